@@ -1,0 +1,31 @@
+# Libraries from Debian's packages (scripts/setup installs them).
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(CURL REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc i18n)
+find_package(EXPAT REQUIRED)
+find_package(GTest REQUIRED)
+
+find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+find_library(HTTPLIB_LIBRARY NAMES cpp-httplib)
+add_library(syw_httplib INTERFACE)
+target_include_directories(syw_httplib INTERFACE ${HTTPLIB_INCLUDE_DIR})
+if(HTTPLIB_LIBRARY)
+  target_link_libraries(syw_httplib INTERFACE ${HTTPLIB_LIBRARY})
+endif()
+target_link_libraries(syw_httplib INTERFACE Threads::Threads OpenSSL::SSL OpenSSL::Crypto)
+
+find_path(LAME_INCLUDE_DIR lame/lame.h REQUIRED)
+find_library(LAME_LIBRARY mp3lame REQUIRED)
+add_library(syw_lame INTERFACE)
+target_include_directories(syw_lame INTERFACE ${LAME_INCLUDE_DIR})
+target_link_libraries(syw_lame INTERFACE ${LAME_LIBRARY})
+
+pkg_check_modules(DUKTAPE REQUIRED IMPORTED_TARGET duktape)
+
+find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+add_library(syw_stb INTERFACE)
+target_include_directories(syw_stb INTERFACE ${STB_INCLUDE_DIR})

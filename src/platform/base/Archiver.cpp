@@ -1,0 +1,113 @@
+#include "platform/base/Archiver.h"
+
+#include <mutex>
+
+#include "platform/base/Log.h"
+
+namespace platform {
+
+using nlohmann::json;
+
+namespace {
+constexpr const char* kMagic = "SYWARCHIVE1\n";
+constexpr const char* kClassTag = "$class";
+constexpr const char* kFieldsTag = "$fields";
+
+std::mutex gMutex;
+std::map<std::string, Archiver::Factory>& registry() {
+  static std::map<std::string, Archiver::Factory> classes;
+  return classes;
+}
+}  // namespace
+
+void Archiver::registerClass(const std::string& className, Factory factory) {
+  std::lock_guard lock(gMutex);
+  registry()[className] = std::move(factory);
+}
+
+json Archiver::encode(const ArchivablePtr& record) {
+  if (!record) return nullptr;
+  return json{{kClassTag, record->archiveClassName()}, {kFieldsTag, record->encodeFields()}};
+}
+
+json Archiver::encode(const std::vector<ArchivablePtr>& records) {
+  json list = json::array();
+  for (const auto& r : records) list.push_back(encode(r));
+  return list;
+}
+
+ArchivablePtr Archiver::decodeRecord(const json& value) {
+  if (!value.is_object() || !value.contains(kClassTag) || !value[kClassTag].is_string()) {
+    return nullptr;
+  }
+  const auto name = value[kClassTag].get<std::string>();
+  Factory factory;
+  {
+    std::lock_guard lock(gMutex);
+    auto it = registry().find(name);
+    if (it != registry().end()) factory = it->second;
+  }
+  if (!factory) {
+    Log::error("archive: unknown class " + name);
+    return nullptr;
+  }
+  auto record = factory();
+  const auto fields = value.value(kFieldsTag, json::object());
+  if (!fields.is_object()) {
+    Log::error("archive: damaged fields of " + name);
+    return nullptr;
+  }
+  record->decodeFields(fields);
+  return record;
+}
+
+std::string Archiver::archivedData(const json& root) {
+  return std::string(kMagic) + json{{"root", root}}.dump();
+}
+
+std::string Archiver::archivedData(const ArchivablePtr& record) {
+  return archivedData(encode(record));
+}
+
+std::string Archiver::archivedData(const std::vector<ArchivablePtr>& records) {
+  return archivedData(encode(records));
+}
+
+std::optional<json> Archiver::unarchive(const std::string& bytes) {
+  const std::string magic = kMagic;
+  if (bytes.compare(0, magic.size(), magic) != 0) {
+    Log::error("archive: not an archive (" + std::to_string(bytes.size()) + " bytes)");
+    return std::nullopt;
+  }
+  auto parsed = json::parse(bytes.begin() + static_cast<long>(magic.size()), bytes.end(), nullptr,
+                            false);
+  if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("root")) {
+    Log::error("archive: damaged archive");
+    return std::nullopt;
+  }
+  return parsed["root"];
+}
+
+ArchivablePtr Archiver::unarchiveRecord(const std::string& bytes) {
+  auto root = unarchive(bytes);
+  if (!root) return nullptr;
+  return decodeRecord(*root);
+}
+
+std::optional<std::vector<ArchivablePtr>> Archiver::unarchiveRecordList(const std::string& bytes) {
+  auto root = unarchive(bytes);
+  if (!root) return std::nullopt;
+  if (!root->is_array()) {
+    Log::error("archive: expected a list");
+    return std::nullopt;
+  }
+  std::vector<ArchivablePtr> out;
+  for (const auto& item : *root) {
+    auto record = decodeRecord(item);
+    if (!record) return std::nullopt;
+    out.push_back(std::move(record));
+  }
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+#include "platform/base/Log.h"
+
+#include <atomic>
+#include <iostream>
+#include <mutex>
+#include <set>
+
+namespace platform {
+
+namespace {
+std::mutex gMutex;
+Log::Sink gSink;
+std::atomic<bool> gDebug{false};
+constexpr const char* kMask = "******";
+
+const char* levelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Debug:
+      return "debug";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
+  }
+  return "?";
+}
+}  // namespace
+
+void Log::write(LogLevel level, const std::string& line) {
+  if (level == LogLevel::Debug && !gDebug) return;
+  std::lock_guard lock(gMutex);
+  if (gSink) {
+    gSink(level, line);
+  } else {
+    std::cerr << "[syw " << levelName(level) << "] " << line << '\n';
+  }
+}
+
+void Log::setDebugEnabled(bool enabled) { gDebug = enabled; }
+bool Log::debugEnabled() { return gDebug; }
+
+void Log::setSink(Sink sink) {
+  std::lock_guard lock(gMutex);
+  gSink = std::move(sink);
+}
+
+bool Log::isSecretKey(const std::string& key) {
+  static const std::set<std::string> kSecrets = {
+      "password", "new_password",    "old_password", "passwd",       "smscode",
+      "code",     "token",           "access_token", "AccessKeySecret", "SecurityToken",
+      "Authorization", "passwd_answer", "answer",     "sign",         "Cookie"};
+  return kSecrets.count(key) > 0;
+}
+
+nlohmann::json Log::masked(const nlohmann::json& value) {
+  if (value.is_object()) {
+    nlohmann::json out = nlohmann::json::object();
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      out[it.key()] = isSecretKey(it.key()) ? nlohmann::json(kMask) : masked(it.value());
+    }
+    return out;
+  }
+  if (value.is_array()) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& item : value) out.push_back(masked(item));
+    return out;
+  }
+  return value;
+}
+
+std::string Log::describeRequest(const std::string& method, const std::string& url,
+                                 const std::map<std::string, std::string>& headers,
+                                 const std::string& body) {
+  nlohmann::json headerJson = nlohmann::json::object();
+  for (const auto& [key, value] : headers) headerJson[key] = value;
+  std::string line = method + " " + url + " headers: " + masked(headerJson).dump();
+  if (!body.empty()) {
+    auto parsed = nlohmann::json::parse(body, nullptr, false);
+    line += " body: ";
+    line += parsed.is_discarded() ? "<" + std::to_string(body.size()) + " bytes>"
+                                  : masked(parsed).dump();
+  }
+  return line;
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#include "platform/testing/TestHome.h"
+
+#include "platform/base/Config.h"
+#include "platform/base/Dates.h"
+#include "platform/base/Folders.h"
+#include "platform/base/Log.h"
+#include "platform/base/MainQueue.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
+
+namespace platform::testing {
+
+TestHome::TestHome() : path_(Folders::makeTemporaryHome()) {
+  Folders::setHome(path_);
+  UserDefaults::resetStandard();
+  MainQueue::shared().resetForTesting();
+  NotificationCenter::defaultCenter().removeAllObservers();
+  Config::shared().reload();
+  Dates::setNow(std::nullopt);
+  Log::setDebugEnabled(false);
+  Log::setSink(nullptr);
+}
+
+TestHome::~TestHome() {
+  MainQueue::shared().resetForTesting();
+  NotificationCenter::defaultCenter().removeAllObservers();
+  UserDefaults::resetStandard();
+  Log::setSink(nullptr);
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void TestHome::restart() { UserDefaults::resetStandard(); }
+
+}  // namespace platform::testing

@@ -1,0 +1,132 @@
+#include "platform/base/MainQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/base/BackgroundPool.h"
+#include "platform/testing/TestHome.h"
+
+using platform::MainQueue;
+using platform::Timer;
+
+class MainQueueTest : public ::testing::Test {
+ protected:
+  platform::testing::TestHome home;
+  MainQueue& queue = MainQueue::shared();
+  std::vector<std::string> events;
+};
+
+TEST_F(MainQueueTest, AsyncRunsOnALaterTurnInOrder) {
+  queue.async([&] { events.push_back("a"); });
+  queue.async([&] { events.push_back("b"); });
+  EXPECT_TRUE(events.empty());
+  queue.runUntilIdle();
+  EXPECT_EQ(events, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(MainQueueTest, AdvanceRunsDueJobsInTimeOrderIncludingJobsScheduledByJobs) {
+  queue.after(2, [&] { events.push_back("2s"); });
+  queue.after(1, [&] {
+    events.push_back("1s@" + std::to_string(static_cast<int>(queue.now())));
+    queue.after(0.5, [&] { events.push_back("1.5s"); });
+    queue.after(5, [&] { events.push_back("6s"); });
+  });
+  queue.advance(0.99);
+  EXPECT_TRUE(events.empty());
+  queue.advance(2.01);
+  EXPECT_EQ(events, (std::vector<std::string>{"1s@1", "1.5s", "2s"}));
+  EXPECT_DOUBLE_EQ(queue.now(), 3.0);
+  queue.advance(3);
+  EXPECT_EQ(events.back(), "6s");
+}
+
+TEST_F(MainQueueTest, JobsAtTheSameTimeRunInSchedulingOrder) {
+  for (int i = 0; i < 5; ++i) queue.after(1, [&, i] { events.push_back(std::to_string(i)); });
+  queue.advance(1);
+  EXPECT_EQ(events, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+}
+
+TEST_F(MainQueueTest, CancelledJobNeverRuns) {
+  auto job = queue.after(1, [&] { events.push_back("ran"); });
+  job->invalidate();
+  queue.advance(5);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(queue.pendingTimerCount(), 0u);
+}
+
+TEST_F(MainQueueTest, RepeatingTimerFiresEachPeriodUntilInvalidatedFromItsOwnAction) {
+  int count = 0;
+  platform::TimerPtr timer;
+  timer = queue.every(1, [&] {
+    ++count;
+    if (count == 3) timer->invalidate();
+  });
+  queue.advance(0.5);
+  EXPECT_EQ(count, 0);
+  queue.advance(10);
+  EXPECT_EQ(count, 3);
+  EXPECT_FALSE(timer->isValid());
+}
+
+TEST_F(MainQueueTest, RepeatingTimerCanFireAtOnce) {
+  int count = 0;
+  auto timer = queue.every(1, [&] { ++count; }, /*fireAtOnce=*/true);
+  queue.runUntilIdle();
+  EXPECT_EQ(count, 1);
+  queue.advance(2);
+  EXPECT_EQ(count, 3);
+  timer->invalidate();
+}
+
+TEST_F(MainQueueTest, ScheduledTimerStaysAliveWithoutAnOwnerAndFireRunsItEarly) {
+  int count = 0;
+  Timer::scheduled(3, false, [&] { ++count; });
+  queue.advance(3);
+  EXPECT_EQ(count, 1);
+  auto timer = Timer::scheduled(3, false, [&] { ++count; });
+  timer->fire();
+  EXPECT_EQ(count, 2);
+  queue.advance(5);
+  EXPECT_EQ(count, 2) << "a fired one-shot timer is spent";
+}
+
+TEST_F(MainQueueTest, PostsFromOtherThreadsArriveInOrderAndRunUntilWaitsBounded) {
+  std::atomic<bool> started{false};
+  std::thread worker([&] {
+    started = true;
+    for (int i = 0; i < 100; ++i) queue.async([&, i] { events.push_back(std::to_string(i)); });
+  });
+  EXPECT_TRUE(queue.runUntil([&] { return events.size() == 100; }, 10));
+  worker.join();
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(events[static_cast<size_t>(i)], std::to_string(i));
+  EXPECT_DOUBLE_EQ(queue.now(), 0.0) << "waiting for posts does not move the manual clock";
+  EXPECT_FALSE(queue.runUntil([] { return false; }, 0.05));
+}
+
+TEST_F(MainQueueTest, BackgroundWorkCompletesOnTheMainQueue) {
+  std::atomic<bool> workOnMain{true};
+  bool completionOnMain = false;
+  bool done = false;
+  platform::BackgroundPool::shared().run(
+      [&] { workOnMain = platform::isMainThread(); },
+      [&] {
+        completionOnMain = platform::isMainThread();
+        done = true;
+      });
+  ASSERT_TRUE(queue.runUntil([&] { return done; }));
+  EXPECT_FALSE(workOnMain);
+  EXPECT_TRUE(completionOnMain);
+}
+
+TEST_F(MainQueueTest, RunLoopStopsWhenAsked) {
+  queue.after(0, [&] {
+    events.push_back("tick");
+    queue.stop();
+  });
+  queue.run();
+  EXPECT_EQ(events, (std::vector<std::string>{"tick"}));
+}
