@@ -60,12 +60,17 @@ TEST_F(BackgroundSessionTest, TwoConnectionsPerHostAndEveryEventOnTheSessionQueu
 
   EXPECT_EQ(identifiers.size(), 5u);
   EXPECT_EQ(service.maxConcurrentRequests(), 2);
+  for (const auto& event : delegate->eventsOf("complete")) {
+    EXPECT_FALSE(event.error) << event.error->text();
+  }
   auto finished = delegate->eventsOf("finished");
   ASSERT_EQ(finished.size(), 5u);
   std::set<std::string> contents;
   for (const auto& event : finished) contents.insert(event.data);
   EXPECT_EQ(contents.count("audio of /media/3.mp3"), 1u);
-  for (const auto& event : delegate->eventsOf("complete")) EXPECT_FALSE(event.error);
+  for (const auto& event : delegate->eventsOf("complete")) {
+    EXPECT_FALSE(event.error) << event.error->text();
+  }
   // One serial queue of the session's own, not the main thread.
   auto events = delegate->events();
   for (const auto& event : events) {
