@@ -291,7 +291,7 @@ size_t CurlEngine::onBody(char* data, size_t size, size_t count, void* user) {
 int CurlEngine::onProgress(void* user, curl_off_t, curl_off_t, curl_off_t ulTotal,
                            curl_off_t ulNow) {
   auto* entry = static_cast<Entry*>(user);
-  if (ulNow != entry->lastSent && (ulNow > 0 || ulTotal > 0)) {
+  if (ulNow > 0 && ulNow != entry->lastSent) {
     entry->lastSent = ulNow;
     entry->touch();
     entry->transfer->sendProgress(ulNow, ulTotal);

@@ -1,13 +1,39 @@
 #include "platform/net/HttpSession.h"
 
+#include <chrono>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
 #include "platform/base/MainQueue.h"
+#include "platform/net/SessionJournal.h"
 
 namespace platform {
 
+namespace {
+
+// Background sessions alive in this process, by identifier.
+std::mutex registryMutex;
+std::set<std::string>& liveIdentifiers() {
+  static std::set<std::string> identifiers;
+  return identifiers;
+}
+
+}  // namespace
+
 std::shared_ptr<HttpSession> HttpSession::make(SessionConfiguration configuration,
                                                std::shared_ptr<SessionDelegate> delegate) {
-  return std::shared_ptr<HttpSession>(
-      new HttpSession(std::move(configuration), std::move(delegate)));
+  if (configuration.identifier) {
+    std::lock_guard lock(registryMutex);
+    if (!liveIdentifiers().insert(*configuration.identifier).second) {
+      throw std::logic_error("a background session \"" + *configuration.identifier +
+                             "\" exists already");
+    }
+  }
+  auto session =
+      std::shared_ptr<HttpSession>(new HttpSession(std::move(configuration), std::move(delegate)));
+  if (session->journal_) session->reportLeftOvers();
+  return session;
 }
 
 std::shared_ptr<HttpSession> HttpSession::shared() {
@@ -22,16 +48,33 @@ HttpSession::HttpSession(SessionConfiguration configuration,
     ownQueue_ = std::make_shared<SerialQueue>("platform.net." +
                                               configuration_.identifier.value_or("session"));
   }
+  if (configuration_.identifier) {
+    journal_ = std::make_unique<SessionJournal>(*configuration_.identifier);
+    lastIdentifier_ = journal_->lastIdentifier();
+  }
 }
 
-HttpSession::~HttpSession() = default;
+HttpSession::~HttpSession() {
+  if (configuration_.identifier && !abandoned_) {
+    std::lock_guard lock(registryMutex);
+    liveIdentifiers().erase(*configuration_.identifier);
+  }
+}
 
 std::shared_ptr<SessionDelegate> HttpSession::delegate() const {
   std::lock_guard lock(mutex_);
   return delegate_;
 }
 
+CurlEngine::Limit HttpSession::engineLimit() const {
+  return {this, configuration_.httpMaximumConnectionsPerHost};
+}
+
 void HttpSession::deliver(std::function<void()> job) {
+  {
+    std::lock_guard lock(mutex_);
+    if (abandoned_) return;
+  }
   switch (configuration_.callbackQueue) {
     case SessionConfiguration::CallbackQueue::Main:
       MainQueue::shared().async(std::move(job));
@@ -47,20 +90,46 @@ void HttpSession::deliver(std::function<void()> job) {
 
 unsigned long HttpSession::nextIdentifier() {
   std::lock_guard lock(mutex_);
-  return ++lastIdentifier_;
+  ++lastIdentifier_;
+  if (journal_) journal_->setLastIdentifier(lastIdentifier_);
+  return lastIdentifier_;
 }
 
-bool HttpSession::adopt(const HttpTaskPtr& task) {
+template <class Task>
+std::shared_ptr<Task> HttpSession::adopt(std::shared_ptr<Task> task) {
   std::lock_guard lock(mutex_);
-  if (invalidated_) return false;
+  if (invalidated_ || abandoned_) return nullptr;
   tasks_[task->taskIdentifier()] = task;
-  return true;
+  return task;
 }
 
 HttpTaskPtr HttpSession::dataTask(HttpRequest request, DataCompletion completion) {
-  auto task = std::make_shared<HttpTask>(shared_from_this(), nextIdentifier(), HttpTask::Kind::Data,
-                                         std::move(request), std::move(completion));
-  return adopt(task) ? task : nullptr;
+  return adopt(std::make_shared<HttpTask>(shared_from_this(), nextIdentifier(),
+                                          HttpTask::Kind::Data, std::move(request),
+                                          std::move(completion)));
+}
+
+HttpTaskPtr HttpSession::uploadTask(HttpRequest request, const MultipartForm& form,
+                                    DataCompletion completion) {
+  form.applyTo(request);
+  return adopt(std::make_shared<HttpTask>(shared_from_this(), nextIdentifier(),
+                                          HttpTask::Kind::Upload, std::move(request),
+                                          std::move(completion)));
+}
+
+DownloadTaskPtr HttpSession::downloadTask(HttpRequest request, DownloadCompletion completion) {
+  return adopt(std::make_shared<DownloadTask>(shared_from_this(), nextIdentifier(),
+                                              std::move(request), std::move(completion)));
+}
+
+DownloadTaskPtr HttpSession::downloadTaskWithResumeData(const std::string& resumeData,
+                                                        DownloadCompletion completion) {
+  auto point = DownloadTask::ResumePoint::parse(resumeData);
+  if (!point) return nullptr;
+  HttpRequest request = point->request;
+  return adopt(std::make_shared<DownloadTask>(shared_from_this(), nextIdentifier(),
+                                              std::move(request), std::move(completion),
+                                              std::move(point)));
 }
 
 std::vector<HttpTaskPtr> HttpSession::allTasks() const {
@@ -72,11 +141,17 @@ std::vector<HttpTaskPtr> HttpSession::allTasks() const {
   return tasks;
 }
 
+void HttpSession::recordDownload(const DownloadTask& task) {
+  if (!journal_) return;
+  if (auto point = task.resumePoint()) journal_->record(task.taskIdentifier(), *point);
+}
+
 void HttpSession::taskEnded(unsigned long identifier) {
   {
     std::lock_guard lock(mutex_);
     tasks_.erase(identifier);
   }
+  if (journal_) journal_->erase(identifier);
   releaseDelegateIfIdle();
 }
 
@@ -102,6 +177,54 @@ void HttpSession::finishTasksAndInvalidate() {
     invalidated_ = true;
   }
   releaseDelegateIfIdle();
+}
+
+void HttpSession::abandonForRestart() {
+  auto tasks = allTasks();
+  std::shared_ptr<SessionDelegate> released;
+  {
+    std::lock_guard lock(mutex_);
+    if (abandoned_) return;
+    abandoned_ = true;
+    released.swap(delegate_);
+  }
+  for (const auto& task : tasks) {
+    auto download = std::dynamic_pointer_cast<DownloadTask>(task);
+    if (download && journal_ && journal_->contains(task->taskIdentifier())) {
+      download->keepFileForLater();
+    }
+    task->cancel();
+  }
+  // The transfers leave the engine on its thread; their files must be closed before another
+  // session takes them over.
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (const auto& task : tasks) {
+    while (task->state() != HttpTask::State::Completed &&
+           std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  if (configuration_.identifier) {
+    std::lock_guard lock(registryMutex);
+    liveIdentifiers().erase(*configuration_.identifier);
+  }
+}
+
+void HttpSession::reportLeftOvers() {
+  auto leftOvers = journal_->downloads();
+  if (leftOvers.empty()) return;
+  for (auto& [identifier, point] : leftOvers) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(point.file, ec);
+    point.bytes = ec ? 0 : static_cast<std::int64_t>(size);
+    HttpRequest request = point.request;
+    auto task = adopt(std::make_shared<DownloadTask>(
+        shared_from_this(), identifier, std::move(request), DownloadCompletion(), point));
+    if (task) task->cancelByProducingResumeData({});
+  }
+  deliver([self = shared_from_this()] {
+    if (auto delegate = self->delegate()) delegate->didFinishEventsForBackgroundSession(*self);
+  });
 }
 
 }  // namespace platform

@@ -76,8 +76,10 @@ class HttpTask : public CurlTransfer, public std::enable_shared_from_this<HttpTa
   virtual void resumeSuspended();
 
   void reportDownloadProgress(std::int64_t bytes, std::int64_t total, std::int64_t expected);
-  void startTransfer();
+  virtual void startTransfer();
   bool cancelRequested() const;
+  bool cancelRequestedLocked() const { return cancelRequested_; }
+  void releaseHandlers();
   // Ends the task once: settles the error, then delivers it.
   void end(std::optional<Error> error);
 
@@ -96,7 +98,6 @@ class HttpTask : public CurlTransfer, public std::enable_shared_from_this<HttpTa
   void transferEnded(CURL* easy, const std::optional<Error>& error) override;
 
   void announceAnswer(CURL* easy);
-  void releaseHandlers();
 
   const unsigned long identifier_;
   const Kind kind_;

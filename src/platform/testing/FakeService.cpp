@@ -15,25 +15,6 @@ namespace {
 
 std::string decoded(const std::string& path) { return httplib::detail::decode_url(path, false); }
 
-// The value of `name=` (quoted or not) among the parameters of a header field.
-std::optional<std::string> parameter(const std::string& field, const std::string& name) {
-  std::string lower = field;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  std::size_t at = 0;
-  while ((at = lower.find(name + "=", at)) != std::string::npos) {
-    bool starts = at == 0 || lower[at - 1] == ';' || lower[at - 1] == ' ';
-    at += name.size() + 1;
-    if (!starts) continue;
-    if (at < field.size() && field[at] == '"') {
-      auto close = field.find('"', at + 1);
-      return field.substr(at + 1, close == std::string::npos ? close : close - at - 1);
-    }
-    return field.substr(at, field.find_first_of("; ", at) - at);
-  }
-  return std::nullopt;
-}
-
 // "bytes=first-last", "bytes=first-" or "bytes=-suffix" of a body of `size` bytes; empty when
 // the field is not a single range of that form.
 std::optional<std::pair<long long, long long>> byteRange(const std::string& field, long long size) {
@@ -50,49 +31,6 @@ std::optional<std::pair<long long, long long>> byteRange(const std::string& fiel
   if (from.empty()) return std::pair(std::max(0LL, size - std::stoll(to)), size - 1);
   long long last = to.empty() ? size - 1 : std::min(size - 1, std::stoll(to));
   return std::pair(std::stoll(from), last);
-}
-
-// The parts of a multipart form body, in the order sent.
-std::vector<RecordedPart> multipartParts(const std::string& contentType, const std::string& body) {
-  std::vector<RecordedPart> parts;
-  auto boundary = parameter(contentType, "boundary");
-  if (!boundary) return parts;
-  const std::string delimiter = "--" + *boundary;
-  std::size_t at = body.find(delimiter);
-  while (at != std::string::npos) {
-    std::size_t start = at + delimiter.size();
-    if (body.compare(start, 2, "--") == 0) break;
-    start = body.find("\r\n", start);
-    if (start == std::string::npos) break;
-    start += 2;
-    std::size_t headEnd = body.find("\r\n\r\n", start);
-    std::size_t next = body.find("\r\n" + delimiter, start);
-    if (headEnd == std::string::npos || next == std::string::npos || headEnd > next) break;
-    RecordedPart part;
-    std::size_t line = start;
-    while (line < headEnd) {
-      std::size_t lineEnd = body.find("\r\n", line);
-      if (lineEnd == std::string::npos || lineEnd > headEnd) lineEnd = headEnd;
-      std::string header = body.substr(line, lineEnd - line);
-      auto colon = header.find(':');
-      if (colon != std::string::npos) {
-        std::string name = header.substr(0, colon);
-        std::string value = header.substr(colon + 1);
-        value.erase(0, value.find_first_not_of(' '));
-        if (HttpHeaders::sameName(name, "Content-Disposition")) {
-          part.name = parameter(value, "name").value_or("");
-          part.fileName = parameter(value, "filename");
-        } else if (HttpHeaders::sameName(name, "Content-Type")) {
-          part.contentType = value;
-        }
-      }
-      line = lineEnd + 2;
-    }
-    part.content = body.substr(headEnd + 4, next - headEnd - 4);
-    parts.push_back(std::move(part));
-    at = next + 2;
-  }
-  return parts;
 }
 
 }  // namespace
@@ -133,6 +71,12 @@ FakeAnswer FakeAnswer::droppedMidBody(std::string body, std::size_t dropAfter) {
   FakeAnswer answer = text(std::move(body), 200, "application/octet-stream");
   answer.mode = Mode::DropMidBody;
   answer.dropAfter = dropAfter;
+  return answer;
+}
+
+FakeAnswer FakeAnswer::stalledMidBody(std::string body, std::size_t stallAfter) {
+  FakeAnswer answer = droppedMidBody(std::move(body), stallAfter);
+  answer.mode = Mode::StallMidBody;
   return answer;
 }
 
@@ -239,10 +183,6 @@ FakeAnswer FakeService::fileAnswer(const RecordedRequest& request, const std::st
     answer.headers.set("Content-Range", "bytes " + std::to_string(first) + "-" +
                                             std::to_string(last) + "/" + std::to_string(size));
   }
-  if (options.dropAfter && *options.dropAfter < answer.body.size()) {
-    answer.mode = FakeAnswer::Mode::DropMidBody;
-    answer.dropAfter = *options.dropAfter;
-  }
   return answer;
 }
 
@@ -312,13 +252,26 @@ void FakeService::install() {
   auto withBody = [this, record](const httplib::Request& req, httplib::Response& res,
                                  const httplib::ContentReader& reader) {
     RecordedRequest request = record(req);
-    reader([&](const char* data, std::size_t length) {
-      request.body.append(data, length);
-      return true;
-    });
-    auto type = request.header("Content-Type");
-    if (type && type->starts_with("multipart/form-data")) {
-      request.parts = multipartParts(*type, request.body);
+    if (req.is_multipart_form_data()) {
+      // httplib hands a form over only as parts; they are kept in the order sent.
+      reader(
+          [&](const httplib::MultipartFormData& file) {
+            RecordedPart part;
+            part.name = file.name;
+            if (!file.filename.empty()) part.fileName = file.filename;
+            if (!file.content_type.empty()) part.contentType = file.content_type;
+            request.parts.push_back(std::move(part));
+            return true;
+          },
+          [&](const char* data, std::size_t length) {
+            if (!request.parts.empty()) request.parts.back().content.append(data, length);
+            return true;
+          });
+    } else {
+      reader([&](const char* data, std::size_t length) {
+        request.body.append(data, length);
+        return true;
+      });
     }
     handle(std::move(request), &res);
   };
@@ -369,13 +322,19 @@ void FakeService::handle(RecordedRequest request, void* response) {
                                        });
       break;
     }
-    case FakeAnswer::Mode::DropMidBody: {
+    case FakeAnswer::Mode::DropMidBody:
+    case FakeAnswer::Mode::StallMidBody: {
       auto body = std::make_shared<std::string>(answer.body);
       std::size_t cut = std::min(answer.dropAfter, body->size());
+      bool stall = answer.mode == FakeAnswer::Mode::StallMidBody;
       res.set_content_provider(
           body->size(), type,
-          [body, cut](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-            if (offset < cut) sink.write(body->data() + offset, cut - offset);
+          [this, body, cut, stall](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            // A failed write means the client went away.
+            if (offset < cut && !sink.write(body->data() + offset, cut - offset)) return false;
+            // Held until the client leaves or the service stops.
+            while (stall && sink.is_writable() && pause(0.02)) {
+            }
             return false;
           });
       break;

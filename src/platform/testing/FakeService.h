@@ -33,7 +33,7 @@ struct RecordedRequest {
   std::string target;  // path with the query, as sent
   std::string path;    // without the query, decoded
   HttpHeaders headers;
-  std::string body;
+  std::string body;                 // empty for multipart forms: see parts
   std::vector<RecordedPart> parts;  // multipart forms, in order
   int remotePort = 0;
 
@@ -46,9 +46,10 @@ struct RecordedRequest {
 struct FakeAnswer {
   enum class Mode {
     Normal,
-    Chunked,      // body sent in `chunks`, without a length
-    DropMidBody,  // announces the whole body, sends `dropAfter` bytes, closes the connection
-    NoAnswer,     // never answers (until the service stops)
+    Chunked,       // body sent in `chunks`, without a length
+    DropMidBody,   // announces the whole body, sends `dropAfter` bytes, closes the connection
+    StallMidBody,  // announces the whole body, sends `dropAfter` bytes, then holds on
+    NoAnswer,      // never answers (until the service stops)
   };
 
   int status = 200;
@@ -67,6 +68,7 @@ struct FakeAnswer {
   static FakeAnswer chunked(std::vector<std::string> chunks,
                             const std::string& contentType = "application/octet-stream");
   static FakeAnswer droppedMidBody(std::string body, std::size_t dropAfter);
+  static FakeAnswer stalledMidBody(std::string body, std::size_t stallAfter);
   static FakeAnswer noAnswer();
 
   FakeAnswer& withHeader(const std::string& name, const std::string& value);
@@ -84,8 +86,19 @@ class FakeService {
     std::string contentType = "application/octet-stream";
     bool ranges = true;  // honours "Range" with 206 and "Content-Range"; else always 200
     std::optional<std::string> etag;
-    // Sends at most this many bytes of each answer, then drops the connection.
-    std::optional<std::size_t> dropAfter;
+
+    FileOptions& withType(std::string type) {
+      contentType = std::move(type);
+      return *this;
+    }
+    FileOptions& withoutRanges() {
+      ranges = false;
+      return *this;
+    }
+    FileOptions& withETag(std::string tag) {
+      etag = std::move(tag);
+      return *this;
+    }
   };
 
   FakeService();
@@ -107,6 +120,10 @@ class FakeService {
   void serveFile(const std::string& pathPattern, std::string content) {
     serveFile(pathPattern, std::move(content), FileOptions());
   }
+
+  // The answer serveFile gives to a request, for responders that build on it.
+  static FakeAnswer fileAnswer(const RecordedRequest& request, const std::string& content,
+                               const FileOptions& options);
 
   std::vector<RecordedRequest> requests() const;
   std::vector<RecordedRequest> requests(const std::string& method,
@@ -131,8 +148,6 @@ class FakeService {
   std::optional<Responder> routeFor(const RecordedRequest& request) const;
   // Waits `seconds` of real time; false when the service stopped meanwhile.
   bool pause(double seconds);
-  static FakeAnswer fileAnswer(const RecordedRequest& request, const std::string& content,
-                               const FileOptions& options);
 
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
