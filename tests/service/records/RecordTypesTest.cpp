@@ -19,6 +19,7 @@
 #include "service/records/YQQuestionModel.h"
 #include "service/records/YQUserArticleModel.h"
 #include "service/records/YQUserModel.h"
+#include "service/records/YQVersionModel.h"
 
 using nlohmann::json;
 
@@ -40,7 +41,7 @@ using AllRecordTypes =
                      YQContentDetailModel, YQUserArticleModel, YQCommentModel, YQChannelModel,
                      YQOfferCourseModel, YQCourseSectionModel, YQCourseResourceModel,
                      YQCourseMissionModel, YQCourseAttachmentModel, YQQuestionModel, YQOptionModel,
-                     YQBookCommentModel>;
+                     YQBookCommentModel, YQVersionModel>;
 TYPED_TEST_SUITE(RecordTypesTest, AllRecordTypes);
 
 TYPED_TEST(RecordTypesTest, FixtureFillsEveryMappedField) {
