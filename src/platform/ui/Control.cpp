@@ -1,0 +1,62 @@
+#include "platform/ui/Control.h"
+
+#include <algorithm>
+
+namespace platform {
+
+unsigned Control::state() const {
+  unsigned s = ControlStateNormal;
+  if (highlighted_) s |= ControlStateHighlighted;
+  if (!enabled_) s |= ControlStateDisabled;
+  if (selected_) s |= ControlStateSelected;
+  return s;
+}
+
+Control::ActionId Control::addTarget(Action action, unsigned events) {
+  if (!action) return 0;
+  targets_.push_back({nextId_, events, std::make_shared<Action>(std::move(action))});
+  return nextId_++;
+}
+
+void Control::removeTarget(ActionId id) {
+  std::erase_if(targets_, [id](const Target& t) { return t.id == id; });
+}
+
+void Control::removeAllTargets() { targets_.clear(); }
+
+bool Control::hasActions(unsigned events) const {
+  return std::any_of(targets_.begin(), targets_.end(),
+                     [events](const Target& t) { return (t.events & events) != 0; });
+}
+
+void Control::sendActions(unsigned events) {
+  auto keep = shared_from_this();
+  auto targets = targets_;
+  for (const auto& t : targets) {
+    if (t.events & events) (*t.action)(*this);
+  }
+}
+
+void Control::touchDown() {
+  setHighlighted(true);
+  sendActions(ControlEventTouchDown);
+}
+
+void Control::touchUp(bool inside) {
+  setHighlighted(false);
+  sendActions(inside ? ControlEventTouchUpInside : ControlEventTouchUpOutside);
+}
+
+void Control::touchCancel() {
+  setHighlighted(false);
+  sendActions(ControlEventTouchCancel);
+}
+
+void Control::describe(std::vector<std::string>& facts) const {
+  View::describe(facts);
+  if (!enabled_) facts.push_back("disabled");
+  if (selected_) facts.push_back("selected");
+  if (highlighted_) facts.push_back("highlighted");
+}
+
+}  // namespace platform

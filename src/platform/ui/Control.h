@@ -1,0 +1,95 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/View.h"
+
+namespace platform {
+
+enum ControlEvent : unsigned {
+  ControlEventTouchDown = 1u << 0,
+  ControlEventTouchUpInside = 1u << 6,
+  ControlEventTouchUpOutside = 1u << 7,
+  ControlEventTouchCancel = 1u << 8,
+  ControlEventValueChanged = 1u << 12,
+  ControlEventEditingDidBegin = 1u << 16,
+  ControlEventEditingChanged = 1u << 17,
+  ControlEventEditingDidEnd = 1u << 18,
+  ControlEventEditingDidEndOnExit = 1u << 19,
+};
+
+enum ControlState : unsigned {
+  ControlStateNormal = 0,
+  ControlStateHighlighted = 1u << 0,
+  ControlStateDisabled = 1u << 1,
+  ControlStateSelected = 1u << 2,
+};
+
+enum class ContentHorizontalAlignment { Center, Left, Right, Fill };
+enum class ContentVerticalAlignment { Center, Top, Bottom, Fill };
+
+// A view that turns touches into actions by event (target-action).
+class Control : public View {
+ public:
+  using Action = std::function<void(Control& sender)>;
+  using ActionId = unsigned long long;
+
+  bool isEnabled() const { return enabled_; }
+  virtual void setEnabled(bool enabled) { enabled_ = enabled; }
+  bool isSelected() const { return selected_; }
+  virtual void setSelected(bool selected) { selected_ = selected; }
+  bool isHighlighted() const { return highlighted_; }
+  virtual void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
+  // The current combination of ControlState bits.
+  unsigned state() const;
+
+  ContentHorizontalAlignment contentHorizontalAlignment() const { return horizontal_; }
+  void setContentHorizontalAlignment(ContentHorizontalAlignment a) { horizontal_ = a; }
+  ContentVerticalAlignment contentVerticalAlignment() const { return vertical_; }
+  void setContentVerticalAlignment(ContentVerticalAlignment a) { vertical_ = a; }
+
+  // Runs `action` on each of the given events (ControlEvent bits).
+  ActionId addTarget(Action action, unsigned events);
+  // A method of `target`, held weakly: nothing runs once the target is gone.
+  template <class T>
+  ActionId addTarget(const std::shared_ptr<T>& target, void (T::*method)(Control&),
+                     unsigned events) {
+    std::weak_ptr<T> weak = target;
+    return addTarget(
+        [weak, method](Control& sender) {
+          if (auto t = weak.lock()) ((*t).*method)(sender);
+        },
+        events);
+  }
+  void removeTarget(ActionId id);
+  void removeAllTargets();
+  bool hasActions(unsigned events) const;
+  // Runs the actions of these events, in the order they were added.
+  void sendActions(unsigned events);
+
+  // A touch on the control, as the dispatcher delivers it: down, then up inside or outside,
+  // or cancelled.
+  virtual void touchDown();
+  virtual void touchUp(bool inside);
+  virtual void touchCancel();
+
+  void describe(std::vector<std::string>& facts) const override;
+
+ private:
+  struct Target {
+    ActionId id;
+    unsigned events;
+    std::shared_ptr<Action> action;
+  };
+  bool enabled_ = true;
+  bool selected_ = false;
+  bool highlighted_ = false;
+  ContentHorizontalAlignment horizontal_ = ContentHorizontalAlignment::Center;
+  ContentVerticalAlignment vertical_ = ContentVerticalAlignment::Center;
+  std::vector<Target> targets_;
+  ActionId nextId_ = 1;
+};
+
+}  // namespace platform

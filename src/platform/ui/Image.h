@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/Color.h"
+#include "platform/ui/Geometry.h"
+
+namespace platform {
+
+enum class ImageRenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
+
+class Image;
+using ImagePtr = std::shared_ptr<const Image>;
+
+// An image: its size in points, its scale, and where it came from (a resource name, a file,
+// data or a colour). Nothing is drawn, so the pixels themselves are not kept.
+class Image {
+ public:
+  Image(Size size, double scale = 1, std::optional<std::string> name = std::nullopt);
+
+  // A resource image: resources/images/<name>[@2x|@3x].png (its own pixel size), else the size
+  // table resources/images.json ({"name": [width, height]}); nothing for an unknown name.
+  static ImagePtr named(const std::string& name);
+  // An image from encoded data (PNG, JPEG, GIF, BMP); nothing when it cannot be read.
+  static ImagePtr fromData(const std::string& bytes, double scale = 1);
+  static ImagePtr fromFile(const std::filesystem::path& file, double scale = 1);
+  static ImagePtr withColor(const Color& color, Size size = {1, 1});
+  // Forgets the resource images read so far (tests that change the resource folder).
+  static void clearNamedCache();
+
+  const std::optional<std::string>& name() const { return name_; }
+  Size size() const { return size_; }
+  double scale() const { return scale_; }
+  Size pixelSize() const { return {size_.width * scale_, size_.height * scale_}; }
+  const std::optional<Color>& color() const { return color_; }
+  ImageRenderingMode renderingMode() const { return renderingMode_; }
+  ImagePtr withRenderingMode(ImageRenderingMode mode) const;
+  // The same picture drawn at another size in points.
+  ImagePtr resized(Size size) const;
+  // For dumps: the name, else "color #RRGGBB", else the size.
+  std::string describe() const;
+
+ private:
+  Size size_;
+  double scale_ = 1;
+  std::optional<std::string> name_;
+  std::optional<Color> color_;
+  ImageRenderingMode renderingMode_ = ImageRenderingMode::Automatic;
+};
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/TextMetrics.h"
+#include "platform/ui/View.h"
+
+namespace platform {
+
+// Text on one line or many. Sizes come from TextMetrics, rounded up to whole points.
+class Label : public View {
+ public:
+  Label() { setUserInteractionEnabled(false); }
+  explicit Label(std::string text) : Label() { setText(std::move(text)); }
+
+  const std::string& text() const { return text_; }
+  // Plain text in the label's font and colour (drops attributed text).
+  void setText(std::string text);
+  const std::optional<AttributedString>& attributedText() const { return attributedText_; }
+  void setAttributedText(std::optional<AttributedString> text);
+  const Font& font() const { return font_; }
+  void setFont(const Font& font);
+  const Color& textColor() const { return textColor_; }
+  void setTextColor(const Color& color) { textColor_ = color; }
+  TextAlignment textAlignment() const { return alignment_; }
+  void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
+  int numberOfLines() const { return lines_; }  // 0: as many as it takes
+  void setNumberOfLines(int lines);
+  LineBreakMode lineBreakMode() const { return lineBreakMode_; }
+  void setLineBreakMode(LineBreakMode mode) { lineBreakMode_ = mode; }
+  double preferredMaxLayoutWidth() const { return preferredMaxWidth_; }
+  void setPreferredMaxLayoutWidth(double width);
+  bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
+  void setAdjustsFontSizeToFitWidth(bool adjusts) { adjustsFontSize_ = adjusts; }
+  bool isHighlighted() const { return highlighted_; }
+  void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
+  bool isEnabled() const { return enabled_; }
+  void setEnabled(bool enabled) { enabled_ = enabled; }
+
+  // The text laid into lines for a width (0 or less: no limit), within numberOfLines.
+  TextMetrics::Layout textLayout(double width) const;
+
+  Size intrinsicContentSize() const override;
+  bool hasHeightForWidth() const override;
+  Size intrinsicContentSizeForWidth(double width) const override;
+  Size sizeThatFits(Size size) const override;
+  std::vector<std::string> shownTexts() const override;
+  void describe(std::vector<std::string>& facts) const override;
+
+ private:
+  std::string text_;
+  std::optional<AttributedString> attributedText_;
+  Font font_ = Font::system(17);
+  Color textColor_ = Color::black();
+  TextAlignment alignment_ = TextAlignment::Natural;
+  int lines_ = 1;
+  LineBreakMode lineBreakMode_ = LineBreakMode::TruncateTail;
+  double preferredMaxWidth_ = 0;
+  bool adjustsFontSize_ = false;
+  bool highlighted_ = false;
+  bool enabled_ = true;
+};
+
+}  // namespace platform

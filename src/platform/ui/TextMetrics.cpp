@@ -1,0 +1,182 @@
+#include "platform/ui/TextMetrics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/Unicode.h"
+
+namespace platform {
+
+namespace {
+
+struct Glyph {
+  char32_t codePoint;
+  double width;
+  double lineHeight;
+};
+
+struct Style {
+  double lineSpacing = 0;
+  double paragraphSpacing = 0;
+  double minimumLineHeight = 0;
+  double maximumLineHeight = 0;
+};
+
+bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+
+// Where a line may break before glyph i.
+bool mayBreakBefore(const std::vector<Glyph>& g, std::size_t i, LineBreakMode mode) {
+  if (i == 0) return false;
+  if (mode == LineBreakMode::CharWrap) return true;
+  char32_t prev = g[i - 1].codePoint, cur = g[i].codePoint;
+  return isSpace(prev) || Unicode::isWide(prev) || Unicode::isWide(cur);
+}
+
+double widthOf(const std::vector<Glyph>& g, std::size_t from, std::size_t to) {
+  while (to > from && isSpace(g[to - 1].codePoint)) --to;  // trailing spaces do not count
+  double w = 0;
+  for (std::size_t i = from; i < to; ++i) w += g[i].width;
+  return w;
+}
+
+TextMetrics::Layout layoutGlyphs(const std::vector<Glyph>& glyphs, double defaultLineHeight,
+                                 double maxWidth, int maxLines, LineBreakMode mode,
+                                 const Style& style) {
+  TextMetrics::Layout result;
+  bool limitWidth = maxWidth > 0;
+  bool wraps = mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharWrap || maxLines != 1;
+  std::vector<std::pair<std::size_t, std::size_t>> spans;  // [from, to) per line
+  std::vector<bool> endsParagraph;
+  std::size_t paraStart = 0;
+  for (std::size_t i = 0; i <= glyphs.size(); ++i) {
+    if (i < glyphs.size() && glyphs[i].codePoint != '\n') continue;
+    // One paragraph: [paraStart, i)
+    std::size_t lineStart = paraStart;
+    if (lineStart == i) {
+      spans.push_back({lineStart, i});
+      endsParagraph.push_back(true);
+    }
+    while (lineStart < i) {
+      std::size_t end = i;
+      if (limitWidth && wraps && widthOf(glyphs, lineStart, i) > maxWidth + 1e-9) {
+        std::size_t lastBreak = lineStart, k = lineStart;
+        double w = 0;
+        for (; k < i; ++k) {
+          if (k > lineStart && mayBreakBefore(glyphs, k, mode)) lastBreak = k;
+          w += glyphs[k].width;
+          if (!isSpace(glyphs[k].codePoint) && w > maxWidth + 1e-9) break;
+        }
+        end = lastBreak > lineStart ? lastBreak : std::max(k, lineStart + 1);
+      }
+      spans.push_back({lineStart, end});
+      endsParagraph.push_back(end == i);
+      lineStart = end;
+      while (lineStart < i && isSpace(glyphs[lineStart].codePoint) && end != i) ++lineStart;
+    }
+    paraStart = i + 1;
+  }
+  if (maxLines > 0 && spans.size() > static_cast<std::size_t>(maxLines)) {
+    spans.resize(maxLines);
+    endsParagraph.resize(maxLines);
+    result.truncated = true;
+  }
+  double height = 0, width = 0;
+  for (std::size_t n = 0; n < spans.size(); ++n) {
+    auto [from, to] = spans[n];
+    TextMetrics::Line line;
+    double lineHeight = from < to ? 0 : defaultLineHeight;
+    std::vector<char32_t> cps;
+    for (std::size_t k = from; k < to; ++k) {
+      lineHeight = std::max(lineHeight, glyphs[k].lineHeight);
+      cps.push_back(glyphs[k].codePoint);
+    }
+    if (style.minimumLineHeight > 0) lineHeight = std::max(lineHeight, style.minimumLineHeight);
+    if (style.maximumLineHeight > 0) lineHeight = std::min(lineHeight, style.maximumLineHeight);
+    line.text = Unicode::encode(cps);
+    line.width = widthOf(glyphs, from, to);
+    if (limitWidth && line.width > maxWidth) {
+      line.width = maxWidth;
+      result.truncated = true;
+    }
+    line.height = lineHeight;
+    width = std::max(width, line.width);
+    height += lineHeight;
+    if (n + 1 < spans.size())
+      height += style.lineSpacing + (endsParagraph[n] ? style.paragraphSpacing : 0);
+    result.lines.push_back(std::move(line));
+  }
+  bool emptyText = glyphs.empty();
+  result.size = emptyText ? Size{0, 0} : Size{width, height};
+  if (emptyText) result.lines.clear();
+  return result;
+}
+
+}  // namespace
+
+double TextMetrics::lineHeight(const Font& font) { return font.size() * 1.2; }
+
+double TextMetrics::characterWidth(char32_t c, const Font& font) {
+  double factor;
+  if (c == '\n' || c == '\r' || c < 0x20) {
+    factor = 0;
+  } else if (c == ' ') {
+    factor = 0.25;
+  } else if (c >= '0' && c <= '9') {
+    factor = 0.55;
+  } else if (c >= 'a' && c <= 'z') {
+    factor = 0.5;
+  } else if (c >= 'A' && c <= 'Z') {
+    factor = 0.65;
+  } else if (c < 0x80) {
+    factor = 0.3;
+  } else if (Unicode::isWide(c)) {
+    factor = 1.0;
+  } else {
+    factor = 0.55;
+  }
+  if (font.isBold()) factor *= 1.05;
+  return factor * font.size();
+}
+
+double TextMetrics::width(const std::string& text, const Font& font) {
+  double w = 0;
+  for (char32_t c : Unicode::decode(text)) w += characterWidth(c, font);
+  return w;
+}
+
+TextMetrics::Layout TextMetrics::layout(const std::string& text, const Font& font, double maxWidth,
+                                        int maxLines, LineBreakMode mode, double lineSpacing) {
+  std::vector<Glyph> glyphs;
+  for (char32_t c : Unicode::decode(text)) {
+    glyphs.push_back({c, characterWidth(c, font), lineHeight(font)});
+  }
+  Style style;
+  style.lineSpacing = lineSpacing;
+  return layoutGlyphs(glyphs, lineHeight(font), maxWidth, maxLines, mode, style);
+}
+
+TextMetrics::Layout TextMetrics::layout(const AttributedString& text, const Font& defaultFont,
+                                        double maxWidth, int maxLines, LineBreakMode mode) {
+  std::vector<Glyph> glyphs;
+  std::size_t unit = 0;
+  auto codePoints = Unicode::decode(text.string());
+  std::size_t runIndex = 0;
+  const auto& runs = text.runs();
+  for (char32_t c : codePoints) {
+    while (runIndex < runs.size() && unit >= runs[runIndex].range.end()) ++runIndex;
+    TextAttributes attributes =
+        runIndex < runs.size() ? runs[runIndex].attributes : TextAttributes{};
+    Font font = attributes.font.value_or(defaultFont);
+    double w = characterWidth(c, font) + (c == '\n' ? 0 : attributes.kern.value_or(0));
+    glyphs.push_back({c, w, lineHeight(font)});
+    unit += Unicode::utf16Units(c);
+  }
+  Style style;
+  if (auto paragraph = text.attributesAt(0).paragraphStyle) {
+    style = {paragraph->lineSpacing, paragraph->paragraphSpacing, paragraph->minimumLineHeight,
+             paragraph->maximumLineHeight};
+  }
+  return layoutGlyphs(glyphs, lineHeight(defaultFont), maxWidth, maxLines, mode, style);
+}
+
+}  // namespace platform

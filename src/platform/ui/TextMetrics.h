@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/TextStyle.h"
+
+namespace platform {
+
+// The one deterministic text model of the platform (nothing is drawn, so text is measured by
+// rule). Widths are multiples of the font size by character class:
+//   space 0.25, digit 0.55, lower-case Latin 0.5, upper-case Latin 0.65, other ASCII 0.3,
+//   wide characters (CJK, full-width forms, emoji) 1.0, any other character 0.55;
+// semibold and heavier fonts are 5% wider; a kern adds its value after each character.
+// A line is 1.2 × the font size high (the tallest font of the line for attributed text).
+// Text wraps at spaces and around wide characters (by character with CharWrap, or when a
+// word does not fit); "\n" starts a new paragraph. Spaces at a wrap are not counted.
+// Text sizes are exact; the intrinsic sizes of views round them up to whole points.
+class TextMetrics {
+ public:
+  struct Line {
+    std::string text;
+    double width = 0;
+    double height = 0;
+  };
+  struct Layout {
+    std::vector<Line> lines;
+    Size size;
+    bool truncated = false;  // more lines than allowed, or a line cut short
+  };
+
+  static double lineHeight(const Font& font);
+  static double characterWidth(char32_t codePoint, const Font& font);
+  // Width of the text on one line.
+  static double width(const std::string& text, const Font& font);
+
+  // Lays the text into lines at most `maxWidth` wide (0 or less: no limit) and at most
+  // `maxLines` lines (0: no limit).
+  static Layout layout(const std::string& text, const Font& font, double maxWidth, int maxLines = 0,
+                       LineBreakMode mode = LineBreakMode::WordWrap, double lineSpacing = 0);
+  // Attributed text: runs without a font use `defaultFont`; the paragraph style of the text's
+  // first character gives the line spacing, paragraph spacing and line-height limits.
+  static Layout layout(const AttributedString& text, const Font& defaultFont, double maxWidth,
+                       int maxLines = 0, LineBreakMode mode = LineBreakMode::WordWrap);
+
+  static Size boundingSize(const std::string& text, const Font& font, double maxWidth,
+                           int maxLines = 0) {
+    return layout(text, font, maxWidth, maxLines).size;
+  }
+  static Size boundingSize(const AttributedString& text, const Font& defaultFont, double maxWidth,
+                           int maxLines = 0) {
+    return layout(text, defaultFont, maxWidth, maxLines).size;
+  }
+};
+
+}  // namespace platform
