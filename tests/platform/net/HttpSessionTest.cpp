@@ -187,3 +187,19 @@ TEST_F(HttpSessionTest, ManyLoadsRunAtOnce) {
   }
   EXPECT_GT(service.maxConcurrentRequests(), 1);
 }
+
+TEST_F(HttpSessionTest, InvalidatedSessionCancelsItsTasksAndMakesNoMore) {
+  service.on("GET", "/slow", FakeAnswer::noAnswer());
+  auto delegate = std::make_shared<nettest::RecordingDelegate>();
+  auto session = HttpSession::make(platform::SessionConfiguration(), delegate);
+  auto task = session->dataTask(HttpRequest(service.url("/slow")));
+  task->resume();
+  ASSERT_TRUE(nettest::waitFor([&] { return service.requestCount() == 1; }));
+  session->invalidateAndCancel();
+  EXPECT_FALSE(session->dataTask(HttpRequest(service.url("/slow"))));
+  ASSERT_TRUE(nettest::waitFor([&] { return delegate->count("complete") == 1; }));
+  EXPECT_EQ(delegate->eventsOf("complete")[0].error->code(), Error::kCancelled);
+  // The delegate is let go once the last task has ended.
+  EXPECT_TRUE(nettest::waitFor([&] { return delegate.use_count() == 1; }, 2));
+  EXPECT_TRUE(session->allTasks().empty());
+}
