@@ -264,6 +264,8 @@ void CurlEngine::work() {
       commands.swap(commands_);
     }
     for (auto& command : commands) command();
+    // Commands hold their transfers; they must not wait out the poll below.
+    commands.clear();
     startWaiting();
     int stillRunning = 0;
     curl_multi_perform(multi_, &stillRunning);

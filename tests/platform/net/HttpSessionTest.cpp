@@ -152,6 +152,19 @@ TEST_F(HttpSessionTest, CancelEndsOnceWithCancelled) {
   EXPECT_EQ(errorCode(*outcome), Error::kCancelled);
   EXPECT_EQ(outcome->response.statusCode, 0);
   EXPECT_EQ(task->state(), platform::HttpTask::State::Completed);
+  // Nothing holds on to the task or its transfer afterwards.
+  EXPECT_TRUE(nettest::waitFor([&] { return task.use_count() == 1; }, 2));
+  EXPECT_TRUE(
+      nettest::waitFor([] { return platform::CurlEngine::shared().transferCount() == 0; }, 2));
+}
+
+TEST_F(HttpSessionTest, SequentialLoadsReuseOneConnection) {
+  service.on("GET", "/ping", FakeAnswer::json({{"pong", true}}));
+  for (int i = 0; i < 3; ++i) load(HttpRequest(service.url("/ping")));
+  auto requests = service.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[1].remotePort, requests[0].remotePort);
+  EXPECT_EQ(requests[2].remotePort, requests[0].remotePort);
 }
 
 TEST_F(HttpSessionTest, CancelBeforeResumeSendsNothing) {
