@@ -312,6 +312,7 @@ bool View::becomeFirstResponder() {
   if (!canBecomeFirstResponder()) return false;
   auto current = firstResponder().lock();
   if (current.get() == this) return true;
+  if (!shouldBecomeFirstResponder()) return false;
   if (current && !current->resignFirstResponder()) return false;
   firstResponder() = weak_from_this();
   didBecomeFirstResponder();

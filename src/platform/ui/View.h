@@ -8,6 +8,7 @@
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Constraint.h"
+#include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/LayoutAnchor.h"
 
@@ -229,6 +230,8 @@ class View : public std::enable_shared_from_this<View> {
   virtual void didMoveToSuperview() {}
   virtual void didMoveToWindow() {}
   virtual void hiddenDidChange() {}
+  // Consent to become first responder (after canBecomeFirstResponder()).
+  virtual bool shouldBecomeFirstResponder() { return true; }
   virtual void didBecomeFirstResponder() {}
   // Consent to resign; `force` says it will happen anyway.
   virtual bool shouldResignFirstResponder(bool /*force*/) { return true; }
