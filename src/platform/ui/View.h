@@ -240,6 +240,7 @@ class View : public std::enable_shared_from_this<View> {
  private:
   friend class LayoutEngine;
   void insertAt(const Ptr& view, std::size_t index);
+  static void dropConstraintsAcross(View& leaving);
   void notifyMovedToWindow();
   void setFrameFromLayout(const Rect& frame);
 
