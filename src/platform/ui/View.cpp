@@ -23,11 +23,6 @@ std::weak_ptr<View>& firstResponder() {
   return responder;
 }
 
-std::size_t& runningAnimations() {
-  static std::size_t count = 0;
-  return count;
-}
-
 int axisIndex(LayoutAxis axis) { return axis == LayoutAxis::Horizontal ? 0 : 1; }
 
 // Maps a point of `view`'s bounds into its superview's coordinates.
@@ -479,10 +474,8 @@ void View::animate(double duration, const std::function<void()>& animations,
 void View::animate(double duration, double delay, unsigned, const std::function<void()>& animations,
                    std::function<void(bool)> completion) {
   if (animations) animations();
-  ++runningAnimations();
   MainQueue::shared().after(std::max(0.0, delay) + std::max(0.0, duration),
                             [completion = std::move(completion)] {
-                              if (runningAnimations() > 0) --runningAnimations();
                               if (completion) completion(true);
                             });
 }
@@ -496,8 +489,6 @@ void View::animateWithSpring(double duration, double delay, double, double, unsi
 void View::performWithoutAnimation(const std::function<void()>& changes) {
   if (changes) changes();
 }
-
-std::size_t View::runningAnimationCount() { return runningAnimations(); }
 
 // ---- Snapshot and description
 
@@ -513,7 +504,9 @@ void View::describe(std::vector<std::string>& facts) const {
     facts.push_back("bg=" + backgroundColor_->hex());
   if (alpha_ < 1) facts.push_back("alpha=" + formatNumber(alpha_));
   if (hidden_) facts.push_back("hidden");
-  if (!userInteractionEnabled_) facts.push_back("noninteractive");
+  // Only where it matters: what holds views or handles touches.
+  bool handles = !subviews_.empty() || !gestureRecognizers_.empty();
+  if (!userInteractionEnabled_ && handles) facts.push_back("noninteractive");
   if (tag_ != 0) facts.push_back("tag=" + std::to_string(tag_));
   if (layer_->cornerRadius() > 0) facts.push_back("radius=" + formatNumber(layer_->cornerRadius()));
   if (layer_->borderWidth() > 0) {

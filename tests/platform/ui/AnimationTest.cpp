@@ -25,12 +25,10 @@ TEST_F(AnimationTest, ViewAnimationChangesAtOnceAndCompletesAfterDelayPlusDurati
       0.3, 0.2, AnimationCurveEaseIn, [&] { view->setAlpha(0); },
       [&](bool finished) { done = finished; });
   EXPECT_EQ(view->alpha(), 0);
-  EXPECT_EQ(View::runningAnimationCount(), 1u);
   MainQueue::shared().advance(0.49);
   EXPECT_FALSE(done);
   MainQueue::shared().advance(0.01);
   EXPECT_TRUE(done);
-  EXPECT_EQ(View::runningAnimationCount(), 0u);
 }
 
 TEST_F(AnimationTest, LayerAnimationsAreKeptByKeyWithTheirParametersUntilTheyEnd) {
