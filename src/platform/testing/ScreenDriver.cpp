@@ -244,6 +244,18 @@ bool ScreenDriver::goBack() {
   return true;
 }
 
+bool ScreenDriver::swipe(const std::shared_ptr<View>& view, PageNavigationDirection direction) {
+  for (auto v = view; v; v = v->superview()) {
+    if (auto pages = std::dynamic_pointer_cast<PageViewController>(v->owningViewController())) {
+      if (!TouchDispatcher::locate(v, nullptr)) return false;
+      bool turned = pages->swipe(direction);
+      layout();
+      return turned;
+    }
+  }
+  return false;
+}
+
 // ---- Waiting
 
 void ScreenDriver::advance(double seconds) {

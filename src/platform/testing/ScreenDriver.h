@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/PageViewController.h"
 #include "platform/ui/TouchDispatcher.h"
 
 namespace platform {
@@ -85,6 +86,9 @@ class ScreenDriver {
   bool answerAlert(const std::string& actionTitle);
   // The back button of the visible navigation stack; false when there is none.
   bool goBack();
+  // Swipes the page container that shows `view` (Forward: to the next page); false when it
+  // does not turn. The turn completes on the clock.
+  bool swipe(const std::shared_ptr<View>& view, PageNavigationDirection direction);
 
   // ---- Waiting
   // Moves the main queue's clock on, then lays out.
