@@ -88,8 +88,8 @@ CurlEngine::~CurlEngine() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    curl_multi_wakeup(multi_);
   }
-  curl_multi_wakeup(multi_);
   worker_.join();
   // What still runs at exit is dropped without callbacks.
   for (auto& [easy, entry] : running_) {
@@ -103,11 +103,22 @@ CurlEngine::~CurlEngine() {
 }
 
 void CurlEngine::post(std::function<void()> command) {
-  {
-    std::lock_guard lock(mutex_);
-    commands_.push_back(std::move(command));
-  }
+  std::lock_guard lock(mutex_);
+  commands_.push_back(std::move(command));
   curl_multi_wakeup(multi_);
+}
+
+void CurlEngine::closeIdleConnections() {
+  post([this] {
+    if (!running_.empty() || !waiting_.empty()) return;
+    // A fresh multi handle starts with an empty connection cache.
+    CURLM* old = multi_;
+    {
+      std::lock_guard lock(mutex_);
+      multi_ = curl_multi_init();
+    }
+    curl_multi_cleanup(old);
+  });
 }
 
 void CurlEngine::start(std::shared_ptr<CurlTransfer> transfer, Limit limit) {

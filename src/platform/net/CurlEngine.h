@@ -38,6 +38,9 @@ class CurlEngine {
   // Ends the transfer with `reason` if the engine still has it.
   void stop(const std::shared_ptr<CurlTransfer>& transfer, Error reason);
   void setPaused(const std::shared_ptr<CurlTransfer>& transfer, bool paused);
+  // Closes the connections kept for reuse, when no transfer runs (servers that wait for idle
+  // clients to leave, such as a test's, can then stop at once).
+  void closeIdleConnections();
 
   // Where sessions without a queue of their own deliver their callbacks.
   SerialQueue& callbackQueue() { return callbacks_; }
@@ -61,7 +64,7 @@ class CurlEngine {
   static int onProgress(void* entry, curl_off_t, curl_off_t, curl_off_t ulTotal, curl_off_t ulNow);
 
   SerialQueue callbacks_;
-  CURLM* multi_ = nullptr;
+  CURLM* multi_ = nullptr;  // replaced only by the worker, under the lock
   mutable std::mutex mutex_;
   std::vector<std::function<void()>> commands_;
   std::size_t count_ = 0;

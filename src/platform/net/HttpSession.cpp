@@ -43,7 +43,9 @@ std::shared_ptr<HttpSession> HttpSession::shared() {
 
 HttpSession::HttpSession(SessionConfiguration configuration,
                          std::shared_ptr<SessionDelegate> delegate)
-    : configuration_(std::move(configuration)), delegate_(std::move(delegate)) {
+    : configuration_(std::move(configuration)),
+      delegate_(std::move(delegate)),
+      registered_(configuration_.identifier.has_value()) {
   if (configuration_.callbackQueue == SessionConfiguration::CallbackQueue::Own) {
     ownQueue_ = std::make_shared<SerialQueue>("platform.net." +
                                               configuration_.identifier.value_or("session"));
@@ -55,10 +57,19 @@ HttpSession::HttpSession(SessionConfiguration configuration,
 }
 
 HttpSession::~HttpSession() {
-  if (configuration_.identifier && !abandoned_) {
-    std::lock_guard lock(registryMutex);
-    liveIdentifiers().erase(*configuration_.identifier);
+  releaseIdentifier();
+  // The last reference may go inside one of this queue's own jobs: a queue cannot wait for
+  // its own thread, so another thread lets it go.
+  if (ownQueue_ && ownQueue_->isCurrent()) {
+    CurlEngine::shared().callbackQueue().async([queue = std::move(ownQueue_)] {});
   }
+}
+
+void HttpSession::releaseIdentifier() {
+  if (!configuration_.identifier) return;
+  std::lock_guard lock(registryMutex);
+  if (registered_) liveIdentifiers().erase(*configuration_.identifier);
+  registered_ = false;
 }
 
 std::shared_ptr<SessionDelegate> HttpSession::delegate() const {
@@ -169,6 +180,7 @@ void HttpSession::invalidateAndCancel() {
   }
   for (const auto& task : allTasks()) task->cancel();
   releaseDelegateIfIdle();
+  releaseIdentifier();
 }
 
 void HttpSession::finishTasksAndInvalidate() {
@@ -177,6 +189,7 @@ void HttpSession::finishTasksAndInvalidate() {
     invalidated_ = true;
   }
   releaseDelegateIfIdle();
+  releaseIdentifier();
 }
 
 void HttpSession::abandonForRestart() {
@@ -204,10 +217,7 @@ void HttpSession::abandonForRestart() {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
-  if (configuration_.identifier) {
-    std::lock_guard lock(registryMutex);
-    liveIdentifiers().erase(*configuration_.identifier);
-  }
+  releaseIdentifier();
 }
 
 void HttpSession::reportLeftOvers() {

@@ -34,7 +34,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   using DataCompletion = HttpTask::DataCompletion;
   using DownloadCompletion = DownloadTask::DownloadCompletion;
 
-  // Throws std::logic_error for a second live background session with the same identifier.
+  // Throws std::logic_error for a second background session with the same identifier while
+  // the first is neither invalidated nor abandoned.
   static std::shared_ptr<HttpSession> make(
       SessionConfiguration configuration = SessionConfiguration::defaultConfiguration(),
       std::shared_ptr<SessionDelegate> delegate = nullptr);
@@ -83,6 +84,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void releaseDelegateIfIdle();
   // A background session reports the downloads an earlier process left unfinished.
   void reportLeftOvers();
+  void releaseIdentifier();
 
   const SessionConfiguration configuration_;
   std::shared_ptr<SerialQueue> ownQueue_;
@@ -93,6 +95,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   unsigned long lastIdentifier_ = 0;
   bool invalidated_ = false;
   bool abandoned_ = false;
+  bool registered_ = false;  // guarded by the registry's lock
 };
 
 using HttpSessionPtr = std::shared_ptr<HttpSession>;

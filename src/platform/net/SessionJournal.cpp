@@ -36,7 +36,8 @@ void SessionJournal::load() {
     return;
   }
   lastIdentifier_ = data.value("lastIdentifier", 0UL);
-  for (const auto& [key, value] : data.value("downloads", nlohmann::json::object()).items()) {
+  const auto downloads = data.value("downloads", nlohmann::json::object());
+  for (const auto& [key, value] : downloads.items()) {
     if (value.is_string()) downloads_[std::stoul(key)] = value.get<std::string>();
   }
 }

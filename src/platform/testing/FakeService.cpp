@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/base/Text.h"
+#include "platform/net/CurlEngine.h"
 
 namespace platform::testing {
 
@@ -98,7 +99,7 @@ FakeAnswer& FakeAnswer::after(double seconds) {
 
 FakeService::FakeService() : server_(std::make_unique<httplib::Server>()) {
   server_->set_keep_alive_max_count(100000);
-  server_->set_keep_alive_timeout(0);
+  server_->set_keep_alive_timeout(2);
   install();
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("FakeService: no free port on 127.0.0.1");
@@ -119,6 +120,8 @@ void FakeService::stop() {
   }
   stopped_.notify_all();
   if (thread_.joinable()) {
+    // Each kept-alive connection holds a server thread until the client lets it go.
+    CurlEngine::shared().closeIdleConnections();
     server_->stop();
     thread_.join();
   }

@@ -83,7 +83,7 @@ TEST_F(UploadTest, RejectedUploadStillCompletesWithItsStatus) {
       ->uploadTask(HttpRequest(service.url("/avatars"), "POST"), form, nettest::recordInto(outcome))
       ->resume();
   ASSERT_TRUE(nettest::waitFor([&] { return outcome->done; }));
-  EXPECT_FALSE(outcome->error);
+  EXPECT_FALSE(outcome->error) << outcome->error->text();
   EXPECT_EQ(outcome->response.statusCode, 401);
 }
 
