@@ -222,4 +222,12 @@ TEST_F(ScreenDriverTest, ApplicationRecordsWhatItAsksOfTheSystem) {
   EXPECT_EQ(app.supportedInterfaceOrientations(window), OrientationPortrait);
 }
 
+TEST_F(ScreenDriverTest, AnAttachedDriverSeesTheRunningScreenWithoutResettingIt) {
+  auto b = button("继续", {10, 100, 80, 40});
+  auto attached = platform::testing::ScreenDriver::attached();
+  EXPECT_EQ(attached.keyWindow(), window);
+  EXPECT_TRUE(attached.tap("继续"));
+  EXPECT_EQ(taps, (std::vector<std::string>{"继续"}));
+}
+
 }  // namespace
