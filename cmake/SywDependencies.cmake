@@ -9,14 +9,12 @@ find_package(ICU REQUIRED COMPONENTS uc i18n)
 find_package(EXPAT REQUIRED)
 find_package(GTest REQUIRED)
 
-find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
-find_library(HTTPLIB_LIBRARY NAMES cpp-httplib)
+# Debian ships cpp-httplib split into a header and a library built with OpenSSL, zlib and
+# Brotli: code that includes the header must see the same macros or the classes differ.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(syw_httplib INTERFACE)
-target_include_directories(syw_httplib INTERFACE ${HTTPLIB_INCLUDE_DIR})
-if(HTTPLIB_LIBRARY)
-  target_link_libraries(syw_httplib INTERFACE ${HTTPLIB_LIBRARY})
-endif()
-target_link_libraries(syw_httplib INTERFACE Threads::Threads OpenSSL::SSL OpenSSL::Crypto)
+target_link_libraries(syw_httplib INTERFACE PkgConfig::HTTPLIB Threads::Threads OpenSSL::SSL
+                      OpenSSL::Crypto)
 
 find_path(LAME_INCLUDE_DIR lame/lame.h REQUIRED)
 find_library(LAME_LIBRARY mp3lame REQUIRED)

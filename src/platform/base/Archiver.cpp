@@ -79,8 +79,8 @@ std::optional<json> Archiver::unarchive(const std::string& bytes) {
     Log::error("archive: not an archive (" + std::to_string(bytes.size()) + " bytes)");
     return std::nullopt;
   }
-  auto parsed = json::parse(bytes.begin() + static_cast<long>(magic.size()), bytes.end(), nullptr,
-                            false);
+  auto parsed =
+      json::parse(bytes.begin() + static_cast<long>(magic.size()), bytes.end(), nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("root")) {
     Log::error("archive: damaged archive");
     return std::nullopt;

@@ -88,4 +88,14 @@ double Dates::addingYears(double secondsSince1970, int years) {
   return U_FAILURE(status) ? secondsSince1970 : result / 1000.0;
 }
 
+int Dates::wholeMonthsBetween(double from, double to) {
+  std::lock_guard lock(gMutex);
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(zone().release(), status));
+  if (U_FAILURE(status)) return 0;
+  calendar->setTime(from * 1000.0, status);
+  int32_t months = calendar->fieldDifference(to * 1000.0, UCAL_MONTH, status);
+  return U_FAILURE(status) ? 0 : months;
+}
+
 }  // namespace platform

@@ -19,6 +19,9 @@ class Dates {
   static std::optional<double> parse(const std::string& text, const std::string& pattern);
   static bool isToday(double secondsSince1970);
   static double addingYears(double secondsSince1970, int years);
+  // Whole calendar months from `from` to `to` in the device time zone (negative when `to` is
+  // earlier).
+  static int wholeMonthsBetween(double from, double to);
 };
 
 }  // namespace platform

@@ -48,9 +48,10 @@ void Log::setSink(Sink sink) {
 
 bool Log::isSecretKey(const std::string& key) {
   static const std::set<std::string> kSecrets = {
-      "password", "new_password",    "old_password", "passwd",       "smscode",
-      "code",     "token",           "access_token", "AccessKeySecret", "SecurityToken",
-      "Authorization", "passwd_answer", "answer",     "sign",         "Cookie"};
+      "password",        "new_password",  "old_password",  "passwd",
+      "smscode",         "code",          "token",         "access_token",
+      "AccessKeySecret", "SecurityToken", "Authorization", "passwd_answer",
+      "answer",          "sign",          "Cookie"};
   return kSecrets.count(key) > 0;
 }
 

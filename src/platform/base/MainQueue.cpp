@@ -143,8 +143,8 @@ void MainQueue::runUntilIdle() {
 
 bool MainQueue::runUntil(const std::function<bool()>& condition, double realTimeout) {
   using Steady = std::chrono::steady_clock;
-  const auto deadline =
-      Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(realTimeout));
+  const auto deadline = Steady::now() + std::chrono::duration_cast<Steady::duration>(
+                                            std::chrono::duration<double>(realTimeout));
   for (;;) {
     runUntilIdle();
     if (condition()) return true;

@@ -23,8 +23,8 @@ NotificationCenter::ObserverId NotificationCenter::addObserver(const std::string
 
 NotificationCenter::ObserverId NotificationCenter::addObserver(
     const std::string& name, const std::shared_ptr<const void>& owner, Callback callback) {
-  return add(Entry{0, name, owner.get(), true, owner,
-                   std::make_shared<Callback>(std::move(callback))});
+  return add(
+      Entry{0, name, owner.get(), true, owner, std::make_shared<Callback>(std::move(callback))});
 }
 
 NotificationCenter::ObserverId NotificationCenter::addObserver(const std::string& name,
@@ -80,9 +80,10 @@ void NotificationCenter::post(const std::string& name, nlohmann::json userInfo, 
 
 std::size_t NotificationCenter::observerCount(const std::string& name) const {
   std::lock_guard lock(mutex_);
-  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
-    return e.name == name && !(e.hasWeakOwner && e.weakOwner.expired());
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+        return e.name == name && !(e.hasWeakOwner && e.weakOwner.expired());
+      }));
 }
 
 void NotificationCenter::removeAllObservers() {

@@ -25,7 +25,8 @@ constexpr const char* kDataTag = "$data";
 
 UserDefaults& UserDefaults::standard() {
   std::lock_guard lock(gStandardMutex);
-  if (!gStandard) gStandard = std::make_unique<UserDefaults>(Folders::preferences() / "settings.json");
+  if (!gStandard)
+    gStandard = std::make_unique<UserDefaults>(Folders::preferences() / "settings.json");
   return *gStandard;
 }
 

@@ -1,7 +1,6 @@
-#include "platform/base/Archiver.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/base/Archiver.h"
 #include "platform/base/Log.h"
 #include "platform/testing/TestHome.h"
 
@@ -48,7 +47,8 @@ TEST_F(ArchiverTest, ListsAndDictionariesOfRecordsTextsAndNumbers) {
   a->name = "a";
   auto b = std::make_shared<Child>();
   b->name = "b";
-  auto list = Archiver::unarchiveList<Child>(Archiver::archivedData(std::vector<ArchivablePtr>{a, b}));
+  auto list =
+      Archiver::unarchiveList<Child>(Archiver::archivedData(std::vector<ArchivablePtr>{a, b}));
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[1]->name, "b");
 
@@ -74,6 +74,7 @@ TEST_F(ArchiverTest, DamagedOrForeignBytesGiveNothingAndALogLine) {
   }
   EXPECT_GE(lines, 4);
   EXPECT_TRUE(Archiver::unarchiveList<Child>("junk").empty());
-  EXPECT_FALSE(Archiver::unarchiveObject<Child>(Archiver::archivedData(std::vector<ArchivablePtr>{a})))
+  EXPECT_FALSE(
+      Archiver::unarchiveObject<Child>(Archiver::archivedData(std::vector<ArchivablePtr>{a})))
       << "a list is not a record";
 }

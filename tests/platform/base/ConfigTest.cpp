@@ -1,10 +1,9 @@
-#include "platform/base/Config.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/base/Config.h"
 #include "platform/base/Folders.h"
 #include "platform/testing/TestHome.h"
 

@@ -1,5 +1,3 @@
-#include "platform/base/Crypto.h"
-
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -8,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/base/Crypto.h"
 #include "platform/testing/TestHome.h"
 
 using platform::Crypto;
@@ -28,9 +27,8 @@ TEST(CryptoTest, Md5OfAFileAndOfAMissingOne) {
 }
 
 TEST(CryptoTest, Base64SingleLineRoundTrip) {
-  for (std::string bytes : {std::string(), std::string("f"), std::string("fo"),
-                            std::string("foo"), std::string(100, '\xff'),
-                            std::string("\0\1\2", 3)}) {
+  for (std::string bytes : {std::string(), std::string("f"), std::string("fo"), std::string("foo"),
+                            std::string(100, '\xff'), std::string("\0\1\2", 3)}) {
     auto text = Crypto::base64Encode(bytes);
     EXPECT_EQ(text.find('\n'), std::string::npos);
     EXPECT_EQ(Crypto::base64Decode(text), bytes);
@@ -69,8 +67,8 @@ std::string sign(EVP_PKEY* key, const std::string& data) {
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha1(), nullptr, key);
   size_t length = 0;
-  EVP_DigestSign(ctx.get(), nullptr, &length,
-                 reinterpret_cast<const unsigned char*>(data.data()), data.size());
+  EVP_DigestSign(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(data.data()),
+                 data.size());
   std::string signature(length, '\0');
   EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
                  reinterpret_cast<const unsigned char*>(data.data()), data.size());

@@ -1,9 +1,8 @@
-#include "platform/base/Log.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "platform/base/Log.h"
 #include "platform/testing/TestHome.h"
 
 using platform::Log;

@@ -1,5 +1,3 @@
-#include "platform/base/MainQueue.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/BackgroundPool.h"
+#include "platform/base/MainQueue.h"
 #include "platform/testing/TestHome.h"
 
 using platform::MainQueue;
@@ -74,7 +73,8 @@ TEST_F(MainQueueTest, RepeatingTimerFiresEachPeriodUntilInvalidatedFromItsOwnAct
 
 TEST_F(MainQueueTest, RepeatingTimerCanFireAtOnce) {
   int count = 0;
-  auto timer = queue.every(1, [&] { ++count; }, /*fireAtOnce=*/true);
+  auto timer = queue.every(
+      1, [&] { ++count; }, /*fireAtOnce=*/true);
   queue.runUntilIdle();
   EXPECT_EQ(count, 1);
   queue.advance(2);
@@ -111,12 +111,11 @@ TEST_F(MainQueueTest, BackgroundWorkCompletesOnTheMainQueue) {
   std::atomic<bool> workOnMain{true};
   bool completionOnMain = false;
   bool done = false;
-  platform::BackgroundPool::shared().run(
-      [&] { workOnMain = platform::isMainThread(); },
-      [&] {
-        completionOnMain = platform::isMainThread();
-        done = true;
-      });
+  platform::BackgroundPool::shared().run([&] { workOnMain = platform::isMainThread(); },
+                                         [&] {
+                                           completionOnMain = platform::isMainThread();
+                                           done = true;
+                                         });
   ASSERT_TRUE(queue.runUntil([&] { return done; }));
   EXPECT_FALSE(workOnMain);
   EXPECT_TRUE(completionOnMain);

@@ -1,10 +1,9 @@
-#include "platform/base/NotificationCenter.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/base/NotificationCenter.h"
 #include "platform/testing/TestHome.h"
 
 using platform::Notification;

@@ -1,16 +1,17 @@
-#include "platform/base/Observable.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/base/Observable.h"
 
 using platform::Observable;
 
 TEST(ObservableTest, EveryAssignmentNotifiesWithNewAndOldEvenWhenEqual) {
   Observable<std::string> text("a");
   std::vector<std::pair<std::string, std::string>> seen;
-  text.observe([&](const std::string& now, const std::string& old) { seen.emplace_back(now, old); });
+  text.observe(
+      [&](const std::string& now, const std::string& old) { seen.emplace_back(now, old); });
   text = "b";
   text = "b";
   EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{{"b", "a"}, {"b", "b"}}));

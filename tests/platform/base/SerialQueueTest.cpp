@@ -1,5 +1,3 @@
-#include "platform/base/SerialQueue.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/Once.h"
+#include "platform/base/SerialQueue.h"
 
 using platform::SerialQueue;
 

@@ -1,16 +1,15 @@
-#include "platform/base/Text.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/base/Dates.h"
+#include "platform/base/Text.h"
 #include "platform/testing/TestHome.h"
 
 using platform::Dates;
 using platform::Text;
 
 TEST(TextTest, DescribeGivesThePlatformTextForm) {
-  nlohmann::json answer{{"int", 12}, {"real", 2.5}, {"yes", true}, {"no", false},
-                        {"text", "abc"}, {"neg", -3}, {"null", nullptr}};
+  nlohmann::json answer{{"int", 12},     {"real", 2.5}, {"yes", true},    {"no", false},
+                        {"text", "abc"}, {"neg", -3},   {"null", nullptr}};
   EXPECT_EQ(Text::describe(answer, "int"), "12");
   EXPECT_EQ(Text::describe(answer, "real"), "2.5");
   EXPECT_EQ(Text::describe(answer, "yes"), "1");
@@ -34,9 +33,10 @@ TEST(TextTest, NumericComparisonComparesDigitRunsByValue) {
     const char* a;
     const char* b;
     int expected;
-  } cases[] = {{"1.10", "1.9", 1}, {"1.9", "1.10", -1}, {"2.0", "2.0", 0}, {"10", "9", 1},
-               {"1.0.1", "1.0", 1}, {"v3", "v12", -1}, {"007", "7", 0},   {"", "1", -1}};
-  for (const auto& c : cases) EXPECT_EQ(Text::compareNumeric(c.a, c.b), c.expected) << c.a << " " << c.b;
+  } cases[] = {{"1.10", "1.9", 1},  {"1.9", "1.10", -1}, {"2.0", "2.0", 0}, {"10", "9", 1},
+               {"1.0.1", "1.0", 1}, {"v3", "v12", -1},   {"007", "7", 0},   {"", "1", -1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Text::compareNumeric(c.a, c.b), c.expected) << c.a << " " << c.b;
 }
 
 TEST(TextTest, WholeMatchNeedsTheWholeText) {

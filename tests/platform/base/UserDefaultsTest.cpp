@@ -1,5 +1,3 @@
-#include "platform/base/UserDefaults.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/Log.h"
+#include "platform/base/UserDefaults.h"
 #include "platform/testing/TestHome.h"
 
 using platform::UserDefaults;
@@ -54,7 +53,7 @@ TEST_F(UserDefaultsTest, FileIsPrivateToTheUser) {
   auto& d = UserDefaults::standard();
   d.setString("kYQAccessTokenKey", "secret");
   ASSERT_TRUE(d.synchronize());
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat(d.file().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
@@ -68,7 +67,8 @@ TEST_F(UserDefaultsTest, DamagedFileReadsEmptyAndIsLogged) {
     out << "{\"a\": \"b\", broken";
   }
   std::vector<std::string> lines;
-  platform::Log::setSink([&](platform::LogLevel, const std::string& line) { lines.push_back(line); });
+  platform::Log::setSink(
+      [&](platform::LogLevel, const std::string& line) { lines.push_back(line); });
   home.restart();
   EXPECT_FALSE(UserDefaults::standard().stringForKey("a").has_value());
   ASSERT_EQ(lines.size(), 1u);
@@ -93,7 +93,9 @@ TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
   home.restart();
   for (int t = 0; t < 4; ++t)
     for (int i = 0; i < 100; ++i)
-      ASSERT_EQ(UserDefaults::standard().integerForKey("k" + std::to_string(t) + "-" + std::to_string(i)), i);
+      ASSERT_EQ(
+          UserDefaults::standard().integerForKey("k" + std::to_string(t) + "-" + std::to_string(i)),
+          i);
 }
 
 TEST_F(UserDefaultsTest, RemovingAndNullClearAKey) {

@@ -1,0 +1,338 @@
+#include "foundation/YQDBManager.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+
+#include "platform/base/Crypto.h"
+#include "platform/base/Dates.h"
+#include "platform/base/Folders.h"
+#include "platform/base/Log.h"
+#include "platform/base/Text.h"
+
+namespace fs = std::filesystem;
+using platform::Log;
+using platform::Text;
+
+namespace {
+constexpr const char* kDefaultDbName = "com.syw.dbManager.db";
+constexpr std::size_t kBase64LineLength = 64;
+// Inserts in the same instant take the next free microsecond instead of failing.
+constexpr double kCreateDateStep = 1e-6;
+constexpr int kCreateDateAttempts = 1000;
+
+constexpr const char* kTableTest = "SELECT name FROM sqlite_master WHERE type='table' AND name=?";
+constexpr const char* kCreate =
+    "CREATE TABLE %@ (createDate TEXT PRIMARY KEY,object TEXT NOT NULL, key TEXT NOT NULL)";
+constexpr const char* kInsert = "INSERT INTO %@ (createDate,object,key) VALUES (?,?,?)";
+constexpr const char* kUpdate = "UPDATE %@ SET object = ? WHERE key = ?";
+constexpr const char* kDeleteByKey = "DELETE FROM %@ WHERE key = ?";
+constexpr const char* kDeleteAll = "DELETE FROM %@";
+constexpr const char* kSelectByKey = "SELECT object FROM %@ WHERE key = ?";
+constexpr const char* kSelectAll = "SELECT object FROM %@ ORDER BY createDate Desc";
+constexpr const char* kSelectPage =
+    "SELECT object FROM %@ ORDER BY createDate DESC LIMIT ? OFFSET ?";
+
+std::string sql(const char* pattern, const std::string& table) {
+  return Text::format(pattern, {table});
+}
+
+std::string createDateText(double seconds) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.6f", seconds);
+  return buffer;
+}
+
+bool isBase64Character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '/' || c == '=';
+}
+}  // namespace
+
+// The open file with its prepared statements, kept between operations; used only on the
+// database queue.
+class YQDBManager::Connection {
+ public:
+  // A prepared statement borrowed from the cache; reset and unbound when it goes.
+  class Statement {
+   public:
+    explicit Statement(sqlite3_stmt* statement) : statement_(statement) {}
+    ~Statement() {
+      if (statement_) {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+      }
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    explicit operator bool() const { return statement_ != nullptr; }
+    sqlite3_stmt* get() const { return statement_; }
+    void bind(int index, const std::string& text) {
+      sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                        SQLITE_TRANSIENT);
+    }
+    void bind(int index, int64_t number) { sqlite3_bind_int64(statement_, index, number); }
+    int step() { return sqlite3_step(statement_); }
+
+   private:
+    sqlite3_stmt* statement_;
+  };
+
+  Connection(sqlite3* db, fs::path home) : db_(db), home_(std::move(home)) {}
+  ~Connection() {
+    for (auto& [text, statement] : statements_) sqlite3_finalize(statement);
+    sqlite3_close_v2(db_);
+  }
+
+  const fs::path& home() const { return home_; }
+  std::string errorMessage() const { return sqlite3_errmsg(db_); }
+  int extendedErrorCode() const { return sqlite3_extended_errcode(db_); }
+
+  Statement prepare(const std::string& text) {
+    auto found = statements_.find(text);
+    if (found != statements_.end()) return Statement(found->second);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, text.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(statement);
+      return Statement(nullptr);
+    }
+    statements_.emplace(text, statement);
+    return Statement(statement);
+  }
+
+  // Runs a statement that answers no rows; false on an error.
+  bool run(const std::string& text, const std::vector<std::string>& values) {
+    auto statement = prepare(text);
+    if (!statement) return false;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      statement.bind(static_cast<int>(i + 1), values[i]);
+    }
+    return statement.step() == SQLITE_DONE;
+  }
+
+ private:
+  sqlite3* db_;
+  fs::path home_;
+  std::map<std::string, sqlite3_stmt*> statements_;
+};
+
+YQDBManager& YQDBManager::manager() {
+  static YQDBManager shared;
+  return shared;
+}
+
+YQDBManager::YQDBManager() : YQDBManager(kDefaultDbName) {}
+
+YQDBManager::YQDBManager(std::string dbName)
+    : dbName_(std::move(dbName)), queue_("com.syw.dbManager") {
+  queue_.sync([this] { openOnQueue(); });
+}
+
+YQDBManager::~YQDBManager() {
+  queue_.sync([this] { connection_.reset(); });
+}
+
+fs::path YQDBManager::databasePath() const { return platform::Folders::documents() / dbName_; }
+
+bool YQDBManager::openOnQueue() {
+  // The shared instance follows the home folder (each test has its own).
+  const fs::path home = platform::Folders::home();
+  if (connection_ && connection_->home() == home) return true;
+  connection_.reset();
+  sqlite3* db = nullptr;
+  const std::string path = databasePath().string();
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return false;
+  }
+  connection_ = std::make_unique<Connection>(db, home);
+  lastCreateDate_ = 0;
+  return true;
+}
+
+bool YQDBManager::isValidTableName(const std::string& table) {
+  if (table.empty()) return false;
+  for (char c : table) {
+    const bool ok =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool YQDBManager::tableExistsOnQueue(const std::string& table) {
+  bool exists = false;
+  {
+    auto statement = connection_->prepare(kTableTest);
+    if (statement) {
+      statement.bind(1, table);
+      if (statement.step() == SQLITE_ROW) {
+        auto name = sqlite3_column_text(statement.get(), 0);
+        exists = name && *name;
+      }
+    }
+  }
+  return exists || createTableOnQueue(table);
+}
+
+bool YQDBManager::createTableOnQueue(const std::string& table) {
+  if (connection_->run(sql(kCreate, table), {})) return true;
+  Log::error("create table failure,error=" + connection_->errorMessage());
+  return false;
+}
+
+template <class Result, class Work>
+Result YQDBManager::withTable(const std::string& table, Result fallback, Work&& work) {
+  Result result = std::move(fallback);
+  queue_.sync([&] {
+    if (!isValidTableName(table)) {
+      Log::error("invalid table name:" + table);
+      return;
+    }
+    if (!openOnQueue()) {
+      Log::error("the database open failure!");
+      return;
+    }
+    if (!tableExistsOnQueue(table)) return;
+    result = work();
+  });
+  return result;
+}
+
+bool YQDBManager::isTableExists(const std::string& table) {
+  return withTable(table, false, [] { return true; });
+}
+
+bool YQDBManager::createTable(const std::string& table) {
+  bool created = false;
+  queue_.sync([&] {
+    if (!isValidTableName(table)) {
+      Log::error("invalid table name:" + table);
+    } else if (!openOnQueue()) {
+      Log::error("the database open failure!");
+    } else {
+      created = createTableOnQueue(table);
+    }
+  });
+  return created;
+}
+
+std::string YQDBManager::encodeObject(const YQDBObject& object) {
+  const std::string base64 = platform::Crypto::base64Encode(object.archivedData());
+  std::string text;
+  text.reserve(base64.size() + base64.size() / kBase64LineLength * 2);
+  for (std::size_t at = 0; at < base64.size(); at += kBase64LineLength) {
+    if (at > 0) text += "\r\n";
+    text.append(base64, at, kBase64LineLength);
+  }
+  return text;
+}
+
+std::optional<YQDBObject> YQDBManager::decodeObject(const std::string& text) {
+  std::string base64;
+  base64.reserve(text.size());
+  for (char c : text) {
+    if (isBase64Character(c)) base64 += c;
+  }
+  auto bytes = platform::Crypto::base64Decode(base64, false);
+  if (!bytes) return std::nullopt;
+  return YQDBObject::unarchive(*bytes);
+}
+
+bool YQDBManager::insertObject(const YQDBObject& object, const std::string& key,
+                               const std::string& table) {
+  if (object.kind() == YQDBObject::Kind::Record && !object.record<platform::Archivable>()) {
+    Log::error("failure insert into table:" + table + ", error:no object");
+    return false;
+  }
+  const std::string text = encodeObject(object);
+  return withTable(table, false, [&] {
+    double createDate = std::max(platform::Dates::now(), lastCreateDate_ + kCreateDateStep);
+    const std::string statementText = sql(kInsert, table);
+    for (int attempt = 0; attempt < kCreateDateAttempts; ++attempt) {
+      if (connection_->run(statementText, {createDateText(createDate), text, key})) {
+        lastCreateDate_ = createDate;
+        return true;
+      }
+      // Another writer of the same file took this instant: try the next one.
+      if (connection_->extendedErrorCode() != SQLITE_CONSTRAINT_PRIMARYKEY) break;
+      createDate += kCreateDateStep;
+    }
+    Log::error("failure insert into table:" + table + ", error:" + connection_->errorMessage());
+    return false;
+  });
+}
+
+bool YQDBManager::updateObject(const YQDBObject& object, const std::string& key,
+                               const std::string& table) {
+  const std::string text = encodeObject(object);
+  return withTable(table, false, [&] {
+    if (connection_->run(sql(kUpdate, table), {text, key})) return true;
+    Log::error("update failure at table:" + table + " with key:" + key +
+               ", error:" + connection_->errorMessage());
+    return false;
+  });
+}
+
+bool YQDBManager::deleteObjectForKey(const std::string& key, const std::string& table) {
+  return withTable(table, false, [&] {
+    if (connection_->run(sql(kDeleteByKey, table), {key})) return true;
+    Log::error("failure delete object with key:" + key + ", error:" + connection_->errorMessage());
+    return false;
+  });
+}
+
+bool YQDBManager::deleteAllAtTable(const std::string& table) {
+  return withTable(table, false, [&] {
+    if (connection_->run(sql(kDeleteAll, table), {})) return true;
+    Log::error("failure delete object with table:" + table +
+               ", error:" + connection_->errorMessage());
+    return false;
+  });
+}
+
+std::vector<YQDBObject> YQDBManager::select(const std::string& table, const std::string& text,
+                                            const std::vector<int64_t>& numbers,
+                                            const std::string* key) {
+  return withTable(table, std::vector<YQDBObject>{}, [&] {
+    std::vector<YQDBObject> objects;
+    auto statement = connection_->prepare(text);
+    if (!statement) {
+      Log::error("failure select from table:" + table + ", error:" + connection_->errorMessage());
+      return objects;
+    }
+    int index = 1;
+    if (key) statement.bind(index++, *key);
+    for (int64_t number : numbers) statement.bind(index++, number);
+    int column = -1;
+    for (int i = 0; i < sqlite3_column_count(statement.get()); ++i) {
+      if (std::string(sqlite3_column_name(statement.get(), i)) == "object") column = i;
+    }
+    while (column >= 0 && statement.step() == SQLITE_ROW) {
+      auto data = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), column));
+      if (!data) continue;
+      const int size = sqlite3_column_bytes(statement.get(), column);
+      // A row that no longer unarchives is skipped; it stays until its owner deletes it.
+      if (auto object = decodeObject(std::string(data, static_cast<std::size_t>(size)))) {
+        objects.push_back(std::move(*object));
+      }
+    }
+    return objects;
+  });
+}
+
+std::vector<YQDBObject> YQDBManager::objectForKey(const std::string& key,
+                                                  const std::string& table) {
+  return select(table, sql(kSelectByKey, table), {}, &key);
+}
+
+std::vector<YQDBObject> YQDBManager::objectsAtTable(const std::string& table) {
+  return select(table, sql(kSelectAll, table), {}, nullptr);
+}
+
+std::vector<YQDBObject> YQDBManager::objectsAtTable(const std::string& table, int64_t offset,
+                                                    int64_t limit) {
+  return select(table, sql(kSelectPage, table), {limit, offset}, nullptr);
+}

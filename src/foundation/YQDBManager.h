@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/YQDBObject.h"
+#include "platform/base/SerialQueue.h"
+
+struct sqlite3;
+
+// The application's key/object store: one SQLite file in the documents folder, one table per
+// owner, rows of (createDate, Base64 keyed archive, key). Every public operation runs as one
+// block on the serial database queue, so any thread may call it and none interleaves with
+// another.
+class YQDBManager {
+ public:
+  static YQDBManager& manager();
+
+  YQDBManager();
+  explicit YQDBManager(std::string dbName);
+  ~YQDBManager();
+  YQDBManager(const YQDBManager&) = delete;
+  YQDBManager& operator=(const YQDBManager&) = delete;
+
+  bool isTableExists(const std::string& table);
+  bool createTable(const std::string& table);
+
+  bool insertObject(const YQDBObject& object, const std::string& key, const std::string& table);
+  bool updateObject(const YQDBObject& object, const std::string& key, const std::string& table);
+  bool deleteObjectForKey(const std::string& key, const std::string& table);
+  bool deleteAllAtTable(const std::string& table);
+
+  std::vector<YQDBObject> objectForKey(const std::string& key, const std::string& table);
+  std::vector<YQDBObject> objectsAtTable(const std::string& table);
+  std::vector<YQDBObject> objectsAtTable(const std::string& table, int64_t offset, int64_t limit);
+
+  // The file this instance works on (in the current documents folder).
+  std::filesystem::path databasePath() const;
+
+  // The object column's text: the archive in Base64 with CR LF after every 64 characters.
+  static std::string encodeObject(const YQDBObject& object);
+  static std::optional<YQDBObject> decodeObject(const std::string& text);
+  // Owners name their tables after themselves: letters, digits and "_" only.
+  static bool isValidTableName(const std::string& table);
+
+ private:
+  class Connection;
+
+  // Runs `work` on the database queue with the open connection and the table checked
+  // (created when missing); answers `fallback` when the file or the table is unusable.
+  template <class Result, class Work>
+  Result withTable(const std::string& table, Result fallback, Work&& work);
+  std::vector<YQDBObject> select(const std::string& table, const std::string& sql,
+                                 const std::vector<int64_t>& numbers, const std::string* key);
+  bool tableExistsOnQueue(const std::string& table);
+  bool createTableOnQueue(const std::string& table);
+  // Opens (or reopens, after the home folder changed) the file; false when it cannot.
+  bool openOnQueue();
+
+  std::string dbName_;
+  platform::SerialQueue queue_;
+  std::unique_ptr<Connection> connection_;
+  double lastCreateDate_ = 0;
+};

@@ -1,0 +1,10 @@
+#include "platform/media/AudioSession.h"
+
+namespace platform {
+
+AudioSession& AudioSession::shared() {
+  static auto* session = new AudioSession();
+  return *session;
+}
+
+}  // namespace platform

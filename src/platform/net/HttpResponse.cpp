@@ -1,0 +1,73 @@
+#include "platform/net/HttpResponse.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace platform {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+  auto begin = text.find_first_not_of(" \t");
+  if (begin == std::string::npos) return {};
+  auto end = text.find_last_not_of(" \t");
+  return text.substr(begin, end - begin + 1);
+}
+
+struct ContentRange {
+  std::int64_t start = 0;
+  std::optional<std::int64_t> total;
+};
+
+bool readNumber(const std::string& text, std::size_t& at, std::int64_t& value) {
+  std::size_t begin = at;
+  value = 0;
+  while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
+    value = value * 10 + (text[at++] - '0');
+  }
+  return at > begin;
+}
+
+// "bytes <start>-<end>/<total or *>"
+std::optional<ContentRange> parseContentRange(const std::string& field) {
+  std::string text = trimmed(field);
+  if (text.size() < 6 || text.compare(0, 6, "bytes ") != 0) return std::nullopt;
+  std::size_t at = text.find_first_not_of(' ', 6);
+  ContentRange range;
+  std::int64_t last = 0;
+  if (at == std::string::npos || !readNumber(text, at, range.start) || at >= text.size() ||
+      text[at++] != '-' || !readNumber(text, at, last) || at >= text.size() || text[at++] != '/') {
+    return std::nullopt;
+  }
+  std::int64_t total = 0;
+  if (text.compare(at, std::string::npos, "*") == 0) return range;
+  if (!readNumber(text, at, total) || at != text.size()) return std::nullopt;
+  range.total = total;
+  return range;
+}
+
+}  // namespace
+
+std::string HttpResponse::mimeType() const {
+  auto type = headers.get("Content-Type");
+  if (!type) return {};
+  std::string mime = trimmed(type->substr(0, type->find(';')));
+  std::transform(mime.begin(), mime.end(), mime.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return mime;
+}
+
+std::optional<std::int64_t> HttpResponse::contentRangeTotal() const {
+  auto field = headers.get("Content-Range");
+  auto range = field ? parseContentRange(*field) : std::nullopt;
+  return range ? range->total : std::nullopt;
+}
+
+std::optional<std::int64_t> HttpResponse::contentRangeStart() const {
+  auto field = headers.get("Content-Range");
+  auto range = field ? parseContentRange(*field) : std::nullopt;
+  if (!range) return std::nullopt;
+  return range->start;
+}
+
+}  // namespace platform

@@ -1,0 +1,340 @@
+#include "platform/net/HttpTask.h"
+
+#include <charconv>
+
+#include "platform/net/CurlEngine.h"
+#include "platform/net/HttpSession.h"
+
+namespace platform {
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+std::int64_t numberOr(std::string_view text, std::int64_t fallback) {
+  text = trimmed(text);
+  std::int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() ? value : fallback;
+}
+
+}  // namespace
+
+HttpTask::HttpTask(std::shared_ptr<HttpSession> session, unsigned long identifier, Kind kind,
+                   HttpRequest request, DataCompletion completion)
+    : session_(std::move(session)),
+      identifier_(identifier),
+      kind_(kind),
+      request_(std::move(request)),
+      completion_(std::move(completion)) {}
+
+HttpTask::~HttpTask() {
+  if (headerList_) curl_slist_free_all(headerList_);
+}
+
+HttpTask::State HttpTask::state() const {
+  std::lock_guard lock(mutex_);
+  return state_;
+}
+
+std::optional<HttpResponse> HttpTask::response() const {
+  std::lock_guard lock(mutex_);
+  return response_;
+}
+
+std::optional<Error> HttpTask::error() const {
+  std::lock_guard lock(mutex_);
+  return error_;
+}
+
+std::int64_t HttpTask::countOfBytesReceived() const {
+  std::lock_guard lock(mutex_);
+  return received_;
+}
+
+std::int64_t HttpTask::countOfBytesSent() const {
+  std::lock_guard lock(mutex_);
+  return sent_;
+}
+
+std::int64_t HttpTask::countOfBytesExpectedToReceive() const {
+  std::lock_guard lock(mutex_);
+  return response_ ? response_->expectedContentLength : -1;
+}
+
+bool HttpTask::cancelRequested() const {
+  std::lock_guard lock(mutex_);
+  return cancelRequested_;
+}
+
+void HttpTask::setUploadProgressHandler(ProgressHandler handler) {
+  std::lock_guard lock(mutex_);
+  uploadProgress_ = std::move(handler);
+}
+
+void HttpTask::setDownloadProgressHandler(ProgressHandler handler) {
+  std::lock_guard lock(mutex_);
+  downloadProgress_ = std::move(handler);
+}
+
+void HttpTask::resume() {
+  std::unique_lock lock(mutex_);
+  if (state_ != State::Suspended) return;
+  state_ = State::Running;
+  if (!started_) {
+    started_ = true;
+    inEngine_ = true;
+    lock.unlock();
+    startTransfer();
+    return;
+  }
+  lock.unlock();
+  resumeSuspended();
+}
+
+void HttpTask::suspend() {
+  {
+    std::lock_guard lock(mutex_);
+    if (state_ != State::Running) return;
+    state_ = State::Suspended;
+  }
+  suspendRunning();
+}
+
+void HttpTask::cancel() {
+  bool running = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (state_ == State::Completed || cancelRequested_) return;
+    cancelRequested_ = true;
+    state_ = State::Canceling;
+    running = inEngine_;
+  }
+  if (running) {
+    CurlEngine::shared().stop(shared_from_this(), Error::net(Error::kCancelled, "cancelled"));
+  } else {
+    end(Error::net(Error::kCancelled, "cancelled"));
+  }
+}
+
+void HttpTask::startTransfer() {
+  CurlEngine::shared().start(shared_from_this(), session_->engineLimit());
+}
+
+void HttpTask::suspendRunning() { CurlEngine::shared().setPaused(shared_from_this(), true); }
+
+void HttpTask::resumeSuspended() { CurlEngine::shared().setPaused(shared_from_this(), false); }
+
+void HttpTask::addRequestHeaders(HttpHeaders&) const {}
+
+void HttpTask::configure(CURL* easy) {
+  pending_ = HttpResponse();
+  answerAnnounced_ = false;
+  curl_easy_setopt(easy, CURLOPT_URL, request_.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+
+  const std::string& method = request_.method;
+  if (request_.body) {
+    sendBody_ = *request_.body;
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(sendBody_.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, sendBody_.data());
+    if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else if (method == "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else if (method == "POST") {
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
+  } else if (method != "GET") {
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+
+  HttpHeaders headers = request_.headers;
+  addRequestHeaders(headers);
+  if (headerList_) curl_slist_free_all(headerList_);
+  headerList_ = nullptr;
+  for (const auto& [name, value] : headers.fields()) {
+    // "Name;" is how libcurl sends a field with an empty value.
+    std::string line = value.empty() ? name + ";" : name + ": " + value;
+    headerList_ = curl_slist_append(headerList_, line.c_str());
+  }
+  // Only the fields the caller set: no form type of libcurl's, no 100-continue round trip.
+  if (request_.body && !headers.has("Content-Type")) {
+    headerList_ = curl_slist_append(headerList_, "Content-Type:");
+  }
+  if (!headers.has("Expect")) headerList_ = curl_slist_append(headerList_, "Expect:");
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList_);
+}
+
+void HttpTask::receiveHeaderLine(CURL*, std::string_view line) {
+  if (line.starts_with("HTTP/")) {
+    pending_ = HttpResponse();
+    auto space = line.find(' ');
+    if (space != std::string_view::npos) {
+      pending_.statusCode = static_cast<int>(numberOr(line.substr(space + 1, 3), 0));
+    }
+    return;
+  }
+  auto colon = line.find(':');
+  if (line.empty() || colon == std::string_view::npos) return;
+  pending_.headers.add(std::string(trimmed(line.substr(0, colon))),
+                       std::string(trimmed(line.substr(colon + 1))));
+}
+
+void HttpTask::announceAnswer(CURL* easy) {
+  if (answerAnnounced_ || pending_.statusCode == 0) return;
+  answerAnnounced_ = true;
+  char* url = nullptr;
+  if (easy && curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) {
+    pending_.url = url;
+  } else {
+    pending_.url = request_.url;
+  }
+  if (auto length = pending_.headers.get("Content-Length")) {
+    pending_.expectedContentLength = numberOr(*length, -1);
+  }
+  {
+    std::lock_guard lock(mutex_);
+    response_ = pending_;
+  }
+  answerStarted(pending_);
+}
+
+void HttpTask::answerStarted(const HttpResponse& response) {
+  if (completion_) return;
+  auto self = shared_from_this();
+  session_->deliver([self, response] {
+    if (self->cancelRequested()) return;
+    if (auto delegate = self->session_->delegate()) {
+      delegate->didReceiveResponse(*self->session_, self, response);
+    }
+  });
+}
+
+bool HttpTask::receiveBody(CURL* easy, std::string_view data) {
+  announceAnswer(easy);
+  std::int64_t total = 0;
+  std::int64_t expected = -1;
+  {
+    std::lock_guard lock(mutex_);
+    received_ += static_cast<std::int64_t>(data.size());
+    total = received_;
+    expected = response_ ? response_->expectedContentLength : -1;
+  }
+  if (!consumeBody(data)) return false;
+  if (kind_ != Kind::Download) {
+    reportDownloadProgress(static_cast<std::int64_t>(data.size()), total, expected);
+  }
+  return true;
+}
+
+bool HttpTask::consumeBody(std::string_view data) {
+  if (completion_) {
+    body_.append(data);
+    return true;
+  }
+  auto self = shared_from_this();
+  session_->deliver([self, chunk = std::string(data)] {
+    if (self->cancelRequested()) return;
+    if (auto delegate = self->session_->delegate()) {
+      delegate->didReceiveData(*self->session_, self, chunk);
+    }
+  });
+  return true;
+}
+
+void HttpTask::reportDownloadProgress(std::int64_t bytes, std::int64_t total,
+                                      std::int64_t expected) {
+  ProgressHandler handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = downloadProgress_;
+  }
+  if (!handler) return;
+  session_->deliver([handler, progress = Progress{bytes, total, expected}] { handler(progress); });
+}
+
+void HttpTask::sendProgress(std::int64_t totalSent, std::int64_t expected) {
+  std::int64_t bytes = 0;
+  ProgressHandler handler;
+  {
+    std::lock_guard lock(mutex_);
+    bytes = totalSent - sent_;
+    sent_ = totalSent;
+    handler = uploadProgress_;
+  }
+  auto self = shared_from_this();
+  session_->deliver([self, handler, progress = Progress{bytes, totalSent, expected}] {
+    if (handler) handler(progress);
+    if (auto delegate = self->session_->delegate()) {
+      delegate->didSendBodyData(*self->session_, self, progress.bytes, progress.totalBytes,
+                                progress.totalBytesExpected);
+    }
+  });
+}
+
+void HttpTask::transferEnded(CURL* easy, const std::optional<Error>& error) {
+  {
+    std::lock_guard lock(mutex_);
+    inEngine_ = false;
+  }
+  if (!error) announceAnswer(easy);
+  if (transferStopped(error)) return;
+  end(error);
+}
+
+bool HttpTask::transferStopped(const std::optional<Error>&) { return false; }
+
+void HttpTask::end(std::optional<Error> error) {
+  {
+    std::lock_guard lock(mutex_);
+    if (state_ == State::Completed || ending_) return;
+    ending_ = true;
+    if (cancelRequested_) error = Error::net(Error::kCancelled, "cancelled");
+    if (!error && !response_) {
+      error = Error::net(Error::kNetworkConnectionLost, "The server sent no answer.");
+    }
+  }
+  prepareEnd(error);
+  {
+    std::lock_guard lock(mutex_);
+    state_ = State::Completed;
+    error_ = error;
+  }
+  deliverEnd(error);
+}
+
+void HttpTask::prepareEnd(std::optional<Error>&) {}
+
+void HttpTask::deliverEnd(const std::optional<Error>& error) {
+  auto self = shared_from_this();
+  session_->deliver([self, error] {
+    if (self->completion_) {
+      HttpResponse answer = error ? HttpResponse() : self->response().value_or(HttpResponse());
+      self->completion_(answer, self->body_, error);
+    } else if (auto delegate = self->session_->delegate()) {
+      delegate->didCompleteWithError(*self->session_, self, error);
+    }
+    self->releaseHandlers();
+    self->session_->taskEnded(self->taskIdentifier());
+  });
+}
+
+void HttpTask::releaseHandlers() {
+  std::lock_guard lock(mutex_);
+  completion_ = nullptr;
+  uploadProgress_ = nullptr;
+  downloadProgress_ = nullptr;
+  body_.clear();
+  body_.shrink_to_fit();
+}
+
+}  // namespace platform

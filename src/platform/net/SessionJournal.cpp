@@ -1,0 +1,100 @@
+#include "platform/net/SessionJournal.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/base/Folders.h"
+#include "platform/base/Log.h"
+
+namespace platform {
+
+namespace {
+
+// Identifiers come from code, yet only plain characters reach the file name.
+std::string fileNameFor(const std::string& identifier) {
+  std::string name;
+  for (char c : identifier) {
+    bool plain = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
+    name += plain ? c : '_';
+  }
+  return name + ".json";
+}
+
+}  // namespace
+
+SessionJournal::SessionJournal(const std::string& identifier)
+    : file_(Folders::caches() / "net-sessions" / fileNameFor(identifier)) {
+  load();
+}
+
+void SessionJournal::load() {
+  std::ifstream in(file_);
+  if (!in) return;
+  auto data = nlohmann::json::parse(in, nullptr, false);
+  if (!data.is_object()) {
+    Log::warning("session journal unreadable: " + file_.string());
+    return;
+  }
+  lastIdentifier_ = data.value("lastIdentifier", 0UL);
+  const auto downloads = data.value("downloads", nlohmann::json::object());
+  for (const auto& [key, value] : downloads.items()) {
+    if (value.is_string()) downloads_[std::stoul(key)] = value.get<std::string>();
+  }
+}
+
+void SessionJournal::save() const {
+  nlohmann::json downloads = nlohmann::json::object();
+  for (const auto& [identifier, text] : downloads_) downloads[std::to_string(identifier)] = text;
+  nlohmann::json data = {{"lastIdentifier", lastIdentifier_}, {"downloads", downloads}};
+  std::error_code ec;
+  std::filesystem::create_directories(file_.parent_path(), ec);
+  auto partial = file_;
+  partial += ".new";
+  {
+    std::ofstream out(partial, std::ios::trunc);
+    out << data.dump();
+    if (!out) {
+      Log::warning("session journal not written: " + file_.string());
+      return;
+    }
+  }
+  std::filesystem::rename(partial, file_, ec);
+}
+
+unsigned long SessionJournal::lastIdentifier() const {
+  std::lock_guard lock(mutex_);
+  return lastIdentifier_;
+}
+
+void SessionJournal::setLastIdentifier(unsigned long identifier) {
+  std::lock_guard lock(mutex_);
+  lastIdentifier_ = identifier;
+  save();
+}
+
+void SessionJournal::record(unsigned long identifier, const DownloadTask::ResumePoint& point) {
+  std::lock_guard lock(mutex_);
+  downloads_[identifier] = point.text();
+  save();
+}
+
+void SessionJournal::erase(unsigned long identifier) {
+  std::lock_guard lock(mutex_);
+  if (downloads_.erase(identifier) > 0) save();
+}
+
+bool SessionJournal::contains(unsigned long identifier) const {
+  std::lock_guard lock(mutex_);
+  return downloads_.count(identifier) > 0;
+}
+
+std::map<unsigned long, DownloadTask::ResumePoint> SessionJournal::downloads() const {
+  std::map<unsigned long, DownloadTask::ResumePoint> points;
+  std::lock_guard lock(mutex_);
+  for (const auto& [identifier, text] : downloads_) {
+    if (auto point = DownloadTask::ResumePoint::parse(text)) points.emplace(identifier, *point);
+  }
+  return points;
+}
+
+}  // namespace platform

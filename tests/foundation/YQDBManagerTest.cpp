@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <thread>
+
+#include "foundation/YQDBManager.h"
+#include "platform/base/Dates.h"
+#include "platform/base/Folders.h"
+#include "platform/base/Log.h"
+#include "platform/testing/TestHome.h"
+
+using nlohmann::json;
+
+namespace {
+struct Note : platform::Archivable {
+  std::string text;
+  std::string archiveClassName() const override { return "DBTestNote"; }
+  json encodeFields() const override { return {{"text", text}}; }
+  void decodeFields(const json& fields) override { text = fields.value("text", ""); }
+};
+
+std::shared_ptr<Note> note(const std::string& text) {
+  auto n = std::make_shared<Note>();
+  n->text = text;
+  return n;
+}
+
+std::vector<std::string> texts(const std::vector<YQDBObject>& objects) {
+  std::vector<std::string> out;
+  for (const auto& object : objects) {
+    if (auto n = object.record<Note>()) {
+      out.push_back(n->text);
+    } else {
+      out.push_back(object.value().dump());
+    }
+  }
+  return out;
+}
+
+// Runs one statement straight on the file, beside the manager.
+std::vector<std::vector<std::string>> rawQuery(const std::filesystem::path& file,
+                                               const std::string& sql) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(db);
+  std::vector<std::vector<std::string>> rows;
+  while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+    std::vector<std::string> row;
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+      auto text = sqlite3_column_text(statement, i);
+      row.push_back(text ? reinterpret_cast<const char*>(text) : "");
+    }
+    rows.push_back(row);
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return rows;
+}
+}  // namespace
+
+class YQDBManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Archiver::registerClass<Note>();
+    platform::Log::setSink([this](platform::LogLevel, const std::string& line) {
+      std::lock_guard lock(logMutex);
+      logLines.push_back(line);
+    });
+  }
+  platform::testing::TestHome home;
+  YQDBManager& db = YQDBManager::manager();
+  std::mutex logMutex;
+  std::vector<std::string> logLines;
+};
+
+TEST_F(YQDBManagerTest, SharedInstanceUsesTheDocumentsFile) {
+  EXPECT_EQ(db.databasePath(), platform::Folders::documents() / "com.syw.dbManager.db");
+  ASSERT_TRUE(db.insertObject(note("a"), "k", "Owner"));
+  EXPECT_TRUE(std::filesystem::exists(db.databasePath()));
+  auto schema = rawQuery(db.databasePath(), "SELECT sql FROM sqlite_master WHERE name='Owner'");
+  ASSERT_EQ(schema.size(), 1u);
+  EXPECT_EQ(schema[0][0],
+            "CREATE TABLE Owner (createDate TEXT PRIMARY KEY,object TEXT NOT NULL, key TEXT NOT "
+            "NULL)");
+}
+
+TEST_F(YQDBManagerTest, SameKeyTwiceKeepsBothRows) {
+  ASSERT_TRUE(db.insertObject(note("older"), "k", "T"));
+  ASSERT_TRUE(db.insertObject(note("other"), "x", "T"));
+  ASSERT_TRUE(db.insertObject(note("newer"), "k", "T"));
+  EXPECT_EQ(texts(db.objectForKey("k", "T")), (std::vector<std::string>{"older", "newer"}));
+  EXPECT_EQ(texts(db.objectsAtTable("T")), (std::vector<std::string>{"newer", "other", "older"}));
+  ASSERT_TRUE(db.deleteObjectForKey("k", "T"));
+  EXPECT_TRUE(db.objectForKey("k", "T").empty());
+  EXPECT_EQ(texts(db.objectsAtTable("T")), (std::vector<std::string>{"other"}));
+  ASSERT_TRUE(db.deleteAllAtTable("T"));
+  EXPECT_TRUE(db.objectsAtTable("T").empty());
+}
+
+TEST_F(YQDBManagerTest, PagesAreNewestFirst) {
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(db.insertObject(json{{"n", i}}, std::to_string(i), "Paged"));
+  }
+  struct Case {
+    int64_t offset, limit;
+    std::vector<int> expected;
+  };
+  const std::vector<Case> cases = {
+      {0, 3, {19, 18, 17}},
+      {15, 15, {4, 3, 2, 1, 0}},
+      {20, 5, {}},
+      {18, 0, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> got;
+    for (const auto& object : db.objectsAtTable("Paged", c.offset, c.limit)) {
+      got.push_back(object.value()["n"].get<int>());
+    }
+    EXPECT_EQ(got, c.expected) << "offset " << c.offset << " limit " << c.limit;
+  }
+}
+
+TEST_F(YQDBManagerTest, UpdateRewritesEveryRowOfTheKeyInPlace) {
+  ASSERT_TRUE(db.insertObject(note("a1"), "a", "U"));
+  ASSERT_TRUE(db.insertObject(note("b"), "b", "U"));
+  ASSERT_TRUE(db.insertObject(note("a2"), "a", "U"));
+  ASSERT_TRUE(db.insertObject(note("c"), "c", "U"));
+  ASSERT_TRUE(db.updateObject(note("A"), "a", "U"));
+  EXPECT_EQ(texts(db.objectsAtTable("U")), (std::vector<std::string>{"c", "A", "b", "A"}));
+  EXPECT_TRUE(db.updateObject(note("none"), "missing", "U"));
+  EXPECT_EQ(db.objectsAtTable("U").size(), 4u);
+}
+
+TEST_F(YQDBManagerTest, SelectOnANewTableLeavesAnEmptyTable) {
+  EXPECT_TRUE(db.objectsAtTable("Fresh").empty());
+  auto tables = rawQuery(db.databasePath(), "SELECT name FROM sqlite_master WHERE name='Fresh'");
+  EXPECT_EQ(tables.size(), 1u);
+  EXPECT_TRUE(db.isTableExists("Fresh"));
+  EXPECT_TRUE(db.isTableExists("Another"));
+  EXPECT_FALSE(db.createTable("Fresh"));  // it exists already
+  EXPECT_TRUE(db.createTable("Third"));
+}
+
+TEST_F(YQDBManagerTest, KeysAreBoundValues) {
+  const std::vector<std::string> keys = {"it's", "a key with spaces", "\"; DROP TABLE K; --",
+                                         "中文", ""};
+  for (const auto& key : keys) ASSERT_TRUE(db.insertObject(note(key), key, "K"));
+  for (const auto& key : keys) {
+    EXPECT_EQ(texts(db.objectForKey(key, "K")), std::vector<std::string>{key}) << key;
+  }
+}
+
+TEST_F(YQDBManagerTest, TableNamesOutsideLettersDigitsAndUnderscoreAreRefused) {
+  ASSERT_TRUE(db.insertObject(note("kept"), "k", "Safe_1"));
+  for (const std::string table : {"Safe_1; DROP TABLE Safe_1", "a b", "x'y", "", "表"}) {
+    EXPECT_FALSE(db.insertObject(note("x"), "k", table)) << table;
+    EXPECT_TRUE(db.objectsAtTable(table).empty());
+    EXPECT_FALSE(db.deleteAllAtTable(table));
+    EXPECT_FALSE(db.isTableExists(table));
+  }
+  EXPECT_EQ(texts(db.objectsAtTable("Safe_1")), std::vector<std::string>{"kept"});
+}
+
+TEST_F(YQDBManagerTest, StoredTextIsBase64InLinesOf64) {
+  std::string big(500, 'x');
+  ASSERT_TRUE(db.insertObject(note(big), "k", "B"));
+  auto rows = rawQuery(db.databasePath(), "SELECT object, key, createDate FROM B");
+  ASSERT_EQ(rows.size(), 1u);
+  const std::string& text = rows[0][0];
+  std::size_t start = 0;
+  int lines = 0;
+  while (true) {
+    auto end = text.find("\r\n", start);
+    auto line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    ++lines;
+    if (end == std::string::npos) {
+      EXPECT_LE(line.size(), 64u);
+      break;
+    }
+    EXPECT_EQ(line.size(), 64u);
+    start = end + 2;
+  }
+  EXPECT_GT(lines, 5);
+  EXPECT_EQ(text.find('\n', 0) == std::string::npos, false);
+  EXPECT_EQ(rows[0][1], "k");
+  EXPECT_NE(rows[0][2].find('.'), std::string::npos);  // seconds with their fraction
+  EXPECT_EQ(texts(db.objectForKey("k", "B")), std::vector<std::string>{big});
+}
+
+TEST_F(YQDBManagerTest, ValuesListsAndRecordListsReadBack) {
+  ASSERT_TRUE(db.insertObject(json{{"content", "失败"}, {"log_at", 1700000000}}, "d", "V"));
+  ASSERT_TRUE(db.insertObject(std::vector<std::shared_ptr<Note>>{note("a"), note("b")}, "l", "V"));
+  ASSERT_TRUE(db.insertObject(json("text"), "t", "V"));
+  auto dict = db.objectForKey("d", "V");
+  ASSERT_EQ(dict.size(), 1u);
+  EXPECT_EQ(dict[0].value()["content"], "失败");
+  EXPECT_EQ(dict[0].value()["log_at"], 1700000000);
+  auto list = db.objectForKey("l", "V");
+  ASSERT_EQ(list.size(), 1u);
+  auto notes = list[0].records<Note>();
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[1]->text, "b");
+  EXPECT_EQ(db.objectForKey("t", "V")[0].value(), "text");
+}
+
+TEST_F(YQDBManagerTest, DamagedAndUnknownRowsAreSkippedAndKept) {
+  ASSERT_TRUE(db.insertObject(note("good1"), "k", "D"));
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.databasePath().c_str(), &raw), SQLITE_OK);
+    const std::string unknown = YQDBManager::encodeObject(
+        YQDBObject(json{{"$class", "NoSuchRecord"}, {"$fields", json::object()}}));
+    const std::string sql =
+        "INSERT INTO D VALUES ('1.5','not base64 !!',  'k');"
+        "INSERT INTO D VALUES ('1.6','" +
+        unknown + "', 'k');";
+    ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  ASSERT_TRUE(db.insertObject(note("good2"), "k", "D"));
+  EXPECT_EQ(texts(db.objectForKey("k", "D")), (std::vector<std::string>{"good1", "good2"}));
+  EXPECT_EQ(texts(db.objectsAtTable("D")), (std::vector<std::string>{"good2", "good1"}));
+  EXPECT_EQ(rawQuery(db.databasePath(), "SELECT key FROM D").size(), 4u);
+}
+
+TEST_F(YQDBManagerTest, InsertsInTheSameInstantBothLand) {
+  platform::Dates::setNow(1700000000.25);
+  ASSERT_TRUE(db.insertObject(note("first"), "k", "Same"));
+  ASSERT_TRUE(db.insertObject(note("second"), "k", "Same"));
+  EXPECT_EQ(texts(db.objectsAtTable("Same")), (std::vector<std::string>{"second", "first"}));
+  // A second instance on the same file, at the same instant, finds the next free one.
+  YQDBManager other;
+  ASSERT_TRUE(other.insertObject(note("third"), "k", "Same"));
+  EXPECT_EQ(texts(db.objectForKey("k", "Same")),
+            (std::vector<std::string>{"first", "second", "third"}));
+  auto dates = rawQuery(db.databasePath(), "SELECT createDate FROM Same ORDER BY createDate");
+  ASSERT_EQ(dates.size(), 3u);
+  EXPECT_EQ(dates[0][0], "1700000000.250000");
+  EXPECT_EQ(dates[1][0], "1700000000.250001");
+  platform::Dates::setNow(std::nullopt);
+}
+
+TEST_F(YQDBManagerTest, TwoThreadsAtOnceLoseNothing) {
+  constexpr int kPerThread = 100;
+  auto writer = [this](const std::string& prefix) {
+    for (int i = 0; i < kPerThread; ++i) {
+      EXPECT_TRUE(db.insertObject(note(prefix + std::to_string(i)), prefix, "Busy"));
+      if (i % 10 == 0) db.objectsAtTable("Busy", 0, 5);
+    }
+  };
+  std::thread a(writer, "a");
+  std::thread b(writer, "b");
+  a.join();
+  b.join();
+  EXPECT_EQ(db.objectsAtTable("Busy").size(), 2u * kPerThread);
+  auto fromA = texts(db.objectForKey("a", "Busy"));
+  ASSERT_EQ(fromA.size(), static_cast<std::size_t>(kPerThread));
+  for (int i = 0; i < kPerThread; ++i) EXPECT_EQ(fromA[i], "a" + std::to_string(i));
+}
+
+TEST_F(YQDBManagerTest, NamedFileAndUnopenableFile) {
+  YQDBManager named("other.db");
+  ASSERT_TRUE(named.insertObject(note("x"), "k", "T"));
+  EXPECT_TRUE(std::filesystem::exists(platform::Folders::documents() / "other.db"));
+  EXPECT_TRUE(db.objectsAtTable("T").empty());
+
+  std::filesystem::create_directories(platform::Folders::documents() / "adir.db");
+  YQDBManager broken("adir.db");
+  EXPECT_FALSE(broken.insertObject(note("x"), "k", "T"));
+  EXPECT_TRUE(broken.objectForKey("k", "T").empty());
+  std::lock_guard lock(logMutex);
+  EXPECT_NE(std::find(logLines.begin(), logLines.end(), "the database open failure!"),
+            logLines.end());
+}
+
+TEST_F(YQDBManagerTest, RestartReadsWhatWasStored) {
+  ASSERT_TRUE(db.insertObject(note("kept"), "k", "R"));
+  YQDBManager reopened;
+  EXPECT_EQ(texts(reopened.objectForKey("k", "R")), std::vector<std::string>{"kept"});
+}

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include "NetTestSupport.h"
+#include "platform/net/HttpSession.h"
+#include "platform/testing/FakeService.h"
+#include "platform/testing/TestHome.h"
+
+using nettest::errorCode;
+using nettest::load;
+using platform::Error;
+using platform::HttpRequest;
+using platform::HttpSession;
+using platform::testing::FakeAnswer;
+using platform::testing::FakeService;
+
+class HttpSessionTest : public ::testing::Test {
+ protected:
+  platform::testing::TestHome home;
+  FakeService service;
+};
+
+TEST_F(HttpSessionTest, EveryStatusClassReachesTheCallerWithItsBody) {
+  struct Case {
+    int status;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {200, R"({"ok":true})"},
+      {201, R"({"id":7})"},
+      {204, ""},
+      {304, ""},
+      {400, R"({"code":"ValidationError"})"},
+      {401, R"({"code":"InvalidToken"})"},
+      {404, R"({"code":"NotFound"})"},
+      {500, R"({"code":"Oops"})"},
+      {503, ""},
+  };
+  for (const auto& c : cases) {
+    FakeAnswer answer = c.body.empty() ? FakeAnswer::empty(c.status)
+                                       : FakeAnswer::json(nlohmann::json::parse(c.body), c.status);
+    service.on("GET", "/status/" + std::to_string(c.status), answer);
+    auto outcome = load(HttpRequest(service.url("/status/" + std::to_string(c.status))));
+    SCOPED_TRACE(c.status);
+    EXPECT_FALSE(outcome.error);
+    EXPECT_EQ(outcome.response.statusCode, c.status);
+    EXPECT_EQ(outcome.body, c.body);
+    if (!c.body.empty()) {
+      EXPECT_EQ(outcome.response.mimeType(), "application/json");
+    }
+  }
+}
+
+TEST_F(HttpSessionTest, MethodHeadersAndBodyArriveAsSent) {
+  service.on("*", "/babies/.*", FakeAnswer::json({{"done", true}}));
+  struct Case {
+    std::string method;
+    std::optional<std::string> body;
+  };
+  const std::vector<Case> cases = {
+      {"GET", std::nullopt},      {"POST", R"({"name":"小明","age":3})"}, {"POST", std::nullopt},
+      {"PUT", R"({"name":"x"})"}, {"DELETE", R"({"ids":[1,2]})"},         {"DELETE", std::nullopt}};
+  for (const auto& c : cases) {
+    HttpRequest request(service.url("/babies/7?offset=0&name=%E5%B0%8F"), c.method);
+    request.setValue("application/json", "Content-Type");
+    request.setValue("syw-ios", "X-YW-Client-Type");
+    request.setValue("YWAPI dXNlcjp0b2tlbg==", "Authorization");
+    request.body = c.body;
+    auto outcome = load(request);
+    SCOPED_TRACE(c.method + " " + c.body.value_or("(no body)"));
+    EXPECT_EQ(outcome.response.statusCode, 200);
+    auto sent = service.lastRequest();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->method, c.method);
+    EXPECT_EQ(sent->target, "/babies/7?offset=0&name=%E5%B0%8F");
+    EXPECT_EQ(sent->header("Content-Type"), "application/json");
+    EXPECT_EQ(sent->header("X-YW-Client-Type"), "syw-ios");
+    EXPECT_EQ(sent->header("Authorization"), "YWAPI dXNlcjp0b2tlbg==");
+    EXPECT_FALSE(sent->header("Expect"));
+    EXPECT_EQ(sent->body, c.body.value_or(""));
+  }
+}
+
+TEST_F(HttpSessionTest, AnswerHeadersAndJsonArriveAsSent) {
+  nlohmann::json body = {{"items", {{{"id", 1}, {"title", "小猪佩奇"}}}}, {"next", "-1"}};
+  service.on(
+      "GET", "/list",
+      FakeAnswer::json(body).withHeader("X-Request-Id", "abc").withHeader("Set-Cookie", "a=1"));
+  auto outcome = load(HttpRequest(service.url("/list")));
+  EXPECT_EQ(nlohmann::json::parse(outcome.body), body);
+  EXPECT_EQ(outcome.response.headers.get("x-request-id"), "abc");
+  EXPECT_EQ(outcome.response.headers.get("Set-Cookie"), "a=1");
+  EXPECT_EQ(outcome.response.expectedContentLength, static_cast<std::int64_t>(body.dump().size()));
+  EXPECT_EQ(outcome.response.url, service.url("/list"));
+}
+
+TEST_F(HttpSessionTest, RedirectIsFollowedToTheFinalAnswer) {
+  service.on("GET", "/old", FakeAnswer::text("moved", 302).withHeader("Location", "/new"));
+  service.on("GET", "/new", FakeAnswer::json({{"here", 1}}));
+  auto outcome = load(HttpRequest(service.url("/old")));
+  EXPECT_EQ(outcome.response.statusCode, 200);
+  EXPECT_EQ(outcome.body, R"({"here":1})");
+  EXPECT_EQ(outcome.response.url, service.url("/new"));
+}
+
+TEST_F(HttpSessionTest, ScriptedSequenceAnswersInTurn) {
+  service.on("GET", "/flaky", std::vector{FakeAnswer::empty(500), FakeAnswer::json({{"ok", 1}})});
+  EXPECT_EQ(load(HttpRequest(service.url("/flaky"))).response.statusCode, 500);
+  EXPECT_EQ(load(HttpRequest(service.url("/flaky"))).response.statusCode, 200);
+  EXPECT_EQ(load(HttpRequest(service.url("/flaky"))).response.statusCode, 200);
+}
+
+TEST_F(HttpSessionTest, RefusedPortIsNotConnectedWithoutStatus) {
+  FakeService closed;
+  std::string url = closed.url("/anything");
+  closed.stop();
+  auto outcome = load(HttpRequest(url));
+  EXPECT_EQ(errorCode(outcome), Error::kNotConnectedToInternet);
+  EXPECT_EQ(outcome.error->domain(), Error::kNetDomain);
+  EXPECT_EQ(outcome.response.statusCode, 0);
+}
+
+TEST_F(HttpSessionTest, SilentServerTimesOut) {
+  service.on("GET", "/slow", FakeAnswer::noAnswer());
+  HttpRequest request(service.url("/slow"));
+  request.timeoutInterval = 0.3;
+  auto outcome = load(request);
+  EXPECT_EQ(errorCode(outcome), Error::kTimedOut);
+  EXPECT_EQ(outcome.response.statusCode, 0);
+}
+
+TEST_F(HttpSessionTest, ConnectionDroppedMidBodyIsConnectionLost) {
+  service.on("GET", "/cut", FakeAnswer::droppedMidBody(std::string(100000, 'x'), 5000));
+  auto outcome = load(HttpRequest(service.url("/cut")));
+  EXPECT_EQ(errorCode(outcome), Error::kNetworkConnectionLost);
+  EXPECT_EQ(outcome.response.statusCode, 0);
+}
+
+TEST_F(HttpSessionTest, CancelEndsOnceWithCancelled) {
+  service.on("GET", "/slow", FakeAnswer::noAnswer());
+  auto outcome = std::make_shared<nettest::Outcome>();
+  auto task = HttpSession::shared()->dataTask(HttpRequest(service.url("/slow")),
+                                              nettest::recordInto(outcome));
+  task->resume();
+  ASSERT_TRUE(nettest::waitFor([&] { return service.requestCount() == 1; }));
+  task->cancel();
+  task->cancel();
+  ASSERT_TRUE(nettest::waitFor([&] { return outcome->done; }));
+  // A later load's completion comes after anything the cancelled task could still send.
+  service.on("GET", "/next", FakeAnswer::empty(200));
+  load(HttpRequest(service.url("/next")));
+  EXPECT_EQ(outcome->calls, 1);
+  EXPECT_EQ(errorCode(*outcome), Error::kCancelled);
+  EXPECT_EQ(outcome->response.statusCode, 0);
+  EXPECT_EQ(task->state(), platform::HttpTask::State::Completed);
+}
+
+TEST_F(HttpSessionTest, CancelBeforeResumeSendsNothing) {
+  auto outcome = std::make_shared<nettest::Outcome>();
+  auto task = HttpSession::shared()->dataTask(HttpRequest(service.url("/never")),
+                                              nettest::recordInto(outcome));
+  task->cancel();
+  ASSERT_TRUE(nettest::waitFor([&] { return outcome->done; }));
+  EXPECT_EQ(errorCode(*outcome), Error::kCancelled);
+  task->resume();
+  load(HttpRequest(service.url("/flush")));
+  EXPECT_EQ(service.requests("GET", "/never").size(), 0u);
+}
+
+TEST_F(HttpSessionTest, ManyLoadsRunAtOnce) {
+  service.on("GET", "/item/(\\d+)", [](const platform::testing::RecordedRequest& request) {
+    return FakeAnswer::json({{"path", request.path}}).after(0.05);
+  });
+  std::vector<nettest::OutcomePtr> outcomes;
+  for (int i = 0; i < 40; ++i) {
+    auto outcome = std::make_shared<nettest::Outcome>();
+    HttpSession::shared()
+        ->dataTask(HttpRequest(service.url("/item/" + std::to_string(i))),
+                   nettest::recordInto(outcome))
+        ->resume();
+    outcomes.push_back(outcome);
+  }
+  ASSERT_TRUE(nettest::waitFor([&] {
+    return std::all_of(outcomes.begin(), outcomes.end(), [](auto& o) { return o->done; });
+  }));
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(nlohmann::json::parse(outcomes[i]->body)["path"], "/item/" + std::to_string(i));
+  }
+  EXPECT_GT(service.maxConcurrentRequests(), 1);
+}
