@@ -59,6 +59,8 @@ ScreenDriver::ScreenDriver() { reset({375, 667}); }
 
 ScreenDriver::ScreenDriver(Size screenSize) { reset(screenSize); }
 
+ScreenDriver ScreenDriver::attached() { return ScreenDriver(Attach{}); }
+
 void ScreenDriver::reset(Size screenSize) {
   Application::shared().resetForTesting();
   Display::main().setSize(screenSize);

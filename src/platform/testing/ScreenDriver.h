@@ -36,6 +36,9 @@ class ScreenDriver {
   // default keyboard. Make it after TestHome.
   ScreenDriver();
   explicit ScreenDriver(Size screenSize);
+  // A driver for what is on screen now, changing nothing (the program drives the running
+  // application with it).
+  static ScreenDriver attached();
 
   // ---- Looking
   std::vector<std::shared_ptr<View>> findAll(const Query& query,
@@ -97,6 +100,8 @@ class ScreenDriver {
   void settle();
 
  private:
+  struct Attach {};
+  explicit ScreenDriver(Attach) {}
   void reset(Size screenSize);
 };
 

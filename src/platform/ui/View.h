@@ -263,6 +263,8 @@ class View : public std::enable_shared_from_this<View> {
   double compression_[2] = {750, 750};
   std::weak_ptr<ViewController> owner_;
   unsigned long long laidOutGeneration_ = 0;
+  std::string unsatisfiedReport_;  // what layout last logged for the tree this view roots
+  std::string ambiguityReport_;
 };
 
 using ViewPtr = std::shared_ptr<View>;

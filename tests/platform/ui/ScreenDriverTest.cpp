@@ -7,11 +7,14 @@
 #include "platform/testing/TestHome.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/PageViewController.h"
 #include "platform/ui/Window.h"
 
@@ -154,6 +157,52 @@ TEST_F(ScreenDriverTest, DumpShowsClassNameFrameTextsAndStatesIndented) {
       << dump;
 }
 
+TEST_F(ScreenDriverTest, ActionSheetSitsAtTheBottomAndIsAnsweredByTitle) {
+  auto sheet = AlertController::make(std::nullopt, std::nullopt, AlertControllerStyle::ActionSheet);
+  std::string picked;
+  for (const char* title : {"拍照", "从相册选择"}) {
+    sheet->addAction(AlertAction::make(title, AlertActionStyle::Default,
+                                       [&](AlertAction& a) { picked = a.title(); }));
+  }
+  sheet->addAction(AlertAction::make("取消", AlertActionStyle::Cancel));
+  root->present(sheet, false);
+  driver.layout();
+  auto cancel = sheet->buttonFor(sheet->actionTitled("取消"));
+  EXPECT_DOUBLE_EQ(cancel->convertRectTo(cancel->bounds(), nullptr).maxY(), 667 - 10);
+  EXPECT_TRUE(driver.answerAlert("从相册选择"));
+  EXPECT_EQ(picked, "从相册选择");
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+TEST_F(ScreenDriverTest, BarItemsAppearanceAndPopsToAScreen) {
+  NavigationBar::appearance().barTintColor = Color::white(250.0 / 255);
+  auto fresh = NavigationController::make(std::make_shared<ViewController>());
+  EXPECT_EQ(fresh->navigationBar()->barTintColor(), Color::white(250.0 / 255));
+  NavigationBar::appearance() = NavigationBarAppearance{};
+
+  std::vector<ViewControllerPtr> screens{root};
+  for (int i = 0; i < 3; ++i) {
+    screens.push_back(std::make_shared<ViewController>());
+    nav->pushViewController(screens.back(), false);
+  }
+  int done = 0;
+  screens.back()->navigationItem()->setRightBarButtonItem(
+      BarButtonItem::withTitle("完成", BarButtonItemStyle::Done, [&](BarButtonItem&) { ++done; }));
+  EXPECT_TRUE(driver.tap("完成"));
+  EXPECT_EQ(done, 1);
+  bool completed = false;
+  auto popped = nav->popToViewController(screens[1], true, [&] { completed = true; });
+  EXPECT_EQ(popped, (std::vector<ViewControllerPtr>{screens[2], screens[3]}));
+  driver.advance(ViewController::kTransitionDuration);
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(nav->viewControllers(), (std::vector<ViewControllerPtr>{root, screens[1]}));
+  EXPECT_EQ(screens[3]->navigationController(), nullptr);
+  EXPECT_EQ(driver.findText("完成"), nullptr);
+  nav->setNavigationBarHidden(true, true);
+  EXPECT_EQ(screens[1]->topLayoutGuideLength(), 20);
+  EXPECT_EQ(nav->popToRootViewController(false).size(), 1u);
+}
+
 class Pages : public PageViewControllerDataSource, public PageViewControllerDelegate {
  public:
   explicit Pages(int count) {
@@ -220,6 +269,14 @@ TEST_F(ScreenDriverTest, ApplicationRecordsWhatItAsksOfTheSystem) {
   app.setIconBadgeNumber(3);
   EXPECT_EQ(app.iconBadgeNumber(), 3);
   EXPECT_EQ(app.supportedInterfaceOrientations(window), OrientationPortrait);
+}
+
+TEST_F(ScreenDriverTest, AnAttachedDriverSeesTheRunningScreenWithoutResettingIt) {
+  auto b = button("继续", {10, 100, 80, 40});
+  auto attached = platform::testing::ScreenDriver::attached();
+  EXPECT_EQ(attached.keyWindow(), window);
+  EXPECT_TRUE(attached.tap("继续"));
+  EXPECT_EQ(taps, (std::vector<std::string>{"继续"}));
 }
 
 }  // namespace
