@@ -2,10 +2,12 @@
 
 #include "platform/base/Config.h"
 #include "platform/base/Dates.h"
+#include "platform/base/Device.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/Permissions.h"
 #include "platform/base/UserDefaults.h"
 
 namespace platform::testing {
@@ -17,6 +19,8 @@ TestHome::TestHome() : path_(Folders::makeTemporaryHome()) {
   NotificationCenter::defaultCenter().removeAllObservers();
   Config::shared().reload();
   Dates::setNow(std::nullopt);
+  Device::current().reset();
+  Permissions::shared().reset();
   Log::setDebugEnabled(false);
   Log::setSink(nullptr);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Constraint.h"
+#include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/LayoutAnchor.h"
 
@@ -202,8 +203,6 @@ class View : public std::enable_shared_from_this<View> {
                                 unsigned options, const std::function<void()>& animations,
                                 std::function<void(bool)> completion = nullptr);
   static void performWithoutAnimation(const std::function<void()>& changes);
-  // Animations begun and not yet completed (for tests).
-  static std::size_t runningAnimationCount();
 
   // ---- Snapshot: a view showing what this view shows now (its texts and images, as a picture).
   virtual Ptr snapshotView(bool afterScreenUpdates);
@@ -229,6 +228,8 @@ class View : public std::enable_shared_from_this<View> {
   virtual void didMoveToSuperview() {}
   virtual void didMoveToWindow() {}
   virtual void hiddenDidChange() {}
+  // Consent to become first responder (after canBecomeFirstResponder()).
+  virtual bool shouldBecomeFirstResponder() { return true; }
   virtual void didBecomeFirstResponder() {}
   // Consent to resign; `force` says it will happen anyway.
   virtual bool shouldResignFirstResponder(bool /*force*/) { return true; }
@@ -237,6 +238,7 @@ class View : public std::enable_shared_from_this<View> {
  private:
   friend class LayoutEngine;
   void insertAt(const Ptr& view, std::size_t index);
+  static void dropConstraintsAcross(View& leaving);
   void notifyMovedToWindow();
   void setFrameFromLayout(const Rect& frame);
 
@@ -261,6 +263,8 @@ class View : public std::enable_shared_from_this<View> {
   double compression_[2] = {750, 750};
   std::weak_ptr<ViewController> owner_;
   unsigned long long laidOutGeneration_ = 0;
+  std::string unsatisfiedReport_;  // what layout last logged for the tree this view roots
+  std::string ambiguityReport_;
 };
 
 using ViewPtr = std::shared_ptr<View>;

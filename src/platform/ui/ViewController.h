@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/LayoutGuide.h"
 #include "platform/ui/View.h"
 
 namespace platform {

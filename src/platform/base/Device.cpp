@@ -1,0 +1,52 @@
+#include "platform/base/Device.h"
+
+#include <sys/utsname.h>
+
+namespace platform {
+
+namespace {
+template <class Field>
+std::optional<std::string> fromSystem(Field utsname::*field) {
+  utsname info{};
+  if (uname(&info) != 0 || (info.*field)[0] == '\0') return std::nullopt;
+  return std::string(info.*field);
+}
+}  // namespace
+
+Device& Device::current() {
+  static Device device;
+  return device;
+}
+
+std::optional<std::string> Device::modelIdentifier() const {
+  std::lock_guard lock(mutex_);
+  return modelIdentifier_ ? modelIdentifier_ : fromSystem(&utsname::machine);
+}
+
+std::optional<std::string> Device::systemName() const {
+  std::lock_guard lock(mutex_);
+  return systemName_ ? systemName_ : fromSystem(&utsname::sysname);
+}
+
+std::optional<std::string> Device::systemVersion() const {
+  std::lock_guard lock(mutex_);
+  return systemVersion_ ? systemVersion_ : fromSystem(&utsname::release);
+}
+
+void Device::setModelIdentifier(std::optional<std::string> identifier) {
+  std::lock_guard lock(mutex_);
+  modelIdentifier_ = std::move(identifier);
+}
+
+void Device::setSystem(std::optional<std::string> name, std::optional<std::string> version) {
+  std::lock_guard lock(mutex_);
+  systemName_ = std::move(name);
+  systemVersion_ = std::move(version);
+}
+
+void Device::reset() {
+  setModelIdentifier(std::nullopt);
+  setSystem(std::nullopt, std::nullopt);
+}
+
+}  // namespace platform

@@ -1,0 +1,10 @@
+#include "platform/ui/Keyboard.h"
+
+namespace platform {
+
+Keyboard& Keyboard::current() {
+  static Keyboard keyboard;
+  return keyboard;
+}
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <map>
+#include <optional>
+
+#include "platform/ui/Control.h"
+#include "platform/ui/Image.h"
+
+namespace platform {
+
+// A value between a minimum and a maximum chosen by dragging the thumb.
+class Slider : public Control {
+ public:
+  double value() const { return value_; }
+  void setValue(double value, bool animated = false);
+  double minimumValue() const { return minimum_; }
+  void setMinimumValue(double minimum);
+  double maximumValue() const { return maximum_; }
+  void setMaximumValue(double maximum);
+  bool isContinuous() const { return continuous_; }
+  void setContinuous(bool continuous) { continuous_ = continuous; }
+  const std::optional<Color>& minimumTrackTintColor() const { return minimumTrack_; }
+  void setMinimumTrackTintColor(std::optional<Color> color) { minimumTrack_ = color; }
+  const std::optional<Color>& maximumTrackTintColor() const { return maximumTrack_; }
+  void setMaximumTrackTintColor(std::optional<Color> color) { maximumTrack_ = color; }
+  void setThumbImage(ImagePtr image, unsigned state = ControlStateNormal);
+  ImagePtr thumbImage(unsigned state = ControlStateNormal) const;
+  void setMinimumTrackImage(ImagePtr image) { minimumTrackImage_ = std::move(image); }
+  void setMaximumTrackImage(ImagePtr image) { maximumTrackImage_ = std::move(image); }
+
+  // The user drags the thumb to `value`: touch down, value-changed, touch up inside.
+  void slide(double value);
+
+  Size intrinsicContentSize() const override { return {kNoIntrinsicMetric, 31}; }
+  void describe(std::vector<std::string>& facts) const override;
+
+ private:
+  double value_ = 0;
+  double minimum_ = 0;
+  double maximum_ = 1;
+  bool continuous_ = true;
+  std::optional<Color> minimumTrack_;
+  std::optional<Color> maximumTrack_;
+  std::map<unsigned, ImagePtr> thumbs_;
+  ImagePtr minimumTrackImage_;
+  ImagePtr maximumTrackImage_;
+};
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/EditableText.h"
+#include "platform/ui/TextInputTraits.h"
+#include "platform/ui/View.h"
+
+namespace platform {
+
+class TextView;
+
+class TextViewDelegate {
+ public:
+  virtual ~TextViewDelegate() = default;
+  virtual bool textViewShouldBeginEditing(TextView&) { return true; }
+  virtual void textViewDidBeginEditing(TextView&) {}
+  virtual bool textViewShouldEndEditing(TextView&) { return true; }
+  virtual void textViewDidEndEditing(TextView&) {}
+  virtual bool textViewShouldChangeText(TextView&, TextRange /*range*/,
+                                        const std::string& /*replacement*/) {
+    return true;
+  }
+  virtual void textViewDidChange(TextView&) {}
+};
+
+// Text of many lines, editable or not. Typing goes through the delegate like a text field's;
+// a change the user makes is reported with textViewDidChange.
+class TextView : public View {
+ public:
+  TextView();
+
+  const std::string& text() const { return text_.text(); }
+  void setText(std::string text);
+  const std::optional<AttributedString>& attributedText() const { return attributedText_; }
+  void setAttributedText(std::optional<AttributedString> text);
+  const Font& font() const { return font_; }
+  void setFont(const Font& font);
+  const Color& textColor() const { return textColor_; }
+  void setTextColor(const Color& color) { textColor_ = color; }
+  TextAlignment textAlignment() const { return alignment_; }
+  void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
+  bool isEditable() const { return editable_; }
+  void setEditable(bool editable) { editable_ = editable; }
+  bool isSelectable() const { return selectable_; }
+  void setSelectable(bool selectable) { selectable_ = selectable; }
+  EdgeInsets textContainerInset() const { return inset_; }
+  void setTextContainerInset(const EdgeInsets& inset) { inset_ = inset; }
+  KeyboardType keyboardType() const { return keyboardType_; }
+  void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
+  ReturnKeyType returnKeyType() const { return returnKeyType_; }
+  void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
+  void setDelegate(const std::shared_ptr<TextViewDelegate>& delegate) { delegate_ = delegate; }
+  std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
+  const std::optional<std::string>& markedText() const { return text_.marked(); }
+
+  bool insertText(const std::string& text);
+  bool replaceCharacters(TextRange range, const std::string& replacement);
+  bool deleteBackward();
+  bool setMarkedText(const std::string& marked);
+  void unmarkText();
+
+  bool canBecomeFirstResponder() const override { return editable_; }
+  Size sizeThatFits(Size size) const override;
+  std::vector<std::string> shownTexts() const override;
+  void describe(std::vector<std::string>& facts) const override;
+
+ protected:
+  bool shouldBecomeFirstResponder() override;
+  void didBecomeFirstResponder() override;
+  bool shouldResignFirstResponder(bool force) override;
+  void didResignFirstResponder() override;
+
+ private:
+  bool change(TextRange range, const std::string& replacement, bool composing);
+
+  EditableText text_;
+  std::optional<AttributedString> attributedText_;
+  Font font_ = Font::system(12);
+  Color textColor_ = Color::black();
+  TextAlignment alignment_ = TextAlignment::Natural;
+  bool editable_ = true;
+  bool selectable_ = true;
+  EdgeInsets inset_{8, 0, 8, 0};
+  KeyboardType keyboardType_ = KeyboardType::Default;
+  ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
+  std::weak_ptr<TextViewDelegate> delegate_;
+};
+
+}  // namespace platform

@@ -1,0 +1,151 @@
+#include "platform/ui/TouchDispatcher.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewTreeDump.h"
+#include "platform/ui/Window.h"
+
+namespace platform {
+
+namespace {
+
+enum class Gesture { Tap, LongPress, Pan };
+
+std::string nameOf(const View& view) {
+  std::string text = view.className();
+  if (!view.name().empty()) text += " #" + view.name();
+  auto texts = view.shownTexts();
+  if (!texts.empty()) text += " \"" + texts.front() + "\"";
+  return text;
+}
+
+TouchResult fail(std::string reason) { return {false, std::move(reason), nullptr}; }
+
+bool isGestureOfKind(const GestureRecognizer& g, Gesture kind) {
+  switch (kind) {
+    case Gesture::Tap: {
+      auto* tap = dynamic_cast<const TapGestureRecognizer*>(&g);
+      return tap && tap->numberOfTapsRequired() == 1;
+    }
+    case Gesture::LongPress:
+      return dynamic_cast<const LongPressGestureRecognizer*>(&g) != nullptr;
+    case Gesture::Pan:
+      return dynamic_cast<const PanGestureRecognizer*>(&g) != nullptr;
+  }
+  return false;
+}
+
+bool hasHandler(const View& view) {
+  return dynamic_cast<const Control*>(&view) || !view.gestureRecognizers().empty();
+}
+
+// The view under `point` in the topmost shown window that takes touches there.
+std::shared_ptr<View> hitAcrossWindows(Point point, std::shared_ptr<Window>* window) {
+  auto windows = Application::shared().windows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    Point local = (*it)->convertPointFrom(point, nullptr);
+    if (auto hit = (*it)->hitTest(local)) {
+      if (window) *window = *it;
+      return hit;
+    }
+  }
+  return nullptr;
+}
+
+TouchResult deliver(const std::shared_ptr<View>& hit, Point windowPoint, Gesture kind,
+                    Point translation) {
+  for (auto view = hit; view; view = view->superview()) {
+    if (kind == Gesture::Tap) {
+      if (auto control = std::dynamic_pointer_cast<Control>(view);
+          control && control->isEnabled()) {
+        control->touchDown();
+        control->touchUp(true);
+        return {true, "", control};
+      }
+    }
+    for (const auto& g : std::vector(view->gestureRecognizers())) {
+      if (!g->isEnabled() || !isGestureOfKind(*g, kind)) continue;
+      if (kind == Gesture::Tap) {
+        g->recognize(windowPoint, GestureState::Ended);
+      } else if (kind == Gesture::LongPress) {
+        g->recognize(windowPoint, GestureState::Began);
+        g->recognize(windowPoint, GestureState::Ended);
+      } else {
+        auto pan = std::static_pointer_cast<PanGestureRecognizer>(g);
+        pan->setMovement({0, 0}, {0, 0});
+        pan->recognize(windowPoint, GestureState::Began);
+        pan->setMovement(translation, translation);
+        pan->recognize({windowPoint.x + translation.x, windowPoint.y + translation.y},
+                       GestureState::Changed);
+        pan->recognize({windowPoint.x + translation.x, windowPoint.y + translation.y},
+                       GestureState::Ended);
+      }
+      return {true, "", view};
+    }
+  }
+  return fail("nothing under " + nameOf(*hit) + " responds to the touch");
+}
+
+TouchResult touch(const std::shared_ptr<View>& target, Gesture kind, Point translation) {
+  Point point;
+  auto located = TouchDispatcher::locate(target, &point);
+  if (!located) return located;
+  std::shared_ptr<Window> window;
+  auto hit = hitAcrossWindows(point, &window);
+  if (!hit) return fail(nameOf(*target) + " is not under the touch");
+  if (hit->isDescendantOf(target.get()) || target->isDescendantOf(hit.get())) {
+    // Through the target, or past a target that lets touches through to what is behind it.
+    return deliver(hit, point, kind, translation);
+  }
+  return fail(nameOf(*target) + " is covered by " + nameOf(*hit) +
+              (window != target->window() ? " in another window" : ""));
+}
+
+}  // namespace
+
+TouchResult TouchDispatcher::locate(const std::shared_ptr<View>& target, Point* windowPoint) {
+  if (!target) return fail("no view");
+  auto window = target->window();
+  if (!window) return fail(nameOf(*target) + " is not in a window");
+  if (!window->isVisible()) return fail(nameOf(*target) + " is in a hidden window");
+  for (const View* v = target.get(); v; v = v->superview().get()) {
+    if (v->isHidden() || v->alpha() < 0.01) {
+      return fail(nameOf(*target) +
+                  (v == target.get() ? " is hidden" : " is inside hidden " + nameOf(*v)));
+    }
+  }
+  if (auto control = std::dynamic_pointer_cast<Control>(target); control && !control->isEnabled()) {
+    return fail(nameOf(*target) + " is disabled");
+  }
+  for (const View* v = target.get(); v; v = v->superview().get()) {
+    if (v->isUserInteractionEnabled()) continue;
+    if (v != target.get())
+      return fail(nameOf(*target) + " is inside non-interactive " + nameOf(*v));
+    if (hasHandler(*v)) return fail(nameOf(*target) + " does not take touches (not interactive)");
+  }
+  Rect visible = target->convertRectTo(target->bounds(), nullptr);
+  for (const View* v = target->superview().get(); v; v = v->superview().get()) {
+    if (v->clipsToBounds() || v == window.get()) {
+      visible = visible.intersection(v->convertRectTo(v->bounds(), nullptr));
+    }
+  }
+  if (visible.isEmpty()) return fail(nameOf(*target) + " is off screen");
+  if (windowPoint) *windowPoint = visible.center();
+  return {true, "", target};
+}
+
+TouchResult TouchDispatcher::tap(const std::shared_ptr<View>& target) {
+  return touch(target, Gesture::Tap, {});
+}
+
+TouchResult TouchDispatcher::longPress(const std::shared_ptr<View>& target) {
+  return touch(target, Gesture::LongPress, {});
+}
+
+TouchResult TouchDispatcher::pan(const std::shared_ptr<View>& target, Point translation) {
+  return touch(target, Gesture::Pan, translation);
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/Geometry.h"
+
+namespace platform {
+
+class View;
+
+// What became of a touch: who took it, or why nobody did.
+struct TouchResult {
+  bool delivered = false;
+  std::string reason;              // why not delivered (or how it went)
+  std::shared_ptr<View> receiver;  // the view whose control or gesture took it
+  explicit operator bool() const { return delivered; }
+};
+
+// Delivers a person's touches to views through the real hit test: a touch lands on the middle
+// of the visible part of the view, the topmost window under it picks the deepest visible,
+// interactive view there, and from that view up the first enabled control (touch down, then up
+// inside) or matching gesture recogniser takes it. A hidden, disabled, clipped, covered or
+// non-interactive view takes nothing, and the result says why.
+class TouchDispatcher {
+ public:
+  static TouchResult tap(const std::shared_ptr<View>& target);
+  static TouchResult longPress(const std::shared_ptr<View>& target);
+  static TouchResult pan(const std::shared_ptr<View>& target, Point translation);
+
+  // Where a touch on `target` lands in its window, or why it cannot.
+  static TouchResult locate(const std::shared_ptr<View>& target, Point* windowPoint);
+};
+
+}  // namespace platform
