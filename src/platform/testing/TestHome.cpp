@@ -9,6 +9,9 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Permissions.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/Keyboard.h"
 
 namespace platform::testing {
 
@@ -23,9 +26,18 @@ TestHome::TestHome() : path_(Folders::makeTemporaryHome()) {
   Permissions::shared().reset();
   Log::setDebugEnabled(false);
   Log::setSink(nullptr);
+  resetScreens();
+}
+
+// Windows, screen size and keyboard left by an earlier test would leak into this one.
+void TestHome::resetScreens() {
+  Application::shared().resetForTesting();
+  Display::main().reset();
+  Keyboard::current().reset();
 }
 
 TestHome::~TestHome() {
+  resetScreens();
   MainQueue::shared().resetForTesting();
   NotificationCenter::defaultCenter().removeAllObservers();
   UserDefaults::resetStandard();

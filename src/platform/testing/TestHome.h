@@ -6,7 +6,7 @@ namespace platform::testing {
 
 // A fresh world for one test: its own home folder (settings, database and files), a manual
 // main-queue clock at 0, no observers left from earlier tests, the configuration reloaded and
-// the debug log off. Removes the folder when it goes.
+// the debug log off, no windows and the default screen size. Removes the folder when it goes.
 class TestHome {
  public:
   TestHome();
@@ -19,6 +19,7 @@ class TestHome {
   void restart();
 
  private:
+  static void resetScreens();
   std::filesystem::path path_;
 };
 
