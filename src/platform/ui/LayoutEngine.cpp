@@ -92,15 +92,15 @@ class LayoutEngine::Pass {
   void solve(double stayOffset, std::optional<double> fittingWidth, bool report) {
     LayoutSolver solver;
     boxes_.clear();
-    rootW_ = rootH_ = -1;
-    if (freeRootSize_) {
-      rootW_ = solver.newVariable();
-      rootH_ = solver.newVariable();
-    }
     vars_.clear();
     for (View* v : constrained_) {
       vars_[v] = {solver.newVariable(), solver.newVariable(), solver.newVariable(),
                   solver.newVariable()};
+    }
+    rootW_ = rootH_ = -1;
+    if (freeRootSize_) {  // after the views' four each (see index() and rootSize())
+      rootW_ = solver.newVariable();
+      rootH_ = solver.newVariable();
     }
     std::vector<std::string> descriptions;
     auto add = [&](const Expression& e, LayoutRelation r, double priority, std::string what) {
