@@ -2,10 +2,13 @@
 
 #include <map>
 
+#include "platform/base/Archiver.h"
 #include "platform/base/Config.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
 #include "platform/base/UserDefaults.h"
+#include "service/records/YQBabyModel.h"
+#include "service/records/YQUserModel.h"
 
 using platform::UserDefaults;
 
@@ -14,6 +17,9 @@ constexpr const char* kAppVersionKey = "com.syw.appVersion";
 constexpr const char* kProductionModeKey = "com.syw.productionMode";
 constexpr const char* kEnableDebugKey = "com.syw.enableDebug";
 constexpr const char* kUserIdKey = "YQUserId";
+constexpr const char* kUserKey = "YQUserModel";
+constexpr const char* kBabiesKey = "YQUserBaby";
+constexpr const char* kCurrentBabyKey = "YQUserCurrentBaby";
 constexpr const char* kBuildVersion = "1.0.0";
 
 UserDefaults& defaults() { return UserDefaults::standard(); }
@@ -62,4 +68,60 @@ int YQGlobalConfig::contentType(const std::optional<std::string>& type) {
   if (!type) return 2;
   auto found = kScreenNumbers.find(*type);
   return found == kScreenNumbers.end() ? 2 : found->second;
+}
+
+void YQGlobalConfig::saveUser(const std::shared_ptr<YQUserModel>& user) {
+  if (!user) return;
+  defaults().setData(kUserKey, user->archivedData());
+  defaults().synchronize();
+}
+
+std::shared_ptr<YQUserModel> YQGlobalConfig::user() {
+  auto bytes = defaults().dataForKey(kUserKey);
+  return bytes ? YQUserModel::fromArchive(*bytes) : nullptr;
+}
+
+void YQGlobalConfig::removeUser() {
+  defaults().removeObjectForKey(kUserIdKey);
+  defaults().removeObjectForKey(kUserKey);
+  defaults().synchronize();
+}
+
+void YQGlobalConfig::setBabies(
+    const std::optional<std::vector<std::shared_ptr<YQBabyModel>>>& babies) {
+  if (!babies) return;
+  const std::string archive = YQBabyModel::archivedData(*babies);
+  defaults().removeObjectForKey(kBabiesKey);
+  defaults().setData(kBabiesKey, archive);
+  defaults().synchronize();
+}
+
+std::optional<std::vector<std::shared_ptr<YQBabyModel>>> YQGlobalConfig::getbabies() {
+  auto bytes = defaults().dataForKey(kBabiesKey);
+  if (!bytes) return std::nullopt;
+  YQBabyModel::declaration();  // the archiver must know the type before it restores one
+  auto list = platform::Archiver::unarchiveRecordList(*bytes);
+  if (!list) return std::nullopt;
+  std::vector<std::shared_ptr<YQBabyModel>> babies;
+  for (auto& record : *list) {
+    auto baby = std::dynamic_pointer_cast<YQBabyModel>(record);
+    if (!baby) return std::nullopt;
+    babies.push_back(std::move(baby));
+  }
+  return babies;
+}
+
+std::shared_ptr<YQBabyModel> YQGlobalConfig::getCurrentBaby() {
+  auto babies = getbabies();
+  if (!babies) return nullptr;
+  for (const auto& baby : *babies) {
+    if (baby->is_selected == "1") return baby;
+  }
+  return nullptr;
+}
+
+void YQGlobalConfig::removeAllBaby() {
+  defaults().removeObjectForKey(kBabiesKey);
+  defaults().removeObjectForKey(kCurrentBabyKey);
+  defaults().synchronize();
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+class YQUserModel;
+class YQBabyModel;
 
 // The application's process-wide flags and the signed-in user's identity, read from and written
 // to the settings store at each call (nothing is cached, so every subsystem sees a write at
@@ -26,4 +31,16 @@ class YQGlobalConfig {
 
   // The screens' number for a service content type.
   static int contentType(const std::optional<std::string>& type);
+
+  // The signed-in user's profile and the children, kept as archives. Writers ignore nil and
+  // synchronise the store; readers unarchive a fresh copy each time (nil when nothing usable
+  // is stored).
+  static void saveUser(const std::shared_ptr<YQUserModel>& user);
+  static std::shared_ptr<YQUserModel> user();
+  static void removeUser();
+  static void setBabies(const std::optional<std::vector<std::shared_ptr<YQBabyModel>>>& babies);
+  static std::optional<std::vector<std::shared_ptr<YQBabyModel>>> getbabies();
+  // The first stored child whose `is_selected` is "1".
+  static std::shared_ptr<YQBabyModel> getCurrentBaby();
+  static void removeAllBaby();
 };

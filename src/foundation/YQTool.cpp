@@ -4,12 +4,22 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "foundation/YQPercentEncoding.h"
 #include "platform/base/Crypto.h"
+#include "platform/base/MainQueue.h"
 #include "platform/base/Text.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace fs = std::filesystem;
 using platform::Text;
@@ -20,6 +30,10 @@ constexpr const char* kMobilePattern =
     "^((17[0-9])|(13[0-9])|(14[0-9])|(15[^4,\\D])|(18[0-9]))\\d{8}$";
 constexpr const char* kPasswordPattern = "^.{6,20}$";
 constexpr long long kEnoughSpaceMiB = 500;
+constexpr double kMessageSeconds = 1.5;
+constexpr double kMessageOffset = -100;
+constexpr double kRootSwitchSeconds = 0.4;
+constexpr double kDefaultTextSize = 15;
 
 // White space and line breaks as the platform's trimming sees them.
 bool isSpaceOrLineBreak(UChar32 c) {
@@ -48,6 +62,26 @@ std::string trimmed(const std::string& text) {
     end = previous;
   }
   return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+// One overlay on the key window that hides itself; `decorate` fills it.
+void showOverlay(const std::string& text, std::function<void()> done,
+                 std::function<void(platform::ProgressHUD&)> decorate) {
+  platform::MainQueue::shared().async(
+      [text, done = std::move(done), decorate = std::move(decorate)] {
+        auto window = platform::Application::shared().keyWindow();
+        if (!window) {
+          if (done) platform::MainQueue::shared().after(kMessageSeconds, done);
+          return;
+        }
+        auto hud = platform::ProgressHUD::showAdded(window, true);
+        decorate(*hud);
+        hud->label()->setText(text);
+        hud->setOffset({0, kMessageOffset});
+        hud->setRemoveFromSuperViewOnHide(true);
+        if (done) hud->setCompletion(done);
+        hud->hideAnimated(true, kMessageSeconds);
+      });
 }
 
 // A key or value as written, when its escapes do not decode.
@@ -95,6 +129,16 @@ std::string YQTool::hideMobile(const std::string& text) {
   return text.substr(0, 3) + "****" + text.substr(text.size() - 4);
 }
 
+std::optional<platform::AttributedString> YQTool::attrString(
+    const std::optional<std::string>& text, const std::optional<platform::Color>& color,
+    const std::optional<platform::Font>& font) {
+  if (!text) return std::nullopt;
+  platform::TextAttributes attributes;
+  attributes.foregroundColor = color.value_or(platform::Color::black());
+  attributes.font = font.value_or(platform::Font::system(kDefaultTextSize));
+  return platform::AttributedString(*text, attributes);
+}
+
 std::optional<std::map<std::string, std::string>> YQTool::paramDictFromQueryString(
     const std::optional<std::string>& query) {
   if (isEmptyString(query)) return std::nullopt;
@@ -121,6 +165,45 @@ YQTool::Size YQTool::imageSizeFromURL(const std::string& address) {
   const auto params = paramDictFromQueryString(query);
   if (!params || !params->count("w") || !params->count("h")) return {};
   return {numberOrZero(params->at("w")), numberOrZero(params->at("h"))};
+}
+
+std::optional<std::string> YQTool::compressWithImage(const std::shared_ptr<YQPixelImage>& image,
+                                                     long long maxSize) {
+  if (!image) return std::nullopt;
+  const std::size_t limit = maxSize > 1 ? static_cast<std::size_t>(maxSize) * 1024 : 1024;
+  std::string data = image->jpegData(1.0);
+  // Then 0.8 down to 0.0 in tenths (0.9 is skipped); the last try is answered whatever its size.
+  for (int tenths = 8; data.size() > limit && tenths >= 0; --tenths) {
+    data = image->jpegData(tenths / 10.0);
+  }
+  return data;
+}
+
+std::shared_ptr<YQPixelImage> YQTool::compressImage(const std::shared_ptr<YQPixelImage>& image,
+                                                    long long maxSize) {
+  if (!image) return nullptr;
+  const auto screen = platform::Display::main().size();
+  const double screenArea = std::floor(screen.width * screen.height);
+  const double imageArea = image->width() * image->height();
+  auto drawn = image;
+  if (imageArea > screenArea) {
+    const double factor = 2 * std::sqrt(imageArea / screenArea);
+    drawn = scaleDown(image, Size{image->width() / factor, image->height() / factor});
+  }
+  return YQPixelImage::fromData(*compressWithImage(drawn, maxSize));
+}
+
+std::shared_ptr<YQPixelImage> YQTool::scaleDown(const std::shared_ptr<YQPixelImage>& image,
+                                                Size size) {
+  if (!image) return nullptr;
+  return image->drawnOpaque(size.width, size.height, platform::Display::main().scale());
+}
+
+std::shared_ptr<YQPixelImage> YQTool::scaleDown(const std::shared_ptr<YQPixelImage>& image,
+                                                double maxWidth) {
+  if (!image || maxWidth >= image->width() || maxWidth < 1) return image;
+  const double ratio = image->width() / image->height();
+  return scaleDown(image, Size{maxWidth, maxWidth / ratio});
 }
 
 long long YQTool::deviceFreeSpace() {
@@ -161,4 +244,43 @@ bool YQTool::clearCacheWithFilePath(const fs::path& folder) {
     if (ec) return false;
   }
   return true;
+}
+
+void YQTool::showMessage(const std::string& text) { showMessage(text, nullptr); }
+
+void YQTool::showMessage(const std::string& text, std::function<void()> done) {
+  showOverlay(text, std::move(done),
+              [](platform::ProgressHUD& hud) { hud.setMode(platform::ProgressHUDMode::Text); });
+}
+
+void YQTool::showCompleteMessage(const std::string& text, std::function<void()> done) {
+  showOverlay(text, std::move(done), [](platform::ProgressHUD& hud) {
+    hud.setMode(platform::ProgressHUDMode::CustomView);
+    hud.setCustomView(
+        std::make_shared<platform::ImageView>(platform::Image::named("public-checkmark")));
+  });
+}
+
+void YQTool::alertMessage(const std::string& text) {
+  auto window = platform::Application::shared().keyWindow();
+  auto root = window ? window->rootViewController() : nullptr;
+  if (!root) return;
+  auto alert = platform::AlertController::make("提示", text);
+  alert->addAction(platform::AlertAction::make("确定", platform::AlertActionStyle::Cancel));
+  root->present(alert, true);
+}
+
+void YQTool::changeRootViewController(const std::shared_ptr<platform::ViewController>& screen) {
+  platform::MainQueue::shared().async([screen] {
+    auto window = platform::Application::shared().keyWindow();
+    if (!window || !screen) return;
+    auto snapshot = window->snapshotView(true);
+    screen->view()->addSubview(snapshot);
+    window->setRootViewController(screen);
+    const double height = snapshot->frame().height();
+    platform::View::animate(
+        kRootSwitchSeconds,
+        [&] { snapshot->setTransform(platform::Transform::translation(0, height)); },
+        [snapshot](bool) { snapshot->removeFromSuperview(); });
+  });
 }

@@ -59,6 +59,8 @@ ScreenDriver::ScreenDriver() { reset({375, 667}); }
 
 ScreenDriver::ScreenDriver(Size screenSize) { reset(screenSize); }
 
+ScreenDriver ScreenDriver::attached() { return ScreenDriver(Attach{}); }
+
 void ScreenDriver::reset(Size screenSize) {
   Application::shared().resetForTesting();
   Display::main().setSize(screenSize);
@@ -249,6 +251,18 @@ bool ScreenDriver::goBack() {
   if (back && !nav->isNavigationBarHidden()) return static_cast<bool>(tap(back));
   nav->popViewController(true);
   return true;
+}
+
+bool ScreenDriver::swipe(const std::shared_ptr<View>& view, PageNavigationDirection direction) {
+  for (auto v = view; v; v = v->superview()) {
+    if (auto pages = std::dynamic_pointer_cast<PageViewController>(v->owningViewController())) {
+      if (!TouchDispatcher::locate(v, nullptr)) return false;
+      bool turned = pages->swipe(direction);
+      layout();
+      return turned;
+    }
+  }
+  return false;
 }
 
 // ---- Waiting

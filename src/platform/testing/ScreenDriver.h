@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/PageViewController.h"
 #include "platform/ui/TouchDispatcher.h"
 
 namespace platform {
@@ -35,6 +36,9 @@ class ScreenDriver {
   // default keyboard. Make it after TestHome.
   ScreenDriver();
   explicit ScreenDriver(Size screenSize);
+  // A driver for what is on screen now, changing nothing (the program drives the running
+  // application with it).
+  static ScreenDriver attached();
 
   // ---- Looking
   std::vector<std::shared_ptr<View>> findAll(const Query& query,
@@ -88,6 +92,9 @@ class ScreenDriver {
   bool answerAlert(const std::string& actionTitle);
   // The back button of the visible navigation stack; false when there is none.
   bool goBack();
+  // Swipes the page container that shows `view` (Forward: to the next page); false when it
+  // does not turn. The turn completes on the clock.
+  bool swipe(const std::shared_ptr<View>& view, PageNavigationDirection direction);
 
   // ---- Waiting
   // Moves the main queue's clock on, then lays out.
@@ -96,6 +103,8 @@ class ScreenDriver {
   void settle();
 
  private:
+  struct Attach {};
+  explicit ScreenDriver(Attach) {}
   void reset(Size screenSize);
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/base/MainQueue.h"
 #include "platform/ui/LayoutEngine.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -28,6 +29,7 @@ void Application::resetForTesting() {
   statusBarHidden_ = false;
   networkActivity_ = false;
   View::forgetFirstResponder();
+  Pasteboard::general().clear();
 }
 
 bool Application::launch(std::shared_ptr<ApplicationDelegate> delegate,

@@ -1,7 +1,6 @@
 #include "platform/ui/LayoutEngine.h"
 
 #include <cmath>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -57,11 +56,6 @@ Expression sum(const Expression& a, const Expression& b, double scaleB = 1) {
 Rect untransformedFrame(const View& view) {
   Size s = view.bounds().size;
   return {view.center().x - s.width / 2, view.center().y - s.height / 2, s.width, s.height};
-}
-
-void logOnce(const std::string& line) {
-  static std::set<std::string> reported;
-  if (reported.insert(line).second) Log::warning(line);
 }
 
 void runUpdateConstraints(View& view) {
@@ -144,8 +138,17 @@ class LayoutEngine::Pass {
     }
     auto failed = solver.solve();
     if (report) {
+      // Logged when the tree's troubles change, not again on every layout.
+      std::string lines;
       for (int tag : failed)
-        logOnce("unable to satisfy constraint, left out: " + descriptions[tag]);
+        lines += "unable to satisfy constraint, left out: " + descriptions[tag] + "\n";
+      if (lines != root_.unsatisfiedReport_) {
+        for (std::size_t at = 0, next; at < lines.size(); at = next + 1) {
+          next = lines.find('\n', at);
+          Log::warning(lines.substr(at, next - at));
+        }
+      }
+      root_.unsatisfiedReport_ = lines;
     }
     values_.clear();
     int count = static_cast<int>(constrained_.size()) * 4 + (freeRootSize_ ? 2 : 0);
@@ -186,9 +189,10 @@ class LayoutEngine::Pass {
       if (!parts.empty()) report += " " + nameOf(*v) + " (" + parts + ");";
     }
     values_ = settled;
-    static std::string last;
-    if (!report.empty() && report != last) Log::warning("ambiguous layout:" + report);
-    last = report;
+    if (!report.empty() && report != root_.ambiguityReport_) {
+      Log::warning("ambiguous layout:" + report);
+    }
+    root_.ambiguityReport_ = report;
   }
 
   void apply() {

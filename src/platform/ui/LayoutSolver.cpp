@@ -19,15 +19,50 @@ LayoutSolver::Expression& LayoutSolver::Expression::add(const Expression& e, dou
 
 // ---- Rows
 
+namespace {
+template <class Cells>
+auto locate(Cells& cells, int s) {
+  return std::lower_bound(cells.begin(), cells.end(), s,
+                          [](const auto& c, int key) { return c.first < key; });
+}
+}  // namespace
+
 void LayoutSolver::Row::insert(Symbol s, double c) {
-  double& cell = cells[s];
-  cell += c;
-  if (nearZero(cell)) cells.erase(s);
+  auto it = locate(cells, s);
+  if (it != cells.end() && it->first == s) {
+    it->second += c;
+    if (nearZero(it->second)) cells.erase(it);
+  } else if (!nearZero(c)) {
+    cells.insert(it, {s, c});
+  }
 }
 
 void LayoutSolver::Row::insert(const Row& row, double c) {
   constant += row.constant * c;
-  for (const auto& [s, v] : row.cells) insert(s, v * c);
+  // Merged into a buffer that is reused from merge to merge (swapped with the row's own).
+  thread_local std::vector<Cell> merged;
+  merged.clear();
+  auto a = cells.cbegin();
+  auto b = row.cells.cbegin();
+  while (a != cells.cend() || b != row.cells.cend()) {
+    if (b == row.cells.cend() || (a != cells.cend() && a->first < b->first)) {
+      merged.push_back(*a++);
+    } else if (a == cells.cend() || b->first < a->first) {
+      double v = b->second * c;
+      if (!nearZero(v)) merged.push_back({b->first, v});
+      ++b;
+    } else {
+      double v = a->second + b->second * c;
+      if (!nearZero(v)) merged.push_back({a->first, v});
+      ++a, ++b;
+    }
+  }
+  cells.swap(merged);
+}
+
+void LayoutSolver::Row::remove(Symbol s) {
+  auto it = locate(cells, s);
+  if (it != cells.end() && it->first == s) cells.erase(it);
 }
 
 void LayoutSolver::Row::reverseSign() {
@@ -36,8 +71,8 @@ void LayoutSolver::Row::reverseSign() {
 }
 
 void LayoutSolver::Row::solveFor(Symbol s) {
-  double coefficient = -1.0 / cells[s];
-  cells.erase(s);
+  double coefficient = -1.0 / coefficientFor(s);
+  remove(s);
   constant *= coefficient;
   for (auto& [sym, v] : cells) v *= coefficient;
 }
@@ -48,15 +83,14 @@ void LayoutSolver::Row::solveFor(Symbol lhs, Symbol rhs) {
 }
 
 double LayoutSolver::Row::coefficientFor(Symbol s) const {
-  auto it = cells.find(s);
-  return it == cells.end() ? 0.0 : it->second;
+  auto it = locate(cells, s);
+  return it != cells.end() && it->first == s ? it->second : 0.0;
 }
 
 void LayoutSolver::Row::substitute(Symbol s, const Row& row) {
-  auto it = cells.find(s);
-  if (it == cells.end()) return;
-  double c = it->second;
-  cells.erase(it);
+  double c = coefficientFor(s);
+  if (c == 0.0) return;
+  remove(s);
   insert(row, c);
 }
 
@@ -125,17 +159,55 @@ bool LayoutSolver::isNegative(const Weight& w) const {
 }
 
 std::vector<int> LayoutSolver::solve() {
+  // Constraints that share no variable do not affect each other: each group is solved in a
+  // tableau of its own, which keeps every tableau small.
+  std::vector<int> group(variableSymbols_.size());
+  for (std::size_t i = 0; i < group.size(); ++i) group[i] = static_cast<int>(i);
+  auto find = [&](int v) {
+    while (group[v] != v) v = group[v] = group[group[v]];
+    return v;
+  };
+  for (const auto& p : pending_) {
+    for (std::size_t k = 1; k < p.expression.terms.size(); ++k) {
+      int a = find(p.expression.terms[0].variable), b = find(p.expression.terms[k].variable);
+      if (a != b) group[b] = a;
+    }
+  }
+  std::map<int, std::vector<const Pending*>> groups;
   std::vector<int> failed;
   for (const auto& p : pending_) {
-    if (p.priority < 1000) levels_.push_back(p.priority);
+    bool hasTerm = std::any_of(p.expression.terms.begin(), p.expression.terms.end(),
+                               [](const Term& t) { return !nearZero(t.coefficient); });
+    if (hasTerm) {
+      groups[find(p.expression.terms.front().variable)].push_back(&p);
+      continue;
+    }
+    double c = p.expression.constant;  // nothing to solve: it holds or it does not
+    bool holds = p.relation == LayoutRelation::Equal         ? nearZero(c)
+                 : p.relation == LayoutRelation::LessOrEqual ? c <= kEpsilon
+                                                             : c >= -kEpsilon;
+    if (!holds && p.priority >= 1000) failed.push_back(p.tag);
   }
-  std::sort(levels_.begin(), levels_.end(), std::greater<>());
-  levels_.erase(std::unique(levels_.begin(), levels_.end()), levels_.end());
-  objective_.constant.assign(levels_.size(), 0.0);
-  for (const auto& p : pending_) {
-    if (!addConstraint(p)) failed.push_back(p.tag);
+  values_.assign(variableSymbols_.size(), 0.0);
+  for (const auto& [root, members] : groups) {
+    rows_.clear();
+    levels_.clear();
+    for (const Pending* p : members) {
+      if (p->priority < 1000) levels_.push_back(p->priority);
+    }
+    std::sort(levels_.begin(), levels_.end(), std::greater<>());
+    levels_.erase(std::unique(levels_.begin(), levels_.end()), levels_.end());
+    objective_ = Objective{};
+    objective_.constant.assign(levels_.size(), 0.0);
+    for (const Pending* p : members) {
+      if (!addConstraint(*p)) failed.push_back(p->tag);
+    }
+    for (std::size_t v = 0; v < variableSymbols_.size(); ++v) {
+      auto it = rows_.find(variableSymbols_[v]);
+      if (it != rows_.end()) values_[v] = it->second.constant;
+    }
   }
-  solved_ = true;
+  std::sort(failed.begin(), failed.end());
   return failed;
 }
 
@@ -311,9 +383,8 @@ void LayoutSolver::optimizeArtificial() {
 }
 
 double LayoutSolver::value(Variable variable) const {
-  if (variable < 0 || static_cast<std::size_t>(variable) >= variableSymbols_.size()) return 0;
-  auto it = rows_.find(variableSymbols_[variable]);
-  return it == rows_.end() ? 0.0 : it->second.constant;
+  if (variable < 0 || static_cast<std::size_t>(variable) >= values_.size()) return 0;
+  return values_[variable];
 }
 
 }  // namespace platform

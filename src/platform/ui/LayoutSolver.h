@@ -42,12 +42,14 @@ class LayoutSolver {
   enum class Kind { External, Slack, Error, Dummy };
   using Symbol = int;
   using Weight = std::vector<double>;
+  // Cells sorted by symbol: rows are merged far more often than looked into.
+  using Cell = std::pair<Symbol, double>;
   struct Row {
     double constant = 0;
-    std::map<Symbol, double> cells;
+    std::vector<Cell> cells;
     void insert(Symbol s, double c);
     void insert(const Row& row, double c);
-    void remove(Symbol s) { cells.erase(s); }
+    void remove(Symbol s);
     void reverseSign();
     void solveFor(Symbol s);
     void solveFor(Symbol lhs, Symbol rhs);
@@ -90,7 +92,7 @@ class LayoutSolver {
   Objective objective_;
   Row* artificial_ = nullptr;
   Row artificialRow_;
-  bool solved_ = false;
+  std::vector<double> values_;
 };
 
 }  // namespace platform

@@ -37,6 +37,7 @@ NavigationBar::NavigationBar()
 }
 
 NavigationBar::~NavigationBar() {
+  backButton_->removeAllTargets();  // its action refers to this bar
   for (auto& item : items_) item->setOnChange(nullptr);
 }
 

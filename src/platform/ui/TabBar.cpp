@@ -18,6 +18,7 @@ TabBar::TabBar() : look_(appearance()) {
 }
 
 TabBar::~TabBar() {
+  for (auto& button : buttons_) button->removeAllTargets();  // their actions refer to this bar
   for (auto& item : items_) item->setOnChange(nullptr);
 }
 
@@ -26,6 +27,10 @@ void TabBar::setItems(std::vector<std::shared_ptr<TabBarItem>> items) {
   items_ = std::move(items);
   for (auto& item : items_) item->setOnChange([this] { reloadContent(); });
   if (selected_ >= items_.size()) selected_ = 0;
+  for (auto& button : buttons_) {
+    button->removeAllTargets();
+    button->removeFromSuperview();
+  }
   buttons_.clear();
   for (std::size_t i = 0; i < items_.size(); ++i) {
     auto button = Button::make(ButtonType::Custom);

@@ -9,6 +9,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/LayoutEngine.h"
+#include "platform/ui/LayoutGuide.h"
 #include "platform/ui/SnapshotView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -20,11 +21,6 @@ namespace {
 std::weak_ptr<View>& firstResponder() {
   static std::weak_ptr<View> responder;
   return responder;
-}
-
-std::size_t& runningAnimations() {
-  static std::size_t count = 0;
-  return count;
 }
 
 int axisIndex(LayoutAxis axis) { return axis == LayoutAxis::Horizontal ? 0 : 1; }
@@ -70,6 +66,21 @@ Rect boundingBox(const Point (&corners)[4]) {
     y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
   }
   return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void collectTree(View* view, std::vector<View*>& out) {
+  out.push_back(view);
+  for (const auto& sub : view->subviews()) collectTree(sub.get(), out);
+}
+
+bool refersInto(const LayoutAnchor& anchor, const std::vector<View*>& views) {
+  const View* target = nullptr;
+  if (auto v = anchor.view.lock()) {
+    target = v.get();
+  } else if (auto guide = anchor.guide.lock()) {
+    target = guide->owningView().get();
+  }
+  return target && std::find(views.begin(), views.end(), target) != views.end();
 }
 
 }  // namespace
@@ -151,6 +162,7 @@ void View::insertAt(const Ptr& view, std::size_t index) {
       list.erase(it);
       if (index > from) --index;
     } else if (it != list.end()) {
+      dropConstraintsAcross(*view);
       old->willRemoveSubview(view);
       list.erase(it);
     }
@@ -162,6 +174,22 @@ void View::insertAt(const Ptr& view, std::size_t index) {
   view->didMoveToSuperview();
   if (view->window() != oldWindow) view->notifyMovedToWindow();
   LayoutEngine::invalidate();
+}
+
+void View::dropConstraintsAcross(View& leaving) {
+  // A view that leaves its tree takes no constraint with the rest of that tree along.
+  std::vector<View*> inside, all;
+  collectTree(&leaving, inside);
+  View* root = &leaving;
+  while (root->superview_) root = root->superview_;
+  collectTree(root, all);
+  for (View* v : all) {
+    bool in = std::find(inside.begin(), inside.end(), v) != inside.end();
+    std::erase_if(v->constraints_, [&](const ConstraintPtr& c) {
+      if (!c->hasSecond) return false;
+      return in ? !refersInto(c->second, inside) : refersInto(c->second, inside);
+    });
+  }
 }
 
 void View::bringSubviewToFront(const Ptr& view) {
@@ -181,6 +209,7 @@ void View::removeFromSuperview() {
     responder->resignFirstResponder();
     if (firstResponder().lock() == responder) firstResponder().reset();
   }
+  dropConstraintsAcross(*this);
   super->willRemoveSubview(keep);
   auto& list = super->subviews_;
   list.erase(std::remove(list.begin(), list.end(), keep), list.end());
@@ -445,10 +474,8 @@ void View::animate(double duration, const std::function<void()>& animations,
 void View::animate(double duration, double delay, unsigned, const std::function<void()>& animations,
                    std::function<void(bool)> completion) {
   if (animations) animations();
-  ++runningAnimations();
   MainQueue::shared().after(std::max(0.0, delay) + std::max(0.0, duration),
                             [completion = std::move(completion)] {
-                              if (runningAnimations() > 0) --runningAnimations();
                               if (completion) completion(true);
                             });
 }
@@ -462,8 +489,6 @@ void View::animateWithSpring(double duration, double delay, double, double, unsi
 void View::performWithoutAnimation(const std::function<void()>& changes) {
   if (changes) changes();
 }
-
-std::size_t View::runningAnimationCount() { return runningAnimations(); }
 
 // ---- Snapshot and description
 
@@ -479,7 +504,9 @@ void View::describe(std::vector<std::string>& facts) const {
     facts.push_back("bg=" + backgroundColor_->hex());
   if (alpha_ < 1) facts.push_back("alpha=" + formatNumber(alpha_));
   if (hidden_) facts.push_back("hidden");
-  if (!userInteractionEnabled_) facts.push_back("noninteractive");
+  // Only where it matters: what holds views or handles touches.
+  bool handles = !subviews_.empty() || !gestureRecognizers_.empty();
+  if (!userInteractionEnabled_ && handles) facts.push_back("noninteractive");
   if (tag_ != 0) facts.push_back("tag=" + std::to_string(tag_));
   if (layer_->cornerRadius() > 0) facts.push_back("radius=" + formatNumber(layer_->cornerRadius()));
   if (layer_->borderWidth() > 0) {

@@ -203,8 +203,6 @@ class View : public std::enable_shared_from_this<View> {
                                 unsigned options, const std::function<void()>& animations,
                                 std::function<void(bool)> completion = nullptr);
   static void performWithoutAnimation(const std::function<void()>& changes);
-  // Animations begun and not yet completed (for tests).
-  static std::size_t runningAnimationCount();
 
   // ---- Snapshot: a view showing what this view shows now (its texts and images, as a picture).
   virtual Ptr snapshotView(bool afterScreenUpdates);
@@ -240,6 +238,7 @@ class View : public std::enable_shared_from_this<View> {
  private:
   friend class LayoutEngine;
   void insertAt(const Ptr& view, std::size_t index);
+  static void dropConstraintsAcross(View& leaving);
   void notifyMovedToWindow();
   void setFrameFromLayout(const Rect& frame);
 
@@ -264,6 +263,8 @@ class View : public std::enable_shared_from_this<View> {
   double compression_[2] = {750, 750};
   std::weak_ptr<ViewController> owner_;
   unsigned long long laidOutGeneration_ = 0;
+  std::string unsatisfiedReport_;  // what layout last logged for the tree this view roots
+  std::string ambiguityReport_;
 };
 
 using ViewPtr = std::shared_ptr<View>;

@@ -9,10 +9,12 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/ProgressRingView.h"
 #include "platform/ui/SnapshotView.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
@@ -228,6 +230,36 @@ TEST_F(ScreensTest, MessageOverlayHidesAfterDelayThenRunsItsCompletion) {
   EXPECT_TRUE(completed);
   EXPECT_EQ(hud->superview(), nullptr);
   EXPECT_EQ(second->superview(), window);
+}
+
+TEST_F(ScreensTest, OverlayModesChangeWhileShownAndHideAtOnce) {
+  auto window = showWindow(screen("Root"));
+  auto hud = ProgressHUD::showAdded(window, true);
+  window->layoutIfNeeded();
+  Size spinner = hud->bezelView()->subviews().front()->frame().size;
+  EXPECT_EQ(spinner, Size(37, 37));
+  hud->setMode(ProgressHUDMode::AnnularDeterminate);
+  hud->setProgress(0.25);
+  auto ring = std::dynamic_pointer_cast<ProgressRingView>(hud->bezelView()->subviews().front());
+  ASSERT_NE(ring, nullptr);
+  EXPECT_DOUBLE_EQ(ring->progress(), 0.25);
+  auto check = std::make_shared<ImageView>(Image::named("public-checkmark"));
+  hud->setCustomView(check);
+  hud->setMode(ProgressHUDMode::CustomView);
+  hud->label()->setText("已完成");
+  hud->detailsLabel()->setText("详情");
+  window->layoutIfNeeded();
+  EXPECT_EQ(check->superview(), hud->bezelView());
+  // Image above the label above the details, 4 points apart, inside a 20-point margin.
+  EXPECT_DOUBLE_EQ(check->frame().minY(), 20);
+  EXPECT_DOUBLE_EQ(hud->label()->frame().minY(), check->frame().maxY() + 4);
+  EXPECT_DOUBLE_EQ(hud->detailsLabel()->frame().minY(), hud->label()->frame().maxY() + 4);
+  bool done = false;
+  hud->setCompletion([&] { done = true; });
+  EXPECT_TRUE(ProgressHUD::hideFor(window, false));
+  EXPECT_TRUE(done);
+  EXPECT_EQ(hud->superview(), nullptr);
+  EXPECT_FALSE(ProgressHUD::hideFor(window, false));
 }
 
 TEST_F(ScreensTest, RootSwitchSlidesASnapshotOfTheOldScreenAway) {

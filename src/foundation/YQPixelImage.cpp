@@ -1,0 +1,123 @@
+#include "foundation/YQPixelImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+// stb's implementations stay private to this file (other libraries may carry their own). GCC
+// reports stb's reads as possibly uninitialised where it inlines them into this file's code.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#define STB_IMAGE_RESIZE_STATIC
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#include <stb_image_resize.h>
+#pragma GCC diagnostic pop
+
+namespace {
+constexpr int kChannels = 4;
+
+void appendTo(void* context, void* data, int size) {
+  static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                             static_cast<std::size_t>(size));
+}
+}  // namespace
+
+YQPixelImage::YQPixelImage(int pixelWidth, int pixelHeight, double scale, std::vector<uint8_t> rgba)
+    : width_(pixelWidth),
+      height_(pixelHeight),
+      scale_(scale > 0 ? scale : 1),
+      rgba_(std::move(rgba)) {
+  rgba_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * kChannels);
+}
+
+std::shared_ptr<YQPixelImage> YQPixelImage::fromData(const std::string& bytes, double scale) {
+  if (bytes.empty()) return nullptr;
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  stbi_uc* pixels =
+      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                            static_cast<int>(bytes.size()), &width, &height, &channels, kChannels);
+  if (!pixels) return nullptr;
+  std::vector<uint8_t> rgba(pixels, pixels + static_cast<std::size_t>(width) * height * kChannels);
+  stbi_image_free(pixels);
+  return std::make_shared<YQPixelImage>(width, height, scale, std::move(rgba));
+}
+
+std::shared_ptr<YQPixelImage> YQPixelImage::fromFile(const std::filesystem::path& file,
+                                                     double scale) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return nullptr;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return fromData(bytes.str(), scale);
+}
+
+std::shared_ptr<YQPixelImage> YQPixelImage::filled(int pixelWidth, int pixelHeight, uint8_t red,
+                                                   uint8_t green, uint8_t blue, uint8_t alpha,
+                                                   double scale) {
+  std::vector<uint8_t> rgba(static_cast<std::size_t>(pixelWidth) * pixelHeight * kChannels);
+  for (std::size_t i = 0; i < rgba.size(); i += kChannels) {
+    rgba[i] = red;
+    rgba[i + 1] = green;
+    rgba[i + 2] = blue;
+    rgba[i + 3] = alpha;
+  }
+  return std::make_shared<YQPixelImage>(pixelWidth, pixelHeight, scale, std::move(rgba));
+}
+
+bool YQPixelImage::hasTransparency() const {
+  for (std::size_t i = 3; i < rgba_.size(); i += kChannels) {
+    if (rgba_[i] != 255) return true;
+  }
+  return false;
+}
+
+std::string YQPixelImage::jpegData(double quality) const {
+  const int stbQuality = std::clamp(static_cast<int>(std::lround(quality * 100)), 1, 100);
+  std::string out;
+  if (width_ > 0 && height_ > 0) {
+    stbi_write_jpg_to_func(appendTo, &out, width_, height_, kChannels, rgba_.data(), stbQuality);
+  }
+  return out;
+}
+
+std::string YQPixelImage::pngData() const {
+  std::string out;
+  if (width_ > 0 && height_ > 0) {
+    stbi_write_png_to_func(appendTo, &out, width_, height_, kChannels, rgba_.data(),
+                           width_ * kChannels);
+  }
+  return out;
+}
+
+std::shared_ptr<YQPixelImage> YQPixelImage::drawnOpaque(double width, double height,
+                                                        double scale) const {
+  const int targetWidth = std::max(1, static_cast<int>(std::lround(width * scale)));
+  const int targetHeight = std::max(1, static_cast<int>(std::lround(height * scale)));
+  std::vector<uint8_t> out(static_cast<std::size_t>(targetWidth) * targetHeight * kChannels);
+  if (width_ > 0 && height_ > 0) {
+    stbir_resize_uint8(rgba_.data(), width_, height_, 0, out.data(), targetWidth, targetHeight, 0,
+                       kChannels);
+  }
+  // The canvas is opaque: what was transparent is drawn over black.
+  for (std::size_t i = 0; i < out.size(); i += kChannels) {
+    const unsigned alpha = out[i + 3];
+    for (int c = 0; c < 3; ++c) out[i + c] = static_cast<uint8_t>(out[i + c] * alpha / 255);
+    out[i + 3] = 255;
+  }
+  return std::make_shared<YQPixelImage>(targetWidth, targetHeight, scale, std::move(out));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A decoded picture with its pixels (RGBA, 8 bits each), for the image tools that scale and
+// compress what is uploaded. Its size in points is its pixel size divided by its scale.
+class YQPixelImage {
+ public:
+  YQPixelImage(int pixelWidth, int pixelHeight, double scale, std::vector<uint8_t> rgba);
+  // Decodes PNG, JPEG, GIF or BMP data; nothing when it cannot be read.
+  static std::shared_ptr<YQPixelImage> fromData(const std::string& bytes, double scale = 1);
+  static std::shared_ptr<YQPixelImage> fromFile(const std::filesystem::path& file,
+                                                double scale = 1);
+  // One colour all over.
+  static std::shared_ptr<YQPixelImage> filled(int pixelWidth, int pixelHeight, uint8_t red,
+                                              uint8_t green, uint8_t blue, uint8_t alpha = 255,
+                                              double scale = 1);
+
+  int pixelWidth() const { return width_; }
+  int pixelHeight() const { return height_; }
+  double scale() const { return scale_; }
+  double width() const { return width_ / scale_; }    // points
+  double height() const { return height_ / scale_; }  // points
+  const std::vector<uint8_t>& rgba() const { return rgba_; }
+  bool hasTransparency() const;
+
+  // JPEG at a quality from 0 (smallest) to 1 (best).
+  std::string jpegData(double quality) const;
+  std::string pngData() const;
+  // The picture stretched onto an opaque canvas of `width` × `height` points at `scale`
+  // (transparent parts come out black).
+  std::shared_ptr<YQPixelImage> drawnOpaque(double width, double height, double scale) const;
+
+ private:
+  int width_;
+  int height_;
+  double scale_;
+  std::vector<uint8_t> rgba_;
+};

@@ -1,0 +1,10 @@
+#include "platform/ui/Pasteboard.h"
+
+namespace platform {
+
+Pasteboard& Pasteboard::general() {
+  static Pasteboard board;
+  return board;
+}
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/Log.h"
+#include "platform/base/Text.h"
+#include "service/YQApiOperation.h"
+#include "service/YQApiRuquest.h"
+
+namespace platform {
+class ProgressHUD;
+}
+
+// The base of the per-area API classes: the version segment of their paths, the optional
+// progress overlay, and the one frame every operation follows (path, request, runner,
+// overlay, decoding, failure log). Destroying an API object cancels its latest call.
+class YQBaseApi {
+ public:
+  YQBaseApi();
+  virtual ~YQBaseApi();
+  YQBaseApi(const YQBaseApi&) = delete;
+  YQBaseApi& operator=(const YQBaseApi&) = delete;
+
+  // 0 → "v1", 1 → "v2", 2 → "v1", anything else nothing.
+  static std::optional<std::string> apiVersion(int prefix);
+
+  bool showProgressView() const { return showProgressView_; }
+  void setShowProgressView(bool show) { showProgressView_ = show; }
+  void beginLoading();
+  void endLoading();
+  const std::shared_ptr<platform::ProgressHUD>& loadingHUD() const { return loadingHUD_; }
+
+  // The runner of the latest call.
+  const std::shared_ptr<YQApiRuquest>& apiRequest() const { return apiRequest_; }
+
+ protected:
+  // What `done` gets: `on200` of the JSON after a 200; `otherwise` of the status and JSON
+  // after another status (when given), else `initial`; `initial` after a failure.
+  template <class Result>
+  struct Reply {
+    Result initial;
+    std::function<Result(const nlohmann::json&)> on200;
+    std::function<Result(int status, const nlohmann::json&)> otherwise = nullptr;
+  };
+
+  // The frame: values fill the path after the version segment; the body is the JSON body.
+  template <class Result>
+  void request(const YQApiOperation& operation, const std::vector<std::string>& values,
+               const std::optional<nlohmann::json>& body, Reply<Result> reply,
+               std::function<void(Result)> done) {
+    auto shared = std::make_shared<Reply<Result>>(std::move(reply));
+    auto success = [shared, done](int status, const nlohmann::json& object) {
+      if (status == 200) {
+        done(shared->on200 ? shared->on200(object) : shared->initial);
+      } else {
+        done(shared->otherwise ? shared->otherwise(status, object) : shared->initial);
+      }
+    };
+    auto failure = [shared, done, operation](const platform::Error& error) {
+      logFailure(operation, error);
+      done(shared->initial);
+    };
+    send(operation, values, body, std::move(success), std::move(failure));
+  }
+
+  // The untyped frame: builds and starts the call; the callbacks come on the main queue,
+  // after the overlay (if any) was hidden.
+  void send(const YQApiOperation& operation, const std::vector<std::string>& values,
+            const std::optional<nlohmann::json>& body, YQApiRuquest::Success success,
+            YQApiRuquest::Failure failure);
+  static void logFailure(const YQApiOperation& operation, const platform::Error& error);
+
+  // Cleared by an API class whose calls outlive it.
+  bool cancelsOnDestruction_ = true;
+
+ private:
+  bool showProgressView_ = false;
+  std::shared_ptr<platform::ProgressHUD> loadingHUD_;
+  std::shared_ptr<YQApiRuquest> apiRequest_;
+  // The callbacks see the object through this (they do not keep it alive).
+  std::shared_ptr<YQBaseApi*> self_;
+};

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextMetrics.h"
+
+using namespace platform;
+
+namespace {
+
+TEST(TextMetricsTest, WidthsFollowTheCharacterClasses) {
+  Font f = Font::system(10);
+  EXPECT_DOUBLE_EQ(TextMetrics::width("a", f), 5);
+  EXPECT_DOUBLE_EQ(TextMetrics::width("A", f), 6.5);
+  EXPECT_DOUBLE_EQ(TextMetrics::width("1", f), 5.5);
+  EXPECT_DOUBLE_EQ(TextMetrics::width(" ", f), 2.5);
+  EXPECT_DOUBLE_EQ(TextMetrics::width(".", f), 3);
+  EXPECT_DOUBLE_EQ(TextMetrics::width("登录", f), 20);
+  EXPECT_DOUBLE_EQ(TextMetrics::width("😀", f), 10);
+  EXPECT_DOUBLE_EQ(TextMetrics::width("é", f), 5.5);
+  EXPECT_DOUBLE_EQ(TextMetrics::width("a", Font::boldSystem(10)), 5.25);
+  EXPECT_DOUBLE_EQ(TextMetrics::lineHeight(Font::system(15)), 18);
+}
+
+TEST(TextMetricsTest, WrapsAtSpacesAroundWideCharactersAndInsideLongWords) {
+  Font f = Font::system(10);
+  auto words = TextMetrics::layout("aaaa bbbb cccc", f, 50);
+  ASSERT_EQ(words.lines.size(), 2u);
+  EXPECT_EQ(words.lines[0].text, "aaaa bbbb ");
+  EXPECT_DOUBLE_EQ(words.lines[0].width, 42.5);  // the trailing space does not count
+  EXPECT_EQ(words.size, Size(42.5, 24));
+
+  auto chinese = TextMetrics::layout("课程即将进入下一小节", f, 35);
+  ASSERT_EQ(chinese.lines.size(), 4u);
+  EXPECT_EQ(chinese.lines[0].text, "课程即");
+
+  auto longWord = TextMetrics::layout(std::string(12, 'x'), f, 30);
+  EXPECT_EQ(longWord.lines.size(), 2u);
+  EXPECT_EQ(longWord.lines[0].text, "xxxxxx");
+
+  auto limited = TextMetrics::layout("aaaa bbbb cccc", f, 50, 1);
+  EXPECT_EQ(limited.lines.size(), 1u);
+  EXPECT_TRUE(limited.truncated);
+
+  auto paragraphs = TextMetrics::layout("a\n\nb", f, 0);
+  EXPECT_EQ(paragraphs.lines.size(), 3u);
+  EXPECT_DOUBLE_EQ(paragraphs.size.height, 36);
+  EXPECT_EQ(TextMetrics::layout("", f, 0).size, Size(0, 0));
+}
+
+TEST(TextMetricsTest, AttributedTextUsesEachRunsFontAndTheParagraphSpacing) {
+  AttributedString text("ab");
+  TextAttributes big;
+  big.font = Font::system(20);
+  text.addAttributes(big, {1, 1});
+  ParagraphStyle style;
+  style.lineSpacing = 6;
+  TextAttributes paragraph;
+  paragraph.paragraphStyle = style;
+  text.addAttributes(paragraph, {0, 2});
+  auto one = TextMetrics::layout(text, Font::system(10), 0);
+  EXPECT_EQ(one.size, Size(15, 24));  // 5 + 10 wide, the tall run's line
+  text.append("\nc");
+  EXPECT_DOUBLE_EQ(TextMetrics::boundingSize(text, Font::system(10), 0).height, 24 + 6 + 12);
+  EXPECT_EQ(text.runs().size(), 3u);
+  EXPECT_EQ(text.attributesAt(1).font, Font::system(20));
+}
+
+TEST(TextMetricsTest, AttributedRangesCountUtf16Units) {
+  AttributedString text("😀ab");
+  EXPECT_EQ(text.length(), 4u);
+  TextAttributes red;
+  red.foregroundColor = Color::rgb(255, 0, 0);
+  text.addAttributes(red, {2, 1});
+  EXPECT_EQ(text.substring({2, 1}), "a");
+  EXPECT_EQ(text.attributesAt(2).foregroundColor, Color::rgb(255, 0, 0));
+  EXPECT_FALSE(text.attributesAt(3).foregroundColor);
+}
+
+TEST(TextMetricsTest, ViewsRoundTextSizesUpToWholePoints) {
+  Label label("登录中...");
+  label.setFont(Font::boldSystem(16));
+  // 3 × 16 × 1.05 + 3 × 0.3 × 16 × 1.05 = 65.52, 19.2 high.
+  EXPECT_EQ(label.intrinsicContentSize(), Size(66, 20));
+  Button system(ButtonType::System);
+  system.setTitle("忘记密码？");
+  EXPECT_EQ(system.intrinsicContentSize(), Size(75, 18 + 12));
+  Button custom(ButtonType::Custom);
+  custom.setImage(std::make_shared<Image>(Size{44, 44}));
+  EXPECT_EQ(custom.intrinsicContentSize(), Size(44, 44));
+}
+
+}  // namespace
