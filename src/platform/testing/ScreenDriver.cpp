@@ -169,6 +169,13 @@ TouchResult ScreenDriver::pan(const std::shared_ptr<View>& view, Point translati
   return TouchDispatcher::pan(view, translation);
 }
 
+TouchResult ScreenDriver::scroll(const std::shared_ptr<View>& view, Point distance) {
+  layout();
+  auto result = TouchDispatcher::pan(view, {-distance.x, -distance.y});
+  layout();
+  return result;
+}
+
 namespace {
 
 // Makes the field first responder the way a tap does; false when it cannot edit.

@@ -74,6 +74,9 @@ class ScreenDriver {
   TouchResult tap(const std::string& text);
   TouchResult longPress(const std::shared_ptr<View>& view);
   TouchResult pan(const std::shared_ptr<View>& view, Point translation);
+  // A finger drags the scroll view under `view` so that its content moves on by `distance`
+  // (positive y: further down the list), as far as the content goes; then lays out.
+  TouchResult scroll(const std::shared_ptr<View>& view, Point distance);
   // Taps the field (it becomes first responder), then types the text as one insertion: the
   // delegate's should-change check, then the editing-changed event. False when refused.
   bool type(const std::shared_ptr<View>& field, const std::string& text);

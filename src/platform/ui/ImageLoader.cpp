@@ -1,0 +1,265 @@
+#include "platform/ui/ImageLoader.h"
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/base/Crypto.h"
+#include "platform/base/Folders.h"
+#include "platform/base/Log.h"
+#include "platform/base/MainQueue.h"
+#include "platform/net/HttpSession.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kErrorDomain = "platform.image";
+
+// ".png" for "http://host/a/b.png?w=1", else nothing.
+std::string extensionOf(const std::string& url) {
+  std::string path = url.substr(0, url.find_first_of("?#"));
+  auto slash = path.rfind('/');
+  auto dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string ext = path.substr(dot);
+  if (ext.size() > 6) return "";
+  for (char c : ext.substr(1)) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return "";
+  }
+  return ext;
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+ImageLoader& ImageLoader::shared() {
+  static ImageLoader loader;
+  return loader;
+}
+
+HttpSession& ImageLoader::session() {
+  if (!session_) {
+    SessionConfiguration configuration;
+    configuration.callbackQueue = SessionConfiguration::CallbackQueue::Main;
+    session_ = HttpSession::make(configuration);
+  }
+  return *session_;
+}
+
+void ImageLoader::resetIfHomeChanged() {
+  auto home = Folders::home();
+  if (home == memoryHome_) return;
+  // A new home is a new start of the application: nothing of the last one is kept.
+  memoryHome_ = home;
+  memory_.clear();
+  keyFilter_ = nullptr;
+  for (auto& [id, operation] : operations_) operation.task->cancel();
+  operations_.clear();
+  viewOperations_.clear();
+  urls_.clear();
+}
+
+// ---- Loading
+
+void ImageLoader::setImage(const std::shared_ptr<ImageView>& view,
+                           const std::optional<std::string>& url, ImagePtr placeholder,
+                           Progress progress, Completion completion) {
+  if (!view) return;
+  view->setImage(placeholder);
+  std::weak_ptr<ImageView> weak = view;
+  load(
+      view.get(), url,
+      [weak](ImagePtr image) {
+        if (auto v = weak.lock()) v->setImage(image);
+      },
+      std::move(progress), std::move(completion));
+}
+
+void ImageLoader::setImage(const std::shared_ptr<Button>& button,
+                           const std::optional<std::string>& url, unsigned state,
+                           ImagePtr placeholder, Completion completion) {
+  if (!button) return;
+  button->setImage(placeholder, state);
+  std::weak_ptr<Button> weak = button;
+  load(
+      button.get(), url,
+      [weak, state](ImagePtr image) {
+        if (auto b = weak.lock()) b->setImage(image, state);
+      },
+      nullptr, std::move(completion));
+}
+
+void ImageLoader::loadImage(const std::string& url, Progress progress, Completion completion) {
+  load(nullptr, url, nullptr, std::move(progress), std::move(completion));
+}
+
+void ImageLoader::cancel(const View& view) {
+  auto it = viewOperations_.find(&view);
+  if (it == viewOperations_.end()) return;
+  if (auto op = operations_.find(it->second); op != operations_.end()) {
+    op->second.task->cancel();
+    operations_.erase(op);
+  }
+  viewOperations_.erase(it);
+}
+
+std::optional<std::string> ImageLoader::imageURL(const View& view) const {
+  auto it = urls_.find(&view);
+  if (it == urls_.end()) return std::nullopt;
+  return it->second;
+}
+
+void ImageLoader::load(const View* owner, const std::optional<std::string>& url, Apply apply,
+                       Progress progress, Completion completion) {
+  resetIfHomeChanged();
+  if (owner) {
+    cancel(*owner);
+    urls_.erase(owner);
+  }
+  if (!url || url->empty()) {
+    if (completion)
+      completion(nullptr, Error(kErrorDomain, Error::kBadURL, "no address"), CacheType::None, "");
+    return;
+  }
+  if (owner) urls_[owner] = *url;
+  CacheType cached = CacheType::Memory;
+  ImagePtr image = imageFromMemoryCache(*url);
+  if (!image) cached = CacheType::Disk, image = imageFromDiskCache(*url);
+  if (image) {
+    if (apply) apply(image);
+    if (completion) completion(image, std::nullopt, cached, *url);
+    return;
+  }
+  unsigned long long id = nextId_++;
+  auto task = session().dataTask(
+      HttpRequest(*url), [this, id, url = *url, apply, completion](
+                             const HttpResponse& response, const std::string& body,
+                             const std::optional<Error>& error) {
+        finish(id, url, response.statusCode, body, error, apply, completion);
+      });
+  if (progress) {
+    task->setDownloadProgressHandler([this, id, progress](const HttpTask::Progress& p) {
+      if (operations_.count(id)) progress(p.totalBytes, p.totalBytesExpected);
+    });
+  }
+  operations_[id] = {id, *url, task};
+  if (owner) viewOperations_[owner] = id;
+  task->resume();
+}
+
+void ImageLoader::finish(unsigned long long id, const std::string& url, int status,
+                         const std::string& body, const std::optional<Error>& error,
+                         const Apply& apply, const Completion& completion) {
+  auto op = operations_.find(id);
+  if (op == operations_.end()) return;  // cancelled, or a test world that has ended
+  operations_.erase(op);
+  std::erase_if(viewOperations_, [id](const auto& entry) { return entry.second == id; });
+  std::optional<Error> failure = error;
+  ImagePtr image;
+  if (!failure && (status < 200 || status >= 300)) {
+    failure = Error(kErrorDomain, status, "HTTP status " + std::to_string(status));
+  }
+  if (!failure) {
+    image = Image::fromData(body);
+    if (!image) {
+      failure = Error(kErrorDomain, Error::kUnknown, "not a picture");
+    } else {
+      memory_[cacheKey(url)] = image;
+      std::error_code ec;
+      std::filesystem::create_directories(diskCachePath(), ec);
+      std::ofstream out(diskCacheFile(url), std::ios::binary | std::ios::trunc);
+      out.write(body.data(), static_cast<std::streamsize>(body.size()));
+      if (!out) Log::warning("image cache: cannot write " + diskCacheFile(url).string());
+    }
+  }
+  if (failure) Log::info("image load failed: " + url + ": " + failure->text());
+  if (image && apply) apply(image);
+  if (completion) completion(image, failure, CacheType::None, url);
+}
+
+// ---- Caches
+
+void ImageLoader::setCacheKeyFilter(std::function<std::string(const std::string&)> filter) {
+  resetIfHomeChanged();
+  keyFilter_ = std::move(filter);
+}
+
+std::string ImageLoader::cacheKey(const std::string& url) const {
+  return keyFilter_ ? keyFilter_(url) : url;
+}
+
+ImagePtr ImageLoader::imageFromMemoryCache(const std::string& url) {
+  resetIfHomeChanged();
+  auto it = memory_.find(cacheKey(url));
+  return it == memory_.end() ? nullptr : it->second;
+}
+
+ImagePtr ImageLoader::imageFromDiskCache(const std::string& url) {
+  if (auto image = imageFromMemoryCache(url)) return image;
+  auto data = readFile(diskCacheFile(url));
+  if (!data) return nullptr;
+  auto image = Image::fromData(*data);
+  if (image) memory_[cacheKey(url)] = image;
+  return image;
+}
+
+bool ImageLoader::isCachedOnDisk(const std::string& url) const {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(diskCacheFile(url), ec);
+}
+
+bool ImageLoader::storeImageData(const std::string& data, const std::string& url) {
+  resetIfHomeChanged();
+  auto image = Image::fromData(data);
+  if (!image) return false;
+  memory_[cacheKey(url)] = image;
+  std::error_code ec;
+  std::filesystem::create_directories(diskCachePath(), ec);
+  std::ofstream out(diskCacheFile(url), std::ios::binary | std::ios::trunc);
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+  return static_cast<bool>(out);
+}
+
+std::filesystem::path ImageLoader::diskCachePath() const { return Folders::caches() / kDiskFolder; }
+
+std::filesystem::path ImageLoader::diskCacheFile(const std::string& url) const {
+  return diskCachePath() / (Crypto::md5Hex(cacheKey(url)) + extensionOf(url));
+}
+
+std::uintmax_t ImageLoader::diskCacheSize() const {
+  std::uintmax_t total = 0;
+  std::error_code ec;
+  for (auto& entry : std::filesystem::directory_iterator(diskCachePath(), ec)) {
+    if (entry.is_regular_file(ec)) total += entry.file_size(ec);
+  }
+  return total;
+}
+
+std::size_t ImageLoader::diskCacheCount() const {
+  std::size_t count = 0;
+  std::error_code ec;
+  for (auto& entry : std::filesystem::directory_iterator(diskCachePath(), ec)) {
+    if (entry.is_regular_file(ec)) ++count;
+  }
+  return count;
+}
+
+void ImageLoader::clearMemory() { memory_.clear(); }
+
+void ImageLoader::clearDisk(std::function<void()> completion) {
+  std::error_code ec;
+  std::filesystem::remove_all(diskCachePath(), ec);
+  if (ec) Log::warning("image cache: cannot empty " + diskCachePath().string());
+  if (completion) MainQueue::shared().async(std::move(completion));
+}
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/net/Error.h"
+#include "platform/ui/Image.h"
+
+namespace platform {
+
+class Button;
+class HttpSession;
+class HttpTask;
+class ImageView;
+class View;
+
+// Loads pictures from addresses into image views and buttons, through the platform HTTP client,
+// with a memory cache and a disk cache under the caches folder. A view shows its placeholder at
+// once and the picture when it arrives; giving a view a new address cancels its earlier load
+// (whose callbacks are then never called). Callbacks run on the main queue; a picture already
+// in a cache is shown and reported before the call returns.
+class ImageLoader {
+ public:
+  enum class CacheType { None, Memory, Disk };
+  using Progress = std::function<void(std::int64_t received, std::int64_t expected)>;
+  using Completion = std::function<void(ImagePtr image, const std::optional<Error>& error,
+                                        CacheType cacheType, const std::string& url)>;
+  // The folder, under the caches folder, that holds the pictures on disk.
+  static constexpr const char* kDiskFolder = "ImageCache";
+
+  static ImageLoader& shared();
+
+  void setImage(const std::shared_ptr<ImageView>& view, const std::optional<std::string>& url,
+                ImagePtr placeholder = nullptr, Progress progress = nullptr,
+                Completion completion = nullptr);
+  // The image of a button for a control state.
+  void setImage(const std::shared_ptr<Button>& button, const std::optional<std::string>& url,
+                unsigned state, ImagePtr placeholder = nullptr, Completion completion = nullptr);
+  // Loads without a view (the caches are filled as for a view).
+  void loadImage(const std::string& url, Progress progress, Completion completion);
+  void cancel(const View& view);
+  // The address a view was last given, while its load runs or after it succeeded.
+  std::optional<std::string> imageURL(const View& view) const;
+  // Loads under way.
+  std::size_t runningCount() const { return operations_.size(); }
+
+  // ---- Caches
+  // Turns an address into its cache key (set once at start; the address itself by default).
+  void setCacheKeyFilter(std::function<std::string(const std::string& url)> filter);
+  std::string cacheKey(const std::string& url) const;
+  ImagePtr imageFromMemoryCache(const std::string& url);
+  // From disk (also kept in memory afterwards).
+  ImagePtr imageFromDiskCache(const std::string& url);
+  bool isCachedOnDisk(const std::string& url) const;
+  // Keeps encoded picture data for an address in both caches; false when it is no picture.
+  bool storeImageData(const std::string& data, const std::string& url);
+  std::filesystem::path diskCachePath() const;
+  std::filesystem::path diskCacheFile(const std::string& url) const;
+  // Bytes of the files on disk, and their number.
+  std::uintmax_t diskCacheSize() const;
+  std::size_t diskCacheCount() const;
+  void clearMemory();
+  // Empties the disk folder; the completion runs on the main queue.
+  void clearDisk(std::function<void()> completion = nullptr);
+
+ private:
+  struct Operation {
+    unsigned long long id = 0;
+    std::string url;
+    std::shared_ptr<HttpTask> task;
+  };
+  using Apply = std::function<void(ImagePtr)>;
+
+  ImageLoader() = default;
+  void load(const View* owner, const std::optional<std::string>& url, Apply apply,
+            Progress progress, Completion completion);
+  void finish(unsigned long long id, const std::string& url, int status, const std::string& body,
+              const std::optional<Error>& error, const Apply& apply, const Completion& completion);
+  void resetIfHomeChanged();
+  HttpSession& session();
+
+  std::shared_ptr<HttpSession> session_;
+  std::function<std::string(const std::string&)> keyFilter_;
+  std::unordered_map<std::string, ImagePtr> memory_;
+  std::filesystem::path memoryHome_;
+  std::map<unsigned long long, Operation> operations_;
+  std::map<const View*, unsigned long long> viewOperations_;
+  std::map<const View*, std::string> urls_;
+  unsigned long long nextId_ = 1;
+};
+
+}  // namespace platform

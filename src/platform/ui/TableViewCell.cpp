@@ -1,0 +1,225 @@
+#include "platform/ui/TableViewCell.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+
+namespace platform {
+
+namespace {
+
+const char* accessoryName(TableViewCellAccessoryType type) {
+  switch (type) {
+    case TableViewCellAccessoryType::None:
+      return "none";
+    case TableViewCellAccessoryType::DisclosureIndicator:
+      return "disclosure";
+    case TableViewCellAccessoryType::DetailDisclosureButton:
+      return "detail-disclosure";
+    case TableViewCellAccessoryType::Checkmark:
+      return "checkmark";
+    case TableViewCellAccessoryType::DetailButton:
+      return "detail";
+  }
+  return "none";
+}
+
+Size labelSize(Label* label, double width) {
+  if (!label || label->isHidden() || (label->text().empty() && !label->attributedText())) {
+    return {};
+  }
+  Size s = label->intrinsicContentSizeForWidth(width);
+  return {std::min(s.width, width), s.height};
+}
+
+}  // namespace
+
+TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
+    : style_(style),
+      reuseIdentifier_(std::move(reuseIdentifier)),
+      contentView_(std::make_shared<View>()) {
+  setBackgroundColor(Color::white());
+  addSubview(contentView_);
+  setFrame({0, 0, 320, kDefaultHeight});
+  addGestureRecognizer(std::make_shared<TapGestureRecognizer>([](GestureRecognizer& g) {
+    if (auto* self = dynamic_cast<TableViewCell*>(g.view().get())) self->tapped();
+  }));
+}
+
+const std::shared_ptr<Label>& TableViewCell::textLabel() {
+  if (!textLabel_) {
+    textLabel_ = std::make_shared<Label>();
+    contentView_->addSubview(textLabel_);
+    setNeedsLayout();
+  }
+  return textLabel_;
+}
+
+std::shared_ptr<Label> TableViewCell::detailTextLabel() {
+  if (style_ == TableViewCellStyle::Default) return nullptr;
+  if (!detailTextLabel_) {
+    detailTextLabel_ = std::make_shared<Label>();
+    bool subtitle = style_ == TableViewCellStyle::Subtitle;
+    detailTextLabel_->setFont(Font::system(subtitle ? 12 : 17));
+    detailTextLabel_->setTextColor(subtitle ? Color::black() : Color::gray());
+    contentView_->addSubview(detailTextLabel_);
+    setNeedsLayout();
+  }
+  return detailTextLabel_;
+}
+
+const std::shared_ptr<ImageView>& TableViewCell::imageView() {
+  if (!imageView_) {
+    imageView_ = std::make_shared<ImageView>();
+    contentView_->insertSubview(imageView_, 0);
+    setNeedsLayout();
+  }
+  return imageView_;
+}
+
+void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
+  accessoryType_ = type;
+  setNeedsLayout();
+}
+
+void TableViewCell::setAccessoryView(ViewPtr view) {
+  if (accessoryView_) accessoryView_->removeFromSuperview();
+  accessoryView_ = std::move(view);
+  if (accessoryView_) addSubview(accessoryView_);
+  setNeedsLayout();
+}
+
+void TableViewCell::setBackgroundView(ViewPtr view) {
+  if (backgroundView_) backgroundView_->removeFromSuperview();
+  backgroundView_ = std::move(view);
+  if (backgroundView_) insertSubview(backgroundView_, 0);
+  setNeedsLayout();
+}
+
+void TableViewCell::setSelectedBackgroundView(ViewPtr view) {
+  if (selectedBackgroundView_) selectedBackgroundView_->removeFromSuperview();
+  selectedBackgroundView_ = std::move(view);
+  if (selectedBackgroundView_) {
+    insertSubview(selectedBackgroundView_, backgroundView_ ? 1 : 0);
+    selectedBackgroundView_->setHidden(!selected_ && !highlighted_);
+  }
+  setNeedsLayout();
+}
+
+void TableViewCell::setSelected(bool selected, bool) {
+  selected_ = selected;
+  if (selectedBackgroundView_) selectedBackgroundView_->setHidden(!selected_ && !highlighted_);
+}
+
+void TableViewCell::setHighlighted(bool highlighted, bool) {
+  highlighted_ = highlighted;
+  if (selectedBackgroundView_) selectedBackgroundView_->setHidden(!selected_ && !highlighted_);
+}
+
+void TableViewCell::setEditing(bool editing, bool) {
+  if (editing_ == editing) return;
+  editing_ = editing;
+  setNeedsLayout();
+}
+
+Rect TableViewCell::contentFrameForWidth(double width) const {
+  double left = editing_ && indentWhileEditing_ ? kEditingIndent : 0;
+  double right = 0;
+  if (!editing_) {
+    if (accessoryView_) {
+      right = accessoryView_->frame().width() + kMargin + 5;
+    } else if (accessoryType_ != TableViewCellAccessoryType::None) {
+      right = kAccessoryWidth;
+    }
+  }
+  return {left, 0, std::max(0.0, width - left - right), bounds().height()};
+}
+
+Size TableViewCell::sizeThatFits(Size size) const {
+  double width = contentFrameForWidth(size.width).width() - 2 * kMargin;
+  Size text = labelSize(textLabel_.get(), width);
+  Size detail = labelSize(detailTextLabel_.get(), width);
+  double content = style_ == TableViewCellStyle::Subtitle ? text.height + detail.height
+                                                          : std::max(text.height, detail.height);
+  if (imageView_ && imageView_->image()) {
+    content = std::max(content, imageView_->image()->size().height);
+  }
+  return {size.width, std::max(kDefaultHeight, std::ceil(content + 2 * 11))};
+}
+
+void TableViewCell::layoutSubviews() {
+  Rect b = bounds();
+  if (backgroundView_) backgroundView_->setFrame(b);
+  if (selectedBackgroundView_) selectedBackgroundView_->setFrame(b);
+  contentView_->setFrame(contentFrameForWidth(b.width()));
+  if (accessoryView_) {
+    Rect a = accessoryView_->frame();
+    accessoryView_->setFrame({b.width() - kMargin - a.width(),
+                              std::round((b.height() - a.height()) / 2), a.width(), a.height()});
+    accessoryView_->setHidden(editing_);
+  }
+  layoutStandardViews();
+}
+
+void TableViewCell::layoutStandardViews() {
+  Rect c = contentView_->bounds();
+  double x = kMargin;
+  if (imageView_ && imageView_->image()) {
+    Size s = imageView_->image()->size();
+    imageView_->setFrame({kMargin, std::round((c.height() - s.height) / 2), s.width, s.height});
+    x = kMargin + s.width + kMargin;
+  }
+  double width = std::max(0.0, c.width() - x - kMargin);
+  Label* text = textLabel_.get();
+  Label* detail = detailTextLabel_.get();
+  Size ts = labelSize(text, width), ds = labelSize(detail, width);
+  auto centred = [&](double h) { return std::round((c.height() - h) / 2); };
+  switch (style_) {
+    case TableViewCellStyle::Default:
+      if (text) text->setFrame({x, centred(ts.height), width, ts.height});
+      break;
+    case TableViewCellStyle::Subtitle: {
+      double top = centred(ts.height + ds.height);
+      if (text) text->setFrame({x, top, width, ts.height});
+      if (detail) detail->setFrame({x, top + ts.height, width, ds.height});
+      break;
+    }
+    case TableViewCellStyle::Value1:
+      if (detail)
+        detail->setFrame({c.width() - kMargin - ds.width, centred(ds.height), ds.width, ds.height});
+      if (text) {
+        text->setFrame({x, centred(ts.height), std::max(0.0, width - ds.width - 6), ts.height});
+      }
+      break;
+    case TableViewCellStyle::Value2: {
+      constexpr double kTitleColumn = 67;
+      if (text) text->setFrame({x, centred(ts.height), kTitleColumn, ts.height});
+      double dx = x + kTitleColumn + 6;
+      if (detail) {
+        detail->setFrame(
+            {dx, centred(ds.height), std::max(0.0, c.width() - dx - kMargin), ds.height});
+      }
+      break;
+    }
+  }
+}
+
+void TableViewCell::tapped() {
+  if (auto* table = dynamic_cast<TableView*>(superview().get())) table->cellWasTapped(*this);
+}
+
+void TableViewCell::describe(std::vector<std::string>& facts) const {
+  View::describe(facts);
+  if (!reuseIdentifier_.empty()) facts.push_back("reuse=" + reuseIdentifier_);
+  if (selected_) facts.push_back("selected");
+  if (editing_) facts.push_back("editing");
+  if (accessoryType_ != TableViewCellAccessoryType::None && !accessoryView_) {
+    facts.push_back(std::string("accessory=") + accessoryName(accessoryType_));
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base/Folders.h"
+#include "platform/base/MainQueue.h"
+#include "platform/testing/FakeService.h"
+#include "platform/testing/TestHome.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/WebView.h"
+
+// The encoder writes the test pictures; its own code is not held to our warnings.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+using namespace platform;
+using platform::testing::FakeAnswer;
+using platform::testing::FakeService;
+
+namespace {
+
+void appendBytes(void* context, void* data, int size) {
+  static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
+}
+
+// A picture of the given pixel size, encoded.
+std::string encoded(int width, int height, bool jpeg) {
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(width * height * 3), 200);
+  std::string out;
+  if (jpeg) {
+    stbi_write_jpg_to_func(appendBytes, &out, width, height, 3, pixels.data(), 90);
+  } else {
+    stbi_write_png_to_func(appendBytes, &out, width, height, 3, pixels.data(), width * 3);
+  }
+  return out;
+}
+
+class ImageLoaderTest : public ::testing::Test {
+ protected:
+  ImageLoaderTest() {
+    service.on("GET", "/covers/a.png",
+               FakeAnswer::text(encoded(300, 400, false), 200, "image/png"));
+    service.on("GET", "/covers/b.jpg", FakeAnswer::text(encoded(64, 48, true), 200, "image/jpeg"));
+    service.on("GET", "/covers/slow.png",
+               FakeAnswer::text(encoded(10, 10, false), 200, "image/png").after(0.3));
+    service.on("GET", "/covers/broken.png", FakeAnswer::text("not a picture"));
+    service.on("GET", "/covers/missing.png", FakeAnswer::empty(404));
+  }
+
+  bool waitFor(const std::function<bool()>& condition) {
+    return MainQueue::shared().runUntil(condition, 10);
+  }
+
+  platform::testing::TestHome home;
+  FakeService service;
+  ImageLoader& loader = ImageLoader::shared();
+  ImagePtr placeholder = std::make_shared<Image>(Size{20, 20}, 1, "placeholder");
+};
+
+TEST_F(ImageLoaderTest, LoadsIntoAViewAfterItsPlaceholderAndCachesIt) {
+  auto view = std::make_shared<ImageView>();
+  std::vector<ImagePtr> finished;
+  std::vector<ImageLoader::CacheType> from;
+  std::int64_t lastReceived = 0;
+  std::string url = service.url("/covers/a.png");
+  loader.setImage(
+      view, url, placeholder, [&](std::int64_t received, std::int64_t) { lastReceived = received; },
+      [&](ImagePtr image, const std::optional<Error>& error, ImageLoader::CacheType type,
+          const std::string& loaded) {
+        EXPECT_FALSE(error);
+        EXPECT_EQ(loaded, url);
+        finished.push_back(image);
+        from.push_back(type);
+      });
+  EXPECT_EQ(view->image(), placeholder) << "the placeholder first";
+  EXPECT_FALSE(loader.isCachedOnDisk(url));
+  ASSERT_TRUE(waitFor([&] { return !finished.empty(); }));
+  ASSERT_TRUE(view->image());
+  EXPECT_EQ(view->image()->pixelSize(), (Size{300, 400}));
+  EXPECT_EQ(view->image(), finished[0]);
+  EXPECT_GT(lastReceived, 0);
+  EXPECT_EQ(from[0], ImageLoader::CacheType::None);
+  EXPECT_EQ(loader.imageURL(*view), url);
+
+  // On disk under the caches folder; a second view gets it at once, from memory.
+  EXPECT_TRUE(loader.isCachedOnDisk(url));
+  EXPECT_EQ(loader.diskCachePath(), Folders::caches() / "ImageCache");
+  EXPECT_EQ(loader.diskCacheCount(), 1u);
+  EXPECT_GT(loader.diskCacheSize(), 0u);
+  auto second = std::make_shared<ImageView>();
+  loader.setImage(second, url, placeholder, nullptr,
+                  [&](ImagePtr image, const std::optional<Error>&, ImageLoader::CacheType type,
+                      const std::string&) {
+                    finished.push_back(image);
+                    from.push_back(type);
+                  });
+  ASSERT_EQ(finished.size(), 2u);
+  EXPECT_EQ(from[1], ImageLoader::CacheType::Memory);
+  EXPECT_EQ(second->image()->pixelSize(), (Size{300, 400}));
+  // From disk once memory is cleared.
+  loader.clearMemory();
+  loader.setImage(second, url, nullptr, nullptr,
+                  [&](ImagePtr, const std::optional<Error>&, ImageLoader::CacheType type,
+                      const std::string&) { from.push_back(type); });
+  EXPECT_EQ(from.back(), ImageLoader::CacheType::Disk);
+  EXPECT_EQ(service.requests().size(), 1u);
+
+  bool cleared = false;
+  loader.clearDisk([&] { cleared = true; });
+  ASSERT_TRUE(waitFor([&] { return cleared; }));
+  EXPECT_EQ(loader.diskCacheSize(), 0u);
+  EXPECT_FALSE(loader.isCachedOnDisk(url));
+}
+
+TEST_F(ImageLoaderTest, JpegIntoAButtonCarriesItsPixelSize) {
+  auto button = Button::make();
+  bool done = false;
+  loader.setImage(button, service.url("/covers/b.jpg"), ControlStateNormal, placeholder,
+                  [&](ImagePtr, const std::optional<Error>&, ImageLoader::CacheType,
+                      const std::string&) { done = true; });
+  EXPECT_EQ(button->image(), placeholder);
+  ASSERT_TRUE(waitFor([&] { return done; }));
+  EXPECT_EQ(button->image()->size(), (Size{64, 48}));
+}
+
+TEST_F(ImageLoaderTest, FailuresKeepThePlaceholder) {
+  for (const char* path : {"/covers/broken.png", "/covers/missing.png"}) {
+    auto view = std::make_shared<ImageView>();
+    std::optional<Error> failure;
+    bool done = false;
+    loader.setImage(view, service.url(path), placeholder, nullptr,
+                    [&](ImagePtr image, const std::optional<Error>& error, ImageLoader::CacheType,
+                        const std::string&) {
+                      EXPECT_FALSE(image);
+                      failure = error;
+                      done = true;
+                    });
+    ASSERT_TRUE(waitFor([&] { return done; })) << path;
+    EXPECT_TRUE(failure) << path;
+    EXPECT_EQ(view->image(), placeholder) << path;
+    EXPECT_FALSE(loader.isCachedOnDisk(service.url(path))) << path;
+  }
+  auto view = std::make_shared<ImageView>();
+  bool told = false;
+  loader.setImage(view, std::nullopt, placeholder, nullptr,
+                  [&](ImagePtr, const std::optional<Error>& error, ImageLoader::CacheType,
+                      const std::string&) { told = error.has_value(); });
+  EXPECT_TRUE(told);
+  EXPECT_EQ(view->image(), placeholder);
+}
+
+TEST_F(ImageLoaderTest, ANewAddressCancelsTheViewsEarlierLoad) {
+  auto view = std::make_shared<ImageView>();
+  int slowDone = 0, fastDone = 0;
+  loader.setImage(view, service.url("/covers/slow.png"), placeholder, nullptr,
+                  [&](ImagePtr, const std::optional<Error>&, ImageLoader::CacheType,
+                      const std::string&) { ++slowDone; });
+  loader.setImage(view, service.url("/covers/b.jpg"), placeholder, nullptr,
+                  [&](ImagePtr, const std::optional<Error>&, ImageLoader::CacheType,
+                      const std::string&) { ++fastDone; });
+  ASSERT_TRUE(waitFor([&] { return fastDone == 1 && loader.runningCount() == 0; }));
+  MainQueue::shared().runUntil([] { return false; }, 0.5);
+  EXPECT_EQ(slowDone, 0) << "a cancelled load reports nothing";
+  EXPECT_EQ(view->image()->size(), (Size{64, 48}));
+  EXPECT_FALSE(loader.isCachedOnDisk(service.url("/covers/slow.png")));
+}
+
+TEST_F(ImageLoaderTest, TheCacheKeyFilterDecidesWhatIsTheSamePicture) {
+  loader.setCacheKeyFilter([](const std::string& url) { return url.substr(0, url.find('?')); });
+  std::string url = service.url("/covers/a.png");
+  bool done = false;
+  loader.loadImage(url + "?token=1", nullptr,
+                   [&](ImagePtr, const std::optional<Error>&, ImageLoader::CacheType,
+                       const std::string&) { done = true; });
+  ASSERT_TRUE(waitFor([&] { return done; }));
+  EXPECT_TRUE(loader.isCachedOnDisk(url + "?token=2"));
+  EXPECT_EQ(loader.cacheKey(url + "?token=2"), url);
+  loader.setCacheKeyFilter(nullptr);
+  EXPECT_FALSE(loader.isCachedOnDisk(url + "?token=2"));
+}
+
+// The in-app page's delegate: records the calls, cancels links into the store, answers new
+// windows by recording them.
+class Page : public NavigationDelegate, public ScriptMessageHandler {
+ public:
+  std::vector<std::string> calls;
+  std::vector<ScriptMessage> messages;
+  bool deferDecision = false;
+  std::function<void(NavigationActionPolicy)> pending;
+
+  void decidePolicyForNavigationAction(
+      WebView&, const NavigationAction& action,
+      std::function<void(NavigationActionPolicy)> decide) override {
+    calls.push_back(std::string("decide ") + action.request.url +
+                    (action.hasTargetFrame ? "" : " (new window)"));
+    if (deferDecision) {
+      pending = std::move(decide);
+      return;
+    }
+    bool store = action.request.url.rfind("https://store.example/cn/app/", 0) == 0;
+    decide(store || !action.hasTargetFrame ? NavigationActionPolicy::Cancel
+                                           : NavigationActionPolicy::Allow);
+  }
+  void didStartProvisionalNavigation(WebView& web) override {
+    calls.push_back("start " + web.url().value_or(""));
+  }
+  void didFinishNavigation(WebView& web) override {
+    calls.push_back("finish " + web.title().value_or(""));
+  }
+  void didFailProvisionalNavigation(WebView&, const Error& error) override {
+    calls.push_back("fail " + std::to_string(error.code()));
+  }
+  void didReceiveScriptMessage(UserContentController&, const ScriptMessage& message) override {
+    messages.push_back(message);
+  }
+};
+
+class WebViewTest : public ::testing::Test {
+ protected:
+  WebViewTest() {
+    WebViewConfiguration configuration;
+    configuration.applicationNameForUserAgent = "syw-ios";
+    for (const char* name : {"yw_shareContent", "yw_alert"}) {
+      configuration.userContentController->addScriptMessageHandler(page, name);
+    }
+    configuration.userContentController->addUserScript({"document.title;"});
+    web = std::make_shared<WebView>(Rect{0, 0, 375, 667}, configuration);
+    web->setNavigationDelegate(page);
+  }
+
+  platform::testing::TestHome home;
+  std::shared_ptr<Page> page = std::make_shared<Page>();
+  WebViewPtr web;
+};
+
+TEST_F(WebViewTest, LoadsAreRecordedAndTheTestPlaysThePage) {
+  HttpRequest request("https://m.example/activity");
+  request.setValue("YWSID=token; path=/; domain=.example", "Cookie");
+  request.setValue("syw-ios", "X-YW-Client-Type");
+  web->loadRequest(request);
+  ASSERT_EQ(web->loadedRequests().size(), 1u);
+  auto& sent = web->loadedRequests()[0];
+  EXPECT_EQ(sent.valueForHeader("Cookie"), "YWSID=token; path=/; domain=.example");
+  EXPECT_EQ(sent.valueForHeader("User-Agent"), web->userAgent());
+  EXPECT_TRUE(web->userAgent().ends_with(" syw-ios"));
+  EXPECT_TRUE(web->isLoading());
+  EXPECT_LT(web->estimatedProgress(), 0.8);
+
+  web->pageReportsProgress(0.5);
+  EXPECT_EQ(web->estimatedProgress(), 0.5);
+  web->pageFinishesLoading("活动");
+  EXPECT_EQ(web->title(), "活动");
+  EXPECT_FALSE(web->isLoading());
+  EXPECT_EQ(web->estimatedProgress(), 1);
+  EXPECT_FALSE(web->canGoBack());
+  ASSERT_EQ(web->injectedScripts().size(), 1u);
+  EXPECT_EQ(web->injectedScripts()[0].second, "document.title;");
+  EXPECT_EQ(page->calls,
+            (std::vector<std::string>{"decide https://m.example/activity",
+                                      "start https://m.example/activity", "finish 活动"}));
+}
+
+TEST_F(WebViewTest, LinkPoliciesHistoryAndFailures) {
+  web->loadRequest(HttpRequest("https://m.example/a"));
+  web->pageFinishesLoading("A");
+  EXPECT_EQ(web->pageActivatesLink("https://m.example/b"), NavigationActionPolicy::Allow);
+  web->pageFinishesLoading("B");
+  EXPECT_TRUE(web->canGoBack());
+  EXPECT_EQ(web->pageActivatesLink("https://store.example/cn/app/id1"),
+            NavigationActionPolicy::Cancel);
+  EXPECT_EQ(web->url(), "https://m.example/b") << "the page stays";
+  EXPECT_EQ(web->pageActivatesLink("https://m.example/popup", false),
+            NavigationActionPolicy::Cancel);
+  EXPECT_EQ(page->calls.back(), "decide https://m.example/popup (new window)");
+
+  page->calls.clear();
+  web->goBack();
+  MainQueue::shared().runUntilIdle();
+  EXPECT_EQ(web->title(), "A");
+  EXPECT_FALSE(web->canGoBack());
+  EXPECT_TRUE(web->canGoForward());
+  EXPECT_EQ(page->calls, (std::vector<std::string>{"decide https://m.example/a",
+                                                   "start https://m.example/a", "finish A"}));
+
+  page->calls.clear();
+  web->loadRequest(HttpRequest("https://unreachable.example/"));
+  web->pageFailsLoading(Error::net(Error::kNotConnectedToInternet));
+  EXPECT_FALSE(web->isLoading());
+  EXPECT_EQ(page->calls.back(), "fail -1009");
+
+  // A delegate that decides later: nothing starts until it does.
+  page->deferDecision = true;
+  page->calls.clear();
+  EXPECT_EQ(web->pageActivatesLink("https://m.example/c"), std::nullopt);
+  EXPECT_EQ(page->calls.size(), 1u);
+  page->pending(NavigationActionPolicy::Allow);
+  EXPECT_EQ(page->calls.back(), "start https://m.example/c");
+}
+
+TEST_F(WebViewTest, ScriptMessagesAndEvaluation) {
+  EXPECT_TRUE(web->pagePostsMessage("yw_shareContent", {{"title", "T"}, {"share_url", "u"}},
+                                    "https://m.example"));
+  EXPECT_FALSE(web->pagePostsMessage("yw_unknown", nlohmann::json::object(), "https://m.example"));
+  ASSERT_EQ(page->messages.size(), 1u);
+  EXPECT_EQ(page->messages[0].name, "yw_shareContent");
+  EXPECT_EQ(page->messages[0].body["title"], "T");
+  EXPECT_EQ(page->messages[0].origin, "https://m.example");
+
+  web->setScriptAnswer("1 + 1", 2);
+  nlohmann::json answer;
+  web->evaluateJavaScript("soundManager.pauseAll();");
+  web->evaluateJavaScript(
+      "1 + 1", [&](const nlohmann::json& result, const std::optional<Error>&) { answer = result; });
+  MainQueue::shared().runUntilIdle();
+  EXPECT_EQ(answer, 2);
+  EXPECT_EQ(web->evaluatedScripts(),
+            (std::vector<std::string>{"soundManager.pauseAll();", "1 + 1"}));
+  // Handlers are held weakly: a page gone takes its handler with it.
+  page.reset();
+  EXPECT_FALSE(web->pagePostsMessage("yw_alert", nlohmann::json::object(), "https://m.example"));
+}
+
+TEST_F(WebViewTest, PullToRefreshLivesInThePagesScrollView) {
+  auto refresh = std::make_shared<RefreshControl>();
+  web->scrollView()->addSubview(refresh);
+  web->layoutIfNeeded();
+  EXPECT_EQ(web->scrollView()->frame(), web->bounds());
+  EXPECT_TRUE(web->scrollView()->drag({0, 200}));
+  EXPECT_TRUE(refresh->isRefreshing());
+}
+
+}  // namespace
