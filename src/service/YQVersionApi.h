@@ -1,0 +1,14 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "service/YQBaseApi.h"
+#include "service/records/YQVersionModel.h"
+
+// Asks the service for the latest version of the application in the store.
+class YQVersionApi : public YQBaseApi {
+ public:
+  // `done` gets the version after a 200 with a dictionary, else nothing. Sent without a token.
+  void getLatestVersion(std::function<void(std::shared_ptr<YQVersionModel>)> done);
+};
