@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "foundation/YQTool.h"
 #include "platform/testing/TestHome.h"
@@ -129,4 +130,27 @@ TEST_F(YQToolImageTest, PixelImagesRoundTripThroughPNGAndJPEG) {
   EXPECT_FALSE(jpeg->hasTransparency());
   EXPECT_FALSE(YQPixelImage::fromData("not an image"));
   EXPECT_FALSE(YQPixelImage::fromData(""));
+}
+
+TEST_F(YQToolImageTest, ARealJpegFileIsScaledAndCompressed) {
+  // A camera-sized picture written to disk as a JPEG file and read back, as uploads do.
+  const auto file = home.path() / "photo.jpg";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << photo(1500, 2000)->jpegData(0.95);
+  }
+  auto image = YQPixelImage::fromFile(file);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixelWidth(), 1500);
+  auto data = YQTool::compressWithImage(YQTool::compressImage(image, 50), 50);
+  ASSERT_TRUE(data);
+  EXPECT_LE(data->size(), 50u * 1024);
+  auto back = YQPixelImage::fromData(*data);
+  ASSERT_TRUE(back);
+  // 1500 × 2000 is twelve times the screen's area: drawn at a quarter of the screen's area
+  // (half the side, then at the screen's 2x scale).
+  const double factor = 2 * std::sqrt(1500.0 * 2000.0 / (375.0 * 667.0));
+  EXPECT_NEAR(back->pixelWidth(), 1500 / factor * 2, 1);
+  EXPECT_NEAR(back->pixelHeight(), 2000 / factor * 2, 1);
+  EXPECT_FALSE(YQPixelImage::fromFile(home.path() / "missing.jpg"));
 }

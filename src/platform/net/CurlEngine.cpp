@@ -194,6 +194,7 @@ void CurlEngine::startWaiting() {
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &entry);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
     entry.touch();
     curl_multi_add_handle(multi_, easy);
     if (entry.pauseWanted) {
@@ -263,6 +264,8 @@ void CurlEngine::work() {
       commands.swap(commands_);
     }
     for (auto& command : commands) command();
+    // Commands hold their transfers; they must not wait out the poll below.
+    commands.clear();
     startWaiting();
     int stillRunning = 0;
     curl_multi_perform(multi_, &stillRunning);

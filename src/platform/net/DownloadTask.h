@@ -16,7 +16,9 @@ namespace platform {
 // continues from with a "Range" request (with "If-Range" when the answer had a validator); a
 // server that answers the whole body instead is written from the start. Suspending a running
 // download closes its connection and resuming continues the same way, so a suspended
-// download holds no connection.
+// download holds no connection. A failed download (time-out, lost connection) carries no
+// resume data and leaves no file; the partial file named by resume data lies in the temporary
+// folder until a task takes it over.
 class DownloadTask : public HttpTask {
  public:
   using DownloadCompletion =

@@ -19,7 +19,9 @@ namespace platform {
 class SessionJournal;
 
 // Makes and tracks tasks that share a configuration and a delegate. Tasks keep their session
-// alive while they run; the session keeps its delegate until it is invalidated.
+// alive while they run; the session keeps its delegate until it is invalidated. At most
+// httpMaximumConnectionsPerHost of a session's transfers run at once per host (suspended
+// downloads do not count); the others wait in the order they were resumed.
 //
 // A background session (a configuration with an identifier) exists once per identifier in a
 // process. On a phone its transfers go on after the application ends and their events reach

@@ -19,7 +19,9 @@ class HttpSession;
 // One load made by a session. A task starts suspended; resume() sends it. It ends exactly
 // once: with the completion handler it was made with, or else through the session's delegate.
 // A cancelled task still ends, with kCancelled. Any error means no answer: the completion then
-// gets status 0, whatever part of an answer had arrived (response() keeps that part).
+// gets status 0 and no body, whatever part of an answer had arrived (response() keeps that
+// part). Redirects are followed to the final answer; HTTPS certificates and host names are
+// verified; bodies arrive as the server sent them (nothing is decompressed).
 class HttpTask : public CurlTransfer, public std::enable_shared_from_this<HttpTask> {
  public:
   enum class State { Running, Suspended, Canceling, Completed };

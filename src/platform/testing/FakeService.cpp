@@ -100,6 +100,8 @@ FakeAnswer& FakeAnswer::after(double seconds) {
 FakeService::FakeService() : server_(std::make_unique<httplib::Server>()) {
   server_->set_keep_alive_max_count(100000);
   server_->set_keep_alive_timeout(2);
+  // Head and body go out in separate writes; Nagle would hold the body for the ACK.
+  server_->set_tcp_nodelay(true);
   install();
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("FakeService: no free port on 127.0.0.1");
@@ -343,11 +345,9 @@ void FakeService::handle(RecordedRequest request, void* response) {
       break;
     }
     default:
-      if (!type.empty()) {
-        res.set_content(answer.body, type.c_str());
-      } else {
-        res.body = answer.body;
-      }
+      // Moved, not copied: media answers are large.
+      if (!type.empty()) res.set_header("Content-Type", type);
+      res.body = std::move(answer.body);
   }
   --inFlight_;
 }

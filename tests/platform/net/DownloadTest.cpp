@@ -253,6 +253,7 @@ TEST_F(DownloadTest, FailuresAndPlainCancelsLeaveNoFile) {
     EXPECT_FALSE(finished->error->resumeData());
     EXPECT_EQ(finished->response.statusCode, 0);
     EXPECT_EQ(temporaryDownloads(), 0u);
+    EXPECT_TRUE(nettest::waitFor([&] { return task.use_count() == 1; }, 2));
   }
 }
 

@@ -152,6 +152,19 @@ TEST_F(HttpSessionTest, CancelEndsOnceWithCancelled) {
   EXPECT_EQ(errorCode(*outcome), Error::kCancelled);
   EXPECT_EQ(outcome->response.statusCode, 0);
   EXPECT_EQ(task->state(), platform::HttpTask::State::Completed);
+  // Nothing holds on to the task or its transfer afterwards.
+  EXPECT_TRUE(nettest::waitFor([&] { return task.use_count() == 1; }, 2));
+  EXPECT_TRUE(
+      nettest::waitFor([] { return platform::CurlEngine::shared().transferCount() == 0; }, 2));
+}
+
+TEST_F(HttpSessionTest, SequentialLoadsReuseOneConnection) {
+  service.on("GET", "/ping", FakeAnswer::json({{"pong", true}}));
+  for (int i = 0; i < 3; ++i) load(HttpRequest(service.url("/ping")));
+  auto requests = service.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[1].remotePort, requests[0].remotePort);
+  EXPECT_EQ(requests[2].remotePort, requests[0].remotePort);
 }
 
 TEST_F(HttpSessionTest, CancelBeforeResumeSendsNothing) {
@@ -186,4 +199,20 @@ TEST_F(HttpSessionTest, ManyLoadsRunAtOnce) {
     EXPECT_EQ(nlohmann::json::parse(outcomes[i]->body)["path"], "/item/" + std::to_string(i));
   }
   EXPECT_GT(service.maxConcurrentRequests(), 1);
+}
+
+TEST_F(HttpSessionTest, InvalidatedSessionCancelsItsTasksAndMakesNoMore) {
+  service.on("GET", "/slow", FakeAnswer::noAnswer());
+  auto delegate = std::make_shared<nettest::RecordingDelegate>();
+  auto session = HttpSession::make(platform::SessionConfiguration(), delegate);
+  auto task = session->dataTask(HttpRequest(service.url("/slow")));
+  task->resume();
+  ASSERT_TRUE(nettest::waitFor([&] { return service.requestCount() == 1; }));
+  session->invalidateAndCancel();
+  EXPECT_FALSE(session->dataTask(HttpRequest(service.url("/slow"))));
+  ASSERT_TRUE(nettest::waitFor([&] { return delegate->count("complete") == 1; }));
+  EXPECT_EQ(delegate->eventsOf("complete")[0].error->code(), Error::kCancelled);
+  // The delegate is let go once the last task has ended.
+  EXPECT_TRUE(nettest::waitFor([&] { return delegate.use_count() == 1; }, 2));
+  EXPECT_TRUE(session->allTasks().empty());
 }
