@@ -3,23 +3,34 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
-#include "platform/base/Config.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
+#include "shell/YQAppLauncher.h"
 
 namespace {
 void printUsage() {
-  std::cout << "usage: syw [--home DIR]\n"
-               "  --home DIR   keep settings, database and files in DIR\n"
-               "               (default: $XDG_DATA_HOME/syw or ~/.local/share/syw)\n";
+  std::cout << "usage: syw [--home DIR] [--open-url URL]... [--interactive]\n"
+               "  --home DIR        keep settings, database and files in DIR\n"
+               "                    (default: $XDG_DATA_HOME/syw or ~/.local/share/syw)\n"
+               "  --open-url URL    deliver a link (syw://yw/...) as the system would\n"
+               "  --interactive     read commands from standard input, one a line:\n"
+               "                    tap TEXT, type TEXT, back, alert ACTION, wait SECONDS,\n"
+               "                    open-url URL, dump\n";
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> links;
+  bool interactive = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
       platform::Folders::setHome(argv[++i]);
+    } else if (std::strcmp(argv[i], "--open-url") == 0 && i + 1 < argc) {
+      links.emplace_back(argv[++i]);
+    } else if (std::strcmp(argv[i], "--interactive") == 0) {
+      interactive = true;
     } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       printUsage();
       return 0;
@@ -30,14 +41,11 @@ int main(int argc, char** argv) {
     }
   }
 
-  auto& queue = platform::MainQueue::shared();
-  queue.useRealClock();
-  std::cout << "syw: home folder " << platform::Folders::home().string() << "\n";
-  std::cout << "syw: service " << platform::Config::shared().string("service.production") << "\n";
-  queue.async([&queue] {
-    std::cout << "syw: the application has no screens yet\n";
-    queue.stop();
-  });
-  queue.run();
+  platform::MainQueue::shared().useRealClock();
+  YQAppLauncher launcher;
+  launcher.launch();
+  for (const auto& link : links) launcher.openURL(link);
+  std::cout << launcher.dump() << std::flush;
+  if (interactive) launcher.interact(std::cin, std::cout);
   return 0;
 }

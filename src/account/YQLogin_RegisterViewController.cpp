@@ -1,0 +1,3 @@
+#include "account/YQLogin_RegisterViewController.h"
+
+YQLogin_RegisterViewController::YQLogin_RegisterViewController() { setTitle("登录"); }

@@ -1,0 +1,3 @@
+#include "bookshelf/YQBookshelfViewController.h"
+
+YQBookshelfViewController::YQBookshelfViewController() { setTitle("书架"); }

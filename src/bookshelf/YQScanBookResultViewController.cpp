@@ -1,0 +1,3 @@
+#include "bookshelf/YQScanBookResultViewController.h"
+
+YQScanBookResultViewController::YQScanBookResultViewController() { setTitle("扫描结果"); }

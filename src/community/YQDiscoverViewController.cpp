@@ -1,0 +1,3 @@
+#include "community/YQDiscoverViewController.h"
+
+YQDiscoverViewController::YQDiscoverViewController() { setTitle("发现"); }

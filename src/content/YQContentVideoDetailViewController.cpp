@@ -1,0 +1,6 @@
+#include "content/YQContentVideoDetailViewController.h"
+
+YQContentVideoDetailViewController::YQContentVideoDetailViewController(std::string contentId)
+    : contentId_(std::move(contentId)) {
+  setTitle("视频详情");
+}

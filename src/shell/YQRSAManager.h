@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// Checks that a patch script comes from the service: a Base64 RSASSA-PKCS1-v1_5 signature over
+// the SHA-1 digest of a text, against the public key shipped with the application.
+class YQRSAManager {
+ public:
+  enum KeyType { kPublicKey = 0, kPrivateKey = 1 };
+
+  // Made on first use with the resource key "ios_update_public_key.pem".
+  static YQRSAManager& manager();
+
+  // The signature must be strict single-line Base64; anything else fails.
+  bool verifyString(const std::string& text, const std::optional<std::string>& sign) const;
+  // Reads a PEM key file: type 0 a public key (SubjectPublicKeyInfo), type 1 a private key.
+  bool importKeyWithType(int type, const std::filesystem::path& path);
+  // The same from the bare Base64 key text, through a temporary PEM file.
+  bool importKeyWithType(int type, const std::optional<std::string>& keyString);
+  static std::string formatRSAKeyWithKeyString(const std::string& keyString, int type);
+
+  bool hasPublicKey() const { return rsa_pub.has_value(); }
+  bool hasPrivateKey() const { return rsa_pri.has_value(); }
+
+ private:
+  YQRSAManager();
+  bool readKey(int type, const std::string& pem);
+
+  // The keys as OpenSSL wrote them back after reading (PEM).
+  std::optional<std::string> rsa_pub;
+  std::optional<std::string> rsa_pri;
+};

@@ -1,0 +1,419 @@
+#include <gtest/gtest.h>
+
+#include "account/YQLogin_RegisterViewController.h"
+#include "bookshelf/YQArticlesOfBookViewController.h"
+#include "bookshelf/YQScanBookResultViewController.h"
+#include "bookshelf/YQScanViewModel.h"
+#include "community/YQDiscoverViewController.h"
+#include "content/YQContentDetailViewController.h"
+#include "content/YQContentVideoDetailViewController.h"
+#include "course/YQClassroomCoursePageViewController.h"
+#include "coursemap/YQClassroomCourseMapViewController.h"
+#include "foundation/YQGlobalConfig.h"
+#include "platform/base/Config.h"
+#include "platform/base/MainQueue.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/services/PushClient.h"
+#include "platform/services/RecordingPushClient.h"
+#include "platform/services/RecordingSocialShareClient.h"
+#include "platform/testing/ScreenDriver.h"
+#include "platform/testing/TestHome.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/Window.h"
+#include "publish/YQUploadManager.h"
+#include "service/records/YQBabyModel.h"
+#include "shell/AppDelegate.h"
+#include "shell/YQLanuchGuideViewController.h"
+#include "shell/YQMainViewController.h"
+#include "shell/YQWebViewController.h"
+#include "user/YQUserHomepageViewController.h"
+#include "user/YQUserViewController.h"
+
+namespace {
+using platform::testing::ScreenDriver;
+
+struct Shell {
+  platform::testing::TestHome home;
+  ScreenDriver driver;
+  std::shared_ptr<platform::RecordingPushClient> push =
+      std::make_shared<platform::RecordingPushClient>();
+  std::shared_ptr<platform::RecordingSocialShareClient> share =
+      std::make_shared<platform::RecordingSocialShareClient>();
+  std::shared_ptr<AppDelegate> app = std::make_shared<AppDelegate>();
+
+  Shell() {
+    platform::PushClient::install(push);
+    platform::SocialShareClient::install(share);
+    YQMainViewController::services() = {};
+    YQMainViewController::resetDeferredJobsForTesting();
+    YQUploadManager::manager().resetForTesting();
+    YQScanViewModel::setLookup(nullptr);
+  }
+  ~Shell() { YQMainViewController::services() = {}; }
+  // A build that already ran once, so no guide.
+  static void ranBefore() { YQGlobalConfig::isNewBuildVersion(); }
+  void launch() {
+    platform::Application::shared().launch(app);
+    driver.settle();
+  }
+  std::shared_ptr<YQMainViewController> main() {
+    return std::dynamic_pointer_cast<YQMainViewController>(app->window()->rootViewController());
+  }
+  void open(const std::string& url) {
+    platform::Application::shared().handleOpenURL(url);
+    driver.advance(1);
+  }
+  template <class T>
+  std::shared_ptr<T> shown() {
+    return std::dynamic_pointer_cast<T>(app->currentDisplayController());
+  }
+};
+
+TEST(AppDelegate, FirstLaunchOfABuildShowsTheGuideEvenWithAUser) {
+  Shell shell;
+  YQGlobalConfig::saveUserId("42");
+  shell.launch();
+  EXPECT_TRUE(shell.shown<YQLanuchGuideViewController>());
+  EXPECT_EQ(YQGlobalConfig::userId(), "42");  // production mode keeps the user
+  EXPECT_TRUE(YQGlobalConfig::isProductionMode());
+  ASSERT_TRUE(shell.push->started());
+  EXPECT_EQ(shell.push->started()->channel, "Publish channel");
+  EXPECT_TRUE(shell.share->registration());
+}
+
+TEST(AppDelegate, LaterLaunchesChooseMainScreenOrSignIn) {
+  {
+    Shell shell;
+    Shell::ranBefore();
+    YQGlobalConfig::saveUserId("42");
+    shell.launch();
+    EXPECT_TRUE(shell.main());
+    EXPECT_TRUE(shell.shown<YQClassroomCourseMapViewController>());
+  }
+  {
+    Shell shell;
+    Shell::ranBefore();
+    shell.launch();
+    auto nav = std::dynamic_pointer_cast<platform::NavigationController>(
+        shell.app->window()->rootViewController());
+    ASSERT_TRUE(nav);
+    EXPECT_TRUE(shell.shown<YQLogin_RegisterViewController>());
+  }
+}
+
+TEST(AppDelegate, OlderBuildOverNewerStoredVersionIsNoNewBuild) {
+  Shell shell;
+  platform::UserDefaults::standard().setString("com.syw.appVersion", "999.0");
+  shell.launch();
+  EXPECT_FALSE(shell.shown<YQLanuchGuideViewController>());
+}
+
+TEST(AppDelegate, OwnSchemeLinksWaitOtherSchemesGoToTheShareClient) {
+  Shell shell;
+  int announced = 0;
+  platform::NotificationCenter::defaultCenter().addObserver(
+      AppDelegate::kOpenURLNotification, [&](const platform::Notification&) { ++announced; });
+  platform::Application::shared().setDelegate(shell.app);
+  EXPECT_TRUE(shell.app->openURL(platform::Application::shared(), "syw://yw/main", ""));
+  EXPECT_TRUE(
+      shell.app->openURL(platform::Application::shared(), "syw://yw/course?course_id=1", ""));
+  EXPECT_EQ(shell.app->opendURL(), "syw://yw/course?course_id=1");
+  EXPECT_EQ(announced, 2);
+  shell.share->setHandledURLPrefix("wx");
+  EXPECT_FALSE(shell.app->openURL(platform::Application::shared(), "SYW://yw/main", ""));
+  EXPECT_TRUE(shell.app->openURL(platform::Application::shared(), "wx123://back", ""));
+  EXPECT_EQ(shell.app->opendURL(), "syw://yw/course?course_id=1");
+}
+
+TEST(AppDelegate, FetchCompletionOnceAndRotationOnlyWhenEnabled) {
+  Shell shell;
+  platform::Application::shared().setDelegate(shell.app);
+  int calls = 0;
+  shell.app->didReceiveRemoteNotification({{"aps", 1}}, [&](AppDelegate::FetchResult r) {
+    ++calls;
+    EXPECT_EQ(r, AppDelegate::FetchResult::NewData);
+  });
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(shell.push->payloads().size(), 1u);
+  auto& application = platform::Application::shared();
+  EXPECT_EQ(shell.app->supportedInterfaceOrientations(application, nullptr),
+            platform::OrientationPortrait);
+  AppDelegate::enableDeviceOrientation();
+  EXPECT_EQ(shell.app->supportedInterfaceOrientations(application, nullptr),
+            platform::OrientationAll);
+}
+
+TEST(YQLanuchGuide, FourPagesButtonOnTheLastAndExit) {
+  for (double width : {320.0, 375.0}) {
+    platform::testing::TestHome home;
+    ScreenDriver driver({width, 568});
+    auto guide = std::make_shared<YQLanuchGuideViewController>();
+    auto window = std::make_shared<platform::Window>(platform::Rect{0, 0, width, 568});
+    window->setRootViewController(guide);
+    window->makeKeyAndVisible();
+    driver.settle();
+    guide->setupViews();  // a second appearance does not stack pages
+    ASSERT_EQ(guide->scrollView()->subviews().size(), 4u);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(guide->pageViews()[i]->subviews().empty());
+    auto button = guide->doneButton();
+    EXPECT_EQ(button->superview().get(), guide->pageViews()[3].get());
+    EXPECT_DOUBLE_EQ(568 - button->frame().maxY(), width < 375 ? 63 : 93);
+    EXPECT_DOUBLE_EQ(guide->contentSize().width, width * 4);
+
+    guide->doneAction(*button);
+    driver.advance(1);
+    auto nav = std::dynamic_pointer_cast<platform::NavigationController>(
+        driver.keyWindow()->rootViewController());
+    ASSERT_TRUE(nav);
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<YQLogin_RegisterViewController>(nav->topViewController()));
+  }
+}
+
+TEST(YQMainViewController, FourTabsWithTitlesAndImages) {
+  Shell shell;
+  Shell::ranBefore();
+  YQGlobalConfig::saveUserId("42");
+  shell.launch();
+  auto main = shell.main();
+  ASSERT_TRUE(main);
+  const std::vector<std::pair<std::string, std::string>> expected = {{"课堂", "tabbar-classroom"},
+                                                                     {"书架", "tabbar-bookshelf"},
+                                                                     {"发现", "tabbar-discover"},
+                                                                     {"我的", "tabbar-user"}};
+  ASSERT_EQ(main->viewControllers().size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    auto& item = main->viewControllers()[i]->tabBarItem();
+    EXPECT_EQ(item->title(), expected[i].first);
+    EXPECT_EQ(item->image()->name(), expected[i].second);
+    EXPECT_EQ(item->selectedImage()->name(), expected[i].second + "-selected");
+  }
+  EXPECT_EQ(main->userVC()->style(), YQTableViewStyle::Grouped);
+  EXPECT_TRUE(shell.driver.findText("书架"));
+}
+
+TEST(YQMainViewController, DeferredJobsRunOnceAfter10Seconds) {
+  Shell shell;
+  Shell::ranBefore();
+  YQGlobalConfig::saveUserId("42");
+  int versionChecks = 0;
+  YQMainViewController::services().checkLatestVersion = [&] { ++versionChecks; };
+  shell.launch();
+  shell.driver.advance(9);
+  EXPECT_EQ(YQUploadManager::manager().startCount(), 0);
+  shell.driver.advance(1);
+  EXPECT_EQ(YQUploadManager::manager().startCount(), 1);
+  EXPECT_EQ(versionChecks, 1);
+  // A new sign-in makes another main screen: no second run.
+  shell.app->window()->setRootViewController(std::make_shared<YQMainViewController>());
+  shell.driver.advance(20);
+  EXPECT_EQ(YQUploadManager::manager().startCount(), 1);
+}
+
+TEST(YQMainViewController, UnreadAnswersMarkTheDiscoveryTabAndKeepTimestamps) {
+  Shell shell;
+  Shell::ranBefore();
+  YQGlobalConfig::saveUserId("42");
+  platform::UserDefaults::standard().setInteger("unreadReaderClubTimestamp", 77);
+  long long sentReaderClub = -1;
+  auto& s = YQMainViewController::services();
+  s.messageUnreadCount = [](auto done) { done(nlohmann::json{{"number", 0}}); };
+  s.readerClubUnreadCount = [&](long long ts, auto done) {
+    sentReaderClub = ts;
+    done(nlohmann::json{{"number", 3}, {"timestamp", 1500}, {"user_avatar", "http://a/b.png"}});
+  };
+  s.columnistUnreadCount = [](long long, auto done) { done(std::nullopt); };
+  shell.launch();
+  EXPECT_EQ(sentReaderClub, 77);
+  auto main = shell.main();
+  EXPECT_TRUE(main->discoverVC()->hasUnreadReaderClub());
+  EXPECT_FALSE(main->discoverVC()->hasUnreadMessage());
+  EXPECT_EQ(main->discoverVC()->unreadReaderClubAvatar, "http://a/b.png");
+  EXPECT_EQ(main->viewControllers()[2]->tabBarItem()->image()->name(), "tabbar-discover-new");
+  EXPECT_EQ(platform::UserDefaults::standard().integerForKey("unreadReaderClubTimestamp"), 1500);
+}
+
+TEST(YQMainViewController, InvalidTokenAlertSwitchesRootAndKeepsTheUser) {
+  Shell shell;
+  Shell::ranBefore();
+  YQGlobalConfig::saveUserId("42");
+  shell.launch();
+  platform::NotificationCenter::defaultCenter().post("com.syw.responseInvalidTokenNotification");
+  shell.driver.advance(1);
+  auto alert = shell.driver.visibleAlert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), "令牌已过期");
+  EXPECT_EQ(alert->message(), "您需要重新登录");
+  EXPECT_TRUE(shell.driver.answerAlert("确定"));
+  shell.driver.advance(1);
+  EXPECT_TRUE(
+      std::dynamic_pointer_cast<YQLogin_RegisterViewController>(shell.driver.visibleScreen()));
+  EXPECT_EQ(YQGlobalConfig::userId(), "42");
+}
+
+TEST(YQMainViewController, ChildrenReplacedOnlyByAnswersAndFailuresRetryWithGrowingDelay) {
+  Shell shell;
+  Shell::ranBefore();
+  YQGlobalConfig::saveUserId("42");
+  std::vector<double> attempts;
+  std::optional<std::vector<std::shared_ptr<YQBabyModel>>> next;
+  YQMainViewController::services().getAllBabies = [&](auto done) {
+    attempts.push_back(platform::MainQueue::shared().now());
+    done(next);
+  };
+  shell.launch();
+  shell.driver.advance(3.5);
+  ASSERT_EQ(attempts.size(), 3u);  // at 0, 1 and 3
+  EXPECT_DOUBLE_EQ(attempts[2] - attempts[1], 2 * (attempts[1] - attempts[0]));
+  auto baby = std::make_shared<YQBabyModel>();
+  baby->baby_id = "1";
+  baby->name = "Ann";
+  next = std::vector{baby};
+  shell.driver.advance(4);
+  ASSERT_TRUE(YQGlobalConfig::getbabies());
+  EXPECT_EQ(YQGlobalConfig::getbabies()->size(), 1u);
+  EXPECT_EQ(shell.main()->classroomVC()->reloadCount(), 1);
+  auto count = attempts.size();
+  // A failure with children stored keeps them and does not retry.
+  next.reset();
+  platform::NotificationCenter::defaultCenter().post("com.syw.babyInfoChangeNotification");
+  shell.driver.advance(100);
+  EXPECT_EQ(attempts.size(), count + 1);
+  EXPECT_EQ(YQGlobalConfig::getbabies()->size(), 1u);
+}
+
+struct RouteCase {
+  std::string link;
+  std::string screen;  // the class that opens; "" for none
+};
+
+TEST(YQMainViewController, RoutesOfTheLinkTable) {
+  const std::vector<RouteCase> cases = {
+      {"syw://yw/main", ""},
+      {"syw://yw/goods/info?id=1", ""},
+      {"syw://yw/course?course_id=7", "YQClassroomCoursePageViewController"},
+      {"syw://yw/course/preview?course_id=7", "YQClassroomCoursePageViewController"},
+      {"syw://yw/course", ""},
+      {"syw://yw/course?other=1", ""},
+      {"syw://yw/content/detail?id=9&type=2", "YQContentVideoDetailViewController"},
+      {"syw://yw/content/detail?id=9&type=1", "YQContentDetailViewController"},
+      {"syw://yw/user/profile?user_id=5&baby_id=3", "YQUserHomepageViewController"},
+      {"syw://yw/activity/x?redirect_url=https%3A%2F%2Fa.b%2Fc", "YQWebViewController"},
+      {"syw://yw/activity?redirect_url=https%3A%2F%2Fa.b%2Fc", ""},
+      {"syw://yw/unknown?id=1", ""},
+  };
+  for (const auto& c : cases) {
+    Shell shell;
+    Shell::ranBefore();
+    YQGlobalConfig::saveUserId("42");
+    shell.launch();
+    shell.open(c.link);
+    auto top = shell.app->currentDisplayController();
+    if (c.screen.empty()) {
+      EXPECT_TRUE(std::dynamic_pointer_cast<YQClassroomCourseMapViewController>(top)) << c.link;
+    } else {
+      ASSERT_TRUE(top) << c.link;
+      EXPECT_EQ(top->className(), c.screen) << c.link;
+      EXPECT_TRUE(top->hidesBottomBarWhenPushed());
+    }
+    EXPECT_FALSE(shell.app->opendURL()) << c.link;
+  }
+}
+
+TEST(YQMainViewController, RouteDetails) {
+  Shell shell;
+  Shell::ranBefore();
+  YQGlobalConfig::saveUserId("42");
+  shell.launch();
+  shell.open("syw://yw/course/preview?course_id=7");
+  auto page = shell.shown<YQClassroomCoursePageViewController>();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->form(), 3);
+  EXPECT_EQ(page->courseId(), "7");
+  shell.driver.goBack();
+  shell.driver.advance(1);
+  shell.open("syw://yw/content/detail?id=9&type=zz");
+  auto detail = shell.shown<YQContentDetailViewController>();
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->type(), 2);
+  shell.driver.goBack();
+  shell.driver.advance(1);
+  shell.open("syw://yw/activity/1?redirect_url=https%3A%2F%2Fa.b%2Fc");
+  auto web = shell.shown<YQWebViewController>();
+  ASSERT_TRUE(web);
+  EXPECT_EQ(web->title(), "活动详情");
+  EXPECT_EQ(web->requestUrl(), "https://a.b/c");
+  shell.driver.goBack();
+  shell.driver.advance(1);
+  shell.open("syw://yw/user/profile?user_id=5%2F..&baby_id=3");
+  auto profile = shell.shown<YQUserHomepageViewController>();
+  ASSERT_TRUE(profile);
+  EXPECT_EQ(profile->userId(), "5/..");  // a value, handed on as it is
+  EXPECT_EQ(profile->babyId, "3");
+}
+
+TEST(YQMainViewController, EmptyPathWaitsAndALinkBeforeSignInWaitsForTheMainScreen) {
+  Shell shell;
+  Shell::ranBefore();
+  shell.launch();  // the sign-in landing screen
+  shell.open("syw://yw/course?course_id=7");
+  EXPECT_EQ(shell.app->opendURL(), "syw://yw/course?course_id=7");
+  YQGlobalConfig::saveUserId("42");
+  shell.app->window()->setRootViewController(std::make_shared<YQMainViewController>());
+  shell.driver.advance(1);
+  EXPECT_TRUE(shell.shown<YQClassroomCoursePageViewController>());
+  EXPECT_FALSE(shell.app->opendURL());
+
+  shell.open("syw://yw");
+  EXPECT_EQ(shell.app->opendURL(), "syw://yw");
+}
+
+TEST(YQMainViewController, BookLinksOpenArticlesOrTheResultScreen) {
+  struct Case {
+    std::string link;
+    std::vector<std::string> added;  // is_added of each book found
+    std::string screen;
+  };
+  const std::vector<Case> cases = {
+      {"syw://yw/qrcode/contents?isbn=978", {"1"}, "YQArticlesOfBookViewController"},
+      {"syw://yw/qrcode/contents?isbn=978", {"0"}, "YQScanBookResultViewController"},
+      {"syw://yw/qrcode/contents?isbn=978", {"1", "1"}, "YQScanBookResultViewController"},
+      {"syw://yw/qrcode/contents?isbn=978", {}, "YQScanBookResultViewController"},
+      {"syw://yw/qrcode/books?channel_id=4", {"1"}, "YQScanBookResultViewController"},
+  };
+  for (const auto& c : cases) {
+    Shell shell;
+    Shell::ranBefore();
+    YQGlobalConfig::saveUserId("42");
+    YQScanViewModel::setLookup([&c](auto, auto, auto done) {
+      YQScanViewModel::Books books;
+      for (const auto& added : c.added) {
+        auto book = std::make_shared<YQBookOfBookshelfModel>();
+        book->is_added = added;
+        book->isbn_id = "978";
+        book->goods_name = "Book";
+        books.push_back(book);
+      }
+      done(books);
+    });
+    shell.launch();
+    shell.open(c.link);
+    auto top = shell.app->currentDisplayController();
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->className(), c.screen) << c.link;
+    if (auto result = std::dynamic_pointer_cast<YQScanBookResultViewController>(top)) {
+      bool byChannel = c.link.find("channel_id") != std::string::npos;
+      EXPECT_EQ(result->scanType, byChannel ? 1 : 0);
+      EXPECT_EQ(result->resultId, byChannel ? "4" : "978");
+    }
+  }
+}
+
+}  // namespace
