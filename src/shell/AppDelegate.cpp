@@ -5,6 +5,7 @@
 
 #include "account/YQLogin_RegisterViewController.h"
 #include "foundation/YQGlobalConfig.h"
+#include "foundation/YQNetMonitor.h"
 #include "foundation/YQTheme.h"
 #include "platform/base/Config.h"
 #include "platform/base/Log.h"
@@ -59,6 +60,7 @@ bool AppDelegate::launchSequence(const nlohmann::json& options) {
 
   setupAppearance();
   registerOutsideClients(options);
+  YQNetMonitor::manager().startMonitoring();
 
   // The launch image stays a moment; tests run on the manual clock and do not wait.
   if (!platform::MainQueue::shared().isManualClock()) {
