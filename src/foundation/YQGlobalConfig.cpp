@@ -8,6 +8,7 @@
 #include "platform/base/Text.h"
 #include "platform/base/UserDefaults.h"
 #include "service/records/YQBabyModel.h"
+#include "service/records/YQContentModel.h"
 #include "service/records/YQUserModel.h"
 
 using platform::UserDefaults;
@@ -63,11 +64,7 @@ void YQGlobalConfig::saveUserId(const std::optional<std::string>& userId) {
 }
 
 int YQGlobalConfig::contentType(const std::optional<std::string>& type) {
-  static const std::map<std::string, int> kScreenNumbers = {
-      {"1", 1}, {"2", 4}, {"3", 3}, {"4", 2}, {"5", 0}};
-  if (!type) return 2;
-  auto found = kScreenNumbers.find(*type);
-  return found == kScreenNumbers.end() ? 2 : found->second;
+  return YQContentModel::screenNumberOfContentType(type);
 }
 
 void YQGlobalConfig::saveUser(const std::shared_ptr<YQUserModel>& user) {

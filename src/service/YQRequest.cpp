@@ -13,24 +13,6 @@ using nlohmann::json;
 namespace {
 constexpr const char* kClientType = "syw-ios";
 
-// The address for the debug log, with secret query values masked.
-std::string maskedURL(const std::string& url) {
-  const auto query = url.find('?');
-  if (query == std::string::npos) return url;
-  std::string out = url.substr(0, query + 1);
-  bool first = true;
-  for (const auto& part : platform::Text::split(url.substr(query + 1), '&')) {
-    if (!first) out += '&';
-    first = false;
-    const auto equals = part.find('=');
-    if (equals != std::string::npos && platform::Log::isSecretKey(part.substr(0, equals))) {
-      out += part.substr(0, equals + 1) + "******";
-    } else {
-      out += part;
-    }
-  }
-  return out;
-}
 }  // namespace
 
 YQRequest::YQRequest() : YQRequest(baseURLForCurrentMode()) {}
@@ -96,7 +78,7 @@ platform::HttpRequest YQRequest::requestWithUrl(const std::string& url, const st
                            platform::Text::describe(platform::Log::masked(*params)));
     }
   }
-  if (debug) platform::Log::debug("request url:" + maskedURL(url));
+  if (debug) platform::Log::debug("request url:" + platform::Log::maskedURL(url));
   return request;
 }
 

@@ -5,13 +5,14 @@
 #include <mutex>
 #include <set>
 
+#include "platform/base/Text.h"
+
 namespace platform {
 
 namespace {
 std::mutex gMutex;
 Log::Sink gSink;
 std::atomic<bool> gDebug{false};
-constexpr const char* kMask = "******";
 
 const char* levelName(LogLevel level) {
   switch (level) {
@@ -59,7 +60,7 @@ nlohmann::json Log::masked(const nlohmann::json& value) {
   if (value.is_object()) {
     nlohmann::json out = nlohmann::json::object();
     for (auto it = value.begin(); it != value.end(); ++it) {
-      out[it.key()] = isSecretKey(it.key()) ? nlohmann::json(kMask) : masked(it.value());
+      out[it.key()] = isSecretKey(it.key()) ? nlohmann::json(kMaskedValue) : masked(it.value());
     }
     return out;
   }
@@ -69,6 +70,24 @@ nlohmann::json Log::masked(const nlohmann::json& value) {
     return out;
   }
   return value;
+}
+
+std::string Log::maskedURL(const std::string& url) {
+  const auto query = url.find('?');
+  if (query == std::string::npos) return url;
+  std::string out = url.substr(0, query + 1);
+  bool first = true;
+  for (const auto& part : Text::split(url.substr(query + 1), '&')) {
+    if (!first) out += '&';
+    first = false;
+    const auto equals = part.find('=');
+    if (equals != std::string::npos && isSecretKey(part.substr(0, equals))) {
+      out += part.substr(0, equals + 1) + kMaskedValue;
+    } else {
+      out += part;
+    }
+  }
+  return out;
 }
 
 std::string Log::describeRequest(const std::string& method, const std::string& url,

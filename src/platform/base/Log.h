@@ -29,6 +29,10 @@ class Log {
   // A copy of `value` in which the values of secret keys (passwords, SMS codes, tokens,
   // storage credentials), at any depth, read "******".
   static nlohmann::json masked(const nlohmann::json& value);
+  // `url` with the values of secret query keys masked.
+  static std::string maskedURL(const std::string& url);
+  // What a masked value reads.
+  static constexpr const char* kMaskedValue = "******";
   static bool isSecretKey(const std::string& key);
   // One line describing a request for the log, with secrets masked in the headers and body.
   static std::string describeRequest(const std::string& method, const std::string& url,

@@ -1,26 +1,16 @@
 #include "platform/services/PushClient.h"
 
-#include <mutex>
-
-#include "platform/base/MainQueue.h"
 #include "platform/services/RecordingPushClient.h"
+#include "platform/services/SharedClient.h"
 
 namespace platform {
 
-namespace {
-std::mutex gMutex;
-std::shared_ptr<PushClient> gShared;
-}  // namespace
+using SharedPushClient = SharedClient<PushClient, RecordingPushClient>;
 
-PushClient& PushClient::shared() {
-  std::lock_guard lock(gMutex);
-  if (!gShared) gShared = std::make_shared<RecordingPushClient>();
-  return *gShared;
-}
+PushClient& PushClient::shared() { return SharedPushClient::get(); }
 
 void PushClient::install(std::shared_ptr<PushClient> client) {
-  std::lock_guard lock(gMutex);
-  gShared = std::move(client);
+  SharedPushClient::install(std::move(client));
 }
 
 }  // namespace platform

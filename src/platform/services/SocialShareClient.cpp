@@ -1,25 +1,16 @@
 #include "platform/services/SocialShareClient.h"
 
-#include <mutex>
-
 #include "platform/services/RecordingSocialShareClient.h"
+#include "platform/services/SharedClient.h"
 
 namespace platform {
 
-namespace {
-std::mutex gMutex;
-std::shared_ptr<SocialShareClient> gShared;
-}  // namespace
+using SharedSocialShareClient = SharedClient<SocialShareClient, RecordingSocialShareClient>;
 
-SocialShareClient& SocialShareClient::shared() {
-  std::lock_guard lock(gMutex);
-  if (!gShared) gShared = std::make_shared<RecordingSocialShareClient>();
-  return *gShared;
-}
+SocialShareClient& SocialShareClient::shared() { return SharedSocialShareClient::get(); }
 
 void SocialShareClient::install(std::shared_ptr<SocialShareClient> client) {
-  std::lock_guard lock(gMutex);
-  gShared = std::move(client);
+  SharedSocialShareClient::install(std::move(client));
 }
 
 }  // namespace platform

@@ -1,25 +1,16 @@
 #include "platform/services/StatisticsClient.h"
 
-#include <mutex>
-
 #include "platform/services/RecordingStatisticsClient.h"
+#include "platform/services/SharedClient.h"
 
 namespace platform {
 
-namespace {
-std::mutex gMutex;
-std::shared_ptr<StatisticsClient> gShared;
-}  // namespace
+using SharedStatisticsClient = SharedClient<StatisticsClient, RecordingStatisticsClient>;
 
-StatisticsClient& StatisticsClient::shared() {
-  std::lock_guard lock(gMutex);
-  if (!gShared) gShared = std::make_shared<RecordingStatisticsClient>();
-  return *gShared;
-}
+StatisticsClient& StatisticsClient::shared() { return SharedStatisticsClient::get(); }
 
 void StatisticsClient::install(std::shared_ptr<StatisticsClient> client) {
-  std::lock_guard lock(gMutex);
-  gShared = std::move(client);
+  SharedStatisticsClient::install(std::move(client));
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/base/Log.h"
+
 namespace records {
 
 using nlohmann::json;
@@ -164,7 +166,8 @@ std::string RecordType::describe(const Record& record) const {
   std::string out = "<" + name_ + "> {";
   for (const auto& field : fields_) {
     out += "\n    " + field.name() + " = ";
-    out += field.isSecret() && field.hasValue(record) ? "******" : field.describe(record);
+    out += field.isSecret() && field.hasValue(record) ? platform::Log::kMaskedValue
+                                                      : field.describe(record);
     out += ";";
   }
   return out + "\n}";

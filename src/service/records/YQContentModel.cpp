@@ -67,9 +67,11 @@ const RecordType& YQContentModel::declaration() {
   return type;
 }
 
-int YQContentModel::contentType() const {
-  if (!content_type || platform::Text::trim(*content_type).empty()) return 2;
-  const std::string& type = *content_type;
+int YQContentModel::contentType() const { return screenNumberOfContentType(content_type); }
+
+int YQContentModel::screenNumberOfContentType(const std::optional<std::string>& contentType) {
+  if (!contentType || platform::Text::trim(*contentType).empty()) return 2;
+  const std::string& type = *contentType;
   if (type == "1") return 1;
   if (type == "2") return 4;
   if (type == "3") return 3;

@@ -67,6 +67,9 @@ class YQContentModel : public records::RecordOf<YQContentModel> {
   // The screens' number for `content_type`: 1 pictures, 4 video, 3 audio, 2 article, 0 text
   // record; 2 for a blank or unknown type. Worked out on every read, never stored.
   int contentType() const;
+  // The screens' number for a service content type ("1" → 1, "2" → 4, "3" → 3, "5" → 0,
+  // anything else, nil or blank → 2).
+  static int screenNumberOfContentType(const std::optional<std::string>& type);
 
   // The number-reading conversion applied to one value.
   static std::optional<double> numberFromValue(const nlohmann::json& value);

@@ -56,3 +56,9 @@ TEST_F(LogTest, LoggedRequestHidesPasswordAndAuthorization) {
   EXPECT_NE(line.find("application/json"), std::string::npos);
   EXPECT_NE(line.find("POST https://api.syw.example/account/v1/login"), std::string::npos);
 }
+
+TEST_F(LogTest, SecretQueryValuesAreMaskedInAddresses) {
+  EXPECT_EQ(Log::maskedURL("https://h.example/a?mobile=138&token=t1&x&code=9"),
+            "https://h.example/a?mobile=138&token=******&x&code=******");
+  EXPECT_EQ(Log::maskedURL("https://h.example/a"), "https://h.example/a");
+}
