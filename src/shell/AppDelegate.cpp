@@ -17,6 +17,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/Window.h"
 #include "shell/YQLanuchGuideViewController.h"
 #include "shell/YQMainViewController.h"
+#include "shell/YQURLComponents.h"
 
 using platform::Config;
 
@@ -59,6 +61,8 @@ bool AppDelegate::launchSequence(const nlohmann::json& options) {
   window_->makeKeyAndVisible();
 
   setupAppearance();
+  // One picture, one cache entry: the port, query and fragment of its address do not count.
+  platform::ImageLoader::shared().setCacheKeyFilter(YQURLComponents::imageCacheKey);
   registerOutsideClients(options);
   YQNetMonitor::manager().startMonitoring();
 

@@ -13,6 +13,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/net/HttpSession.h"
 #include "platform/services/PatchScriptEngine.h"
+#include "service/YQHotFixApi.h"
 #include "shell/YQRSAManager.h"
 #include "shell/YQVersionText.h"
 
@@ -62,10 +63,14 @@ void YQHotFix::evaluateScript() {
   engine.evaluate(*script);
 }
 
+YQHotFixApi& YQHotFix::hotFixApi() {
+  if (!hotFixApi_) hotFixApi_ = std::make_unique<YQHotFixApi>();
+  return *hotFixApi_;
+}
+
 void YQHotFix::checkUpdate() {
-  if (!query_) return;
   std::weak_ptr<bool> alive = alive_;
-  query_([this, alive](const std::optional<nlohmann::json>& answer) {
+  auto handle = [this, alive](const std::optional<nlohmann::json>& answer) {
     if (alive.expired() || !answer) return;
     auto version = textOf(*answer, "version");
     auto url = textOf(*answer, "url");
@@ -76,6 +81,14 @@ void YQHotFix::checkUpdate() {
     // The version and the signature are recorded only with a script that passed the check.
     auto sign = textOf(*answer, "rsa");
     if (version && isNewVersion(*version) && url && sign) downloadFile(*url, *version, *sign);
+  };
+  if (query_) {
+    query_(handle);
+    return;
+  }
+  hotFixApi().checkPatchUpdate([handle](nlohmann::json answer) {
+    // Null only when no answer came at all.
+    handle(answer.is_null() ? std::nullopt : std::optional<nlohmann::json>(std::move(answer)));
   });
 }
 

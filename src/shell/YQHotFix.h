@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+class YQHotFixApi;
 namespace platform {
 class DownloadTask;
 }
@@ -29,6 +30,7 @@ class YQHotFix {
 
   YQHotFix();
   ~YQHotFix();
+  // Replaces the service's patch-update query (tests).
   void setUpdateQuery(UpdateQuery query) { query_ = std::move(query); }
 
   // Before the launch sequence: the crash guard, then the script and the update check.
@@ -64,7 +66,10 @@ class YQHotFix {
   void installDownload(const std::filesystem::path& downloaded, const std::string& version,
                        const std::string& sign);
 
+  YQHotFixApi& hotFixApi();
+
   UpdateQuery query_;
+  std::unique_ptr<YQHotFixApi> hotFixApi_;
   std::shared_ptr<platform::DownloadTask> download_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

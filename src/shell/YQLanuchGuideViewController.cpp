@@ -18,10 +18,19 @@ void YQLanuchGuideViewController::viewDidLoad() {
 
 void YQLanuchGuideViewController::viewWillAppear(bool) { setupViews(); }
 
-const std::shared_ptr<platform::View>& YQLanuchGuideViewController::scrollView() {
-  if (!scrollView_) scrollView_ = std::make_shared<platform::View>();
+const std::shared_ptr<platform::ScrollView>& YQLanuchGuideViewController::scrollView() {
+  if (!scrollView_) {
+    scrollView_ = std::make_shared<platform::ScrollView>();
+    scrollView_->setPagingEnabled(true);
+    scrollView_->setShowsHorizontalScrollIndicator(false);
+    scrollView_->setShowsVerticalScrollIndicator(false);
+    scrollView_->setDelegate(
+        std::static_pointer_cast<YQLanuchGuideViewController>(shared_from_this()));
+  }
   return scrollView_;
 }
+
+void YQLanuchGuideViewController::scrollViewDidScroll(platform::ScrollView&) {}
 
 const std::shared_ptr<platform::Button>& YQLanuchGuideViewController::doneButton() {
   if (!doneButton_) {
@@ -68,7 +77,7 @@ void YQLanuchGuideViewController::setupViews() {
           {(width - size.width) / 2, height - bottom - size.height, size.width, size.height});
     }
   }
-  contentSize_ = {width * kPageCount, height};
+  scrollView()->setContentSize({width * kPageCount, height});
 }
 
 void YQLanuchGuideViewController::doneAction(platform::Control&) {

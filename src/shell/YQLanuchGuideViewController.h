@@ -3,18 +3,19 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
 namespace platform {
 class Button;
 class Control;
 class ImageView;
-class View;
 }  // namespace platform
 
 // The first screen of a new build: four picture pages side by side; the last one carries the
 // button that leaves for the screen a normal launch shows.
-class YQLanuchGuideViewController : public platform::ViewController {
+class YQLanuchGuideViewController : public platform::ViewController,
+                                    public platform::ScrollViewDelegate {
  public:
   static constexpr int kPageCount = 4;
 
@@ -22,16 +23,18 @@ class YQLanuchGuideViewController : public platform::ViewController {
   void viewWillAppear(bool animated) override;
   void setupViews();
   void doneAction(platform::Control& sender);
+  void scrollViewDidScroll(platform::ScrollView& scrollView) override;
 
-  const std::shared_ptr<platform::View>& scrollView();
+  const std::shared_ptr<platform::ScrollView>& scrollView();
   const std::shared_ptr<platform::Button>& doneButton();
   const std::vector<std::shared_ptr<platform::ImageView>>& pageViews();
   // Width and height of the pages side by side.
-  platform::Size contentSize() const { return contentSize_; }
+  platform::Size contentSize() const {
+    return scrollView_ ? scrollView_->contentSize() : platform::Size{};
+  }
 
  private:
-  std::shared_ptr<platform::View> scrollView_;
+  std::shared_ptr<platform::ScrollView> scrollView_;
   std::shared_ptr<platform::Button> doneButton_;
   std::vector<std::shared_ptr<platform::ImageView>> pageViews_;
-  platform::Size contentSize_;
 };

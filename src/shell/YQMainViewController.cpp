@@ -25,10 +25,12 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
 #include "publish/YQUploadManager.h"
+#include "service/YQLogManager.h"
 #include "service/records/YQBabyModel.h"
 #include "service/records/YQUserModel.h"
 #include "shell/AppDelegate.h"
 #include "shell/YQOpenedLink.h"
+#include "shell/YQVersionManager.h"
 #include "shell/YQWebViewController.h"
 #include "user/YQUserHomepageViewController.h"
 #include "user/YQUserViewController.h"
@@ -108,8 +110,8 @@ void YQMainViewController::viewDidAppear(bool animated) {
   if (deferredJobsStarted) return;
   deferredJobsStarted = true;
   platform::MainQueue::shared().after(kDeferredJobsDelay, [] {
-    if (services().checkLatestVersion) services().checkLatestVersion();
-    if (services().reportBugLog) services().reportBugLog();
+    YQVersionManager::sharedManager().checkLatestVersion();
+    YQLogManager::manager().reportBugLog();
     YQUploadManager::manager().startUploadTask();
   });
 }
@@ -292,7 +294,7 @@ void YQMainViewController::loadBabies() {
 
 void YQMainViewController::registerAlias(const std::optional<std::string>& userId) {
   platform::PushClient::shared().setAlias(userId, [](int resultCode, const std::string&) {
-    if (services().reportDeviceLog) services().reportDeviceLog(resultCode == 0 ? "1" : "0");
+    YQLogManager::manager().reportDeviceLogWithPushStatus(resultCode == 0 ? "1" : "0");
   });
 }
 

@@ -27,7 +27,8 @@ class Timer;
 // appearance in a process.
 class YQMainViewController : public platform::TabBarController {
  public:
-  // The service calls this screen makes; each answers on the main queue, nothing on failure.
+  // The service calls of the profile, children and unread counts; each answers on the main
+  // queue, nothing on failure.
   struct Services {
     std::function<void(std::function<void(std::shared_ptr<YQUserModel>)>)> getUserProfile;
     std::function<void(
@@ -37,11 +38,6 @@ class YQMainViewController : public platform::TabBarController {
     std::function<void(RawAnswer)> messageUnreadCount;
     std::function<void(long long timestamp, RawAnswer)> readerClubUnreadCount;
     std::function<void(long long timestamp, RawAnswer)> columnistUnreadCount;
-    // The device report with the push status "1" or "0".
-    std::function<void(const std::string& pushStatus)> reportDeviceLog;
-    // The deferred jobs besides the upload queue.
-    std::function<void()> checkLatestVersion;
-    std::function<void()> reportBugLog;
   };
   static Services& services();
 

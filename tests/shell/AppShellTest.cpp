@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "account/YQLogin_RegisterViewController.h"
 #include "bookshelf/YQArticlesOfBookViewController.h"
 #include "bookshelf/YQScanBookResultViewController.h"
@@ -9,29 +11,37 @@
 #include "content/YQContentVideoDetailViewController.h"
 #include "course/YQClassroomCoursePageViewController.h"
 #include "coursemap/YQClassroomCourseMapViewController.h"
+#include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
+#include "foundation/YQPixelImage.h"
 #include "platform/base/Config.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/net/NetworkActivity.h"
 #include "platform/services/PushClient.h"
 #include "platform/services/RecordingPushClient.h"
 #include "platform/services/RecordingSocialShareClient.h"
+#include "platform/testing/FakeService.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/Window.h"
 #include "publish/YQUploadManager.h"
+#include "service/YQLogManager.h"
 #include "service/records/YQBabyModel.h"
+#include "service/records/YQUserModel.h"
 #include "shell/AppDelegate.h"
 #include "shell/YQLanuchGuideViewController.h"
 #include "shell/YQMainViewController.h"
+#include "shell/YQVersionManager.h"
 #include "shell/YQWebViewController.h"
 #include "user/YQUserHomepageViewController.h"
 #include "user/YQUserViewController.h"
@@ -41,6 +51,8 @@ using platform::testing::ScreenDriver;
 
 struct Shell {
   platform::testing::TestHome home;
+  // Every service call of the application reaches this one.
+  platform::testing::FakeService service;
   ScreenDriver driver;
   std::shared_ptr<platform::RecordingPushClient> push =
       std::make_shared<platform::RecordingPushClient>();
@@ -49,12 +61,18 @@ struct Shell {
   std::shared_ptr<AppDelegate> app = std::make_shared<AppDelegate>();
 
   Shell() {
+    platform::Config::shared().set("service.production", service.baseURL());
+    platform::Config::shared().set("service.test", service.baseURL());
     platform::PushClient::install(push);
     platform::SocialShareClient::install(share);
     YQMainViewController::services() = {};
     YQMainViewController::resetDeferredJobsForTesting();
+    // Likewise the version check counts as done unless a test asks for it.
+    YQVersionManager::sharedManager().resetForTesting(/*checkStarted=*/true);
     YQUploadManager::manager().resetForTesting();
     YQScanViewModel::setLookup(nullptr);
+    // The patch-update query answers nothing unless a test asks for the service's own.
+    app->hotFix().setUpdateQuery([](YQHotFix::Answer) {});
   }
   ~Shell() { YQMainViewController::services() = {}; }
   // A build that already ran once, so no guide.
@@ -69,6 +87,11 @@ struct Shell {
   void open(const std::string& url) {
     platform::Application::shared().handleOpenURL(url);
     driver.advance(1);
+  }
+  // Runs the main queue until no service call is waiting for its answer.
+  static bool waitForAnswers() {
+    return platform::MainQueue::shared().runUntil(
+        [] { return !platform::NetworkActivity::isIndicatorVisible(); });
   }
   template <class T>
   std::shared_ptr<T> shown() {
@@ -177,6 +200,34 @@ TEST(YQLanuchGuide, FourPagesButtonOnTheLastAndExit) {
   }
 }
 
+TEST(YQLanuchGuide, SwipingPagesToTheLastOneAndItsButtonLeadsToTheMainScreen) {
+  platform::testing::TestHome home;
+  ScreenDriver driver({375, 667});
+  YQGlobalConfig::saveUserId("42");
+  YQMainViewController::services() = {};
+  auto guide = std::make_shared<YQLanuchGuideViewController>();
+  auto window = std::make_shared<platform::Window>(platform::Rect{0, 0, 375, 667});
+  window->setRootViewController(guide);
+  window->makeKeyAndVisible();
+  driver.settle();
+  auto scroll = guide->scrollView();
+  EXPECT_TRUE(scroll->isPagingEnabled());
+  EXPECT_FALSE(scroll->showsHorizontalScrollIndicator());
+  EXPECT_FALSE(scroll->showsVerticalScrollIndicator());
+  EXPECT_DOUBLE_EQ(scroll->frame().width(), 375);
+  // A drag of most of a page settles on the next page; the content ends at the fourth.
+  for (int page = 1; page <= 4; ++page) {
+    driver.scroll(scroll, {300, 0});
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().x, 375.0 * std::min(page, 3)) << page;
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
+  }
+  auto touch = driver.tap(guide->doneButton());
+  EXPECT_TRUE(touch) << touch.reason;
+  driver.advance(1);
+  EXPECT_TRUE(std::dynamic_pointer_cast<YQMainViewController>(window->rootViewController()));
+  YQMainViewController::services() = {};
+}
+
 TEST(YQMainViewController, FourTabsWithTitlesAndImages) {
   Shell shell;
   Shell::ranBefore();
@@ -203,18 +254,115 @@ TEST(YQMainViewController, DeferredJobsRunOnceAfter10Seconds) {
   Shell shell;
   Shell::ranBefore();
   YQGlobalConfig::saveUserId("42");
-  int versionChecks = 0;
-  YQMainViewController::services().checkLatestVersion = [&] { ++versionChecks; };
+  YQLogManager::manager().addBuglog("a stored failure");
+  std::atomic<int> versionChecks = 0;
+  std::atomic<int> bugLogUploads = 0;
+  YQVersionManager::sharedManager().resetForTesting();
+  shell.service.on("GET", "/syw/v2/app/versions", [&](const platform::testing::RecordedRequest&) {
+    ++versionChecks;
+    return platform::testing::FakeAnswer::json({{"version", "999"}});
+  });
+  shell.service.on("POST", "/account/v1/statistics/buglog",
+                   [&](const platform::testing::RecordedRequest&) {
+                     ++bugLogUploads;
+                     return platform::testing::FakeAnswer::json(nlohmann::json::object());
+                   });
   shell.launch();
   shell.driver.advance(9);
   EXPECT_EQ(YQUploadManager::manager().startCount(), 0);
+  EXPECT_EQ(bugLogUploads, 0);
   shell.driver.advance(1);
   EXPECT_EQ(YQUploadManager::manager().startCount(), 1);
+  // The version check's alert and the uploaded log rows gone tell that both answers came.
+  EXPECT_TRUE(platform::MainQueue::shared().runUntil([&] {
+    shell.driver.advance(0.1);
+    return shell.driver.visibleAlert() &&
+           YQDBManager::manager().objectsAtTable(YQLogManager::kTable).empty();
+  }));
+  EXPECT_EQ(shell.driver.visibleAlert()->title(), "发现书芽屋 v999新版");
   EXPECT_EQ(versionChecks, 1);
+  EXPECT_EQ(bugLogUploads, 1);
   // A new sign-in makes another main screen: no second run.
   shell.app->window()->setRootViewController(std::make_shared<YQMainViewController>());
   shell.driver.advance(20);
   EXPECT_EQ(YQUploadManager::manager().startCount(), 1);
+  EXPECT_EQ(versionChecks, 1);
+  EXPECT_EQ(bugLogUploads, 1);
+}
+
+TEST(YQMainViewController, PushAliasResultGoesIntoTheDeviceReport) {
+  for (int aliasResult : {0, 6002}) {
+    Shell shell;
+    Shell::ranBefore();
+    YQGlobalConfig::saveUserId("42");
+    shell.push->scriptAliasResult(aliasResult);
+    std::optional<nlohmann::json> sent;
+    shell.service.on("POST", "/account/v1/statistics/clientlog",
+                     [&](const platform::testing::RecordedRequest& request) {
+                       sent = request.json();
+                       return platform::testing::FakeAnswer::json(nlohmann::json::object());
+                     });
+    auto& s = YQMainViewController::services();
+    s.getUserProfile = [](auto done) {
+      auto user = std::make_shared<YQUserModel>();
+      user->user_id = "42";
+      done(user);
+    };
+    shell.launch();
+    ASSERT_TRUE(platform::MainQueue::shared().runUntil([&] { return sent.has_value(); }));
+    EXPECT_TRUE(Shell::waitForAnswers());
+    EXPECT_EQ(sent->value("is_push", ""), aliasResult == 0 ? "1" : "0");
+    ASSERT_FALSE(shell.push->aliases().empty());
+    EXPECT_EQ(shell.push->aliases().back(), "42");
+  }
+}
+
+TEST(AppDelegate, PatchUpdateQueryAtLaunchAndHourlyOnActivation) {
+  Shell shell;
+  Shell::ranBefore();
+  std::atomic<int> queries = 0;
+  std::atomic<bool> authorized = false;
+  shell.app->hotFix().setUpdateQuery(nullptr);
+  shell.service.on("GET", "/syw/v2/ios/.*/update",
+                   [&](const platform::testing::RecordedRequest& request) {
+                     ++queries;
+                     if (request.header("Authorization")) authorized = true;
+                     return platform::testing::FakeAnswer::json(
+                         {{"version", ""}, {"pre_version", "999"}, {"rsa", "c2lnbg=="}});
+                   });
+  shell.launch();
+  auto& queue = platform::MainQueue::shared();
+  ASSERT_TRUE(queue.runUntil([&] { return queries == 1; }));
+  EXPECT_TRUE(Shell::waitForAnswers());
+  EXPECT_FALSE(authorized);
+  // The answer applied: activation within the hour asks nothing, after it asks again.
+  platform::Application::shared().becomeActive();
+  queue.runUntil([] { return false; }, 0.3);
+  EXPECT_EQ(queries, 1);
+  shell.driver.advance(3600);
+  platform::Application::shared().becomeActive();
+  EXPECT_TRUE(queue.runUntil([&] { return queries == 2; }));
+  EXPECT_TRUE(Shell::waitForAnswers());
+}
+
+TEST(AppDelegate, ImageCacheKeysIgnorePortQueryAndFragment) {
+  Shell shell;
+  Shell::ranBefore();
+  shell.launch();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"https://img.syw.example:8443/a/b.png?w=10&h=20#top", "https://img.syw.example/a/b.png"},
+      {"http://img.syw.example/a/b.png?token=1", "http://img.syw.example/a/b.png"},
+      {"https://user:pw@img.syw.example/c.png", "https://img.syw.example/c.png"},
+      {"img/b.png?w=1", "img/b.png?w=1"},
+      {"file:///tmp/b.png", "file:///tmp/b.png"},
+      {"not an address", "not an address"},
+  };
+  auto& loader = platform::ImageLoader::shared();
+  for (const auto& [url, key] : cases) EXPECT_EQ(loader.cacheKey(url), key) << url;
+  // The same picture under another query is found in the cache.
+  auto png = YQPixelImage::filled(2, 2, 200, 0, 0)->pngData();
+  ASSERT_TRUE(loader.storeImageData(png, "https://img.syw.example/d.png?w=1"));
+  EXPECT_TRUE(loader.imageFromMemoryCache("https://img.syw.example/d.png?w=2"));
 }
 
 TEST(YQMainViewController, UnreadAnswersMarkTheDiscoveryTabAndKeepTimestamps) {
