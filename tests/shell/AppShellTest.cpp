@@ -388,6 +388,53 @@ TEST(YQMainViewController, UnreadAnswersMarkTheDiscoveryTabAndKeepTimestamps) {
   EXPECT_EQ(platform::UserDefaults::standard().integerForKey("unreadReaderClubTimestamp"), 1500);
 }
 
+TEST(YQMainViewController, TabSelectionMirrorsTheDiscoveryFlagsIntoItsImages) {
+  Shell shell;
+  Shell::ranBefore();
+  YQGlobalConfig::saveUserId("42");
+  shell.launch();
+  auto main = shell.main();
+  auto& item = main->viewControllers()[2]->tabBarItem();
+  main->discoverVC()->setHasUnreadColumnist(true);
+  ASSERT_TRUE(shell.driver.tap("书架"));
+  EXPECT_EQ(item->image()->name(), "tabbar-discover-new");
+  EXPECT_EQ(item->selectedImage()->name(), "tabbar-discover-selected-new");
+  // The discovery screen clears its flags; the next selection shows the plain images.
+  main->discoverVC()->setHasUnreadColumnist(false);
+  ASSERT_TRUE(shell.driver.tap("发现"));
+  EXPECT_EQ(item->image()->name(), "tabbar-discover");
+  EXPECT_EQ(item->selectedImage()->name(), "tabbar-discover-selected");
+}
+
+TEST(YQMainViewController, SignInReloadsProfileAndChildren) {
+  Shell shell;
+  Shell::ranBefore();
+  YQGlobalConfig::saveUserId("42");
+  int profiles = 0;
+  int children = 0;
+  auto& s = YQMainViewController::services();
+  s.getUserProfile = [&](auto done) {
+    ++profiles;
+    done(nullptr);
+  };
+  s.getAllBabies = [&](auto done) {
+    ++children;
+    done(std::vector<std::shared_ptr<YQBabyModel>>{});
+  };
+  shell.launch();
+  EXPECT_EQ(profiles, 1);
+  EXPECT_EQ(children, 1);
+  platform::NotificationCenter::defaultCenter().post("com.syw.userLoginSuccessNotification");
+  EXPECT_EQ(profiles, 1);  // queued, after the posting code
+  shell.driver.advance(0.1);
+  EXPECT_EQ(profiles, 2);
+  EXPECT_EQ(children, 2);
+  // A failed profile load still registers the push alias, without one.
+  ASSERT_FALSE(shell.push->aliases().empty());
+  EXPECT_FALSE(shell.push->aliases().back());
+  EXPECT_TRUE(Shell::waitForAnswers());
+}
+
 TEST(YQMainViewController, InvalidTokenAlertSwitchesRootAndKeepsTheUser) {
   Shell shell;
   Shell::ranBefore();
@@ -498,6 +545,21 @@ TEST(YQMainViewController, RouteDetails) {
   ASSERT_TRUE(web);
   EXPECT_EQ(web->title(), "活动详情");
   EXPECT_EQ(web->requestUrl(), "https://a.b/c");
+  shell.driver.goBack();
+  shell.driver.advance(1);
+  shell.open("syw://yw/activity/2?redirect_url=https%3A%2F%2Fa.b%2Fd&title=%E6%B4%BB%E5%8A%A8");
+  web = shell.shown<YQWebViewController>();
+  ASSERT_TRUE(web);
+  EXPECT_EQ(web->title(), "活动");
+  EXPECT_EQ(web->requestUrl(), "https://a.b/d");
+  shell.driver.goBack();
+  shell.driver.advance(1);
+  // Not an address: the page opens with nothing to load.
+  shell.open("syw://yw/activity/3?redirect_url=not%20an%20address");
+  web = shell.shown<YQWebViewController>();
+  ASSERT_TRUE(web);
+  EXPECT_FALSE(web->requestUrl());
+  EXPECT_TRUE(web->wkWebView()->loadedRequests().empty());
   shell.driver.goBack();
   shell.driver.advance(1);
   shell.open("syw://yw/user/profile?user_id=5%2F..&baby_id=3");
