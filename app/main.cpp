@@ -16,8 +16,9 @@ void printUsage() {
                "                    (default: $XDG_DATA_HOME/syw or ~/.local/share/syw)\n"
                "  --open-url URL    deliver a link (syw://yw/...) as the system would\n"
                "  --interactive     read commands from standard input, one a line:\n"
-               "                    tap TEXT, type TEXT, back, alert ACTION, wait SECONDS,\n"
-               "                    open-url URL, dump\n";
+               "                    tap TEXT (a text or an image name), type TEXT,\n"
+               "                    swipe left|right|up|down, back, alert ACTION,\n"
+               "                    wait SECONDS, open-url URL, dump\n";
 }
 }  // namespace
 

@@ -1,12 +1,14 @@
 #include "shell/YQAppLauncher.h"
 
 #include <istream>
+#include <map>
 #include <ostream>
 
 #include "platform/base/MainQueue.h"
 #include "platform/base/Text.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ScrollView.h"
 #include "shell/AppDelegate.h"
 
 namespace {
@@ -50,11 +52,31 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
   bool ok = true;
   if (command == "dump" || command.empty()) {
   } else if (command == "tap") {
-    if (!d.findText(argument)) {
+    // The view that shows the text, else the one that shows the image of that name.
+    auto view = d.findText(argument);
+    if (!view) view = d.findImage(argument);
+    if (!view) {
       error = "nothing shows \"" + argument + "\"";
       return false;
     }
-    d.tap(argument);
+    auto touch = d.tap(view);
+    ok = touch.delivered;
+    if (!ok) error = "the tap did not arrive: " + touch.reason;
+  } else if (command == "swipe") {
+    // A finger moving left shows what lies to the right (the next page), up what lies below.
+    auto scroll = d.findClass<platform::ScrollView>();
+    const std::map<std::string, platform::Point> directions = {
+        {"left", {1, 0}}, {"right", {-1, 0}}, {"up", {0, 1}}, {"down", {0, -1}}};
+    auto direction = directions.find(argument);
+    if (!scroll || direction == directions.end()) {
+      error = !scroll ? "nothing scrolls" : "swipe needs left, right, up or down";
+      return false;
+    }
+    auto size = scroll->bounds().size;
+    auto touch =
+        d.scroll(scroll, {direction->second.x * size.width, direction->second.y * size.height});
+    ok = touch.delivered;
+    if (!ok) error = "the swipe did not arrive: " + touch.reason;
   } else if (command == "type") {
     auto field = d.find({.className = "TextField"});
     if (!field) field = d.find({.className = "TextView"});

@@ -22,6 +22,8 @@ const std::shared_ptr<platform::ScrollView>& YQLanuchGuideViewController::scroll
   if (!scrollView_) {
     scrollView_ = std::make_shared<platform::ScrollView>();
     scrollView_->setPagingEnabled(true);
+    // The pages cover the whole screen, status bar included.
+    scrollView_->setContentInsetAdjustmentBehavior(platform::ContentInsetAdjustment::Never);
     scrollView_->setShowsHorizontalScrollIndicator(false);
     scrollView_->setShowsVerticalScrollIndicator(false);
     scrollView_->setDelegate(
