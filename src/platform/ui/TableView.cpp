@@ -24,6 +24,9 @@ bool meets(double top, double height, const Rect& area) {
 
 TableView::TableView(TableViewStyle style) : style_(style) {
   setBackgroundColor(style == TableViewStyle::Grouped ? Color::rgb(239, 239, 244) : Color::white());
+  // A list shorter than its view still follows a vertical drag (and springs back), so that
+  // it can be pulled to refresh.
+  setAlwaysBounceVertical(true);
   headerPool_.registerFactory(
       kTitleHeaderIdentifier,
       ReusePool<TableViewHeaderFooterView>::factoryFor<TableViewHeaderFooterView>(
