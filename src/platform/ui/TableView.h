@@ -243,6 +243,7 @@ class TableView : public ScrollView {
   ViewPtr makeHeaderFooter(int section, bool header);
   void layoutTableHeaderFooter();
   void layoutSectionIndex();
+  void dropSectionIndex();
   void applyState(TableViewCell& cell, const IndexPath& indexPath);
   void setRowSelected(const IndexPath& indexPath, bool selected, bool animated);
   // Moves cells and selected rows to new index paths (nothing: the row is gone).
