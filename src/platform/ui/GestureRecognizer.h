@@ -83,10 +83,19 @@ class PanGestureRecognizer : public GestureRecognizer {
     translation_ = translation;
     velocity_ = velocity;
   }
+  // Whether a drag by `translation` may start this gesture; a refused drag goes on to the
+  // gestures of the views behind (a scroll view that cannot follow it leaves it to the one it
+  // lies in). Every drag may start it by default.
+  using BeginCheck = std::function<bool(const PanGestureRecognizer&, Point translation)>;
+  void setShouldBegin(BeginCheck check) { shouldBegin_ = std::move(check); }
+  bool shouldBegin(Point translation) const {
+    return !shouldBegin_ || shouldBegin_(*this, translation);
+  }
 
  private:
   Point translation_;
   Point velocity_;
+  BeginCheck shouldBegin_;
 };
 
 }  // namespace platform

@@ -28,6 +28,12 @@ ScrollView::ScrollView() : pan_(std::make_shared<PanGestureRecognizer>()) {
   pan_->addTarget([](GestureRecognizer& g) {
     if (auto* self = dynamic_cast<ScrollView*>(g.view().get())) self->panned();
   });
+  // A drag this view cannot follow goes on to the scroll view it lies in (a page that does not
+  // scroll inside a paging view, a vertical list inside a horizontal one).
+  pan_->setShouldBegin([](const PanGestureRecognizer& g, Point translation) {
+    auto* self = dynamic_cast<ScrollView*>(g.view().get());
+    return self && self->canFollowDrag(translation);
+  });
   addGestureRecognizer(pan_);
 }
 
@@ -193,6 +199,17 @@ bool ScrollView::canScrollVertically() const {
 bool ScrollView::canScrollHorizontally() const {
   return maximumContentOffset().x > minimumContentOffset().x ||
          (bounces_ && alwaysBounceHorizontal_);
+}
+
+bool ScrollView::canFollowDrag(Point translation) const {
+  if (!scrollEnabled_) return false;
+  double across = std::abs(translation.x), down = std::abs(translation.y);
+  bool horizontal = across > 0 && canScrollHorizontally();
+  bool vertical = down > 0 && canScrollVertically();
+  // The way the finger mostly moves decides.
+  if (across > down) return horizontal;
+  if (down > across) return vertical;
+  return horizontal || vertical || (across == 0 && down == 0);
 }
 
 Point ScrollView::pageFor(Point offset, Point from) const {

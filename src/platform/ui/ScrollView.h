@@ -61,8 +61,10 @@ enum class ScrollPosition { None, Top, Middle, Bottom, Left, CenteredHorizontall
 // A view whose bounds origin is the content offset: its subviews are content, placed in content
 // coordinates. A drag (the driver's pan or scroll, or drag() in code) moves the offset as a
 // finger does and ends where the finger lifts: paging, bouncing back inside the limits and the
-// delegate's target offset then settle it at once. Zooming scales the delegate's view for
-// zooming. The offset stays within its limits except during a drag of a bouncing view.
+// delegate's target offset then settle it at once. A person's drag that the view cannot
+// follow (scrolling off, or no room to scroll the way the finger mostly moves) goes on to the
+// scroll view it lies in. Zooming scales the delegate's view for zooming. The offset stays
+// within its limits except during a drag of a bouncing view.
 class ScrollView : public View {
  public:
   // Scroll animations (setContentOffset animated) complete after this long on the clock.
@@ -178,6 +180,8 @@ class ScrollView : public View {
   Point rubberBanded(Point offset) const;
   Point pageFor(Point offset, Point from) const;
   bool canScrollVertically() const;
+  // Whether a drag by `translation` moves this view (else it is left to the view behind).
+  bool canFollowDrag(Point translation) const;
   bool canScrollHorizontally() const;
 
   Size contentSize_;

@@ -24,6 +24,9 @@ bool meets(double top, double height, const Rect& area) {
 
 TableView::TableView(TableViewStyle style) : style_(style) {
   setBackgroundColor(style == TableViewStyle::Grouped ? Color::rgb(239, 239, 244) : Color::white());
+  // A list shorter than its view still follows a vertical drag (and springs back), so that
+  // it can be pulled to refresh.
+  setAlwaysBounceVertical(true);
   headerPool_.registerFactory(
       kTitleHeaderIdentifier,
       ReusePool<TableViewHeaderFooterView>::factoryFor<TableViewHeaderFooterView>(
@@ -75,7 +78,7 @@ void TableView::setTableFooterView(ViewPtr view) {
 
 void TableView::setSectionIndexColor(std::optional<Color> color) {
   sectionIndexColor_ = color;
-  if (indexView_) indexView_.reset(), setNeedsLayout();
+  if (indexView_) dropSectionIndex(), setNeedsLayout();
 }
 
 void TableView::setSectionIndexBackgroundColor(std::optional<Color> color) {
@@ -108,12 +111,13 @@ void TableView::ensureModel() {
   if (!needsReload_) return;
   needsReload_ = false;
   sections_.clear();
+  indexTitles_.clear();
+  dropSectionIndex();
   auto source = dataSource_.lock();
   if (!source) return;
   int count = std::max(0, source->numberOfSectionsInTableView(*this));
   for (int s = 0; s < count; ++s) sections_.push_back(readSection(s));
   indexTitles_ = source->sectionIndexTitlesForTableView(*this);
-  indexView_.reset();
 }
 
 TableView::Section TableView::readSection(int section) {
@@ -509,9 +513,16 @@ void TableView::tapSectionIndex(int index) {
   setContentOffset(offsetShowing(rectForSection(section), ScrollPosition::Top));
 }
 
+void TableView::dropSectionIndex() {
+  // Taken out of the table too: a new index (new titles or colour) replaces it.
+  if (!indexView_) return;
+  indexView_->removeFromSuperview();
+  indexView_.reset();
+}
+
 void TableView::layoutSectionIndex() {
   if (indexTitles_.empty()) {
-    if (indexView_) indexView_->removeFromSuperview(), indexView_.reset();
+    dropSectionIndex();
     return;
   }
   if (!indexView_) {

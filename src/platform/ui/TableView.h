@@ -73,6 +73,7 @@ enum class TableViewCellSeparatorStyle { None, SingleLine };
 // are fixed (rowHeight or the delegate's) or, with kAutomaticDimension, measured from the
 // cell's content under its constraints when the row first shows (estimated until then).
 // Changes to rows (reload, insert, delete) take effect at once; animations are not shown.
+// Like the phone's, a table bounces vertically even when its rows do not fill it.
 class TableView : public ScrollView {
  public:
   static constexpr double kAutomaticDimension = -1;
@@ -242,6 +243,7 @@ class TableView : public ScrollView {
   ViewPtr makeHeaderFooter(int section, bool header);
   void layoutTableHeaderFooter();
   void layoutSectionIndex();
+  void dropSectionIndex();
   void applyState(TableViewCell& cell, const IndexPath& indexPath);
   void setRowSelected(const IndexPath& indexPath, bool selected, bool animated);
   // Moves cells and selected rows to new index paths (nothing: the row is gone).

@@ -56,6 +56,8 @@ std::shared_ptr<View> hitAcrossWindows(Point point, std::shared_ptr<Window>* win
 
 TouchResult deliver(const std::shared_ptr<View>& hit, Point windowPoint, Gesture kind,
                     Point translation) {
+  // The first view whose drag gesture refused this drag.
+  std::shared_ptr<View> refused;
   for (auto view = hit; view; view = view->superview()) {
     if (kind == Gesture::Tap) {
       if (auto control = std::dynamic_pointer_cast<Control>(view);
@@ -67,6 +69,11 @@ TouchResult deliver(const std::shared_ptr<View>& hit, Point windowPoint, Gesture
     }
     for (const auto& g : std::vector(view->gestureRecognizers())) {
       if (!g->isEnabled() || !isGestureOfKind(*g, kind)) continue;
+      if (kind == Gesture::Pan &&
+          !static_cast<const PanGestureRecognizer&>(*g).shouldBegin(translation)) {
+        refused = refused ? refused : view;
+        continue;
+      }
       if (kind == Gesture::Tap) {
         g->recognize(windowPoint, GestureState::Ended);
       } else if (kind == Gesture::LongPress) {
@@ -85,6 +92,7 @@ TouchResult deliver(const std::shared_ptr<View>& hit, Point windowPoint, Gesture
       return {true, "", view};
     }
   }
+  if (refused) return fail(nameOf(*refused) + " cannot follow the drag and nothing behind it can");
   return fail("nothing under " + nameOf(*hit) + " responds to the touch");
 }
 

@@ -9,6 +9,7 @@
 #include "platform/testing/TestHome.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/EmptyDataSetView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
@@ -368,6 +369,47 @@ TEST_F(CollectionViewTest, ScrollToItemAndReuse) {
   EXPECT_EQ(view->contentOffset().y, 0) << "settles within the shorter content";
   EXPECT_TRUE(driver.findText("Item 0-2"));
   EXPECT_EQ(view->visibleCells().size(), 3u);
+}
+
+// The lyrics view's placeholder: its own source only while it has no lines.
+class NoLines : public EmptyDataSetSource {
+ public:
+  std::optional<AttributedString> titleForEmptyDataSet(ScrollView&) override {
+    return AttributedString("暂无歌词");
+  }
+};
+
+TEST_F(CollectionViewTest, EmptyStateShowsOnlyWhileThereAreNoItems) {
+  auto layout = std::make_shared<CollectionViewFlowLayout>();
+  layout->setItemSize({300, 44});
+  items->counts = {0};
+  auto view = show(layout, {0, 0, 300, 300});
+  auto noLines = std::make_shared<NoLines>();
+  view->setEmptyDataSetSource(noLines);
+  view->reloadData();
+  driver.layout();
+  EXPECT_TRUE(view->isEmptyDataSetVisible());
+  EXPECT_TRUE(driver.findText("暂无歌词"));
+
+  // Lines arrive and the source is switched off, as the lyrics view does.
+  items->counts = {5};
+  view->setEmptyDataSetSource(nullptr);
+  view->reloadData();
+  driver.layout();
+  EXPECT_FALSE(view->isEmptyDataSetVisible());
+  EXPECT_FALSE(driver.findText("暂无歌词"));
+  EXPECT_TRUE(driver.findText("Item 0-4"));
+
+  // With the source kept, items coming and going decide alone.
+  view->setEmptyDataSetSource(noLines);
+  view->reloadData();
+  driver.layout();
+  EXPECT_FALSE(driver.findText("暂无歌词"));
+  items->counts = {0};
+  view->reloadData();
+  driver.layout();
+  EXPECT_TRUE(driver.findText("暂无歌词"));
+  EXPECT_FALSE(driver.findText("Item 0-0"));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/base/Folders.h"
@@ -186,6 +189,31 @@ TEST_F(ImageLoaderTest, TheCacheKeyFilterDecidesWhatIsTheSamePicture) {
   EXPECT_EQ(loader.cacheKey(url + "?token=2"), url);
   loader.setCacheKeyFilter(nullptr);
   EXPECT_FALSE(loader.isCachedOnDisk(url + "?token=2"));
+}
+
+// The program may end while pictures are still on their way: the loader, made before the
+// network engine, goes after it. Ending must neither crash nor leave the sanitizers anything to
+// report. The ending runs in a process of its own.
+TEST_F(ImageLoaderTest, TheProgramEndsCleanlyWithLoadsInFlight) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  service.on("GET", "/covers/never.png", FakeAnswer::noAnswer());
+  service.on("GET", "/covers/half.png", FakeAnswer::stalledMidBody(encoded(200, 200, false), 100));
+  EXPECT_EXIT(
+      {
+        std::vector<std::shared_ptr<ImageView>> views;
+        for (const char* path : {"/covers/never.png", "/covers/half.png?1", "/covers/half.png?2"}) {
+          views.push_back(std::make_shared<ImageView>());
+          loader.setImage(views.back(), service.url(path), placeholder,
+                          [](std::int64_t, std::int64_t) {});
+        }
+        loader.loadImage(service.url("/covers/never.png?n"), nullptr, nullptr);
+        // Every request has reached the service (which then holds it) before the end.
+        bool asked = MainQueue::shared().runUntil([&] { return service.requestCount() == 4; }, 10);
+        std::error_code ec;
+        std::filesystem::remove_all(home.path(), ec);
+        std::exit(asked && loader.runningCount() == 4 ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // The in-app page's delegate: records the calls, cancels links into the store, answers new

@@ -140,6 +140,55 @@ TEST_F(ListAddOnsTest, PinchZoomsTheViewForZoomingWithinItsLimits) {
   EXPECT_EQ(std::count(journal->calls.begin(), journal->calls.end(), "zoom"), 3);
 }
 
+// A row of pages that are scroll views themselves, spaced 20 points apart, as the photo viewer
+// lays them out.
+TEST_F(ListAddOnsTest, DragsAPageCannotFollowGoToThePagesAroundIt) {
+  auto pager = std::make_shared<ScrollView>(Rect{-10, 0, 395, 667});
+  pager->setPagingEnabled(true);
+  pager->setContentSize({395 * 3, 667});
+  auto journal = std::make_shared<Journal>();
+  pager->setDelegate(journal);
+  std::vector<ScrollViewPtr> pages;
+  for (int i = 0; i < 3; ++i) {
+    auto page = std::make_shared<ScrollView>(Rect{395.0 * i + 10, 0, 375, 667});
+    page->setContentSize({375, 667});
+    pager->addSubview(page);
+    pages.push_back(page);
+  }
+  window->addSubview(pager);
+
+  // Scrolling off: the swipe turns the page.
+  pages[0]->setScrollEnabled(false);
+  ASSERT_TRUE(driver.scroll(pages[0], {300, 0}));
+  EXPECT_EQ(pager->contentOffset(), (Point{395, 0}));
+  EXPECT_EQ(journal->calls.front(), "begin");
+
+  // Scrolling on, but no wider than itself: the same.
+  auto turned = driver.scroll(pages[1], {300, 0});
+  ASSERT_TRUE(turned);
+  EXPECT_EQ(turned.receiver, pager);
+  EXPECT_EQ(pager->contentOffset(), (Point{790, 0}));
+  EXPECT_EQ(pages[1]->contentOffset(), (Point{0, 0}));
+
+  // Zoomed in, the page follows the finger itself and the pages stay.
+  pages[2]->setContentSize({750, 1334});
+  auto panned = driver.scroll(pages[2], {200, 0});
+  ASSERT_TRUE(panned);
+  EXPECT_EQ(panned.receiver, pages[2]);
+  EXPECT_EQ(pages[2]->contentOffset(), (Point{200, 0}));
+  EXPECT_EQ(pager->contentOffset(), (Point{790, 0}));
+  ASSERT_TRUE(driver.scroll(pages[2], {0, 300}));
+  EXPECT_EQ(pages[2]->contentOffset(), (Point{200, 300}));
+
+  // A drag that nothing can follow is not taken, and the answer says so.
+  pages[2]->setContentSize({375, 667});
+  driver.layout();
+  auto refused = driver.scroll(pages[2], {0, 300});
+  EXPECT_FALSE(refused);
+  EXPECT_NE(refused.reason.find("cannot follow"), std::string::npos) << refused.reason;
+  EXPECT_EQ(pager->contentOffset(), (Point{790, 0}));
+}
+
 // A list of rows for the add-ons.
 class Numbers : public TableViewDataSource {
  public:
@@ -196,6 +245,25 @@ TEST_F(ListTest, PullToRefreshFiresOnceAndStaysUntilEnded) {
   EXPECT_EQ(fired, 2);
   refresh->removeFromSuperview();
   EXPECT_EQ(table->contentInset().top, 0);
+}
+
+TEST_F(ListTest, AListShorterThanItsViewCanStillBePulledToRefresh) {
+  numbers->count = 3;
+  table->reloadData();
+  auto refresh = std::make_shared<RefreshControl>();
+  int fired = 0;
+  refresh->addTarget([&](Control&) { ++fired; }, ControlEventValueChanged);
+  table->addSubview(refresh);
+  driver.layout();
+  ASSERT_TRUE(driver.scroll(table, {0, -200}));
+  EXPECT_EQ(fired, 1);
+  refresh->endRefreshing();
+  driver.advance(1);
+  EXPECT_EQ(table->contentOffset(), (Point{0, 0}));
+  // Pushed up it springs back: there is nothing further down.
+  ASSERT_TRUE(driver.scroll(table, {0, 200}));
+  EXPECT_EQ(table->contentOffset(), (Point{0, 0}));
+  EXPECT_EQ(fired, 1);
 }
 
 TEST_F(ListTest, LoadMoreFiresAtTheEndUntilThereIsNoMore) {

@@ -157,6 +157,40 @@ TEST_F(TableViewTest, ReloadAndRowChangesShowTheNewData) {
   EXPECT_EQ(table->visibleCells().size(), 1u);
 }
 
+TEST_F(TableViewTest, ReloadsWhileScrolledShowTheNewRowsInPlace) {
+  ASSERT_TRUE(driver.scroll(table, {0, 2200}));
+  int made = cellsMade;
+  preparedForReuse = 0;
+  for (auto& text : rows->sections[0]) text = "New " + text;
+  table->reloadData();
+  driver.layout();
+  EXPECT_EQ(table->contentOffset(), (Point{0, 2200})) << "a reload keeps the place";
+  EXPECT_TRUE(driver.findText("New Row 50"));
+  EXPECT_FALSE(driver.findText("Row 50"));
+  EXPECT_EQ(cellsMade, made) << "the shown cells are used again";
+  EXPECT_GT(preparedForReuse, 0);
+  expectCellsShowTheirRows();
+
+  // Fewer rows in the section: the place moves back to the end of what is left.
+  rows->sections[0] = numbered(30, "Kept ");
+  table->reloadSections({0});
+  driver.layout();
+  EXPECT_EQ(table->contentOffset(), (Point{0, 30 * 44 - 440}));
+  EXPECT_TRUE(driver.findText("Kept 29"));
+  EXPECT_FALSE(driver.findText("New Row 50"));
+  expectCellsShowTheirRows();
+
+  // Rows changed one by one under the visible ones.
+  rows->sections[0][25] = "Changed";
+  rows->sections[0].erase(rows->sections[0].begin() + 20);
+  table->deleteRows({IndexPath::forRow(20, 0)});
+  table->reloadRows({IndexPath::forRow(24, 0)});
+  driver.layout();
+  EXPECT_TRUE(driver.findText("Changed"));
+  EXPECT_FALSE(driver.findText("Kept 20"));
+  expectCellsShowTheirRows();
+}
+
 TEST_F(TableViewTest, ACountThatDisagreesWithTheChangeReloadsEverything) {
   rows->sections[0].push_back("Extra");
   rows->sections[0].push_back("Another");
@@ -275,6 +309,45 @@ TEST_F(TableViewTest, SectionTitlesHeadersAndIndex) {
   table->setContentOffset({0, table->rectForSection(1).minY() + 100});
   driver.layout();
   EXPECT_EQ(table->headerViewForSection(1)->frame().minY(), table->contentOffset().y);
+}
+
+TEST_F(TableViewTest, TheSectionIndexStaysOneAndAboveTheRows) {
+  rows->sections = {numbered(10, "A"), numbered(10, "B"), numbered(10, "C")};
+  rows->titles = {"A", "B", "C"};
+  auto indexes = [&] {
+    std::vector<ViewPtr> found;
+    for (auto& view : table->subviews()) {
+      if (view->name() == "section-index") found.push_back(view);
+    }
+    return found;
+  };
+  auto expectOneIndexOnTop = [&](const std::string& when) {
+    driver.layout();
+    auto found = indexes();
+    ASSERT_EQ(found.size(), 1u) << when;
+    EXPECT_EQ(table->subviews().back(), found[0]) << when;
+    EXPECT_EQ(found[0]->frame(), (Rect{375 - TableView::kIndexWidth, table->contentOffset().y,
+                                       TableView::kIndexWidth, 440}))
+        << when;
+    // A tap on an entry reaches it, over whatever row lies under it.
+    auto entry = driver.find({.text = "B", .className = "Button"}, found[0]);
+    ASSERT_TRUE(entry) << when;
+    EXPECT_EQ(driver.tap(entry).receiver, entry) << when;
+  };
+  table->reloadData();
+  expectOneIndexOnTop("first shown");
+  table->reloadData();
+  expectOneIndexOnTop("after a reload");
+  driver.scroll(table, {0, 300});
+  expectOneIndexOnTop("after a scroll");
+  table->setSectionIndexColor(Color::rgb(0x3E, 0x6C, 0xA3));
+  expectOneIndexOnTop("after a new colour");
+  table->addSubview(std::make_shared<View>(Rect{0, 0, 375, 2000}));
+  expectOneIndexOnTop("after a view was added");
+  rows->titles.clear();
+  table->reloadData();
+  driver.layout();
+  EXPECT_TRUE(indexes().empty()) << "no titles, no index";
 }
 
 // A cell whose label wraps, tied to the content view's edges with 10-point insets.
