@@ -114,13 +114,14 @@ void ImageLoader::cancel(const View& view) {
 
 std::optional<std::string> ImageLoader::imageURL(const View& view) const {
   auto it = urls_.find(&view);
-  if (it == urls_.end()) return std::nullopt;
-  return it->second;
+  if (it == urls_.end() || it->second.view.lock().get() != &view) return std::nullopt;
+  return it->second.url;
 }
 
 void ImageLoader::load(const View* owner, const std::optional<std::string>& url, Apply apply,
                        Progress progress, Completion completion) {
   resetIfHomeChanged();
+  std::erase_if(urls_, [](const auto& entry) { return entry.second.view.expired(); });
   if (owner) {
     cancel(*owner);
     urls_.erase(owner);
@@ -130,7 +131,7 @@ void ImageLoader::load(const View* owner, const std::optional<std::string>& url,
       completion(nullptr, Error(kErrorDomain, Error::kBadURL, "no address"), CacheType::None, "");
     return;
   }
-  if (owner) urls_[owner] = *url;
+  if (owner) urls_[owner] = {owner->weak_from_this(), *url};
   CacheType cached = CacheType::Memory;
   ImagePtr image = imageFromMemoryCache(*url);
   if (!image) cached = CacheType::Disk, image = imageFromDiskCache(*url);

@@ -91,7 +91,13 @@ class ImageLoader {
   std::filesystem::path memoryHome_;
   std::map<unsigned long long, Operation> operations_;
   std::map<const View*, unsigned long long> viewOperations_;
-  std::map<const View*, std::string> urls_;
+  // The address each view was last given; the weak reference tells a view apart from a later
+  // one made at the same place in memory.
+  struct ViewURL {
+    std::weak_ptr<const View> view;
+    std::string url;
+  };
+  std::map<const View*, ViewURL> urls_;
   unsigned long long nextId_ = 1;
 };
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -175,6 +177,32 @@ TEST_F(ImageLoaderTest, ANewAddressCancelsTheViewsEarlierLoad) {
   EXPECT_EQ(slowDone, 0) << "a cancelled load reports nothing";
   EXPECT_EQ(view->image()->size(), (Size{64, 48}));
   EXPECT_FALSE(loader.isCachedOnDisk(service.url("/covers/slow.png")));
+}
+
+// A view that goes away takes its address with it: a new view made where the old one lay in
+// memory is not taken for it.
+TEST_F(ImageLoaderTest, AGoneViewsAddressIsNotAnotherViews) {
+  // Both views are made in one buffer, so the second lies exactly where the first one did.
+  alignas(ImageView) static std::byte buffer[sizeof(ImageView)];
+  auto makeInBuffer = [] {
+    return std::shared_ptr<ImageView>(new (buffer) ImageView,
+                                      [](ImageView* view) { view->~ImageView(); });
+  };
+  std::string url = service.url("/covers/b.jpg");
+  const View* place = nullptr;
+  {
+    auto gone = makeInBuffer();
+    place = gone.get();
+    bool done = false;
+    loader.setImage(gone, url, placeholder, nullptr,
+                    [&](ImagePtr, const std::optional<Error>&, ImageLoader::CacheType,
+                        const std::string&) { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_EQ(loader.imageURL(*gone), url);
+  }
+  auto fresh = makeInBuffer();
+  ASSERT_EQ(fresh.get(), place);
+  EXPECT_FALSE(loader.imageURL(*fresh));
 }
 
 TEST_F(ImageLoaderTest, TheCacheKeyFilterDecidesWhatIsTheSamePicture) {
