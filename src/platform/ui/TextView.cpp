@@ -1,5 +1,6 @@
 #include "platform/ui/TextView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/TextMetrics.h"
@@ -89,6 +90,15 @@ Size TextView::sizeThatFits(Size size) const {
                               : TextMetrics::boundingSize(this->text(), font_, width);
   return {size.width > 0 ? size.width : std::ceil(text.width) + inset_.left + inset_.right,
           std::ceil(text.height) + inset_.top + inset_.bottom};
+}
+
+Size TextView::contentSize() const {
+  double width = bounds().width();
+  // Before the view has a width its text is laid without a limit (one line a paragraph).
+  double lineWidth = std::max(0.0, width - inset_.left - inset_.right - 2 * lineFragmentPadding_);
+  Size text = attributedText_ ? TextMetrics::boundingSize(*attributedText_, font_, lineWidth)
+                              : TextMetrics::boundingSize(this->text(), font_, lineWidth);
+  return {width, text.height + inset_.top + inset_.bottom};
 }
 
 std::vector<std::string> TextView::shownTexts() const {

@@ -34,21 +34,44 @@ class TextView : public View {
   TextView();
 
   const std::string& text() const { return text_.text(); }
-  void setText(std::string text);
+  virtual void setText(std::string text);
   const std::optional<AttributedString>& attributedText() const { return attributedText_; }
-  void setAttributedText(std::optional<AttributedString> text);
+  virtual void setAttributedText(std::optional<AttributedString> text);
   const Font& font() const { return font_; }
-  void setFont(const Font& font);
+  virtual void setFont(const Font& font);
   const Color& textColor() const { return textColor_; }
   void setTextColor(const Color& color) { textColor_ = color; }
   TextAlignment textAlignment() const { return alignment_; }
-  void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
+  virtual void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
   bool isEditable() const { return editable_; }
   void setEditable(bool editable) { editable_ = editable; }
   bool isSelectable() const { return selectable_; }
   void setSelectable(bool selectable) { selectable_ = selectable; }
   EdgeInsets textContainerInset() const { return inset_; }
   void setTextContainerInset(const EdgeInsets& inset) { inset_ = inset; }
+  // Space at each end of every line inside the text container (the text model lays text flush
+  // with the container unless it is set).
+  double lineFragmentPadding() const { return lineFragmentPadding_; }
+  void setLineFragmentPadding(double padding) { lineFragmentPadding_ = padding; }
+
+  // ---- Scrolling of long text (kept for whoever asks; the text is not moved)
+  bool isScrollEnabled() const { return scrollEnabled_; }
+  void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
+  bool scrollsToTop() const { return scrollsToTop_; }
+  void setScrollsToTop(bool scrolls) { scrollsToTop_ = scrolls; }
+  bool showsVerticalScrollIndicator() const { return showsVertical_; }
+  void setShowsVerticalScrollIndicator(bool shows) { showsVertical_ = shows; }
+  bool showsHorizontalScrollIndicator() const { return showsHorizontal_; }
+  void setShowsHorizontalScrollIndicator(bool shows) { showsHorizontal_ = shows; }
+  EdgeInsets contentInset() const { return contentInset_; }
+  void setContentInset(const EdgeInsets& insets) { contentInset_ = insets; }
+  EdgeInsets scrollIndicatorInsets() const { return indicatorInsets_; }
+  void setScrollIndicatorInsets(const EdgeInsets& insets) { indicatorInsets_ = insets; }
+  Point contentOffset() const { return contentOffset_; }
+  void setContentOffset(Point offset) { contentOffset_ = offset; }
+  // The size of the content at the current width: the text laid into the container (the
+  // width less the container's insets and padding) plus the container's top and bottom insets.
+  Size contentSize() const;
   KeyboardType keyboardType() const { return keyboardType_; }
   void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
   ReturnKeyType returnKeyType() const { return returnKeyType_; }
@@ -85,6 +108,14 @@ class TextView : public View {
   bool editable_ = true;
   bool selectable_ = true;
   EdgeInsets inset_{8, 0, 8, 0};
+  double lineFragmentPadding_ = 0;
+  bool scrollEnabled_ = true;
+  bool scrollsToTop_ = true;
+  bool showsVertical_ = true;
+  bool showsHorizontal_ = true;
+  EdgeInsets contentInset_;
+  EdgeInsets indicatorInsets_;
+  Point contentOffset_;
   KeyboardType keyboardType_ = KeyboardType::Default;
   ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
   std::weak_ptr<TextViewDelegate> delegate_;

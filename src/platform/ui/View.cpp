@@ -108,8 +108,18 @@ Rect View::frame() const {
 }
 
 void View::setFrame(const Rect& frame) {
-  if (frame.center() == center_ && frame.size == bounds_.size) return;
-  setFrameFromLayout(frame);
+  Point center = frame.center();
+  Size size = frame.size;
+  // A view that is only scaled and moved (a zoomed picture) keeps its transform: its bounds and
+  // centre are chosen so that frame() answers the frame given.
+  const Transform& t = transform();
+  if (!t.isIdentity() && t.b == 0 && t.c == 0 && t.a != 0 && t.d != 0) {
+    center = {center.x - t.tx, center.y - t.ty};
+    size = {size.width / std::abs(t.a), size.height / std::abs(t.d)};
+  }
+  if (center == center_ && size == bounds_.size) return;
+  center_ = center;
+  bounds_.size = size;
   LayoutEngine::invalidate();
 }
 

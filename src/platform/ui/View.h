@@ -64,6 +64,7 @@ class View : public std::enable_shared_from_this<View> {
 
   // ---- Geometry
   // The frame is the bounding box of the bounds around the centre after the transform.
+  // Setting it on a view that is only scaled and moved keeps the transform and fits the bounds.
   Rect frame() const;
   void setFrame(const Rect& frame);
   Rect bounds() const { return bounds_; }
