@@ -1,0 +1,450 @@
+#include "service/YQContentApi.h"
+
+#include "foundation/YQTool.h"
+#include "platform/base/Log.h"
+#include "service/YQImageUpload.h"
+#include "service/YQRequest.h"
+
+using nlohmann::json;
+
+namespace {
+using Verb = YQApiOperation::Verb;
+constexpr const char* kSpacedLog = "request error:%@ ,at:%@";
+
+const YQApiOperation kColumnistContents{"getColumnistContentsWithIndex:done:", Verb::Get,
+                                        "syw/%@/column/contents?offset=%@", 1, true};
+const YQApiOperation kReaderClubContents{"getReaderClubContentsWithIndex:done:", Verb::Get,
+                                         "syw/%@/circle/contents?offset=%@", 1, true};
+const YQApiOperation kDetail{"getDetailWithId:done:", Verb::Get, "syw/%@/contents/%@", 1, true,
+                             /*overlay=*/true};
+const YQApiOperation kBookArticles{"getArticlesWithBookId:contentId:index:done:", Verb::Get,
+                                   "syw/%@/goods/%@/contents/recommended?content_id=%@&offset=%@",
+                                   1, false};
+const YQApiOperation kUpdateVisible{"updateVisibleWithId:open:done:", Verb::Put,
+                                    "syw/%@/contents/%@", 1, true};
+const YQApiOperation kAddContent{"addConent:isbnId:imageIds:done:", Verb::Post, "syw/%@/contents",
+                                 1, true};
+const YQApiOperation kDelete{"deleteWithId:done:", Verb::Delete, "syw/%@/contents/%@", 1, true};
+const YQApiOperation kAuthors{
+    "getAuthorsWithIndex:done:", Verb::Get, "syw/%@/users/columnists?offset=%@", 1, true, false,
+    "request error:%@"};
+const YQApiOperation kLatest{"getLatestContentWithChannelId:userId:done:",
+                             Verb::Get,
+                             "syw/%@/contents/%@/latest",
+                             1,
+                             false,
+                             false,
+                             kSpacedLog};
+const YQApiOperation kLatestSignedIn{"getLatestContentWithChannelId:userId:done:",
+                                     Verb::Get,
+                                     "syw/%@/contents/%@/latest",
+                                     1,
+                                     true,
+                                     false,
+                                     kSpacedLog};
+const YQApiOperation kPast{"getPastContentWithChannelId:userId:originPushDate:done:",
+                           Verb::Get,
+                           "syw/%@/contents/%@/past?origin_push_date=%@",
+                           1,
+                           false,
+                           false,
+                           kSpacedLog};
+const YQApiOperation kPastOfUser{"getPastContentWithChannelId:userId:originPushDate:done:",
+                                 Verb::Get,
+                                 "syw/%@/contents/%@/past?origin_push_date=%@&user_id=%@",
+                                 1,
+                                 false,
+                                 false,
+                                 kSpacedLog};
+// The channel list, by which of the user id and the child id are given.
+const YQApiOperation kChannels{"getChannelsWithUserId:babyId:done:",
+                               Verb::Get,
+                               "syw/%@/channels?source=%@",
+                               1,
+                               true,
+                               false,
+                               kSpacedLog};
+const YQApiOperation kChannelsOfUser{"getChannelsWithUserId:babyId:done:",
+                                     Verb::Get,
+                                     "syw/%@/channels?source=%@&user_id=%@",
+                                     1,
+                                     true,
+                                     false,
+                                     kSpacedLog};
+const YQApiOperation kChannelsOfBaby{"getChannelsWithUserId:babyId:done:",
+                                     Verb::Get,
+                                     "syw/%@/channels?source=%@&baby_id=%@",
+                                     1,
+                                     true,
+                                     false,
+                                     kSpacedLog};
+const YQApiOperation kChannelsOfUserAndBaby{"getChannelsWithUserId:babyId:done:",
+                                            Verb::Get,
+                                            "syw/%@/channels?source=%@&user_id=%@&baby_id=%@",
+                                            1,
+                                            true,
+                                            false,
+                                            kSpacedLog};
+const YQApiOperation kBooknames{"getBooknamesWithKeyword:done:",
+                                Verb::Get,
+                                "syw/%@/search/books?source=%@&q=%@",
+                                1,
+                                false,
+                                false,
+                                kSpacedLog};
+const YQApiOperation kBookProfile{"getBookProfileWithGoodsId:done:", Verb::Get,
+                                  "syw/%@/bookprofiles?source=%@&goods_id=%@", 1, true};
+const YQApiOperation kBookComments{"getBookCommentsWithGoodsId:page:done:",
+                                   Verb::Get,
+                                   "syw/%@/bookcomments?goods_id=%@",
+                                   1,
+                                   true,
+                                   false,
+                                   "request error:%@ , at:%@"};
+const YQApiOperation kLike{"likeContentWithId:done:", Verb::Put, "syw/%@/contents/%@/praises", 1,
+                           true};
+const YQApiOperation kUnlike{"unlikeContentWithId:done:", Verb::Delete,
+                             "syw/%@/contents/%@/praises", 1, true};
+const YQApiOperation kCurrentUserArticles{"getCurrentUserArticlesWithIndex:done:", Verb::Get,
+                                          "syw/%@/user/contents?offset=%@", 1, true};
+const YQApiOperation kCurrentUserBabyArticles{
+    "getCurrentUserArticlesWithBabyId:index:done:", Verb::Get,
+    "syw/%@/user/babies/%@/contents?offset=%@", 1, true};
+const YQApiOperation kUserArticles{"getArticlesWithUserId:index:done:", Verb::Get,
+                                   "syw/%@/users/%@/contents?offset=%@", 1, true};
+const YQApiOperation kUserBabyArticles{"getArticlesWithUserId:babyId:index:done:", Verb::Get,
+                                       "syw/%@/users/%@/babies/%@/contents?offset=%@", 1, true};
+const YQApiOperation kHomePage{"getUserHomePageWithId:done:", Verb::Get,
+                               "syw/%@/users/%@/profile/userinfo", 1, true};
+
+constexpr const char* kUploadImagesName = "uploadContentImages:done:";
+constexpr const char* kUploadCoverName = "uploadVideoCover:done:";
+
+void logUploadFailure(const char* name, const platform::Error& error) {
+  platform::Log::error(platform::Text::format("upload error:%@, at:%@", {error.text(), name}));
+}
+
+// The records of "items" of a dictionary answer, whatever "items" holds (a missing or
+// unmappable one gives the empty list); the empty list for any other answer.
+template <class T>
+YQApiReplies::List<T> itemsOf(const YQApiOperation& operation, const json& answer) {
+  if (!answer.is_object()) return {};
+  return YQApiReplies::listAt<T>(operation, answer).value_or(YQApiReplies::List<T>());
+}
+
+// The JSON body of a record to publish, or nothing (with the missing value's name in
+// `missing`) when the record lacks a value its type needs.
+std::optional<json> publishingBody(const YQContentDetailModel& record,
+                                   const std::optional<std::string>& isbnId,
+                                   const std::optional<std::vector<json>>& imageIds,
+                                   std::string& missing) {
+  json body = json::object();
+  auto put = [&](const char* key, const std::optional<std::string>& value, const char* name) {
+    if (!value) {
+      if (missing.empty()) missing = name;
+      return;
+    }
+    body[key] = *value;
+  };
+  auto putUnlessEmpty = [&](const char* key, const std::optional<std::string>& value) {
+    if (!YQTool::isEmptyString(value)) body[key] = *value;
+  };
+
+  put("content_type", record.content_type, "content_type");
+  put("is_open", record.is_open, "is_open");
+  put("is_html", record.is_html, "is_html");
+  body["content"] = record.content.value_or("");
+  putUnlessEmpty("baby_id", record.baby_id);
+  putUnlessEmpty("isbn_id", isbnId);
+
+  const std::string type = record.content_type.value_or("");
+  if (type == "2") {
+    put("video_url", record.video_url, "video_url");
+    putUnlessEmpty("cover", record.cover);
+    put("video_height", record.video_height, "video_height");
+    put("video_width", record.video_width, "video_width");
+    put("video_duration", record.durationFormat, "durationFormat");
+  } else if (type == "3") {
+    put("radio_url", record.radio_url, "radio_url");
+    put("audio_duration", record.durationFormat, "durationFormat");
+  } else if (type == "1" || type == "4") {
+    if (imageIds) {
+      body["image_ids"] = *imageIds;
+    } else if (missing.empty()) {
+      missing = "imageIds";
+    }
+  }
+  if (!missing.empty()) return std::nullopt;
+  return body;
+}
+
+}  // namespace
+
+// Pages of contents and of user articles.
+
+void YQContentApi::getContentsWithRequest(const YQApiOperation& operation,
+                                          const std::vector<std::string>& values,
+                                          Contents::Done done) {
+  request<Contents>(
+      operation, values, std::nullopt,
+      {Contents(),
+       [operation](const json& answer) { return Contents::ofItemsList(operation, answer); }},
+      Contents::handingTo(std::move(done)));
+}
+
+void YQContentApi::getArtilcesWithRequest(const YQApiOperation& operation,
+                                          const std::vector<std::string>& values,
+                                          Articles::Done done) {
+  request<Articles>(
+      operation, values, std::nullopt,
+      {Articles(),
+       [operation](const json& answer) { return Articles::ofItemsList(operation, answer); }},
+      Articles::handingTo(std::move(done)));
+}
+
+void YQContentApi::getEntriesWithRequest(const YQApiOperation& operation,
+                                         const std::vector<std::string>& values,
+                                         std::function<void(JsonList)> done) {
+  request<JsonList>(operation, values, std::nullopt,
+                    {JsonList(),
+                     [](const json& answer) {
+                       return answer.is_array() ? JsonList(answer.begin(), answer.end())
+                                                : JsonList();
+                     }},
+                    std::move(done));
+}
+
+void YQContentApi::change(const YQApiOperation& operation, const std::vector<std::string>& values,
+                          const std::optional<json>& body, std::function<void(bool)> done) {
+  request<bool>(operation, values, body, {false, [](const json&) { return true; }},
+                std::move(done));
+}
+
+void YQContentApi::getColumnistContentsWithIndex(const Id& index, Contents::Done done) {
+  if (!done) return;
+  getContentsWithRequest(kColumnistContents, {index.value_or("0")}, std::move(done));
+}
+
+void YQContentApi::getReaderClubContentsWithIndex(const Id& index, Contents::Done done) {
+  if (!done) return;
+  getContentsWithRequest(kReaderClubContents, {index.value_or("0")}, std::move(done));
+}
+
+void YQContentApi::getArticlesWithBookId(const Id& bookId, const Id& contentId, const Id& index,
+                                         Contents::Done done) {
+  if (!bookId || !contentId || !done) return;
+  getContentsWithRequest(kBookArticles, {*bookId, *contentId, index.value_or("0")},
+                         std::move(done));
+}
+
+void YQContentApi::getCurrentUserArticlesWithIndex(const Id& index, Articles::Done done) {
+  if (!done) return;
+  getArtilcesWithRequest(kCurrentUserArticles, {index.value_or("0")}, std::move(done));
+}
+
+void YQContentApi::getCurrentUserArticlesWithBabyId(const Id& babyId, const Id& index,
+                                                    Articles::Done done) {
+  if (!babyId || !done) return;
+  getArtilcesWithRequest(kCurrentUserBabyArticles, {*babyId, index.value_or("0")}, std::move(done));
+}
+
+void YQContentApi::getArticlesWithUserId(const Id& userId, const Id& index, Articles::Done done) {
+  if (!userId || !done) return;
+  getArtilcesWithRequest(kUserArticles, {*userId, index.value_or("0")}, std::move(done));
+}
+
+void YQContentApi::getArticlesWithUserId(const Id& userId, const Id& babyId, const Id& index,
+                                         Articles::Done done) {
+  if (!userId || !babyId || !done) return;
+  getArtilcesWithRequest(kUserBabyArticles, {*userId, *babyId, index.value_or("0")},
+                         std::move(done));
+}
+
+void YQContentApi::getAuthorsWithIndex(const Id& index, Authors::Done done) {
+  if (!done) return;
+  request<Authors>(
+      kAuthors, {index.value_or("0")}, std::nullopt,
+      {Authors(), [](const json& answer) { return Authors::ofObject(kAuthors, answer); }},
+      Authors::handingTo(std::move(done)));
+}
+
+// One record.
+
+void YQContentApi::getDetailWithId(
+    const Id& contentId,
+    std::function<void(std::shared_ptr<YQContentDetailModel>, std::optional<std::string>)> done) {
+  if (!contentId || !done) return;
+  struct Detail {
+    std::shared_ptr<YQContentDetailModel> record;
+    std::optional<std::string> code;
+  };
+  // Any answer but a 200 dictionary hands over the service's error code ("UserNotBuy", …).
+  auto codeOf = [](const json& answer) {
+    return Detail{nullptr, YQApiReplies::text(answer, "code")};
+  };
+  request<Detail>(
+      kDetail, {*contentId}, std::nullopt,
+      {Detail{},
+       [codeOf](const json& answer) {
+         if (!answer.is_object()) return codeOf(answer);
+         return Detail{YQApiReplies::record<YQContentDetailModel>(kDetail, answer), std::nullopt};
+       },
+       [codeOf](int, const json& answer) { return codeOf(answer); }},
+      [done = std::move(done)](Detail detail) {
+        done(std::move(detail.record), std::move(detail.code));
+      });
+}
+
+void YQContentApi::getUserHomePageWithId(
+    const Id& userId, std::function<void(std::shared_ptr<YQUserHomePageModel>)> done) {
+  if (!userId || !done) return;
+  using Result = std::shared_ptr<YQUserHomePageModel>;
+  request<Result>(kHomePage, {*userId}, std::nullopt,
+                  {nullptr,
+                   [](const json& answer) -> Result {
+                     if (!answer.is_object()) return nullptr;
+                     return YQApiReplies::record<YQUserHomePageModel>(kHomePage, answer);
+                   }},
+                  std::move(done));
+}
+
+// Changes.
+
+void YQContentApi::updateVisibleWithId(const Id& contentId, const Id& open,
+                                       std::function<void(bool)> done) {
+  if (!contentId || !open || !done) return;
+  change(kUpdateVisible, {*contentId}, json{{"is_open", *open}}, std::move(done));
+}
+
+void YQContentApi::deleteWithId(const Id& contentId, std::function<void(bool)> done) {
+  if (!contentId || !done) return;
+  change(kDelete, {*contentId}, std::nullopt, std::move(done));
+}
+
+void YQContentApi::likeContentWithId(const Id& contentId, std::function<void(bool)> done) {
+  if (!contentId || !done) return;
+  change(kLike, {*contentId}, std::nullopt, std::move(done));
+}
+
+void YQContentApi::unlikeContentWithId(const Id& contentId, std::function<void(bool)> done) {
+  if (!contentId || !done) return;
+  change(kUnlike, {*contentId}, std::nullopt, std::move(done));
+}
+
+// Publishing and its uploads.
+
+void YQContentApi::addConent(const std::shared_ptr<YQContentDetailModel>& record, const Id& isbnId,
+                             const std::optional<JsonList>& imageIds,
+                             std::function<void(std::shared_ptr<YQContentDetailModel>)> done) {
+  if (!record || !done) return;
+  std::string missing;
+  auto body = publishingBody(*record, isbnId, imageIds, missing);
+  if (!body) {
+    // An incomplete record would be stored incomplete: it is refused before anything is sent.
+    platform::Log::error(std::string(kAddContent.name) + " the record lacks " + missing);
+    done(nullptr);
+    return;
+  }
+  using Result = std::shared_ptr<YQContentDetailModel>;
+  request<Result>(kAddContent, {}, *body,
+                  {nullptr,
+                   [](const json& answer) -> Result {
+                     if (!answer.is_object()) return nullptr;
+                     return YQApiReplies::record<YQContentDetailModel>(kAddContent, answer);
+                   }},
+                  std::move(done));
+}
+
+void YQContentApi::uploadContentImages(
+    const std::optional<std::vector<std::shared_ptr<YQPixelImage>>>& images,
+    std::function<void(JsonList)> done) {
+  if (!images || !done) return;
+  auto upload = YQImageUpload::initWithApi(YQImageUpload::kContentImages, *images, std::nullopt);
+  upload->setSuccess([done](const json& answer) {
+    JsonList ids;
+    if (answer.is_object() && answer.contains("image_ids") && answer["image_ids"].is_array()) {
+      ids.assign(answer["image_ids"].begin(), answer["image_ids"].end());
+    }
+    done(std::move(ids));
+  });
+  upload->setFailure([done](const platform::Error& error) {
+    logUploadFailure(kUploadImagesName, error);
+    done(JsonList());
+  });
+  upload->startWithHudText("图片上传中...");
+}
+
+void YQContentApi::uploadVideoCover(const std::shared_ptr<YQPixelImage>& image,
+                                    std::function<void(std::optional<std::string>)> done) {
+  if (!image || !done) return;
+  auto upload = YQImageUpload::initWithApi(YQImageUpload::kVideoCover, {image}, std::nullopt);
+  upload->setSuccess([done](const json& answer) {
+    std::optional<std::string> cover;
+    if (answer.is_object() && answer.contains("cover") && !answer["cover"].is_null()) {
+      cover = platform::Text::describe(answer["cover"]);
+    }
+    done(std::move(cover));
+  });
+  upload->setFailure([done](const platform::Error& error) {
+    logUploadFailure(kUploadCoverName, error);
+    done(std::nullopt);
+  });
+  upload->startWithHudText("视频上传中...");
+}
+
+// Lists.
+
+void YQContentApi::getLatestContentWithChannelId(const Id& channelId, const Id& userId,
+                                                 std::function<void(JsonList)> done) {
+  if (!channelId || !done) return;
+  getEntriesWithRequest(userId ? kLatestSignedIn : kLatest, {*channelId}, std::move(done));
+}
+
+void YQContentApi::getPastContentWithChannelId(const Id& channelId, const Id& userId,
+                                               double originPushDate,
+                                               std::function<void(JsonList)> done) {
+  if (!channelId || !done) return;
+  const std::string date = platform::Text::describe(json(originPushDate));
+  if (userId) {
+    getEntriesWithRequest(kPastOfUser, {*channelId, date, *userId}, std::move(done));
+  } else {
+    getEntriesWithRequest(kPast, {*channelId, date}, std::move(done));
+  }
+}
+
+void YQContentApi::getBooknamesWithKeyword(const Id& keyword, std::function<void(JsonList)> done) {
+  if (!keyword || !done) return;
+  getEntriesWithRequest(kBooknames, {YQRequest().source(), *keyword}, std::move(done));
+}
+
+void YQContentApi::getChannelsWithUserId(const Id& userId, const Id& babyId,
+                                         std::function<void(List<YQChannelModel>)> done) {
+  if (!done) return;
+  std::vector<std::string> values = {YQRequest().source()};
+  if (userId) values.push_back(*userId);
+  if (babyId) values.push_back(*babyId);
+  const YQApiOperation& operation = userId && babyId ? kChannelsOfUserAndBaby
+                                    : userId         ? kChannelsOfUser
+                                    : babyId         ? kChannelsOfBaby
+                                                     : kChannels;
+  request<List<YQChannelModel>>(
+      operation, values, std::nullopt,
+      {{}, [operation](const json& answer) { return itemsOf<YQChannelModel>(operation, answer); }},
+      std::move(done));
+}
+
+void YQContentApi::getBookProfileWithGoodsId(const Id& goodsId, std::function<void(json)> done) {
+  if (!goodsId || !done) return;
+  request<json>(kBookProfile, {YQRequest().source(), *goodsId}, std::nullopt,
+                {json(), [](const json& answer) { return answer.is_object() ? answer : json(); }},
+                std::move(done));
+}
+
+void YQContentApi::getBookCommentsWithGoodsId(const Id& goodsId, int /*page*/,
+                                              std::function<void(List<YQBookCommentModel>)> done) {
+  if (!goodsId || !done) return;
+  request<List<YQBookCommentModel>>(
+      kBookComments, {*goodsId}, std::nullopt,
+      {{}, [](const json& answer) { return itemsOf<YQBookCommentModel>(kBookComments, answer); }},
+      std::move(done));
+}

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "ApiTableSupport8b.h"
+#include "service/YQCommentApi.h"
+
+using apitable::Row;
+using apitable::Sink;
+using nlohmann::json;
+using platform::testing::FakeAnswer;
+
+namespace {
+
+class YQCommentApiTest : public apitable::ApiTableTest {
+ protected:
+  static std::shared_ptr<YQCommentModel> comment(std::optional<std::string> content,
+                                                 std::optional<std::string> toUser = {},
+                                                 std::optional<std::string> toComment = {}) {
+    auto model = std::make_shared<YQCommentModel>();
+    model->user_id = "1001";
+    model->content_id = "c9";
+    model->content = std::move(content);
+    model->to_user_id = std::move(toUser);
+    model->to_comment_id = std::move(toComment);
+    return model;
+  }
+
+  // The body that adding `model` sends.
+  json bodyOf(const std::shared_ptr<YQCommentModel>& model) {
+    world.service.on("POST", ".*", FakeAnswer::json({{"comment_id", 1}}));
+    bool called = false;
+    YQCommentApi api;
+    api.addWithModel(model, [&called](std::shared_ptr<YQCommentModel>) { called = true; });
+    EXPECT_TRUE(servicetest::waitFor([&] { return called; }));
+    return world.service.lastRequest()->json();
+  }
+};
+
+const json kComments = {{"items",
+                         {{{"comment_id", 11}, {"content", "真棒"}, {"user_id", 7}},
+                          {{"comment_id", "12"}, {"content", "谢谢"}, {"to_user_id", 7}}}},
+                        {"next", 20}};
+const json kEmptyPage = {{"items", json::array()}, {"next", "0"}};
+
+}  // namespace
+
+TEST_F(YQCommentApiTest, Operations) {
+  checkRows<YQCommentApi>({
+      {"add a reply",
+       [](YQCommentApi& api, Sink s) {
+         api.addWithModel(comment("谢谢", "7", "11"),
+                          apitable::one(s, &YQCommentModel::comment_id));
+       },
+       "POST", "/syw/v2/contents/c9/comments", true,
+       json{{"content", "谢谢"}, {"to_user_id", "7"}, {"to_comment_id", "11"}},
+       FakeAnswer::json({{"comment_id", 12}, {"content", "谢谢"}}), "12", nullptr, nullptr,
+       "request error:%@, at:addWithModel:done:"},
+      {"comments",
+       [](YQCommentApi& api, Sink s) {
+         api.getWithContentId("c9", std::nullopt, apitable::page(s, &YQCommentModel::comment_id));
+       },
+       "GET", "/syw/v2/contents/c9/comments?offset=0", true, nullptr, FakeAnswer::json(kComments),
+       json{{"items", {"11", "12"}}, {"next", "20"}}, kEmptyPage, kEmptyPage,
+       "request error:%@, at:getWithContentId:index:done:"},
+  });
+}
+
+TEST_F(YQCommentApiTest, MissingArgumentsSendNothing) {
+  auto withoutUser = comment("x");
+  withoutUser->user_id.reset();
+  auto withoutContent = comment("x");
+  withoutContent->content_id.reset();
+  checkGuards<YQCommentApi>({
+      {"no comment",
+       [](YQCommentApi& api, Sink s) {
+         api.addWithModel(nullptr, apitable::one(s, &YQCommentModel::comment_id));
+       }},
+      {"no author",
+       [withoutUser](YQCommentApi& api, Sink s) {
+         api.addWithModel(withoutUser, apitable::one(s, &YQCommentModel::comment_id));
+       }},
+      {"no content id",
+       [withoutContent](YQCommentApi& api, Sink s) {
+         api.addWithModel(withoutContent, apitable::one(s, &YQCommentModel::comment_id));
+       }},
+      {"add without callback",
+       [](YQCommentApi& api, Sink) { api.addWithModel(comment("x"), nullptr); }},
+      {"comments without content id",
+       [](YQCommentApi& api, Sink s) {
+         api.getWithContentId(std::nullopt, "0", apitable::page(s, &YQCommentModel::comment_id));
+       }},
+      {"comments without callback",
+       [](YQCommentApi& api, Sink) { api.getWithContentId("c9", "0", nullptr); }},
+  });
+}
+
+TEST_F(YQCommentApiTest, BodyOfPlainCommentsAndReplies) {
+  struct Case {
+    const char* name;
+    std::shared_ptr<YQCommentModel> model;
+    json body;
+  };
+  const std::vector<Case> cases = {
+      {"no text is a single space", comment(std::nullopt), {{"content", " "}}},
+      {"a reply without the comment replied to is plain",
+       comment("嗯", "7", ""),
+       {{"content", "嗯"}}},
+      {"a reply to no one is plain", comment("嗯", std::nullopt, "11"), {{"content", "嗯"}}},
+      {"blank targets count as empty", comment("嗯", "  ", "11"), {{"content", "嗯"}}},
+      {"a line break is blank too", comment("嗯", "7", "\n"), {{"content", "嗯"}}},
+      {"a full reply",
+       comment("嗯", "7", "11"),
+       {{"content", "嗯"}, {"to_user_id", "7"}, {"to_comment_id", "11"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bodyOf(c.model), c.body);
+  }
+}
+
+TEST_F(YQCommentApiTest, AnswersThatGiveNoComment) {
+  struct Case {
+    const char* name;
+    FakeAnswer answer;
+  };
+  const std::vector<Case> cases = {
+      {"a list", FakeAnswer::json(json::array({{{"comment_id", 1}}}))},
+      {"an empty 200", FakeAnswer::empty(200)},
+      {"a record that does not map", FakeAnswer::json({{"content", 5}})},
+      // An error answer is no comment, although it would map into one.
+      {"a validation error",
+       FakeAnswer::json({{"code", "ValidationError"}, {"message", "太长"}}, 422)},
+  };
+  YQCommentApi api;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    world.service.on("POST", ".*", c.answer);
+    bool called = false;
+    std::shared_ptr<YQCommentModel> added = std::make_shared<YQCommentModel>();
+    api.addWithModel(comment("x"), [&](std::shared_ptr<YQCommentModel> model) {
+      called = true;
+      added = std::move(model);
+    });
+    ASSERT_TRUE(servicetest::waitFor([&] { return called; }));
+    EXPECT_FALSE(added);
+  }
+}
+
+TEST_F(YQCommentApiTest, CommentsThatDoNotMapStillGiveTheCursor) {
+  world.service.on(
+      "GET", ".*",
+      std::vector<FakeAnswer>{FakeAnswer::json({{"items", {{{"content", 1}}}}, {"next", "40"}}),
+                              FakeAnswer::json({{"items", json::array()}}),
+                              FakeAnswer::json(json::array())});
+  const std::vector<json> expected = {{{"items", json::array()}, {"next", "40"}},
+                                      {{"items", json::array()}, {"next", "(null)"}},
+                                      kEmptyPage};
+  YQCommentApi api;
+  for (const auto& want : expected) {
+    std::optional<json> got;
+    api.getWithContentId(
+        "c9", "20",
+        apitable::page([&got](json value) { got = value; }, &YQCommentModel::comment_id));
+    ASSERT_TRUE(servicetest::waitFor([&] { return got.has_value(); }));
+    EXPECT_EQ(*got, want);
+  }
+  EXPECT_EQ(world.service.lastRequest()->target, "/syw/v2/contents/c9/comments?offset=20");
+}

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include "ApiTableSupport8b.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "service/YQFollowApi.h"
+#include "service/YQMessageApi.h"
+
+using apitable::Row;
+using apitable::Sink;
+using nlohmann::json;
+using platform::testing::FakeAnswer;
+
+namespace {
+
+class YQFollowAndMessageApiTest : public apitable::ApiTableTest {};
+
+const json kFriends = {{"items",
+                        {{{"user_id", "5"}, {"following_id", "7"}, {"friend_status", 1}},
+                         {{"user_id", "6"}, {"following_id", "8"}, {"friend_status", 3}}}},
+                       {"next", 20}};
+const json kMessages = {{"items",
+                         {{{"message_id", "m1"}, {"message_type", "2"}},
+                          {{"message_id", "m2"}, {"message_type", "1"}, {"content", "好"}}}},
+                        {"next", "-1"}};
+const json kEmptyPage = {{"items", json::array()}, {"next", "0"}};
+const json kUnread = {{"number", 3}, {"timestamp", 1700000000}, {"user_avatar", "https://a/1.png"}};
+
+}  // namespace
+
+TEST_F(YQFollowAndMessageApiTest, FollowOperations) {
+  const std::string log = "request error:%@, at:";
+  checkRows<YQFollowApi>({
+      {"follow", [](YQFollowApi& api, Sink s) { api.followWithId("42", apitable::flag(s)); }, "PUT",
+       "/syw/v2/user/following/42", true, nullptr, FakeAnswer::empty(204), true, false, false,
+       log + "followWithId:done:"},
+      {"unfollow", [](YQFollowApi& api, Sink s) { api.unfollowWithId("42", apitable::flag(s)); },
+       "DELETE", "/syw/v2/user/following/42", true, nullptr, FakeAnswer::json(json::object()), true,
+       false, false, log + "unfollowWithId:done:"},
+      {"follows",
+       [](YQFollowApi& api, Sink s) {
+         api.getFollowsWithIndex(std::nullopt, apitable::page(s, &YQFriendModel::following_id));
+       },
+       "GET", "/syw/v2/user/following?offset=0", true, nullptr, FakeAnswer::json(kFriends),
+       json{{"items", {"7", "8"}}, {"next", "20"}}, kEmptyPage, kEmptyPage,
+       log + "getFollowsWithIndex:done:"},
+      {"fans",
+       [](YQFollowApi& api, Sink s) {
+         api.getFansWithIndex("20", apitable::page(s, &YQFriendModel::user_id));
+       },
+       "GET", "/syw/v2/user/followers?offset=20", true, nullptr, FakeAnswer::json(kFriends),
+       json{{"items", {"5", "6"}}, {"next", "20"}}, kEmptyPage, kEmptyPage,
+       log + "getFansWithIndex:done:"},
+  });
+}
+
+TEST_F(YQFollowAndMessageApiTest, MessageOperations) {
+  const std::string log = "request error:%@, at:";
+  checkRows<YQMessageApi>({
+      {"messages",
+       [](YQMessageApi& api, Sink s) {
+         api.getMessagesWithIndex("40", apitable::page(s, &YQMessageModel::messageId));
+       },
+       "GET", "/syw/v2/user/messages?offset=40", true, nullptr, FakeAnswer::json(kMessages),
+       json{{"items", {"m1", "m2"}}, {"next", "-1"}}, kEmptyPage,
+       // No answer keeps the offset that was asked for.
+       json{{"items", json::array()}, {"next", "40"}}, log + "getMessagesWithIndex:done:"},
+      {"delete one", [](YQMessageApi& api, Sink s) { api.deleteWithId("m1", apitable::flag(s)); },
+       "DELETE", "/syw/v2/user/messages/m1", true, nullptr, FakeAnswer::empty(200), true, false,
+       false, "request error:%@ ,at:deleteWithId:done:"},
+      {"delete all", [](YQMessageApi& api, Sink s) { api.deleteAll(apitable::flag(s)); }, "DELETE",
+       "/syw/v2/user/messages", true, nullptr, FakeAnswer::empty(204), true, false, false,
+       log + "deleteAll:"},
+      {"unread messages",
+       [](YQMessageApi& api, Sink s) { api.messageUnreadCount(apitable::raw(s)); }, "GET",
+       "/syw/v2/user/messages/unread/number", true, nullptr, FakeAnswer::json(kUnread), kUnread,
+       apitable::notFound(), nullptr, log + "messageUnreadCount:"},
+      {"unread reading circle",
+       [](YQMessageApi& api, Sink s) {
+         api.readerClubUnreadCountWithTimestamp(0, apitable::raw(s));
+       },
+       "GET", "/syw/v2/circle/contents/unread/number?last_timestamp=0", true, nullptr,
+       FakeAnswer::json(kUnread), kUnread, apitable::notFound(), nullptr,
+       log + "readerClubUnreadCountWithTimestamp:done:"},
+      {"unread columnists",
+       [](YQMessageApi& api, Sink s) {
+         api.columnistUnreadCountWithTimestamp(1700000000123LL, apitable::raw(s));
+       },
+       "GET", "/syw/v2/column/contents/unread/number?last_timestamp=1700000000123", true, nullptr,
+       FakeAnswer::json(kUnread), kUnread, apitable::notFound(), nullptr,
+       log + "columnistUnreadCountWithTimestamp:done:"},
+  });
+}
+
+TEST_F(YQFollowAndMessageApiTest, MissingArgumentsSendNothing) {
+  checkGuards<YQFollowApi>({
+      {"follow without id",
+       [](YQFollowApi& api, Sink s) { api.followWithId(std::nullopt, apitable::flag(s)); }},
+      {"unfollow without id",
+       [](YQFollowApi& api, Sink s) { api.unfollowWithId(std::nullopt, apitable::flag(s)); }},
+      {"follow without callback", [](YQFollowApi& api, Sink) { api.followWithId("1", nullptr); }},
+      {"follows without callback",
+       [](YQFollowApi& api, Sink) { api.getFollowsWithIndex("0", nullptr); }},
+      {"fans without callback", [](YQFollowApi& api, Sink) { api.getFansWithIndex("0", nullptr); }},
+  });
+  checkGuards<YQMessageApi>({
+      {"delete without id",
+       [](YQMessageApi& api, Sink s) { api.deleteWithId(std::nullopt, apitable::flag(s)); }},
+      {"messages without callback",
+       [](YQMessageApi& api, Sink) { api.getMessagesWithIndex(std::nullopt, nullptr); }},
+      {"delete all without callback", [](YQMessageApi& api, Sink) { api.deleteAll(nullptr); }},
+      {"unread without callback", [](YQMessageApi& api, Sink) { api.messageUnreadCount(nullptr); }},
+      {"circle unread without callback",
+       [](YQMessageApi& api, Sink) { api.readerClubUnreadCountWithTimestamp(1, nullptr); }},
+      {"columnist unread without callback",
+       [](YQMessageApi& api, Sink) { api.columnistUnreadCountWithTimestamp(1, nullptr); }},
+  });
+}
+
+TEST_F(YQFollowAndMessageApiTest, PagesOfOtherShapes) {
+  struct Case {
+    const char* name;
+    FakeAnswer answer;
+    json expected;
+  };
+  const std::vector<Case> cases = {
+      // Items that do not map give no records, but the cursor still comes from "next".
+      {"unmappable items",
+       FakeAnswer::json({{"items", {{{"user_id", 5}}}}, {"next", "40"}}),
+       {{"items", json::array()}, {"next", "40"}}},
+      {"a list answer", FakeAnswer::json(json::array({{{"user_id", "5"}}})), kEmptyPage},
+      {"no next",
+       FakeAnswer::json({{"items", json::array()}}),
+       {{"items", json::array()}, {"next", "(null)"}}},
+      {"an empty 200", FakeAnswer::empty(200), kEmptyPage},
+  };
+  YQFollowApi api;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    world.service.on("GET", "/syw/v2/user/followers", c.answer);
+    auto result = callAndWait<YQFollowApi>(api, [](YQFollowApi& a, Sink s) {
+      a.getFansWithIndex("0", apitable::page(s, &YQFriendModel::user_id));
+    });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, c.expected);
+  }
+}
+
+TEST_F(YQFollowAndMessageApiTest, MessagesWithoutAnAnswerKeepTheOffsetAndHideTheOverlay) {
+  platform::Application::shared().resetForTesting();
+  auto window = std::make_shared<platform::Window>(platform::Display::main().bounds());
+  window->setRootViewController(std::make_shared<platform::ViewController>());
+  window->makeKeyAndVisible();
+
+  world.service.on("GET", ".*", FakeAnswer::json(kMessages).after(0.2));
+  YQMessageApi api;
+  api.setShowProgressView(true);
+  auto result = std::make_shared<std::optional<json>>();
+  api.getMessagesWithIndex(std::nullopt, apitable::page([result](json value) { *result = value; },
+                                                        &YQMessageModel::messageId));
+  auto hud = platform::ProgressHUD::hudFor(window);
+  ASSERT_TRUE(hud);
+  EXPECT_TRUE(hud->isShowing());
+  ASSERT_TRUE(servicetest::waitFor([&] { return result->has_value(); }));
+  EXPECT_EQ((**result)["next"], "-1");
+  EXPECT_FALSE(api.loadingHUD());
+
+  // No connection at all: the offset that was sent comes back, "0" when none was given.
+  world.service.stop();
+  for (const std::optional<std::string>& offset :
+       {std::optional<std::string>("60"), std::optional<std::string>()}) {
+    result->reset();
+    api.getMessagesWithIndex(offset, apitable::page([result](json value) { *result = value; },
+                                                    &YQMessageModel::messageId));
+    ASSERT_TRUE(servicetest::waitFor([&] { return result->has_value(); }));
+    EXPECT_EQ(**result, (json{{"items", json::array()}, {"next", offset.value_or("0")}}));
+  }
+  EXPECT_FALSE(api.loadingHUD());
+  platform::Application::shared().resetForTesting();
+}
+
+TEST_F(YQFollowAndMessageApiTest, ThreeUnreadCallsOnOneObjectAllComplete) {
+  world.service.on("GET", ".*", FakeAnswer::json(kUnread));
+  YQMessageApi api;
+  int answered = 0;
+  auto count = [&answered](json answer) {
+    if (answer["number"] == 3) ++answered;
+  };
+  api.messageUnreadCount(count);
+  api.readerClubUnreadCountWithTimestamp(5, count);
+  api.columnistUnreadCountWithTimestamp(6, count);
+  ASSERT_TRUE(servicetest::waitFor([&] { return answered == 3; }));
+  EXPECT_EQ(world.service.requestCount(), 3u);
+}
+
+TEST_F(YQFollowAndMessageApiTest, DestroyingTheApiCancelsItsCall) {
+  world.service.on("GET", ".*", FakeAnswer::noAnswer());
+  auto api = std::make_unique<YQFollowApi>();
+  auto results = std::make_shared<std::vector<json>>();
+  auto sink = [results](json value) { results->push_back(value); };
+  api->getFollowsWithIndex("10", apitable::page(sink, &YQFriendModel::user_id));
+  ASSERT_TRUE(servicetest::waitFor([&] { return world.service.requestCount() == 1; }));
+  api.reset();
+  ASSERT_TRUE(servicetest::waitFor([&] { return results->size() == 1; }));
+  EXPECT_EQ(results->front(), kEmptyPage);
+}
+
+TEST_F(YQFollowAndMessageApiTest, AFollowWithoutABodySaysSo) {
+  world.service.on("PUT", ".*", FakeAnswer::empty(204));
+  YQFollowApi api;
+  std::optional<bool> followed;
+  api.followWithId("42", [&followed](bool done) { followed = done; });
+  ASSERT_TRUE(servicetest::waitFor([&] { return followed.has_value(); }));
+  EXPECT_TRUE(*followed);
+  auto request = *world.service.lastRequest();
+  EXPECT_EQ(request.header("Content-Length"), "0");
+  EXPECT_EQ(request.body, "");
+}
