@@ -107,7 +107,23 @@ YQOfflineManager& YQOfflineManager::manager() {
 std::shared_ptr<YQOfflineManager> YQOfflineManager::make(YQDBManager& db) {
   std::shared_ptr<YQOfflineManager> manager(new YQOfflineManager(db));
   manager->setupNotification();
+  manager->pauseInterruptedRecords();
   return manager;
+}
+
+void YQOfflineManager::pauseInterruptedRecords() {
+  // A new manager holds no transfer: a record still marked as downloading was cut off when
+  // the last process ended. It shows as paused (its task identifier stays, so the session's
+  // report of that transfer still finds it) and can be started or deleted again.
+  for (const auto& record : allObjects()) {
+    if (!record->attach || !record->offline_key ||
+        record->attach->offlineState != YQAttachmentModel::Downloading) {
+      continue;
+    }
+    changeStoredRecord(*record->offline_key, [](YQOfflineModel& stored) {
+      stored.attach->offlineState = YQAttachmentModel::Paused;
+    });
+  }
 }
 
 YQOfflineManager::YQOfflineManager(YQDBManager& db) : dbManager_(db) {}
@@ -252,7 +268,7 @@ YQOfflineManager::RecordPtr YQOfflineManager::storedRecord(const std::string& ke
 YQOfflineManager::RecordPtr YQOfflineManager::offlineModelForDownloadTask(
     unsigned long taskIdentifier) {
   for (const auto& record : allObjects()) {
-    if (record->attach &&
+    if (record->attach && record->offline_key &&
         record->attach->taskIdentifier == static_cast<std::int64_t>(taskIdentifier)) {
       return record;
     }
@@ -384,7 +400,7 @@ void YQOfflineManager::beginNextDownloadQueue() {
     return;
   }
   for (const auto& record : allObjects()) {
-    if (record->attach && record->attach->precent.value_or(0) <= 99) {
+    if (record->attach && record->offline_key && record->attach->precent.value_or(0) <= 99) {
       record->attach->offlineState = YQAttachmentModel::Downloading;
       isNetworkCanBeDownLoadForOfflineModel(record);
       return;

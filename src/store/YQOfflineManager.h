@@ -89,6 +89,7 @@ class YQOfflineManager : public std::enable_shared_from_this<YQOfflineManager> {
 
   explicit YQOfflineManager(YQDBManager& db);
   void setupNotification();
+  void pauseInterruptedRecords();
   void didAppEnterBackground();
 
   RecordPtr storedRecord(const std::string& key);

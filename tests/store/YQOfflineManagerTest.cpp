@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "foundation/YQDBManager.h"
 #include "platform/base/Folders.h"
@@ -229,6 +231,22 @@ TEST_F(YQOfflineManagerTest, PauseHoldsTheTransferAndResumingContinuesWhereItSto
   EXPECT_EQ(requests[1].header("Range"), "bytes=100000-");
 }
 
+TEST_F(YQOfflineManagerTest, ProgressReportedAfterAPauseKeepsThePause) {
+  serveStalling("/media/long.mp4", bytes(400000, 'h'), 100000);
+  ASSERT_TRUE(manager->addObject(record("1", "2", "/media/long.mp4"), "content1"));
+  auto task = manager->downloadTasks().at(0);
+  // The bytes arrive while the main queue does not run, so their progress is still on its way
+  // when the user pauses.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (task->totalBytesWritten() < 100000 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(task->totalBytesWritten(), 100000);
+  manager->pauseAllDownloadExcept(nullptr);
+  ASSERT_TRUE(waitFor([&] { return precentOf("content1") == 25; }));
+  EXPECT_EQ(stateOf("content1"), YQAttachmentModel::Paused);
+}
+
 TEST_F(YQOfflineManagerTest, StartingOneRecordPausesTheOther) {
   serveStalling("/media/a.mp4", bytes(300000), 50000);
   const std::string audio = bytes(20000, 'e');
@@ -265,7 +283,8 @@ TEST_F(YQOfflineManagerTest, ARestartFindsItsRecordsAndContinuesFromTheResumeDat
   manager->sessionManager()->abandonForRestart();
   manager.reset();
   manager = YQOfflineManager::make(YQDBManager::manager());
-  EXPECT_EQ(stateOf("content1"), YQAttachmentModel::Downloading);
+  // Nothing downloads in the new process until asked: the record is no longer "downloading".
+  EXPECT_EQ(stateOf("content1"), YQAttachmentModel::Paused);
   EXPECT_FALSE(manager->isExistDownloadQueue());
 
   int handlerCalls = 0;
