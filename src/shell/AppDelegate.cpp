@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "account/YQLogin_RegisterViewController.h"
 #include "foundation/YQGlobalConfig.h"
@@ -26,6 +27,7 @@
 #include "shell/YQLanuchGuideViewController.h"
 #include "shell/YQMainViewController.h"
 #include "shell/YQURLComponents.h"
+#include "store/YQOfflineManager.h"
 
 using platform::Config;
 
@@ -162,6 +164,16 @@ void AppDelegate::didReceiveLocalNotification(const nlohmann::json& notification
 void AppDelegate::handleEventsForBackgroundURLSession(const std::string&,
                                                       std::function<void()> completionHandler) {
   backgoundSessionCompletionHandler = std::move(completionHandler);
+  // The download manager calls the handler (and clears it here) once the session's waiting
+  // events are in; the session is made now so that they arrive.
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  auto& offline = YQOfflineManager::manager();
+  offline.setBackgroundCompletionHandlerSource([weak]() -> std::function<void()> {
+    auto self = weak.lock();
+    if (!self) return nullptr;
+    return std::exchange(self->backgoundSessionCompletionHandler, nullptr);
+  });
+  offline.backgroundSession();
 }
 
 std::shared_ptr<platform::ViewController> AppDelegate::currentDisplayController() const {

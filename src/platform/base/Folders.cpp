@@ -1,8 +1,11 @@
 #include "platform/base/Folders.h"
 
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <random>
 
@@ -80,6 +83,21 @@ fs::path Folders::makeTemporaryHome(const std::string& prefix) {
   if (char* made = mkdtemp(pattern.data())) return made;
   std::random_device rd;
   return ensure(fs::temp_directory_path() / (prefix + "-" + std::to_string(rd())));
+}
+
+namespace {
+constexpr const char* kExcludedFromBackupAttribute = "user.syw.excluded-from-backup";
+}
+
+bool Folders::setExcludedFromBackup(const std::filesystem::path& path, std::string* error) {
+  if (::setxattr(path.c_str(), kExcludedFromBackupAttribute, "1", 1, 0) == 0) return true;
+  if (error) *error = std::strerror(errno);
+  return false;
+}
+
+bool Folders::isExcludedFromBackup(const std::filesystem::path& path) {
+  char value = 0;
+  return ::getxattr(path.c_str(), kExcludedFromBackupAttribute, &value, 1) == 1 && value == '1';
 }
 
 }  // namespace platform

@@ -16,6 +16,12 @@ class Folders {
   static std::filesystem::path temporary();
   static std::filesystem::path preferences();
 
+  // Marks a file or folder as one the device's backup leaves out (an extended attribute);
+  // false, with the reason in `error`, when the file system refuses.
+  static bool setExcludedFromBackup(const std::filesystem::path& path,
+                                    std::string* error = nullptr);
+  static bool isExcludedFromBackup(const std::filesystem::path& path);
+
   // The resource folder: SYW_RESOURCES when set, else "resources" beside or above the program,
   // else the source tree's; setResources() overrides it.
   static void setResources(const std::filesystem::path& resources);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/MainQueue.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/ui/LayoutEngine.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/View.h"
@@ -54,6 +55,7 @@ void Application::enterBackground() {
   if (state_ == ApplicationState::Active) resignActive();
   state_ = ApplicationState::Background;
   if (delegate_) delegate_->didEnterBackground(*this);
+  NotificationCenter::defaultCenter().post(kDidEnterBackgroundNotification);
 }
 
 void Application::enterForeground() {

@@ -23,6 +23,10 @@ class Application {
  public:
   static Application& shared();
   static constexpr const char* kOpenSettingsURL = "app-settings:";
+  // Posted on the main queue once the delegate has heard that the application went to the
+  // background.
+  static constexpr const char* kDidEnterBackgroundNotification =
+      "platform.ApplicationDidEnterBackground";
 
   // Tests: forgets windows, delegate, records and settings without telling anyone.
   void resetForTesting();

@@ -184,4 +184,34 @@ struct FieldValue<RecordList<T>> {
   }
 };
 
+// One archivable object held by the record (not a record list): archived through the object's
+// own archiving, compared and hashed by its archived fields. A damaged archive leaves it empty.
+template <class T>
+requires std::is_base_of_v<platform::Archivable, T>
+struct FieldValue<std::shared_ptr<T>> {
+  using Member = std::shared_ptr<T>;
+  using Value = Member;
+  static constexpr const char* kKind = "object";
+  static void set(Member& m, Member&& value) { m = std::move(value); }
+  static void reset(Member& m) { m.reset(); }
+  static bool typeCheck(const nlohmann::json&, Member&) { return false; }
+  static bool hasValue(const Member& m) { return m != nullptr; }
+  static bool equal(const Member& a, const Member& b) {
+    if (!a || !b) return a == b;
+    return a->archiveClassName() == b->archiveClassName() && a->encodeFields() == b->encodeFields();
+  }
+  static nlohmann::json archived(const Member& m) { return platform::Archiver::encode(m); }
+  static void restore(const nlohmann::json& a, Member& m) {
+    if (auto object = std::dynamic_pointer_cast<T>(platform::Archiver::decodeRecord(a))) {
+      m = std::move(object);
+    }
+  }
+  static std::size_t hash(const Member& m) {
+    return m ? std::hash<std::string>{}(m->encodeFields().dump()) : 0;
+  }
+  static std::string describe(const Member& m) {
+    return m ? m->archiveClassName() + " " + m->encodeFields().dump() : "nil";
+  }
+};
+
 }  // namespace records

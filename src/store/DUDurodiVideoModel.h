@@ -1,0 +1,13 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// One playable source of a video: the definition label shown in the player ("原始", "高清")
+// and its address.
+struct DUDurodiVideoModel {
+  std::string type;
+  std::optional<std::string> sourceURL;
+
+  bool operator==(const DUDurodiVideoModel&) const = default;
+};

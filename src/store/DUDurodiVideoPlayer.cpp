@@ -1,0 +1,100 @@
+#include "store/DUDurodiVideoPlayer.h"
+
+#include "platform/base/Text.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+std::shared_ptr<DUDurodiVideoPlayer> DUDurodiVideoPlayer::initWithFrame(
+    const platform::Rect& frame) {
+  return std::make_shared<DUDurodiVideoPlayer>(frame);
+}
+
+DUDurodiVideoPlayer::DUDurodiVideoPlayer(const platform::Rect& frame)
+    : view_(std::make_shared<platform::View>(frame)) {
+  view_->setBackgroundColor(platform::Color::black());
+}
+
+DUDurodiVideoPlayer::~DUDurodiVideoPlayer() {
+  if (player_) player_->pause();
+}
+
+void DUDurodiVideoPlayer::setSources(const std::vector<DUDurodiVideoModel>& sources) {
+  if (sources == sources_) return;
+  sources_ = sources;
+  stop();
+}
+
+void DUDurodiVideoPlayer::stop() {
+  if (player_) player_->pause();
+  player_.reset();
+  item_.reset();
+}
+
+void DUDurodiVideoPlayer::showInWindow() {
+  auto window = platform::Application::shared().keyWindow();
+  if (!window) {
+    auto windows = platform::Application::shared().windows();
+    if (!windows.empty()) window = windows.front();
+  }
+  if (!window) return;
+  window->addSubview(view_);
+  view_->setAlpha(0);
+  auto view = view_;
+  platform::View::animate(kFadeDuration, [view] { view->setAlpha(1); });
+  windowMode_ = true;
+}
+
+void DUDurodiVideoPlayer::playSourceAtIndex(std::size_t index) {
+  if (sources_.empty()) return;
+  if (index >= sources_.size()) index = 0;
+  const auto& url = sources_[index].sourceURL;
+  if (!url) return;
+  stop();
+  item_ = platform::PlayerItem::withURL(*url);
+  std::weak_ptr<DUDurodiVideoPlayer> weak = weak_from_this();
+  const bool localFile = !platform::Text::startsWith(*url, "http");
+  item_->status.observe(view_, [weak, localFile](const platform::PlayerItem::Status& now,
+                                                 const platform::PlayerItem::Status&) {
+    auto self = weak.lock();
+    if (self && localFile && now == platform::PlayerItem::Status::Failed) {
+      self->showDamagedFileAlert();
+    }
+  });
+  player_ = platform::Player::withItem(item_);
+  player_->play();
+}
+
+void DUDurodiVideoPlayer::showDamagedFileAlert() {
+  auto window = platform::Application::shared().keyWindow();
+  auto root = window ? window->rootViewController() : nullptr;
+  if (!root) return;
+  auto alert = platform::AlertController::make("视频文件损坏", "是否立即重新下载视频？");
+  alert->addAction(platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel));
+  std::weak_ptr<DUDurodiVideoPlayer> weak = weak_from_this();
+  alert->addAction(platform::AlertAction::make(
+      "确定", platform::AlertActionStyle::Default, [weak](platform::AlertAction&) {
+        auto self = weak.lock();
+        if (!self || !self->redownloadAction_ || self->sources_.empty()) return;
+        if (self->sources_.front().sourceURL) {
+          self->redownloadAction_(*self->sources_.front().sourceURL);
+        }
+      }));
+  root->present(alert, true);
+}
+
+void DUDurodiVideoPlayer::dismiss() {
+  if (!windowMode_) return;
+  auto view = view_;
+  std::weak_ptr<DUDurodiVideoPlayer> weak = weak_from_this();
+  platform::View::animate(
+      kFadeDuration, [view] { view->setAlpha(0); },
+      [weak, view](bool) {
+        if (auto self = weak.lock()) {
+          if (self->player_) self->player_->pause();
+          self->windowMode_ = false;
+        }
+        view->removeFromSuperview();
+      });
+}
