@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bookshelf/YQBookOfBookshelfModel.h"
+#include "service/records/YQBookOfBookshelfModel.h"
 #include "platform/ui/ViewController.h"
 
 // The result of a book lookup by ISBN or channel (a stand-in until the bookshelf lands).

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bookshelf/YQBookOfBookshelfModel.h"
+#include "service/records/YQBookOfBookshelfModel.h"
 #include "platform/base/Observable.h"
 
 // A book lookup by ISBN or by channel; `books` is set on every answer.
