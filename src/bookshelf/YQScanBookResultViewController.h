@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "bookshelf/YQBookOfBookshelfModel.h"
 #include "platform/ui/ViewController.h"
+#include "service/records/YQBookOfBookshelfModel.h"
 
 // The result of a book lookup by ISBN or channel (a stand-in until the bookshelf lands).
 class YQScanBookResultViewController : public platform::ViewController {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bookshelf/YQBookOfBookshelfModel.h"
 #include "platform/base/Observable.h"
+#include "service/records/YQBookOfBookshelfModel.h"
 
 // A book lookup by ISBN or by channel; `books` is set on every answer.
 class YQScanViewModel {

@@ -150,9 +150,8 @@ void HttpTask::configure(CURL* easy) {
     if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
   } else if (method == "HEAD") {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-  } else if (method == "POST" || method == "PUT") {
-    // Methods whose body means something say "Content-Length: 0" when they send none, so
-    // that the server does not wait for one.
+  } else if (method == "POST" || method == "PUT" || method == "PATCH") {
+    // An empty body still says so ("Content-Length: 0"): servers otherwise wait for one.
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
     if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());

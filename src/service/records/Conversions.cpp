@@ -219,4 +219,17 @@ bool Visibility::operator()(const json* value, std::optional<Value>& out,
   return WholeNumber()(value, out, error);
 }
 
+bool PointOfPair::operator()(const json* value, std::optional<Value>& out, std::string&) const {
+  out = Point{};
+  if (!value || !value->is_array() || value->size() != 2) return true;
+  auto whole = [](const json& v) -> double {
+    if (v.is_number()) return clampToWhole(v.get<double>());
+    if (v.is_string()) return leadingWholeNumber(v.get<std::string>());
+    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+    return 0;
+  };
+  out = Point{whole((*value)[0]), whole((*value)[1])};
+  return true;
+}
+
 }  // namespace records

@@ -72,4 +72,11 @@ struct Visibility {
   bool operator()(const nlohmann::json* value, std::optional<Value>& out, std::string& error) const;
 };
 
+// A JSON list of exactly two numbers gives the point of their whole parts ([360.9, 390.2] gives
+// (360, 390)); anything else, nothing included, gives (0, 0).
+struct PointOfPair {
+  using Value = Point;
+  bool operator()(const nlohmann::json* value, std::optional<Value>& out, std::string& error) const;
+};
+
 }  // namespace records

@@ -184,10 +184,11 @@ struct FieldValue<RecordList<T>> {
   }
 };
 
-// One archivable object held by the record (not a record list): archived through the object's
-// own archiving, compared and hashed by its archived fields. A damaged archive leaves it empty.
+// One archivable object held by the record that is not itself a record: archived through the
+// object's own archiving, compared and hashed by its archived fields. A damaged archive leaves it
+// empty.
 template <class T>
-requires std::is_base_of_v<platform::Archivable, T>
+requires(std::is_base_of_v<platform::Archivable, T> && !std::is_base_of_v<Record, T>)
 struct FieldValue<std::shared_ptr<T>> {
   using Member = std::shared_ptr<T>;
   using Value = Member;
@@ -212,6 +213,46 @@ struct FieldValue<std::shared_ptr<T>> {
   static std::string describe(const Member& m) {
     return m ? m->archiveClassName() + " " + m->encodeFields().dump() : "nil";
   }
+};
+
+// One point, archived as [x, y].
+template <>
+struct FieldValue<PointValue> : OptionalFieldValue<Point> {
+  static constexpr const char* kKind = "point";
+  static nlohmann::json archived(const PointValue& m) { return {m->x, m->y}; }
+  static void restore(const nlohmann::json& a, PointValue& m) {
+    if (a.is_array() && a.size() == 2 && a[0].is_number() && a[1].is_number()) {
+      m = Point{a[0].get<double>(), a[1].get<double>()};
+    }
+  }
+  static std::size_t hash(const PointValue& m) {
+    return m ? std::hash<double>{}(m->x) * 31 + std::hash<double>{}(m->y) : 0;
+  }
+  static std::string describe(const PointValue& m) {
+    return m ? "(" + platform::Text::describe(m->x) + ", " + platform::Text::describe(m->y) + ")"
+             : "nil";
+  }
+};
+
+// One nested record; only a conversion fills it (no type check).
+template <class T>
+requires std::is_base_of_v<Record, T>
+struct FieldValue<RecordRef<T>> {
+  using Member = RecordRef<T>;
+  using Value = Member;
+  static constexpr const char* kKind = "record";
+  static void set(Member& m, Member&& value) { m = std::move(value); }
+  static void reset(Member& m) { m.reset(); }
+  static bool hasValue(const Member& m) { return m != nullptr; }
+  static bool equal(const Member& a, const Member& b) { return !a || !b ? a == b : a->isEqual(*b); }
+  static nlohmann::json archived(const Member& m) { return platform::Archiver::encode(m); }
+  static void restore(const nlohmann::json& a, Member& m) {
+    if (auto record = std::dynamic_pointer_cast<T>(platform::Archiver::decodeRecord(a))) {
+      m = std::move(record);
+    }
+  }
+  static std::size_t hash(const Member& m) { return m ? m->hash() : 0; }
+  static std::string describe(const Member& m) { return m ? m->description() : "nil"; }
 };
 
 }  // namespace records

@@ -24,5 +24,15 @@ using JsonList = std::vector<nlohmann::json>;  // a list of raw JSON values
 using JsonObject = nlohmann::json;             // a JSON object held as it came
 template <class T>
 using RecordList = std::vector<std::shared_ptr<T>>;
+template <class T>
+using RecordRef = std::shared_ptr<T>;  // one nested record, or none
+
+// A point, e.g. a place on an image in that image's pixels.
+struct Point {
+  double x = 0;
+  double y = 0;
+  bool operator==(const Point&) const = default;
+};
+using PointValue = std::optional<Point>;
 
 }  // namespace records

@@ -80,6 +80,17 @@ TEST_F(HttpSessionTest, MethodHeadersAndBodyArriveAsSent) {
   }
 }
 
+TEST_F(HttpSessionTest, AnEmptyPutSaysItsBodyIsEmpty) {
+  service.on("PUT", "/missions/.*", FakeAnswer::json({{"done", true}}));
+  auto outcome = load(HttpRequest(service.url("/missions/6"), "PUT"));
+  EXPECT_EQ(outcome.response.statusCode, 200);
+  auto sent = service.lastRequest();
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->method, "PUT");
+  EXPECT_EQ(sent->header("Content-Length"), "0");
+  EXPECT_TRUE(sent->body.empty());
+}
+
 TEST_F(HttpSessionTest, AnswerHeadersAndJsonArriveAsSent) {
   nlohmann::json body = {{"items", {{{"id", 1}, {"title", "小猪佩奇"}}}}, {"next", "-1"}};
   service.on(
