@@ -58,7 +58,8 @@ TEST_F(HttpSessionTest, MethodHeadersAndBodyArriveAsSent) {
   };
   const std::vector<Case> cases = {
       {"GET", std::nullopt},      {"POST", R"({"name":"小明","age":3})"}, {"POST", std::nullopt},
-      {"PUT", R"({"name":"x"})"}, {"DELETE", R"({"ids":[1,2]})"},         {"DELETE", std::nullopt}};
+      {"PUT", R"({"name":"x"})"}, {"DELETE", R"({"ids":[1,2]})"},         {"DELETE", std::nullopt},
+      {"PUT", std::nullopt}};
   for (const auto& c : cases) {
     HttpRequest request(service.url("/babies/7?offset=0&name=%E5%B0%8F"), c.method);
     request.setValue("application/json", "Content-Type");
@@ -77,6 +78,9 @@ TEST_F(HttpSessionTest, MethodHeadersAndBodyArriveAsSent) {
     EXPECT_EQ(sent->header("Authorization"), "YWAPI dXNlcjp0b2tlbg==");
     EXPECT_FALSE(sent->header("Expect"));
     EXPECT_EQ(sent->body, c.body.value_or(""));
+    if (!c.body && (c.method == "POST" || c.method == "PUT")) {
+      EXPECT_EQ(sent->header("Content-Length"), "0");  // an empty body is still announced
+    }
   }
 }
 

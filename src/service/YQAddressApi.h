@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "service/YQBaseApi.h"
+#include "service/records/YQCityModel.h"
+#include "service/records/YQProvinceModel.h"
+
+// The provinces and the cities of a province, for the profile's place pickers. Sent without
+// the token. A list comes only from a 200 answer that is a JSON array whose every element
+// maps; anything else gives nothing. The callback comes on the main queue.
+class YQAddressApi : public YQBaseApi {
+ public:
+  using Provinces = std::vector<std::shared_ptr<YQProvinceModel>>;
+  using Cities = std::vector<std::shared_ptr<YQCityModel>>;
+
+  void getProvincesWithDoneHandler(std::function<void(std::optional<Provinces>)> doneHandler);
+  void getCitiesWithProvinceId(const std::optional<std::string>& provinceId,
+                               std::function<void(std::optional<Cities>)> doneHandler);
+};

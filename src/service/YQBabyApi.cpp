@@ -1,0 +1,153 @@
+#include "service/YQBabyApi.h"
+
+#include <utility>
+
+#include "platform/base/Dates.h"
+#include "service/YQApiReplies.h"
+#include "service/YQImageUpload.h"
+
+using nlohmann::json;
+using Text = YQBabyApi::Text;
+
+namespace {
+using Verb = YQApiOperation::Verb;
+constexpr const char* kUploadErrorLog = "upload error:%@, at:%@";
+
+// name, verb, path, prefix (0 account), token, overlay, failure log line
+const YQApiOperation kGetAllBabies{
+    "getAllBabies:", Verb::Get, "account/%@/user/babies", 0, true, false, "request error:%@"};
+const YQApiOperation kGetWithBabyId{"getWithBabyId:done:", Verb::Get, "account/%@/user/babies/%@",
+                                    0, true};
+const YQApiOperation kAddWithModel{"addWithModel:done:", Verb::Post, "account/%@/user/babies", 0,
+                                   true};
+const YQApiOperation kEditWithRequest{"editWithRequest:done:", Verb::Put,
+                                      "account/%@/user/babies/%@", 0, true};
+const YQApiOperation kDeleteWithBabyId{"deleteWithBabyId:done:", Verb::Delete,
+                                       "account/%@/user/babies/%@", 0, true};
+const YQApiOperation kGetSurvey{"getSurveyWithBabyId:done:",
+                                Verb::Get,
+                                "account/%@/user/babies/%@/questionnaire",
+                                0,
+                                true,
+                                false,
+                                kUploadErrorLog};
+const YQApiOperation kCommitSurvey{"commitSurveyWithBabyId:qst_key:option:done:",
+                                   Verb::Put,
+                                   "account/%@/user/babies/%@/questionnaire/%@",
+                                   0,
+                                   true,
+                                   false,
+                                   kUploadErrorLog};
+// Not sent through the frame: the image upload's own request. The row names it and its log.
+const YQApiOperation kUploadAvatar{
+    "uploadAvatar:done:", Verb::Post, "account/%@/user/babies/avatars", 0, true, false,
+    kUploadErrorLog};
+
+// The child's fields as the add and edit bodies carry them, with the defaults for what is
+// missing; the birthday as its day in the device's time zone.
+json babyBody(const YQBabyModel* baby) {
+  static const YQBabyModel none;
+  if (!baby) baby = &none;
+  const std::string birthday =
+      baby->birthday ? platform::Dates::format(baby->birthday->secondsSince1970, "yyyy-MM-dd") : "";
+  return {{"name", baby->name.value_or("")},
+          {"birthday", birthday},
+          {"sex", baby->sex.value_or("1")},
+          {"avatar", baby->avatar.value_or("")}};
+}
+
+std::shared_ptr<YQBabyModel> babyOf(const YQApiOperation& operation, const json& answer) {
+  return answer.is_object() ? YQApiReplies::record<YQBabyModel>(operation, answer) : nullptr;
+}
+}  // namespace
+
+void YQBabyApi::getAllBabies(BabiesDone done) {
+  if (!done) return;
+  using Result = std::optional<Babies>;
+  request<Result>(
+      kGetAllBabies, {}, std::nullopt,
+      {std::nullopt,
+       [](const json& answer) -> Result {
+         return YQApiReplies::list<YQBabyModel>(kGetAllBabies, answer).value_or(Babies{});
+       }},
+      std::move(done));
+}
+
+void YQBabyApi::getWithBabyId(const Text& babyId, BabyDone done) {
+  if (!babyId || !done) return;
+  using Result = std::shared_ptr<YQBabyModel>;
+  request<Result>(kGetWithBabyId, {*babyId}, std::nullopt,
+                  {nullptr, [](const json& answer) { return babyOf(kGetWithBabyId, answer); }},
+                  std::move(done));
+}
+
+void YQBabyApi::addWithModel(const std::shared_ptr<YQBabyModel>& baby, AddDone done) {
+  if (!done) return;
+  using Result = std::pair<std::shared_ptr<YQBabyModel>, Text>;
+  request<Result>(
+      kAddWithModel, {}, babyBody(baby.get()),
+      {{nullptr, std::nullopt},
+       [](const json& answer) {
+         const bool hasBaby = answer.is_object() && answer.contains("baby_info");
+         return Result{hasBaby ? babyOf(kAddWithModel, answer.at("baby_info")) : nullptr,
+                       YQApiReplies::text(answer, "need_qstnaire")};
+       }},
+      [done](Result result) { done(std::move(result.first), std::move(result.second)); });
+}
+
+void YQBabyApi::updateWithModel(const std::shared_ptr<YQBabyModel>& baby, BabyDone done) {
+  if (!baby || !baby->baby_id) return;
+  json body = babyBody(baby.get());
+  body["is_selected"] = baby->is_selected.value_or("0");
+  editWithRequest(*baby->baby_id, body, std::move(done));
+}
+
+void YQBabyApi::editWithRequest(const std::string& babyId, const json& body, BabyDone done) {
+  if (!done) return;
+  using Result = std::shared_ptr<YQBabyModel>;
+  request<Result>(kEditWithRequest, {babyId}, body,
+                  {nullptr, [](const json& answer) { return babyOf(kEditWithRequest, answer); }},
+                  std::move(done));
+}
+
+void YQBabyApi::deleteWithBabyId(const Text& babyId, FlagDone done) {
+  if (!babyId || !done) return;
+  request<bool>(kDeleteWithBabyId, {*babyId}, std::nullopt,
+                {false, [](const json&) { return true; }}, std::move(done));
+}
+
+void YQBabyApi::uploadAvatar(const std::shared_ptr<YQPixelImage>& image, AvatarDone done) {
+  if (!image || !done) return;
+  auto upload = YQImageUpload::initWithApi(YQImageUpload::kBabyAvatar, {image}, std::nullopt);
+  upload->setSuccess([done](const json& answer) {
+    done(answer.is_object() ? YQApiReplies::record<YQAvatarModel>(kUploadAvatar, answer) : nullptr);
+  });
+  upload->setFailure([done](const platform::Error& error) {
+    logFailure(kUploadAvatar, error);
+    done(nullptr);
+  });
+  upload->start();
+}
+
+void YQBabyApi::getSurveyWithBabyId(const Text& babyId, QuestionDone done) {
+  if (!babyId || !done) return;
+  using Result = std::shared_ptr<YQQuestionModel>;
+  request<Result>(kGetSurvey, {*babyId}, std::nullopt,
+                  {nullptr,
+                   [](const json& answer) {
+                     return YQApiReplies::record<YQQuestionModel>(kGetSurvey, answer);
+                   }},
+                  std::move(done));
+}
+
+void YQBabyApi::commitSurveyWithBabyId(const Text& babyId, const Text& qst_key, const Text& option,
+                                       QuestionDone done) {
+  if (!babyId || !qst_key || !option || !done) return;
+  using Result = std::shared_ptr<YQQuestionModel>;
+  request<Result>(kCommitSurvey, {*babyId, *qst_key}, json{{"answer", *option}},
+                  {nullptr,
+                   [](const json& answer) {
+                     return YQApiReplies::record<YQQuestionModel>(kCommitSurvey, answer);
+                   }},
+                  std::move(done));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/YQPixelImage.h"
+#include "service/YQBaseApi.h"
+#include "service/records/YQAvatarModel.h"
+#include "service/records/YQBabyModel.h"
+#include "service/records/YQQuestionModel.h"
+
+// The children calls: list, read, add, edit (switching the current child is an edit with
+// `is_selected` "1"), delete, avatar upload, and the reading-stage questionnaire. Only a 200
+// answer gives records; any other answer counts as a failure, so an error answer never turns
+// into a child without an id. Every call carries the token; `done` comes on the main queue.
+class YQBabyApi : public YQBaseApi {
+ public:
+  using Text = std::optional<std::string>;
+  using Babies = std::vector<std::shared_ptr<YQBabyModel>>;
+  // The children (empty when a 200 answer held none that map); nothing after a failure.
+  using BabiesDone = std::function<void(std::optional<Babies>)>;
+  using BabyDone = std::function<void(std::shared_ptr<YQBabyModel>)>;
+  // The new child and the "%@" text of the answer's "need_qstnaire" ("(null)" when missing);
+  // (nothing, nothing) after a failure.
+  using AddDone = std::function<void(std::shared_ptr<YQBabyModel>, Text needQstnaire)>;
+  using FlagDone = std::function<void(bool)>;
+  using AvatarDone = std::function<void(std::shared_ptr<YQAvatarModel>)>;
+  using QuestionDone = std::function<void(std::shared_ptr<YQQuestionModel>)>;
+
+  void getAllBabies(BabiesDone done);
+  void getWithBabyId(const Text& babyId, BabyDone done);
+  // Adds a child; without a record the body holds only the defaults.
+  void addWithModel(const std::shared_ptr<YQBabyModel>& baby, AddDone done);
+  // Edits a child that has a `baby_id`.
+  void updateWithModel(const std::shared_ptr<YQBabyModel>& baby, BabyDone done);
+  void deleteWithBabyId(const Text& babyId, FlagDone done);
+  // Uploads a child's avatar. The upload runs to its end even when this object goes away.
+  void uploadAvatar(const std::shared_ptr<YQPixelImage>& image, AvatarDone done);
+  // The child's current question, or the result once the service decides it is over.
+  void getSurveyWithBabyId(const Text& babyId, QuestionDone done);
+  // Answers the question `qst_key` with the chosen option; gives the next step.
+  void commitSurveyWithBabyId(const Text& babyId, const Text& qst_key, const Text& option,
+                              QuestionDone done);
+
+ private:
+  // Runs a prepared edit and decodes the child of a 200 answer.
+  void editWithRequest(const std::string& babyId, const nlohmann::json& body, BabyDone done);
+};
