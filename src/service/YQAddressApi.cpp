@@ -10,10 +10,10 @@ namespace {
 using Verb = YQApiOperation::Verb;
 
 // name, verb, path, prefix (0 account), token
-const YQApiOperation kGetProvinces{"getProvincesWithDoneHandler:", Verb::Get,
-                                   "account/%@/provinces", 0, false};
-const YQApiOperation kGetCities{"getCitiesWithProvinceId:doneHandler:", Verb::Get,
-                                "account/%@/provinces/%@/cities", 0, false};
+// clang-format off
+const YQApiOperation kGetProvinces{"getProvincesWithDoneHandler:", Verb::Get, "account/%@/provinces", 0, false};
+const YQApiOperation kGetCities{"getCitiesWithProvinceId:doneHandler:", Verb::Get, "account/%@/provinces/%@/cities", 0, false};
+// clang-format on
 }  // namespace
 
 void YQAddressApi::getProvincesWithDoneHandler(

@@ -14,34 +14,17 @@ using Verb = YQApiOperation::Verb;
 constexpr const char* kUploadErrorLog = "upload error:%@, at:%@";
 
 // name, verb, path, prefix (0 account), token, overlay, failure log line
-const YQApiOperation kGetAllBabies{
-    "getAllBabies:", Verb::Get, "account/%@/user/babies", 0, true, false, "request error:%@"};
-const YQApiOperation kGetWithBabyId{"getWithBabyId:done:", Verb::Get, "account/%@/user/babies/%@",
-                                    0, true};
-const YQApiOperation kAddWithModel{"addWithModel:done:", Verb::Post, "account/%@/user/babies", 0,
-                                   true};
-const YQApiOperation kEditWithRequest{"editWithRequest:done:", Verb::Put,
-                                      "account/%@/user/babies/%@", 0, true};
-const YQApiOperation kDeleteWithBabyId{"deleteWithBabyId:done:", Verb::Delete,
-                                       "account/%@/user/babies/%@", 0, true};
-const YQApiOperation kGetSurvey{"getSurveyWithBabyId:done:",
-                                Verb::Get,
-                                "account/%@/user/babies/%@/questionnaire",
-                                0,
-                                true,
-                                false,
-                                kUploadErrorLog};
-const YQApiOperation kCommitSurvey{"commitSurveyWithBabyId:qst_key:option:done:",
-                                   Verb::Put,
-                                   "account/%@/user/babies/%@/questionnaire/%@",
-                                   0,
-                                   true,
-                                   false,
-                                   kUploadErrorLog};
+// clang-format off
+const YQApiOperation kGetAllBabies{"getAllBabies:", Verb::Get, "account/%@/user/babies", 0, true, false, "request error:%@"};
+const YQApiOperation kGetWithBabyId{"getWithBabyId:done:", Verb::Get, "account/%@/user/babies/%@", 0, true};
+const YQApiOperation kAddWithModel{"addWithModel:done:", Verb::Post, "account/%@/user/babies", 0, true};
+const YQApiOperation kEditWithRequest{"editWithRequest:done:", Verb::Put, "account/%@/user/babies/%@", 0, true};
+const YQApiOperation kDeleteWithBabyId{"deleteWithBabyId:done:", Verb::Delete, "account/%@/user/babies/%@", 0, true};
+const YQApiOperation kGetSurvey{"getSurveyWithBabyId:done:", Verb::Get, "account/%@/user/babies/%@/questionnaire", 0, true, false, kUploadErrorLog};
+const YQApiOperation kCommitSurvey{"commitSurveyWithBabyId:qst_key:option:done:", Verb::Put, "account/%@/user/babies/%@/questionnaire/%@", 0, true, false, kUploadErrorLog};
 // Not sent through the frame: the image upload's own request. The row names it and its log.
-const YQApiOperation kUploadAvatar{
-    "uploadAvatar:done:", Verb::Post, "account/%@/user/babies/avatars", 0, true, false,
-    kUploadErrorLog};
+const YQApiOperation kUploadAvatar{"uploadAvatar:done:", Verb::Post, "account/%@/user/babies/avatars", 0, true, false, kUploadErrorLog};
+// clang-format on
 
 // The child's fields as the add and edit bodies carry them, with the defaults for what is
 // missing; the birthday as its day in the device's time zone.
@@ -118,15 +101,7 @@ void YQBabyApi::deleteWithBabyId(const Text& babyId, FlagDone done) {
 
 void YQBabyApi::uploadAvatar(const std::shared_ptr<YQPixelImage>& image, AvatarDone done) {
   if (!image || !done) return;
-  auto upload = YQImageUpload::initWithApi(YQImageUpload::kBabyAvatar, {image}, std::nullopt);
-  upload->setSuccess([done](const json& answer) {
-    done(answer.is_object() ? YQApiReplies::record<YQAvatarModel>(kUploadAvatar, answer) : nullptr);
-  });
-  upload->setFailure([done](const platform::Error& error) {
-    logFailure(kUploadAvatar, error);
-    done(nullptr);
-  });
-  upload->start();
+  YQBaseApi::uploadAvatar(YQImageUpload::kBabyAvatar, kUploadAvatar, image, std::move(done));
 }
 
 void YQBabyApi::getSurveyWithBabyId(const Text& babyId, QuestionDone done) {

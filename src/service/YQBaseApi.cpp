@@ -3,8 +3,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Window.h"
+#include "service/YQApiReplies.h"
+#include "service/YQImageUpload.h"
 #include "service/YQRequest.h"
 #include "service/YQServicePath.h"
+#include "service/records/YQAvatarModel.h"
 
 using nlohmann::json;
 
@@ -91,4 +94,18 @@ void YQBaseApi::endLoading() {
   if (!loadingHUD_) return;
   loadingHUD_->hideAnimated(true);
   loadingHUD_.reset();
+}
+
+void YQBaseApi::uploadAvatar(int uploadKind, const YQApiOperation& operation,
+                             const std::shared_ptr<YQPixelImage>& image,
+                             std::function<void(std::shared_ptr<YQAvatarModel>)> done) {
+  auto upload = YQImageUpload::initWithApi(uploadKind, {image}, std::nullopt);
+  upload->setSuccess([done, operation](const nlohmann::json& answer) {
+    done(answer.is_object() ? YQApiReplies::record<YQAvatarModel>(operation, answer) : nullptr);
+  });
+  upload->setFailure([done, operation](const platform::Error& error) {
+    logFailure(operation, error);
+    done(nullptr);
+  });
+  upload->start();
 }

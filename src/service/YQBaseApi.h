@@ -12,6 +12,8 @@
 #include "service/YQApiOperation.h"
 #include "service/YQApiRuquest.h"
 
+class YQAvatarModel;
+class YQPixelImage;
 namespace platform {
 class ProgressHUD;
 }
@@ -74,6 +76,12 @@ class YQBaseApi {
             const std::optional<nlohmann::json>& body, YQApiRuquest::Success success,
             YQApiRuquest::Failure failure);
   static void logFailure(const YQApiOperation& operation, const platform::Error& error);
+
+  // Uploads one avatar picture of an upload kind; `done` gets the avatar record after a 2xx
+  // dictionary, else nothing. The upload outlives the API object.
+  static void uploadAvatar(int uploadKind, const YQApiOperation& operation,
+                           const std::shared_ptr<YQPixelImage>& image,
+                           std::function<void(std::shared_ptr<YQAvatarModel>)> done);
 
   // Cleared by an API class whose calls outlive it.
   bool cancelsOnDestruction_ = true;

@@ -11,38 +11,22 @@ namespace replies = YQApiReplies;
 
 namespace {
 // name, verb, path, prefix, token, overlay, failure log
-const YQApiOperation kScanByChannel{
-    "getBookWithISBN:orChannelId:done:", Verb::Get, "syw/%@/scan?channel_id=%@", 1, true, true};
-const YQApiOperation kScanByISBN{
-    "getBookWithISBN:orChannelId:done:", Verb::Get, "syw/%@/scan?isbn=%@", 1, true, true};
-const YQApiOperation kAddToShelf{"addToBookshelfWithBookId:done:", Verb::Post,
-                                 "syw/%@/user/bookshelf", 1, true};
-const YQApiOperation kGoodsBooks{
-    "getBooksWithGoodsId:done:", Verb::Get, "syw/%@/goods/%@/books", 1, true, true, nullptr};
-const YQApiOperation kShelfPage{"getUserBooksOfBookshelfWithIndex:done:",
-                                Verb::Get,
-                                "syw/%@/user/bookshelf?page=%@",
-                                1,
-                                true,
-                                true};
-const YQApiOperation kRecommended{"getUserRecommendBooksOfBookshelf:", Verb::Get,
-                                  "syw/%@/user/bookshelf/recommended", 1, true};
-const YQApiOperation kShelfSearch{"getBooksOfBookshelfWithIndex:keyword:done:", Verb::Get,
-                                  "syw/%@/user/bookshelf/search?page=%@&q=%@", 1, true};
-const YQApiOperation kRemoveFromShelf{"removeBooksOfBookshelfWithShelfIds:done:", Verb::Delete,
-                                      "syw/%@/user/bookshelf", 1, true};
-const YQApiOperation kKeywordSearch{"getBooksWithKeyword:done:", Verb::Get,
-                                    "syw/%@/search/books?source=%@&q=%@", 1, false};
-const YQApiOperation kDetail{
-    "getDetailOfBook:done:", Verb::Get, "syw/%@/bookshelf/books/%@", 1, true, true};
-const YQApiOperation kBookCourses{
-    "getCoursesOfBook:done:", Verb::Get, "syw/%@/bookshelf/books/%@/courses", 1, true, true};
-const YQApiOperation kBookVideos{
-    "getVideosOfBook:done:", Verb::Get, "syw/%@/bookshelf/books/%@/videos", 1, true, true};
-const YQApiOperation kBookAudios{
-    "getAudiosOfBook:done:", Verb::Get, "syw/%@/bookshelf/books/%@/audios", 1, true, true};
-const YQApiOperation kBookArticles{
-    "getArticlesOfBook:done:", Verb::Get, "syw/%@/bookshelf/books/%@/contents", 1, true, true};
+// clang-format off
+const YQApiOperation kScanByChannel{"getBookWithISBN:orChannelId:done:", Verb::Get, "syw/%@/scan?channel_id=%@", 1, true, true};
+const YQApiOperation kScanByISBN{"getBookWithISBN:orChannelId:done:", Verb::Get, "syw/%@/scan?isbn=%@", 1, true, true};
+const YQApiOperation kAddToShelf{"addToBookshelfWithBookId:done:", Verb::Post, "syw/%@/user/bookshelf", 1, true};
+const YQApiOperation kGoodsBooks{"getBooksWithGoodsId:done:", Verb::Get, "syw/%@/goods/%@/books", 1, true, true, nullptr};
+const YQApiOperation kShelfPage{"getUserBooksOfBookshelfWithIndex:done:", Verb::Get, "syw/%@/user/bookshelf?page=%@", 1, true, true};
+const YQApiOperation kRecommended{"getUserRecommendBooksOfBookshelf:", Verb::Get, "syw/%@/user/bookshelf/recommended", 1, true};
+const YQApiOperation kShelfSearch{"getBooksOfBookshelfWithIndex:keyword:done:", Verb::Get, "syw/%@/user/bookshelf/search?page=%@&q=%@", 1, true};
+const YQApiOperation kRemoveFromShelf{"removeBooksOfBookshelfWithShelfIds:done:", Verb::Delete, "syw/%@/user/bookshelf", 1, true};
+const YQApiOperation kKeywordSearch{"getBooksWithKeyword:done:", Verb::Get, "syw/%@/search/books?source=%@&q=%@", 1, false};
+const YQApiOperation kDetail{"getDetailOfBook:done:", Verb::Get, "syw/%@/bookshelf/books/%@", 1, true, true};
+const YQApiOperation kBookCourses{"getCoursesOfBook:done:", Verb::Get, "syw/%@/bookshelf/books/%@/courses", 1, true, true};
+const YQApiOperation kBookVideos{"getVideosOfBook:done:", Verb::Get, "syw/%@/bookshelf/books/%@/videos", 1, true, true};
+const YQApiOperation kBookAudios{"getAudiosOfBook:done:", Verb::Get, "syw/%@/bookshelf/books/%@/audios", 1, true, true};
+const YQApiOperation kBookArticles{"getArticlesOfBook:done:", Verb::Get, "syw/%@/bookshelf/books/%@/contents", 1, true, true};
+// clang-format on
 
 // What an absent book id turns into in the path of the calls that check nothing.
 std::string orNull(const std::optional<std::string>& value) { return value.value_or("(null)"); }

@@ -16,104 +16,29 @@ constexpr const char* kShortLog = "request error:%@";
 constexpr const char* kHistoryLog = "request error:%@ ,at:%@";
 
 // name, verb, path, prefix, token, overlay, failure log
-const YQApiOperation kCourseMap{"getCourseMapWithBabyId:done:",
-                                Verb::Get,
-                                "syw/%@/babies/%@/coursemap",
-                                1,
-                                true,
-                                true,
-                                kMapLog};
-const YQApiOperation kCourse{
-    "getCourseWithCourseId:done:", Verb::Get, "syw/%@/course/%@", 1, true, false, kLog};
-const YQApiOperation kSections{
-    "getSectionsOfCourse:done:", Verb::Get, "syw/%@/courses/%@/sections", 1, true, true, kLog};
-const YQApiOperation kResources{"getSectionResourceOfCourse:sectionId:type:done:",
-                                Verb::Get,
-                                "syw/%@/courses/%@/sections/%@/resources/%@",
-                                1,
-                                true,
-                                true,
-                                kLog};
-const YQApiOperation kPractices{"getSectionTestOfCourse:sectionId:done:",
-                                Verb::Get,
-                                "syw/%@/courses/%@/sections/%@/practices",
-                                1,
-                                true,
-                                true,
-                                kLog};
-const YQApiOperation kReport{
-    "getCourseReport:done:", Verb::Get, "syw/%@/courses/%@/reports", 1, true, true, kLog};
-const YQApiOperation kReadDuration{
-    "updateSectionReadDuration:ofCourseId:sectionId:resourceId:babyId:done:",
-    Verb::Put,
-    "syw/%@/babies/%@/courses/%@/sections/%@/resources/%@",
-    1,
-    true,
-    false,
-    kLog};
-const YQApiOperation kTestScore{"updateTestScore:courseId:sectionId:testId:babyId:done:",
-                                Verb::Put,
-                                "syw/%@/babies/%@/courses/%@/sections/%@/practices/%@",
-                                1,
-                                true,
-                                false,
-                                kLog};
-const YQApiOperation kCompleteState{"updateCompleteStateOfCourseId:sectionId:babyId:from:done:",
-                                    Verb::Put,
-                                    "syw/%@/babies/%@/courses/%@/sections/%@",
-                                    1,
-                                    true,
-                                    false,
-                                    kLog};
-const YQApiOperation kCompleteMission{"updateCompleteCourseMission:courseId:babyId:done:",
-                                      Verb::Put,
-                                      "syw/%@/babies/%@/courses/%@/missions/%@",
-                                      1,
-                                      true,
-                                      false,
-                                      kLog};
-const YQApiOperation kTheory{
-    "getChannelTheory:done:", Verb::Get, "syw/%@/channels/%@/theory", 1, true, true, kMapLog};
-const YQApiOperation kTheoryCourses{"getChannelCourses:page:done:",
-                                    Verb::Get,
-                                    "syw/%@/channels/%@/courses?page=%@",
-                                    1,
-                                    true,
-                                    true,
-                                    kMapLog};
-const YQApiOperation kChannels{"getChannels:", Verb::Get, "syw/%@/channels/parents", 1, false,
-                               false,          kShortLog};
-const YQApiOperation kHomeChannels{"gethomeChannelsWithId:done:",
-                                   Verb::Get,
-                                   "syw/%@/channels/%@/children",
-                                   1,
-                                   false,
-                                   false,
-                                   kShortLog};
-const YQApiOperation kChannelBooks{
-    "getBooksOfChannel:done:", Verb::Get, "syw/%@/channels/%@/books", 1, true, true, kHomeLog};
-const YQApiOperation kGoodsBooks{
-    "getBooksWithGoodsId:done:", Verb::Get, "syw/%@/goods/%@/books", 1, true, true, kShortLog};
-const YQApiOperation kBookArticles{
-    "getArticlesOfBook:done:", Verb::Get, "syw/%@/books/%@/contents", 1, true, true, kShortLog};
-const YQApiOperation kCourses{
-    "getCoursesWithBabyId:done:", Verb::Get, "syw/%@/babies/%@/courses", 1, true, true, kHomeLog};
-const YQApiOperation kHistoryCourses{"getHistoryCoursesWithBabyId:index:done:",
-                                     Verb::Get,
-                                     "syw/%@/babies/%@/courses/history?offset=%@",
-                                     1,
-                                     true,
-                                     false,
-                                     kHistoryLog};
-const YQApiOperation kCourseContents{
-    "getContentOfCourse:done:", Verb::Get, "syw/%@/courses/%@/contents", 1, true, true, kHomeLog};
-const YQApiOperation kContentProgress{"updateProgressWithCourseId:babyId:contentId:done:",
-                                      Verb::Put,
-                                      "syw/%@/babies/%@/courses/%@/contents/%@",
-                                      1,
-                                      true,
-                                      false,
-                                      kHomeLog};
+// clang-format off
+const YQApiOperation kCourseMap{"getCourseMapWithBabyId:done:", Verb::Get, "syw/%@/babies/%@/coursemap", 1, true, true, kMapLog};
+const YQApiOperation kCourse{"getCourseWithCourseId:done:", Verb::Get, "syw/%@/course/%@", 1, true, false, kLog};
+const YQApiOperation kSections{"getSectionsOfCourse:done:", Verb::Get, "syw/%@/courses/%@/sections", 1, true, true, kLog};
+const YQApiOperation kResources{"getSectionResourceOfCourse:sectionId:type:done:", Verb::Get, "syw/%@/courses/%@/sections/%@/resources/%@", 1, true, true, kLog};
+const YQApiOperation kPractices{"getSectionTestOfCourse:sectionId:done:", Verb::Get, "syw/%@/courses/%@/sections/%@/practices", 1, true, true, kLog};
+const YQApiOperation kReport{"getCourseReport:done:", Verb::Get, "syw/%@/courses/%@/reports", 1, true, true, kLog};
+const YQApiOperation kReadDuration{"updateSectionReadDuration:ofCourseId:sectionId:resourceId:babyId:done:", Verb::Put, "syw/%@/babies/%@/courses/%@/sections/%@/resources/%@", 1, true, false, kLog};
+const YQApiOperation kTestScore{"updateTestScore:courseId:sectionId:testId:babyId:done:", Verb::Put, "syw/%@/babies/%@/courses/%@/sections/%@/practices/%@", 1, true, false, kLog};
+const YQApiOperation kCompleteState{"updateCompleteStateOfCourseId:sectionId:babyId:from:done:", Verb::Put, "syw/%@/babies/%@/courses/%@/sections/%@", 1, true, false, kLog};
+const YQApiOperation kCompleteMission{"updateCompleteCourseMission:courseId:babyId:done:", Verb::Put, "syw/%@/babies/%@/courses/%@/missions/%@", 1, true, false, kLog};
+const YQApiOperation kTheory{"getChannelTheory:done:", Verb::Get, "syw/%@/channels/%@/theory", 1, true, true, kMapLog};
+const YQApiOperation kTheoryCourses{"getChannelCourses:page:done:", Verb::Get, "syw/%@/channels/%@/courses?page=%@", 1, true, true, kMapLog};
+const YQApiOperation kChannels{"getChannels:", Verb::Get, "syw/%@/channels/parents", 1, false, false, kShortLog};
+const YQApiOperation kHomeChannels{"gethomeChannelsWithId:done:", Verb::Get, "syw/%@/channels/%@/children", 1, false, false, kShortLog};
+const YQApiOperation kChannelBooks{"getBooksOfChannel:done:", Verb::Get, "syw/%@/channels/%@/books", 1, true, true, kHomeLog};
+const YQApiOperation kGoodsBooks{"getBooksWithGoodsId:done:", Verb::Get, "syw/%@/goods/%@/books", 1, true, true, kShortLog};
+const YQApiOperation kBookArticles{"getArticlesOfBook:done:", Verb::Get, "syw/%@/books/%@/contents", 1, true, true, kShortLog};
+const YQApiOperation kCourses{"getCoursesWithBabyId:done:", Verb::Get, "syw/%@/babies/%@/courses", 1, true, true, kHomeLog};
+const YQApiOperation kHistoryCourses{"getHistoryCoursesWithBabyId:index:done:", Verb::Get, "syw/%@/babies/%@/courses/history?offset=%@", 1, true, false, kHistoryLog};
+const YQApiOperation kCourseContents{"getContentOfCourse:done:", Verb::Get, "syw/%@/courses/%@/contents", 1, true, true, kHomeLog};
+const YQApiOperation kContentProgress{"updateProgressWithCourseId:babyId:contentId:done:", Verb::Put, "syw/%@/babies/%@/courses/%@/contents/%@", 1, true, false, kHomeLog};
+// clang-format on
 
 // What an absent identifier of an operation without argument test turns into in the path.
 std::string orNull(const std::optional<std::string>& value) { return value.value_or("(null)"); }

@@ -6,9 +6,10 @@ using nlohmann::json;
 
 namespace {
 using Verb = YQApiOperation::Verb;
+// clang-format off
 const YQApiOperation kAdd{"addWithModel:done:", Verb::Post, "syw/%@/contents/%@/comments", 1, true};
-const YQApiOperation kComments{"getWithContentId:index:done:", Verb::Get,
-                               "syw/%@/contents/%@/comments?offset=%@", 1, true};
+const YQApiOperation kComments{"getWithContentId:index:done:", Verb::Get, "syw/%@/contents/%@/comments?offset=%@", 1, true};
+// clang-format on
 }  // namespace
 
 void YQCommentApi::addWithModel(const std::shared_ptr<YQCommentModel>& comment,

@@ -13,29 +13,14 @@ using Verb = YQApiOperation::Verb;
 constexpr const char* kSpacedErrorLog = "request error:%@ ,at:%@";
 
 // name, verb, path, prefix (0 account, 1 syw), token, overlay, failure log line
-const YQApiOperation kSendFeedback{"sendFeedback:contact:extend:done:",
-                                   Verb::Post,
-                                   "account/%@/user/feedback",
-                                   0,
-                                   true,
-                                   false,
-                                   kSpacedErrorLog};
-const YQApiOperation kGetAliyunOSSSDKInfo{
-    "getAliyunOSSSDKInfo:", Verb::Get, "account/%@/aliyunstss/ossv", 0, true, false,
-    kSpacedErrorLog};
-const YQApiOperation kGetTCCloudSDKInfo{"getTCCloudSDKInfo:", Verb::Get, "account/%@/signs/qcmvs",
-                                        0, true};
-const YQApiOperation kGetTCCloudApiResponse{"getTCCloudApiResponseWithName:queryString:done:",
-                                            Verb::Get, "account/%@/qcapi/wrapper/vod/%@", 0, true};
-const YQApiOperation kGetShareAppInfo{
-    "getShareAppInfo:", Verb::Get, "syw/%@/sharing/app", 1, true, false, kSpacedErrorLog};
-const YQApiOperation kGetShareBabyInfo{"getShareUserInfoWithBabyId:done:",
-                                       Verb::Get,
-                                       "syw/%@/sharing/user?baby_id=%@",
-                                       1,
-                                       true,
-                                       false,
-                                       kSpacedErrorLog};
+// clang-format off
+const YQApiOperation kSendFeedback{"sendFeedback:contact:extend:done:", Verb::Post, "account/%@/user/feedback", 0, true, false, kSpacedErrorLog};
+const YQApiOperation kGetAliyunOSSSDKInfo{"getAliyunOSSSDKInfo:", Verb::Get, "account/%@/aliyunstss/ossv", 0, true, false, kSpacedErrorLog};
+const YQApiOperation kGetTCCloudSDKInfo{"getTCCloudSDKInfo:", Verb::Get, "account/%@/signs/qcmvs", 0, true};
+const YQApiOperation kGetTCCloudApiResponse{"getTCCloudApiResponseWithName:queryString:done:", Verb::Get, "account/%@/qcapi/wrapper/vod/%@", 0, true};
+const YQApiOperation kGetShareAppInfo{"getShareAppInfo:", Verb::Get, "syw/%@/sharing/app", 1, true, false, kSpacedErrorLog};
+const YQApiOperation kGetShareBabyInfo{"getShareUserInfoWithBabyId:done:", Verb::Get, "syw/%@/sharing/user?baby_id=%@", 1, true, false, kSpacedErrorLog};
+// clang-format on
 // Without a child the path keeps the request builder's own version, "v1", which is what the
 // account prefix gives.
 const YQApiOperation kGetShareUserInfo{"getShareUserInfoWithBabyId:done:",

@@ -11,111 +11,35 @@ namespace {
 using Verb = YQApiOperation::Verb;
 constexpr const char* kSpacedLog = "request error:%@ ,at:%@";
 
-const YQApiOperation kColumnistContents{"getColumnistContentsWithIndex:done:", Verb::Get,
-                                        "syw/%@/column/contents?offset=%@", 1, true};
-const YQApiOperation kReaderClubContents{"getReaderClubContentsWithIndex:done:", Verb::Get,
-                                         "syw/%@/circle/contents?offset=%@", 1, true};
-const YQApiOperation kDetail{"getDetailWithId:done:", Verb::Get, "syw/%@/contents/%@", 1, true,
-                             /*overlay=*/true};
-const YQApiOperation kBookArticles{"getArticlesWithBookId:contentId:index:done:", Verb::Get,
-                                   "syw/%@/goods/%@/contents/recommended?content_id=%@&offset=%@",
-                                   1, false};
-const YQApiOperation kUpdateVisible{"updateVisibleWithId:open:done:", Verb::Put,
-                                    "syw/%@/contents/%@", 1, true};
-const YQApiOperation kAddContent{"addConent:isbnId:imageIds:done:", Verb::Post, "syw/%@/contents",
-                                 1, true};
+// clang-format off
+const YQApiOperation kColumnistContents{"getColumnistContentsWithIndex:done:", Verb::Get, "syw/%@/column/contents?offset=%@", 1, true};
+const YQApiOperation kReaderClubContents{"getReaderClubContentsWithIndex:done:", Verb::Get, "syw/%@/circle/contents?offset=%@", 1, true};
+const YQApiOperation kDetail{"getDetailWithId:done:", Verb::Get, "syw/%@/contents/%@", 1, true, /*overlay=*/true};
+const YQApiOperation kBookArticles{"getArticlesWithBookId:contentId:index:done:", Verb::Get, "syw/%@/goods/%@/contents/recommended?content_id=%@&offset=%@", 1, false};
+const YQApiOperation kUpdateVisible{"updateVisibleWithId:open:done:", Verb::Put, "syw/%@/contents/%@", 1, true};
+const YQApiOperation kAddContent{"addConent:isbnId:imageIds:done:", Verb::Post, "syw/%@/contents", 1, true};
 const YQApiOperation kDelete{"deleteWithId:done:", Verb::Delete, "syw/%@/contents/%@", 1, true};
-const YQApiOperation kAuthors{
-    "getAuthorsWithIndex:done:", Verb::Get, "syw/%@/users/columnists?offset=%@", 1, true, false,
-    "request error:%@"};
-const YQApiOperation kLatest{"getLatestContentWithChannelId:userId:done:",
-                             Verb::Get,
-                             "syw/%@/contents/%@/latest",
-                             1,
-                             false,
-                             false,
-                             kSpacedLog};
-const YQApiOperation kLatestSignedIn{"getLatestContentWithChannelId:userId:done:",
-                                     Verb::Get,
-                                     "syw/%@/contents/%@/latest",
-                                     1,
-                                     true,
-                                     false,
-                                     kSpacedLog};
-const YQApiOperation kPast{"getPastContentWithChannelId:userId:originPushDate:done:",
-                           Verb::Get,
-                           "syw/%@/contents/%@/past?origin_push_date=%@",
-                           1,
-                           false,
-                           false,
-                           kSpacedLog};
-const YQApiOperation kPastOfUser{"getPastContentWithChannelId:userId:originPushDate:done:",
-                                 Verb::Get,
-                                 "syw/%@/contents/%@/past?origin_push_date=%@&user_id=%@",
-                                 1,
-                                 false,
-                                 false,
-                                 kSpacedLog};
+const YQApiOperation kAuthors{"getAuthorsWithIndex:done:", Verb::Get, "syw/%@/users/columnists?offset=%@", 1, true, false, "request error:%@"};
+const YQApiOperation kLatest{"getLatestContentWithChannelId:userId:done:", Verb::Get, "syw/%@/contents/%@/latest", 1, false, false, kSpacedLog};
+const YQApiOperation kLatestSignedIn{"getLatestContentWithChannelId:userId:done:", Verb::Get, "syw/%@/contents/%@/latest", 1, true, false, kSpacedLog};
+const YQApiOperation kPast{"getPastContentWithChannelId:userId:originPushDate:done:", Verb::Get, "syw/%@/contents/%@/past?origin_push_date=%@", 1, false, false, kSpacedLog};
+const YQApiOperation kPastOfUser{"getPastContentWithChannelId:userId:originPushDate:done:", Verb::Get, "syw/%@/contents/%@/past?origin_push_date=%@&user_id=%@", 1, false, false, kSpacedLog};
 // The channel list, by which of the user id and the child id are given.
-const YQApiOperation kChannels{"getChannelsWithUserId:babyId:done:",
-                               Verb::Get,
-                               "syw/%@/channels?source=%@",
-                               1,
-                               true,
-                               false,
-                               kSpacedLog};
-const YQApiOperation kChannelsOfUser{"getChannelsWithUserId:babyId:done:",
-                                     Verb::Get,
-                                     "syw/%@/channels?source=%@&user_id=%@",
-                                     1,
-                                     true,
-                                     false,
-                                     kSpacedLog};
-const YQApiOperation kChannelsOfBaby{"getChannelsWithUserId:babyId:done:",
-                                     Verb::Get,
-                                     "syw/%@/channels?source=%@&baby_id=%@",
-                                     1,
-                                     true,
-                                     false,
-                                     kSpacedLog};
-const YQApiOperation kChannelsOfUserAndBaby{"getChannelsWithUserId:babyId:done:",
-                                            Verb::Get,
-                                            "syw/%@/channels?source=%@&user_id=%@&baby_id=%@",
-                                            1,
-                                            true,
-                                            false,
-                                            kSpacedLog};
-const YQApiOperation kBooknames{"getBooknamesWithKeyword:done:",
-                                Verb::Get,
-                                "syw/%@/search/books?source=%@&q=%@",
-                                1,
-                                false,
-                                false,
-                                kSpacedLog};
-const YQApiOperation kBookProfile{"getBookProfileWithGoodsId:done:", Verb::Get,
-                                  "syw/%@/bookprofiles?source=%@&goods_id=%@", 1, true};
-const YQApiOperation kBookComments{"getBookCommentsWithGoodsId:page:done:",
-                                   Verb::Get,
-                                   "syw/%@/bookcomments?goods_id=%@",
-                                   1,
-                                   true,
-                                   false,
-                                   "request error:%@ , at:%@"};
-const YQApiOperation kLike{"likeContentWithId:done:", Verb::Put, "syw/%@/contents/%@/praises", 1,
-                           true};
-const YQApiOperation kUnlike{"unlikeContentWithId:done:", Verb::Delete,
-                             "syw/%@/contents/%@/praises", 1, true};
-const YQApiOperation kCurrentUserArticles{"getCurrentUserArticlesWithIndex:done:", Verb::Get,
-                                          "syw/%@/user/contents?offset=%@", 1, true};
-const YQApiOperation kCurrentUserBabyArticles{
-    "getCurrentUserArticlesWithBabyId:index:done:", Verb::Get,
-    "syw/%@/user/babies/%@/contents?offset=%@", 1, true};
-const YQApiOperation kUserArticles{"getArticlesWithUserId:index:done:", Verb::Get,
-                                   "syw/%@/users/%@/contents?offset=%@", 1, true};
-const YQApiOperation kUserBabyArticles{"getArticlesWithUserId:babyId:index:done:", Verb::Get,
-                                       "syw/%@/users/%@/babies/%@/contents?offset=%@", 1, true};
-const YQApiOperation kHomePage{"getUserHomePageWithId:done:", Verb::Get,
-                               "syw/%@/users/%@/profile/userinfo", 1, true};
+const YQApiOperation kChannels{"getChannelsWithUserId:babyId:done:", Verb::Get, "syw/%@/channels?source=%@", 1, true, false, kSpacedLog};
+const YQApiOperation kChannelsOfUser{"getChannelsWithUserId:babyId:done:", Verb::Get, "syw/%@/channels?source=%@&user_id=%@", 1, true, false, kSpacedLog};
+const YQApiOperation kChannelsOfBaby{"getChannelsWithUserId:babyId:done:", Verb::Get, "syw/%@/channels?source=%@&baby_id=%@", 1, true, false, kSpacedLog};
+const YQApiOperation kChannelsOfUserAndBaby{"getChannelsWithUserId:babyId:done:", Verb::Get, "syw/%@/channels?source=%@&user_id=%@&baby_id=%@", 1, true, false, kSpacedLog};
+const YQApiOperation kBooknames{"getBooknamesWithKeyword:done:", Verb::Get, "syw/%@/search/books?source=%@&q=%@", 1, false, false, kSpacedLog};
+const YQApiOperation kBookProfile{"getBookProfileWithGoodsId:done:", Verb::Get, "syw/%@/bookprofiles?source=%@&goods_id=%@", 1, true};
+const YQApiOperation kBookComments{"getBookCommentsWithGoodsId:page:done:", Verb::Get, "syw/%@/bookcomments?goods_id=%@", 1, true, false, "request error:%@ , at:%@"};
+const YQApiOperation kLike{"likeContentWithId:done:", Verb::Put, "syw/%@/contents/%@/praises", 1, true};
+const YQApiOperation kUnlike{"unlikeContentWithId:done:", Verb::Delete, "syw/%@/contents/%@/praises", 1, true};
+const YQApiOperation kCurrentUserArticles{"getCurrentUserArticlesWithIndex:done:", Verb::Get, "syw/%@/user/contents?offset=%@", 1, true};
+const YQApiOperation kCurrentUserBabyArticles{"getCurrentUserArticlesWithBabyId:index:done:", Verb::Get, "syw/%@/user/babies/%@/contents?offset=%@", 1, true};
+const YQApiOperation kUserArticles{"getArticlesWithUserId:index:done:", Verb::Get, "syw/%@/users/%@/contents?offset=%@", 1, true};
+const YQApiOperation kUserBabyArticles{"getArticlesWithUserId:babyId:index:done:", Verb::Get, "syw/%@/users/%@/babies/%@/contents?offset=%@", 1, true};
+const YQApiOperation kHomePage{"getUserHomePageWithId:done:", Verb::Get, "syw/%@/users/%@/profile/userinfo", 1, true};
+// clang-format on
 
 constexpr const char* kUploadImagesName = "uploadContentImages:done:";
 constexpr const char* kUploadCoverName = "uploadVideoCover:done:";

@@ -4,14 +4,12 @@ using nlohmann::json;
 
 namespace {
 using Verb = YQApiOperation::Verb;
-const YQApiOperation kAdd{"addFavoriteWithContentId:done:", Verb::Put, "syw/%@/user/collections", 1,
-                          true};
-const YQApiOperation kDelete{"deleteFavoriteWithContentId:done:", Verb::Delete,
-                             "syw/%@/user/collections", 1, true};
-const YQApiOperation kDeleteBatch{"deleteFavoriteWithIds:done:", Verb::Delete,
-                                  "syw/%@/user/collections/batch", 1, true};
-const YQApiOperation kFavorites{"getFavoritesWithIndex:done:", Verb::Get,
-                                "syw/%@/user/collections?offset=%@", 1, true};
+// clang-format off
+const YQApiOperation kAdd{"addFavoriteWithContentId:done:", Verb::Put, "syw/%@/user/collections", 1, true};
+const YQApiOperation kDelete{"deleteFavoriteWithContentId:done:", Verb::Delete, "syw/%@/user/collections", 1, true};
+const YQApiOperation kDeleteBatch{"deleteFavoriteWithIds:done:", Verb::Delete, "syw/%@/user/collections/batch", 1, true};
+const YQApiOperation kFavorites{"getFavoritesWithIndex:done:", Verb::Get, "syw/%@/user/collections?offset=%@", 1, true};
+// clang-format on
 }  // namespace
 
 void YQFavoriteApi::addFavoriteWithContentId(const std::optional<std::string>& contentId,

@@ -4,13 +4,12 @@ using nlohmann::json;
 
 namespace {
 using Verb = YQApiOperation::Verb;
+// clang-format off
 const YQApiOperation kFollow{"followWithId:done:", Verb::Put, "syw/%@/user/following/%@", 1, true};
-const YQApiOperation kUnfollow{"unfollowWithId:done:", Verb::Delete, "syw/%@/user/following/%@", 1,
-                               true};
-const YQApiOperation kFollows{"getFollowsWithIndex:done:", Verb::Get,
-                              "syw/%@/user/following?offset=%@", 1, true};
-const YQApiOperation kFans{"getFansWithIndex:done:", Verb::Get, "syw/%@/user/followers?offset=%@",
-                           1, true};
+const YQApiOperation kUnfollow{"unfollowWithId:done:", Verb::Delete, "syw/%@/user/following/%@", 1, true};
+const YQApiOperation kFollows{"getFollowsWithIndex:done:", Verb::Get, "syw/%@/user/following?offset=%@", 1, true};
+const YQApiOperation kFans{"getFansWithIndex:done:", Verb::Get, "syw/%@/user/followers?offset=%@", 1, true};
+// clang-format on
 }  // namespace
 
 void YQFollowApi::followWithId(const std::optional<std::string>& userId,

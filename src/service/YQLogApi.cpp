@@ -4,15 +4,10 @@ using nlohmann::json;
 
 namespace {
 using Verb = YQApiOperation::Verb;
-const YQApiOperation kUploadConfigLog{"uploadConfigLog:done:",
-                                      Verb::Post,
-                                      "account/%@/statistics/clientlog",
-                                      0,
-                                      true,
-                                      false,
-                                      nullptr};
-const YQApiOperation kUploadBugLog{
-    "uploadBugLog:done:", Verb::Post, "account/%@/statistics/buglog", 0, true, false, nullptr};
+// clang-format off
+const YQApiOperation kUploadConfigLog{"uploadConfigLog:done:", Verb::Post, "account/%@/statistics/clientlog", 0, true, false, nullptr};
+const YQApiOperation kUploadBugLog{"uploadBugLog:done:", Verb::Post, "account/%@/statistics/buglog", 0, true, false, nullptr};
+// clang-format on
 }  // namespace
 
 YQLogApi::YQLogApi() { cancelsOnDestruction_ = false; }

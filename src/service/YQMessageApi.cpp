@@ -4,24 +4,14 @@ using nlohmann::json;
 
 namespace {
 using Verb = YQApiOperation::Verb;
-const YQApiOperation kMessages{"getMessagesWithIndex:done:",
-                               Verb::Get,
-                               "syw/%@/user/messages?offset=%@",
-                               1,
-                               true,
-                               /*overlay=*/true};
-const YQApiOperation kDelete{
-    "deleteWithId:done:",     Verb::Delete, "syw/%@/user/messages/%@", 1, true, false,
-    "request error:%@ ,at:%@"};
+// clang-format off
+const YQApiOperation kMessages{"getMessagesWithIndex:done:", Verb::Get, "syw/%@/user/messages?offset=%@", 1, true, /*overlay=*/true};
+const YQApiOperation kDelete{"deleteWithId:done:", Verb::Delete, "syw/%@/user/messages/%@", 1, true, false, "request error:%@ ,at:%@"};
 const YQApiOperation kDeleteAll{"deleteAll:", Verb::Delete, "syw/%@/user/messages", 1, true};
-const YQApiOperation kMessageUnread{"messageUnreadCount:", Verb::Get,
-                                    "syw/%@/user/messages/unread/number", 1, true};
-const YQApiOperation kReaderClubUnread{"readerClubUnreadCountWithTimestamp:done:", Verb::Get,
-                                       "syw/%@/circle/contents/unread/number?last_timestamp=%@", 1,
-                                       true};
-const YQApiOperation kColumnistUnread{"columnistUnreadCountWithTimestamp:done:", Verb::Get,
-                                      "syw/%@/column/contents/unread/number?last_timestamp=%@", 1,
-                                      true};
+const YQApiOperation kMessageUnread{"messageUnreadCount:", Verb::Get, "syw/%@/user/messages/unread/number", 1, true};
+const YQApiOperation kReaderClubUnread{"readerClubUnreadCountWithTimestamp:done:", Verb::Get, "syw/%@/circle/contents/unread/number?last_timestamp=%@", 1, true};
+const YQApiOperation kColumnistUnread{"columnistUnreadCountWithTimestamp:done:", Verb::Get, "syw/%@/column/contents/unread/number?last_timestamp=%@", 1, true};
+// clang-format on
 
 // The answer as it came, whatever the status; nothing without an answer.
 template <class Reply>

@@ -17,75 +17,27 @@ using Verb = YQApiOperation::Verb;
 constexpr const char* kErrorOnly = "request error:%@";
 
 // name, verb, path, prefix (0 account, 2 sms), token, overlay, failure log line
-const YQApiOperation kLoginWithAccount{
-    "loginWithAccount:password:done:", Verb::Post, "account/%@/login", 0, false, false, kErrorOnly};
-const YQApiOperation kLoginWithMobile{"loginWithMobile:captcha:done:",
-                                      Verb::Post,
-                                      "account/%@/login_by_mobile",
-                                      0,
-                                      false,
-                                      false,
-                                      kErrorOnly};
-const YQApiOperation kRegister{"registerWithAccount:areaCode:password:type:captcha:userName:done:",
-                               Verb::Post,
-                               "account/%@/register",
-                               0,
-                               false,
-                               false,
-                               kErrorOnly};
-const YQApiOperation kValidAccount{"validAccount:areaCode:done:",
-                                   Verb::Get,
-                                   "account/%@/account_exist?account=%@&mobile_country_code=%@",
-                                   0,
-                                   false,
-                                   false,
-                                   kErrorOnly};
-const YQApiOperation kValidMobile{"validMobile:areaCode:done:",
-                                  Verb::Get,
-                                  "sms/%@/verify_mobile?mobile=%@&country_code=%@",
-                                  0,
-                                  false,
-                                  false,
-                                  kErrorOnly};
-const YQApiOperation kValidMobileSource{"validMobileSource:done:", Verb::Get,
-                                        "account/%@/is_sns_account?mobile=%@", 0, false};
-const YQApiOperation kValidBindMobile{"validBindMobile:areaCode:done:", Verb::Get,
-                                      "account/%@/mobile_binded?mobile=%@&mobile_country_code=%@",
-                                      0, false};
-const YQApiOperation kValidBindSnsId{"validBindSnsId:type:done:", Verb::Get,
-                                     "account/%@/oauth_account?sns_user_id=%@&type=%@", 0, true};
-const YQApiOperation kBindSnsId{
-    "bindSnsId:snsType:bindType:accountType:account:password:userName:avatarUrl:done:", Verb::Post,
-    "account/%@/oauth_account", 0, false};
-const YQApiOperation kCaptcha{"captchaWithMobile:areaCode:type:done:", Verb::Post, "sms/%@/codes",
-                              2, false};
-const YQApiOperation kValidCaptcha{"validCaptcha:mobile:areaCode:type:done:", Verb::Post,
-                                   "sms/%@/verify_code", 2, false};
-const YQApiOperation kUpdatePassword{"updatePassword:oldPassword:done:",
-                                     Verb::Post,
-                                     "account/%@/update_password",
-                                     0,
-                                     true,
-                                     false,
-                                     kErrorOnly};
-const YQApiOperation kResetPassword{"resetPassword:mobile:areaCode:captcha:done:", Verb::Post,
-                                    "account/%@/reset_password", 0, false};
-const YQApiOperation kUpdateMobile{"updateMobile:areaCode:captcha:done:",
-                                   Verb::Post,
-                                   "account/%@/bind_mobile",
-                                   0,
-                                   true,
-                                   false,
-                                   nullptr};
+// clang-format off
+const YQApiOperation kLoginWithAccount{"loginWithAccount:password:done:", Verb::Post, "account/%@/login", 0, false, false, kErrorOnly};
+const YQApiOperation kLoginWithMobile{"loginWithMobile:captcha:done:", Verb::Post, "account/%@/login_by_mobile", 0, false, false, kErrorOnly};
+const YQApiOperation kRegister{"registerWithAccount:areaCode:password:type:captcha:userName:done:", Verb::Post, "account/%@/register", 0, false, false, kErrorOnly};
+const YQApiOperation kValidAccount{"validAccount:areaCode:done:", Verb::Get, "account/%@/account_exist?account=%@&mobile_country_code=%@", 0, false, false, kErrorOnly};
+const YQApiOperation kValidMobile{"validMobile:areaCode:done:", Verb::Get, "sms/%@/verify_mobile?mobile=%@&country_code=%@", 0, false, false, kErrorOnly};
+const YQApiOperation kValidMobileSource{"validMobileSource:done:", Verb::Get, "account/%@/is_sns_account?mobile=%@", 0, false};
+const YQApiOperation kValidBindMobile{"validBindMobile:areaCode:done:", Verb::Get, "account/%@/mobile_binded?mobile=%@&mobile_country_code=%@", 0, false};
+const YQApiOperation kValidBindSnsId{"validBindSnsId:type:done:", Verb::Get, "account/%@/oauth_account?sns_user_id=%@&type=%@", 0, true};
+const YQApiOperation kBindSnsId{"bindSnsId:snsType:bindType:accountType:account:password:userName:avatarUrl:done:", Verb::Post, "account/%@/oauth_account", 0, false};
+const YQApiOperation kCaptcha{"captchaWithMobile:areaCode:type:done:", Verb::Post, "sms/%@/codes", 2, false};
+const YQApiOperation kValidCaptcha{"validCaptcha:mobile:areaCode:type:done:", Verb::Post, "sms/%@/verify_code", 2, false};
+const YQApiOperation kUpdatePassword{"updatePassword:oldPassword:done:", Verb::Post, "account/%@/update_password", 0, true, false, kErrorOnly};
+const YQApiOperation kResetPassword{"resetPassword:mobile:areaCode:captcha:done:", Verb::Post, "account/%@/reset_password", 0, false};
+const YQApiOperation kUpdateMobile{"updateMobile:areaCode:captcha:done:", Verb::Post, "account/%@/bind_mobile", 0, true, false, nullptr};
 const YQApiOperation kGetUserProfile{"getUserProfile:", Verb::Get, "account/%@/userinfo", 0, true};
-const YQApiOperation kUpdateWithRequestDict{"updateWithRequestDict:done:", Verb::Put,
-                                            "account/%@/userinfo", 0, true};
-const YQApiOperation kUpdateUserName{"updateUserName:done:", Verb::Put, "account/%@/userinfo", 0,
-                                     true};
+const YQApiOperation kUpdateWithRequestDict{"updateWithRequestDict:done:", Verb::Put, "account/%@/userinfo", 0, true};
+const YQApiOperation kUpdateUserName{"updateUserName:done:", Verb::Put, "account/%@/userinfo", 0, true};
 // Not sent through the frame: the image upload's own request. The row names it and its log.
-const YQApiOperation kUploadAvatar{
-    "uploadAvatar:done:", Verb::Post, "account/%@/users/avatars", 0, true, false,
-    "upload error:%@"};
+const YQApiOperation kUploadAvatar{"uploadAvatar:done:", Verb::Post, "account/%@/users/avatars", 0, true, false, "upload error:%@"};
+// clang-format on
 
 // Missing texts go into a body as "" and into a query as the platform writes nothing.
 std::string orEmpty(const Text& text) { return text.value_or(""); }
@@ -366,13 +318,5 @@ void YQUserApi::updateUser(const std::shared_ptr<YQUserModel>& user, UserDone do
 
 void YQUserApi::uploadAvatar(const std::shared_ptr<YQPixelImage>& image, AvatarDone done) {
   if (!image || !done) return;
-  auto upload = YQImageUpload::initWithApi(YQImageUpload::kUserAvatar, {image}, std::nullopt);
-  upload->setSuccess([done](const json& answer) {
-    done(answer.is_object() ? YQApiReplies::record<YQAvatarModel>(kUploadAvatar, answer) : nullptr);
-  });
-  upload->setFailure([done](const platform::Error& error) {
-    logFailure(kUploadAvatar, error);
-    done(nullptr);
-  });
-  upload->start();
+  YQBaseApi::uploadAvatar(YQImageUpload::kUserAvatar, kUploadAvatar, image, std::move(done));
 }

@@ -25,7 +25,10 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
 #include "publish/YQUploadManager.h"
+#include "service/YQBabyApi.h"
 #include "service/YQLogManager.h"
+#include "service/YQMessageApi.h"
+#include "service/YQUserApi.h"
 #include "service/records/YQBabyModel.h"
 #include "service/records/YQUserModel.h"
 #include "shell/AppDelegate.h"
@@ -72,8 +75,34 @@ struct YQMainViewController::Route {
 };
 
 YQMainViewController::Services& YQMainViewController::services() {
-  static Services shared;
+  static Services shared = serviceCalls();
   return shared;
+}
+
+YQMainViewController::Services YQMainViewController::serviceCalls() {
+  // Never destroyed, like the other process-wide objects: destroying an API object would
+  // cancel its call.
+  static auto* userApi = new YQUserApi;
+  static auto* messageApi = new YQMessageApi;
+  static auto* babyApi = new YQBabyApi;
+  auto raw = [](Services::RawAnswer done) {
+    return [done = std::move(done)](nlohmann::json answer) {
+      done(answer.is_null() ? std::nullopt : std::optional<nlohmann::json>(std::move(answer)));
+    };
+  };
+  Services calls;
+  calls.getUserProfile = [](auto done) { userApi->getUserProfile(std::move(done)); };
+  calls.getAllBabies = [](auto done) { babyApi->getAllBabies(std::move(done)); };
+  calls.messageUnreadCount = [raw](Services::RawAnswer done) {
+    messageApi->messageUnreadCount(raw(std::move(done)));
+  };
+  calls.readerClubUnreadCount = [raw](long long timestamp, Services::RawAnswer done) {
+    messageApi->readerClubUnreadCountWithTimestamp(timestamp, raw(std::move(done)));
+  };
+  calls.columnistUnreadCount = [raw](long long timestamp, Services::RawAnswer done) {
+    messageApi->columnistUnreadCountWithTimestamp(timestamp, raw(std::move(done)));
+  };
+  return calls;
 }
 
 YQMainViewController::YQMainViewController() = default;

@@ -39,7 +39,11 @@ class YQMainViewController : public platform::TabBarController {
     std::function<void(long long timestamp, RawAnswer)> readerClubUnreadCount;
     std::function<void(long long timestamp, RawAnswer)> columnistUnreadCount;
   };
+  // The hooks in use; they start as `serviceCalls()`, and tests replace them.
   static Services& services();
+  // The calls through the application's API classes: one user, message and child API object
+  // for the process, made on first use (a new call never cancels an earlier one).
+  static Services serviceCalls();
 
   // The children load after a failure waits this long, doubling up to the cap.
   static constexpr double kFirstRetryDelay = 1;

@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "ApiTableSupport8c.h"
+#include "AccountApiTables.h"
 #include "service/YQAddressApi.h"
 
-using apitable::fieldsOf;
-using apitable::Report;
+using accountapis::fieldsOf;
+using accountapis::Report;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
-using Row = apitable::Row<YQAddressApi>;
-using ApiCall = std::function<void(YQAddressApi&, apitable::Report)>;
+using Row = accountapis::Row<YQAddressApi>;
+using ApiCall = std::function<void(YQAddressApi&, accountapis::Report)>;
 
 namespace {
 
-using YQAddressApiTest = apitable::ApiTableTest;
+using YQAddressApiTest = accountapis::ApiTableTest;
 
 auto provincesDone(const Report& report) {
   return [report](std::optional<YQAddressApi::Provinces> provinces) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ApiTableSupport8c.h"
+#include "AccountApiTables.h"
 #include "platform/base/Dates.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
@@ -8,18 +8,18 @@
 #include "platform/ui/Window.h"
 #include "service/YQBabyApi.h"
 
-using apitable::fieldOf;
-using apitable::fieldsOf;
-using apitable::optionalText;
-using apitable::Report;
+using accountapis::fieldOf;
+using accountapis::fieldsOf;
+using accountapis::optionalText;
+using accountapis::Report;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
-using Row = apitable::Row<YQBabyApi>;
-using ApiCall = std::function<void(YQBabyApi&, apitable::Report)>;
+using Row = accountapis::Row<YQBabyApi>;
+using ApiCall = std::function<void(YQBabyApi&, accountapis::Report)>;
 
 namespace {
 
-class YQBabyApiTest : public apitable::ApiTableTest {
+class YQBabyApiTest : public accountapis::ApiTableTest {
  protected:
   void SetUp() override {
     ApiTableTest::SetUp();
@@ -274,7 +274,7 @@ TEST_F(YQBabyApiTest, ChildAvatarUploadGoesToTheChildrensAddress) {
   auto request = world.service.lastRequest();
   ASSERT_EQ(request->parts.size(), 1u);
   EXPECT_EQ(request->parts[0].name, "avatar");
-  EXPECT_EQ(request->header("Authorization"), apitable::expectedAuthorization());
+  EXPECT_EQ(request->header("Authorization"), accountapis::expectedAuthorization());
   platform::MainQueue::shared().advance(1);
   platform::Application::shared().resetForTesting();
 }

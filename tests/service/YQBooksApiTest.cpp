@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "ApiTableSupport8a.h"
+#include "CourseApiTables.h"
 #include "service/YQBooksApi.h"
 
 using nlohmann::json;
 using platform::testing::FakeAnswer;
-using namespace apitable;
+using namespace courseapis;
 
 namespace {
 using Api = YQBooksApi;

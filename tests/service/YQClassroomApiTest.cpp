@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "ApiTableSupport8a.h"
+#include "CourseApiTables.h"
 #include "platform/base/NotificationCenter.h"
 #include "service/YQApiRuquest.h"
 #include "service/YQClassroomApi.h"
 
 using nlohmann::json;
 using platform::testing::FakeAnswer;
-using namespace apitable;
+using namespace courseapis;
 
 namespace {
 using Api = YQClassroomApi;

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "ApiTableSupport8b.h"
+#include "CommunityApiTables.h"
 #include "service/YQCommentApi.h"
 
-using apitable::Row;
-using apitable::Sink;
+using communityapis::Row;
+using communityapis::Sink;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
 
 namespace {
 
-class YQCommentApiTest : public apitable::ApiTableTest {
+class YQCommentApiTest : public communityapis::ApiTableTest {
  protected:
   static std::shared_ptr<YQCommentModel> comment(std::optional<std::string> content,
                                                  std::optional<std::string> toUser = {},
@@ -48,7 +48,7 @@ TEST_F(YQCommentApiTest, Operations) {
       {"add a reply",
        [](YQCommentApi& api, Sink s) {
          api.addWithModel(comment("谢谢", "7", "11"),
-                          apitable::one(s, &YQCommentModel::comment_id));
+                          communityapis::one(s, &YQCommentModel::comment_id));
        },
        "POST", "/syw/v2/contents/c9/comments", true,
        json{{"content", "谢谢"}, {"to_user_id", "7"}, {"to_comment_id", "11"}},
@@ -56,7 +56,8 @@ TEST_F(YQCommentApiTest, Operations) {
        "request error:%@, at:addWithModel:done:"},
       {"comments",
        [](YQCommentApi& api, Sink s) {
-         api.getWithContentId("c9", std::nullopt, apitable::page(s, &YQCommentModel::comment_id));
+         api.getWithContentId("c9", std::nullopt,
+                              communityapis::page(s, &YQCommentModel::comment_id));
        },
        "GET", "/syw/v2/contents/c9/comments?offset=0", true, nullptr, FakeAnswer::json(kComments),
        json{{"items", {"11", "12"}}, {"next", "20"}}, kEmptyPage, kEmptyPage,
@@ -72,21 +73,22 @@ TEST_F(YQCommentApiTest, MissingArgumentsSendNothing) {
   checkGuards<YQCommentApi>({
       {"no comment",
        [](YQCommentApi& api, Sink s) {
-         api.addWithModel(nullptr, apitable::one(s, &YQCommentModel::comment_id));
+         api.addWithModel(nullptr, communityapis::one(s, &YQCommentModel::comment_id));
        }},
       {"no author",
        [withoutUser](YQCommentApi& api, Sink s) {
-         api.addWithModel(withoutUser, apitable::one(s, &YQCommentModel::comment_id));
+         api.addWithModel(withoutUser, communityapis::one(s, &YQCommentModel::comment_id));
        }},
       {"no content id",
        [withoutContent](YQCommentApi& api, Sink s) {
-         api.addWithModel(withoutContent, apitable::one(s, &YQCommentModel::comment_id));
+         api.addWithModel(withoutContent, communityapis::one(s, &YQCommentModel::comment_id));
        }},
       {"add without callback",
        [](YQCommentApi& api, Sink) { api.addWithModel(comment("x"), nullptr); }},
       {"comments without content id",
        [](YQCommentApi& api, Sink s) {
-         api.getWithContentId(std::nullopt, "0", apitable::page(s, &YQCommentModel::comment_id));
+         api.getWithContentId(std::nullopt, "0",
+                              communityapis::page(s, &YQCommentModel::comment_id));
        }},
       {"comments without callback",
        [](YQCommentApi& api, Sink) { api.getWithContentId("c9", "0", nullptr); }},
@@ -159,7 +161,7 @@ TEST_F(YQCommentApiTest, CommentsThatDoNotMapStillGiveTheCursor) {
     std::optional<json> got;
     api.getWithContentId(
         "c9", "20",
-        apitable::page([&got](json value) { got = value; }, &YQCommentModel::comment_id));
+        communityapis::page([&got](json value) { got = value; }, &YQCommentModel::comment_id));
     ASSERT_TRUE(servicetest::waitFor([&] { return got.has_value(); }));
     EXPECT_EQ(*got, want);
   }

@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "ApiTableSupport8c.h"
+#include "AccountApiTables.h"
 #include "service/YQCommonApi.h"
 
-using apitable::Report;
+using accountapis::Report;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
-using Row = apitable::Row<YQCommonApi>;
-using ApiCall = std::function<void(YQCommonApi&, apitable::Report)>;
+using Row = accountapis::Row<YQCommonApi>;
+using ApiCall = std::function<void(YQCommonApi&, accountapis::Report)>;
 
 namespace {
 
-using YQCommonApiTest = apitable::ApiTableTest;
+using YQCommonApiTest = accountapis::ApiTableTest;
 
 auto answerDone(const Report& report) {
   return [report](json answer) { report(std::move(answer)); };

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ApiTableSupport8b.h"
+#include "CommunityApiTables.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Label.h"
@@ -9,14 +9,14 @@
 #include "platform/ui/Window.h"
 #include "service/YQContentApi.h"
 
-using apitable::Row;
-using apitable::Sink;
+using communityapis::Row;
+using communityapis::Sink;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
 
 namespace {
 
-class YQContentApiTest : public apitable::ApiTableTest {
+class YQContentApiTest : public communityapis::ApiTableTest {
  protected:
   // A key window, for the overlays.
   std::shared_ptr<platform::Window> showWindow() {
@@ -66,8 +66,8 @@ class YQContentApiTest : public apitable::ApiTableTest {
   static std::function<void(std::shared_ptr<YQContentDetailModel>, std::optional<std::string>)>
   detailSink(Sink sink) {
     return [sink](std::shared_ptr<YQContentDetailModel> record, std::optional<std::string> code) {
-      sink({{"record", record ? apitable::field(record->content_id) : json()},
-            {"code", apitable::field(code)}});
+      sink({{"record", record ? communityapis::field(record->content_id) : json()},
+            {"code", communityapis::field(code)}});
     };
   }
 };
@@ -86,7 +86,7 @@ std::function<void(YQContentApi::JsonList)> entries(Sink sink) {
 
 template <class T>
 std::function<void(YQApiReplies::List<T>)> list(Sink sink, std::optional<std::string> T::*id) {
-  return [sink, id](YQApiReplies::List<T> items) { sink(apitable::listOf(items, id)); };
+  return [sink, id](YQApiReplies::List<T> items) { sink(communityapis::listOf(items, id)); };
 }
 
 const json kContents = {{"items", {{{"content_id", "c1"}}, {{"content_id", "c2"}}}}, {"next", 20}};
@@ -106,56 +106,58 @@ TEST_F(YQContentApiTest, PagedOperations) {
       {"columnist contents",
        [](A& api, Sink s) {
          api.getColumnistContentsWithIndex(std::nullopt,
-                                           apitable::page(s, &YQContentModel::content_id));
+                                           communityapis::page(s, &YQContentModel::content_id));
        },
        "GET", "/syw/v2/column/contents?offset=0", true, nullptr, FakeAnswer::json(kContents),
        contentsPage, kEmptyPage, kEmptyPage, kLog + "getColumnistContentsWithIndex:done:"},
       {"reading circle",
        [](A& api, Sink s) {
-         api.getReaderClubContentsWithIndex("20", apitable::page(s, &YQContentModel::content_id));
+         api.getReaderClubContentsWithIndex("20",
+                                            communityapis::page(s, &YQContentModel::content_id));
        },
        "GET", "/syw/v2/circle/contents?offset=20", true, nullptr, FakeAnswer::json(kContents),
        contentsPage, kEmptyPage, kEmptyPage, kLog + "getReaderClubContentsWithIndex:done:"},
       {"recommended articles of a book",
        [](A& api, Sink s) {
          api.getArticlesWithBookId("g1", "c1", std::nullopt,
-                                   apitable::page(s, &YQContentModel::content_id));
+                                   communityapis::page(s, &YQContentModel::content_id));
        },
        "GET", "/syw/v2/goods/g1/contents/recommended?content_id=c1&offset=0", false, nullptr,
        FakeAnswer::json(kContents), contentsPage, kEmptyPage, kEmptyPage,
        kLog + "getArticlesWithBookId:contentId:index:done:"},
       {"columnists",
        [](A& api, Sink s) {
-         api.getAuthorsWithIndex(std::nullopt, apitable::page(s, &YQAuthorModel::user_id));
+         api.getAuthorsWithIndex(std::nullopt, communityapis::page(s, &YQAuthorModel::user_id));
        },
        "GET", "/syw/v2/users/columnists?offset=0", true, nullptr,
        FakeAnswer::json({{"items", {{{"user_id", "u1"}, {"follow_count", "12"}}}}, {"next", 1}}),
        json{{"items", {"u1"}}, {"next", "1"}}, kEmptyPage, kEmptyPage, "request error:%@"},
       {"own records",
        [](A& api, Sink s) {
-         api.getCurrentUserArticlesWithIndex(std::nullopt,
-                                             apitable::page(s, &YQUserArticleModel::content_id));
+         api.getCurrentUserArticlesWithIndex(
+             std::nullopt, communityapis::page(s, &YQUserArticleModel::content_id));
        },
        "GET", "/syw/v2/user/contents?offset=0", true, nullptr, FakeAnswer::json(kArticles),
        articlesPage, kEmptyPage, kEmptyPage, kLog + "getCurrentUserArticlesWithIndex:done:"},
       {"own child's records",
        [](A& api, Sink s) {
-         api.getCurrentUserArticlesWithBabyId("b1", std::nullopt,
-                                              apitable::page(s, &YQUserArticleModel::content_id));
+         api.getCurrentUserArticlesWithBabyId(
+             "b1", std::nullopt, communityapis::page(s, &YQUserArticleModel::content_id));
        },
        "GET", "/syw/v2/user/babies/b1/contents?offset=0", true, nullptr,
        FakeAnswer::json(kArticles), articlesPage, kEmptyPage, kEmptyPage,
        kLog + "getCurrentUserArticlesWithBabyId:index:done:"},
       {"another user's records",
        [](A& api, Sink s) {
-         api.getArticlesWithUserId("u1", "20", apitable::page(s, &YQUserArticleModel::content_id));
+         api.getArticlesWithUserId("u1", "20",
+                                   communityapis::page(s, &YQUserArticleModel::content_id));
        },
        "GET", "/syw/v2/users/u1/contents?offset=20", true, nullptr, FakeAnswer::json(kArticles),
        articlesPage, kEmptyPage, kEmptyPage, kLog + "getArticlesWithUserId:index:done:"},
       {"another user's child's records",
        [](A& api, Sink s) {
          api.getArticlesWithUserId("u1", "b1", std::nullopt,
-                                   apitable::page(s, &YQUserArticleModel::content_id));
+                                   communityapis::page(s, &YQUserArticleModel::content_id));
        },
        "GET", "/syw/v2/users/u1/babies/b1/contents?offset=0", true, nullptr,
        FakeAnswer::json(kArticles), articlesPage, kEmptyPage, kEmptyPage,
@@ -173,7 +175,7 @@ TEST_F(YQContentApiTest, RecordAndChangeOperations) {
        kNoDetail, kLog + "getDetailWithId:done:"},
       {"homepage",
        [](A& api, Sink s) {
-         api.getUserHomePageWithId("u1", apitable::one(s, &YQUserHomePageModel::user_id));
+         api.getUserHomePageWithId("u1", communityapis::one(s, &YQUserHomePageModel::user_id));
        },
        "GET", "/syw/v2/users/u1/profile/userinfo", true, nullptr,
        FakeAnswer::json({{"userInfo", {{"user_id", "u1"}}}, {"friend_status", 1}}), "u1", nullptr,
@@ -183,7 +185,7 @@ TEST_F(YQContentApiTest, RecordAndChangeOperations) {
          auto text = record("5");
          text->content = "今天读了一本书";
          api.addConent(text, std::nullopt, std::nullopt,
-                       apitable::one(s, &YQContentDetailModel::content_id));
+                       communityapis::one(s, &YQContentDetailModel::content_id));
        },
        "POST", "/syw/v2/contents", true,
        json{{"content_type", "5"},
@@ -192,18 +194,19 @@ TEST_F(YQContentApiTest, RecordAndChangeOperations) {
             {"content", "今天读了一本书"}},
        FakeAnswer::json({{"content_id", "c2"}}), "c2", nullptr, nullptr,
        kLog + "addConent:isbnId:imageIds:done:"},
-      {"visibility", [](A& api, Sink s) { api.updateVisibleWithId("c1", "0", apitable::flag(s)); },
-       "PUT", "/syw/v2/contents/c1", true, json{{"is_open", "0"}}, FakeAnswer::empty(204), true,
-       false, false, kLog + "updateVisibleWithId:open:done:"},
-      {"delete", [](A& api, Sink s) { api.deleteWithId("c1", apitable::flag(s)); }, "DELETE",
+      {"visibility",
+       [](A& api, Sink s) { api.updateVisibleWithId("c1", "0", communityapis::flag(s)); }, "PUT",
+       "/syw/v2/contents/c1", true, json{{"is_open", "0"}}, FakeAnswer::empty(204), true, false,
+       false, kLog + "updateVisibleWithId:open:done:"},
+      {"delete", [](A& api, Sink s) { api.deleteWithId("c1", communityapis::flag(s)); }, "DELETE",
        "/syw/v2/contents/c1", true, nullptr, FakeAnswer::empty(200), true, false, false,
        kLog + "deleteWithId:done:"},
-      {"like", [](A& api, Sink s) { api.likeContentWithId("c1", apitable::flag(s)); }, "PUT",
+      {"like", [](A& api, Sink s) { api.likeContentWithId("c1", communityapis::flag(s)); }, "PUT",
        "/syw/v2/contents/c1/praises", true, nullptr, FakeAnswer::json(json::object()), true, false,
        false, kLog + "likeContentWithId:done:"},
-      {"unlike", [](A& api, Sink s) { api.unlikeContentWithId("c1", apitable::flag(s)); }, "DELETE",
-       "/syw/v2/contents/c1/praises", true, nullptr, FakeAnswer::empty(204), true, false, false,
-       kLog + "unlikeContentWithId:done:"},
+      {"unlike", [](A& api, Sink s) { api.unlikeContentWithId("c1", communityapis::flag(s)); },
+       "DELETE", "/syw/v2/contents/c1/praises", true, nullptr, FakeAnswer::empty(204), true, false,
+       false, kLog + "unlikeContentWithId:done:"},
   });
 }
 
@@ -267,7 +270,7 @@ TEST_F(YQContentApiTest, ChannelAndBookOperations) {
        FakeAnswer::json(entriesAnswer), entriesAnswer, noEntries, noEntries,
        kSpacedLog + "getBooknamesWithKeyword:done:"},
       {"book profile",
-       [](A& api, Sink s) { api.getBookProfileWithGoodsId("g1", apitable::raw(s)); }, "GET",
+       [](A& api, Sink s) { api.getBookProfileWithGoodsId("g1", communityapis::raw(s)); }, "GET",
        "/syw/v2/bookprofiles?source=syw-ios&goods_id=g1", true, nullptr,
        FakeAnswer::json({{"goods_id", "g1"}}), json{{"goods_id", "g1"}}, nullptr, nullptr,
        kLog + "getBookProfileWithGoodsId:done:"},
@@ -285,8 +288,8 @@ TEST_F(YQContentApiTest, ChannelAndBookOperations) {
 
 TEST_F(YQContentApiTest, MissingArgumentsSendNothing) {
   using A = YQContentApi;
-  auto page = [](Sink s) { return apitable::page(s, &YQContentModel::content_id); };
-  auto articles = [](Sink s) { return apitable::page(s, &YQUserArticleModel::content_id); };
+  auto page = [](Sink s) { return communityapis::page(s, &YQContentModel::content_id); };
+  auto articles = [](Sink s) { return communityapis::page(s, &YQUserArticleModel::content_id); };
   checkGuards<A>({
       {"columnists' contents without callback",
        [](A& api, Sink) { api.getColumnistContentsWithIndex("0", nullptr); }},
@@ -299,9 +302,9 @@ TEST_F(YQContentApiTest, MissingArgumentsSendNothing) {
       {"book articles without content",
        [page](A& api, Sink s) { api.getArticlesWithBookId("g1", std::nullopt, "0", page(s)); }},
       {"visibility without value",
-       [](A& api, Sink s) { api.updateVisibleWithId("c1", std::nullopt, apitable::flag(s)); }},
+       [](A& api, Sink s) { api.updateVisibleWithId("c1", std::nullopt, communityapis::flag(s)); }},
       {"visibility without id",
-       [](A& api, Sink s) { api.updateVisibleWithId(std::nullopt, "1", apitable::flag(s)); }},
+       [](A& api, Sink s) { api.updateVisibleWithId(std::nullopt, "1", communityapis::flag(s)); }},
       {"images without images",
        [](A& api, Sink s) { api.uploadContentImages(std::nullopt, entries(s)); }},
       {"cover without image",
@@ -311,12 +314,12 @@ TEST_F(YQContentApiTest, MissingArgumentsSendNothing) {
       {"publish without record",
        [](A& api, Sink s) {
          api.addConent(nullptr, "1", std::nullopt,
-                       apitable::one(s, &YQContentDetailModel::content_id));
+                       communityapis::one(s, &YQContentDetailModel::content_id));
        }},
       {"publish without callback",
        [](A& api, Sink) { api.addConent(record("5"), std::nullopt, std::nullopt, nullptr); }},
       {"delete without id",
-       [](A& api, Sink s) { api.deleteWithId(std::nullopt, apitable::flag(s)); }},
+       [](A& api, Sink s) { api.deleteWithId(std::nullopt, communityapis::flag(s)); }},
       {"columnists without callback", [](A& api, Sink) { api.getAuthorsWithIndex("0", nullptr); }},
       {"latest without channel",
        [](A& api, Sink s) { api.getLatestContentWithChannelId(std::nullopt, "u1", entries(s)); }},
@@ -327,15 +330,15 @@ TEST_F(YQContentApiTest, MissingArgumentsSendNothing) {
       {"book names without keyword",
        [](A& api, Sink s) { api.getBooknamesWithKeyword(std::nullopt, entries(s)); }},
       {"book profile without goods",
-       [](A& api, Sink s) { api.getBookProfileWithGoodsId(std::nullopt, apitable::raw(s)); }},
+       [](A& api, Sink s) { api.getBookProfileWithGoodsId(std::nullopt, communityapis::raw(s)); }},
       {"book comments without goods",
        [](A& api, Sink s) {
          api.getBookCommentsWithGoodsId(std::nullopt, 1, list(s, &YQBookCommentModel::content));
        }},
       {"like without id",
-       [](A& api, Sink s) { api.likeContentWithId(std::nullopt, apitable::flag(s)); }},
+       [](A& api, Sink s) { api.likeContentWithId(std::nullopt, communityapis::flag(s)); }},
       {"unlike without id",
-       [](A& api, Sink s) { api.unlikeContentWithId(std::nullopt, apitable::flag(s)); }},
+       [](A& api, Sink s) { api.unlikeContentWithId(std::nullopt, communityapis::flag(s)); }},
       {"own records without callback",
        [](A& api, Sink) { api.getCurrentUserArticlesWithIndex("0", nullptr); }},
       {"own child's records without child",
@@ -350,7 +353,8 @@ TEST_F(YQContentApiTest, MissingArgumentsSendNothing) {
        }},
       {"homepage without user",
        [](A& api, Sink s) {
-         api.getUserHomePageWithId(std::nullopt, apitable::one(s, &YQUserHomePageModel::user_id));
+         api.getUserHomePageWithId(std::nullopt,
+                                   communityapis::one(s, &YQUserHomePageModel::user_id));
        }},
   });
 }
@@ -436,9 +440,9 @@ TEST_F(YQContentApiTest, PagesOfOtherShapes) {
     world.service.on("GET", ".*", FakeAnswer::json(c.answer));
     std::optional<json> feed, columnists;
     api.getReaderClubContentsWithIndex(
-        "40", apitable::page([&feed](json v) { feed = v; }, &YQContentModel::content_id));
-    api.getAuthorsWithIndex(
-        "40", apitable::page([&columnists](json v) { columnists = v; }, &YQAuthorModel::user_id));
+        "40", communityapis::page([&feed](json v) { feed = v; }, &YQContentModel::content_id));
+    api.getAuthorsWithIndex("40", communityapis::page([&columnists](json v) { columnists = v; },
+                                                      &YQAuthorModel::user_id));
     ASSERT_TRUE(servicetest::waitFor([&] { return feed && columnists; }));
     EXPECT_EQ(*feed, c.feed);
     EXPECT_EQ(*columnists, c.columnists);
@@ -637,7 +641,7 @@ TEST_F(YQContentApiTest, ReleasingTheApiCancelsOnlyTheLatestCall) {
   api->getDetailWithId("c1", detailSink([&got](json v) { got = v; }));
   api->getArticlesWithBookId(
       "g1", "c1", "0",
-      apitable::page([&related](json v) { related = v; }, &YQContentModel::content_id));
+      communityapis::page([&related](json v) { related = v; }, &YQContentModel::content_id));
   ASSERT_TRUE(servicetest::waitFor([&] { return world.service.requestCount() == 2; }));
   api.reset();
   ASSERT_TRUE(servicetest::waitFor([&] { return got && related; }));

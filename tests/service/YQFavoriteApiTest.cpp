@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "ApiTableSupport8b.h"
+#include "CommunityApiTables.h"
 #include "service/YQFavoriteApi.h"
 
-using apitable::Row;
-using apitable::Sink;
+using communityapis::Row;
+using communityapis::Sink;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
 
 namespace {
 
-class YQFavoriteApiTest : public apitable::ApiTableTest {};
+class YQFavoriteApiTest : public communityapis::ApiTableTest {};
 
 const json kFavorites = {{"items",
                           {{{"collection_id", 31}, {"content_id", 9}, {"content_type", 2}},
@@ -24,24 +24,28 @@ TEST_F(YQFavoriteApiTest, Operations) {
   const std::string log = "request error:%@, at:";
   checkRows<YQFavoriteApi>({
       {"add",
-       [](YQFavoriteApi& api, Sink s) { api.addFavoriteWithContentId("9", apitable::flag(s)); },
+       [](YQFavoriteApi& api, Sink s) {
+         api.addFavoriteWithContentId("9", communityapis::flag(s));
+       },
        "PUT", "/syw/v2/user/collections", true, json{{"content_id", "9"}},
        FakeAnswer::json({{"collection_id", 31}}), true, false, false,
        log + "addFavoriteWithContentId:done:"},
       {"delete one",
-       [](YQFavoriteApi& api, Sink s) { api.deleteFavoriteWithContentId("9", apitable::flag(s)); },
+       [](YQFavoriteApi& api, Sink s) {
+         api.deleteFavoriteWithContentId("9", communityapis::flag(s));
+       },
        "DELETE", "/syw/v2/user/collections", true, json{{"content_id", "9"}},
        FakeAnswer::empty(204), true, false, false, log + "deleteFavoriteWithContentId:done:"},
       {"delete several",
        [](YQFavoriteApi& api, Sink s) {
-         api.deleteFavoriteWithIds(std::vector<std::string>{"31", "32"}, apitable::flag(s));
+         api.deleteFavoriteWithIds(std::vector<std::string>{"31", "32"}, communityapis::flag(s));
        },
        "DELETE", "/syw/v2/user/collections/batch", true, json{{"collection_ids", {"31", "32"}}},
        FakeAnswer::empty(200), true, false, false, log + "deleteFavoriteWithIds:done:"},
       {"favourites",
        [](YQFavoriteApi& api, Sink s) {
          api.getFavoritesWithIndex(std::nullopt,
-                                   apitable::page(s, &YQFavoriteModel::collection_id));
+                                   communityapis::page(s, &YQFavoriteModel::collection_id));
        },
        "GET", "/syw/v2/user/collections?offset=0", true, nullptr, FakeAnswer::json(kFavorites),
        json{{"items", {"31", "32"}}, {"next", "20"}}, kEmptyPage, kEmptyPage,
@@ -53,15 +57,15 @@ TEST_F(YQFavoriteApiTest, MissingArgumentsSendNothing) {
   checkGuards<YQFavoriteApi>({
       {"add without id",
        [](YQFavoriteApi& api, Sink s) {
-         api.addFavoriteWithContentId(std::nullopt, apitable::flag(s));
+         api.addFavoriteWithContentId(std::nullopt, communityapis::flag(s));
        }},
       {"delete without id",
        [](YQFavoriteApi& api, Sink s) {
-         api.deleteFavoriteWithContentId(std::nullopt, apitable::flag(s));
+         api.deleteFavoriteWithContentId(std::nullopt, communityapis::flag(s));
        }},
       {"batch without ids",
        [](YQFavoriteApi& api, Sink s) {
-         api.deleteFavoriteWithIds(std::nullopt, apitable::flag(s));
+         api.deleteFavoriteWithIds(std::nullopt, communityapis::flag(s));
        }},
       {"add without callback",
        [](YQFavoriteApi& api, Sink) { api.addFavoriteWithContentId("9", nullptr); }},
@@ -122,8 +126,8 @@ TEST_F(YQFavoriteApiTest, PagesOfOtherShapes) {
     SCOPED_TRACE(c.name);
     world.service.on("GET", ".*", c.answer);
     std::optional<json> got;
-    api.getFavoritesWithIndex(
-        "40", apitable::page([&got](json value) { got = value; }, &YQFavoriteModel::collection_id));
+    api.getFavoritesWithIndex("40", communityapis::page([&got](json value) { got = value; },
+                                                        &YQFavoriteModel::collection_id));
     ASSERT_TRUE(servicetest::waitFor([&] { return got.has_value(); }));
     EXPECT_EQ(*got, c.expected);
   }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ApiTableSupport8b.h"
+#include "CommunityApiTables.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/ProgressHUD.h"
@@ -9,14 +9,14 @@
 #include "service/YQFollowApi.h"
 #include "service/YQMessageApi.h"
 
-using apitable::Row;
-using apitable::Sink;
+using communityapis::Row;
+using communityapis::Sink;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
 
 namespace {
 
-class YQFollowAndMessageApiTest : public apitable::ApiTableTest {};
+class YQFollowAndMessageApiTest : public communityapis::ApiTableTest {};
 
 const json kFriends = {{"items",
                         {{{"user_id", "5"}, {"following_id", "7"}, {"friend_status", 1}},
@@ -34,22 +34,24 @@ const json kUnread = {{"number", 3}, {"timestamp", 1700000000}, {"user_avatar", 
 TEST_F(YQFollowAndMessageApiTest, FollowOperations) {
   const std::string log = "request error:%@, at:";
   checkRows<YQFollowApi>({
-      {"follow", [](YQFollowApi& api, Sink s) { api.followWithId("42", apitable::flag(s)); }, "PUT",
-       "/syw/v2/user/following/42", true, nullptr, FakeAnswer::empty(204), true, false, false,
-       log + "followWithId:done:"},
-      {"unfollow", [](YQFollowApi& api, Sink s) { api.unfollowWithId("42", apitable::flag(s)); },
-       "DELETE", "/syw/v2/user/following/42", true, nullptr, FakeAnswer::json(json::object()), true,
-       false, false, log + "unfollowWithId:done:"},
+      {"follow", [](YQFollowApi& api, Sink s) { api.followWithId("42", communityapis::flag(s)); },
+       "PUT", "/syw/v2/user/following/42", true, nullptr, FakeAnswer::empty(204), true, false,
+       false, log + "followWithId:done:"},
+      {"unfollow",
+       [](YQFollowApi& api, Sink s) { api.unfollowWithId("42", communityapis::flag(s)); }, "DELETE",
+       "/syw/v2/user/following/42", true, nullptr, FakeAnswer::json(json::object()), true, false,
+       false, log + "unfollowWithId:done:"},
       {"follows",
        [](YQFollowApi& api, Sink s) {
-         api.getFollowsWithIndex(std::nullopt, apitable::page(s, &YQFriendModel::following_id));
+         api.getFollowsWithIndex(std::nullopt,
+                                 communityapis::page(s, &YQFriendModel::following_id));
        },
        "GET", "/syw/v2/user/following?offset=0", true, nullptr, FakeAnswer::json(kFriends),
        json{{"items", {"7", "8"}}, {"next", "20"}}, kEmptyPage, kEmptyPage,
        log + "getFollowsWithIndex:done:"},
       {"fans",
        [](YQFollowApi& api, Sink s) {
-         api.getFansWithIndex("20", apitable::page(s, &YQFriendModel::user_id));
+         api.getFansWithIndex("20", communityapis::page(s, &YQFriendModel::user_id));
        },
        "GET", "/syw/v2/user/followers?offset=20", true, nullptr, FakeAnswer::json(kFriends),
        json{{"items", {"5", "6"}}, {"next", "20"}}, kEmptyPage, kEmptyPage,
@@ -62,35 +64,36 @@ TEST_F(YQFollowAndMessageApiTest, MessageOperations) {
   checkRows<YQMessageApi>({
       {"messages",
        [](YQMessageApi& api, Sink s) {
-         api.getMessagesWithIndex("40", apitable::page(s, &YQMessageModel::messageId));
+         api.getMessagesWithIndex("40", communityapis::page(s, &YQMessageModel::messageId));
        },
        "GET", "/syw/v2/user/messages?offset=40", true, nullptr, FakeAnswer::json(kMessages),
        json{{"items", {"m1", "m2"}}, {"next", "-1"}}, kEmptyPage,
        // No answer keeps the offset that was asked for.
        json{{"items", json::array()}, {"next", "40"}}, log + "getMessagesWithIndex:done:"},
-      {"delete one", [](YQMessageApi& api, Sink s) { api.deleteWithId("m1", apitable::flag(s)); },
-       "DELETE", "/syw/v2/user/messages/m1", true, nullptr, FakeAnswer::empty(200), true, false,
-       false, "request error:%@ ,at:deleteWithId:done:"},
-      {"delete all", [](YQMessageApi& api, Sink s) { api.deleteAll(apitable::flag(s)); }, "DELETE",
-       "/syw/v2/user/messages", true, nullptr, FakeAnswer::empty(204), true, false, false,
+      {"delete one",
+       [](YQMessageApi& api, Sink s) { api.deleteWithId("m1", communityapis::flag(s)); }, "DELETE",
+       "/syw/v2/user/messages/m1", true, nullptr, FakeAnswer::empty(200), true, false, false,
+       "request error:%@ ,at:deleteWithId:done:"},
+      {"delete all", [](YQMessageApi& api, Sink s) { api.deleteAll(communityapis::flag(s)); },
+       "DELETE", "/syw/v2/user/messages", true, nullptr, FakeAnswer::empty(204), true, false, false,
        log + "deleteAll:"},
       {"unread messages",
-       [](YQMessageApi& api, Sink s) { api.messageUnreadCount(apitable::raw(s)); }, "GET",
+       [](YQMessageApi& api, Sink s) { api.messageUnreadCount(communityapis::raw(s)); }, "GET",
        "/syw/v2/user/messages/unread/number", true, nullptr, FakeAnswer::json(kUnread), kUnread,
-       apitable::notFound(), nullptr, log + "messageUnreadCount:"},
+       communityapis::notFound(), nullptr, log + "messageUnreadCount:"},
       {"unread reading circle",
        [](YQMessageApi& api, Sink s) {
-         api.readerClubUnreadCountWithTimestamp(0, apitable::raw(s));
+         api.readerClubUnreadCountWithTimestamp(0, communityapis::raw(s));
        },
        "GET", "/syw/v2/circle/contents/unread/number?last_timestamp=0", true, nullptr,
-       FakeAnswer::json(kUnread), kUnread, apitable::notFound(), nullptr,
+       FakeAnswer::json(kUnread), kUnread, communityapis::notFound(), nullptr,
        log + "readerClubUnreadCountWithTimestamp:done:"},
       {"unread columnists",
        [](YQMessageApi& api, Sink s) {
-         api.columnistUnreadCountWithTimestamp(1700000000123LL, apitable::raw(s));
+         api.columnistUnreadCountWithTimestamp(1700000000123LL, communityapis::raw(s));
        },
        "GET", "/syw/v2/column/contents/unread/number?last_timestamp=1700000000123", true, nullptr,
-       FakeAnswer::json(kUnread), kUnread, apitable::notFound(), nullptr,
+       FakeAnswer::json(kUnread), kUnread, communityapis::notFound(), nullptr,
        log + "columnistUnreadCountWithTimestamp:done:"},
   });
 }
@@ -98,9 +101,9 @@ TEST_F(YQFollowAndMessageApiTest, MessageOperations) {
 TEST_F(YQFollowAndMessageApiTest, MissingArgumentsSendNothing) {
   checkGuards<YQFollowApi>({
       {"follow without id",
-       [](YQFollowApi& api, Sink s) { api.followWithId(std::nullopt, apitable::flag(s)); }},
+       [](YQFollowApi& api, Sink s) { api.followWithId(std::nullopt, communityapis::flag(s)); }},
       {"unfollow without id",
-       [](YQFollowApi& api, Sink s) { api.unfollowWithId(std::nullopt, apitable::flag(s)); }},
+       [](YQFollowApi& api, Sink s) { api.unfollowWithId(std::nullopt, communityapis::flag(s)); }},
       {"follow without callback", [](YQFollowApi& api, Sink) { api.followWithId("1", nullptr); }},
       {"follows without callback",
        [](YQFollowApi& api, Sink) { api.getFollowsWithIndex("0", nullptr); }},
@@ -108,7 +111,7 @@ TEST_F(YQFollowAndMessageApiTest, MissingArgumentsSendNothing) {
   });
   checkGuards<YQMessageApi>({
       {"delete without id",
-       [](YQMessageApi& api, Sink s) { api.deleteWithId(std::nullopt, apitable::flag(s)); }},
+       [](YQMessageApi& api, Sink s) { api.deleteWithId(std::nullopt, communityapis::flag(s)); }},
       {"messages without callback",
        [](YQMessageApi& api, Sink) { api.getMessagesWithIndex(std::nullopt, nullptr); }},
       {"delete all without callback", [](YQMessageApi& api, Sink) { api.deleteAll(nullptr); }},
@@ -142,7 +145,7 @@ TEST_F(YQFollowAndMessageApiTest, PagesOfOtherShapes) {
     SCOPED_TRACE(c.name);
     world.service.on("GET", "/syw/v2/user/followers", c.answer);
     auto result = callAndWait<YQFollowApi>(api, [](YQFollowApi& a, Sink s) {
-      a.getFansWithIndex("0", apitable::page(s, &YQFriendModel::user_id));
+      a.getFansWithIndex("0", communityapis::page(s, &YQFriendModel::user_id));
     });
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, c.expected);
@@ -159,8 +162,9 @@ TEST_F(YQFollowAndMessageApiTest, MessagesWithoutAnAnswerKeepTheOffsetAndHideThe
   YQMessageApi api;
   api.setShowProgressView(true);
   auto result = std::make_shared<std::optional<json>>();
-  api.getMessagesWithIndex(std::nullopt, apitable::page([result](json value) { *result = value; },
-                                                        &YQMessageModel::messageId));
+  api.getMessagesWithIndex(
+      std::nullopt,
+      communityapis::page([result](json value) { *result = value; }, &YQMessageModel::messageId));
   auto hud = platform::ProgressHUD::hudFor(window);
   ASSERT_TRUE(hud);
   EXPECT_TRUE(hud->isShowing());
@@ -173,8 +177,8 @@ TEST_F(YQFollowAndMessageApiTest, MessagesWithoutAnAnswerKeepTheOffsetAndHideThe
   for (const std::optional<std::string>& offset :
        {std::optional<std::string>("60"), std::optional<std::string>()}) {
     result->reset();
-    api.getMessagesWithIndex(offset, apitable::page([result](json value) { *result = value; },
-                                                    &YQMessageModel::messageId));
+    api.getMessagesWithIndex(offset, communityapis::page([result](json value) { *result = value; },
+                                                         &YQMessageModel::messageId));
     ASSERT_TRUE(servicetest::waitFor([&] { return result->has_value(); }));
     EXPECT_EQ(**result, (json{{"items", json::array()}, {"next", offset.value_or("0")}}));
   }
@@ -201,7 +205,7 @@ TEST_F(YQFollowAndMessageApiTest, DestroyingTheApiCancelsItsCall) {
   auto api = std::make_unique<YQFollowApi>();
   auto results = std::make_shared<std::vector<json>>();
   auto sink = [results](json value) { results->push_back(value); };
-  api->getFollowsWithIndex("10", apitable::page(sink, &YQFriendModel::user_id));
+  api->getFollowsWithIndex("10", communityapis::page(sink, &YQFriendModel::user_id));
   ASSERT_TRUE(servicetest::waitFor([&] { return world.service.requestCount() == 1; }));
   api.reset();
   ASSERT_TRUE(servicetest::waitFor([&] { return results->size() == 1; }));

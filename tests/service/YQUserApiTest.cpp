@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ApiTableSupport8c.h"
+#include "AccountApiTables.h"
 #include "platform/base/Config.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -10,13 +10,13 @@
 #include "service/YQApiRuquest.h"
 #include "service/YQUserApi.h"
 
-using apitable::fieldOf;
-using apitable::optionalText;
-using apitable::Report;
+using accountapis::fieldOf;
+using accountapis::optionalText;
+using accountapis::Report;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
-using Row = apitable::Row<YQUserApi>;
-using ApiCall = std::function<void(YQUserApi&, apitable::Report)>;
+using Row = accountapis::Row<YQUserApi>;
+using ApiCall = std::function<void(YQUserApi&, accountapis::Report)>;
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr const char* kSign = "2d489242ee2db39dafcc3ee4a2008533";
 // The three sign-in checks and the registration log the error without the operation's name.
 constexpr const char* kErrorWithoutName = "request error:*";
 
-class YQUserApiTest : public apitable::ApiTableTest {
+class YQUserApiTest : public accountapis::ApiTableTest {
  protected:
   void SetUp() override {
     ApiTableTest::SetUp();
@@ -520,7 +520,7 @@ TEST_F(YQUserApiTest, AvatarUploadGoesUpAsOnePngAndOutlivesTheApi) {
   EXPECT_EQ(log.back().rfind("upload error:", 0), 0u) << log.back();
 
   auto request = world.service.lastRequest();
-  EXPECT_EQ(request->header("Authorization"), apitable::expectedAuthorization());
+  EXPECT_EQ(request->header("Authorization"), accountapis::expectedAuthorization());
   ASSERT_EQ(request->parts.size(), 1u);
   EXPECT_EQ(request->parts[0].name, "avatar");
   EXPECT_EQ(request->parts[0].fileName, "avatar.png");

@@ -435,6 +435,44 @@ TEST(YQMainViewController, SignInReloadsProfileAndChildren) {
   EXPECT_TRUE(Shell::waitForAnswers());
 }
 
+// Through the application's own API classes, the loads reach the service and their answers
+// reach the stored user, the stored children and the discovery marks.
+TEST(YQMainViewController, LoadsGoThroughTheServiceCalls) {
+  Shell shell;
+  Shell::ranBefore();
+  YQGlobalConfig::saveUserId("42");
+  platform::UserDefaults::standard().setInteger("unreadColumnistTimestamp", 9);
+  shell.service.on("GET", "/account/v1/userinfo",
+                   platform::testing::FakeAnswer::json(
+                       {{"userInfo", {{"user_id", "42"}, {"user_name", "妈妈"}}}}));
+  shell.service.on("GET", "/account/v1/user/babies",
+                   platform::testing::FakeAnswer::json(nlohmann::json::array(
+                       {{{"baby_id", "7"}, {"name", "Lily"}, {"is_selected", "1"}}})));
+  shell.service.on("GET", "/syw/v2/user/messages/unread/number",
+                   platform::testing::FakeAnswer::json({{"number", 2}, {"user_avatar", "a.png"}}));
+  shell.service.on("GET", "/syw/v2/circle/contents/unread/number",
+                   platform::testing::FakeAnswer::json({{"number", 0}}));
+  shell.service.on("GET", "/syw/v2/column/contents/unread/number",
+                   platform::testing::FakeAnswer::empty(500));
+  YQMainViewController::services() = YQMainViewController::serviceCalls();
+  shell.launch();
+  ASSERT_TRUE(platform::MainQueue::shared().runUntil([] {
+    auto babies = YQGlobalConfig::getbabies();
+    return YQGlobalConfig::user() && babies && !babies->empty();
+  }));
+  ASSERT_TRUE(Shell::waitForAnswers());
+  shell.driver.advance(0.1);
+  EXPECT_EQ(YQGlobalConfig::user()->user_name, "妈妈");
+  EXPECT_EQ(YQGlobalConfig::getbabies()->front()->baby_id, "7");
+  auto main = shell.main();
+  EXPECT_TRUE(main->discoverVC()->hasUnreadMessage());
+  EXPECT_FALSE(main->discoverVC()->hasUnreadReaderClub());
+  EXPECT_FALSE(main->discoverVC()->hasUnreadColumnist());
+  auto columnist = shell.service.requests("GET", "/syw/v2/column/contents/unread/number");
+  ASSERT_EQ(columnist.size(), 1u);
+  EXPECT_NE(columnist.front().target.find("last_timestamp=9"), std::string::npos);
+}
+
 TEST(YQMainViewController, InvalidTokenAlertSwitchesRootAndKeepsTheUser) {
   Shell shell;
   Shell::ranBefore();

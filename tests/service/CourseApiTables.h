@@ -23,7 +23,7 @@
 // Table-driven checks of API operations: each row calls one operation and writes what its
 // callback got as one summary line; the runner answers each row with a 200, another status
 // and a server error, and checks the request the service received.
-namespace apitable {
+namespace courseapis {
 
 using nlohmann::json;
 using Summary = std::function<void(std::string)>;
@@ -189,4 +189,4 @@ class ApiTableTest : public ::testing::Test {
   std::vector<std::string> log;
 };
 
-}  // namespace apitable
+}  // namespace courseapis

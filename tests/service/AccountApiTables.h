@@ -18,7 +18,7 @@
 // Table-driven checks of API operations against a FakeService: each row makes one call and
 // states the request it must send and what `done` must get for a 200 answer, another status
 // and a failure. `done`'s values are compared as JSON, so one table serves every result type.
-namespace apitable {
+namespace accountapis {
 
 using nlohmann::json;
 using platform::testing::FakeAnswer;
@@ -209,4 +209,4 @@ inline json optionalText(const std::optional<std::string>& text) {
   return text ? json(*text) : json();
 }
 
-}  // namespace apitable
+}  // namespace accountapis

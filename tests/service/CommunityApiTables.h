@@ -21,7 +21,7 @@
 // an operation sends and what its callback gets for a 200, for another status (404 with an
 // error answer) and for a failure (500). Callbacks are recorded as JSON so that rows of every
 // result kind compare alike.
-namespace apitable {
+namespace communityapis {
 
 using Sink = std::function<void(nlohmann::json)>;
 
@@ -172,4 +172,4 @@ class ApiTableTest : public ::testing::Test {
   std::vector<std::string> log;
 };
 
-}  // namespace apitable
+}  // namespace communityapis
