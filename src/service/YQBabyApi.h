@@ -18,7 +18,6 @@
 // into a child without an id. Every call carries the token; `done` comes on the main queue.
 class YQBabyApi : public YQBaseApi {
  public:
-  using Text = std::optional<std::string>;
   using Babies = std::vector<std::shared_ptr<YQBabyModel>>;
   // The children (empty when a 200 answer held none that map); nothing after a failure.
   using BabiesDone = std::function<void(std::optional<Babies>)>;

@@ -28,6 +28,14 @@ class YQBaseApi {
   YQBaseApi(const YQBaseApi&) = delete;
   YQBaseApi& operator=(const YQBaseApi&) = delete;
 
+  // The value types of the operations: a text that may be nil, a list of records, and a list
+  // that may be nil where nil and empty differ.
+  using Text = std::optional<std::string>;
+  template <class T>
+  using List = std::vector<std::shared_ptr<T>>;
+  template <class T>
+  using OptionalList = std::optional<List<T>>;
+
   // 0 → "v1", 1 → "v2", 2 → "v1", anything else nothing.
   static std::optional<std::string> apiVersion(int prefix);
 

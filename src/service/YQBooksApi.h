@@ -22,11 +22,6 @@
 // audios, articles) check nothing and put a missing id into the path as "(null)".
 class YQBooksApi : public YQBaseApi {
  public:
-  template <class T>
-  using List = YQApiReplies::List<T>;
-  template <class T>
-  using OptionalList = std::optional<List<T>>;
-  using Text = std::optional<std::string>;
   using Books = OptionalList<YQBookOfBookshelfModel>;
 
   // The books of a channel (which wins) or an ISBN; requires one of them. (found, books) after a

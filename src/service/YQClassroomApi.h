@@ -32,11 +32,6 @@
 // another status or a failure, except where said. Identifiers go into the path as values.
 class YQClassroomApi : public YQBaseApi {
  public:
-  template <class T>
-  using List = YQApiReplies::List<T>;
-  template <class T>
-  using OptionalList = std::optional<List<T>>;
-  using Text = std::optional<std::string>;
   // The channel facts of a book list: "introduce_img", "fit_age" and "channel_name".
   using ChannelFacts = std::map<std::string, std::string>;
 

@@ -13,7 +13,6 @@
 // service gave them (null when there is none); `done` comes on the main queue.
 class YQCommonApi : public YQBaseApi {
  public:
-  using Text = std::optional<std::string>;
   using AnswerDone = std::function<void(nlohmann::json)>;
 
   // Sends feedback: "content", "contact" ("" when none), then every entry of `extend` (which

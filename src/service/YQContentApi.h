@@ -32,8 +32,6 @@ class YQContentApi : public YQBaseApi {
   using Authors = YQApiPage<YQAuthorModel>;
   using Id = std::optional<std::string>;
   using JsonList = std::vector<nlohmann::json>;
-  template <class T>
-  using List = YQApiReplies::List<T>;
 
   void getColumnistContentsWithIndex(const Id& index, Contents::Done done);
   void getReaderClubContentsWithIndex(const Id& index, Contents::Done done);

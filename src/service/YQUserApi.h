@@ -18,7 +18,6 @@
 // and calls nothing back; `done` always comes on the main queue.
 class YQUserApi : public YQBaseApi {
  public:
-  using Text = std::optional<std::string>;
   // The service's answer as received, whatever its status; null when no answer came.
   using RawDone = std::function<void(nlohmann::json)>;
   using FlagDone = std::function<void(bool)>;
