@@ -18,6 +18,7 @@
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/net/CurlEngine.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/services/PushClient.h"
 #include "platform/services/RecordingPushClient.h"
@@ -74,7 +75,11 @@ struct Shell {
     // The patch-update query answers nothing unless a test asks for the service's own.
     app->hotFix().setUpdateQuery([](YQHotFix::Answer) {});
   }
-  ~Shell() { YQMainViewController::services() = {}; }
+  ~Shell() {
+    // Calls still on their way when a test ends would outlive it (and read as leaks).
+    waitForAnswers();
+    YQMainViewController::services() = {};
+  }
   // A build that already ran once, so no guide.
   static void ranBefore() { YQGlobalConfig::isNewBuildVersion(); }
   void launch() {
@@ -89,9 +94,16 @@ struct Shell {
     driver.advance(1);
   }
   // Runs the main queue until no service call is waiting for its answer.
+  // The activity flag is one flag for all calls, so the engine's own count tells when the
+  // last one is done.
   static bool waitForAnswers() {
-    return platform::MainQueue::shared().runUntil(
-        [] { return !platform::NetworkActivity::isIndicatorVisible(); });
+    auto& queue = platform::MainQueue::shared();
+    const bool answered = queue.runUntil([] {
+      return platform::CurlEngine::shared().transferCount() == 0 &&
+             !platform::NetworkActivity::isIndicatorVisible();
+    });
+    queue.runUntilIdle();
+    return answered;
   }
   template <class T>
   std::shared_ptr<T> shown() {
