@@ -212,6 +212,28 @@ class ApiTableTest : public ::testing::Test {
     EXPECT_TRUE(servicetest::waitFor([&] { return got->has_value(); }));
     return got->value_or("(no callback)");
   }
+  // The same for a plain lambda `(Api&, Report)`.
+  template <class Call>
+  json run(const Call& call) {
+    return run(std::function(call));
+  }
+
+  // Each call is made on a fresh API object and must send one request to its path, which is
+  // answered with `answer`.
+  template <class Api>
+  void expectPaths(const std::vector<std::pair<std::function<void(Api&)>, std::string>>& cases,
+                   const FakeAnswer& answer = FakeAnswer::json(json::object())) {
+    world.service.on("*", ".*", answer);
+    for (const auto& [call, path] : cases) {
+      Api api;
+      const auto before = world.service.requestCount();
+      call(api);
+      ASSERT_TRUE(servicetest::waitFor([&] { return world.service.requestCount() == before + 1; }))
+          << path;
+      EXPECT_EQ(world.service.lastRequest()->path, path);
+      platform::MainQueue::shared().runUntilIdle();
+    }
+  }
 
   template <class Api>
   void checkRequest(const Row<Api>& row) {

@@ -145,11 +145,7 @@ std::vector<Row<Api>> bookRows() {
   };
 }
 
-class YQBooksApiTest : public ApiTableTest {
- protected:
-  // Lets the cases pass plain lambdas.
-  json run(const std::function<void(Api&, Report)>& call) { return ApiTableTest::run<Api>(call); }
-};
+using YQBooksApiTest = ApiTableTest;
 }  // namespace
 
 TEST_F(YQBooksApiTest, EveryOperationAsItsRowSays) { runTable(bookRows()); }
@@ -179,27 +175,20 @@ TEST_F(YQBooksApiTest, AMissingRequiredArgumentSendsNothingAndCallsNothingBack) 
 }
 
 TEST_F(YQBooksApiTest, TheBookCallsCheckNothing) {
-  world.service.on("*", ".*", FakeAnswer::json({{"items", json::array()}}));
   const std::optional<std::string> none;
-  const std::vector<std::pair<std::function<void(Api&)>, std::string>> cases = {
-      {[&](Api& api) { api.getDetailOfBook(none, nullptr); }, "/syw/v2/bookshelf/books/(null)"},
-      {[&](Api& api) { api.getCoursesOfBook(none, nullptr); },
-       "/syw/v2/bookshelf/books/(null)/courses"},
-      {[&](Api& api) { api.getVideosOfBook(none, nullptr); },
-       "/syw/v2/bookshelf/books/(null)/videos"},
-      {[&](Api& api) { api.getAudiosOfBook(none, nullptr); },
-       "/syw/v2/bookshelf/books/(null)/audios"},
-      {[&](Api& api) { api.getArticlesOfBook(none, nullptr); },
-       "/syw/v2/bookshelf/books/(null)/contents"},
-  };
-  for (const auto& [call, path] : cases) {
-    Api api;
-    const auto before = world.service.requestCount();
-    call(api);
-    ASSERT_TRUE(servicetest::waitFor([&] { return world.service.requestCount() == before + 1; }));
-    EXPECT_EQ(world.service.lastRequest()->path, path);
-    platform::MainQueue::shared().runUntilIdle();
-  }
+  expectPaths<Api>(
+      {
+          {[&](Api& api) { api.getDetailOfBook(none, nullptr); }, "/syw/v2/bookshelf/books/(null)"},
+          {[&](Api& api) { api.getCoursesOfBook(none, nullptr); },
+           "/syw/v2/bookshelf/books/(null)/courses"},
+          {[&](Api& api) { api.getVideosOfBook(none, nullptr); },
+           "/syw/v2/bookshelf/books/(null)/videos"},
+          {[&](Api& api) { api.getAudiosOfBook(none, nullptr); },
+           "/syw/v2/bookshelf/books/(null)/audios"},
+          {[&](Api& api) { api.getArticlesOfBook(none, nullptr); },
+           "/syw/v2/bookshelf/books/(null)/contents"},
+      },
+      FakeAnswer::json({{"items", json::array()}}));
 }
 
 TEST_F(YQBooksApiTest, TheScanFoundFlag) {

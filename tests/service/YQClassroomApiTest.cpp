@@ -270,11 +270,7 @@ std::vector<Row<Api>> classroomRows() {
   };
 }
 
-class YQClassroomApiTest : public ApiTableTest {
- protected:
-  // Lets the cases pass plain lambdas.
-  json run(const std::function<void(Api&, Report)>& call) { return ApiTableTest::run<Api>(call); }
-};
+using YQClassroomApiTest = ApiTableTest;
 }  // namespace
 
 TEST_F(YQClassroomApiTest, EveryOperationAsItsRowSays) { runTable(classroomRows()); }
@@ -317,23 +313,14 @@ TEST_F(YQClassroomApiTest, AMissingRequiredArgumentSendsNothingAndCallsNothingBa
 }
 
 TEST_F(YQClassroomApiTest, TheCallsWithoutArgumentTestSendWhateverTheyAreGiven) {
-  world.service.on("*", ".*", FakeAnswer::json(json::object()));
   const std::optional<std::string> none;
   // A missing id goes into the path as the text of nothing; a missing callback is not called.
-  const std::vector<std::pair<std::function<void(Api&)>, std::string>> cases = {
+  expectPaths<Api>({
       {[&](Api& api) { api.getCoursesWithBabyId(none, nullptr); }, "/syw/v2/babies/(null)/courses"},
       {[&](Api& api) { api.getContentOfCourse(none, nullptr); }, "/syw/v2/courses/(null)/contents"},
       {[&](Api& api) { api.updateProgressWithCourseId("1", none, "c9", nullptr); },
        "/syw/v2/babies/(null)/courses/1/contents/c9"},
-  };
-  for (const auto& [call, path] : cases) {
-    Api api;
-    const auto before = world.service.requestCount();
-    call(api);
-    ASSERT_TRUE(servicetest::waitFor([&] { return world.service.requestCount() == before + 1; }));
-    EXPECT_EQ(world.service.lastRequest()->path, path);
-    platform::MainQueue::shared().runUntilIdle();
-  }
+  });
   // The callback of a call whose answer already arrived was simply skipped.
   EXPECT_EQ(run([](Api& api, Report s) {
               api.getContentOfCourse(std::nullopt,
@@ -359,13 +346,16 @@ TEST_F(YQClassroomApiTest, ServiceCodesAndTheInvalidToken) {
 
   // The service's code, also when the error answer would map into a course map; none for an
   // answer that is no dictionary.
-  world.service.on("GET", ".*",
-                   FakeAnswer::json({{"code", "EmptyBabyChannel"}, {"channel_id", 3}}, 400));
-  EXPECT_EQ(run(courseMap), "nil|EmptyBabyChannel");
-  world.service.on("GET", ".*", FakeAnswer::json(json::array({"x"}), 403));
-  EXPECT_EQ(run(courseMap), "nil|nil");
-  world.service.on("GET", ".*", FakeAnswer::empty(404));
-  EXPECT_EQ(run(courseMap), "nil|nil");
+  const std::vector<std::pair<FakeAnswer, std::string>> cases = {
+      {FakeAnswer::json({{"code", "EmptyBabyChannel"}, {"channel_id", 3}}, 400),
+       "nil|EmptyBabyChannel"},
+      {FakeAnswer::json(json::array({"x"}), 403), "nil|nil"},
+      {FakeAnswer::empty(404), "nil|nil"},
+  };
+  for (const auto& [answer, expected] : cases) {
+    world.service.on("GET", ".*", answer);
+    EXPECT_EQ(run(courseMap), expected) << answer.status;
+  }
   EXPECT_EQ(notices.size(), 1u);
 }
 
