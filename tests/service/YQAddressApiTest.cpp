@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "AccountApiTables.h"
+#include "ApiTables.h"
 #include "service/YQAddressApi.h"
 
-using accountapis::fieldsOf;
-using accountapis::Report;
+using apitables::fieldsOf;
+using apitables::Report;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
-using Row = accountapis::Row<YQAddressApi>;
-using ApiCall = std::function<void(YQAddressApi&, accountapis::Report)>;
+using Row = apitables::Row<YQAddressApi>;
+using ApiCall = std::function<void(YQAddressApi&, apitables::Report)>;
 
 namespace {
 
-using YQAddressApiTest = accountapis::ApiTableTest;
+using YQAddressApiTest = apitables::ApiTableTest;
 
 auto provincesDone(const Report& report) {
   return [report](std::optional<YQAddressApi::Provinces> provinces) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "AccountApiTables.h"
+#include "ApiTables.h"
 #include "platform/base/Dates.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
@@ -8,18 +8,18 @@
 #include "platform/ui/Window.h"
 #include "service/YQBabyApi.h"
 
-using accountapis::fieldOf;
-using accountapis::fieldsOf;
-using accountapis::optionalText;
-using accountapis::Report;
+using apitables::field;
+using apitables::fieldOf;
+using apitables::fieldsOf;
+using apitables::Report;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
-using Row = accountapis::Row<YQBabyApi>;
-using ApiCall = std::function<void(YQBabyApi&, accountapis::Report)>;
+using Row = apitables::Row<YQBabyApi>;
+using ApiCall = std::function<void(YQBabyApi&, apitables::Report)>;
 
 namespace {
 
-class YQBabyApiTest : public accountapis::ApiTableTest {
+class YQBabyApiTest : public apitables::ApiTableTest {
  protected:
   void SetUp() override {
     ApiTableTest::SetUp();
@@ -42,7 +42,7 @@ auto babyDone(const Report& report) {
 }
 auto addDone(const Report& report) {
   return [report](std::shared_ptr<YQBabyModel> baby, std::optional<std::string> need) {
-    report(json::array({fieldOf(baby, &YQBabyModel::baby_id), optionalText(need)}));
+    report(json::array({fieldOf(baby, &YQBabyModel::baby_id), field(need)}));
   };
 }
 auto flagDone(const Report& report) {
@@ -274,7 +274,7 @@ TEST_F(YQBabyApiTest, ChildAvatarUploadGoesToTheChildrensAddress) {
   auto request = world.service.lastRequest();
   ASSERT_EQ(request->parts.size(), 1u);
   EXPECT_EQ(request->parts[0].name, "avatar");
-  EXPECT_EQ(request->header("Authorization"), accountapis::expectedAuthorization());
+  EXPECT_EQ(request->header("Authorization"), apitables::expectedAuthorization());
   platform::MainQueue::shared().advance(1);
   platform::Application::shared().resetForTesting();
 }

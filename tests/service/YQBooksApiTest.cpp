@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "CourseApiTables.h"
+#include "ApiTables.h"
 #include "service/YQBooksApi.h"
 
 using nlohmann::json;
 using platform::testing::FakeAnswer;
-using namespace courseapis;
+using namespace apitables;
 
 namespace {
 using Api = YQBooksApi;
 using Book = YQBookOfBookshelfModel;
-
-const char* kLog = "request error:%@, at:%@";
 
 std::string books(const Api::Books& list) { return many(list, &Book::goods_id); }
 
@@ -20,111 +18,69 @@ std::vector<Row<Api>> bookRows() {
   const json oneBook = {{"items", {{{"goods_id", 5}, {"isbn_id", 978}}}}};
   return {
       {"getBookWithISBN:orChannelId:done: (isbn)",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getBookWithISBN("978", std::nullopt,
                              [s](bool found, auto list) { s(joined(found, books(list))); });
        },
-       "GET",
-       "/syw/v2/scan?isbn=978",
-       true,
-       nullptr,
-       true,
-       {{"book_exists", 1}, {"items", {{{"goods_id", 5}}}}},
-       "YES|[5]",
-       "NO|nil",
-       "NO|nil",
-       kLog},
+       "GET", "/syw/v2/scan?isbn=978", true, nullptr,
+       FakeAnswer::json({{"book_exists", 1}, {"items", {{{"goods_id", 5}}}}}), "YES|[5]",
+       notFoundAnswer(), "NO|nil", "NO|nil",
+       "request error:*, at:getBookWithISBN:orChannelId:done:", true},
       {"getBookWithISBN:orChannelId:done: (channel)",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getBookWithISBN("978", "c3",
                              [s](bool found, auto list) { s(joined(found, books(list))); });
        },
-       "GET",
-       "/syw/v2/scan?channel_id=c3",
-       true,
-       nullptr,
-       true,
-       {{"book_exists", 0}, {"items", json::array()}},
-       "NO|[]",
-       "NO|nil",
-       "NO|nil",
-       kLog},
+       "GET", "/syw/v2/scan?channel_id=c3", true, nullptr,
+       FakeAnswer::json({{"book_exists", 0}, {"items", json::array()}}), "NO|[]", notFoundAnswer(),
+       "NO|nil", "NO|nil", "request error:*, at:getBookWithISBN:orChannelId:done:", true},
       {"addToBookshelfWithBookId:done:",
-       [](Api& api, Summary s) {
-         api.addToBookshelfWithBookId("5", [s](bool ok) { s(text(ok)); });
-       },
+       [](Api& api, Report s) { api.addToBookshelfWithBookId("5", [s](bool ok) { s(text(ok)); }); },
        "POST",
        "/syw/v2/user/bookshelf",
        true,
        {{"goods_id", "5"}},
-       false,
-       json::object(),
+       FakeAnswer::json(json::object()),
        "YES",
+       notFoundAnswer(),
        "NO",
        "NO",
-       kLog},
+       "request error:*, at:addToBookshelfWithBookId:done:",
+       false},
       {"getBooksWithGoodsId:done:",
-       [](Api& api, Summary s) {
-         api.getBooksWithGoodsId("5", [s](auto list) { s(books(list)); });
-       },
-       "GET",
-       "/syw/v2/goods/5/books",
-       true,
-       nullptr,
-       true,
-       {{"items", {{{"goods_id", 6}}, {{"goods_id", 7}}}}},
-       "[6,7]",
-       "nil",
-       "nil",
-       nullptr},
+       [](Api& api, Report s) { api.getBooksWithGoodsId("5", [s](auto list) { s(books(list)); }); },
+       "GET", "/syw/v2/goods/5/books", true, nullptr,
+       FakeAnswer::json({{"items", {{{"goods_id", 6}}, {{"goods_id", 7}}}}}), "[6,7]",
+       notFoundAnswer(), "nil", "nil", "", true},
       {"getUserBooksOfBookshelfWithIndex:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getUserBooksOfBookshelfWithIndex(std::nullopt, [s](auto list, auto next, auto total) {
            s(joined(books(list), next, total));
          });
        },
-       "GET",
-       "/syw/v2/user/bookshelf?page=0",
-       true,
-       nullptr,
-       true,
-       {{"items", {{{"goods_id", 5}}}}, {"next_page", 2}, {"total_pages", 3}},
-       "[5]|2|3",
-       "[]|1|1",
-       "nil|1|1",
-       kLog},
+       "GET", "/syw/v2/user/bookshelf?page=0", true, nullptr,
+       FakeAnswer::json({{"items", {{{"goods_id", 5}}}}, {"next_page", 2}, {"total_pages", 3}}),
+       "[5]|2|3", notFoundAnswer(), "[]|1|1", "nil|1|1",
+       "request error:*, at:getUserBooksOfBookshelfWithIndex:done:", true},
       {"getUserRecommendBooksOfBookshelf:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getUserRecommendBooksOfBookshelf([s](auto book) { s(one(book, &Book::goods_id)); });
        },
-       "GET",
-       "/syw/v2/user/bookshelf/recommended",
-       true,
-       nullptr,
-       false,
-       {{"recommendation", {{"goods_id", 9}}}},
-       "9",
-       "nil",
-       "nil",
-       kLog},
+       "GET", "/syw/v2/user/bookshelf/recommended", true, nullptr,
+       FakeAnswer::json({{"recommendation", {{"goods_id", 9}}}}), "9", notFoundAnswer(), "nil",
+       "nil", "request error:*, at:getUserRecommendBooksOfBookshelf:", false},
       {"getBooksOfBookshelfWithIndex:keyword:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getBooksOfBookshelfWithIndex("2", "小猫", [s](auto list, auto next) {
            s(joined(many(list, &Book::goods_id), next));
          });
        },
-       "GET",
-       "/syw/v2/user/bookshelf/search?page=2&q=%E5%B0%8F%E7%8C%AB",
-       true,
-       nullptr,
-       false,
-       {{"items", {{{"goods_id", 5}}}}, {"next_page", -1}},
-       "[5]|-1",
-       "[]|0",
-       "[]|0",
-       kLog},
+       "GET", "/syw/v2/user/bookshelf/search?page=2&q=%E5%B0%8F%E7%8C%AB", true, nullptr,
+       FakeAnswer::json({{"items", {{{"goods_id", 5}}}}, {"next_page", -1}}), "[5]|-1",
+       notFoundAnswer(), "[]|0", "[]|0",
+       "request error:*, at:getBooksOfBookshelfWithIndex:keyword:done:", false},
       {"removeBooksOfBookshelfWithShelfIds:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.removeBooksOfBookshelfWithShelfIds(std::vector<std::string>{"s1", "s2"},
                                                 [s](bool ok) { s(text(ok)); });
        },
@@ -132,109 +88,67 @@ std::vector<Row<Api>> bookRows() {
        "/syw/v2/user/bookshelf",
        true,
        {{"shelf_ids", {"s1", "s2"}}},
-       false,
-       json::object(),
+       FakeAnswer::json(json::object()),
        "YES",
+       notFoundAnswer(),
        "NO",
        "NO",
-       kLog},
+       "request error:*, at:removeBooksOfBookshelfWithShelfIds:done:",
+       false},
       {"getBooksWithKeyword:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getBooksWithKeyword("cat", [s](json answer) { s(text(answer)); });
        },
-       "GET", "/syw/v2/search/books?source=syw-ios&q=cat", false, nullptr, false,
-       json::array({{{"bookname", "Cat"}, {"isbn_id", "1"}}}),
-       R"([{"bookname":"Cat","isbn_id":"1"}])", "null", "null", kLog},
+       "GET", "/syw/v2/search/books?source=syw-ios&q=cat", false, nullptr,
+       FakeAnswer::json(json::array({{{"bookname", "Cat"}, {"isbn_id", "1"}}})),
+       R"([{"bookname":"Cat","isbn_id":"1"}])", notFoundAnswer(), "null", "null",
+       "request error:*, at:getBooksWithKeyword:done:", false},
       {"getDetailOfBook:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getDetailOfBook("978", [s](auto book) { s(one(book, &Book::isbn_id)); });
        },
-       "GET",
-       "/syw/v2/bookshelf/books/978",
-       true,
-       nullptr,
-       true,
-       {{"goods_id", 5}, {"isbn_id", 978}, {"is_course", 1}},
-       "978",
-       "nil",
-       "nil",
-       kLog},
+       "GET", "/syw/v2/bookshelf/books/978", true, nullptr,
+       FakeAnswer::json({{"goods_id", 5}, {"isbn_id", 978}, {"is_course", 1}}), "978",
+       notFoundAnswer(), "nil", "nil", "request error:*, at:getDetailOfBook:done:", true},
       {"getCoursesOfBook:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getCoursesOfBook("978",
                               [s](auto list) { s(many(list, &YQOfferCourseModel::course_id)); });
        },
-       "GET",
-       "/syw/v2/bookshelf/books/978/courses",
-       true,
-       nullptr,
-       true,
-       {{"items", {{{"course_id", 1}}}}},
-       "[1]",
-       "nil",
-       "nil",
-       kLog},
+       "GET", "/syw/v2/bookshelf/books/978/courses", true, nullptr,
+       FakeAnswer::json({{"items", {{{"course_id", 1}}}}}), "[1]", notFoundAnswer(), "nil", "nil",
+       "request error:*, at:getCoursesOfBook:done:", true},
       {"getVideosOfBook:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getVideosOfBook(
              "978", [s](auto list) { s(many(list, &YQCourseResourceModel::resource_id)); });
        },
-       "GET",
-       "/syw/v2/bookshelf/books/978/videos",
-       true,
-       nullptr,
-       true,
-       {{"items", {{{"resource_id", "v1"}}}}},
-       "[v1]",
-       "nil",
-       "nil",
-       kLog},
+       "GET", "/syw/v2/bookshelf/books/978/videos", true, nullptr,
+       FakeAnswer::json({{"items", {{{"resource_id", "v1"}}}}}), "[v1]", notFoundAnswer(), "nil",
+       "nil", "request error:*, at:getVideosOfBook:done:", true},
       {"getAudiosOfBook:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getAudiosOfBook(
              "978", [s](auto list) { s(many(list, &YQCourseResourceModel::resource_id)); });
        },
-       "GET",
-       "/syw/v2/bookshelf/books/978/audios",
-       true,
-       nullptr,
-       true,
-       {{"items", {{{"resource_id", "a1"}}, {{"resource_id", "a2"}}}}},
-       "[a1,a2]",
-       "nil",
-       "nil",
-       kLog},
+       "GET", "/syw/v2/bookshelf/books/978/audios", true, nullptr,
+       FakeAnswer::json({{"items", {{{"resource_id", "a1"}}, {{"resource_id", "a2"}}}}}), "[a1,a2]",
+       notFoundAnswer(), "nil", "nil", "request error:*, at:getAudiosOfBook:done:", true},
       {"getArticlesOfBook:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getArticlesOfBook(
              "978", [s](auto list) { s(many(list, &YQArticleOfBookModel::content_id)); });
        },
-       "GET",
-       "/syw/v2/bookshelf/books/978/contents",
-       true,
-       nullptr,
-       true,
-       {{"items", {{{"content_id", "c1"}}}}},
-       "[c1]",
-       "nil",
-       "nil",
-       kLog},
+       "GET", "/syw/v2/bookshelf/books/978/contents", true, nullptr,
+       FakeAnswer::json({{"items", {{{"content_id", "c1"}}}}}), "[c1]", notFoundAnswer(), "nil",
+       "nil", "request error:*, at:getArticlesOfBook:done:", true},
   };
 }
 
-class YQBooksApiTest : public ApiTableTest {
- protected:
-  std::string run(const std::function<void(Api&, Summary)>& call) {
-    Api api;
-    auto got = std::make_shared<std::optional<std::string>>();
-    call(api, [got](std::string summary) { *got = std::move(summary); });
-    EXPECT_TRUE(servicetest::waitFor([&] { return got->has_value(); }));
-    return got->value_or("(no callback)");
-  }
-};
+using YQBooksApiTest = ApiTableTest;
 }  // namespace
 
-TEST_F(YQBooksApiTest, EveryOperationAsItsRowSays) { runRows(bookRows()); }
+TEST_F(YQBooksApiTest, EveryOperationAsItsRowSays) { runTable(bookRows()); }
 
 TEST_F(YQBooksApiTest, AMissingRequiredArgumentSendsNothingAndCallsNothingBack) {
   world.service.on("*", ".*", FakeAnswer::json(json::object()));
@@ -261,31 +175,24 @@ TEST_F(YQBooksApiTest, AMissingRequiredArgumentSendsNothingAndCallsNothingBack) 
 }
 
 TEST_F(YQBooksApiTest, TheBookCallsCheckNothing) {
-  world.service.on("*", ".*", FakeAnswer::json({{"items", json::array()}}));
   const std::optional<std::string> none;
-  const std::vector<std::pair<std::function<void(Api&)>, std::string>> cases = {
-      {[&](Api& api) { api.getDetailOfBook(none, nullptr); }, "/syw/v2/bookshelf/books/(null)"},
-      {[&](Api& api) { api.getCoursesOfBook(none, nullptr); },
-       "/syw/v2/bookshelf/books/(null)/courses"},
-      {[&](Api& api) { api.getVideosOfBook(none, nullptr); },
-       "/syw/v2/bookshelf/books/(null)/videos"},
-      {[&](Api& api) { api.getAudiosOfBook(none, nullptr); },
-       "/syw/v2/bookshelf/books/(null)/audios"},
-      {[&](Api& api) { api.getArticlesOfBook(none, nullptr); },
-       "/syw/v2/bookshelf/books/(null)/contents"},
-  };
-  for (const auto& [call, path] : cases) {
-    Api api;
-    const auto before = world.service.requestCount();
-    call(api);
-    ASSERT_TRUE(servicetest::waitFor([&] { return world.service.requestCount() == before + 1; }));
-    EXPECT_EQ(world.service.lastRequest()->path, path);
-    platform::MainQueue::shared().runUntilIdle();
-  }
+  expectPaths<Api>(
+      {
+          {[&](Api& api) { api.getDetailOfBook(none, nullptr); }, "/syw/v2/bookshelf/books/(null)"},
+          {[&](Api& api) { api.getCoursesOfBook(none, nullptr); },
+           "/syw/v2/bookshelf/books/(null)/courses"},
+          {[&](Api& api) { api.getVideosOfBook(none, nullptr); },
+           "/syw/v2/bookshelf/books/(null)/videos"},
+          {[&](Api& api) { api.getAudiosOfBook(none, nullptr); },
+           "/syw/v2/bookshelf/books/(null)/audios"},
+          {[&](Api& api) { api.getArticlesOfBook(none, nullptr); },
+           "/syw/v2/bookshelf/books/(null)/contents"},
+      },
+      FakeAnswer::json({{"items", json::array()}}));
 }
 
 TEST_F(YQBooksApiTest, TheScanFoundFlag) {
-  auto scan = [](Api& api, Summary s) {
+  auto scan = [](Api& api, Report s) {
     api.getBookWithISBN("978", std::nullopt,
                         [s](bool found, auto list) { s(joined(found, books(list))); });
   };
@@ -307,7 +214,7 @@ TEST_F(YQBooksApiTest, TheScanFoundFlag) {
 }
 
 TEST_F(YQBooksApiTest, BookshelfPagesKeepTheirCursorsWhenTheBooksDoNotMap) {
-  auto page = [](Api& api, Summary s) {
+  auto page = [](Api& api, Report s) {
     api.getUserBooksOfBookshelfWithIndex(
         "3", [s](auto list, auto next, auto total) { s(joined(books(list), next, total)); });
   };
@@ -324,7 +231,7 @@ TEST_F(YQBooksApiTest, BookshelfPagesKeepTheirCursorsWhenTheBooksDoNotMap) {
   EXPECT_EQ(world.service.lastRequest()->target, "/syw/v2/user/bookshelf?page=3");
 
   // The search starts at page "0" and never hands over nothing.
-  auto search = [](Api& api, Summary s) {
+  auto search = [](Api& api, Report s) {
     api.getBooksOfBookshelfWithIndex(std::nullopt, "cat", [s](auto list, auto next) {
       s(joined(many(list, &Book::goods_id), next));
     });
@@ -337,7 +244,7 @@ TEST_F(YQBooksApiTest, BookshelfPagesKeepTheirCursorsWhenTheBooksDoNotMap) {
 }
 
 TEST_F(YQBooksApiTest, SingleBooksAndTheKeywordSearch) {
-  auto recommended = [](Api& api, Summary s) {
+  auto recommended = [](Api& api, Report s) {
     api.getUserRecommendBooksOfBookshelf([s](auto book) { s(one(book, &Book::goods_id)); });
   };
   for (const json& answer : {json{{"recommendation", nullptr}}, json::object(), json::array()}) {
@@ -351,13 +258,13 @@ TEST_F(YQBooksApiTest, SingleBooksAndTheKeywordSearch) {
   ASSERT_FALSE(log.empty());
   EXPECT_NE(log.back().find("getUserRecommendBooksOfBookshelf:"), std::string::npos);
 
-  auto detail = [](Api& api, Summary s) {
+  auto detail = [](Api& api, Report s) {
     api.getDetailOfBook("978", [s](auto book) { s(one(book, &Book::isbn_id)); });
   };
   world.service.on("GET", ".*", FakeAnswer::json(json::array({{{"isbn_id", "1"}}})));
   EXPECT_EQ(run(detail), "nil");
 
-  auto keyword = [](Api& api, Summary s) {
+  auto keyword = [](Api& api, Report s) {
     api.getBooksWithKeyword("小 猫&q=x", [s](json answer) { s(text(answer)); });
   };
   world.service.on("GET", ".*", FakeAnswer::json({{"items", json::array()}}));
@@ -368,7 +275,7 @@ TEST_F(YQBooksApiTest, SingleBooksAndTheKeywordSearch) {
 }
 
 TEST_F(YQBooksApiTest, GoodsBooksKeepQuiet) {
-  auto goods = [](Api& api, Summary s) {
+  auto goods = [](Api& api, Report s) {
     api.getBooksWithGoodsId("5", [s](auto list) { s(books(list)); });
   };
   world.service.on("GET", ".*", FakeAnswer::json({{"items", {{{"goods_name", 1}}}}}));

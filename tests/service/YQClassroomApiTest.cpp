@@ -2,178 +2,121 @@
 
 #include <algorithm>
 
-#include "CourseApiTables.h"
+#include "ApiTables.h"
 #include "platform/base/NotificationCenter.h"
 #include "service/YQApiRuquest.h"
 #include "service/YQClassroomApi.h"
 
 using nlohmann::json;
 using platform::testing::FakeAnswer;
-using namespace courseapis;
+using namespace apitables;
 
 namespace {
 using Api = YQClassroomApi;
 using M = YQCourseMapModel;
 
-const char* kLog = "request error = %@, at:%@";
-const char* kMapLog = "reqeust error = %@, at:%@";
-const char* kHomeLog = "request error:%@, at:%@";
-const char* kShortLog = "request error:%@";
-
 // Every operation as one row: its request, then what a 200, a 404 and a 503 give.
 std::vector<Row<Api>> classroomRows() {
   return {
       {"getCourseMapWithBabyId:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getCourseMapWithBabyId(
              "4", [s](auto map, auto code) { s(joined(one(map, &M::channel_id), code)); });
        },
-       "GET",
-       "/syw/v2/babies/4/coursemap",
-       true,
-       nullptr,
-       true,
-       {{"channel_id", 5}, {"courses", json::array()}},
-       "5|nil",
-       "nil|NotFound",
-       "nil|nil",
-       kMapLog},
+       "GET", "/syw/v2/babies/4/coursemap", true, nullptr,
+       FakeAnswer::json({{"channel_id", 5}, {"courses", json::array()}}), "5|nil", notFoundAnswer(),
+       "nil|NotFound", "nil|nil", "reqeust error = *, at:getCourseMapWithBabyId:done:", true},
       {"getCourseWithCourseId:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getCourseWithCourseId(
              "12", [s](auto course) { s(one(course, &YQOfferCourseModel::course_id)); });
        },
-       "GET",
-       "/syw/v2/course/12",
-       true,
-       nullptr,
-       false,
-       {{"course_id", 12}},
-       "12",
-       "nil",
-       "nil",
-       kLog},
+       "GET", "/syw/v2/course/12", true, nullptr, FakeAnswer::json({{"course_id", 12}}), "12",
+       notFoundAnswer(), "nil", "nil", "request error = *, at:getCourseWithCourseId:done:", false},
       {"getSectionsOfCourse:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getSectionsOfCourse(
              "12", [s](auto list) { s(many(list, &YQCourseSectionModel::section_id)); });
        },
-       "GET",
-       "/syw/v2/courses/12/sections",
-       true,
-       nullptr,
-       true,
-       {{"items", {{{"section_id", 3}}}}},
-       "[3]",
-       "nil",
-       "nil",
-       kLog},
+       "GET", "/syw/v2/courses/12/sections", true, nullptr,
+       FakeAnswer::json({{"items", {{{"section_id", 3}}}}}), "[3]", notFoundAnswer(), "nil", "nil",
+       "request error = *, at:getSectionsOfCourse:done:", true},
       {"getSectionResourceOfCourse:sectionId:type:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getSectionResourceOfCourse("12", "34", "9", [s](auto list) {
            s(many(list, &YQCourseResourceModel::resource_id));
          });
        },
-       "GET",
-       "/syw/v2/courses/12/sections/34/resources/9",
-       true,
-       nullptr,
-       true,
-       {{"items", {{{"resource_id", "r1"}}}}},
-       "[r1]",
-       "nil",
-       "nil",
-       kLog},
+       "GET", "/syw/v2/courses/12/sections/34/resources/9", true, nullptr,
+       FakeAnswer::json({{"items", {{{"resource_id", "r1"}}}}}), "[r1]", notFoundAnswer(), "nil",
+       "nil", "request error = *, at:getSectionResourceOfCourse:sectionId:type:done:", true},
       {"getSectionResourceOfCourse:sectionId:type:done: (videos)",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getSectionVideosOfCourse(
              "12", "34", [s](auto list) { s(many(list, &YQCourseResourceModel::resource_id)); });
        },
-       "GET",
-       "/syw/v2/courses/12/sections/34/resources/2",
-       true,
-       nullptr,
-       true,
-       {{"items", {{{"resource_id", "v1"}}, {{"resource_id", "v2"}}}}},
-       "[v1,v2]",
-       "nil",
-       "nil",
-       kLog},
+       "GET", "/syw/v2/courses/12/sections/34/resources/2", true, nullptr,
+       FakeAnswer::json({{"items", {{{"resource_id", "v1"}}, {{"resource_id", "v2"}}}}}), "[v1,v2]",
+       notFoundAnswer(), "nil", "nil",
+       "request error = *, at:getSectionResourceOfCourse:sectionId:type:done:", true},
       {"getSectionResourceOfCourse:sectionId:type:done: (audios)",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getSectionAudiosOfCourse(
              "12", "34", [s](auto list) { s(many(list, &YQCourseResourceModel::resource_id)); });
        },
-       "GET",
-       "/syw/v2/courses/12/sections/34/resources/3",
-       true,
-       nullptr,
-       true,
-       {{"items", json::array()}},
-       "[]",
-       "nil",
-       "nil",
-       kLog},
+       "GET", "/syw/v2/courses/12/sections/34/resources/3", true, nullptr,
+       FakeAnswer::json({{"items", json::array()}}), "[]", notFoundAnswer(), "nil", "nil",
+       "request error = *, at:getSectionResourceOfCourse:sectionId:type:done:", true},
       {"getSectionTestOfCourse:sectionId:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getSectionTestOfCourse(
              "12", "34", [s](auto list) { s(many(list, &YQCourseTestModel::practice_type)); });
        },
-       "GET",
-       "/syw/v2/courses/12/sections/34/practices",
-       true,
-       nullptr,
-       true,
-       {{"items", {{{"practice_id", "p1"}, {"practice_type", "2"}}}}},
-       "[2]",
-       "nil",
-       "nil",
-       kLog},
+       "GET", "/syw/v2/courses/12/sections/34/practices", true, nullptr,
+       FakeAnswer::json({{"items", {{{"practice_id", "p1"}, {"practice_type", "2"}}}}}), "[2]",
+       notFoundAnswer(), "nil", "nil",
+       "request error = *, at:getSectionTestOfCourse:sectionId:done:", true},
       {"getCourseReport:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getCourseReport("12",
                              [s](auto report) { s(one(report, &YQCourseReportModel::score)); });
        },
-       "GET",
-       "/syw/v2/courses/12/reports",
-       true,
-       nullptr,
-       true,
-       {{"score", 87.6}, {"reports", {{{"sentence", "Hi"}}}}},
-       "87",
-       "nil",
-       "nil",
-       kLog},
+       "GET", "/syw/v2/courses/12/reports", true, nullptr,
+       FakeAnswer::json({{"score", 87.6}, {"reports", {{{"sentence", "Hi"}}}}}), "87",
+       notFoundAnswer(), "nil", "nil", "request error = *, at:getCourseReport:done:", true},
       {"updateSectionReadDuration:ofCourseId:sectionId:resourceId:babyId:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.updateSectionReadDuration(0, "1", "2", "3", "4", [s](bool ok) { s(text(ok)); });
        },
        "PUT",
        "/syw/v2/babies/4/courses/1/sections/2/resources/3",
        true,
        {{"duration", 0}},
-       false,
-       json::object(),
+       FakeAnswer::json(json::object()),
        "YES",
+       notFoundAnswer(),
        "NO",
        "NO",
-       kLog},
+       "request error = *, "
+       "at:updateSectionReadDuration:ofCourseId:sectionId:resourceId:babyId:done:",
+       false},
       {"updateTestScore:courseId:sectionId:testId:babyId:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.updateTestScore(95, "1", "2", "5", "4", [s](bool ok) { s(text(ok)); });
        },
        "PUT",
        "/syw/v2/babies/4/courses/1/sections/2/practices/5",
        true,
        {{"score", 95}},
-       false,
-       json::object(),
+       FakeAnswer::json(json::object()),
        "YES",
+       notFoundAnswer(),
        "NO",
        "NO",
-       kLog},
+       "request error = *, at:updateTestScore:courseId:sectionId:testId:babyId:done:",
+       false},
       {"updateCompleteStateOfCourseId:sectionId:babyId:from:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.updateCompleteStateOfCourseId("1", "2", "4", std::nullopt,
                                            [s](bool ok) { s(text(ok)); });
        },
@@ -181,14 +124,15 @@ std::vector<Row<Api>> classroomRows() {
        "/syw/v2/babies/4/courses/1/sections/2",
        true,
        {{"course_from", "course"}},
-       false,
-       json::object(),
+       FakeAnswer::json(json::object()),
        "YES",
+       notFoundAnswer(),
        "NO",
        "NO",
-       kLog},
+       "request error = *, at:updateCompleteStateOfCourseId:sectionId:babyId:from:done:",
+       false},
       {"updateCompleteStateOfCourseId:sectionId:babyId:from:done: (bookshelf)",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.updateCompleteStateOfCourseId("1", "2", "4", "bookshelf",
                                            [s](bool ok) { s(text(ok)); });
        },
@@ -196,85 +140,61 @@ std::vector<Row<Api>> classroomRows() {
        "/syw/v2/babies/4/courses/1/sections/2",
        true,
        {{"course_from", "bookshelf"}},
-       false,
-       json::object(),
+       FakeAnswer::json(json::object()),
        "YES",
+       notFoundAnswer(),
        "NO",
        "NO",
-       kLog},
+       "request error = *, at:updateCompleteStateOfCourseId:sectionId:babyId:from:done:",
+       false},
       {"updateCompleteCourseMission:courseId:babyId:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.updateCompleteCourseMission("6", "1", "4", [s](bool ok) { s(text(ok)); });
        },
-       "PUT", "/syw/v2/babies/4/courses/1/missions/6", true, nullptr, false, json::object(), "YES",
-       "NO", "NO", kLog},
+       "PUT", "/syw/v2/babies/4/courses/1/missions/6", true, nullptr,
+       FakeAnswer::json(json::object()), "YES", notFoundAnswer(), "NO", "NO",
+       "request error = *, at:updateCompleteCourseMission:courseId:babyId:done:", false},
       {"getChannelTheory:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getChannelTheory(
              "7", [s](auto theory) { s(one(theory, &YQChannelTheoryModel::channel_id)); });
        },
-       "GET",
-       "/syw/v2/channels/7/theory",
-       true,
-       nullptr,
-       true,
-       {{"channel_id", 7}, {"introduce", "绘本"}},
-       "7",
-       "nil",
-       "nil",
-       kMapLog},
+       "GET", "/syw/v2/channels/7/theory", true, nullptr,
+       FakeAnswer::json({{"channel_id", 7}, {"introduce", "绘本"}}), "7", notFoundAnswer(), "nil",
+       "nil", "reqeust error = *, at:getChannelTheory:done:", true},
       {"getChannelCourses:page:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getChannelCourses("7", std::nullopt, [s](auto list, auto next, auto sort) {
            s(joined(many(list, &YQChannelTheoryCourseModel::course_id), next, sort));
          });
        },
-       "GET",
-       "/syw/v2/channels/7/courses?page=1",
-       true,
-       nullptr,
-       true,
-       {{"items", {{{"course_id", 1}, {"course_name", "a"}}}},
-        {"next_page", 2},
-        {"sort_by_stage", 1}},
-       "[1]|2|1",
-       "nil|(null)|(null)",
-       "nil|-1|0",
-       kMapLog},
+       "GET", "/syw/v2/channels/7/courses?page=1", true, nullptr,
+       FakeAnswer::json({{"items", {{{"course_id", 1}, {"course_name", "a"}}}},
+                         {"next_page", 2},
+                         {"sort_by_stage", 1}}),
+       "[1]|2|1", notFoundAnswer(), "nil|(null)|(null)", "nil|-1|0",
+       "reqeust error = *, at:getChannelCourses:page:done:", true},
       {"getChannels:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getChannels([s](auto list, auto fallback) {
            s(joined(many(list, &YQChannelModel::channel_id),
                     one(fallback, &YQChannelModel::channel_id)));
          });
        },
-       "GET",
-       "/syw/v2/channels/parents",
-       false,
-       nullptr,
-       false,
-       {{"items", {{{"channel_id", "c1"}}}}, {"default_channel", {{"channel_id", "c0"}}}},
-       "[c1]|c0",
-       "nil|nil",
-       "nil|nil",
-       kShortLog},
+       "GET", "/syw/v2/channels/parents", false, nullptr,
+       FakeAnswer::json(
+           {{"items", {{{"channel_id", "c1"}}}}, {"default_channel", {{"channel_id", "c0"}}}}),
+       "[c1]|c0", notFoundAnswer(), "nil|nil", "nil|nil", "request error:*", false},
       {"gethomeChannelsWithId:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.gethomeChannelsWithId("7",
                                    [s](auto list) { s(many(list, &YQChannelModel::channel_id)); });
        },
-       "GET",
-       "/syw/v2/channels/7/children",
-       false,
-       nullptr,
-       false,
-       {{"items", {{{"channel_id", "c1"}}, {{"channel_id", "c2"}}}}},
-       "[c1,c2]",
-       "nil",
-       "nil",
-       kShortLog},
+       "GET", "/syw/v2/channels/7/children", false, nullptr,
+       FakeAnswer::json({{"items", {{{"channel_id", "c1"}}, {{"channel_id", "c2"}}}}}), "[c1,c2]",
+       notFoundAnswer(), "nil", "nil", "request error:*", false},
       {"getBooksOfChannel:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getBooksOfChannel("7", [s](auto list, auto facts) {
            std::string described = "nil";
            if (facts) {
@@ -284,128 +204,76 @@ std::vector<Row<Api>> classroomRows() {
            s(joined(many(list, &YQBookOfChannelModel::isbn_id), described));
          });
        },
-       "GET",
-       "/syw/v2/channels/7/books",
-       true,
-       nullptr,
-       true,
-       {{"items", {{{"isbn_id", "i1"}}}},
-        {"introduce_img", "https://img.example/7.png"},
-        {"fit_age", "3-5岁"},
-        {"channel_name", "启蒙"}},
+       "GET", "/syw/v2/channels/7/books", true, nullptr,
+       FakeAnswer::json({{"items", {{{"isbn_id", "i1"}}}},
+                         {"introduce_img", "https://img.example/7.png"},
+                         {"fit_age", "3-5岁"},
+                         {"channel_name", "启蒙"}}),
        "[i1]|channel_name=启蒙;fit_age=3-5岁;introduce_img=https://img.example/7.png;",
-       "nil|nil",
-       "nil|nil",
-       kHomeLog},
+       notFoundAnswer(), "nil|nil", "nil|nil", "request error:*, at:getBooksOfChannel:done:", true},
       {"getBooksWithGoodsId:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getBooksWithGoodsId("8",
                                  [s](auto list) { s(many(list, &YQBookOfChannelModel::isbn_id)); });
        },
-       "GET",
-       "/syw/v2/goods/8/books",
-       true,
-       nullptr,
-       true,
-       {{"items", {{{"isbn_id", "i2"}}}}},
-       "[i2]",
-       "nil",
-       "nil",
-       kShortLog},
+       "GET", "/syw/v2/goods/8/books", true, nullptr,
+       FakeAnswer::json({{"items", {{{"isbn_id", "i2"}}}}}), "[i2]", notFoundAnswer(), "nil", "nil",
+       "request error:*", true},
       {"getArticlesOfBook:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getArticlesOfBook(
              "978", [s](auto list) { s(many(list, &YQArticleOfBookModel::content_id)); });
        },
-       "GET",
-       "/syw/v2/books/978/contents",
-       true,
-       nullptr,
-       true,
-       {{"items", {{{"content_id", "c1"}}}}},
-       "[c1]",
-       "nil",
-       "nil",
-       kShortLog},
+       "GET", "/syw/v2/books/978/contents", true, nullptr,
+       FakeAnswer::json({{"items", {{{"content_id", "c1"}}}}}), "[c1]", notFoundAnswer(), "nil",
+       "nil", "request error:*", true},
       {"getCoursesWithBabyId:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getCoursesWithBabyId("4", [s](auto courses, auto code) {
            s(joined(one(courses, &YQCourseModel::channel_id), code));
          });
        },
-       "GET",
-       "/syw/v2/babies/4/courses",
-       true,
-       nullptr,
-       true,
-       {{"baby_channel", {{"channel_id", 12}}}, {"current_course", {{"course_id", 1}}}},
-       "12|nil",
-       "nil|NotFound",
-       "nil|nil",
-       kHomeLog},
+       "GET", "/syw/v2/babies/4/courses", true, nullptr,
+       FakeAnswer::json(
+           {{"baby_channel", {{"channel_id", 12}}}, {"current_course", {{"course_id", 1}}}}),
+       "12|nil", notFoundAnswer(), "nil|NotFound", "nil|nil",
+       "request error:*, at:getCoursesWithBabyId:done:", true},
       {"getHistoryCoursesWithBabyId:index:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getHistoryCoursesWithBabyId("4", "20", [s](auto list, auto next, auto code) {
            s(joined(many(list, &YQOfferCourseModel::course_id), next, code));
          });
        },
-       "GET",
-       "/syw/v2/babies/4/courses/history?offset=20",
-       true,
-       nullptr,
-       false,
-       {{"pre_courses", {{{"course_id", 1}, {"course_name", "a"}}}}, {"next", 40}},
-       "[1]|40|nil",
-       "nil|0|NotFound",
-       "nil|0|nil",
-       "request error:%@ ,at:%@"},
+       "GET", "/syw/v2/babies/4/courses/history?offset=20", true, nullptr,
+       FakeAnswer::json(
+           {{"pre_courses", {{{"course_id", 1}, {"course_name", "a"}}}}, {"next", 40}}),
+       "[1]|40|nil", notFoundAnswer(), "nil|0|NotFound", "nil|0|nil",
+       "request error:* ,at:getHistoryCoursesWithBabyId:index:done:", false},
       {"getContentOfCourse:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.getContentOfCourse(
              "12", [s](auto list) { s(many(list, &YQCourseContentModel::content_id)); });
        },
-       "GET",
-       "/syw/v2/courses/12/contents",
-       true,
-       nullptr,
-       true,
-       {{"contents", {{{"content_id", "c1"}}, {{"content_id", "c2"}}}}},
-       "[c1,c2]",
-       "[]",
-       "[]",
-       kHomeLog},
+       "GET", "/syw/v2/courses/12/contents", true, nullptr,
+       FakeAnswer::json({{"contents", {{{"content_id", "c1"}}, {{"content_id", "c2"}}}}}),
+       "[c1,c2]", notFoundAnswer(), "[]", "[]",
+       "request error:*, at:getContentOfCourse:done:", true},
       {"updateProgressWithCourseId:babyId:contentId:done:",
-       [](Api& api, Summary s) {
+       [](Api& api, Report s) {
          api.updateProgressWithCourseId("1", "4", "c9",
                                         [s](bool ok, json answer) { s(joined(ok, answer)); });
        },
-       "PUT",
-       "/syw/v2/babies/4/courses/1/contents/c9",
-       true,
-       nullptr,
-       false,
-       {{"is_read", 1}},
-       R"(YES|{"is_read":1})",
-       R"(NO|{"code":"NotFound","message":"没有找到"})",
-       "NO|null",
-       kHomeLog},
+       "PUT", "/syw/v2/babies/4/courses/1/contents/c9", true, nullptr,
+       FakeAnswer::json({{"is_read", 1}}), R"(YES|{"is_read":1})", notFoundAnswer(),
+       R"(NO|{"code":"NotFound","message":"没有找到"})", "NO|null",
+       "request error:*, at:updateProgressWithCourseId:babyId:contentId:done:", false},
   };
 }
 
-class YQClassroomApiTest : public ApiTableTest {
- protected:
-  // Runs one call and gives its summary once the callback came.
-  std::string run(const std::function<void(Api&, Summary)>& call) {
-    Api api;
-    auto got = std::make_shared<std::optional<std::string>>();
-    call(api, [got](std::string summary) { *got = std::move(summary); });
-    EXPECT_TRUE(servicetest::waitFor([&] { return got->has_value(); }));
-    return got->value_or("(no callback)");
-  }
-};
+using YQClassroomApiTest = ApiTableTest;
 }  // namespace
 
-TEST_F(YQClassroomApiTest, EveryOperationAsItsRowSays) { runRows(classroomRows()); }
+TEST_F(YQClassroomApiTest, EveryOperationAsItsRowSays) { runTable(classroomRows()); }
 
 TEST_F(YQClassroomApiTest, AMissingRequiredArgumentSendsNothingAndCallsNothingBack) {
   world.service.on("*", ".*", FakeAnswer::json(json::object()));
@@ -445,25 +313,16 @@ TEST_F(YQClassroomApiTest, AMissingRequiredArgumentSendsNothingAndCallsNothingBa
 }
 
 TEST_F(YQClassroomApiTest, TheCallsWithoutArgumentTestSendWhateverTheyAreGiven) {
-  world.service.on("*", ".*", FakeAnswer::json(json::object()));
   const std::optional<std::string> none;
   // A missing id goes into the path as the text of nothing; a missing callback is not called.
-  const std::vector<std::pair<std::function<void(Api&)>, std::string>> cases = {
+  expectPaths<Api>({
       {[&](Api& api) { api.getCoursesWithBabyId(none, nullptr); }, "/syw/v2/babies/(null)/courses"},
       {[&](Api& api) { api.getContentOfCourse(none, nullptr); }, "/syw/v2/courses/(null)/contents"},
       {[&](Api& api) { api.updateProgressWithCourseId("1", none, "c9", nullptr); },
        "/syw/v2/babies/(null)/courses/1/contents/c9"},
-  };
-  for (const auto& [call, path] : cases) {
-    Api api;
-    const auto before = world.service.requestCount();
-    call(api);
-    ASSERT_TRUE(servicetest::waitFor([&] { return world.service.requestCount() == before + 1; }));
-    EXPECT_EQ(world.service.lastRequest()->path, path);
-    platform::MainQueue::shared().runUntilIdle();
-  }
+  });
   // The callback of a call whose answer already arrived was simply skipped.
-  EXPECT_EQ(run([](Api& api, Summary s) {
+  EXPECT_EQ(run([](Api& api, Report s) {
               api.getContentOfCourse(std::nullopt,
                                      [s](auto list) { s(std::to_string(list.size())); });
             }),
@@ -475,7 +334,7 @@ TEST_F(YQClassroomApiTest, ServiceCodesAndTheInvalidToken) {
   platform::NotificationCenter::defaultCenter().addObserver(
       YQApiRuquest::kInvalidTokenNotification,
       [&](const platform::Notification& n) { notices.push_back(n.userInfo); });
-  auto courseMap = [](Api& api, Summary s) {
+  auto courseMap = [](Api& api, Report s) {
     api.getCourseMapWithBabyId(
         "4", [s](auto map, auto code) { s(joined(one(map, &M::channel_id), code)); });
   };
@@ -487,18 +346,21 @@ TEST_F(YQClassroomApiTest, ServiceCodesAndTheInvalidToken) {
 
   // The service's code, also when the error answer would map into a course map; none for an
   // answer that is no dictionary.
-  world.service.on("GET", ".*",
-                   FakeAnswer::json({{"code", "EmptyBabyChannel"}, {"channel_id", 3}}, 400));
-  EXPECT_EQ(run(courseMap), "nil|EmptyBabyChannel");
-  world.service.on("GET", ".*", FakeAnswer::json(json::array({"x"}), 403));
-  EXPECT_EQ(run(courseMap), "nil|nil");
-  world.service.on("GET", ".*", FakeAnswer::empty(404));
-  EXPECT_EQ(run(courseMap), "nil|nil");
+  const std::vector<std::pair<FakeAnswer, std::string>> cases = {
+      {FakeAnswer::json({{"code", "EmptyBabyChannel"}, {"channel_id", 3}}, 400),
+       "nil|EmptyBabyChannel"},
+      {FakeAnswer::json(json::array({"x"}), 403), "nil|nil"},
+      {FakeAnswer::empty(404), "nil|nil"},
+  };
+  for (const auto& [answer, expected] : cases) {
+    world.service.on("GET", ".*", answer);
+    EXPECT_EQ(run(courseMap), expected) << answer.status;
+  }
   EXPECT_EQ(notices.size(), 1u);
 }
 
 TEST_F(YQClassroomApiTest, ReportsAreYesForEvery2xxOnly) {
-  auto score = [](Api& api, Summary s) {
+  auto score = [](Api& api, Report s) {
     api.updateTestScore(-5, "1", "2", "5", "4", [s](bool ok) { s(text(ok)); });
   };
   const std::vector<std::pair<FakeAnswer, std::string>> cases = {
@@ -515,7 +377,7 @@ TEST_F(YQClassroomApiTest, ReportsAreYesForEvery2xxOnly) {
 }
 
 TEST_F(YQClassroomApiTest, ListsAreNothingWhenTheyDoNotMap) {
-  auto sections = [](Api& api, Summary s) {
+  auto sections = [](Api& api, Report s) {
     api.getSectionsOfCourse("12",
                             [s](auto list) { s(many(list, &YQCourseSectionModel::section_id)); });
   };
@@ -538,7 +400,7 @@ TEST_F(YQClassroomApiTest, HomeAnswersOfOtherShapes) {
   // The home channels also come as a bare list.
   world.service.on("GET", "/syw/v2/channels/7/children",
                    FakeAnswer::json({{{"channel_id", "c1"}}, {{"channel_id", "c2"}}}));
-  EXPECT_EQ(run([](Api& api, Summary s) {
+  EXPECT_EQ(run([](Api& api, Report s) {
               api.gethomeChannelsWithId(
                   "7", [s](auto list) { s(many(list, &YQChannelModel::channel_id)); });
             }),
@@ -546,7 +408,7 @@ TEST_F(YQClassroomApiTest, HomeAnswersOfOtherShapes) {
 
   // The parent channels need a dictionary: a list gives neither value.
   world.service.on("GET", "/syw/v2/channels/parents", FakeAnswer::json({{{"channel_id", "c1"}}}));
-  EXPECT_EQ(run([](Api& api, Summary s) {
+  EXPECT_EQ(run([](Api& api, Report s) {
               api.getChannels([s](auto list, auto fallback) {
                 s(joined(many(list, &YQChannelModel::channel_id),
                          one(fallback, &YQChannelModel::channel_id)));
@@ -559,7 +421,7 @@ TEST_F(YQClassroomApiTest, HomeAnswersOfOtherShapes) {
       "GET", "/syw/v2/channels/7/books",
       FakeAnswer::json(
           {{"items", json::array()}, {"channel_name", 12}, {"introduce_img", nullptr}}));
-  EXPECT_EQ(run([](Api& api, Summary s) {
+  EXPECT_EQ(run([](Api& api, Report s) {
               api.getBooksOfChannel("7", [s](auto list, auto facts) {
                 ASSERT_TRUE(facts);
                 s(joined(many(list, &YQBookOfChannelModel::isbn_id), facts->at("channel_name"),
@@ -570,7 +432,7 @@ TEST_F(YQClassroomApiTest, HomeAnswersOfOtherShapes) {
 }
 
 TEST_F(YQClassroomApiTest, CourseContentsAreNeverNothing) {
-  auto contents = [](Api& api, Summary s) {
+  auto contents = [](Api& api, Report s) {
     api.getContentOfCourse("12",
                            [s](auto list) { s(many(list, &YQCourseContentModel::content_id)); });
   };
@@ -588,7 +450,7 @@ TEST_F(YQClassroomApiTest, CourseContentsAreNeverNothing) {
 
 TEST_F(YQClassroomApiTest, PagingCursors) {
   auto history = [](const std::optional<std::string>& index) {
-    return [index](Api& api, Summary s) {
+    return [index](Api& api, Report s) {
       api.getHistoryCoursesWithBabyId("4", index, [s](auto list, auto next, auto code) {
         s(joined(many(list, &YQOfferCourseModel::course_id), next, code));
       });
@@ -605,7 +467,7 @@ TEST_F(YQClassroomApiTest, PagingCursors) {
 
 TEST_F(YQClassroomApiTest, ValuesStayInsideTheirPlaceOfThePath) {
   world.service.on("*", ".*", FakeAnswer::json(json::object()));
-  EXPECT_EQ(run([](Api& api, Summary s) {
+  EXPECT_EQ(run([](Api& api, Report s) {
               api.getChannelCourses("7/courses?page=9", "2&x=1",
                                     [s](auto, auto next, auto) { s(next); });
             }),

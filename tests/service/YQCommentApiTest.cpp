@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "CommunityApiTables.h"
+#include "ApiTables.h"
 #include "service/YQCommentApi.h"
 
-using communityapis::Row;
-using communityapis::Sink;
+using namespace apitables;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
 
 namespace {
 
-class YQCommentApiTest : public communityapis::ApiTableTest {
+class YQCommentApiTest : public ApiTableTest {
  protected:
   static std::shared_ptr<YQCommentModel> comment(std::optional<std::string> content,
                                                  std::optional<std::string> toUser = {},
@@ -44,25 +43,26 @@ const json kEmptyPage = {{"items", json::array()}, {"next", "0"}};
 }  // namespace
 
 TEST_F(YQCommentApiTest, Operations) {
-  checkRows<YQCommentApi>({
-      {"add a reply",
-       [](YQCommentApi& api, Sink s) {
-         api.addWithModel(comment("谢谢", "7", "11"),
-                          communityapis::one(s, &YQCommentModel::comment_id));
-       },
-       "POST", "/syw/v2/contents/c9/comments", true,
-       json{{"content", "谢谢"}, {"to_user_id", "7"}, {"to_comment_id", "11"}},
-       FakeAnswer::json({{"comment_id", 12}, {"content", "谢谢"}}), "12", nullptr, nullptr,
-       "request error:%@, at:addWithModel:done:"},
-      {"comments",
-       [](YQCommentApi& api, Sink s) {
-         api.getWithContentId("c9", std::nullopt,
-                              communityapis::page(s, &YQCommentModel::comment_id));
-       },
-       "GET", "/syw/v2/contents/c9/comments?offset=0", true, nullptr, FakeAnswer::json(kComments),
-       json{{"items", {"11", "12"}}, {"next", "20"}}, kEmptyPage, kEmptyPage,
-       "request error:%@, at:getWithContentId:index:done:"},
-  });
+  runTable<YQCommentApi>(
+      {
+          {"add a reply",
+           [](YQCommentApi& api, Report s) {
+             api.addWithModel(comment("谢谢", "7", "11"), idOf(s, &YQCommentModel::comment_id));
+           },
+           "POST", "/syw/v2/contents/c9/comments", true,
+           json{{"content", "谢谢"}, {"to_user_id", "7"}, {"to_comment_id", "11"}},
+           FakeAnswer::json({{"comment_id", 12}, {"content", "谢谢"}}), "12", notFoundAnswer(),
+           nullptr, nullptr, "request error:*, at:addWithModel:done:"},
+          {"comments",
+           [](YQCommentApi& api, Report s) {
+             api.getWithContentId("c9", std::nullopt, page(s, &YQCommentModel::comment_id));
+           },
+           "GET", "/syw/v2/contents/c9/comments?offset=0", true, nullptr,
+           FakeAnswer::json(kComments), json{{"items", {"11", "12"}}, {"next", "20"}},
+           notFoundAnswer(), kEmptyPage, kEmptyPage,
+           "request error:*, at:getWithContentId:index:done:"},
+      },
+      500);
 }
 
 TEST_F(YQCommentApiTest, MissingArgumentsSendNothing) {
@@ -70,28 +70,27 @@ TEST_F(YQCommentApiTest, MissingArgumentsSendNothing) {
   withoutUser->user_id.reset();
   auto withoutContent = comment("x");
   withoutContent->content_id.reset();
-  checkGuards<YQCommentApi>({
+  expectNothingSent<YQCommentApi>({
       {"no comment",
-       [](YQCommentApi& api, Sink s) {
-         api.addWithModel(nullptr, communityapis::one(s, &YQCommentModel::comment_id));
+       [](YQCommentApi& api, Report s) {
+         api.addWithModel(nullptr, idOf(s, &YQCommentModel::comment_id));
        }},
       {"no author",
-       [withoutUser](YQCommentApi& api, Sink s) {
-         api.addWithModel(withoutUser, communityapis::one(s, &YQCommentModel::comment_id));
+       [withoutUser](YQCommentApi& api, Report s) {
+         api.addWithModel(withoutUser, idOf(s, &YQCommentModel::comment_id));
        }},
       {"no content id",
-       [withoutContent](YQCommentApi& api, Sink s) {
-         api.addWithModel(withoutContent, communityapis::one(s, &YQCommentModel::comment_id));
+       [withoutContent](YQCommentApi& api, Report s) {
+         api.addWithModel(withoutContent, idOf(s, &YQCommentModel::comment_id));
        }},
       {"add without callback",
-       [](YQCommentApi& api, Sink) { api.addWithModel(comment("x"), nullptr); }},
+       [](YQCommentApi& api, Report) { api.addWithModel(comment("x"), nullptr); }},
       {"comments without content id",
-       [](YQCommentApi& api, Sink s) {
-         api.getWithContentId(std::nullopt, "0",
-                              communityapis::page(s, &YQCommentModel::comment_id));
+       [](YQCommentApi& api, Report s) {
+         api.getWithContentId(std::nullopt, "0", page(s, &YQCommentModel::comment_id));
        }},
       {"comments without callback",
-       [](YQCommentApi& api, Sink) { api.getWithContentId("c9", "0", nullptr); }},
+       [](YQCommentApi& api, Report) { api.getWithContentId("c9", "0", nullptr); }},
   });
 }
 
@@ -159,9 +158,8 @@ TEST_F(YQCommentApiTest, CommentsThatDoNotMapStillGiveTheCursor) {
   YQCommentApi api;
   for (const auto& want : expected) {
     std::optional<json> got;
-    api.getWithContentId(
-        "c9", "20",
-        communityapis::page([&got](json value) { got = value; }, &YQCommentModel::comment_id));
+    api.getWithContentId("c9", "20",
+                         page([&got](json value) { got = value; }, &YQCommentModel::comment_id));
     ASSERT_TRUE(servicetest::waitFor([&] { return got.has_value(); }));
     EXPECT_EQ(*got, want);
   }

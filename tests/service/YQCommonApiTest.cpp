@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "AccountApiTables.h"
+#include "ApiTables.h"
 #include "service/YQCommonApi.h"
 
-using accountapis::Report;
+using apitables::Report;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
-using Row = accountapis::Row<YQCommonApi>;
-using ApiCall = std::function<void(YQCommonApi&, accountapis::Report)>;
+using Row = apitables::Row<YQCommonApi>;
+using ApiCall = std::function<void(YQCommonApi&, apitables::Report)>;
 
 namespace {
 
-using YQCommonApiTest = accountapis::ApiTableTest;
+using YQCommonApiTest = apitables::ApiTableTest;
 
 auto answerDone(const Report& report) {
   return [report](json answer) { report(std::move(answer)); };

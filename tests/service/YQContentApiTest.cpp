@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CommunityApiTables.h"
+#include "ApiTables.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Label.h"
@@ -9,14 +9,13 @@
 #include "platform/ui/Window.h"
 #include "service/YQContentApi.h"
 
-using communityapis::Row;
-using communityapis::Sink;
+using namespace apitables;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
 
 namespace {
 
-class YQContentApiTest : public communityapis::ApiTableTest {
+class YQContentApiTest : public ApiTableTest {
  protected:
   // A key window, for the overlays.
   std::shared_ptr<platform::Window> showWindow() {
@@ -64,10 +63,9 @@ class YQContentApiTest : public communityapis::ApiTableTest {
  public:
   // The detail's two values as {"record": content id or null, "code": code or null}.
   static std::function<void(std::shared_ptr<YQContentDetailModel>, std::optional<std::string>)>
-  detailSink(Sink sink) {
+  detailSink(Report sink) {
     return [sink](std::shared_ptr<YQContentDetailModel> record, std::optional<std::string> code) {
-      sink({{"record", record ? communityapis::field(record->content_id) : json()},
-            {"code", communityapis::field(code)}});
+      sink({{"record", record ? field(record->content_id) : json()}, {"code", field(code)}});
     };
   }
 };
@@ -80,21 +78,21 @@ std::shared_ptr<YQContentDetailModel> record(const std::string& type) {
   return model;
 }
 
-std::function<void(YQContentApi::JsonList)> entries(Sink sink) {
+std::function<void(YQContentApi::JsonList)> entries(Report sink) {
   return [sink](YQContentApi::JsonList list) { sink(json(list)); };
 }
 
 template <class T>
-std::function<void(YQApiReplies::List<T>)> list(Sink sink, std::optional<std::string> T::*id) {
-  return [sink, id](YQApiReplies::List<T> items) { sink(communityapis::listOf(items, id)); };
+std::function<void(YQApiReplies::List<T>)> list(Report sink, std::optional<std::string> T::*id) {
+  return [sink, id](YQApiReplies::List<T> items) { sink(listOf(items, id)); };
 }
 
 const json kContents = {{"items", {{{"content_id", "c1"}}, {{"content_id", "c2"}}}}, {"next", 20}};
 const json kArticles = {{"items", {{{"content_id", "a1"}, {"praise", 3}}}}, {"next", "-1"}};
 const json kEmptyPage = {{"items", json::array()}, {"next", "0"}};
 const json kNoDetail = {{"record", nullptr}, {"code", nullptr}};
-const std::string kLog = "request error:%@, at:";
-const std::string kSpacedLog = "request error:%@ ,at:";
+const std::string kLog = "request error:*, at:";
+const std::string kSpacedLog = "request error:* ,at:";
 
 }  // namespace
 
@@ -102,112 +100,119 @@ TEST_F(YQContentApiTest, PagedOperations) {
   using A = YQContentApi;
   const json contentsPage = {{"items", {"c1", "c2"}}, {"next", "20"}};
   const json articlesPage = {{"items", {"a1"}}, {"next", "-1"}};
-  checkRows<A>({
-      {"columnist contents",
-       [](A& api, Sink s) {
-         api.getColumnistContentsWithIndex(std::nullopt,
-                                           communityapis::page(s, &YQContentModel::content_id));
-       },
-       "GET", "/syw/v2/column/contents?offset=0", true, nullptr, FakeAnswer::json(kContents),
-       contentsPage, kEmptyPage, kEmptyPage, kLog + "getColumnistContentsWithIndex:done:"},
-      {"reading circle",
-       [](A& api, Sink s) {
-         api.getReaderClubContentsWithIndex("20",
-                                            communityapis::page(s, &YQContentModel::content_id));
-       },
-       "GET", "/syw/v2/circle/contents?offset=20", true, nullptr, FakeAnswer::json(kContents),
-       contentsPage, kEmptyPage, kEmptyPage, kLog + "getReaderClubContentsWithIndex:done:"},
-      {"recommended articles of a book",
-       [](A& api, Sink s) {
-         api.getArticlesWithBookId("g1", "c1", std::nullopt,
-                                   communityapis::page(s, &YQContentModel::content_id));
-       },
-       "GET", "/syw/v2/goods/g1/contents/recommended?content_id=c1&offset=0", false, nullptr,
-       FakeAnswer::json(kContents), contentsPage, kEmptyPage, kEmptyPage,
-       kLog + "getArticlesWithBookId:contentId:index:done:"},
-      {"columnists",
-       [](A& api, Sink s) {
-         api.getAuthorsWithIndex(std::nullopt, communityapis::page(s, &YQAuthorModel::user_id));
-       },
-       "GET", "/syw/v2/users/columnists?offset=0", true, nullptr,
-       FakeAnswer::json({{"items", {{{"user_id", "u1"}, {"follow_count", "12"}}}}, {"next", 1}}),
-       json{{"items", {"u1"}}, {"next", "1"}}, kEmptyPage, kEmptyPage, "request error:%@"},
-      {"own records",
-       [](A& api, Sink s) {
-         api.getCurrentUserArticlesWithIndex(
-             std::nullopt, communityapis::page(s, &YQUserArticleModel::content_id));
-       },
-       "GET", "/syw/v2/user/contents?offset=0", true, nullptr, FakeAnswer::json(kArticles),
-       articlesPage, kEmptyPage, kEmptyPage, kLog + "getCurrentUserArticlesWithIndex:done:"},
-      {"own child's records",
-       [](A& api, Sink s) {
-         api.getCurrentUserArticlesWithBabyId(
-             "b1", std::nullopt, communityapis::page(s, &YQUserArticleModel::content_id));
-       },
-       "GET", "/syw/v2/user/babies/b1/contents?offset=0", true, nullptr,
-       FakeAnswer::json(kArticles), articlesPage, kEmptyPage, kEmptyPage,
-       kLog + "getCurrentUserArticlesWithBabyId:index:done:"},
-      {"another user's records",
-       [](A& api, Sink s) {
-         api.getArticlesWithUserId("u1", "20",
-                                   communityapis::page(s, &YQUserArticleModel::content_id));
-       },
-       "GET", "/syw/v2/users/u1/contents?offset=20", true, nullptr, FakeAnswer::json(kArticles),
-       articlesPage, kEmptyPage, kEmptyPage, kLog + "getArticlesWithUserId:index:done:"},
-      {"another user's child's records",
-       [](A& api, Sink s) {
-         api.getArticlesWithUserId("u1", "b1", std::nullopt,
-                                   communityapis::page(s, &YQUserArticleModel::content_id));
-       },
-       "GET", "/syw/v2/users/u1/babies/b1/contents?offset=0", true, nullptr,
-       FakeAnswer::json(kArticles), articlesPage, kEmptyPage, kEmptyPage,
-       kLog + "getArticlesWithUserId:babyId:index:done:"},
-  });
+  runTable<A>(
+      {
+          {"columnist contents",
+           [](A& api, Report s) {
+             api.getColumnistContentsWithIndex(std::nullopt, page(s, &YQContentModel::content_id));
+           },
+           "GET", "/syw/v2/column/contents?offset=0", true, nullptr, FakeAnswer::json(kContents),
+           contentsPage, notFoundAnswer(), kEmptyPage, kEmptyPage,
+           kLog + "getColumnistContentsWithIndex:done:"},
+          {"reading circle",
+           [](A& api, Report s) {
+             api.getReaderClubContentsWithIndex("20", page(s, &YQContentModel::content_id));
+           },
+           "GET", "/syw/v2/circle/contents?offset=20", true, nullptr, FakeAnswer::json(kContents),
+           contentsPage, notFoundAnswer(), kEmptyPage, kEmptyPage,
+           kLog + "getReaderClubContentsWithIndex:done:"},
+          {"recommended articles of a book",
+           [](A& api, Report s) {
+             api.getArticlesWithBookId("g1", "c1", std::nullopt,
+                                       page(s, &YQContentModel::content_id));
+           },
+           "GET", "/syw/v2/goods/g1/contents/recommended?content_id=c1&offset=0", false, nullptr,
+           FakeAnswer::json(kContents), contentsPage, notFoundAnswer(), kEmptyPage, kEmptyPage,
+           kLog + "getArticlesWithBookId:contentId:index:done:"},
+          {"columnists",
+           [](A& api, Report s) {
+             api.getAuthorsWithIndex(std::nullopt, page(s, &YQAuthorModel::user_id));
+           },
+           "GET", "/syw/v2/users/columnists?offset=0", true, nullptr,
+           FakeAnswer::json(
+               {{"items", {{{"user_id", "u1"}, {"follow_count", "12"}}}}, {"next", 1}}),
+           json{{"items", {"u1"}}, {"next", "1"}}, notFoundAnswer(), kEmptyPage, kEmptyPage,
+           "request error:*"},
+          {"own records",
+           [](A& api, Report s) {
+             api.getCurrentUserArticlesWithIndex(std::nullopt,
+                                                 page(s, &YQUserArticleModel::content_id));
+           },
+           "GET", "/syw/v2/user/contents?offset=0", true, nullptr, FakeAnswer::json(kArticles),
+           articlesPage, notFoundAnswer(), kEmptyPage, kEmptyPage,
+           kLog + "getCurrentUserArticlesWithIndex:done:"},
+          {"own child's records",
+           [](A& api, Report s) {
+             api.getCurrentUserArticlesWithBabyId("b1", std::nullopt,
+                                                  page(s, &YQUserArticleModel::content_id));
+           },
+           "GET", "/syw/v2/user/babies/b1/contents?offset=0", true, nullptr,
+           FakeAnswer::json(kArticles), articlesPage, notFoundAnswer(), kEmptyPage, kEmptyPage,
+           kLog + "getCurrentUserArticlesWithBabyId:index:done:"},
+          {"another user's records",
+           [](A& api, Report s) {
+             api.getArticlesWithUserId("u1", "20", page(s, &YQUserArticleModel::content_id));
+           },
+           "GET", "/syw/v2/users/u1/contents?offset=20", true, nullptr, FakeAnswer::json(kArticles),
+           articlesPage, notFoundAnswer(), kEmptyPage, kEmptyPage,
+           kLog + "getArticlesWithUserId:index:done:"},
+          {"another user's child's records",
+           [](A& api, Report s) {
+             api.getArticlesWithUserId("u1", "b1", std::nullopt,
+                                       page(s, &YQUserArticleModel::content_id));
+           },
+           "GET", "/syw/v2/users/u1/babies/b1/contents?offset=0", true, nullptr,
+           FakeAnswer::json(kArticles), articlesPage, notFoundAnswer(), kEmptyPage, kEmptyPage,
+           kLog + "getArticlesWithUserId:babyId:index:done:"},
+      },
+      500);
 }
 
 TEST_F(YQContentApiTest, RecordAndChangeOperations) {
   using A = YQContentApi;
-  checkRows<A>({
-      {"detail", [](A& api, Sink s) { api.getDetailWithId("c1", detailSink(s)); }, "GET",
-       "/syw/v2/contents/c1", true, nullptr,
-       FakeAnswer::json({{"content_id", "c1"}, {"isbn_id", 97871}, {"content", "<p>"}}),
-       json{{"record", "c1"}, {"code", nullptr}}, json{{"record", nullptr}, {"code", "NotFound"}},
-       kNoDetail, kLog + "getDetailWithId:done:"},
-      {"homepage",
-       [](A& api, Sink s) {
-         api.getUserHomePageWithId("u1", communityapis::one(s, &YQUserHomePageModel::user_id));
-       },
-       "GET", "/syw/v2/users/u1/profile/userinfo", true, nullptr,
-       FakeAnswer::json({{"userInfo", {{"user_id", "u1"}}}, {"friend_status", 1}}), "u1", nullptr,
-       nullptr, kLog + "getUserHomePageWithId:done:"},
-      {"publish",
-       [](A& api, Sink s) {
-         auto text = record("5");
-         text->content = "今天读了一本书";
-         api.addConent(text, std::nullopt, std::nullopt,
-                       communityapis::one(s, &YQContentDetailModel::content_id));
-       },
-       "POST", "/syw/v2/contents", true,
-       json{{"content_type", "5"},
-            {"is_open", "1"},
-            {"is_html", "0"},
-            {"content", "今天读了一本书"}},
-       FakeAnswer::json({{"content_id", "c2"}}), "c2", nullptr, nullptr,
-       kLog + "addConent:isbnId:imageIds:done:"},
-      {"visibility",
-       [](A& api, Sink s) { api.updateVisibleWithId("c1", "0", communityapis::flag(s)); }, "PUT",
-       "/syw/v2/contents/c1", true, json{{"is_open", "0"}}, FakeAnswer::empty(204), true, false,
-       false, kLog + "updateVisibleWithId:open:done:"},
-      {"delete", [](A& api, Sink s) { api.deleteWithId("c1", communityapis::flag(s)); }, "DELETE",
-       "/syw/v2/contents/c1", true, nullptr, FakeAnswer::empty(200), true, false, false,
-       kLog + "deleteWithId:done:"},
-      {"like", [](A& api, Sink s) { api.likeContentWithId("c1", communityapis::flag(s)); }, "PUT",
-       "/syw/v2/contents/c1/praises", true, nullptr, FakeAnswer::json(json::object()), true, false,
-       false, kLog + "likeContentWithId:done:"},
-      {"unlike", [](A& api, Sink s) { api.unlikeContentWithId("c1", communityapis::flag(s)); },
-       "DELETE", "/syw/v2/contents/c1/praises", true, nullptr, FakeAnswer::empty(204), true, false,
-       false, kLog + "unlikeContentWithId:done:"},
-  });
+  runTable<A>(
+      {
+          {"detail", [](A& api, Report s) { api.getDetailWithId("c1", detailSink(s)); }, "GET",
+           "/syw/v2/contents/c1", true, nullptr,
+           FakeAnswer::json({{"content_id", "c1"}, {"isbn_id", 97871}, {"content", "<p>"}}),
+           json{{"record", "c1"}, {"code", nullptr}}, notFoundAnswer(),
+           json{{"record", nullptr}, {"code", "NotFound"}}, kNoDetail,
+           kLog + "getDetailWithId:done:"},
+          {"homepage",
+           [](A& api, Report s) {
+             api.getUserHomePageWithId("u1", idOf(s, &YQUserHomePageModel::user_id));
+           },
+           "GET", "/syw/v2/users/u1/profile/userinfo", true, nullptr,
+           FakeAnswer::json({{"userInfo", {{"user_id", "u1"}}}, {"friend_status", 1}}), "u1",
+           notFoundAnswer(), nullptr, nullptr, kLog + "getUserHomePageWithId:done:"},
+          {"publish",
+           [](A& api, Report s) {
+             auto text = record("5");
+             text->content = "今天读了一本书";
+             api.addConent(text, std::nullopt, std::nullopt,
+                           idOf(s, &YQContentDetailModel::content_id));
+           },
+           "POST", "/syw/v2/contents", true,
+           json{{"content_type", "5"},
+                {"is_open", "1"},
+                {"is_html", "0"},
+                {"content", "今天读了一本书"}},
+           FakeAnswer::json({{"content_id", "c2"}}), "c2", notFoundAnswer(), nullptr, nullptr,
+           kLog + "addConent:isbnId:imageIds:done:"},
+          {"visibility", [](A& api, Report s) { api.updateVisibleWithId("c1", "0", flag(s)); },
+           "PUT", "/syw/v2/contents/c1", true, json{{"is_open", "0"}}, FakeAnswer::empty(204), true,
+           notFoundAnswer(), false, false, kLog + "updateVisibleWithId:open:done:"},
+          {"delete", [](A& api, Report s) { api.deleteWithId("c1", flag(s)); }, "DELETE",
+           "/syw/v2/contents/c1", true, nullptr, FakeAnswer::empty(200), true, notFoundAnswer(),
+           false, false, kLog + "deleteWithId:done:"},
+          {"like", [](A& api, Report s) { api.likeContentWithId("c1", flag(s)); }, "PUT",
+           "/syw/v2/contents/c1/praises", true, nullptr, FakeAnswer::json(json::object()), true,
+           notFoundAnswer(), false, false, kLog + "likeContentWithId:done:"},
+          {"unlike", [](A& api, Report s) { api.unlikeContentWithId("c1", flag(s)); }, "DELETE",
+           "/syw/v2/contents/c1/praises", true, nullptr, FakeAnswer::empty(204), true,
+           notFoundAnswer(), false, false, kLog + "unlikeContentWithId:done:"},
+      },
+      500);
 }
 
 TEST_F(YQContentApiTest, ChannelAndBookOperations) {
@@ -215,146 +220,151 @@ TEST_F(YQContentApiTest, ChannelAndBookOperations) {
   const json entriesAnswer = json::array({{{"content_id", "c1"}}, 2, "三"});
   const json channels = {{"items", {{{"channel_id", "h1"}}, {{"channel_id", "h2"}}}}};
   const json noEntries = json::array();
-  checkRows<A>({
-      {"latest contents",
-       [](A& api, Sink s) { api.getLatestContentWithChannelId("ch1", std::nullopt, entries(s)); },
-       "GET", "/syw/v2/contents/ch1/latest", false, nullptr, FakeAnswer::json(entriesAnswer),
-       entriesAnswer, noEntries, noEntries,
-       kSpacedLog + "getLatestContentWithChannelId:userId:done:"},
-      {"latest contents of a user",
-       [](A& api, Sink s) { api.getLatestContentWithChannelId("ch1", "u1", entries(s)); }, "GET",
-       "/syw/v2/contents/ch1/latest", true, nullptr, FakeAnswer::json(entriesAnswer), entriesAnswer,
-       noEntries, noEntries, kSpacedLog + "getLatestContentWithChannelId:userId:done:"},
-      {"past contents",
-       [](A& api, Sink s) {
-         api.getPastContentWithChannelId("ch1", std::nullopt, 1500000000, entries(s));
-       },
-       "GET", "/syw/v2/contents/ch1/past?origin_push_date=1500000000", false, nullptr,
-       FakeAnswer::json(entriesAnswer), entriesAnswer, noEntries, noEntries,
-       kSpacedLog + "getPastContentWithChannelId:userId:originPushDate:done:"},
-      {"past contents of a user",
-       [](A& api, Sink s) { api.getPastContentWithChannelId("ch1", "u1", 1.5, entries(s)); }, "GET",
-       "/syw/v2/contents/ch1/past?origin_push_date=1.5&user_id=u1", false, nullptr,
-       FakeAnswer::json(entriesAnswer), entriesAnswer, noEntries, noEntries,
-       kSpacedLog + "getPastContentWithChannelId:userId:originPushDate:done:"},
-      {"channels",
-       [](A& api, Sink s) {
-         api.getChannelsWithUserId(std::nullopt, std::nullopt,
-                                   list(s, &YQChannelModel::channel_id));
-       },
-       "GET", "/syw/v2/channels?source=syw-ios", true, nullptr, FakeAnswer::json(channels),
-       json{"h1", "h2"}, noEntries, noEntries, kSpacedLog + "getChannelsWithUserId:babyId:done:"},
-      {"channels of a user",
-       [](A& api, Sink s) {
-         api.getChannelsWithUserId("u1", std::nullopt, list(s, &YQChannelModel::channel_id));
-       },
-       "GET", "/syw/v2/channels?source=syw-ios&user_id=u1", true, nullptr,
-       FakeAnswer::json(channels), json{"h1", "h2"}, noEntries, noEntries,
-       kSpacedLog + "getChannelsWithUserId:babyId:done:"},
-      {"channels of a child",
-       [](A& api, Sink s) {
-         api.getChannelsWithUserId(std::nullopt, "b1", list(s, &YQChannelModel::channel_id));
-       },
-       "GET", "/syw/v2/channels?source=syw-ios&baby_id=b1", true, nullptr,
-       FakeAnswer::json(channels), json{"h1", "h2"}, noEntries, noEntries,
-       kSpacedLog + "getChannelsWithUserId:babyId:done:"},
-      {"channels of a user's child",
-       [](A& api, Sink s) {
-         api.getChannelsWithUserId("u1", "b1", list(s, &YQChannelModel::channel_id));
-       },
-       "GET", "/syw/v2/channels?source=syw-ios&user_id=u1&baby_id=b1", true, nullptr,
-       FakeAnswer::json(channels), json{"h1", "h2"}, noEntries, noEntries,
-       kSpacedLog + "getChannelsWithUserId:babyId:done:"},
-      {"book names", [](A& api, Sink s) { api.getBooknamesWithKeyword("猫 a&b=c", entries(s)); },
-       "GET", "/syw/v2/search/books?source=syw-ios&q=%E7%8C%AB%20a%26b%3Dc", false, nullptr,
-       FakeAnswer::json(entriesAnswer), entriesAnswer, noEntries, noEntries,
-       kSpacedLog + "getBooknamesWithKeyword:done:"},
-      {"book profile",
-       [](A& api, Sink s) { api.getBookProfileWithGoodsId("g1", communityapis::raw(s)); }, "GET",
-       "/syw/v2/bookprofiles?source=syw-ios&goods_id=g1", true, nullptr,
-       FakeAnswer::json({{"goods_id", "g1"}}), json{{"goods_id", "g1"}}, nullptr, nullptr,
-       kLog + "getBookProfileWithGoodsId:done:"},
-      {"book comments",
-       [](A& api, Sink s) {
-         api.getBookCommentsWithGoodsId("g1", 2, list(s, &YQBookCommentModel::content));
-       },
-       "GET", "/syw/v2/bookcomments?goods_id=g1", true, nullptr,
-       FakeAnswer::json(
-           {{"items", {{{"content", "好书"}, {"user_name", "A"}, {"comment_rank", 5}}}}}),
-       json{"好书"}, noEntries, noEntries,
-       "request error:%@ , at:getBookCommentsWithGoodsId:page:done:"},
-  });
+  runTable<A>(
+      {
+          {"latest contents",
+           [](A& api, Report s) {
+             api.getLatestContentWithChannelId("ch1", std::nullopt, entries(s));
+           },
+           "GET", "/syw/v2/contents/ch1/latest", false, nullptr, FakeAnswer::json(entriesAnswer),
+           entriesAnswer, notFoundAnswer(), noEntries, noEntries,
+           kSpacedLog + "getLatestContentWithChannelId:userId:done:"},
+          {"latest contents of a user",
+           [](A& api, Report s) { api.getLatestContentWithChannelId("ch1", "u1", entries(s)); },
+           "GET", "/syw/v2/contents/ch1/latest", true, nullptr, FakeAnswer::json(entriesAnswer),
+           entriesAnswer, notFoundAnswer(), noEntries, noEntries,
+           kSpacedLog + "getLatestContentWithChannelId:userId:done:"},
+          {"past contents",
+           [](A& api, Report s) {
+             api.getPastContentWithChannelId("ch1", std::nullopt, 1500000000, entries(s));
+           },
+           "GET", "/syw/v2/contents/ch1/past?origin_push_date=1500000000", false, nullptr,
+           FakeAnswer::json(entriesAnswer), entriesAnswer, notFoundAnswer(), noEntries, noEntries,
+           kSpacedLog + "getPastContentWithChannelId:userId:originPushDate:done:"},
+          {"past contents of a user",
+           [](A& api, Report s) { api.getPastContentWithChannelId("ch1", "u1", 1.5, entries(s)); },
+           "GET", "/syw/v2/contents/ch1/past?origin_push_date=1.5&user_id=u1", false, nullptr,
+           FakeAnswer::json(entriesAnswer), entriesAnswer, notFoundAnswer(), noEntries, noEntries,
+           kSpacedLog + "getPastContentWithChannelId:userId:originPushDate:done:"},
+          {"channels",
+           [](A& api, Report s) {
+             api.getChannelsWithUserId(std::nullopt, std::nullopt,
+                                       list(s, &YQChannelModel::channel_id));
+           },
+           "GET", "/syw/v2/channels?source=syw-ios", true, nullptr, FakeAnswer::json(channels),
+           json{"h1", "h2"}, notFoundAnswer(), noEntries, noEntries,
+           kSpacedLog + "getChannelsWithUserId:babyId:done:"},
+          {"channels of a user",
+           [](A& api, Report s) {
+             api.getChannelsWithUserId("u1", std::nullopt, list(s, &YQChannelModel::channel_id));
+           },
+           "GET", "/syw/v2/channels?source=syw-ios&user_id=u1", true, nullptr,
+           FakeAnswer::json(channels), json{"h1", "h2"}, notFoundAnswer(), noEntries, noEntries,
+           kSpacedLog + "getChannelsWithUserId:babyId:done:"},
+          {"channels of a child",
+           [](A& api, Report s) {
+             api.getChannelsWithUserId(std::nullopt, "b1", list(s, &YQChannelModel::channel_id));
+           },
+           "GET", "/syw/v2/channels?source=syw-ios&baby_id=b1", true, nullptr,
+           FakeAnswer::json(channels), json{"h1", "h2"}, notFoundAnswer(), noEntries, noEntries,
+           kSpacedLog + "getChannelsWithUserId:babyId:done:"},
+          {"channels of a user's child",
+           [](A& api, Report s) {
+             api.getChannelsWithUserId("u1", "b1", list(s, &YQChannelModel::channel_id));
+           },
+           "GET", "/syw/v2/channels?source=syw-ios&user_id=u1&baby_id=b1", true, nullptr,
+           FakeAnswer::json(channels), json{"h1", "h2"}, notFoundAnswer(), noEntries, noEntries,
+           kSpacedLog + "getChannelsWithUserId:babyId:done:"},
+          {"book names",
+           [](A& api, Report s) { api.getBooknamesWithKeyword("猫 a&b=c", entries(s)); }, "GET",
+           "/syw/v2/search/books?source=syw-ios&q=%E7%8C%AB%20a%26b%3Dc", false, nullptr,
+           FakeAnswer::json(entriesAnswer), entriesAnswer, notFoundAnswer(), noEntries, noEntries,
+           kSpacedLog + "getBooknamesWithKeyword:done:"},
+          {"book profile", [](A& api, Report s) { api.getBookProfileWithGoodsId("g1", raw(s)); },
+           "GET", "/syw/v2/bookprofiles?source=syw-ios&goods_id=g1", true, nullptr,
+           FakeAnswer::json({{"goods_id", "g1"}}), json{{"goods_id", "g1"}}, notFoundAnswer(),
+           nullptr, nullptr, kLog + "getBookProfileWithGoodsId:done:"},
+          {"book comments",
+           [](A& api, Report s) {
+             api.getBookCommentsWithGoodsId("g1", 2, list(s, &YQBookCommentModel::content));
+           },
+           "GET", "/syw/v2/bookcomments?goods_id=g1", true, nullptr,
+           FakeAnswer::json(
+               {{"items", {{{"content", "好书"}, {"user_name", "A"}, {"comment_rank", 5}}}}}),
+           json{"好书"}, notFoundAnswer(), noEntries, noEntries,
+           "request error:* , at:getBookCommentsWithGoodsId:page:done:"},
+      },
+      500);
 }
 
 TEST_F(YQContentApiTest, MissingArgumentsSendNothing) {
   using A = YQContentApi;
-  auto page = [](Sink s) { return communityapis::page(s, &YQContentModel::content_id); };
-  auto articles = [](Sink s) { return communityapis::page(s, &YQUserArticleModel::content_id); };
-  checkGuards<A>({
+  auto page = [](Report s) { return apitables::page(s, &YQContentModel::content_id); };
+  auto articles = [](Report s) { return apitables::page(s, &YQUserArticleModel::content_id); };
+  expectNothingSent<A>({
       {"columnists' contents without callback",
-       [](A& api, Sink) { api.getColumnistContentsWithIndex("0", nullptr); }},
+       [](A& api, Report) { api.getColumnistContentsWithIndex("0", nullptr); }},
       {"circle without callback",
-       [](A& api, Sink) { api.getReaderClubContentsWithIndex("0", nullptr); }},
+       [](A& api, Report) { api.getReaderClubContentsWithIndex("0", nullptr); }},
       {"detail without id",
-       [](A& api, Sink s) { api.getDetailWithId(std::nullopt, detailSink(s)); }},
+       [](A& api, Report s) { api.getDetailWithId(std::nullopt, detailSink(s)); }},
       {"book articles without book",
-       [page](A& api, Sink s) { api.getArticlesWithBookId(std::nullopt, "c1", "0", page(s)); }},
+       [page](A& api, Report s) { api.getArticlesWithBookId(std::nullopt, "c1", "0", page(s)); }},
       {"book articles without content",
-       [page](A& api, Sink s) { api.getArticlesWithBookId("g1", std::nullopt, "0", page(s)); }},
+       [page](A& api, Report s) { api.getArticlesWithBookId("g1", std::nullopt, "0", page(s)); }},
       {"visibility without value",
-       [](A& api, Sink s) { api.updateVisibleWithId("c1", std::nullopt, communityapis::flag(s)); }},
+       [](A& api, Report s) { api.updateVisibleWithId("c1", std::nullopt, flag(s)); }},
       {"visibility without id",
-       [](A& api, Sink s) { api.updateVisibleWithId(std::nullopt, "1", communityapis::flag(s)); }},
+       [](A& api, Report s) { api.updateVisibleWithId(std::nullopt, "1", flag(s)); }},
       {"images without images",
-       [](A& api, Sink s) { api.uploadContentImages(std::nullopt, entries(s)); }},
+       [](A& api, Report s) { api.uploadContentImages(std::nullopt, entries(s)); }},
       {"cover without image",
-       [](A& api, Sink s) {
+       [](A& api, Report s) {
          api.uploadVideoCover(nullptr, [s](std::optional<std::string>) { s(nullptr); });
        }},
       {"publish without record",
-       [](A& api, Sink s) {
-         api.addConent(nullptr, "1", std::nullopt,
-                       communityapis::one(s, &YQContentDetailModel::content_id));
+       [](A& api, Report s) {
+         api.addConent(nullptr, "1", std::nullopt, idOf(s, &YQContentDetailModel::content_id));
        }},
       {"publish without callback",
-       [](A& api, Sink) { api.addConent(record("5"), std::nullopt, std::nullopt, nullptr); }},
-      {"delete without id",
-       [](A& api, Sink s) { api.deleteWithId(std::nullopt, communityapis::flag(s)); }},
-      {"columnists without callback", [](A& api, Sink) { api.getAuthorsWithIndex("0", nullptr); }},
+       [](A& api, Report) { api.addConent(record("5"), std::nullopt, std::nullopt, nullptr); }},
+      {"delete without id", [](A& api, Report s) { api.deleteWithId(std::nullopt, flag(s)); }},
+      {"columnists without callback",
+       [](A& api, Report) { api.getAuthorsWithIndex("0", nullptr); }},
       {"latest without channel",
-       [](A& api, Sink s) { api.getLatestContentWithChannelId(std::nullopt, "u1", entries(s)); }},
+       [](A& api, Report s) { api.getLatestContentWithChannelId(std::nullopt, "u1", entries(s)); }},
       {"past without channel",
-       [](A& api, Sink s) { api.getPastContentWithChannelId(std::nullopt, "u1", 1, entries(s)); }},
+       [](A& api, Report s) {
+         api.getPastContentWithChannelId(std::nullopt, "u1", 1, entries(s));
+       }},
       {"channels without callback",
-       [](A& api, Sink) { api.getChannelsWithUserId("u1", "b1", nullptr); }},
+       [](A& api, Report) { api.getChannelsWithUserId("u1", "b1", nullptr); }},
       {"book names without keyword",
-       [](A& api, Sink s) { api.getBooknamesWithKeyword(std::nullopt, entries(s)); }},
+       [](A& api, Report s) { api.getBooknamesWithKeyword(std::nullopt, entries(s)); }},
       {"book profile without goods",
-       [](A& api, Sink s) { api.getBookProfileWithGoodsId(std::nullopt, communityapis::raw(s)); }},
+       [](A& api, Report s) { api.getBookProfileWithGoodsId(std::nullopt, raw(s)); }},
       {"book comments without goods",
-       [](A& api, Sink s) {
+       [](A& api, Report s) {
          api.getBookCommentsWithGoodsId(std::nullopt, 1, list(s, &YQBookCommentModel::content));
        }},
-      {"like without id",
-       [](A& api, Sink s) { api.likeContentWithId(std::nullopt, communityapis::flag(s)); }},
+      {"like without id", [](A& api, Report s) { api.likeContentWithId(std::nullopt, flag(s)); }},
       {"unlike without id",
-       [](A& api, Sink s) { api.unlikeContentWithId(std::nullopt, communityapis::flag(s)); }},
+       [](A& api, Report s) { api.unlikeContentWithId(std::nullopt, flag(s)); }},
       {"own records without callback",
-       [](A& api, Sink) { api.getCurrentUserArticlesWithIndex("0", nullptr); }},
+       [](A& api, Report) { api.getCurrentUserArticlesWithIndex("0", nullptr); }},
       {"own child's records without child",
-       [articles](A& api, Sink s) {
+       [articles](A& api, Report s) {
          api.getCurrentUserArticlesWithBabyId(std::nullopt, "0", articles(s));
        }},
       {"user's records without user",
-       [articles](A& api, Sink s) { api.getArticlesWithUserId(std::nullopt, "0", articles(s)); }},
+       [articles](A& api, Report s) { api.getArticlesWithUserId(std::nullopt, "0", articles(s)); }},
       {"user's child's records without child",
-       [articles](A& api, Sink s) {
+       [articles](A& api, Report s) {
          api.getArticlesWithUserId("u1", std::nullopt, "0", articles(s));
        }},
       {"homepage without user",
-       [](A& api, Sink s) {
-         api.getUserHomePageWithId(std::nullopt,
-                                   communityapis::one(s, &YQUserHomePageModel::user_id));
+       [](A& api, Report s) {
+         api.getUserHomePageWithId(std::nullopt, idOf(s, &YQUserHomePageModel::user_id));
        }},
   });
 }
@@ -440,9 +450,9 @@ TEST_F(YQContentApiTest, PagesOfOtherShapes) {
     world.service.on("GET", ".*", FakeAnswer::json(c.answer));
     std::optional<json> feed, columnists;
     api.getReaderClubContentsWithIndex(
-        "40", communityapis::page([&feed](json v) { feed = v; }, &YQContentModel::content_id));
-    api.getAuthorsWithIndex("40", communityapis::page([&columnists](json v) { columnists = v; },
-                                                      &YQAuthorModel::user_id));
+        "40", page([&feed](json v) { feed = v; }, &YQContentModel::content_id));
+    api.getAuthorsWithIndex(
+        "40", page([&columnists](json v) { columnists = v; }, &YQAuthorModel::user_id));
     ASSERT_TRUE(servicetest::waitFor([&] { return feed && columnists; }));
     EXPECT_EQ(*feed, c.feed);
     EXPECT_EQ(*columnists, c.columnists);
@@ -599,7 +609,7 @@ TEST_F(YQContentApiTest, PicturesOfARecordGoUpAndGiveTheirIds) {
   EXPECT_EQ(request.parts[1].name, "contentImage_1");
   EXPECT_EQ(request.parts[1].fileName, "content1.png");
   EXPECT_TRUE(request.header("Authorization"));
-  EXPECT_TRUE(logged("upload error:%@, at:uploadContentImages:done:"));
+  EXPECT_TRUE(logged("upload error:*, at:uploadContentImages:done:"));
 }
 
 TEST_F(YQContentApiTest, AVideoCoverGoesUpAndGivesItsAddress) {
@@ -629,7 +639,7 @@ TEST_F(YQContentApiTest, AVideoCoverGoesUpAndGivesItsAddress) {
   ASSERT_EQ(request.parts.size(), 1u);
   EXPECT_EQ(request.parts[0].name, "cover");
   EXPECT_EQ(request.parts[0].fileName, "cover.png");
-  EXPECT_TRUE(logged("upload error:%@, at:uploadVideoCover:done:"));
+  EXPECT_TRUE(logged("upload error:*, at:uploadVideoCover:done:"));
 }
 
 TEST_F(YQContentApiTest, ReleasingTheApiCancelsOnlyTheLatestCall) {
@@ -640,8 +650,7 @@ TEST_F(YQContentApiTest, ReleasingTheApiCancelsOnlyTheLatestCall) {
   std::optional<json> got, related;
   api->getDetailWithId("c1", detailSink([&got](json v) { got = v; }));
   api->getArticlesWithBookId(
-      "g1", "c1", "0",
-      communityapis::page([&related](json v) { related = v; }, &YQContentModel::content_id));
+      "g1", "c1", "0", page([&related](json v) { related = v; }, &YQContentModel::content_id));
   ASSERT_TRUE(servicetest::waitFor([&] { return world.service.requestCount() == 2; }));
   api.reset();
   ASSERT_TRUE(servicetest::waitFor([&] { return got && related; }));

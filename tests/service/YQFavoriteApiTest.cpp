@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "CommunityApiTables.h"
+#include "ApiTables.h"
 #include "service/YQFavoriteApi.h"
 
-using communityapis::Row;
-using communityapis::Sink;
+using namespace apitables;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
 
 namespace {
 
-class YQFavoriteApiTest : public communityapis::ApiTableTest {};
+class YQFavoriteApiTest : public ApiTableTest {};
 
 const json kFavorites = {{"items",
                           {{{"collection_id", 31}, {"content_id", 9}, {"content_type", 2}},
@@ -21,60 +20,54 @@ const json kEmptyPage = {{"items", json::array()}, {"next", "0"}};
 }  // namespace
 
 TEST_F(YQFavoriteApiTest, Operations) {
-  const std::string log = "request error:%@, at:";
-  checkRows<YQFavoriteApi>({
-      {"add",
-       [](YQFavoriteApi& api, Sink s) {
-         api.addFavoriteWithContentId("9", communityapis::flag(s));
-       },
-       "PUT", "/syw/v2/user/collections", true, json{{"content_id", "9"}},
-       FakeAnswer::json({{"collection_id", 31}}), true, false, false,
-       log + "addFavoriteWithContentId:done:"},
-      {"delete one",
-       [](YQFavoriteApi& api, Sink s) {
-         api.deleteFavoriteWithContentId("9", communityapis::flag(s));
-       },
-       "DELETE", "/syw/v2/user/collections", true, json{{"content_id", "9"}},
-       FakeAnswer::empty(204), true, false, false, log + "deleteFavoriteWithContentId:done:"},
-      {"delete several",
-       [](YQFavoriteApi& api, Sink s) {
-         api.deleteFavoriteWithIds(std::vector<std::string>{"31", "32"}, communityapis::flag(s));
-       },
-       "DELETE", "/syw/v2/user/collections/batch", true, json{{"collection_ids", {"31", "32"}}},
-       FakeAnswer::empty(200), true, false, false, log + "deleteFavoriteWithIds:done:"},
-      {"favourites",
-       [](YQFavoriteApi& api, Sink s) {
-         api.getFavoritesWithIndex(std::nullopt,
-                                   communityapis::page(s, &YQFavoriteModel::collection_id));
-       },
-       "GET", "/syw/v2/user/collections?offset=0", true, nullptr, FakeAnswer::json(kFavorites),
-       json{{"items", {"31", "32"}}, {"next", "20"}}, kEmptyPage, kEmptyPage,
-       log + "getFavoritesWithIndex:done:"},
-  });
+  const std::string log = "request error:*, at:";
+  runTable<YQFavoriteApi>(
+      {
+          {"add", [](YQFavoriteApi& api, Report s) { api.addFavoriteWithContentId("9", flag(s)); },
+           "PUT", "/syw/v2/user/collections", true, json{{"content_id", "9"}},
+           FakeAnswer::json({{"collection_id", 31}}), true, notFoundAnswer(), false, false,
+           log + "addFavoriteWithContentId:done:"},
+          {"delete one",
+           [](YQFavoriteApi& api, Report s) { api.deleteFavoriteWithContentId("9", flag(s)); },
+           "DELETE", "/syw/v2/user/collections", true, json{{"content_id", "9"}},
+           FakeAnswer::empty(204), true, notFoundAnswer(), false, false,
+           log + "deleteFavoriteWithContentId:done:"},
+          {"delete several",
+           [](YQFavoriteApi& api, Report s) {
+             api.deleteFavoriteWithIds(std::vector<std::string>{"31", "32"}, flag(s));
+           },
+           "DELETE", "/syw/v2/user/collections/batch", true, json{{"collection_ids", {"31", "32"}}},
+           FakeAnswer::empty(200), true, notFoundAnswer(), false, false,
+           log + "deleteFavoriteWithIds:done:"},
+          {"favourites",
+           [](YQFavoriteApi& api, Report s) {
+             api.getFavoritesWithIndex(std::nullopt, page(s, &YQFavoriteModel::collection_id));
+           },
+           "GET", "/syw/v2/user/collections?offset=0", true, nullptr, FakeAnswer::json(kFavorites),
+           json{{"items", {"31", "32"}}, {"next", "20"}}, notFoundAnswer(), kEmptyPage, kEmptyPage,
+           log + "getFavoritesWithIndex:done:"},
+      },
+      500);
 }
 
 TEST_F(YQFavoriteApiTest, MissingArgumentsSendNothing) {
-  checkGuards<YQFavoriteApi>({
+  expectNothingSent<YQFavoriteApi>({
       {"add without id",
-       [](YQFavoriteApi& api, Sink s) {
-         api.addFavoriteWithContentId(std::nullopt, communityapis::flag(s));
-       }},
+       [](YQFavoriteApi& api, Report s) { api.addFavoriteWithContentId(std::nullopt, flag(s)); }},
       {"delete without id",
-       [](YQFavoriteApi& api, Sink s) {
-         api.deleteFavoriteWithContentId(std::nullopt, communityapis::flag(s));
+       [](YQFavoriteApi& api, Report s) {
+         api.deleteFavoriteWithContentId(std::nullopt, flag(s));
        }},
       {"batch without ids",
-       [](YQFavoriteApi& api, Sink s) {
-         api.deleteFavoriteWithIds(std::nullopt, communityapis::flag(s));
-       }},
+       [](YQFavoriteApi& api, Report s) { api.deleteFavoriteWithIds(std::nullopt, flag(s)); }},
       {"add without callback",
-       [](YQFavoriteApi& api, Sink) { api.addFavoriteWithContentId("9", nullptr); }},
+       [](YQFavoriteApi& api, Report) { api.addFavoriteWithContentId("9", nullptr); }},
       {"batch without callback",
-       [](YQFavoriteApi& api, Sink) {
+       [](YQFavoriteApi& api, Report) {
          api.deleteFavoriteWithIds(std::vector<std::string>{"1"}, nullptr);
        }},
       {"list without callback",
-       [](YQFavoriteApi& api, Sink) { api.getFavoritesWithIndex("0", nullptr); }},
+       [](YQFavoriteApi& api, Report) { api.getFavoritesWithIndex("0", nullptr); }},
   });
 }
 
@@ -126,8 +119,8 @@ TEST_F(YQFavoriteApiTest, PagesOfOtherShapes) {
     SCOPED_TRACE(c.name);
     world.service.on("GET", ".*", c.answer);
     std::optional<json> got;
-    api.getFavoritesWithIndex("40", communityapis::page([&got](json value) { got = value; },
-                                                        &YQFavoriteModel::collection_id));
+    api.getFavoritesWithIndex(
+        "40", page([&got](json value) { got = value; }, &YQFavoriteModel::collection_id));
     ASSERT_TRUE(servicetest::waitFor([&] { return got.has_value(); }));
     EXPECT_EQ(*got, c.expected);
   }

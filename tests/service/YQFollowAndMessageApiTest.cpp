@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CommunityApiTables.h"
+#include "ApiTables.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/ProgressHUD.h"
@@ -9,14 +9,13 @@
 #include "service/YQFollowApi.h"
 #include "service/YQMessageApi.h"
 
-using communityapis::Row;
-using communityapis::Sink;
+using namespace apitables;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
 
 namespace {
 
-class YQFollowAndMessageApiTest : public communityapis::ApiTableTest {};
+class YQFollowAndMessageApiTest : public ApiTableTest {};
 
 const json kFriends = {{"items",
                         {{{"user_id", "5"}, {"following_id", "7"}, {"friend_status", 1}},
@@ -32,94 +31,94 @@ const json kUnread = {{"number", 3}, {"timestamp", 1700000000}, {"user_avatar", 
 }  // namespace
 
 TEST_F(YQFollowAndMessageApiTest, FollowOperations) {
-  const std::string log = "request error:%@, at:";
-  checkRows<YQFollowApi>({
-      {"follow", [](YQFollowApi& api, Sink s) { api.followWithId("42", communityapis::flag(s)); },
-       "PUT", "/syw/v2/user/following/42", true, nullptr, FakeAnswer::empty(204), true, false,
-       false, log + "followWithId:done:"},
-      {"unfollow",
-       [](YQFollowApi& api, Sink s) { api.unfollowWithId("42", communityapis::flag(s)); }, "DELETE",
-       "/syw/v2/user/following/42", true, nullptr, FakeAnswer::json(json::object()), true, false,
-       false, log + "unfollowWithId:done:"},
-      {"follows",
-       [](YQFollowApi& api, Sink s) {
-         api.getFollowsWithIndex(std::nullopt,
-                                 communityapis::page(s, &YQFriendModel::following_id));
-       },
-       "GET", "/syw/v2/user/following?offset=0", true, nullptr, FakeAnswer::json(kFriends),
-       json{{"items", {"7", "8"}}, {"next", "20"}}, kEmptyPage, kEmptyPage,
-       log + "getFollowsWithIndex:done:"},
-      {"fans",
-       [](YQFollowApi& api, Sink s) {
-         api.getFansWithIndex("20", communityapis::page(s, &YQFriendModel::user_id));
-       },
-       "GET", "/syw/v2/user/followers?offset=20", true, nullptr, FakeAnswer::json(kFriends),
-       json{{"items", {"5", "6"}}, {"next", "20"}}, kEmptyPage, kEmptyPage,
-       log + "getFansWithIndex:done:"},
-  });
+  const std::string log = "request error:*, at:";
+  runTable<YQFollowApi>(
+      {
+          {"follow", [](YQFollowApi& api, Report s) { api.followWithId("42", flag(s)); }, "PUT",
+           "/syw/v2/user/following/42", true, nullptr, FakeAnswer::empty(204), true,
+           notFoundAnswer(), false, false, log + "followWithId:done:"},
+          {"unfollow", [](YQFollowApi& api, Report s) { api.unfollowWithId("42", flag(s)); },
+           "DELETE", "/syw/v2/user/following/42", true, nullptr, FakeAnswer::json(json::object()),
+           true, notFoundAnswer(), false, false, log + "unfollowWithId:done:"},
+          {"follows",
+           [](YQFollowApi& api, Report s) {
+             api.getFollowsWithIndex(std::nullopt, page(s, &YQFriendModel::following_id));
+           },
+           "GET", "/syw/v2/user/following?offset=0", true, nullptr, FakeAnswer::json(kFriends),
+           json{{"items", {"7", "8"}}, {"next", "20"}}, notFoundAnswer(), kEmptyPage, kEmptyPage,
+           log + "getFollowsWithIndex:done:"},
+          {"fans",
+           [](YQFollowApi& api, Report s) {
+             api.getFansWithIndex("20", page(s, &YQFriendModel::user_id));
+           },
+           "GET", "/syw/v2/user/followers?offset=20", true, nullptr, FakeAnswer::json(kFriends),
+           json{{"items", {"5", "6"}}, {"next", "20"}}, notFoundAnswer(), kEmptyPage, kEmptyPage,
+           log + "getFansWithIndex:done:"},
+      },
+      500);
 }
 
 TEST_F(YQFollowAndMessageApiTest, MessageOperations) {
-  const std::string log = "request error:%@, at:";
-  checkRows<YQMessageApi>({
-      {"messages",
-       [](YQMessageApi& api, Sink s) {
-         api.getMessagesWithIndex("40", communityapis::page(s, &YQMessageModel::messageId));
-       },
-       "GET", "/syw/v2/user/messages?offset=40", true, nullptr, FakeAnswer::json(kMessages),
-       json{{"items", {"m1", "m2"}}, {"next", "-1"}}, kEmptyPage,
-       // No answer keeps the offset that was asked for.
-       json{{"items", json::array()}, {"next", "40"}}, log + "getMessagesWithIndex:done:"},
-      {"delete one",
-       [](YQMessageApi& api, Sink s) { api.deleteWithId("m1", communityapis::flag(s)); }, "DELETE",
-       "/syw/v2/user/messages/m1", true, nullptr, FakeAnswer::empty(200), true, false, false,
-       "request error:%@ ,at:deleteWithId:done:"},
-      {"delete all", [](YQMessageApi& api, Sink s) { api.deleteAll(communityapis::flag(s)); },
-       "DELETE", "/syw/v2/user/messages", true, nullptr, FakeAnswer::empty(204), true, false, false,
-       log + "deleteAll:"},
-      {"unread messages",
-       [](YQMessageApi& api, Sink s) { api.messageUnreadCount(communityapis::raw(s)); }, "GET",
-       "/syw/v2/user/messages/unread/number", true, nullptr, FakeAnswer::json(kUnread), kUnread,
-       communityapis::notFound(), nullptr, log + "messageUnreadCount:"},
-      {"unread reading circle",
-       [](YQMessageApi& api, Sink s) {
-         api.readerClubUnreadCountWithTimestamp(0, communityapis::raw(s));
-       },
-       "GET", "/syw/v2/circle/contents/unread/number?last_timestamp=0", true, nullptr,
-       FakeAnswer::json(kUnread), kUnread, communityapis::notFound(), nullptr,
-       log + "readerClubUnreadCountWithTimestamp:done:"},
-      {"unread columnists",
-       [](YQMessageApi& api, Sink s) {
-         api.columnistUnreadCountWithTimestamp(1700000000123LL, communityapis::raw(s));
-       },
-       "GET", "/syw/v2/column/contents/unread/number?last_timestamp=1700000000123", true, nullptr,
-       FakeAnswer::json(kUnread), kUnread, communityapis::notFound(), nullptr,
-       log + "columnistUnreadCountWithTimestamp:done:"},
-  });
+  const std::string log = "request error:*, at:";
+  runTable<YQMessageApi>(
+      {
+          {"messages",
+           [](YQMessageApi& api, Report s) {
+             api.getMessagesWithIndex("40", page(s, &YQMessageModel::messageId));
+           },
+           "GET", "/syw/v2/user/messages?offset=40", true, nullptr, FakeAnswer::json(kMessages),
+           json{{"items", {"m1", "m2"}}, {"next", "-1"}}, notFoundAnswer(),
+           kEmptyPage,  // No answer keeps the offset that was asked for.
+           json{{"items", json::array()}, {"next", "40"}}, log + "getMessagesWithIndex:done:"},
+          {"delete one", [](YQMessageApi& api, Report s) { api.deleteWithId("m1", flag(s)); },
+           "DELETE", "/syw/v2/user/messages/m1", true, nullptr, FakeAnswer::empty(200), true,
+           notFoundAnswer(), false, false, "request error:* ,at:deleteWithId:done:"},
+          {"delete all", [](YQMessageApi& api, Report s) { api.deleteAll(flag(s)); }, "DELETE",
+           "/syw/v2/user/messages", true, nullptr, FakeAnswer::empty(204), true, notFoundAnswer(),
+           false, false, log + "deleteAll:"},
+          {"unread messages", [](YQMessageApi& api, Report s) { api.messageUnreadCount(raw(s)); },
+           "GET", "/syw/v2/user/messages/unread/number", true, nullptr, FakeAnswer::json(kUnread),
+           kUnread, notFoundAnswer(), notFound(), nullptr, log + "messageUnreadCount:"},
+          {"unread reading circle",
+           [](YQMessageApi& api, Report s) { api.readerClubUnreadCountWithTimestamp(0, raw(s)); },
+           "GET", "/syw/v2/circle/contents/unread/number?last_timestamp=0", true, nullptr,
+           FakeAnswer::json(kUnread), kUnread, notFoundAnswer(), notFound(), nullptr,
+           log + "readerClubUnreadCountWithTimestamp:done:"},
+          {"unread columnists",
+           [](YQMessageApi& api, Report s) {
+             api.columnistUnreadCountWithTimestamp(1700000000123LL, raw(s));
+           },
+           "GET", "/syw/v2/column/contents/unread/number?last_timestamp=1700000000123", true,
+           nullptr, FakeAnswer::json(kUnread), kUnread, notFoundAnswer(), notFound(), nullptr,
+           log + "columnistUnreadCountWithTimestamp:done:"},
+      },
+      500);
 }
 
 TEST_F(YQFollowAndMessageApiTest, MissingArgumentsSendNothing) {
-  checkGuards<YQFollowApi>({
+  expectNothingSent<YQFollowApi>({
       {"follow without id",
-       [](YQFollowApi& api, Sink s) { api.followWithId(std::nullopt, communityapis::flag(s)); }},
+       [](YQFollowApi& api, Report s) { api.followWithId(std::nullopt, flag(s)); }},
       {"unfollow without id",
-       [](YQFollowApi& api, Sink s) { api.unfollowWithId(std::nullopt, communityapis::flag(s)); }},
-      {"follow without callback", [](YQFollowApi& api, Sink) { api.followWithId("1", nullptr); }},
+       [](YQFollowApi& api, Report s) { api.unfollowWithId(std::nullopt, flag(s)); }},
+      {"follow without callback", [](YQFollowApi& api, Report) { api.followWithId("1", nullptr); }},
       {"follows without callback",
-       [](YQFollowApi& api, Sink) { api.getFollowsWithIndex("0", nullptr); }},
-      {"fans without callback", [](YQFollowApi& api, Sink) { api.getFansWithIndex("0", nullptr); }},
+       [](YQFollowApi& api, Report) { api.getFollowsWithIndex("0", nullptr); }},
+      {"fans without callback",
+       [](YQFollowApi& api, Report) { api.getFansWithIndex("0", nullptr); }},
   });
-  checkGuards<YQMessageApi>({
+  expectNothingSent<YQMessageApi>({
       {"delete without id",
-       [](YQMessageApi& api, Sink s) { api.deleteWithId(std::nullopt, communityapis::flag(s)); }},
+       [](YQMessageApi& api, Report s) { api.deleteWithId(std::nullopt, flag(s)); }},
       {"messages without callback",
-       [](YQMessageApi& api, Sink) { api.getMessagesWithIndex(std::nullopt, nullptr); }},
-      {"delete all without callback", [](YQMessageApi& api, Sink) { api.deleteAll(nullptr); }},
-      {"unread without callback", [](YQMessageApi& api, Sink) { api.messageUnreadCount(nullptr); }},
+       [](YQMessageApi& api, Report) { api.getMessagesWithIndex(std::nullopt, nullptr); }},
+      {"delete all without callback", [](YQMessageApi& api, Report) { api.deleteAll(nullptr); }},
+      {"unread without callback",
+       [](YQMessageApi& api, Report) { api.messageUnreadCount(nullptr); }},
       {"circle unread without callback",
-       [](YQMessageApi& api, Sink) { api.readerClubUnreadCountWithTimestamp(1, nullptr); }},
+       [](YQMessageApi& api, Report) { api.readerClubUnreadCountWithTimestamp(1, nullptr); }},
       {"columnist unread without callback",
-       [](YQMessageApi& api, Sink) { api.columnistUnreadCountWithTimestamp(1, nullptr); }},
+       [](YQMessageApi& api, Report) { api.columnistUnreadCountWithTimestamp(1, nullptr); }},
   });
 }
 
@@ -140,15 +139,13 @@ TEST_F(YQFollowAndMessageApiTest, PagesOfOtherShapes) {
        {{"items", json::array()}, {"next", "(null)"}}},
       {"an empty 200", FakeAnswer::empty(200), kEmptyPage},
   };
-  YQFollowApi api;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     world.service.on("GET", "/syw/v2/user/followers", c.answer);
-    auto result = callAndWait<YQFollowApi>(api, [](YQFollowApi& a, Sink s) {
-      a.getFansWithIndex("0", communityapis::page(s, &YQFriendModel::user_id));
-    });
-    ASSERT_TRUE(result);
-    EXPECT_EQ(*result, c.expected);
+    EXPECT_EQ(run<YQFollowApi>([](YQFollowApi& a, Report s) {
+                a.getFansWithIndex("0", page(s, &YQFriendModel::user_id));
+              }),
+              c.expected);
   }
 }
 
@@ -163,8 +160,7 @@ TEST_F(YQFollowAndMessageApiTest, MessagesWithoutAnAnswerKeepTheOffsetAndHideThe
   api.setShowProgressView(true);
   auto result = std::make_shared<std::optional<json>>();
   api.getMessagesWithIndex(
-      std::nullopt,
-      communityapis::page([result](json value) { *result = value; }, &YQMessageModel::messageId));
+      std::nullopt, page([result](json value) { *result = value; }, &YQMessageModel::messageId));
   auto hud = platform::ProgressHUD::hudFor(window);
   ASSERT_TRUE(hud);
   EXPECT_TRUE(hud->isShowing());
@@ -177,8 +173,8 @@ TEST_F(YQFollowAndMessageApiTest, MessagesWithoutAnAnswerKeepTheOffsetAndHideThe
   for (const std::optional<std::string>& offset :
        {std::optional<std::string>("60"), std::optional<std::string>()}) {
     result->reset();
-    api.getMessagesWithIndex(offset, communityapis::page([result](json value) { *result = value; },
-                                                         &YQMessageModel::messageId));
+    api.getMessagesWithIndex(
+        offset, page([result](json value) { *result = value; }, &YQMessageModel::messageId));
     ASSERT_TRUE(servicetest::waitFor([&] { return result->has_value(); }));
     EXPECT_EQ(**result, (json{{"items", json::array()}, {"next", offset.value_or("0")}}));
   }
@@ -205,7 +201,7 @@ TEST_F(YQFollowAndMessageApiTest, DestroyingTheApiCancelsItsCall) {
   auto api = std::make_unique<YQFollowApi>();
   auto results = std::make_shared<std::vector<json>>();
   auto sink = [results](json value) { results->push_back(value); };
-  api->getFollowsWithIndex("10", communityapis::page(sink, &YQFriendModel::user_id));
+  api->getFollowsWithIndex("10", page(sink, &YQFriendModel::user_id));
   ASSERT_TRUE(servicetest::waitFor([&] { return world.service.requestCount() == 1; }));
   api.reset();
   ASSERT_TRUE(servicetest::waitFor([&] { return results->size() == 1; }));

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "AccountApiTables.h"
+#include "ApiTables.h"
 #include "platform/base/Config.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -10,13 +10,13 @@
 #include "service/YQApiRuquest.h"
 #include "service/YQUserApi.h"
 
-using accountapis::fieldOf;
-using accountapis::optionalText;
-using accountapis::Report;
+using apitables::field;
+using apitables::fieldOf;
+using apitables::Report;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
-using Row = accountapis::Row<YQUserApi>;
-using ApiCall = std::function<void(YQUserApi&, accountapis::Report)>;
+using Row = apitables::Row<YQUserApi>;
+using ApiCall = std::function<void(YQUserApi&, apitables::Report)>;
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr const char* kSign = "2d489242ee2db39dafcc3ee4a2008533";
 // The three sign-in checks and the registration log the error without the operation's name.
 constexpr const char* kErrorWithoutName = "request error:*";
 
-class YQUserApiTest : public accountapis::ApiTableTest {
+class YQUserApiTest : public apitables::ApiTableTest {
  protected:
   void SetUp() override {
     ApiTableTest::SetUp();
@@ -51,12 +51,12 @@ auto userDone(const Report& report) {
 }
 auto userMessageDone(const Report& report) {
   return [report](std::shared_ptr<YQUserModel> user, std::optional<std::string> message) {
-    report(json::array({fieldOf(user, &YQUserModel::user_name), optionalText(message)}));
+    report(json::array({fieldOf(user, &YQUserModel::user_name), field(message)}));
   };
 }
 auto bindDone(const Report& report) {
   return [report](json answer, std::optional<std::string> message) {
-    report(json::array({std::move(answer), optionalText(message)}));
+    report(json::array({std::move(answer), field(message)}));
   };
 }
 
@@ -402,7 +402,7 @@ TEST_F(YQUserApiTest, TheSmsSignFollowsTheConfiguredSaltAndIsNeverLogged) {
   const ApiCall row = [](YQUserApi& api, Report r) {
     api.captchaWithMobile(kMobile, "86", "login", flagAnswerDone(r));
   };
-  callOnce(row);
+  run(row);
   YQGlobalConfig::setEnableDebug(false);
   EXPECT_EQ(world.service.lastRequest()->json()["sign"], "767aeb0292e1948671eca1ec67a86adc");
   for (const auto& line : log) {
@@ -430,7 +430,7 @@ TEST_F(YQUserApiTest, BindingMessagesFollowTheAnswersCode) {
   };
   for (const auto& step : cases) {
     world.service.on("POST", ".*", step.answer);
-    EXPECT_EQ(callOnce(row)->values, step.expected) << step.expected.dump();
+    EXPECT_EQ(run(row), step.expected) << step.expected.dump();
   }
   const json body = world.service.lastRequest()->json();
   EXPECT_FALSE(body.contains("user_name"));
@@ -447,14 +447,14 @@ TEST_F(YQUserApiTest, ARejectedTokenFailsTheCallAfterTheNotification) {
   world.service.on("*", ".*", FakeAnswer::json(rejected, 401));
 
   const ApiCall profile = [](YQUserApi& api, Report r) { api.getUserProfile(userDone(r)); };
-  EXPECT_TRUE(callOnce(profile)->values.is_null());
+  EXPECT_TRUE(run(profile).is_null());
   EXPECT_EQ(notifications, 1);
 
   // The password reset hands over the failure's user information: here the service's answer.
   const ApiCall reset = [](YQUserApi& api, Report r) {
     api.resetPassword("n", kMobile, "86", "1", flagAnswerDone(r));
   };
-  EXPECT_EQ(callOnce(reset)->values, json::array({false, rejected}));
+  EXPECT_EQ(run(reset), json::array({false, rejected}));
   EXPECT_EQ(notifications, 2);
 }
 
@@ -463,11 +463,11 @@ TEST_F(YQUserApiTest, WithoutAnAnswerTheRawOperationsGiveNothing) {
   const ApiCall login = [](YQUserApi& api, Report r) {
     api.loginWithAccount(kMobile, "secret", rawDone(r));
   };
-  EXPECT_TRUE(callOnce(login)->values.is_null());
+  EXPECT_TRUE(run(login).is_null());
   const ApiCall captcha = [](YQUserApi& api, Report r) {
     api.captchaWithMobile(kMobile, "86", "login", flagAnswerDone(r));
   };
-  EXPECT_EQ(callOnce(captcha)->values, json::array({false, nullptr}));
+  EXPECT_EQ(run(captcha), json::array({false, nullptr}));
 }
 
 TEST_F(YQUserApiTest, TwoCallsInARowBothAnswerAndDestroyingCancelsOnlyTheLatest) {
@@ -520,7 +520,7 @@ TEST_F(YQUserApiTest, AvatarUploadGoesUpAsOnePngAndOutlivesTheApi) {
   EXPECT_EQ(log.back().rfind("upload error:", 0), 0u) << log.back();
 
   auto request = world.service.lastRequest();
-  EXPECT_EQ(request->header("Authorization"), accountapis::expectedAuthorization());
+  EXPECT_EQ(request->header("Authorization"), apitables::expectedAuthorization());
   ASSERT_EQ(request->parts.size(), 1u);
   EXPECT_EQ(request->parts[0].name, "avatar");
   EXPECT_EQ(request->parts[0].fileName, "avatar.png");
