@@ -10,7 +10,8 @@ namespace {
 
 // Elements without area are never seen and get no view.
 bool meets(const Rect& a, const Rect& b) {
-  return !a.isEmpty() && a.minX() < b.maxX() && a.maxX() > b.minX() && a.minY() < b.maxY() && a.maxY() > b.minY();
+  return !a.isEmpty() && a.minX() < b.maxX() && a.maxX() > b.minX() && a.minY() < b.maxY() &&
+         a.maxY() > b.minY();
 }
 
 }  // namespace

@@ -188,8 +188,8 @@ struct FieldValue<RecordList<T>> {
 // object's own archiving, compared and hashed by its archived fields. A damaged archive leaves it
 // empty.
 template <class T>
-requires(std::is_base_of_v<platform::Archivable, T> && !std::is_base_of_v<Record, T>)
-struct FieldValue<std::shared_ptr<T>> {
+requires(std::is_base_of_v<platform::Archivable, T> &&
+         !std::is_base_of_v<Record, T>) struct FieldValue<std::shared_ptr<T>> {
   using Member = std::shared_ptr<T>;
   using Value = Member;
   static constexpr const char* kKind = "object";
