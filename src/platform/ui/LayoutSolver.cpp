@@ -202,9 +202,12 @@ std::vector<int> LayoutSolver::solve() {
     for (const Pending* p : members) {
       if (!addConstraint(*p)) failed.push_back(p->tag);
     }
-    for (std::size_t v = 0; v < variableSymbols_.size(); ++v) {
-      auto it = rows_.find(variableSymbols_[v]);
-      if (it != rows_.end()) values_[v] = it->second.constant;
+    // Only this group's variables can have rows in this tableau.
+    for (const Pending* p : members) {
+      for (const Term& t : p->expression.terms) {
+        auto it = rows_.find(variableSymbols_[t.variable]);
+        if (it != rows_.end()) values_[t.variable] = it->second.constant;
+      }
     }
   }
   std::sort(failed.begin(), failed.end());
