@@ -174,12 +174,9 @@ void ImageLoader::finish(unsigned long long id, const std::string& url, int stat
     if (!image) {
       failure = Error(kErrorDomain, Error::kUnknown, "not a picture");
     } else {
-      memory_[cacheKey(url)] = image;
-      std::error_code ec;
-      std::filesystem::create_directories(diskCachePath(), ec);
-      std::ofstream out(diskCacheFile(url), std::ios::binary | std::ios::trunc);
-      out.write(body.data(), static_cast<std::streamsize>(body.size()));
-      if (!out) Log::warning("image cache: cannot write " + diskCacheFile(url).string());
+      if (!keep(image, body, url)) {
+        Log::warning("image cache: cannot write " + diskCacheFile(url).string());
+      }
     }
   }
   if (failure) Log::info("image load failed: " + url + ": " + failure->text());
@@ -221,7 +218,10 @@ bool ImageLoader::isCachedOnDisk(const std::string& url) const {
 bool ImageLoader::storeImageData(const std::string& data, const std::string& url) {
   resetIfHomeChanged();
   auto image = Image::fromData(data);
-  if (!image) return false;
+  return image && keep(image, data, url);
+}
+
+bool ImageLoader::keep(const ImagePtr& image, const std::string& data, const std::string& url) {
   memory_[cacheKey(url)] = image;
   std::error_code ec;
   std::filesystem::create_directories(diskCachePath(), ec);

@@ -82,6 +82,8 @@ class ImageLoader {
             Progress progress, Completion completion);
   void finish(unsigned long long id, const std::string& url, int status, const std::string& body,
               const std::optional<Error>& error, const Apply& apply, const Completion& completion);
+  // Puts a decoded picture in memory and its encoded bytes on disk; false when the write failed.
+  bool keep(const ImagePtr& image, const std::string& data, const std::string& url);
   void resetIfHomeChanged();
   HttpSession& session();
 
