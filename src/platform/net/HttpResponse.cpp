@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/base/Text.h"
+
 namespace platform {
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-  auto begin = text.find_first_not_of(" \t");
-  if (begin == std::string::npos) return {};
-  auto end = text.find_last_not_of(" \t");
-  return text.substr(begin, end - begin + 1);
-}
 
 struct ContentRange {
   std::int64_t start = 0;
@@ -30,7 +25,7 @@ bool readNumber(const std::string& text, std::size_t& at, std::int64_t& value) {
 
 // "bytes <start>-<end>/<total or *>"
 std::optional<ContentRange> parseContentRange(const std::string& field) {
-  std::string text = trimmed(field);
+  std::string text = Text::trim(field);
   if (text.size() < 6 || text.compare(0, 6, "bytes ") != 0) return std::nullopt;
   std::size_t at = text.find_first_not_of(' ', 6);
   ContentRange range;
@@ -51,7 +46,7 @@ std::optional<ContentRange> parseContentRange(const std::string& field) {
 std::string HttpResponse::mimeType() const {
   auto type = headers.get("Content-Type");
   if (!type) return {};
-  std::string mime = trimmed(type->substr(0, type->find(';')));
+  std::string mime = Text::trim(type->substr(0, type->find(';')));
   std::transform(mime.begin(), mime.end(), mime.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return mime;
