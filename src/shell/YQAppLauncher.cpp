@@ -25,12 +25,10 @@ void YQAppLauncher::launch() {
 
 void YQAppLauncher::settle() {
   auto& queue = platform::MainQueue::shared();
-  // Answers arrive from other threads; a short quiet spell means the application is idle.
-  for (int quiet = 0; quiet < 3;) {
+  // Answers arrive from other threads; three short waits let them in.
+  for (int i = 0; i < 3; ++i) {
     queue.runUntilIdle();
-    bool more = queue.runUntil([] { return false; }, 0.1);
-    (void)more;
-    quiet++;
+    queue.runUntil([] { return false; }, 0.1);
   }
   driver().settle();
 }
