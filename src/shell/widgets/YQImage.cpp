@@ -99,9 +99,12 @@ std::shared_ptr<YQPixelImage> yq_imageWithColor(const Color& color, Size size) {
   int width = pixelsFor(size.width * scale);
   int height = pixelsFor(size.height * scale);
   if (width == 0 || height == 0) return nullptr;
-  Canvas canvas(width, height);
-  canvas.fill({0, 0, static_cast<double>(width), static_cast<double>(height)}, color, 1);
-  return std::make_shared<YQPixelImage>(width, height, scale, std::move(canvas.pixels()));
+  // A clear colour leaves every channel 0, as painting it onto an empty canvas would.
+  auto byte = [clear = color.alpha <= 0](double value) {
+    return clear ? uint8_t{0} : Canvas::toByte(value);
+  };
+  return YQPixelImage::filled(width, height, byte(color.red), byte(color.green), byte(color.blue),
+                              byte(color.alpha), scale);
 }
 
 std::shared_ptr<YQPixelImage> yq_snapshotOfView(const std::shared_ptr<View>& view) {
