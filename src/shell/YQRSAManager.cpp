@@ -82,21 +82,8 @@ bool YQRSAManager::importKeyWithType(int type, const std::filesystem::path& path
 
 bool YQRSAManager::importKeyWithType(int type, const std::optional<std::string>& keyString) {
   if (!keyString) return false;
-  auto pem = formatRSAKeyWithKeyString(*keyString, type);
-  auto file = platform::Folders::temporary() / "RSAKEY";
-  {
-    auto partial = file;
-    partial += ".partial";
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << pem;
-    out.close();
-    std::error_code ignored;
-    std::filesystem::rename(partial, file, ignored);
-  }
-  bool ok = importKeyWithType(type == kPrivateKey ? kPrivateKey : kPublicKey, file);
-  std::error_code ignored;
-  std::filesystem::remove(file, ignored);
-  return ok;
+  return readKey(type == kPrivateKey ? kPrivateKey : kPublicKey,
+                 formatRSAKeyWithKeyString(*keyString, type));
 }
 
 std::string YQRSAManager::formatRSAKeyWithKeyString(const std::string& keyString, int type) {
