@@ -70,6 +70,13 @@ bool isPlainFileName(const std::string& name) {
 }
 
 std::string textOf(const std::optional<std::string>& text) { return text.value_or(""); }
+
+// A download that failed without anything to resume from starts over from the list.
+void backToWaiting(YQOfflineModel& stored) {
+  stored.attach->precent = 0;
+  stored.attach->offlineState = YQAttachmentModel::Waiting;
+  stored.attach->taskIdentifier = -1;
+}
 }  // namespace
 
 // Hands the session's events to the manager while it lives.
@@ -418,8 +425,7 @@ void YQOfflineManager::isNetworkCanBeDownLoadForOfflineModel(const RecordPtr& re
 }
 
 void YQOfflineManager::presentCellularAlert(const RecordPtr& record) {
-  auto window = platform::Application::shared().keyWindow();
-  auto root = window ? window->rootViewController() : nullptr;
+  auto root = YQTool::keyRootViewController();
   if (!root) return;
   auto alert = platform::AlertController::make("你不是WiFi网络，是否要继续下载？", std::nullopt);
   alert->addAction(platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel));
@@ -529,11 +535,7 @@ void YQOfflineManager::didFinishDownloading(const platform::DownloadTaskPtr& tas
       auto self = weak.lock();
       if (!self) return;
       self->dropTask(identifier);
-      self->changeStoredRecord(key, [](YQOfflineModel& stored) {
-        stored.attach->precent = 0;
-        stored.attach->offlineState = YQAttachmentModel::Waiting;
-        stored.attach->taskIdentifier = -1;
-      });
+      self->changeStoredRecord(key, backToWaiting);
       YQTool::showMessage("资源下载失败");
     });
     return;
@@ -551,11 +553,7 @@ void YQOfflineManager::didFinishDownloading(const platform::DownloadTaskPtr& tas
     if (!self) return;
     self->dropTask(identifier);
     if (!copied) {
-      self->changeStoredRecord(key, [](YQOfflineModel& stored) {
-        stored.attach->precent = 0;
-        stored.attach->offlineState = YQAttachmentModel::Waiting;
-        stored.attach->taskIdentifier = -1;
-      });
+      self->changeStoredRecord(key, backToWaiting);
       YQTool::showMessage("资源保存失败");
       if (YQGlobalConfig::isEnableDebug()) platform::Log::debug("error = " + copyError);
       return;
