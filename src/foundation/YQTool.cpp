@@ -261,9 +261,13 @@ void YQTool::showCompleteMessage(const std::string& text, std::function<void()> 
   });
 }
 
-void YQTool::alertMessage(const std::string& text) {
+std::shared_ptr<platform::ViewController> YQTool::keyRootViewController() {
   auto window = platform::Application::shared().keyWindow();
-  auto root = window ? window->rootViewController() : nullptr;
+  return window ? window->rootViewController() : nullptr;
+}
+
+void YQTool::alertMessage(const std::string& text) {
+  auto root = keyRootViewController();
   if (!root) return;
   auto alert = platform::AlertController::make("提示", text);
   alert->addAction(platform::AlertAction::make("确定", platform::AlertActionStyle::Cancel));

@@ -85,6 +85,8 @@ class YQTool {
   static void showCompleteMessage(const std::string& text, std::function<void()> done);
   // "提示" with the text and one "确定" button, presented by the key window's root screen.
   static void alertMessage(const std::string& text);
+  // The root screen of the key window, where alerts are presented; nothing without one.
+  static std::shared_ptr<platform::ViewController> keyRootViewController();
   // On a later turn: `screen` becomes the key window's root while a picture of the old
   // screen slides down off it in 0.4 s.
   static void changeRootViewController(const std::shared_ptr<platform::ViewController>& screen);

@@ -1,5 +1,6 @@
 #include "shell/YQVersionManager.h"
 
+#include "foundation/YQTool.h"
 #include "platform/base/BackgroundPool.h"
 #include "platform/base/Config.h"
 #include "platform/base/Dates.h"
@@ -90,7 +91,7 @@ void YQVersionManager::showUpdateView(const std::string& version, const std::str
         platform::MainQueue::shared().after(
             kOpenStoreDelay, [] { platform::Application::shared().openURL(appStorePageURL()); });
       }));
-  auto window = platform::Application::shared().keyWindow();
-  if (!window || !window->rootViewController()) return;
-  window->rootViewController()->present(alert, true);
+  auto root = YQTool::keyRootViewController();
+  if (!root) return;
+  root->present(alert, true);
 }

@@ -1,5 +1,6 @@
 #include "store/DUDurodiVideoPlayer.h"
 
+#include "foundation/YQTool.h"
 #include "platform/base/Text.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -67,8 +68,7 @@ void DUDurodiVideoPlayer::playSourceAtIndex(std::size_t index) {
 }
 
 void DUDurodiVideoPlayer::showDamagedFileAlert() {
-  auto window = platform::Application::shared().keyWindow();
-  auto root = window ? window->rootViewController() : nullptr;
+  auto root = YQTool::keyRootViewController();
   if (!root) return;
   auto alert = platform::AlertController::make("视频文件损坏", "是否立即重新下载视频？");
   alert->addAction(platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel));

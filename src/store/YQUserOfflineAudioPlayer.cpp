@@ -306,8 +306,7 @@ void YQUserOfflineAudioPlayer::playerItemDidReachEnd(const void* item) {
 }
 
 void YQUserOfflineAudioPlayer::showDamagedFileAlert() {
-  auto window = platform::Application::shared().keyWindow();
-  auto root = window ? window->rootViewController() : nullptr;
+  auto root = YQTool::keyRootViewController();
   if (!root) return;
   auto alert = platform::AlertController::make("音频文件损坏", "是否立即重新下载音频？");
   std::weak_ptr<platform::View> weak = weak_from_this();
