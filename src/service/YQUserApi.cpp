@@ -50,10 +50,7 @@ json sameWhateverStatus(int, const json& answer) { return answer; }
 // is a deployment value shared with the service.
 std::string smsSign(const std::string& mobile) {
   const std::string salt = platform::Config::shared().string("smsSalt");
-  std::string sign = YQTool::md5(salt + mobile + salt).value_or("");
-  std::transform(sign.begin(), sign.end(), sign.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return sign;
+  return YQTool::md5(salt + mobile + salt).value_or("");
 }
 
 // "妈妈" 1, "爸爸" 2, "老师" 3, in the order given; other names are left out.
