@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/base/Log.h"
@@ -64,7 +65,9 @@ class YQBaseApi {
                const std::optional<nlohmann::json>& body, Reply<Result> reply,
                std::function<void(Result)> done) {
     auto shared = std::make_shared<Reply<Result>>(std::move(reply));
+    // The operations that check no arguments may be given no callback: nothing is called then.
     auto success = [shared, done](int status, const nlohmann::json& object) {
+      if (!done) return;
       if (status == 200) {
         done(shared->on200 ? shared->on200(object) : shared->initial);
       } else {
@@ -73,9 +76,22 @@ class YQBaseApi {
     };
     auto failure = [shared, done, operation](const platform::Error& error) {
       logFailure(operation, error);
-      done(shared->initial);
+      if (done) done(shared->initial);
     };
     send(operation, values, body, std::move(success), std::move(failure));
+  }
+
+  // The yes/no result: YES exactly after a 200, NO otherwise.
+  static Reply<bool> yesOn200() {
+    return {false, [](const nlohmann::json&) { return true; }};
+  }
+
+  // Hands the values of a tuple to a callback of several arguments (when there is one).
+  template <class... Values>
+  static std::function<void(std::tuple<Values...>)> spread(std::function<void(Values...)> done) {
+    return [done = std::move(done)](std::tuple<Values...> values) {
+      if (done) std::apply(done, std::move(values));
+    };
   }
 
   // The untyped frame: builds and starts the call; the callbacks come on the main queue,

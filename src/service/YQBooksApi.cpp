@@ -49,23 +49,6 @@ replies::List<YQBookOfBookshelfModel> itemsOrEmpty(const YQApiOperation& operati
   return mapped ? std::move(*mapped) : replies::List<YQBookOfBookshelfModel>();
 }
 
-const auto kYes = [](const json&) { return true; };
-
-// Hands the values of a tuple to a callback of several arguments.
-template <class... Values>
-std::function<void(std::tuple<Values...>)> spread(std::function<void(Values...)> done) {
-  return [done = std::move(done)](std::tuple<Values...> values) {
-    std::apply(done, std::move(values));
-  };
-}
-
-// A callback that may be missing (the calls that check nothing).
-template <class Result>
-std::function<void(Result)> ifGiven(std::function<void(Result)> done) {
-  return [done = std::move(done)](Result result) {
-    if (done) done(std::move(result));
-  };
-}
 }  // namespace
 
 void YQBooksApi::getBookWithISBN(const Text& isbn, const Text& channelId,
@@ -87,7 +70,7 @@ void YQBooksApi::getBookWithISBN(const Text& isbn, const Text& channelId,
 
 void YQBooksApi::addToBookshelfWithBookId(const Text& bookId, std::function<void(bool)> done) {
   if (!bookId || !done) return;
-  request<bool>(kAddToShelf, {}, json{{"goods_id", *bookId}}, {false, kYes}, std::move(done));
+  request<bool>(kAddToShelf, {}, json{{"goods_id", *bookId}}, yesOn200(), std::move(done));
 }
 
 void YQBooksApi::getBooksWithGoodsId(const Text& goodsId, std::function<void(Books)> done) {
@@ -153,8 +136,7 @@ void YQBooksApi::getBooksOfBookshelfWithIndex(
 void YQBooksApi::removeBooksOfBookshelfWithShelfIds(
     const std::optional<std::vector<std::string>>& shelfIds, std::function<void(bool)> done) {
   if (!shelfIds || !done) return;
-  request<bool>(kRemoveFromShelf, {}, json{{"shelf_ids", *shelfIds}}, {false, kYes},
-                std::move(done));
+  request<bool>(kRemoveFromShelf, {}, json{{"shelf_ids", *shelfIds}}, yesOn200(), std::move(done));
 }
 
 void YQBooksApi::getBooksWithKeyword(const Text& keyword, std::function<void(json)> done) {
@@ -173,14 +155,14 @@ void YQBooksApi::getDetailOfBook(
          if (!answer.is_object()) return nullptr;
          return replies::record<YQBookOfBookshelfModel>(kDetail, answer);
        }},
-      ifGiven(std::move(done)));
+      std::move(done));
 }
 
 void YQBooksApi::getCoursesOfBook(const Text& isbnId,
                                   std::function<void(OptionalList<YQOfferCourseModel>)> done) {
   request<OptionalList<YQOfferCourseModel>>(
       kBookCourses, {orNull(isbnId)}, std::nullopt,
-      {std::nullopt, itemsOf<YQOfferCourseModel>(kBookCourses)}, ifGiven(std::move(done)));
+      {std::nullopt, itemsOf<YQOfferCourseModel>(kBookCourses)}, std::move(done));
 }
 
 void YQBooksApi::getVideosOfBook(const Text& isbnId,
@@ -198,12 +180,12 @@ void YQBooksApi::getMediasWithRequest(
     std::function<void(OptionalList<YQCourseResourceModel>)> done) {
   request<OptionalList<YQCourseResourceModel>>(
       operation, {isbnId}, std::nullopt, {std::nullopt, itemsOf<YQCourseResourceModel>(operation)},
-      ifGiven(std::move(done)));
+      std::move(done));
 }
 
 void YQBooksApi::getArticlesOfBook(const Text& isbnId,
                                    std::function<void(OptionalList<YQArticleOfBookModel>)> done) {
   request<OptionalList<YQArticleOfBookModel>>(
       kBookArticles, {orNull(isbnId)}, std::nullopt,
-      {std::nullopt, itemsOf<YQArticleOfBookModel>(kBookArticles)}, ifGiven(std::move(done)));
+      {std::nullopt, itemsOf<YQArticleOfBookModel>(kBookArticles)}, std::move(done));
 }

@@ -61,23 +61,6 @@ std::function<std::optional<replies::List<T>>(const json&)> listOf(const YQApiOp
   };
 }
 
-const auto kYes = [](const json&) { return true; };
-
-// Hands the values of a tuple to a callback of several arguments (when there is one).
-template <class... Values>
-std::function<void(std::tuple<Values...>)> spread(std::function<void(Values...)> done) {
-  return [done = std::move(done)](std::tuple<Values...> values) {
-    if (done) std::apply(done, std::move(values));
-  };
-}
-
-// A callback that may be missing (the operations that check nothing).
-template <class Result>
-std::function<void(Result)> ifGiven(std::function<void(Result)> done) {
-  return [done = std::move(done)](Result result) {
-    if (done) done(std::move(result));
-  };
-}
 }  // namespace
 
 // Lesson road.
@@ -159,7 +142,7 @@ void YQClassroomApi::updateSectionReadDuration(std::int64_t duration, const Text
                                                const Text& babyId, std::function<void(bool)> done) {
   if (!courseId || !sectionId || !resourceId || !babyId || !done) return;
   request<bool>(kReadDuration, {*babyId, *courseId, *sectionId, *resourceId},
-                json{{"duration", duration}}, {false, kYes}, std::move(done));
+                json{{"duration", duration}}, yesOn200(), std::move(done));
 }
 
 void YQClassroomApi::updateTestScore(std::int64_t score, const Text& courseId,
@@ -167,7 +150,7 @@ void YQClassroomApi::updateTestScore(std::int64_t score, const Text& courseId,
                                      std::function<void(bool)> done) {
   if (!courseId || !sectionId || !testId || !babyId || !done) return;
   request<bool>(kTestScore, {*babyId, *courseId, *sectionId, *testId}, json{{"score", score}},
-                {false, kYes}, std::move(done));
+                yesOn200(), std::move(done));
 }
 
 void YQClassroomApi::updateCompleteStateOfCourseId(const Text& courseId, const Text& sectionId,
@@ -175,14 +158,14 @@ void YQClassroomApi::updateCompleteStateOfCourseId(const Text& courseId, const T
                                                    std::function<void(bool)> done) {
   if (!courseId || !sectionId || !babyId || !done) return;
   request<bool>(kCompleteState, {*babyId, *courseId, *sectionId},
-                json{{"course_from", from.value_or("course")}}, {false, kYes}, std::move(done));
+                json{{"course_from", from.value_or("course")}}, yesOn200(), std::move(done));
 }
 
 void YQClassroomApi::updateCompleteCourseMission(const Text& missionId, const Text& courseId,
                                                  const Text& babyId,
                                                  std::function<void(bool)> done) {
   if (!missionId || !courseId || !babyId || !done) return;
-  request<bool>(kCompleteMission, {*babyId, *courseId, *missionId}, std::nullopt, {false, kYes},
+  request<bool>(kCompleteMission, {*babyId, *courseId, *missionId}, std::nullopt, yesOn200(),
                 std::move(done));
 }
 
@@ -326,7 +309,7 @@ void YQClassroomApi::getContentOfCourse(const Text& courseId,
          auto mapped = replies::listAt<YQCourseContentModel>(kCourseContents, answer, "contents");
          return mapped ? std::move(*mapped) : List<YQCourseContentModel>();
        }},
-      ifGiven(std::move(done)));
+      std::move(done));
 }
 
 void YQClassroomApi::updateProgressWithCourseId(const Text& courseId, const Text& babyId,
