@@ -95,8 +95,7 @@ void YQBabyApi::editWithRequest(const std::string& babyId, const json& body, Bab
 
 void YQBabyApi::deleteWithBabyId(const Text& babyId, FlagDone done) {
   if (!babyId || !done) return;
-  request<bool>(kDeleteWithBabyId, {*babyId}, std::nullopt,
-                {false, [](const json&) { return true; }}, std::move(done));
+  request<bool>(kDeleteWithBabyId, {*babyId}, std::nullopt, yesOn200(), std::move(done));
 }
 
 void YQBabyApi::uploadAvatar(const std::shared_ptr<YQPixelImage>& image, AvatarDone done) {

@@ -43,8 +43,7 @@ void YQCommonApi::sendFeedback(const Text& content, const Text& contact,
       body[entry.key()] = entry.value();
     }
   }
-  request<bool>(kSendFeedback, {}, body, {false, [](const json&) { return true; }},
-                std::move(done));
+  request<bool>(kSendFeedback, {}, body, yesOn200(), std::move(done));
 }
 
 void YQCommonApi::getAliyunOSSSDKInfo(AnswerDone done) {

@@ -140,8 +140,7 @@ void YQContentApi::getEntriesWithRequest(const YQApiOperation& operation,
 
 void YQContentApi::change(const YQApiOperation& operation, const std::vector<std::string>& values,
                           const std::optional<json>& body, std::function<void(bool)> done) {
-  request<bool>(operation, values, body, {false, [](const json&) { return true; }},
-                std::move(done));
+  request<bool>(operation, values, body, yesOn200(), std::move(done));
 }
 
 void YQContentApi::getColumnistContentsWithIndex(const Id& index, Contents::Done done) {

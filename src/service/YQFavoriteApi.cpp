@@ -22,15 +22,14 @@ void YQFavoriteApi::addFavoriteWithContentId(const std::optional<std::string>& c
 void YQFavoriteApi::deleteFavoriteWithContentId(const std::optional<std::string>& contentId,
                                                 std::function<void(bool)> done) {
   if (!contentId || !done) return;
-  request<bool>(kDelete, {}, json{{"content_id", *contentId}},
-                {false, [](const json&) { return true; }}, std::move(done));
+  request<bool>(kDelete, {}, json{{"content_id", *contentId}}, yesOn200(), std::move(done));
 }
 
 void YQFavoriteApi::deleteFavoriteWithIds(
     const std::optional<std::vector<std::string>>& collectionIds, std::function<void(bool)> done) {
   if (!collectionIds || !done) return;
-  request<bool>(kDeleteBatch, {}, json{{"collection_ids", *collectionIds}},
-                {false, [](const json&) { return true; }}, std::move(done));
+  request<bool>(kDeleteBatch, {}, json{{"collection_ids", *collectionIds}}, yesOn200(),
+                std::move(done));
 }
 
 void YQFavoriteApi::getFavoritesWithIndex(const std::optional<std::string>& offset,

@@ -15,15 +15,13 @@ const YQApiOperation kFans{"getFansWithIndex:done:", Verb::Get, "syw/%@/user/fol
 void YQFollowApi::followWithId(const std::optional<std::string>& userId,
                                std::function<void(bool)> done) {
   if (!userId || !done) return;
-  request<bool>(kFollow, {*userId}, std::nullopt, {false, [](const json&) { return true; }},
-                std::move(done));
+  request<bool>(kFollow, {*userId}, std::nullopt, yesOn200(), std::move(done));
 }
 
 void YQFollowApi::unfollowWithId(const std::optional<std::string>& userId,
                                  std::function<void(bool)> done) {
   if (!userId || !done) return;
-  request<bool>(kUnfollow, {*userId}, std::nullopt, {false, [](const json&) { return true; }},
-                std::move(done));
+  request<bool>(kUnfollow, {*userId}, std::nullopt, yesOn200(), std::move(done));
 }
 
 void YQFollowApi::getFollowsWithIndex(const std::optional<std::string>& offset,

@@ -14,12 +14,10 @@ YQLogApi::YQLogApi() { cancelsOnDestruction_ = false; }
 
 void YQLogApi::uploadConfigLog(const std::optional<json>& config, std::function<void(bool)> done) {
   if (!config || !done) return;
-  request<bool>(kUploadConfigLog, {}, *config, {false, [](const json&) { return true; }},
-                std::move(done));
+  request<bool>(kUploadConfigLog, {}, *config, yesOn200(), std::move(done));
 }
 
 void YQLogApi::uploadBugLog(const std::optional<json>& logs, std::function<void(bool)> done) {
   if (!logs || !done) return;
-  request<bool>(kUploadBugLog, {}, json{{"logInfo", *logs}},
-                {false, [](const json&) { return true; }}, std::move(done));
+  request<bool>(kUploadBugLog, {}, json{{"logInfo", *logs}}, yesOn200(), std::move(done));
 }

@@ -38,14 +38,12 @@ void YQMessageApi::getMessagesWithIndex(const std::optional<std::string>& offset
 void YQMessageApi::deleteWithId(const std::optional<std::string>& messageId,
                                 std::function<void(bool)> done) {
   if (!messageId || !done) return;
-  request<bool>(kDelete, {*messageId}, std::nullopt, {false, [](const json&) { return true; }},
-                std::move(done));
+  request<bool>(kDelete, {*messageId}, std::nullopt, yesOn200(), std::move(done));
 }
 
 void YQMessageApi::deleteAll(std::function<void(bool)> done) {
   if (!done) return;
-  request<bool>(kDeleteAll, {}, std::nullopt, {false, [](const json&) { return true; }},
-                std::move(done));
+  request<bool>(kDeleteAll, {}, std::nullopt, yesOn200(), std::move(done));
 }
 
 void YQMessageApi::messageUnreadCount(std::function<void(json)> done) {
