@@ -81,6 +81,9 @@ class YQBaseApi {
     send(operation, values, body, std::move(success), std::move(failure));
   }
 
+  // A missing value goes into a path or query as the platform writes nothing.
+  static std::string orNull(const Text& value) { return value.value_or("(null)"); }
+
   // The yes/no result: YES exactly after a 200, NO otherwise.
   static Reply<bool> yesOn200() {
     return {false, [](const nlohmann::json&) { return true; }};

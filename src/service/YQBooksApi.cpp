@@ -28,9 +28,6 @@ const YQApiOperation kBookAudios{"getAudiosOfBook:done:", Verb::Get, "syw/%@/boo
 const YQApiOperation kBookArticles{"getArticlesOfBook:done:", Verb::Get, "syw/%@/bookshelf/books/%@/contents", 1, true, true};
 // clang-format on
 
-// What an absent book id turns into in the path of the calls that check nothing.
-std::string orNull(const std::optional<std::string>& value) { return value.value_or("(null)"); }
-
 // The records of "items" of a dictionary; anything else, or a failed mapping, gives nothing.
 template <class T>
 std::function<std::optional<replies::List<T>>(const json&)> itemsOf(
@@ -141,7 +138,7 @@ void YQBooksApi::removeBooksOfBookshelfWithShelfIds(
 
 void YQBooksApi::getBooksWithKeyword(const Text& keyword, std::function<void(json)> done) {
   if (!keyword || !done) return;
-  request<json>(kKeywordSearch, {YQRequest().source(), *keyword}, std::nullopt,
+  request<json>(kKeywordSearch, {YQRequest::kClientType, *keyword}, std::nullopt,
                 {nullptr, [](const json& answer) { return answer.is_array() ? answer : json(); }},
                 std::move(done));
 }

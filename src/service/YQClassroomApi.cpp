@@ -40,9 +40,6 @@ const YQApiOperation kCourseContents{"getContentOfCourse:done:", Verb::Get, "syw
 const YQApiOperation kContentProgress{"updateProgressWithCourseId:babyId:contentId:done:", Verb::Put, "syw/%@/babies/%@/courses/%@/contents/%@", 1, true, false, kHomeLog};
 // clang-format on
 
-// What an absent identifier of an operation without argument test turns into in the path.
-std::string orNull(const std::optional<std::string>& value) { return value.value_or("(null)"); }
-
 // One record from the whole answer.
 template <class T>
 std::function<std::shared_ptr<T>(const json&)> wholeRecord(const YQApiOperation& operation) {

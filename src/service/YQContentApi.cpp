@@ -337,13 +337,13 @@ void YQContentApi::getPastContentWithChannelId(const Id& channelId, const Id& us
 
 void YQContentApi::getBooknamesWithKeyword(const Id& keyword, std::function<void(JsonList)> done) {
   if (!keyword || !done) return;
-  getEntriesWithRequest(kBooknames, {YQRequest().source(), *keyword}, std::move(done));
+  getEntriesWithRequest(kBooknames, {YQRequest::kClientType, *keyword}, std::move(done));
 }
 
 void YQContentApi::getChannelsWithUserId(const Id& userId, const Id& babyId,
                                          std::function<void(List<YQChannelModel>)> done) {
   if (!done) return;
-  std::vector<std::string> values = {YQRequest().source()};
+  std::vector<std::string> values = {YQRequest::kClientType};
   if (userId) values.push_back(*userId);
   if (babyId) values.push_back(*babyId);
   const YQApiOperation& operation = userId && babyId ? kChannelsOfUserAndBaby
@@ -358,7 +358,7 @@ void YQContentApi::getChannelsWithUserId(const Id& userId, const Id& babyId,
 
 void YQContentApi::getBookProfileWithGoodsId(const Id& goodsId, std::function<void(json)> done) {
   if (!goodsId || !done) return;
-  request<json>(kBookProfile, {YQRequest().source(), *goodsId}, std::nullopt,
+  request<json>(kBookProfile, {YQRequest::kClientType, *goodsId}, std::nullopt,
                 {json(), [](const json& answer) { return answer.is_object() ? answer : json(); }},
                 std::move(done));
 }

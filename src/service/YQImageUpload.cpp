@@ -76,7 +76,7 @@ std::shared_ptr<YQImageUpload> YQImageUpload::initWithApi(
   }
 
   platform::HttpRequest request(*urlWithApi(api), "POST");
-  request.setValue("syw-ios", "X-YW-Client-Type");
+  request.setValue(YQRequest::kClientType, "X-YW-Client-Type");
   request.setValue(YQRequest::authorizationValue(), "Authorization");
 
   std::weak_ptr<YQImageUpload> weak = upload;

@@ -10,11 +10,6 @@
 
 using nlohmann::json;
 
-namespace {
-constexpr const char* kClientType = "syw-ios";
-
-}  // namespace
-
 YQRequest::YQRequest() : YQRequest(baseURLForCurrentMode()) {}
 
 YQRequest::YQRequest(std::string baseURL) : baseURL_(std::move(baseURL)) {}

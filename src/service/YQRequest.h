@@ -11,6 +11,9 @@
 // current mode, the method, the fixed headers, the optional authorization and JSON body.
 class YQRequest {
  public:
+  // What the application calls itself to the service ("X-YW-Client-Type").
+  static constexpr const char* kClientType = "syw-ios";
+
   static constexpr double kTimeout = 30;
 
   // The base of the mode at the time of making: production over HTTPS, else test over HTTP.
@@ -47,6 +50,6 @@ class YQRequest {
 
  private:
   std::string baseURL_;
-  std::string source_ = "syw-ios";
+  std::string source_ = kClientType;
   std::string version_ = "v1";
 };

@@ -39,9 +39,8 @@ const YQApiOperation kUpdateUserName{"updateUserName:done:", Verb::Put, "account
 const YQApiOperation kUploadAvatar{"uploadAvatar:done:", Verb::Post, "account/%@/users/avatars", 0, true, false, "upload error:%@"};
 // clang-format on
 
-// Missing texts go into a body as "" and into a query as the platform writes nothing.
+// Missing texts go into a body as "" (into a query as the base's orNull writes them).
 std::string orEmpty(const Text& text) { return text.value_or(""); }
-std::string orNull(const Text& text) { return text.value_or("(null)"); }
 
 json same(const json& answer) { return answer; }
 json sameWhateverStatus(int, const json& answer) { return answer; }
