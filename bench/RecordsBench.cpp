@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "service/records/YQContentModel.h"
+#include "records/YQContentModel.h"
 
 // Goal: mapping a parsed list of content records costs no more than parsing its text.
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/ui/ViewController.h"
-#include "service/records/YQBookOfBookshelfModel.h"
+#include "records/YQBookOfBookshelfModel.h"
 
 // The result of a book lookup by ISBN or channel (a stand-in until the bookshelf lands).
 class YQScanBookResultViewController : public platform::ViewController {

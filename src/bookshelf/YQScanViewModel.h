@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/base/Observable.h"
-#include "service/records/YQBookOfBookshelfModel.h"
+#include "records/YQBookOfBookshelfModel.h"
 
 // A book lookup by ISBN or by channel; `books` is set on every answer.
 class YQScanViewModel {

@@ -7,9 +7,9 @@
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
 #include "platform/base/UserDefaults.h"
-#include "service/records/YQBabyModel.h"
-#include "service/records/YQContentModel.h"
-#include "service/records/YQUserModel.h"
+#include "records/YQBabyModel.h"
+#include "records/YQContentModel.h"
+#include "records/YQUserModel.h"
 
 using platform::UserDefaults;
 

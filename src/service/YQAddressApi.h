@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "records/YQCityModel.h"
+#include "records/YQProvinceModel.h"
 #include "service/YQBaseApi.h"
-#include "service/records/YQCityModel.h"
-#include "service/records/YQProvinceModel.h"
 
 // The provinces and the cities of a province, for the profile's place pickers. Sent without
 // the token. A list comes only from a 200 answer that is a JSON array whose every element

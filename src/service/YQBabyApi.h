@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "foundation/YQPixelImage.h"
+#include "records/YQAvatarModel.h"
+#include "records/YQBabyModel.h"
+#include "records/YQQuestionModel.h"
 #include "service/YQBaseApi.h"
-#include "service/records/YQAvatarModel.h"
-#include "service/records/YQBabyModel.h"
-#include "service/records/YQQuestionModel.h"
 
 // The children calls: list, read, add, edit (switching the current child is an edit with
 // `is_selected` "1"), delete, avatar upload, and the reading-stage questionnaire. Only a 200

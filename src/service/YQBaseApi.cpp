@@ -3,11 +3,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Window.h"
+#include "records/YQAvatarModel.h"
 #include "service/YQApiReplies.h"
 #include "service/YQImageUpload.h"
 #include "service/YQRequest.h"
 #include "service/YQServicePath.h"
-#include "service/records/YQAvatarModel.h"
 
 using nlohmann::json;
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "records/YQArticleOfBookModel.h"
+#include "records/YQBookOfBookshelfModel.h"
+#include "records/YQCourseResourceModel.h"
+#include "records/YQOfferCourseModel.h"
 #include "service/YQApiReplies.h"
 #include "service/YQBaseApi.h"
-#include "service/records/YQArticleOfBookModel.h"
-#include "service/records/YQBookOfBookshelfModel.h"
-#include "service/records/YQCourseResourceModel.h"
-#include "service/records/YQOfferCourseModel.h"
 
 // The book calls: the scan lookup, the user's bookshelf (add, remove, pages, search, the
 // recommended book), the books of a goods item, a book's detail with its courses, videos,

@@ -8,21 +8,21 @@
 #include <optional>
 #include <string>
 
+#include "records/YQArticleOfBookModel.h"
+#include "records/YQBookOfChannelModel.h"
+#include "records/YQChannelModel.h"
+#include "records/YQChannelTheoryCourseModel.h"
+#include "records/YQChannelTheoryModel.h"
+#include "records/YQCourseContentModel.h"
+#include "records/YQCourseMapModel.h"
+#include "records/YQCourseModel.h"
+#include "records/YQCourseReportModel.h"
+#include "records/YQCourseResourceModel.h"
+#include "records/YQCourseSectionModel.h"
+#include "records/YQCourseTestModel.h"
+#include "records/YQOfferCourseModel.h"
 #include "service/YQApiReplies.h"
 #include "service/YQBaseApi.h"
-#include "service/records/YQArticleOfBookModel.h"
-#include "service/records/YQBookOfChannelModel.h"
-#include "service/records/YQChannelModel.h"
-#include "service/records/YQChannelTheoryCourseModel.h"
-#include "service/records/YQChannelTheoryModel.h"
-#include "service/records/YQCourseContentModel.h"
-#include "service/records/YQCourseMapModel.h"
-#include "service/records/YQCourseModel.h"
-#include "service/records/YQCourseReportModel.h"
-#include "service/records/YQCourseResourceModel.h"
-#include "service/records/YQCourseSectionModel.h"
-#include "service/records/YQCourseTestModel.h"
-#include "service/records/YQOfferCourseModel.h"
 
 // The classroom calls: a child's course map, a course with its sections, resources, practices
 // and report, the progress reports, a channel's theory page and courses, and the classroom

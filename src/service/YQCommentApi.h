@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "records/YQCommentModel.h"
 #include "service/YQApiPage.h"
 #include "service/YQBaseApi.h"
-#include "service/records/YQCommentModel.h"
 
 // The comments of a published content: add one (a plain comment or a reply) and page through
 // them. Both calls send the token; a missing required argument sends nothing and calls

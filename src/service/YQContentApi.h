@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "foundation/YQPixelImage.h"
+#include "records/YQAuthorModel.h"
+#include "records/YQBookCommentModel.h"
+#include "records/YQChannelModel.h"
+#include "records/YQContentDetailModel.h"
+#include "records/YQContentModel.h"
+#include "records/YQUserArticleModel.h"
+#include "records/YQUserHomePageModel.h"
 #include "service/YQApiPage.h"
 #include "service/YQBaseApi.h"
-#include "service/records/YQAuthorModel.h"
-#include "service/records/YQBookCommentModel.h"
-#include "service/records/YQChannelModel.h"
-#include "service/records/YQContentDetailModel.h"
-#include "service/records/YQContentModel.h"
-#include "service/records/YQUserArticleModel.h"
-#include "service/records/YQUserHomePageModel.h"
 
 // The content area of the service: the columnist and reading-circle feeds, one content's
 // detail, the recommended articles of a book, the columnists, the user's own records and

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "service/records/RecordOf.h"
-#include "service/records/RecordValues.h"
+#include "records/RecordOf.h"
+#include "records/RecordValues.h"
 
 // The device report: what the device is and what the user granted. Built on the device, never
 // read from JSON.

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "records/YQFavoriteModel.h"
 #include "service/YQApiPage.h"
 #include "service/YQBaseApi.h"
-#include "service/records/YQFavoriteModel.h"
 
 // The user's favourites ("collections" in the service's words): add and remove one content,
 // remove several at once, and page through them. Every call sends the token; a missing

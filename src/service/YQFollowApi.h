@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "records/YQFriendModel.h"
 #include "service/YQApiPage.h"
 #include "service/YQBaseApi.h"
-#include "service/records/YQFriendModel.h"
 
 // Follows and unfollows another user and pages through the users whom the signed-in user
 // follows and those who follow the signed-in user. Every call sends the token; a missing

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "records/YQMessageModel.h"
 #include "service/YQApiPage.h"
 #include "service/YQBaseApi.h"
-#include "service/records/YQMessageModel.h"
 
 // The signed-in user's messages (likes and comments on the user's contents) and the three
 // unread counts of messages, reading-circle posts and columnist articles. Every call sends the

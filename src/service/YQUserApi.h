@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "foundation/YQPixelImage.h"
+#include "records/YQAvatarModel.h"
+#include "records/YQUserModel.h"
 #include "service/YQBaseApi.h"
-#include "service/records/YQAvatarModel.h"
-#include "service/records/YQUserModel.h"
 
 // The account calls: sign-in, registration, the checks the account screens make before they go
 // on, SMS codes, passwords, mobile and outside-account binding, and the signed-in user's

@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "records/YQVersionModel.h"
 #include "service/YQBaseApi.h"
-#include "service/records/YQVersionModel.h"
 
 // Asks the service for the latest version of the application in the store.
 class YQVersionApi : public YQBaseApi {

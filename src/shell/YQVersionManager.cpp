@@ -10,8 +10,8 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "records/YQVersionModel.h"
 #include "service/YQVersionApi.h"
-#include "service/records/YQVersionModel.h"
 #include "shell/YQVersionText.h"
 
 namespace {

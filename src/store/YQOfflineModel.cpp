@@ -1,9 +1,9 @@
 #include "store/YQOfflineModel.h"
 
-#include "service/records/YQContentModel.h"
-#include "service/records/YQCourseContentModel.h"
-#include "service/records/YQCourseResourceModel.h"
-#include "service/records/YQCourseSectionModel.h"
+#include "records/YQContentModel.h"
+#include "records/YQCourseContentModel.h"
+#include "records/YQCourseResourceModel.h"
+#include "records/YQCourseSectionModel.h"
 #include "store/YQOfflineKeyManager.h"
 #include "store/YQPlayerModel.h"
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "service/records/RecordOf.h"
-#include "service/records/RecordValues.h"
+#include "records/RecordOf.h"
+#include "records/RecordValues.h"
 #include "store/YQAttachmentModel.h"
 
 class YQContentModel;

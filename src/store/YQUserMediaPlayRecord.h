@@ -1,7 +1,7 @@
 #pragma once
 
-#include "service/records/RecordOf.h"
-#include "service/records/RecordValues.h"
+#include "records/RecordOf.h"
+#include "records/RecordValues.h"
 
 // Where playing of one media file last stopped, for one child.
 class YQUserMediaPlayRecord : public records::RecordOf<YQUserMediaPlayRecord> {

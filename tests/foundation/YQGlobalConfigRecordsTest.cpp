@@ -3,8 +3,8 @@
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/testing/TestHome.h"
-#include "service/records/YQBabyModel.h"
-#include "service/records/YQUserModel.h"
+#include "records/YQBabyModel.h"
+#include "records/YQUserModel.h"
 
 using nlohmann::json;
 using Babies = std::vector<std::shared_ptr<YQBabyModel>>;

@@ -19,7 +19,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "service/records/YQContentModel.h"
+#include "records/YQContentModel.h"
 #include "store/DUDurodiFile.h"
 #include "store/YQOfflineManager.h"
 

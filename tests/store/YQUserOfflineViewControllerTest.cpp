@@ -24,7 +24,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
-#include "service/records/YQContentModel.h"
+#include "records/YQContentModel.h"
 #include "store/DUDurodiVideoPlayer.h"
 #include "store/YQOfflineManager.h"
 #include "store/YQUserOfflineAudioPlayer.h"

@@ -1,0 +1,25 @@
+#include "records/YQCourseMapModel.h"
+
+#include "records/Conversions.h"
+#include "records/RecordListOf.h"
+
+using namespace records;
+
+const RecordType& YQCourseMapModel::declaration() {
+  using M = YQCourseMapModel;
+  static const auto type = RecordType::declare<M>(
+      "YQCourseMapModel", {
+                              {"channel_id", &M::channel_id, TextForm{}},
+                              {"channel_name", &M::channel_name},
+                              {"channel_icon", &M::channel_icon, Address{}},
+                              {"background_img", &M::background_img, Address{}},
+                              {"channel_theory_name", &M::channel_theory_name},
+                              {"channel_theory_icon", &M::channel_theory_icon, Address{}},
+                              {"icon_coordinate", &M::icon_coordinate, PointOfPair{}},
+                              {"current_course_id", &M::current_course_id, TextForm{}},
+                              {"current_course_stage", &M::current_course_stage, TextForm{}},
+                              {"next_course_id", &M::next_course_id, TextForm{}},
+                              {"courses", &M::courses, RecordListOf<YQCourseMapCourseModel>{}},
+                          });
+  return type;
+}
