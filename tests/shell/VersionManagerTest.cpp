@@ -123,7 +123,8 @@ TEST(YQVersionManager, AtMostOnceADayAsTheDeviceCountsDays) {
   world.driver.advance(1);
   EXPECT_TRUE(platform::Application::shared().openedURLs().empty());
 
-  // A second launch the same day: asked, not shown.
+  // A second launch the same day (the settings read again from the file): asked, not shown.
+  world.home.restart();
   world.launchCheck();
   EXPECT_FALSE(world.driver.visibleAlert());
   EXPECT_EQ(world.storedDay(), "26-12-14");

@@ -19,20 +19,26 @@ using nlohmann::json;
 namespace {
 std::mutex gStandardMutex;
 std::unique_ptr<UserDefaults> gStandard;
+fs::path gStandardHome;  // the home folder gStandard belongs to
 constexpr const char* kDateTag = "$date";
 constexpr const char* kDataTag = "$data";
 }  // namespace
 
 UserDefaults& UserDefaults::standard() {
   std::lock_guard lock(gStandardMutex);
-  if (!gStandard)
+  // A store made for an earlier home folder would keep writing there.
+  auto home = Folders::home();
+  if (!gStandard || gStandardHome != home) {
     gStandard = std::make_unique<UserDefaults>(Folders::preferences() / "settings.json");
+    gStandardHome = std::move(home);
+  }
   return *gStandard;
 }
 
 void UserDefaults::resetStandard() {
   std::lock_guard lock(gStandardMutex);
   gStandard.reset();
+  gStandardHome.clear();
 }
 
 UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) { load(); }
@@ -53,10 +59,12 @@ void UserDefaults::load() {
 void UserDefaults::setObject(const std::string& key, const json& value) {
   std::lock_guard lock(mutex_);
   if (value.is_null()) {
-    values_.erase(key);
+    if (values_.erase(key) == 0) return;
   } else {
+    if (auto it = values_.find(key); it != values_.end() && *it == value) return;
     values_[key] = value;
   }
+  write(/*durable=*/false);
 }
 
 std::optional<json> UserDefaults::objectForKey(const std::string& key) const {
@@ -68,7 +76,7 @@ std::optional<json> UserDefaults::objectForKey(const std::string& key) const {
 
 void UserDefaults::removeObjectForKey(const std::string& key) {
   std::lock_guard lock(mutex_);
-  values_.erase(key);
+  if (values_.erase(key) > 0) write(/*durable=*/false);
 }
 
 void UserDefaults::setString(const std::string& key, const std::string& value) {
@@ -150,8 +158,12 @@ std::optional<std::string> UserDefaults::dataForKey(const std::string& key) cons
 }
 
 bool UserDefaults::synchronize() {
-  // One writer at a time: the temporary file is shared.
   std::lock_guard lock(mutex_);
+  return write(/*durable=*/true);
+}
+
+bool UserDefaults::write(bool durable) {
+  // Callers hold the lock: one writer at a time, the temporary file is shared.
   const std::string text = values_.dump(1);
   std::error_code ec;
   fs::create_directories(file_.parent_path(), ec);
@@ -174,7 +186,7 @@ bool UserDefaults::synchronize() {
     data += n;
     left -= static_cast<size_t>(n);
   }
-  ok = ::fsync(fd) == 0 && ok;
+  if (durable) ok = ::fsync(fd) == 0 && ok;
   ::close(fd);
   if (!ok || std::rename(temp.c_str(), file_.c_str()) != 0) {
     Log::error("settings: cannot save " + file_.string());

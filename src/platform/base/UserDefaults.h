@@ -9,8 +9,9 @@
 
 namespace platform {
 
-// The settings store: small values under string keys, kept in memory and written to one file
-// (mode 0600, atomically) on synchronize(). Thread-safe. Objects are JSON values; dates and
+// The settings store: small values under string keys, kept in memory and written through to
+// one file (mode 0600, replaced atomically) on every change, as the phone's store keeps every
+// write without being asked; synchronize() also waits until the disk holds it. Thread-safe. Objects are JSON values; dates and
 // archived data are tagged objects made by the helpers below.
 class UserDefaults {
  public:
@@ -39,12 +40,13 @@ class UserDefaults {
   void setData(const std::string& key, const std::string& bytes);
   std::optional<std::string> dataForKey(const std::string& key) const;
 
-  // Writes the file; false (and a log line) when it cannot.
+  // Writes the file and waits for the disk; false (and a log line) when it cannot.
   bool synchronize();
   const std::filesystem::path& file() const { return file_; }
 
  private:
   void load();
+  bool write(bool durable);
 
   std::filesystem::path file_;
   mutable std::mutex mutex_;

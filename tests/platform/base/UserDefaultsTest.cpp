@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/Folders.h"
 #include "platform/base/Log.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/testing/TestHome.h"
@@ -25,7 +26,7 @@ TEST_F(UserDefaultsTest, AbsentValuesReadAsNoAndZero) {
   EXPECT_FALSE(d.objectForKey("missing").has_value());
 }
 
-TEST_F(UserDefaultsTest, RestartReadsWhatWasSynchronisedOnly) {
+TEST_F(UserDefaultsTest, RestartReadsEveryWriteWithoutAnExplicitSave) {
   auto& d = UserDefaults::standard();
   d.setString("YQUserId", "42");
   d.setBool("com.syw.productionMode", true);
@@ -35,7 +36,9 @@ TEST_F(UserDefaultsTest, RestartReadsWhatWasSynchronisedOnly) {
   d.setData("YQUserModel", std::string("\x00\x01\xff", 3));
   d.setObject("list", nlohmann::json::array({"a", 1}));
   ASSERT_TRUE(d.synchronize());
-  d.setString("unsynced", "lost");
+  d.setString("unsynced", "kept");
+  d.setString("removed", "x");
+  d.removeObjectForKey("removed");
 
   home.restart();
   auto& again = UserDefaults::standard();
@@ -46,7 +49,23 @@ TEST_F(UserDefaultsTest, RestartReadsWhatWasSynchronisedOnly) {
   EXPECT_EQ(again.dateForKey("when"), 1234.5);
   EXPECT_EQ(again.dataForKey("YQUserModel"), std::string("\x00\x01\xff", 3));
   EXPECT_EQ(again.objectForKey("list"), nlohmann::json::array({"a", 1}));
-  EXPECT_FALSE(again.stringForKey("unsynced").has_value());
+  EXPECT_EQ(again.stringForKey("unsynced"), "kept");
+  EXPECT_FALSE(again.objectForKey("removed"));
+}
+
+TEST_F(UserDefaultsTest, WritesAfterTheHomeChangesGoToTheNewHome) {
+  UserDefaults::standard().setString("where", "first");
+  auto first = UserDefaults::standard().file();
+  auto second = platform::Folders::makeTemporaryHome();
+  platform::Folders::setHome(second);
+  UserDefaults::standard().setString("where", "second");
+  EXPECT_NE(UserDefaults::standard().file(), first);
+  EXPECT_EQ(UserDefaults::standard().file().string().rfind(second.string(), 0), 0u);
+  EXPECT_FALSE(UserDefaults::standard().stringForKey("missing"));
+
+  platform::Folders::setHome(home.path());
+  EXPECT_EQ(UserDefaults::standard().stringForKey("where"), "first");
+  std::filesystem::remove_all(second);
 }
 
 TEST_F(UserDefaultsTest, FileIsPrivateToTheUser) {
