@@ -123,6 +123,8 @@ void AppDelegate::didBecomeActive(platform::Application& app) {
   hotFix_.yq_checkUpdate();
 }
 
+void AppDelegate::willTerminate(platform::Application&) { hotFix_.willTerminate(); }
+
 bool AppDelegate::openURL(platform::Application&, const std::string& url, const std::string&) {
   auto colon = url.find(':');
   if (colon != std::string::npos && url.substr(0, colon) == kScheme) {

@@ -28,6 +28,7 @@ class AppDelegate : public platform::ApplicationDelegate,
 
   bool didFinishLaunching(platform::Application& app, const nlohmann::json& options) override;
   void didBecomeActive(platform::Application& app) override;
+  void willTerminate(platform::Application& app) override;
   bool openURL(platform::Application& app, const std::string& url,
                const std::string& sourceApplication) override;
   unsigned supportedInterfaceOrientations(platform::Application& app,

@@ -1,11 +1,11 @@
 #include "shell/YQHotFix.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQTool.h"
 #include "platform/base/Crypto.h"
+#include "platform/base/Dates.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
@@ -20,11 +20,7 @@
 namespace {
 platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
 
-double secondsSince1970() {
-  auto& queue = platform::MainQueue::shared();
-  // The manual clock of tests counts from 0; the program's clock is the real time.
-  return queue.isManualClock() ? queue.now() : static_cast<double>(std::time(nullptr));
-}
+double secondsSince1970() { return platform::Dates::now(); }
 
 std::optional<std::string> textOf(const nlohmann::json& answer, const char* key) {
   if (!answer.is_object() || !answer.contains(key) || answer[key].is_null()) return std::nullopt;
@@ -36,6 +32,7 @@ YQHotFix::YQHotFix() = default;
 YQHotFix::~YQHotFix() = default;
 
 void YQHotFix::launchStep() {
+  finishInterruptedInstall();
   if (didAppShouldRollBack()) {
     addCurrentVersionToBlackList();
     platform::PatchScriptEngine::shared().discardAllPatches();
@@ -44,6 +41,8 @@ void YQHotFix::launchStep() {
   }
   startHotFix();
 }
+
+void YQHotFix::willTerminate() { setCrashCount(0); }
 
 void YQHotFix::yq_checkUpdate() {
   if (!isChecked()) checkUpdate();
@@ -55,6 +54,7 @@ void YQHotFix::startHotFix() {
 }
 
 void YQHotFix::evaluateScript() {
+  finishInterruptedInstall();
   if (isBlackList()) return;
   auto script = sourceString();
   if (!script) return;
@@ -203,43 +203,80 @@ void YQHotFix::downloadFile(const std::string& url, const std::string& version,
   platform::HttpRequest request(url);
   request.cachePolicy = platform::CachePolicy::ReloadIgnoringLocalCacheData;
   request.timeoutInterval = 30;
+  // Settings, the script engine and any screen a script opens belong to the main thread.
+  auto configuration = platform::SessionConfiguration::defaultConfiguration();
+  configuration.callbackQueue = platform::SessionConfiguration::CallbackQueue::Main;
   std::weak_ptr<bool> alive = alive_;
-  download_ = platform::HttpSession::make()->downloadTask(
-      request, [this, alive, version, sign](const std::optional<std::filesystem::path>& location,
-                                            const platform::HttpResponse& response,
-                                            const std::optional<platform::Error>& error) {
-        if (alive.expired()) return;
-        download_.reset();
-        if (error || !location || response.statusCode / 100 != 2) {
-          if (location) {
-            std::error_code ignored;
-            std::filesystem::remove(*location, ignored);
-          }
-          return;
-        }
-        installDownload(*location, version, sign);
-      });
+  download_ = platform::HttpSession::make(configuration)
+                  ->downloadTask(request, [this, alive, version, sign](
+                                              const std::optional<std::filesystem::path>& location,
+                                              const platform::HttpResponse& response,
+                                              const std::optional<platform::Error>& error) {
+                    if (alive.expired()) return;
+                    download_.reset();
+                    if (error || !location || response.statusCode / 100 != 2) return;
+                    installDownload(*location, version, sign);
+                  });
   download_->resume();
 }
 
 void YQHotFix::installDownload(const std::filesystem::path& downloaded, const std::string& version,
                                const std::string& sign) {
   // Checked where it landed; only a script that passes replaces the installed one.
-  std::error_code ignored;
-  if (!validateSource(downloaded, sign)) {
-    std::filesystem::remove(downloaded, ignored);
+  if (!validateSource(downloaded, sign)) return;
+  auto digest = fileMD5(downloaded);
+  if (!digest) return;
+  // Script, version and signature change as one: the pending record names the new script, so
+  // an install cut short anywhere is finished or dropped at the next start.
+  defaults().setObject(kPendingKey, {{"version", version}, {"sign", sign}, {"md5", *digest}});
+  if (!moveIntoPlace(downloaded)) {
+    defaults().removeObjectForKey(kPendingKey);
     return;
   }
-  std::error_code moved;
-  std::filesystem::rename(downloaded, jsLocalPath(), moved);
-  if (moved) {
-    std::filesystem::copy_file(downloaded, jsLocalPath(),
-                               std::filesystem::copy_options::overwrite_existing, moved);
-    std::filesystem::remove(downloaded, ignored);
-    if (moved) return;
-  }
-  defaults().setString(kVersionKey, version);
-  saveSignString(sign);
+  finishInterruptedInstall();
   platform::PatchScriptEngine::shared().discardAllPatches();
   evaluateScript();
+}
+
+bool YQHotFix::moveIntoPlace(const std::filesystem::path& downloaded) {
+  const auto target = jsLocalPath();
+  std::error_code failed;
+  std::filesystem::rename(downloaded, target, failed);
+  if (!failed) return true;
+  // Another file system: copied beside the script first, so the script itself is only ever
+  // replaced whole.
+  auto beside = target;
+  beside += ".new";
+  std::error_code ignored;
+  std::filesystem::copy_file(downloaded, beside, std::filesystem::copy_options::overwrite_existing,
+                             failed);
+  if (!failed) std::filesystem::rename(beside, target, failed);
+  if (failed) {
+    platform::Log::error("hot fix: cannot install the script: " + failed.message());
+    std::filesystem::remove(beside, ignored);
+    return false;
+  }
+  return true;
+}
+
+void YQHotFix::finishInterruptedInstall() {
+  auto pending = defaults().objectForKey(kPendingKey);
+  if (!pending) return;
+  auto field = [&](const char* key) -> std::optional<std::string> {
+    if (!pending->is_object() || !pending->contains(key) || !(*pending)[key].is_string())
+      return std::nullopt;
+    return (*pending)[key].get<std::string>();
+  };
+  auto version = field("version");
+  auto sign = field("sign");
+  auto md5 = field("md5");
+  nlohmann::json changes = {{kPendingKey, nullptr}};
+  // The new script is in place: its version and signature follow it. Otherwise the installed
+  // script and its record were never touched.
+  if (version && sign && md5 && fileMD5(jsLocalPath()) == md5) {
+    changes[kVersionKey] = *version;
+    changes[kSignKey] = *sign;
+  }
+  defaults().setObjects(changes);
+  defaults().synchronize();
 }

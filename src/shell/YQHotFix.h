@@ -22,6 +22,8 @@ class YQHotFix {
   static constexpr const char* kVersionKey = "syw.hotfixVersion";
   static constexpr const char* kBlackListKey = "syw.hotfixBlackListVersion";
   static constexpr const char* kSignKey = "syw.hotfixSign";
+  // The version, signature and digest of a script being installed, until the install ends.
+  static constexpr const char* kPendingKey = "syw.hotfixPending";
   static constexpr double kCheckInterval = 3600;
 
   // The service's patch-update query: calls back with the raw answer, nothing on failure.
@@ -35,6 +37,8 @@ class YQHotFix {
 
   // Before the launch sequence: the crash guard, then the script and the update check.
   void launchStep();
+  // An orderly end of the application is no crash: it counts as a launch that lived 5 s.
+  void willTerminate();
   // On becoming active: the update check unless one applied within the hour.
   void yq_checkUpdate();
   void startHotFix();
@@ -65,6 +69,8 @@ class YQHotFix {
   void downloadFile(const std::string& url, const std::string& version, const std::string& sign);
   void installDownload(const std::filesystem::path& downloaded, const std::string& version,
                        const std::string& sign);
+  bool moveIntoPlace(const std::filesystem::path& downloaded);
+  void finishInterruptedInstall();
 
   YQHotFixApi& hotFixApi();
 

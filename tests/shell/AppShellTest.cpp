@@ -15,6 +15,7 @@
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQPixelImage.h"
 #include "platform/base/Config.h"
+#include "platform/base/Dates.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
@@ -165,6 +166,15 @@ TEST(AppDelegate, OwnSchemeLinksWaitOtherSchemesGoToTheShareClient) {
   EXPECT_FALSE(shell.app->openURL(platform::Application::shared(), "SYW://yw/main", ""));
   EXPECT_TRUE(shell.app->openURL(platform::Application::shared(), "wx123://back", ""));
   EXPECT_EQ(shell.app->opendURL(), "syw://yw/course?course_id=1");
+}
+
+TEST(AppDelegate, TerminatingInOrderLeavesNoCrashForTheNextLaunch) {
+  Shell shell;
+  shell.launch();
+  EXPECT_EQ(shell.app->hotFix().getCrashCount(), 1);
+  platform::Application::shared().terminate();
+  shell.home.restart();
+  EXPECT_EQ(shell.app->hotFix().getCrashCount(), 0);
 }
 
 TEST(AppDelegate, FetchCompletionOnceAndRotationOnlyWhenEnabled) {
@@ -344,16 +354,17 @@ TEST(AppDelegate, PatchUpdateQueryAtLaunchAndHourlyOnActivation) {
                    });
   shell.launch();
   auto& queue = platform::MainQueue::shared();
-  ASSERT_TRUE(queue.runUntil([&] { return queries == 1; }));
+  // The launch asks, and so does becoming active, since no answer is in yet.
+  ASSERT_TRUE(queue.runUntil([&] { return queries == 2; }));
   EXPECT_TRUE(Shell::waitForAnswers());
   EXPECT_FALSE(authorized);
   // The answer applied: activation within the hour asks nothing, after it asks again.
   platform::Application::shared().becomeActive();
   queue.runUntil([] { return false; }, 0.3);
-  EXPECT_EQ(queries, 1);
-  shell.driver.advance(3600);
+  EXPECT_EQ(queries, 2);
+  platform::Dates::setNow(platform::Dates::now() + 3600);
   platform::Application::shared().becomeActive();
-  EXPECT_TRUE(queue.runUntil([&] { return queries == 2; }));
+  EXPECT_TRUE(queue.runUntil([&] { return queries == 3; }));
   EXPECT_TRUE(Shell::waitForAnswers());
 }
 

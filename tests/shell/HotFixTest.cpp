@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/base/Crypto.h"
+#include "platform/base/Dates.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/UserDefaults.h"
@@ -63,8 +64,12 @@ void install(YQHotFix& hotFix, const std::string& script, const std::string& ver
 // A script that marks that it ran by opening a registered screen.
 struct RanProbe {
   int runs = 0;
+  bool offMainThread = false;
   RanProbe() {
-    platform::PatchScriptEngine::shared().registerScreen("probe", [this] { ++runs; });
+    platform::PatchScriptEngine::shared().registerScreen("probe", [this] {
+      ++runs;
+      if (!platform::isMainThread()) offMainThread = true;
+    });
   }
   ~RanProbe() { platform::PatchScriptEngine::shared().unregisterScreen("probe"); }
 };
@@ -149,6 +154,37 @@ TEST(YQHotFix, LaunchWithin5sOfTheLastRollsBackAndBlackLists) {
   EXPECT_TRUE(std::filesystem::exists(YQHotFix::jsLocalPath()));
 }
 
+TEST(YQHotFix, OrderlyEndWithin5sIsNoCrashButAHardKillIs) {
+  platform::testing::TestHome home;
+  SigningKey key;
+  RanProbe probe;
+  {
+    YQHotFix first;
+    first.setUpdateQuery([](YQHotFix::Answer) {});
+    install(first, kScript, "3", key.signScript(kScript));
+    first.launchStep();
+    platform::MainQueue::shared().advance(1);
+    first.willTerminate();
+    EXPECT_EQ(first.getCrashCount(), 0);
+  }
+  platform::MainQueue::shared().resetForTesting();
+  home.restart();
+  {
+    YQHotFix second;  // killed hard after 1 s: no orderly end
+    second.setUpdateQuery([](YQHotFix::Answer) {});
+    second.launchStep();
+    EXPECT_EQ(probe.runs, 2);
+    platform::MainQueue::shared().advance(1);
+  }
+  platform::MainQueue::shared().resetForTesting();
+  home.restart();
+  YQHotFix third;
+  third.setUpdateQuery([](YQHotFix::Answer) {});
+  third.launchStep();
+  EXPECT_EQ(probe.runs, 2);
+  EXPECT_EQ(platform::UserDefaults::standard().stringForKey(YQHotFix::kBlackListKey), "3");
+}
+
 TEST(YQHotFix, TargetVersionComparesNumericallyWithoutEdgeLetters) {
   platform::testing::TestHome home;
   YQHotFix hotFix;
@@ -167,7 +203,8 @@ TEST(YQHotFix, AnswerThatDoesNotApplyRecordsNoTimeAndActivationAsksAgain) {
     ++queries;
     done(answer);
   });
-  platform::MainQueue::shared().advance(5000);
+  const double start = 1'800'000'000;
+  platform::Dates::setNow(start);
   hotFix.yq_checkUpdate();
   hotFix.yq_checkUpdate();
   EXPECT_EQ(queries, 2);
@@ -178,7 +215,15 @@ TEST(YQHotFix, AnswerThatDoesNotApplyRecordsNoTimeAndActivationAsksAgain) {
   hotFix.yq_checkUpdate();
   hotFix.yq_checkUpdate();
   EXPECT_EQ(queries, 3);
-  platform::MainQueue::shared().advance(3600);
+  EXPECT_EQ(platform::UserDefaults::standard().doubleForKey(YQHotFix::kLastCheckKey), start);
+  // The hour is counted on the wall clock, not on the run loop's clock.
+  platform::MainQueue::shared().advance(7200);
+  hotFix.yq_checkUpdate();
+  EXPECT_EQ(queries, 3);
+  platform::Dates::setNow(start + 3599);
+  hotFix.yq_checkUpdate();
+  EXPECT_EQ(queries, 3);
+  platform::Dates::setNow(start + 3600);
   hotFix.yq_checkUpdate();
   EXPECT_EQ(queries, 4);
 }
@@ -203,8 +248,34 @@ TEST(YQHotFix, VerifiedDownloadReplacesScriptVersionAndSignatureTogether) {
   hotFix.checkUpdate();
   platform::MainQueue::shared().runUntil([&] { return probe.runs > 0; }, 10);
   EXPECT_EQ(probe.runs, 1);
+  EXPECT_FALSE(probe.offMainThread) << "the downloaded script ran off the main thread";
   EXPECT_EQ(hotFix.installedVersion(), "5");
   EXPECT_EQ(hotFix.signString(), key.signScript(newScript));
+  EXPECT_FALSE(platform::UserDefaults::standard().objectForKey(YQHotFix::kPendingKey));
+}
+
+// An install cut short: the new script's record was written, the rename did or did not
+// happen, the version and signature were not yet replaced.
+TEST(YQHotFix, InterruptedInstallIsFinishedOrDroppedAtTheNextStart) {
+  const std::string old = "syw.log('v4');";
+  const std::string fresh = kScript + " syw.log('v5');";
+  for (bool renamed : {true, false}) {
+    platform::testing::TestHome home;
+    SigningKey key;
+    RanProbe probe;
+    YQHotFix hotFix;
+    hotFix.setUpdateQuery([](YQHotFix::Answer) {});
+    install(hotFix, renamed ? fresh : old, "4", key.signScript(old));
+    platform::UserDefaults::standard().setObject(YQHotFix::kPendingKey,
+                                                 {{"version", "5"},
+                                                  {"sign", key.signScript(fresh)},
+                                                  {"md5", platform::Crypto::md5Hex(fresh)}});
+    hotFix.launchStep();
+    EXPECT_FALSE(platform::UserDefaults::standard().objectForKey(YQHotFix::kPendingKey));
+    EXPECT_EQ(hotFix.installedVersion(), renamed ? "5" : "4") << renamed;
+    EXPECT_EQ(hotFix.sourceString(), renamed ? fresh : old) << renamed;
+    EXPECT_EQ(probe.runs, renamed ? 1 : 0) << renamed;
+  }
 }
 
 TEST(YQHotFix, FailedOrUnverifiableDownloadKeepsTheInstalledScript) {

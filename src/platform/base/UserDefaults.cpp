@@ -79,6 +79,19 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
   if (values_.erase(key) > 0) write(/*durable=*/false);
 }
 
+void UserDefaults::setObjects(const json& changes) {
+  if (!changes.is_object()) return;
+  std::lock_guard lock(mutex_);
+  for (const auto& [key, value] : changes.items()) {
+    if (value.is_null()) {
+      values_.erase(key);
+    } else {
+      values_[key] = value;
+    }
+  }
+  write(/*durable=*/false);
+}
+
 void UserDefaults::setString(const std::string& key, const std::string& value) {
   setObject(key, value);
 }

@@ -11,8 +11,8 @@ namespace platform {
 
 // The settings store: small values under string keys, kept in memory and written through to
 // one file (mode 0600, replaced atomically) on every change, as the phone's store keeps every
-// write without being asked; synchronize() also waits until the disk holds it. Thread-safe. Objects are JSON values; dates and
-// archived data are tagged objects made by the helpers below.
+// write without being asked; synchronize() also waits until the disk holds it. Thread-safe. Objects
+// are JSON values; dates and archived data are tagged objects made by the helpers below.
 class UserDefaults {
  public:
   // The store of the current home folder (Folders::home()).
@@ -25,6 +25,9 @@ class UserDefaults {
   void setObject(const std::string& key, const nlohmann::json& value);
   std::optional<nlohmann::json> objectForKey(const std::string& key) const;
   void removeObjectForKey(const std::string& key);
+  // Several keys changed in one write of the file (a null value removes its key), so that a
+  // reader of the file sees all of them or none.
+  void setObjects(const nlohmann::json& changes);
 
   void setString(const std::string& key, const std::string& value);
   // Absent, or not a text, reads nothing.

@@ -126,3 +126,14 @@ TEST_F(UserDefaultsTest, RemovingAndNullClearAKey) {
   d.setObject("b", nullptr);
   EXPECT_FALSE(d.objectForKey("b"));
 }
+
+TEST_F(UserDefaultsTest, SeveralKeysChangeInOneWrite) {
+  auto& d = UserDefaults::standard();
+  d.setString("gone", "x");
+  d.setObjects({{"a", "1"}, {"b", 2}, {"gone", nullptr}});
+  home.restart();
+  auto& again = UserDefaults::standard();
+  EXPECT_EQ(again.stringForKey("a"), "1");
+  EXPECT_EQ(again.integerForKey("b"), 2);
+  EXPECT_FALSE(again.objectForKey("gone"));
+}
