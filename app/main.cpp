@@ -1,8 +1,12 @@
 // syw: starts the application headless in a home folder of its own.
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/Folders.h"
@@ -42,11 +46,24 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A signal to stop ends the program in order (the application terminates); it is taken by a
+  // thread of its own, so every other thread is made with these signals blocked.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stopSignals, signal);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
   platform::MainQueue::shared().useRealClock();
   YQAppLauncher launcher;
+  std::thread([&launcher, stopSignals] {
+    int signal = 0;
+    if (sigwait(&stopSignals, &signal) == 0) launcher.requestStop();
+  }).detach();
+
   launcher.launch();
   for (const auto& link : links) launcher.openURL(link);
   std::cout << launcher.dump() << std::flush;
   if (interactive) launcher.interact(std::cin, std::cout);
+  launcher.terminate();
   return 0;
 }

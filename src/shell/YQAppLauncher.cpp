@@ -1,8 +1,11 @@
 #include "shell/YQAppLauncher.h"
 
+#include <condition_variable>
 #include <istream>
 #include <map>
+#include <mutex>
 #include <ostream>
+#include <thread>
 
 #include "platform/base/MainQueue.h"
 #include "platform/base/Text.h"
@@ -46,7 +49,9 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
   auto space = text.find(' ');
   auto command = text.substr(0, space);
   auto argument = space == std::string::npos ? "" : platform::Text::trim(text.substr(space + 1));
+  // What fell due while the user typed (a message that timed out) goes before the command.
   auto d = driver();
+  d.settle();
   bool ok = true;
   if (command == "dump" || command.empty()) {
   } else if (command == "tap") {
@@ -95,7 +100,9 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
     }
     auto& queue = platform::MainQueue::shared();
     double until = queue.now() + seconds;
-    queue.runUntil([&queue, until] { return queue.now() >= until; }, seconds + 1);
+    auto stopping = stopping_;
+    queue.runUntil([&queue, until, stopping] { return *stopping || queue.now() >= until; },
+                   seconds + 1);
   } else if (command == "open-url") {
     openURL(argument);
   } else {
@@ -107,10 +114,66 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
 }
 
 void YQAppLauncher::interact(std::istream& in, std::ostream& out) {
-  std::string line;
-  while (std::getline(in, line)) {
-    std::string error;
-    if (!execute(line, error)) out << "syw: " << error << "\n";
-    out << dump() << std::flush;
+  auto& queue = platform::MainQueue::shared();
+  // Lines are read on a thread of their own so that the main queue keeps running while the
+  // user types; each line runs on the main queue, and the next is read once it is done.
+  struct Turn {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool busy = false;
+    bool readerEnded = false;
+  };
+  auto turn = std::make_shared<Turn>();
+  auto stopping = stopping_;
+  std::thread reader([this, &in, &out, &queue, turn, stopping] {
+    std::string line;
+    while (!*stopping && std::getline(in, line)) {
+      if (*stopping) break;
+      {
+        std::lock_guard lock(turn->mutex);
+        turn->busy = true;
+      }
+      queue.async([this, &out, line, turn, stopping] {
+        if (!*stopping) {
+          std::string error;
+          if (!execute(line, error)) out << "syw: " << error << "\n";
+          out << dump() << std::flush;
+        }
+        std::lock_guard lock(turn->mutex);
+        turn->busy = false;
+        turn->done.notify_all();
+      });
+      std::unique_lock lock(turn->mutex);
+      turn->done.wait(lock, [&] { return !turn->busy || *stopping; });
+    }
+    if (!*stopping) requestStop();
+    std::lock_guard lock(turn->mutex);
+    turn->readerEnded = true;
+  });
+  if (!*stopping) queue.run();
+  // A stop by signal leaves the reader waiting for a line that may never come; it touches
+  // nothing of ours once it sees the stop.
+  bool ended;
+  {
+    std::lock_guard lock(turn->mutex);
+    ended = turn->readerEnded;
   }
+  if (ended) {
+    reader.join();
+  } else {
+    reader.detach();
+  }
+}
+
+void YQAppLauncher::requestStop() {
+  *stopping_ = true;
+  auto& queue = platform::MainQueue::shared();
+  queue.stop();
+  // Also from inside a command, whose own loop would not see the first stop.
+  queue.async([&queue] { queue.stop(); });
+}
+
+void YQAppLauncher::terminate() {
+  platform::Application::shared().terminate();
+  settle();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -23,11 +24,17 @@ class YQAppLauncher {
   std::string dump();
   // One command; false with a message in `error` when it cannot be done.
   bool execute(const std::string& line, std::string& error);
-  // Reads commands until the input ends, printing the screen after each.
+  // Reads commands until the input ends or a stop is asked, printing the screen after each.
+  // The main queue runs in real time between commands (timers, retries, answers).
   void interact(std::istream& in, std::ostream& out);
+  // Ends interact() after the command under way. Safe from any thread.
+  void requestStop();
+  // The orderly end of the program: the application terminates.
+  void terminate();
 
   const std::shared_ptr<AppDelegate>& delegate() const { return delegate_; }
 
  private:
   std::shared_ptr<AppDelegate> delegate_;
+  std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
 };

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <sstream>
+#include <streambuf>
 
 #include "account/YQLogin_RegisterViewController.h"
 #include "platform/base/Config.h"
@@ -13,6 +17,7 @@
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
 #include "shell/YQAppLauncher.h"
 #include "shell/YQLanuchGuideViewController.h"
@@ -79,6 +84,77 @@ TEST(YQAppLauncher, CommandsThatCannotBeDoneSaySo) {
   world.launcher.interact(in, out);
   EXPECT_NE(out.str().find("YQLanuchGuideViewController"), std::string::npos);
   EXPECT_NE(out.str().find("syw: unknown command \"bogus\""), std::string::npos);
+}
+
+// Input that arrives only when the test hands it over, as a person types: reading waits (at
+// most 10 s of real time, then the input ends).
+class TypedInput : public std::streambuf {
+ public:
+  void type(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    pending_ += text;
+    arrived_.notify_all();
+  }
+  void close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    arrived_.notify_all();
+  }
+
+ protected:
+  int_type underflow() override {
+    std::unique_lock lock(mutex_);
+    arrived_.wait_for(lock, std::chrono::seconds(10),
+                      [this] { return !pending_.empty() || closed_; });
+    if (pending_.empty()) return traits_type::eof();
+    current_ = std::exchange(pending_, "");
+    setg(current_.data(), current_.data(), current_.data() + current_.size());
+    return traits_type::to_int_type(current_[0]);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::string pending_, current_;
+  bool closed_ = false;
+};
+
+TEST(YQAppLauncher, TheApplicationRunsWhileTheProgramWaitsForInput) {
+  LauncherWorld world;
+  TypedInput typed;
+  std::istream in(&typed);
+  std::ostringstream out;
+  bool ranWhileWaiting = false;
+  // An answer that comes in while nobody types; the next line comes after it.
+  platform::MainQueue::shared().async([&] {
+    ranWhileWaiting = true;
+    typed.type("swipe left\n");
+    typed.close();
+  });
+  world.launcher.interact(in, out);
+  EXPECT_TRUE(ranWhileWaiting);
+  EXPECT_EQ(out.str().find("syw:"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("YQLanuchGuideViewController"), std::string::npos);
+}
+
+TEST(YQAppLauncher, WhatFellDueWhileTypingGoesBeforeTheCommand) {
+  LauncherWorld world;
+  // A message whose time is up but that still covers the screen.
+  auto cover = std::make_shared<platform::View>(platform::Rect{0, 0, 375, 667});
+  world.launcher.delegate()->window()->addSubview(cover);
+  platform::MainQueue::shared().after(0, [cover] { cover->removeFromSuperview(); });
+  std::string error;
+  EXPECT_TRUE(world.launcher.execute("swipe left", error)) << error;
+}
+
+TEST(YQAppLauncher, AnOrderlyEndLeavesNoCrashForTheNextRun) {
+  LauncherWorld world;
+  std::istringstream in("dump\n");
+  std::ostringstream out;
+  world.launcher.interact(in, out);
+  world.launcher.terminate();
+  world.home.restart();
+  EXPECT_EQ(world.launcher.delegate()->hotFix().getCrashCount(), 0);
 }
 
 }  // namespace
