@@ -47,13 +47,14 @@ std::shared_ptr<YQBabyModel> babyOf(const YQApiOperation& operation, const json&
 void YQBabyApi::getAllBabies(BabiesDone done) {
   if (!done) return;
   using Result = std::optional<Babies>;
-  request<Result>(
-      kGetAllBabies, {}, std::nullopt,
-      {std::nullopt,
-       [](const json& answer) -> Result {
-         return YQApiReplies::list<YQBabyModel>(kGetAllBabies, answer).value_or(Babies{});
-       }},
-      std::move(done));
+  request<Result>(kGetAllBabies, {}, std::nullopt,
+                  {std::nullopt,
+                   [](const json& answer) -> Result {
+                     // A list that does not map is a failed load: the caller keeps the stored
+                     // children.
+                     return YQApiReplies::list<YQBabyModel>(kGetAllBabies, answer);
+                   }},
+                  std::move(done));
 }
 
 void YQBabyApi::getWithBabyId(const Text& babyId, BabyDone done) {

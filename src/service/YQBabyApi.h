@@ -19,7 +19,8 @@
 class YQBabyApi : public YQBaseApi {
  public:
   using Babies = std::vector<std::shared_ptr<YQBabyModel>>;
-  // The children (empty when a 200 answer held none that map); nothing after a failure.
+  // The children of a 200 answer that is a list whose every element maps; nothing after a
+  // failure or any other answer.
   using BabiesDone = std::function<void(std::optional<Babies>)>;
   using BabyDone = std::function<void(std::shared_ptr<YQBabyModel>)>;
   // The new child and the "%@" text of the answer's "need_qstnaire" ("(null)" when missing);

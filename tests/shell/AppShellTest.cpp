@@ -496,6 +496,31 @@ TEST(YQMainViewController, LoadsGoThroughTheServiceCalls) {
   EXPECT_NE(columnist.front().target.find("last_timestamp=9"), std::string::npos);
 }
 
+TEST(YQMainViewController, AChildrenListThatDoesNotMapKeepsTheStoredChildren) {
+  Shell shell;
+  Shell::ranBefore();
+  YQGlobalConfig::saveUserId("42");
+  auto stored = std::make_shared<YQBabyModel>();
+  stored->baby_id = "7";
+  stored->name = "Lily";
+  YQGlobalConfig::setBabies(std::vector{stored});
+  std::atomic<int> asked = 0;
+  shell.service.on("GET", "/account/v1/user/babies",
+                   [&](const platform::testing::RecordedRequest&) {
+                     ++asked;
+                     return platform::testing::FakeAnswer::json(nlohmann::json::array(
+                         {{{"baby_id", "7"}, {"name", "Lily"}}, {{"baby_id", "8"}, {"name", 5}}}));
+                   });
+  YQMainViewController::services() = YQMainViewController::serviceCalls();
+  shell.launch();
+  ASSERT_TRUE(platform::MainQueue::shared().runUntil([&] { return asked > 0; }));
+  ASSERT_TRUE(Shell::waitForAnswers());
+  shell.driver.advance(0.1);
+  ASSERT_TRUE(YQGlobalConfig::getbabies());
+  ASSERT_EQ(YQGlobalConfig::getbabies()->size(), 1u);
+  EXPECT_EQ(YQGlobalConfig::getbabies()->front()->baby_id, "7");
+}
+
 TEST(YQMainViewController, InvalidTokenAlertSwitchesRootAndKeepsTheUser) {
   Shell shell;
   Shell::ranBefore();
