@@ -1,15 +1,9 @@
 #include "bookshelf/YQScanViewModel.h"
 
-namespace {
-YQScanViewModel::Lookup& lookup() {
-  static YQScanViewModel::Lookup current;
-  return current;
-}
-}  // namespace
+#include "service/YQBooksApi.h"
 
-YQScanViewModel::YQScanViewModel() = default;
-
-void YQScanViewModel::setLookup(Lookup replacement) { lookup() = std::move(replacement); }
+YQScanViewModel::YQScanViewModel() : booksApi_(std::make_unique<YQBooksApi>()) {}
+YQScanViewModel::~YQScanViewModel() = default;
 
 void YQScanViewModel::loadBooksWithISBN(const std::string& isbn) {
   isbn_ = isbn;
@@ -25,10 +19,9 @@ void YQScanViewModel::loadBooksWithChannelId(const std::string& channelId) {
 
 void YQScanViewModel::load() {
   if (!isbn_ && !channelId_) return;
-  if (!lookup()) return;
   std::weak_ptr<bool> alive = alive_;
-  lookup()(isbn_, channelId_, [this, alive](const Books& list) {
+  booksApi_->getBookWithISBN(isbn_, channelId_, [this, alive](bool, std::optional<Books> list) {
     if (alive.expired()) return;
-    books = list;
+    books = list.value_or(Books());
   });
 }

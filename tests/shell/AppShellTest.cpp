@@ -5,7 +5,6 @@
 #include "account/YQLogin_RegisterViewController.h"
 #include "bookshelf/YQArticlesOfBookViewController.h"
 #include "bookshelf/YQScanBookResultViewController.h"
-#include "bookshelf/YQScanViewModel.h"
 #include "community/YQDiscoverViewController.h"
 #include "content/YQContentDetailViewController.h"
 #include "content/YQContentVideoDetailViewController.h"
@@ -72,7 +71,6 @@ struct Shell {
     // Likewise the version check counts as done unless a test asks for it.
     YQVersionManager::sharedManager().resetForTesting(/*checkStarted=*/true);
     YQUploadManager::manager().resetForTesting();
-    YQScanViewModel::setLookup(nullptr);
     // The patch-update query answers nothing unless a test asks for the service's own.
     app->hotFix().setUpdateQuery([](YQHotFix::Answer) {});
   }
@@ -688,22 +686,25 @@ TEST(YQMainViewController, BookLinksOpenArticlesOrTheResultScreen) {
     Shell shell;
     Shell::ranBefore();
     YQGlobalConfig::saveUserId("42");
-    YQScanViewModel::setLookup([&c](auto, auto, auto done) {
-      YQScanViewModel::Books books;
-      for (const auto& added : c.added) {
-        auto book = std::make_shared<YQBookOfBookshelfModel>();
-        book->is_added = added;
-        book->isbn_id = "978";
-        book->goods_name = "Book";
-        books.push_back(book);
-      }
-      done(books);
-    });
+    // The book service call answers the scan.
+    nlohmann::json items = nlohmann::json::array();
+    for (const auto& added : c.added) {
+      items.push_back({{"is_added", added}, {"isbn_id", "978"}, {"goods_name", "Book"}});
+    }
+    shell.service.on("GET", "/syw/v2/scan",
+                     platform::testing::FakeAnswer::json({{"book_exists", 1}, {"items", items}}));
     shell.launch();
     shell.open(c.link);
+    ASSERT_TRUE(Shell::waitForAnswers());
+    shell.driver.advance(1);
     auto top = shell.app->currentDisplayController();
     ASSERT_TRUE(top);
     EXPECT_EQ(top->className(), c.screen) << c.link;
+    auto scans = shell.service.requests("GET", "/syw/v2/scan");
+    ASSERT_EQ(scans.size(), 1u) << c.link;
+    EXPECT_EQ(scans[0].target, c.link.find("channel_id") != std::string::npos
+                                   ? "/syw/v2/scan?channel_id=4"
+                                   : "/syw/v2/scan?isbn=978");
     if (auto result = std::dynamic_pointer_cast<YQScanBookResultViewController>(top)) {
       bool byChannel = c.link.find("channel_id") != std::string::npos;
       EXPECT_EQ(result->scanType, byChannel ? 1 : 0);
