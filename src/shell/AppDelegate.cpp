@@ -50,6 +50,8 @@ bool AppDelegate::launchSequence(const nlohmann::json& options) {
   YQGlobalConfig::setEnableDebug(false);
   YQGlobalConfig::setProductionMode(true);
 
+  // Bars take the appearance when they are made, so it is set before the first screen is.
+  setupAppearance();
   std::shared_ptr<platform::ViewController> root;
   if (YQGlobalConfig::isNewBuildVersion()) {
     root = std::make_shared<YQLanuchGuideViewController>();
@@ -62,7 +64,6 @@ bool AppDelegate::launchSequence(const nlohmann::json& options) {
   window_->setRootViewController(root);
   window_->makeKeyAndVisible();
 
-  setupAppearance();
   // One picture, one cache entry: the port, query and fragment of its address do not count.
   platform::ImageLoader::shared().setCacheKeyFilter(YQURLComponents::imageCacheKey);
   registerOutsideClients(options);

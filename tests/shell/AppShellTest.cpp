@@ -13,6 +13,7 @@
 #include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQPixelImage.h"
+#include "foundation/YQTheme.h"
 #include "platform/base/Config.h"
 #include "platform/base/Dates.h"
 #include "platform/base/MainQueue.h"
@@ -31,8 +32,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/Window.h"
 #include "publish/YQUploadManager.h"
@@ -139,6 +142,40 @@ TEST(AppDelegate, LaterLaunchesChooseMainScreenOrSignIn) {
         shell.app->window()->rootViewController());
     ASSERT_TRUE(nav);
     EXPECT_TRUE(shell.shown<YQLogin_RegisterViewController>());
+  }
+}
+
+TEST(AppDelegate, BarsOfTheFirstScreenHaveTheAppearance) {
+  for (bool signedIn : {true, false}) {
+    Shell shell;
+    Shell::ranBefore();
+    if (signedIn) YQGlobalConfig::saveUserId("42");
+    // As the process starts: no appearance set yet.
+    platform::NavigationBar::appearance() = {};
+    platform::TabBar::appearance() = {};
+    shell.launch();
+    std::shared_ptr<platform::NavigationController> nav;
+    if (signedIn) {
+      auto main = shell.main();
+      ASSERT_TRUE(main);
+      auto tabs = main->tabBar();
+      EXPECT_EQ(tabs->barTintColor(), platform::Color::white(250.0 / 255));
+      EXPECT_EQ(tabs->barTint(), yq_themeColor());
+      nav =
+          std::dynamic_pointer_cast<platform::NavigationController>(main->selectedViewController());
+    } else {
+      nav = std::dynamic_pointer_cast<platform::NavigationController>(
+          shell.app->window()->rootViewController());
+    }
+    ASSERT_TRUE(nav) << signedIn;
+    auto bar = nav->navigationBar();
+    EXPECT_EQ(bar->barTintColor(), platform::Color::white(250.0 / 255)) << signedIn;
+    EXPECT_FALSE(bar->isTranslucent()) << signedIn;
+    EXPECT_EQ(bar->barTint(), platform::Color::white(0.2)) << signedIn;
+    EXPECT_EQ(bar->titleTextAttributes().font, platform::Font::system(17)) << signedIn;
+    EXPECT_EQ(bar->titleTextAttributes().foregroundColor, platform::Color::white(0.2)) << signedIn;
+    ASSERT_TRUE(bar->backIndicatorImage()) << signedIn;
+    EXPECT_EQ(bar->backIndicatorImage()->name(), "navigation-back") << signedIn;
   }
 }
 
