@@ -221,7 +221,9 @@ double YQTool::getCacheSizeWithFilePath(const fs::path& folder) {
   unsigned long long total = 0;
   fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
   for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->path().string().find(".DS") != std::string::npos) continue;
+    // The system's folder notes (".DS_Store"), by the file's own name: the folder asked about
+    // may well have ".DS" in its path.
+    if (it->path().filename().string().find(".DS") != std::string::npos) continue;
     std::error_code fileError;
     if (!it->is_regular_file(fileError) || it->is_symlink(fileError)) continue;
     const auto size = it->file_size(fileError);

@@ -72,7 +72,7 @@ class YQTool {
   // Free space of the file system that holds "/var", in MiB; 0 when it cannot be queried.
   static long long deviceFreeSpace();
   static bool isDeviceHasEnoughSpace();
-  // Total size in MiB of the files below `folder` (paths containing ".DS" are skipped).
+  // Total size in MiB of the files below `folder` (files whose name contains ".DS" are skipped).
   static double getCacheSizeWithFilePath(const std::filesystem::path& folder);
   // Removes every item directly inside `folder`; false at the first that cannot be removed.
   static bool clearCacheWithFilePath(const std::filesystem::path& folder);

@@ -37,7 +37,7 @@ const YQApiOperation kBookArticles{"getArticlesOfBook:done:", Verb::Get, "syw/%@
 const YQApiOperation kCourses{"getCoursesWithBabyId:done:", Verb::Get, "syw/%@/babies/%@/courses", 1, true, true, kHomeLog};
 const YQApiOperation kHistoryCourses{"getHistoryCoursesWithBabyId:index:done:", Verb::Get, "syw/%@/babies/%@/courses/history?offset=%@", 1, true, false, kHistoryLog};
 const YQApiOperation kCourseContents{"getContentOfCourse:done:", Verb::Get, "syw/%@/courses/%@/contents", 1, true, true, kHomeLog};
-const YQApiOperation kContentProgress{"updateProgressWithCourseId:babyId:contentId:done:", Verb::Put, "syw/%@/babies/%@/courses/%@/contents/%@", 1, true, false, kHomeLog};
+const YQApiOperation kContentProgress{"updateProgressWithCourseId:babyId:contentId:done:", Verb::Put, "syw/%@/babies/%@/courses/%@/contents/%@", 1, true, false, kLog};
 // clang-format on
 
 // One record from the whole answer.

@@ -129,6 +129,8 @@ std::shared_ptr<YQOfflineModel> YQOfflineModel::initWithPlayerModel(const YQPlay
     record->content_type = "3";
   } else if (item.type == YQPlayerModel::Video) {
     record->content_type = "2";
+  } else {
+    record->content_type = "";
   }
   // An address that is absent gives an empty text.
   record->cover = item.cover_url.value_or("");

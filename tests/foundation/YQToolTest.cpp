@@ -135,6 +135,11 @@ TEST_F(YQToolTest, CacheSizeAndClearingOfARealFolder) {
   write(cache / "deep" / ".DSX", 1024 * 1024);
   EXPECT_DOUBLE_EQ(YQTool::getCacheSizeWithFilePath(cache), 2.0);
   EXPECT_DOUBLE_EQ(YQTool::getCacheSizeWithFilePath(cache / "missing"), 0.0);
+  // Only the file's own name counts, not the folders above it.
+  const fs::path noted = platform::Folders::caches() / "x.DSnotes";
+  fs::create_directories(noted);
+  write(noted / "d.bin", 1024 * 1024);
+  EXPECT_DOUBLE_EQ(YQTool::getCacheSizeWithFilePath(noted), 1.0);
 
   EXPECT_TRUE(YQTool::clearCacheWithFilePath(cache));
   EXPECT_TRUE(fs::exists(cache));

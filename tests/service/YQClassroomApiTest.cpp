@@ -266,7 +266,7 @@ std::vector<Row<Api>> classroomRows() {
        "PUT", "/syw/v2/babies/4/courses/1/contents/c9", true, nullptr,
        FakeAnswer::json({{"is_read", 1}}), R"(YES|{"is_read":1})", notFoundAnswer(),
        R"(NO|{"code":"NotFound","message":"没有找到"})", "NO|null",
-       "request error:*, at:updateProgressWithCourseId:babyId:contentId:done:", false},
+       "request error = *, at:updateProgressWithCourseId:babyId:contentId:done:", false},
   };
 }
 

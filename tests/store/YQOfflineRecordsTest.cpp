@@ -140,7 +140,7 @@ TEST(YQOfflineModelTest, PlayerItemOfAnotherKindOrWithoutAddressesGivesEmptyFiel
   item.content_id = "5";
   item.type = 7;
   auto record = YQOfflineModel::initWithPlayerModel(item, std::nullopt);
-  EXPECT_FALSE(record->content_type);
+  EXPECT_EQ(record->content_type, "");
   EXPECT_EQ(record->cover, "");
   EXPECT_EQ(record->cover_middle, "");
   EXPECT_EQ(record->audio_url, "");
