@@ -1,25 +1,16 @@
 #include "store/DUDurodiFile.h"
 
 #include "platform/base/Crypto.h"
+#include "platform/base/URLPath.h"
 #include "platform/ui/ImageLoader.h"
 
-namespace {
-// The text after the address's last "/", without query or fragment.
-std::string lastPathComponent(const std::string& url) {
-  std::string path = url.substr(0, url.find_first_of("?#"));
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-}  // namespace
-
 std::string aa_fileNameWithURL(const std::string& url) {
-  const std::string component = lastPathComponent(url);
-  const auto firstDot = component.find('.');
-  const auto lastDot = component.rfind('.');
-  const std::string stem = component.substr(0, firstDot);
-  const std::string extension =
-      lastDot == std::string::npos ? component : component.substr(lastDot + 1);
-  return platform::Crypto::md5Hex(stem) + "." + extension;
+  using platform::URLPath;
+  // A component without "." stands for its own extension.
+  const std::string component = URLPath::lastComponent(url);
+  const bool hasDot = component.find('.') != std::string::npos;
+  return platform::Crypto::md5Hex(URLPath::baseName(url)) + "." +
+         (hasDot ? URLPath::extension(url) : component);
 }
 
 std::filesystem::path aa_cacheFolderPath() {

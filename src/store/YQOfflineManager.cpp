@@ -13,6 +13,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/URLPath.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -31,12 +32,7 @@ constexpr std::size_t kMaxExtensionLength = 10;
 // The extension of the remote address's file, when it is plain letters and digits.
 std::string plainExtension(const std::optional<std::string>& url) {
   if (!url) return {};
-  std::string path = url->substr(0, url->find_first_of("?#"));
-  const auto slash = path.rfind('/');
-  const std::string component = slash == std::string::npos ? path : path.substr(slash + 1);
-  const auto dot = component.rfind('.');
-  if (dot == std::string::npos) return {};
-  std::string extension = component.substr(dot + 1);
+  std::string extension = platform::URLPath::extension(*url);
   if (extension.empty() || extension.size() > kMaxExtensionLength) return {};
   for (unsigned char c : extension) {
     if (!std::isalnum(c)) return {};

@@ -2,6 +2,7 @@
 
 #include "foundation/YQDBManager.h"
 #include "foundation/YQTool.h"
+#include "platform/base/URLPath.h"
 
 YQUserMediaPlayRecordManager& YQUserMediaPlayRecordManager::manager() {
   static auto* shared = new YQUserMediaPlayRecordManager(YQDBManager::manager());
@@ -11,10 +12,7 @@ YQUserMediaPlayRecordManager& YQUserMediaPlayRecordManager::manager() {
 YQUserMediaPlayRecordManager::YQUserMediaPlayRecordManager(YQDBManager& db) : db_(db) {}
 
 std::string YQUserMediaPlayRecordManager::getResourceIdWithResourceURL(const std::string& url) {
-  const auto slash = url.rfind('/');
-  std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
-  name = name.substr(0, name.find('.'));
-  return *YQTool::md5(name);
+  return *YQTool::md5(platform::URLPath::baseName(url));
 }
 
 void YQUserMediaPlayRecordManager::setRecordIdWithMediaPlayRecord(YQUserMediaPlayRecord& record) {

@@ -9,6 +9,7 @@
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/URLPath.h"
 #include "platform/net/HttpSession.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -21,16 +22,12 @@ constexpr const char* kErrorDomain = "platform.image";
 
 // ".png" for "http://host/a/b.png?w=1", else nothing.
 std::string extensionOf(const std::string& url) {
-  std::string path = url.substr(0, url.find_first_of("?#"));
-  auto slash = path.rfind('/');
-  auto dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = path.substr(dot);
-  if (ext.size() > 6) return "";
-  for (char c : ext.substr(1)) {
+  const std::string ext = URLPath::extension(url);
+  if (ext.empty() || ext.size() > 5) return "";
+  for (char c : ext) {
     if (!std::isalnum(static_cast<unsigned char>(c))) return "";
   }
-  return ext;
+  return "." + ext;
 }
 
 std::optional<std::string> readFile(const std::filesystem::path& file) {
