@@ -270,11 +270,24 @@ YQOfflineManager::RecordPtr YQOfflineManager::storedRecord(const std::string& ke
 
 YQOfflineManager::RecordPtr YQOfflineManager::offlineModelForDownloadTask(
     unsigned long taskIdentifier) {
+  const auto matches = [taskIdentifier](const RecordPtr& record) {
+    return record && record->attach && record->offline_key &&
+           record->attach->taskIdentifier == static_cast<std::int64_t>(taskIdentifier);
+  };
+  // A task made here names its record: one row is read, not the whole table (progress comes
+  // many times a second).
+  std::optional<std::string> key;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto found = taskKeys_.find(taskIdentifier); found != taskKeys_.end()) key = found->second;
+  }
+  if (key) {
+    auto record = storedRecord(*key);
+    return matches(record) ? record : nullptr;
+  }
+  // A task of an earlier process: its record is found by the stored identifier.
   for (const auto& record : allObjects()) {
-    if (record->attach && record->offline_key &&
-        record->attach->taskIdentifier == static_cast<std::int64_t>(taskIdentifier)) {
-      return record;
-    }
+    if (matches(record)) return record;
   }
   return nullptr;
 }
@@ -458,6 +471,10 @@ void YQOfflineManager::beginDownLoadForOfflineModel(const RecordPtr& record) {
     if (!task) return;
     std::lock_guard lock(mutex_);
     downloadTasks_.push_back(task);
+  }
+  {
+    std::lock_guard lock(mutex_);
+    taskKeys_[task->taskIdentifier()] = *record->offline_key;
   }
   const auto identifier = static_cast<std::int64_t>(task->taskIdentifier());
   changeStoredRecord(*record->offline_key, [&](YQOfflineModel& changed) {

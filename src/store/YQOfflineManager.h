@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -121,5 +122,7 @@ class YQOfflineManager : public std::enable_shared_from_this<YQOfflineManager> {
   mutable std::mutex mutex_;
   platform::HttpSessionPtr sessionManager_;
   std::vector<platform::DownloadTaskPtr> downloadTasks_;
+  // The record key of every task made in this process.
+  std::map<unsigned long, std::string> taskKeys_;
   CompletionHandlerSource completionHandlerSource_;
 };

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
 #include "foundation/YQDBManager.h"
+#include "platform/base/Archiver.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
 #include "platform/net/ReachabilityMonitor.h"
@@ -229,6 +231,31 @@ TEST_F(YQOfflineManagerTest, PauseHoldsTheTransferAndResumingContinuesWhereItSto
   auto requests = service.requests("GET", "/media/long.mp4");
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].header("Range"), "bytes=100000-");
+}
+
+namespace {
+// A row of the offline table that counts how often it is read back.
+struct CountedRow : platform::Archivable {
+  static inline std::atomic<int> reads = 0;
+  std::string archiveClassName() const override { return "CountedRow"; }
+  nlohmann::json encodeFields() const override { return nlohmann::json::object(); }
+  void decodeFields(const nlohmann::json&) override { ++reads; }
+};
+}  // namespace
+
+TEST_F(YQOfflineManagerTest, ProgressReadsOnlyItsOwnRecord) {
+  platform::Archiver::registerClass<CountedRow>();
+  ASSERT_TRUE(YQDBManager::manager().insertObject(std::make_shared<CountedRow>(), "other",
+                                                  YQOfflineManager::kTable));
+  service.on("GET", "/media/big.mp4", [](const RecordedRequest& request) {
+    return FakeService::fileAnswer(request, bytes(2'000'000, 'b'), FakeService::FileOptions());
+  });
+  ASSERT_TRUE(manager->addObject(record("1", "2", "/media/big.mp4"), "content1"));
+  CountedRow::reads = 0;
+  ASSERT_TRUE(waitFor([&] { return manager->downloadTasks().empty(); }));
+  MainQueue::shared().runUntilIdle();
+  EXPECT_EQ(CountedRow::reads, 0);
+  EXPECT_EQ(precentOf("content1"), 100);
 }
 
 TEST_F(YQOfflineManagerTest, ProgressReportedAfterAPauseKeepsThePause) {
