@@ -25,6 +25,7 @@ std::string fileNameFor(const std::string& identifier) {
 SessionJournal::SessionJournal(const std::string& identifier)
     : file_(Folders::caches() / "net-sessions" / fileNameFor(identifier)) {
   load();
+  reservedIdentifier_ = lastIdentifier_;
 }
 
 void SessionJournal::load() {
@@ -45,7 +46,7 @@ void SessionJournal::load() {
 void SessionJournal::save() const {
   nlohmann::json downloads = nlohmann::json::object();
   for (const auto& [identifier, text] : downloads_) downloads[std::to_string(identifier)] = text;
-  nlohmann::json data = {{"lastIdentifier", lastIdentifier_}, {"downloads", downloads}};
+  nlohmann::json data = {{"lastIdentifier", reservedIdentifier_}, {"downloads", downloads}};
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
   auto partial = file_;
@@ -69,12 +70,19 @@ unsigned long SessionJournal::lastIdentifier() const {
 void SessionJournal::setLastIdentifier(unsigned long identifier) {
   std::lock_guard lock(mutex_);
   lastIdentifier_ = identifier;
+  // Identifiers are given out of a reserved block, so the file changes once a block and not
+  // once a task; the next process starts above the block.
+  if (identifier <= reservedIdentifier_) return;
+  reservedIdentifier_ = identifier + kIdentifierBlock - 1;
   save();
 }
 
 void SessionJournal::record(unsigned long identifier, const DownloadTask::ResumePoint& point) {
   std::lock_guard lock(mutex_);
-  downloads_[identifier] = point.text();
+  auto text = point.text();
+  auto& stored = downloads_[identifier];
+  if (stored == text) return;
+  stored = std::move(text);
   save();
 }
 

@@ -14,8 +14,13 @@ namespace platform {
 // identifier under the caches folder.
 class SessionJournal {
  public:
+  // Task identifiers reserved at a time.
+  static constexpr unsigned long kIdentifierBlock = 64;
+
   explicit SessionJournal(const std::string& identifier);
 
+  // The last identifier given, or, as a process starts, the end of the block the earlier one
+  // reserved.
   unsigned long lastIdentifier() const;
   void setLastIdentifier(unsigned long identifier);
   void record(unsigned long identifier, const DownloadTask::ResumePoint& point);
@@ -30,6 +35,7 @@ class SessionJournal {
   std::filesystem::path file_;
   mutable std::mutex mutex_;
   unsigned long lastIdentifier_ = 0;
+  unsigned long reservedIdentifier_ = 0;            // the file's: no identifier above it was given
   std::map<unsigned long, std::string> downloads_;  // resume point texts
 };
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "NetTestSupport.h"
+#include "platform/base/Folders.h"
 #include "platform/testing/FakeService.h"
 #include "platform/testing/TestHome.h"
 
@@ -125,6 +126,27 @@ TEST_F(BackgroundSessionTest, OneLiveSessionPerIdentifier) {
   auto session = makeSession(delegate);
   EXPECT_THROW(HttpSession::make(downloadConfiguration(), delegate), std::logic_error);
   EXPECT_NO_THROW(HttpSession::make(SessionConfiguration::backgroundConfiguration("other")));
+}
+
+TEST_F(BackgroundSessionTest, TheJournalIsNotRewrittenForEveryTask) {
+  auto first = makeSession(std::make_shared<nettest::RecordingDelegate>());
+  auto task = first->downloadTask(HttpRequest(service.url("/a.mp4")));
+  const auto journal = platform::Folders::caches() / "net-sessions" / (kIdentifier + ".json");
+  ASSERT_TRUE(std::filesystem::exists(journal));
+  std::filesystem::remove(journal);
+  std::vector<platform::DownloadTaskPtr> more;
+  for (int i = 0; i < 20; ++i) {
+    more.push_back(first->downloadTask(HttpRequest(service.url("/b.mp4"))));
+  }
+  EXPECT_FALSE(std::filesystem::exists(journal));
+  // Enough tasks to need the next block: the next process still starts above every one.
+  for (int i = 0; i < 80; ++i) {
+    more.push_back(first->downloadTask(HttpRequest(service.url("/c.mp4"))));
+  }
+  first->abandonForRestart();
+  auto second = makeSession(std::make_shared<nettest::RecordingDelegate>());
+  auto next = second->downloadTask(HttpRequest(service.url("/d.mp4")));
+  EXPECT_GT(next->taskIdentifier(), more.back()->taskIdentifier());
 }
 
 TEST_F(BackgroundSessionTest, NextProcessHearsOfDownloadsTheLastOneLeft) {
