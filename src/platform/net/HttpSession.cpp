@@ -217,6 +217,9 @@ void HttpSession::abandonForRestart() {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
+  // An event already under way finishes its bookkeeping (the journal) before the next
+  // session may read it.
+  if (ownQueue_ && !ownQueue_->isCurrent()) ownQueue_->sync([] {});
   releaseIdentifier();
 }
 
