@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,9 +56,14 @@ int main(int argc, char** argv) {
 
   platform::MainQueue::shared().useRealClock();
   YQAppLauncher launcher;
-  std::thread([&launcher, stopSignals] {
+  // The signal thread reaches the launcher only while it exists.
+  static std::mutex running;
+  static YQAppLauncher* stoppable = &launcher;
+  std::thread([stopSignals] {
     int signal = 0;
-    if (sigwait(&stopSignals, &signal) == 0) launcher.requestStop();
+    if (sigwait(&stopSignals, &signal) != 0) return;
+    std::lock_guard lock(running);
+    if (stoppable) stoppable->requestStop();
   }).detach();
 
   launcher.launch();
@@ -65,5 +71,7 @@ int main(int argc, char** argv) {
   std::cout << launcher.dump() << std::flush;
   if (interactive) launcher.interact(std::cin, std::cout);
   launcher.terminate();
+  std::lock_guard lock(running);
+  stoppable = nullptr;
   return 0;
 }
