@@ -19,6 +19,16 @@ void FileMediaSource::start(Listener listener) {
     return;
   }
   size_ = static_cast<std::int64_t>(size);
+  if (size_ == 0) {
+    // Nothing to read is a damaged file, not media of no length.
+    MainQueue::shared().async([weak, listener] {
+      auto self = weak.lock();
+      if (self && !self->cancelled_ && listener.failed) {
+        listener.failed(MediaError::make(MediaError::kCannotDecode, "empty file"));
+      }
+    });
+    return;
+  }
   MainQueue::shared().async([weak, listener] {
     auto self = weak.lock();
     if (!self || self->cancelled_) return;

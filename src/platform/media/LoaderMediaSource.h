@@ -16,7 +16,8 @@ namespace platform {
 class LoaderMediaSource : public MediaSource,
                           public std::enable_shared_from_this<LoaderMediaSource> {
  public:
-  LoaderMediaSource(std::string url, ResourceLoader& loader) : url_(std::move(url)), loader_(loader) {}
+  LoaderMediaSource(std::string url, ResourceLoader& loader)
+      : url_(std::move(url)), loader_(loader) {}
   ~LoaderMediaSource() override;
 
   void start(Listener listener) override;

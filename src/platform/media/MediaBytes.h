@@ -1,9 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <algorithm>
 #include <iterator>
 #include <map>
 #include <mutex>

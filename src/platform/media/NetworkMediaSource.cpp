@@ -92,7 +92,7 @@ void NetworkMediaSource::start(Listener listener) {
     return;
   }
   auto session = HttpSession::make(SessionConfiguration::defaultConfiguration(),
-                                    std::make_shared<Receiver>(state_, weak_from_this()));
+                                   std::make_shared<Receiver>(state_, weak_from_this()));
   HttpRequest request(url_);
   request.cachePolicy = CachePolicy::ReloadIgnoringLocalCacheData;
   task_ = session->dataTask(request);

@@ -56,10 +56,10 @@ void Player::replaceCurrentItem(std::shared_ptr<PlayerItem> item) {
   running_ = false;
   if (item_) {
     std::weak_ptr<Player> weak = weak_from_this();
-    itemObservation_ = item_->status.observe([weak](const PlayerItem::Status&,
-                                                    const PlayerItem::Status&) {
-      if (auto self = weak.lock()) self->update();
-    });
+    itemObservation_ =
+        item_->status.observe([weak](const PlayerItem::Status&, const PlayerItem::Status&) {
+          if (auto self = weak.lock()) self->update();
+        });
     item_->setLoadHandler([weak] {
       if (auto self = weak.lock()) self->update();
     });
@@ -144,10 +144,9 @@ void Player::updateOnce() {
   const double boundary = std::min(item_->duration(), item_->loadedDuration());
   if (!std::isfinite(boundary)) return;
   std::weak_ptr<Player> weak = weak_from_this();
-  boundaryTimer_ =
-      MainQueue::shared().after(std::max(0.0, boundary - position_) / rate_, [weak] {
-        if (auto self = weak.lock()) self->boundaryReached();
-      });
+  boundaryTimer_ = MainQueue::shared().after(std::max(0.0, boundary - position_) / rate_, [weak] {
+    if (auto self = weak.lock()) self->boundaryReached();
+  });
 }
 
 void Player::boundaryReached() {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/media/MediaError.h"
 
@@ -54,7 +55,10 @@ void PlayerItem::prepare() {
     if (auto self = weak.lock()) self->assetChanged();
   });
   asset_->load();
-  assetChanged();  // an asset loaded before
+  // An asset loaded before still makes the item ready on a later turn, as a fresh one does.
+  MainQueue::shared().async([weak] {
+    if (auto self = weak.lock()) self->assetChanged();
+  });
 }
 
 void PlayerItem::assetChanged() {

@@ -24,8 +24,7 @@ void check(bool ok, const std::string& what) {
   if (!ok) throw std::runtime_error("media fixture: " + what);
 }
 
-std::vector<std::int16_t> tone(double seconds, int sampleRate, double frequency,
-                               double amplitude) {
+std::vector<std::int16_t> tone(double seconds, int sampleRate, double frequency, double amplitude) {
   const auto count = static_cast<std::size_t>(std::llround(seconds * sampleRate));
   std::vector<std::int16_t> samples(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -233,11 +232,12 @@ void MediaFixtures::writeMp3(const std::filesystem::path& path, double seconds) 
   lame_set_bWriteVbrTag(lame, 1);
   check(lame_init_params(lame) >= 0, "LAME refused its settings");
   std::vector<unsigned char> out(samples.size() * 5 / 4 + 7200 + 16384);
-  int size = lame_encode_buffer(lame, samples.data(), samples.data(),
-                                static_cast<int>(samples.size()), out.data(),
-                                static_cast<int>(out.size()));
+  int size =
+      lame_encode_buffer(lame, samples.data(), samples.data(), static_cast<int>(samples.size()),
+                         out.data(), static_cast<int>(out.size()));
   check(size >= 0, "LAME could not encode");
-  const int flushed = lame_encode_flush(lame, out.data() + size, static_cast<int>(out.size()) - size);
+  const int flushed =
+      lame_encode_flush(lame, out.data() + size, static_cast<int>(out.size()) - size);
   check(flushed >= 0, "LAME could not flush");
   size += flushed;
   // The first frame was kept free for the tag that tells the exact length.
@@ -246,8 +246,7 @@ void MediaFixtures::writeMp3(const std::filesystem::path& path, double seconds) 
   lame_close(lame);
   check(tagSize > 0 && tagSize <= static_cast<std::size_t>(size), "LAME gave no tag");
   std::copy(tag.begin(), tag.begin() + static_cast<long>(tagSize), out.begin());
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(out.data()), size);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), size);
 }
 
 void MediaFixtures::writeM4a(const std::filesystem::path& path, double seconds) {

@@ -1,9 +1,8 @@
-#include "platform/media/MediaProbe.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "platform/media/MediaProbe.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/TestHome.h"
 

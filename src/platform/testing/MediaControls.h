@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/media/Player.h"
+#include "platform/net/Error.h"
+
+namespace platform::testing {
+
+// What a test (or the program's driver) does to media that a person or the network does on a
+// phone, each one call. Application code never calls these.
+class MediaControls {
+ public:
+  // Back to how a fresh process starts (TestHome does this for every test).
+  static void reset();
+
+  // Players made from now on turn ready after `seconds` of the clock (0: the next turn), so a
+  // test can see an item turn ready before its player.
+  static void setPlayerReadinessDelay(double seconds);
+  static void failPlayer(Player& player);
+
+  static void failItem(PlayerItem& item, const Error& error);
+  // No more bytes count beyond the player's position: its item's buffer runs empty there.
+  static void stallItem(Player& player);
+  static void refillItem(Player& player);
+  // The player reaches its item's end now.
+  static void endItem(Player& player);
+  // The pending seek completes as interrupted.
+  static void interruptSeek(Player& player);
+};
+
+}  // namespace platform::testing
