@@ -151,8 +151,11 @@ void MediaAsset::failed(const Error& error) {
 }
 
 void MediaAsset::probeIfDue() {
-  if (probing_ || state_ != State::Loading || !source_) return;
+  if (probing_ || !source_) return;
   const bool complete = source_->isComplete();
+  // A stream that told no length may turn out to end: its length is read again then.
+  const bool endedStream = state_ == State::Loaded && complete && std::isinf(info_.duration);
+  if (state_ != State::Loading && !endedStream) return;
   const auto available = source_->available();
   if (!complete && (available == 0 || available < nextProbeAt_)) return;
   probing_ = true;
@@ -176,6 +179,11 @@ void MediaAsset::probeIfDue() {
 
 void MediaAsset::probed(bool needsMoreBytes, const MediaInfo& info, std::int64_t probedBytes) {
   probing_ = false;
+  if (state_ == State::Loaded && std::isinf(info_.duration)) {
+    if (!needsMoreBytes && info.playable) info_.duration = info.duration;
+    changed();
+    return;
+  }
   if (state_ != State::Loading) return;
   if (needsMoreBytes) {
     nextProbeAt_ = std::max(probedBytes * 2, probedBytes + kMinimumProbeStep);
