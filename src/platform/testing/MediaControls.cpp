@@ -1,8 +1,17 @@
 #include "platform/testing/MediaControls.h"
 
+#include "platform/media/AudioSession.h"
+#include "platform/media/NowPlayingInfoCenter.h"
+#include "platform/media/RemoteCommandCenter.h"
+
 namespace platform::testing {
 
-void MediaControls::reset() { Player::readinessDelay_ = 0; }
+void MediaControls::reset() {
+  Player::readinessDelay_ = 0;
+  AudioSession::shared().reset();
+  RemoteCommandCenter::shared().reset();
+  NowPlayingInfoCenter::shared().reset();
+}
 
 void MediaControls::setPlayerReadinessDelay(double seconds) { Player::readinessDelay_ = seconds; }
 
@@ -37,6 +46,25 @@ void MediaControls::interruptSeek(Player& player) {
   auto done = std::move(player.pendingSeek_->done);
   player.pendingSeek_.reset();
   if (done) done(false);
+}
+
+void MediaControls::postInterruptionBegan() { AudioSession::shared().interrupt(true, false); }
+
+void MediaControls::postInterruptionEnded(bool shouldResume) {
+  AudioSession::shared().interrupt(false, shouldResume);
+}
+
+RemoteCommand::Status MediaControls::invokeLockScreenCommand(LockScreenCommand command) {
+  auto& center = RemoteCommandCenter::shared();
+  switch (command) {
+    case LockScreenCommand::Play:
+      return center.playCommand().invoke();
+    case LockScreenCommand::Pause:
+      return center.pauseCommand().invoke();
+    case LockScreenCommand::TogglePlayPause:
+      return center.togglePlayPauseCommand().invoke();
+  }
+  return RemoteCommand::Status::CommandFailed;
 }
 
 }  // namespace platform::testing

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/media/Player.h"
+#include "platform/media/RemoteCommand.h"
 #include "platform/net/Error.h"
 
 namespace platform::testing {
@@ -27,6 +28,13 @@ class MediaControls {
   static void endItem(Player& player);
   // The pending seek completes as interrupted.
   static void interruptSeek(Player& player);
+
+  // The system interrupts the audio session (a call comes) or ends the interruption.
+  static void postInterruptionBegan();
+  static void postInterruptionEnded(bool shouldResume);
+  // The user presses a lock-screen control: every handler runs; the last one's answer.
+  enum class LockScreenCommand { Play, Pause, TogglePlayPause };
+  static RemoteCommand::Status invokeLockScreenCommand(LockScreenCommand command);
 };
 
 }  // namespace platform::testing
