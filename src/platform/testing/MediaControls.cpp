@@ -3,6 +3,7 @@
 #include "platform/media/AudioSession.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/media/RemoteCommandCenter.h"
+#include "platform/ui/NetworkVideoPlayer.h"
 
 namespace platform::testing {
 
@@ -46,6 +47,11 @@ void MediaControls::interruptSeek(Player& player) {
   auto done = std::move(player.pendingSeek_->done);
   player.pendingSeek_.reset();
   if (done) done(false);
+}
+
+void MediaControls::exitNetworkVideo(NetworkVideoPlayer& player) {
+  player.pause();
+  player.finish(NetworkVideoPlayer::FinishReason::UserExited);
 }
 
 void MediaControls::postInterruptionBegan() { AudioSession::shared().interrupt(true, false); }

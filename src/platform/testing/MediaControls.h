@@ -6,6 +6,10 @@
 #include "platform/media/RemoteCommand.h"
 #include "platform/net/Error.h"
 
+namespace platform {
+class NetworkVideoPlayer;
+}
+
 namespace platform::testing {
 
 // What a test (or the program's driver) does to media that a person or the network does on a
@@ -28,6 +32,9 @@ class MediaControls {
   static void endItem(Player& player);
   // The pending seek completes as interrupted.
   static void interruptSeek(Player& player);
+
+  // The user leaves a network video from the system's own controls.
+  static void exitNetworkVideo(NetworkVideoPlayer& player);
 
   // The system interrupts the audio session (a call comes) or ends the interruption.
   static void postInterruptionBegan();
