@@ -1,6 +1,7 @@
 #include "platform/testing/MediaControls.h"
 
 #include "platform/media/AudioSession.h"
+#include "platform/media/Microphone.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/media/RemoteCommandCenter.h"
 #include "platform/ui/NetworkVideoPlayer.h"
@@ -12,6 +13,12 @@ void MediaControls::reset() {
   AudioSession::shared().reset();
   RemoteCommandCenter::shared().reset();
   NowPlayingInfoCenter::shared().reset();
+  Microphone::shared().stop();
+  Microphone::shared().setInput(std::nullopt);
+}
+
+bool MediaControls::setMicrophoneInput(const std::optional<std::filesystem::path>& wav) {
+  return Microphone::shared().setInput(wav);
 }
 
 void MediaControls::setPlayerReadinessDelay(double seconds) { Player::readinessDelay_ = seconds; }

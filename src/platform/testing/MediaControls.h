@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "platform/media/Player.h"
 #include "platform/media/RemoteCommand.h"
@@ -35,6 +37,10 @@ class MediaControls {
 
   // The user leaves a network video from the system's own controls.
   static void exitNetworkVideo(NetworkVideoPlayer& player);
+
+  // What the microphone hears from the next recording on: a 16 kHz 16-bit mono WAV file (then
+  // silence), or silence alone. False when the file is not such a file.
+  static bool setMicrophoneInput(const std::optional<std::filesystem::path>& wav);
 
   // The system interrupts the audio session (a call comes) or ends the interruption.
   static void postInterruptionBegan();
