@@ -19,6 +19,27 @@ std::int64_t LoaderMediaSource::available() const {
   return total_ >= 0 ? std::min(have, total_) : have;
 }
 
+std::int64_t LoaderMediaSource::availableFrom(std::int64_t offset) const {
+  const auto end = bytes_.contiguousFrom(offset);
+  return total_ >= 0 ? std::min(end, total_) : end;
+}
+
+void LoaderMediaSource::requestFrom(std::int64_t offset) {
+  if (stopped_ || complete_ || total_ <= 0 || offset >= total_) return;
+  if (bytes_.contiguousFrom(offset) > offset) return;  // already there
+  cancelOpenRequests();
+  issue(false, offset, total_ - offset, false);
+}
+
+void LoaderMediaSource::cancelOpenRequests() {
+  auto delegate = loader_.delegate();
+  for (auto& request : requests_) {
+    if (request->isFinished() || request->isCancelled()) continue;
+    request->markCancelled();
+    if (delegate) delegate->didCancelLoadingRequest(loader_, request);
+  }
+}
+
 void LoaderMediaSource::start(Listener listener) {
   listener_ = std::move(listener);
   std::weak_ptr<LoaderMediaSource> weak = weak_from_this();
@@ -82,13 +103,25 @@ void LoaderMediaSource::requestFinished(ResourceLoadingRequest& request) {
     }
     return;
   }
+  const auto* data = request.dataRequest();
   if (total_ < 0) total_ = bytes_.contiguous();
-  if (bytes_.contiguous() < total_) {
+  const auto wantedEnd = data->requestsAllDataToEndOfResource()
+                             ? total_
+                             : data->requestedOffset() + data->requestedLength();
+  if (data->currentOffset() < std::min(wantedEnd, total_)) {
     fail(MediaError::make(MediaError::kCannotDecode, "the loader finished short of the length"));
     return;
   }
-  complete_ = true;
-  if (listener_.completed) listener_.completed();
+  if (bytes_.contiguous() >= total_) {
+    complete_ = true;
+    if (listener_.completed) listener_.completed();
+    return;
+  }
+  // A request from a later point is done: the part before it is asked for next.
+  const bool open = std::any_of(requests_.begin(), requests_.end(), [](const auto& r) {
+    return !r->isFinished() && !r->isCancelled();
+  });
+  if (!open) issue(false, bytes_.contiguous(), total_ - bytes_.contiguous(), false);
 }
 
 void LoaderMediaSource::fail(const Error& error) {
@@ -101,12 +134,7 @@ void LoaderMediaSource::fail(const Error& error) {
 void LoaderMediaSource::cancel() {
   if (stopped_) return;
   stopped_ = true;
-  auto delegate = loader_.delegate();
-  for (auto& request : requests_) {
-    if (request->isFinished() || request->isCancelled()) continue;
-    request->markCancelled();
-    if (delegate) delegate->didCancelLoadingRequest(loader_, request);
-  }
+  cancelOpenRequests();
 }
 
 }  // namespace platform

@@ -26,6 +26,10 @@ class LoaderMediaSource : public MediaSource,
   std::int64_t available() const override;
   std::int64_t total() const override { return total_; }
   bool isComplete() const override { return complete_; }
+  std::int64_t availableFrom(std::int64_t offset) const override;
+  // As the phone does on a seek: the open data requests are cancelled and the rest of the
+  // resource from `offset` is asked for.
+  void requestFrom(std::int64_t offset) override;
 
   // The requests issued so far, oldest first (tests look at them).
   const std::vector<ResourceLoadingRequestPtr>& requests() const { return requests_; }
@@ -35,10 +39,11 @@ class LoaderMediaSource : public MediaSource,
   void received(std::int64_t offset, std::string_view data);
   void requestFinished(ResourceLoadingRequest& request);
   void fail(const Error& error);
+  void cancelOpenRequests();
 
   std::string url_;
   ResourceLoader& loader_;
-  MediaBytes bytes_;
+  mutable MediaBytes bytes_;
   Listener listener_;
   std::vector<ResourceLoadingRequestPtr> requests_;
   std::int64_t total_ = -1;

@@ -114,12 +114,27 @@ std::int64_t MediaAsset::totalBytes() const { return source_ ? source_->total() 
 
 bool MediaAsset::isComplete() const { return source_ && source_->isComplete(); }
 
-double MediaAsset::loadedDuration() const {
+double MediaAsset::loadedDuration(double position) const {
   if (!info_.playable) return 0;
   if (isComplete() || std::isinf(info_.duration)) return info_.duration;
   const auto total = totalBytes();
-  if (total <= 0) return 0;
-  return info_.duration * static_cast<double>(bytesAvailable()) / static_cast<double>(total);
+  if (total <= 0 || info_.duration <= 0) return 0;
+  // Bytes and time are taken as proportional, as for a constant bit rate.
+  const auto offset =
+      static_cast<std::int64_t>(position / info_.duration * static_cast<double>(total));
+  const auto end = source_->availableFrom(std::clamp<std::int64_t>(offset, 0, total));
+  return info_.duration * static_cast<double>(end) / static_cast<double>(total);
+}
+
+void MediaAsset::requestFrom(double position) {
+  const auto total = totalBytes();
+  if (!source_ || !info_.playable || total <= 0 || !std::isfinite(info_.duration) ||
+      info_.duration <= 0) {
+    return;
+  }
+  const auto offset =
+      static_cast<std::int64_t>(position / info_.duration * static_cast<double>(total));
+  source_->requestFrom(std::clamp<std::int64_t>(offset, 0, total));
 }
 
 MediaAsset::ChangeId MediaAsset::addChangeHandler(std::function<void()> handler) {

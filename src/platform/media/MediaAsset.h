@@ -53,8 +53,10 @@ class MediaAsset : public std::enable_shared_from_this<MediaAsset> {
   std::int64_t bytesAvailable() const;
   std::int64_t totalBytes() const;
   bool isComplete() const;
-  // The part of the duration whose bytes have arrived (seconds from the start).
-  double loadedDuration() const;
+  // Where the bytes that have arrived without a gap from `position` end, in seconds.
+  double loadedDuration(double position = 0) const;
+  // The player jumped to `position`: the bytes there are fetched first where the source can.
+  void requestFrom(double position);
 
   // Called on the main queue after every change of what is known or has arrived.
   ChangeId addChangeHandler(std::function<void()> handler);

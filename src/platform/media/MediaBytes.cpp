@@ -28,6 +28,14 @@ MediaBytes::~MediaBytes() {
   std::filesystem::remove(path_, ignored);
 }
 
+std::int64_t MediaBytes::contiguousFrom(std::int64_t offset) {
+  std::lock_guard lock(mutex_);
+  auto it = ranges_.upper_bound(offset);
+  if (it == ranges_.begin()) return offset;
+  --it;
+  return it->second > offset ? it->second : offset;
+}
+
 bool MediaBytes::append(std::string_view data) { return write(contiguous_.load(), data); }
 
 bool MediaBytes::write(std::int64_t offset, std::string_view data) {

@@ -27,6 +27,8 @@ class MediaBytes {
   bool append(std::string_view data);
   bool write(std::int64_t offset, std::string_view data);
   std::int64_t contiguous() const { return contiguous_.load(); }
+  // The end of the bytes present without a gap from `offset` (`offset` itself when none are).
+  std::int64_t contiguousFrom(std::int64_t offset);
 
  private:
   std::filesystem::path path_;

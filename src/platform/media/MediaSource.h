@@ -28,6 +28,12 @@ class MediaSource {
   // The whole length; -1 while unknown (or for a stream without one).
   virtual std::int64_t total() const = 0;
   virtual bool isComplete() const = 0;
+  // The end of the bytes present without a gap from `offset`.
+  virtual std::int64_t availableFrom(std::int64_t offset) const {
+    return offset <= available() ? available() : offset;
+  }
+  // The player jumped to `offset`: a source that can fetch there first does so.
+  virtual void requestFrom(std::int64_t /*offset*/) {}
 };
 
 }  // namespace platform

@@ -97,6 +97,7 @@ void Player::seekTo(double seconds, SeekCompletion done) {
   anchor_ = MainQueue::shared().now();
   const auto id = nextSeek_++;
   pendingSeek_ = Seek{id, std::move(done)};
+  if (item_) item_->seekedTo(position_);
   update();
   notifyObservers();
   std::weak_ptr<Player> weak = weak_from_this();

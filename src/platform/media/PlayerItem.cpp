@@ -31,7 +31,7 @@ double PlayerItem::duration() const {
 
 double PlayerItem::loadedDuration() const {
   if (status.get() != Status::ReadyToPlay) return 0;
-  const double loaded = asset_->loadedDuration();
+  const double loaded = asset_->loadedDuration(position_);
   return stalledAt_ ? std::min(loaded, *stalledAt_) : loaded;
 }
 
@@ -84,7 +84,13 @@ void PlayerItem::fail(const Error& error) {
   if (loadHandler_) loadHandler_();
 }
 
+void PlayerItem::seekedTo(double position) {
+  position_ = position;
+  if (status.get() == Status::ReadyToPlay) asset_->requestFrom(position);
+}
+
 void PlayerItem::refreshBuffer(double position) {
+  position_ = position;
   if (status.get() != Status::ReadyToPlay) return;
   const double d = duration();
   const double loaded = loadedDuration();

@@ -45,7 +45,7 @@ class PlayerItem : public std::enable_shared_from_this<PlayerItem> {
   const std::optional<Error>& error() const { return error_; }
   // Seconds; NaN (invalid) until the item is ready; infinity for a stream without an end.
   double duration() const;
-  // Seconds from the start whose bytes have arrived.
+  // Where the bytes that have arrived around the play position end, in seconds.
   double loadedDuration() const;
 
   // An object that lives as long as the item (a loader that feeds its asset).
@@ -57,6 +57,8 @@ class PlayerItem : public std::enable_shared_from_this<PlayerItem> {
   void setLoadHandler(std::function<void()> handler) { loadHandler_ = std::move(handler); }
   // Sets the buffer flags for a play position.
   void refreshBuffer(double position);
+  // The player jumped: bytes there are wanted first.
+  void seekedTo(double position);
 
  private:
   friend class testing::MediaControls;
@@ -67,7 +69,9 @@ class PlayerItem : public std::enable_shared_from_this<PlayerItem> {
   std::shared_ptr<MediaAsset> asset_;
   MediaAsset::ChangeId assetHandler_ = 0;
   std::optional<Error> error_;
-  std::optional<double> stalledAt_;  // tests: no more bytes count beyond this time
+  std::optional<double> stalledAt_;
+  double position_ =
+      0;  // the play position the player last told  // tests: no more bytes count beyond this time
   std::map<std::string, std::shared_ptr<void>> attached_;
   std::function<void()> loadHandler_;
 };

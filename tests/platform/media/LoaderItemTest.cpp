@@ -129,6 +129,42 @@ TEST_F(LoaderItemTest, TheLoaderIsAskedInThePhonesOrderAndTheItemTurnsReady) {
   EXPECT_TRUE(loader.expired()) << "the item kept its loader alive, and only the item";
 }
 
+TEST_F(LoaderItemTest, ASeekAheadAsksFromThereAndTheGapAfterwards) {
+  auto loader = std::make_shared<PieceLoader>(mp3);
+  auto item = itemWith(loader);
+  auto player = Player::withItem(item);
+  queue.runUntilIdle();
+  loader->arrive(20000);
+  queue.runUntilIdle();
+  ASSERT_EQ(item->status.get(), PlayerItem::Status::ReadyToPlay);
+  ASSERT_EQ(loader->seen.size(), 2u);
+  auto whole = loader->seen[1];
+
+  player->play();
+  player->seekTo(2.5);
+  ASSERT_EQ(loader->seen.size(), 3u) << "the rest of the resource from the new position";
+  EXPECT_EQ(loader->cancelled, std::vector<ResourceLoadingRequestPtr>{whole});
+  auto ahead = loader->seen[2];
+  const auto size = static_cast<std::int64_t>(mp3.size());
+  EXPECT_NEAR(static_cast<double>(ahead->dataRequest()->requestedOffset()), size * 2.5 / 3,
+              size * 0.01);
+  EXPECT_EQ(ahead->dataRequest()->requestedOffset() + ahead->dataRequest()->requestedLength(),
+            size);
+  queue.advance(0.2);
+  EXPECT_TRUE(item->playbackBufferEmpty.get()) << "nothing there yet";
+  EXPECT_DOUBLE_EQ(player->currentTime(), 2.5);
+
+  loader->arrive(mp3.size());  // the one download reaches the end
+  EXPECT_TRUE(ahead->isFinished());
+  ASSERT_EQ(loader->seen.size(), 4u) << "then the part that was skipped";
+  EXPECT_EQ(loader->seen[3]->dataRequest()->requestedOffset(), 20000);
+  EXPECT_TRUE(loader->seen[3]->isFinished());
+  EXPECT_TRUE(item->asset()->isComplete());
+  queue.advance(0.2);
+  EXPECT_FALSE(item->playbackBufferEmpty.get());
+  EXPECT_NEAR(player->currentTime(), 2.7, 1e-9);
+}
+
 TEST_F(LoaderItemTest, DroppingTheItemCancelsOpenRequests) {
   auto loader = std::make_shared<PieceLoader>(mp3);
   auto item = itemWith(loader);
