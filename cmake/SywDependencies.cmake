@@ -27,3 +27,6 @@ pkg_check_modules(DUKTAPE REQUIRED IMPORTED_TARGET duktape)
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 add_library(syw_stb INTERFACE)
 target_include_directories(syw_stb INTERFACE ${STB_INCLUDE_DIR})
+
+# FFmpeg reads what media files hold (containers, streams, durations).
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)

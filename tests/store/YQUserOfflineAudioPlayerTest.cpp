@@ -7,6 +7,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/MediaAsset.h"
+#include "platform/testing/MediaFixtures.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/AlertController.h"
@@ -44,12 +45,14 @@ class YQUserOfflineAudioPlayerTest : public ::testing::Test {
     window->makeKeyAndVisible();
     bar = YQUserOfflineAudioPlayer::make();
   }
-  void TearDown() override { MediaAsset::clearRegisteredInfo(); }
-
   std::string audioFile(const std::string& name, double duration, bool playable = true) {
     auto path = (home.path() / name).string();
-    std::ofstream(path, std::ios::binary) << "ID3 audio bytes";
-    MediaAsset::registerInfo(path, {playable, duration});
+    if (playable) {
+      // A real file of that length; a low sample rate keeps long ones small.
+      platform::testing::MediaFixtures::writeWav(path, duration, 200, 1, 50);
+    } else {
+      std::ofstream(path, std::ios::binary) << "ID3 audio bytes";
+    }
     return path;
   }
   void open(const std::string& title, const std::string& path) {

@@ -4,11 +4,11 @@
 
 #include "foundation/YQDBManager.h"
 #include "platform/base/MainQueue.h"
-#include "platform/media/MediaAsset.h"
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/services/RecordingStatisticsClient.h"
 #include "platform/services/StatisticsClient.h"
 #include "platform/testing/FakeService.h"
+#include "platform/testing/MediaFixtures.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/AlertController.h"
@@ -58,7 +58,6 @@ class YQUserOfflineViewControllerTest : public ::testing::Test {
   void TearDown() override {
     offline.reset();
     manager.reset();
-    platform::MediaAsset::clearRegisteredInfo();
     ReachabilityMonitor::shared().resetForTesting();
   }
 
@@ -77,8 +76,7 @@ class YQUserOfflineViewControllerTest : public ::testing::Test {
     record->attach->localURL =
         (YQOfflineManager::downloadFolder() / (*record->offline_key + ".file")).string();
     if (precent == 100) {
-      std::ofstream(*record->attach->localURL) << "media " << id;
-      platform::MediaAsset::registerInfo(*record->attach->localURL, {true, 60});
+      platform::testing::MediaFixtures::writeWav(*record->attach->localURL, 60, 200, 1, 50);
     }
     EXPECT_TRUE(YQDBManager::manager().insertObject(record, *record->offline_key,
                                                     YQOfflineManager::kTable));
@@ -332,7 +330,6 @@ TEST_F(YQUserOfflineViewControllerTest, ADamagedFileIsDownloadedAgain) {
   service.serveFile("/media/1", audio);
   auto record = store("1", "3", YQAttachmentModel::AudioComplete, 100);
   std::ofstream(*record->attach->localURL, std::ios::trunc).flush();  // now empty: damaged
-  platform::MediaAsset::clearRegisteredInfo();
   show();
   ASSERT_TRUE(screen.tap(cell(0)));
   screen.advance(YQUserOfflineAudioPlayer::kAnimationDuration);

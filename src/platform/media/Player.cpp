@@ -8,91 +8,164 @@
 
 namespace platform {
 
+double Player::readinessDelay_ = 0;
+
 std::shared_ptr<Player> Player::withItem(std::shared_ptr<PlayerItem> item) {
   auto player = std::make_shared<Player>();
   player->replaceCurrentItem(std::move(item));
   return player;
 }
 
+std::shared_ptr<Player> Player::withURL(const std::string& url) {
+  return withItem(PlayerItem::withURL(url));
+}
+
+Player::Player() {
+  // The weak reference is not there yet in the constructor; the timer finds the player through
+  // a raw pointer it cancels in the destructor.
+  readyTimer_ = MainQueue::shared().after(readinessDelay_, [this] { becomeReady(); });
+}
+
 Player::~Player() {
-  if (endTimer_) endTimer_->invalidate();
+  if (readyTimer_) readyTimer_->invalidate();
+  if (boundaryTimer_) boundaryTimer_->invalidate();
   for (auto& [id, observer] : observers_) observer.timer->invalidate();
-  if (item_ && itemObservation_) item_->status.removeObservation(itemObservation_);
+  if (item_) {
+    if (itemObservation_) item_->status.removeObservation(itemObservation_);
+    item_->setLoadHandler(nullptr);
+  }
+}
+
+void Player::becomeReady() {
+  readyTimer_.reset();
+  if (status.get() != Status::Unknown) return;
+  status = Status::ReadyToPlay;
+  update();
 }
 
 void Player::replaceCurrentItem(std::shared_ptr<PlayerItem> item) {
-  stopClock();
-  if (item_ && itemObservation_) item_->status.removeObservation(itemObservation_);
+  interruptSeek();
+  if (item_) {
+    if (itemObservation_) item_->status.removeObservation(itemObservation_);
+    item_->setLoadHandler(nullptr);
+  }
   item_ = std::move(item);
-  position_ = 0;
   itemObservation_ = 0;
-  if (!item_) return;
-  std::weak_ptr<Player> weakSelf = weak_from_this();
-  itemObservation_ =
-      item_->status.observe([weakSelf](const PlayerItem::Status& now, const PlayerItem::Status&) {
-        auto self = weakSelf.lock();
-        if (self && now == PlayerItem::Status::ReadyToPlay && self->wantsPlay_) self->startClock();
-      });
-  item_->prepare();
+  position_ = 0;
+  anchor_ = MainQueue::shared().now();
+  running_ = false;
+  if (item_) {
+    std::weak_ptr<Player> weak = weak_from_this();
+    itemObservation_ =
+        item_->status.observe([weak](const PlayerItem::Status&, const PlayerItem::Status&) {
+          if (auto self = weak.lock()) self->update();
+        });
+    item_->setLoadHandler([weak] {
+      if (auto self = weak.lock()) self->update();
+    });
+    item_->prepare();
+  }
+  update();
 }
 
-void Player::play() {
-  wantsPlay_ = true;
-  if (item_ && item_->status.get() == PlayerItem::Status::ReadyToPlay) startClock();
+void Player::setRate(double rate) {
+  if (rate < 0) rate = 0;  // this stand-in does not play backwards
+  position_ = currentTime();
+  anchor_ = MainQueue::shared().now();
+  rate_ = rate;
+  update();
 }
 
-void Player::pause() {
-  wantsPlay_ = false;
-  stopClock();
+double Player::clampToItem(double seconds) const {
+  seconds = std::max(0.0, seconds);
+  if (item_) {
+    const double d = item_->duration();
+    if (std::isfinite(d)) seconds = std::min(seconds, d);
+  }
+  return seconds;
 }
 
 double Player::currentTime() const {
   double t = position_;
-  if (playing_) t += MainQueue::shared().now() - anchor_;
-  if (item_) {
-    const double d = item_->duration();
-    if (std::isfinite(d) && d > 0) t = std::min(t, d);
-  }
-  return t;
+  if (running_) t += (MainQueue::shared().now() - anchor_) * rate_;
+  return clampToItem(t);
 }
 
-void Player::seekTo(double seconds, std::function<void(bool)> done) {
-  const bool wasPlaying = playing_;
-  stopClock();
-  position_ = std::max(0.0, seconds);
-  if (wasPlaying) startClock();
-  notifyObservers();
-  if (done) MainQueue::shared().async([done] { done(true); });
-}
-
-void Player::startClock() {
-  if (playing_ || !item_) return;
-  playing_ = true;
+void Player::seekTo(double seconds, SeekCompletion done) {
+  interruptSeek();
+  position_ = clampToItem(seconds);
   anchor_ = MainQueue::shared().now();
-  scheduleEnd();
-}
-
-void Player::stopClock() {
-  if (!playing_) return;
-  position_ = currentTime();
-  playing_ = false;
-  if (endTimer_) endTimer_->invalidate();
-  endTimer_.reset();
-}
-
-void Player::scheduleEnd() {
-  const double d = item_ ? item_->duration() : 0;
-  if (!std::isfinite(d) || d <= 0) return;
-  std::weak_ptr<Player> weakSelf = weak_from_this();
-  endTimer_ = MainQueue::shared().after(d - position_, [weakSelf] {
-    if (auto self = weakSelf.lock()) self->reachEnd();
+  const auto id = nextSeek_++;
+  pendingSeek_ = Seek{id, std::move(done)};
+  if (item_) item_->seekedTo(position_);
+  update();
+  notifyObservers();
+  std::weak_ptr<Player> weak = weak_from_this();
+  MainQueue::shared().async([weak, id] {
+    auto self = weak.lock();
+    if (!self || !self->pendingSeek_ || self->pendingSeek_->id != id) return;
+    auto finished = std::move(self->pendingSeek_->done);
+    self->pendingSeek_.reset();
+    if (finished) finished(true);
   });
 }
 
+void Player::interruptSeek() {
+  if (!pendingSeek_) return;
+  auto done = std::move(pendingSeek_->done);
+  pendingSeek_.reset();
+  if (done) MainQueue::shared().async([done] { done(false); });
+}
+
+void Player::update() {
+  // Observers of the item's flags may call back into the player; their changes are taken in
+  // a second pass instead of inside the first.
+  if (updating_) {
+    updateAgain_ = true;
+    return;
+  }
+  updating_ = true;
+  do {
+    updateAgain_ = false;
+    updateOnce();
+  } while (updateAgain_);
+  updating_ = false;
+}
+
+void Player::updateOnce() {
+  position_ = currentTime();
+  anchor_ = MainQueue::shared().now();
+  if (item_) item_->refreshBuffer(position_);
+  const bool ready = status.get() == Status::ReadyToPlay && item_ &&
+                     item_->status.get() == PlayerItem::Status::ReadyToPlay;
+  running_ = ready && rate_ > 0 && !item_->playbackBufferEmpty.get();
+  if (boundaryTimer_) boundaryTimer_->invalidate();
+  boundaryTimer_.reset();
+  if (!running_) return;
+  const double boundary = std::min(item_->duration(), item_->loadedDuration());
+  if (!std::isfinite(boundary)) return;
+  std::weak_ptr<Player> weak = weak_from_this();
+  boundaryTimer_ = MainQueue::shared().after(std::max(0.0, boundary - position_) / rate_, [weak] {
+    if (auto self = weak.lock()) self->boundaryReached();
+  });
+}
+
+void Player::boundaryReached() {
+  boundaryTimer_.reset();
+  if (!item_) return;
+  const double d = item_->duration();
+  if (std::isfinite(d) && currentTime() >= d - 1e-9) {
+    reachEnd();
+  } else {
+    update();  // the bytes ran out: the buffer is empty now
+  }
+}
+
 void Player::reachEnd() {
-  stopClock();
-  wantsPlay_ = false;
   position_ = item_->duration();
+  anchor_ = MainQueue::shared().now();
+  rate_ = 0;
+  update();
   notifyObservers();
   NotificationCenter::defaultCenter().post(PlayerItem::kDidPlayToEndNotification, nullptr,
                                            static_cast<const void*>(item_.get()));
@@ -100,10 +173,10 @@ void Player::reachEnd() {
 
 Player::TimeObserverId Player::addPeriodicTimeObserver(double interval, TimeCallback callback) {
   const TimeObserverId id = nextObserverId_++;
-  std::weak_ptr<Player> weakSelf = weak_from_this();
-  auto timer = MainQueue::shared().every(interval, [weakSelf, id] {
-    auto self = weakSelf.lock();
-    if (!self || !self->playing_) return;
+  std::weak_ptr<Player> weak = weak_from_this();
+  auto timer = MainQueue::shared().every(interval, [weak, id] {
+    auto self = weak.lock();
+    if (!self || !self->running_) return;
     auto it = self->observers_.find(id);
     if (it != self->observers_.end()) {
       auto callback = it->second.callback;  // it may remove itself

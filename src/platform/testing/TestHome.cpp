@@ -9,6 +9,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Permissions.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/testing/MediaControls.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Keyboard.h"
@@ -24,6 +25,7 @@ TestHome::TestHome() : path_(Folders::makeTemporaryHome()) {
   Dates::setNow(std::nullopt);
   Device::current().reset();
   Permissions::shared().reset();
+  MediaControls::reset();
   Log::setDebugEnabled(false);
   Log::setSink(nullptr);
   resetScreens();

@@ -1,0 +1,268 @@
+#include "platform/testing/MediaFixtures.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+#include <lame/lame.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace platform::testing {
+
+namespace {
+
+void check(bool ok, const std::string& what) {
+  if (!ok) throw std::runtime_error("media fixture: " + what);
+}
+
+std::vector<std::int16_t> tone(double seconds, int sampleRate, double frequency, double amplitude) {
+  const auto count = static_cast<std::size_t>(std::llround(seconds * sampleRate));
+  std::vector<std::int16_t> samples(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const double v = amplitude * std::sin(2 * std::numbers::pi * frequency *
+                                          static_cast<double>(i) / sampleRate);
+    samples[i] = static_cast<std::int16_t>(std::lround(v * 32767));
+  }
+  return samples;
+}
+
+void putU32(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+void putU16(std::string& out, std::uint16_t v) {
+  out.push_back(static_cast<char>(v & 0xff));
+  out.push_back(static_cast<char>(v >> 8));
+}
+
+// One encoder feeding one stream of the output.
+struct Encoder {
+  AVCodecContext* context = nullptr;
+  AVStream* stream = nullptr;
+  AVFrame* frame = nullptr;
+  std::int64_t next = 0;  // pts of the next frame, in the encoder's time base
+  ~Encoder() {
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+  }
+};
+
+void drain(AVFormatContext* output, Encoder& encoder) {
+  AVPacket* packet = av_packet_alloc();
+  while (avcodec_receive_packet(encoder.context, packet) == 0) {
+    av_packet_rescale_ts(packet, encoder.context->time_base, encoder.stream->time_base);
+    packet->stream_index = encoder.stream->index;
+    check(av_interleaved_write_frame(output, packet) >= 0, "cannot write a packet");
+  }
+  av_packet_free(&packet);
+}
+
+void openAudio(AVFormatContext* output, Encoder& encoder) {
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+  check(codec != nullptr, "no AAC encoder");
+  encoder.context = avcodec_alloc_context3(codec);
+  auto* c = encoder.context;
+  c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+  c->sample_rate = 44100;
+  av_channel_layout_default(&c->ch_layout, 1);
+  c->bit_rate = 64000;
+  c->time_base = AVRational{1, c->sample_rate};
+  if (output->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  check(avcodec_open2(c, codec, nullptr) >= 0, "cannot open the AAC encoder");
+  encoder.stream = avformat_new_stream(output, nullptr);
+  avcodec_parameters_from_context(encoder.stream->codecpar, c);
+  encoder.stream->time_base = c->time_base;
+  encoder.frame = av_frame_alloc();
+  encoder.frame->format = c->sample_fmt;
+  encoder.frame->nb_samples = c->frame_size;
+  encoder.frame->sample_rate = c->sample_rate;
+  av_channel_layout_copy(&encoder.frame->ch_layout, &c->ch_layout);
+  check(av_frame_get_buffer(encoder.frame, 0) >= 0, "no audio frame");
+}
+
+void openVideo(AVFormatContext* output, Encoder& encoder, int width, int height) {
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_H264);
+  if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+  check(codec != nullptr, "no video encoder");
+  encoder.context = avcodec_alloc_context3(codec);
+  auto* c = encoder.context;
+  c->width = width;
+  c->height = height;
+  c->pix_fmt = AV_PIX_FMT_YUV420P;
+  c->time_base = AVRational{1, 25};
+  c->framerate = AVRational{25, 1};
+  c->gop_size = 25;
+  c->bit_rate = 200000;
+  if (output->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (codec->id == AV_CODEC_ID_H264) av_opt_set(c->priv_data, "preset", "ultrafast", 0);
+  check(avcodec_open2(c, codec, nullptr) >= 0, "cannot open the video encoder");
+  encoder.stream = avformat_new_stream(output, nullptr);
+  avcodec_parameters_from_context(encoder.stream->codecpar, c);
+  encoder.stream->time_base = c->time_base;
+  encoder.frame = av_frame_alloc();
+  encoder.frame->format = c->pix_fmt;
+  encoder.frame->width = width;
+  encoder.frame->height = height;
+  check(av_frame_get_buffer(encoder.frame, 0) >= 0, "no video frame");
+}
+
+// Sends the next frame; false once `seconds` are covered (the encoder is then flushed).
+bool encodeAudioFrame(AVFormatContext* output, Encoder& encoder, double seconds) {
+  auto* c = encoder.context;
+  const auto total = static_cast<std::int64_t>(std::llround(seconds * c->sample_rate));
+  if (encoder.next >= total) return false;
+  check(av_frame_make_writable(encoder.frame) >= 0, "audio frame busy");
+  const int count = static_cast<int>(std::min<std::int64_t>(c->frame_size, total - encoder.next));
+  auto* samples = reinterpret_cast<float*>(encoder.frame->data[0]);
+  for (int i = 0; i < c->frame_size; ++i) {
+    const double t = static_cast<double>(encoder.next + i) / c->sample_rate;
+    samples[i] = i < count ? static_cast<float>(0.4 * std::sin(2 * std::numbers::pi * 440 * t)) : 0;
+  }
+  encoder.frame->nb_samples = count;
+  encoder.frame->pts = encoder.next;
+  encoder.next += count;
+  check(avcodec_send_frame(c, encoder.frame) >= 0, "audio frame refused");
+  drain(output, encoder);
+  return true;
+}
+
+bool encodeVideoFrame(AVFormatContext* output, Encoder& encoder, double seconds) {
+  auto* c = encoder.context;
+  const auto total = static_cast<std::int64_t>(std::llround(seconds * 25));
+  if (encoder.next >= total) return false;
+  check(av_frame_make_writable(encoder.frame) >= 0, "video frame busy");
+  auto* f = encoder.frame;
+  for (int y = 0; y < c->height; ++y) {
+    for (int x = 0; x < c->width; ++x) {
+      f->data[0][y * f->linesize[0] + x] = static_cast<std::uint8_t>(x + y + encoder.next * 3);
+    }
+  }
+  for (int y = 0; y < c->height / 2; ++y) {
+    for (int x = 0; x < c->width / 2; ++x) {
+      f->data[1][y * f->linesize[1] + x] = static_cast<std::uint8_t>(128 + y + encoder.next * 2);
+      f->data[2][y * f->linesize[2] + x] = static_cast<std::uint8_t>(64 + x + encoder.next * 5);
+    }
+  }
+  f->pts = encoder.next++;
+  check(avcodec_send_frame(c, f) >= 0, "video frame refused");
+  drain(output, encoder);
+  return true;
+}
+
+void flush(AVFormatContext* output, Encoder& encoder) {
+  avcodec_send_frame(encoder.context, nullptr);
+  drain(output, encoder);
+}
+
+void writeContainer(const std::filesystem::path& path, double seconds, bool video, int width,
+                    int height, bool fastStart) {
+  av_log_set_level(AV_LOG_QUIET);
+  AVFormatContext* output = nullptr;
+  check(avformat_alloc_output_context2(&output, nullptr, nullptr, path.c_str()) >= 0,
+        "no container for " + path.string());
+  Encoder picture;
+  Encoder sound;
+  if (video) openVideo(output, picture, width, height);
+  openAudio(output, sound);
+  check(avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0, "cannot create the file");
+  AVDictionary* options = nullptr;
+  if (fastStart) av_dict_set(&options, "movflags", "faststart", 0);
+  check(avformat_write_header(output, &options) >= 0, "cannot write the header");
+  av_dict_free(&options);
+  bool moreVideo = video;
+  bool moreAudio = true;
+  while (moreVideo || moreAudio) {
+    // Feed whichever stream is behind, so packets interleave.
+    const double audioAt = static_cast<double>(sound.next) / 44100;
+    const double videoAt = video ? static_cast<double>(picture.next) / 25 : seconds;
+    if (moreVideo && (!moreAudio || videoAt <= audioAt)) {
+      moreVideo = encodeVideoFrame(output, picture, seconds);
+    } else {
+      moreAudio = encodeAudioFrame(output, sound, seconds);
+    }
+  }
+  if (video) flush(output, picture);
+  flush(output, sound);
+  check(av_write_trailer(output) >= 0, "cannot finish the file");
+  avio_closep(&output->pb);
+  avformat_free_context(output);
+}
+
+}  // namespace
+
+void MediaFixtures::writeWav(const std::filesystem::path& path, double seconds, int sampleRate,
+                             int channels, double frequency, double amplitude) {
+  const auto mono = tone(seconds, sampleRate, frequency, amplitude);
+  const auto dataBytes = static_cast<std::uint32_t>(mono.size() * 2 * channels);
+  std::string out = "RIFF";
+  putU32(out, 36 + dataBytes);
+  out += "WAVEfmt ";
+  putU32(out, 16);
+  putU16(out, 1);
+  putU16(out, static_cast<std::uint16_t>(channels));
+  putU32(out, static_cast<std::uint32_t>(sampleRate));
+  putU32(out, static_cast<std::uint32_t>(sampleRate * channels * 2));
+  putU16(out, static_cast<std::uint16_t>(channels * 2));
+  putU16(out, 16);
+  out += "data";
+  putU32(out, dataBytes);
+  for (auto sample : mono) {
+    for (int c = 0; c < channels; ++c) putU16(out, static_cast<std::uint16_t>(sample));
+  }
+  std::ofstream(path, std::ios::binary) << out;
+}
+
+void MediaFixtures::writeMp3(const std::filesystem::path& path, double seconds) {
+  constexpr int kRate = 44100;
+  auto samples = tone(seconds, kRate, 440, 0.5);
+  lame_global_flags* lame = lame_init();
+  lame_set_in_samplerate(lame, kRate);
+  lame_set_out_samplerate(lame, kRate);
+  lame_set_num_channels(lame, 1);
+  lame_set_mode(lame, MONO);
+  lame_set_brate(lame, 128);
+  lame_set_bWriteVbrTag(lame, 1);
+  check(lame_init_params(lame) >= 0, "LAME refused its settings");
+  std::vector<unsigned char> out(samples.size() * 5 / 4 + 7200 + 16384);
+  int size =
+      lame_encode_buffer(lame, samples.data(), samples.data(), static_cast<int>(samples.size()),
+                         out.data(), static_cast<int>(out.size()));
+  check(size >= 0, "LAME could not encode");
+  const int flushed =
+      lame_encode_flush(lame, out.data() + size, static_cast<int>(out.size()) - size);
+  check(flushed >= 0, "LAME could not flush");
+  size += flushed;
+  // The first frame was kept free for the tag that tells the exact length.
+  std::vector<unsigned char> tag(8192);
+  const auto tagSize = lame_get_lametag_frame(lame, tag.data(), tag.size());
+  lame_close(lame);
+  check(tagSize > 0 && tagSize <= static_cast<std::size_t>(size), "LAME gave no tag");
+  std::copy(tag.begin(), tag.begin() + static_cast<long>(tagSize), out.begin());
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), size);
+}
+
+void MediaFixtures::writeM4a(const std::filesystem::path& path, double seconds) {
+  writeContainer(path, seconds, false, 0, 0, false);
+}
+
+void MediaFixtures::writeMp4(const std::filesystem::path& path, double seconds, int width,
+                             int height, bool fastStart) {
+  writeContainer(path, seconds, true, width, height, fastStart);
+}
+
+std::string MediaFixtures::read(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+}  // namespace platform::testing

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace platform::testing {
+
+// Real media files made at test time: a sine tone (and a moving picture) of a given length,
+// encoded with LAME and FFmpeg's encoders, so tests read lengths the files really have.
+class MediaFixtures {
+ public:
+  // 16-bit PCM WAV.
+  static void writeWav(const std::filesystem::path& path, double seconds, int sampleRate = 16000,
+                       int channels = 1, double frequency = 440, double amplitude = 0.5);
+  // MP3 (LAME, 128 kbit/s, mono 44.1 kHz) with its "Info" tag, so its length reads exactly.
+  static void writeMp3(const std::filesystem::path& path, double seconds);
+  // AAC in an M4A container.
+  static void writeM4a(const std::filesystem::path& path, double seconds);
+  // H.264 (or MPEG-4 part 2 where no H.264 encoder is built) with AAC sound in MP4. With
+  // `fastStart` the index comes first, so a stream can be read before its end arrives.
+  static void writeMp4(const std::filesystem::path& path, double seconds, int width = 160,
+                       int height = 120, bool fastStart = false);
+  // The bytes of a file.
+  static std::string read(const std::filesystem::path& path);
+};
+
+}  // namespace platform::testing
