@@ -245,6 +245,32 @@ TEST_F(YQRegisterViewControllerTest, ResendAtTheCodeStepStartsANewCountdownWitho
   EXPECT_EQ(world.service.requests("POST", "/sms/v1/codes")[1].json()["type"], "register");
 }
 
+TEST_F(YQRegisterViewControllerTest, SendingAgainFromTheMobileStepPushesAFreshCodeStep) {
+  ASSERT_TRUE(world.driver.type(stepField(world), "13800138000"));
+  ASSERT_TRUE(tapMainButton(world));
+  ASSERT_TRUE(world.waitFor([&] { return topStep(world)->progress == 1; }));
+  world.driver.advance(2);
+  auto firstCodeStep = topStep(world);
+  ASSERT_TRUE(world.driver.goBack());
+  world.driver.advance(1);
+  EXPECT_EQ(world.top(), first);
+  EXPECT_EQ(stepField(world)->text(), "13800138000");  // the step keeps its value
+  ASSERT_TRUE(world.driver.clear(stepField(world)));
+  ASSERT_TRUE(world.driver.type(stepField(world), "13800138000"));
+  ASSERT_TRUE(tapMainButton(world));
+  ASSERT_TRUE(world.waitFor([&] { return topStep(world)->progress == 1; }));
+  EXPECT_NE(topStep(world), firstCodeStep);
+  EXPECT_EQ(world.service.requests("POST", "/sms/v1/codes").size(), 2u);
+}
+
+TEST_F(YQRegisterViewControllerTest, LaterStepsCheckTheHandedInNumberAgain) {
+  ASSERT_TRUE(world.driver.type(stepField(world), "13800138000"));
+  ASSERT_TRUE(world.waitForRequests("GET", "/account/v1/is_sns_account", 1));
+  ASSERT_TRUE(tapMainButton(world));
+  ASSERT_TRUE(world.waitFor([&] { return topStep(world)->progress == 1; }));
+  ASSERT_TRUE(world.waitForRequests("GET", "/account/v1/is_sns_account", 2));
+}
+
 TEST_F(YQRegisterViewControllerTest, AgreementLinkOpensTheWebPage) {
   ASSERT_TRUE(first->copyrightLabel()->tapLink("《书芽屋用户服务协议》"));
   world.driver.advance(1);
