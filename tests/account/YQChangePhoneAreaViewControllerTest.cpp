@@ -27,6 +27,7 @@ std::vector<std::string> names(const std::vector<std::shared_ptr<YQAreaViewModel
 
 class AreaPickerTest : public ::testing::Test {
  protected:
+  void TearDown() override { platform::Folders::setResources(shippedResources); }
   // A resource folder whose area file holds `text`.
   void useAreaFile(const std::string& text) {
     const auto folder = world.home.path() / "resources";
@@ -50,6 +51,7 @@ class AreaPickerTest : public ::testing::Test {
     }
   }
 
+  const fs::path shippedResources = platform::Folders::resources();
   AccountWorld world;
   std::shared_ptr<YQChangePhoneAreaViewController> picker;
 };
