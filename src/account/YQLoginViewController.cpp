@@ -198,7 +198,7 @@ platform::TableViewCellPtr YQLoginViewController::cellForRowAtIndexPath(
       table.dequeueReusableCell(YQLoginTextFieldCell::reuseIdentifier(), path));
   const auto rows = keysArray();
   if (!cell || path.row() >= static_cast<int>(rows.size())) return cell;
-  std::map<std::string, std::string> row(rows[path.row()].begin(), rows[path.row()].end());
+  auto row = rows[path.row()];
   const bool isUserName = row["key"] == "userName";
   cell->setImage(platform::Image::named(row["image"]));
   cell->setHighlightedImage(platform::Image::named(row["highlighted"]));

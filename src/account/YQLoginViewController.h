@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -25,7 +26,7 @@ class YQLoginViewController : public platform::ViewController,
                               public platform::TableViewDelegate {
  public:
   using Text = std::optional<std::string>;
-  using RowDescription = std::vector<std::pair<std::string, std::string>>;
+  using RowDescription = std::map<std::string, std::string>;
   static constexpr const char* kPageName = "account.login";
   static constexpr double kRowHeight = 64;
 
