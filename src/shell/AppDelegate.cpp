@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "account/YQAccountScreenMakers.h"
 #include "account/YQLogin_RegisterViewController.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQNetMonitor.h"
@@ -27,6 +28,7 @@
 #include "shell/YQLanuchGuideViewController.h"
 #include "shell/YQMainViewController.h"
 #include "shell/YQURLComponents.h"
+#include "shell/YQWebViewController.h"
 #include "store/YQOfflineManager.h"
 
 using platform::Config;
@@ -46,6 +48,7 @@ bool AppDelegate::didFinishLaunching(platform::Application&, const nlohmann::jso
 bool AppDelegate::launchSequence(const nlohmann::json& options) {
   window_ = std::make_shared<platform::Window>(platform::Display::main().bounds());
   window_->setBackgroundColor(yq_backgroundColor());
+  handAccountMakers();
 
   YQGlobalConfig::setEnableDebug(false);
   YQGlobalConfig::setProductionMode(true);
@@ -74,6 +77,16 @@ bool AppDelegate::launchSequence(const nlohmann::json& options) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
   return true;
+}
+
+void AppDelegate::handAccountMakers() {
+  // The sign-in screens end on the main tab screen and open the web page, both of the shell.
+  YQAccountScreenMakers::setMainScreenMaker(
+      [] { return std::make_shared<YQMainViewController>(); });
+  YQAccountScreenMakers::setWebPageMaker(
+      [](const std::string& url, const std::optional<std::string>& title) {
+        return std::make_shared<YQWebViewController>(url, title);
+      });
 }
 
 void AppDelegate::setupAppearance() {

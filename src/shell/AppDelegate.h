@@ -63,6 +63,8 @@ class AppDelegate : public platform::ApplicationDelegate,
  private:
   bool launchSequence(const nlohmann::json& options);
   void setupAppearance();
+  // The shell's screens that the account screens open.
+  static void handAccountMakers();
   void registerOutsideClients(const nlohmann::json& options);
 
   std::shared_ptr<platform::Window> window_;
