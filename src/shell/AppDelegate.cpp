@@ -7,6 +7,7 @@
 #include "account/YQLogin_RegisterViewController.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQNetMonitor.h"
+#include "foundation/YQScreenMakers.h"
 #include "foundation/YQTheme.h"
 #include "platform/base/Config.h"
 #include "platform/base/Log.h"
@@ -27,6 +28,7 @@
 #include "shell/YQLanuchGuideViewController.h"
 #include "shell/YQMainViewController.h"
 #include "shell/YQURLComponents.h"
+#include "shell/YQWebViewController.h"
 #include "store/YQOfflineManager.h"
 
 using platform::Config;
@@ -44,6 +46,10 @@ bool AppDelegate::didFinishLaunching(platform::Application&, const nlohmann::jso
 }
 
 bool AppDelegate::launchSequence(const nlohmann::json& options) {
+  YQScreenMakers::webPage() = [](const std::optional<std::string>& url,
+                                 const std::optional<std::string>& title) {
+    return std::make_shared<YQWebViewController>(url, title);
+  };
   window_ = std::make_shared<platform::Window>(platform::Display::main().bounds());
   window_->setBackgroundColor(yq_backgroundColor());
 
