@@ -24,8 +24,7 @@ CourseMapFixture::CourseMapFixture(platform::Size screen, bool guideSeen) : driv
   YQAccessToken::manager().save("token-abc");
   YQCourseMapDevice::resetForTesting();
   if (guideSeen) {
-    platform::UserDefaults::standard().setBool(YQClassroomCourseMapGuideView::kCourseMapFlag,
-                                               true);
+    platform::UserDefaults::standard().setBool(YQClassroomCourseMapGuideView::kCourseMapFlag, true);
   }
   map = std::make_shared<YQClassroomCourseMapViewController>();
   nav = platform::NavigationController::make(map);

@@ -122,11 +122,10 @@ TEST(YQClassroomCourseMapCell, MissionBubbleTextAndTapsFollowTheCounts) {
     const char* text;
     bool taps;
   };
-  for (const auto& c : std::vector<Case>{{0, 0, "还未学完哦", false},
-                                         {5, 2, "还未学完哦", false},
-                                         {5, 5, "还有任务哦", true}}) {
-    auto record = course("https://img.example/bg.png?w=750&h=1000", {100, 600}, c.sections,
-                         c.completed);
+  for (const auto& c : std::vector<Case>{
+           {0, 0, "还未学完哦", false}, {5, 2, "还未学完哦", false}, {5, 5, "还有任务哦", true}}) {
+    auto record =
+        course("https://img.example/bg.png?w=750&h=1000", {100, 600}, c.sections, c.completed);
     record->course_name = "n" + std::to_string(c.sections) + std::to_string(c.completed);
     f.show(record);
     f.cell->setShowMissionView(true);
@@ -144,9 +143,8 @@ TEST(YQClassroomCourseMapCell, OnlyClosedOtherCoursesAreFaded) {
     CellFixture f;
     f.show(course("https://img.example/bg.png?w=750&h=1000", {375, 600}, 5, 0, "0"));
     ASSERT_TRUE(f.cell->fadeMask());
-    EXPECT_EQ(f.cell->fadeMask()->frame(),
-              (Rect{0, 0, YQClassroomCourseMapCell::kFadeMaskWidth,
-                    YQClassroomCourseMapCell::kFadeMaskHeight}));
+    EXPECT_EQ(f.cell->fadeMask()->frame(), (Rect{0, 0, YQClassroomCourseMapCell::kFadeMaskWidth,
+                                                 YQClassroomCourseMapCell::kFadeMaskHeight}));
     EXPECT_DOUBLE_EQ(f.cell->courseContentView()->alpha(), 0.4);
     // A record equal to the one held (same id and name) does not refresh the cell.
     auto same = course("https://img.example/bg.png?w=750&h=1000", {375, 600}, 5, 5, "1");
@@ -218,7 +216,8 @@ TEST(YQClassroomCourseMapCell, BouncesFromNineOnWithTheSystemSpring) {
   EXPECT_EQ(f.cell->courseContentView()->layer().animationForKey("course.transform"), first);
   EXPECT_EQ(f.cell->courseContentView()->layer().animationKeys().size(), 1u);
   EXPECT_EQ(first->keyPath, "transform");
-  EXPECT_EQ(std::get<platform::Transform>(first->toValue), platform::Transform::translation(1, -2.8));
+  EXPECT_EQ(std::get<platform::Transform>(first->toValue),
+            platform::Transform::translation(1, -2.8));
   EXPECT_DOUBLE_EQ(first->duration, 0.5);
   EXPECT_DOUBLE_EQ(first->initialVelocity, 10);
   EXPECT_DOUBLE_EQ(first->mass, 100);

@@ -92,8 +92,8 @@ TEST(YQClassroomCourseMapFlowLayout, EveryItemThenTheFooterStackedByIndex) {
   auto column = std::make_shared<Column>();
   column->heights = {200, 0, 300, 150, 100};
   auto layout = std::make_shared<YQClassroomCourseMapFlowLayout>();
-  auto collection = std::make_shared<platform::CollectionView>(platform::Rect{0, 0, 375, 667},
-                                                               layout);
+  auto collection =
+      std::make_shared<platform::CollectionView>(platform::Rect{0, 0, 375, 667}, layout);
   collection->registerCellClass<platform::CollectionViewCell>("cell");
   collection->registerSupplementaryViewClass<platform::CollectionReusableView>(
       platform::CollectionView::kElementKindSectionFooter, "footer");
