@@ -99,6 +99,8 @@ YQClassroomCourseMapViewController::collectionView() {
     collectionView_ = std::make_shared<platform::CollectionView>(
         view()->bounds(), std::make_shared<YQClassroomCourseMapFlowLayout>());
     collectionView_->setBackgroundColor(Color::clear());
+    // The map's pictures start at the top of the screen, under the status bar.
+    collectionView_->setContentInsetAdjustmentBehavior(platform::ContentInsetAdjustment::Never);
     auto self = std::static_pointer_cast<YQClassroomCourseMapViewController>(shared_from_this());
     collectionView_->setDataSource(self);
     collectionView_->setDelegate(self);
