@@ -5,6 +5,7 @@
 #include "coursemap/views/YQCourseMapDevice.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/Config.h"
+#include "platform/base/Device.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/net/CurlEngine.h"
@@ -22,6 +23,7 @@ CourseMapFixture::CourseMapFixture(platform::Size screen, bool guideSeen) : driv
   YQGlobalConfig::setProductionMode(false);
   YQGlobalConfig::saveUserId("1001");
   YQAccessToken::manager().save("token-abc");
+  platform::Device::current().setSystem("iOS", "10.3");
   YQCourseMapDevice::resetForTesting();
   if (guideSeen) {
     platform::UserDefaults::standard().setBool(YQClassroomCourseMapGuideView::kCourseMapFlag, true);
@@ -37,6 +39,8 @@ CourseMapFixture::~CourseMapFixture() {
   waitForAnswers();
   for (const auto& shown : platform::Application::shared().windows()) shown->setHidden(true);
   platform::MainQueue::shared().runUntilIdle();
+  platform::Device::current().reset();
+  YQCourseMapDevice::resetForTesting();
 }
 
 std::vector<std::shared_ptr<YQBabyModel>> CourseMapFixture::storeBabies(int count, int current) {
@@ -100,8 +104,8 @@ json mapCourse(const std::string& id, int sections, int completed, bool open,
                  {"course_number", id},
                  {"course_name", "course " + id},
                  {"course_icon", "https://img.example/icon" + id + ".png"},
-                 {"icon_coordinate", {375, 600}},
-                 {"background_img", "https://img.example/bg" + id + ".png?w=750&h=1000"},
+                 {"icon_coordinate", {375, 400}},
+                 {"background_img", "https://img.example/bg" + id + ".png?w=750&h=500"},
                  {"section_count", sections},
                  {"completed_section_count", completed},
                  {"is_open", open ? "1" : "0"}};

@@ -160,8 +160,8 @@ TEST(CourseMapLoading, CoursesShowLatestOnTopThenTheoryAndFooter) {
   ASSERT_EQ(collection->numberOfItemsInSection(0), 4);
   EXPECT_EQ(collection->contentOffset().y, 0);
   // Each item is as high as its picture at the screen's width.
-  EXPECT_EQ(f.cellAt(0)->frame(), (platform::Rect{0, 0, 375, 500}));
-  EXPECT_EQ(f.cellAt(1)->frame().minY(), 500);
+  EXPECT_EQ(f.cellAt(0)->frame(), (platform::Rect{0, 0, 375, 250}));
+  EXPECT_EQ(f.cellAt(1)->frame().minY(), 250);
   EXPECT_EQ(f.cellAt(0)->layoutAttributes().zIndex, 0);
   EXPECT_EQ(f.cellAt(1)->layoutAttributes().zIndex, 1);
   auto request = f.service.requests("GET", "/syw/v2/babies/1/coursemap");

@@ -13,7 +13,8 @@ YQClassroomCourseMapDialogView::YQClassroomCourseMapDialogView() {
   setClipsToBounds(true);
 }
 
-const std::shared_ptr<platform::View>& YQClassroomCourseMapDialogView::backgroundView() {
+std::shared_ptr<platform::View> YQClassroomCourseMapDialogView::backgroundView() {
+  if (auto dim = superview()) return dim;
   if (!backgroundView_) backgroundView_ = YQPopupWindow::makeDimView();
   return backgroundView_;
 }
@@ -31,9 +32,11 @@ void YQClassroomCourseMapDialogView::show() {
           }
         }));
   }
-  backgroundView()->setFrame(screen.bounds());
-  window->addSubview(backgroundView());
-  backgroundView()->addSubview(shared_from_this());
+  auto dim = backgroundView();
+  dim->setFrame(screen.bounds());
+  window->addSubview(dim);
+  dim->addSubview(shared_from_this());
+  backgroundView_.reset();
   setFrame(cardFrame(screen.size()));
   setAlpha(1);
   scaleToSmall();
@@ -63,5 +66,5 @@ void YQClassroomCourseMapDialogView::dismiss() {
   auto self = std::static_pointer_cast<YQClassroomCourseMapDialogView>(shared_from_this());
   View::animate(
       kFadeDuration, [this] { setAlpha(0); },
-      [self](bool) { YQPopupWindow::tearDown(self->window_, self, self->backgroundView_); });
+      [self](bool) { YQPopupWindow::tearDown(self->window_, self, self->superview()); });
 }

@@ -30,7 +30,8 @@ class YQClassroomCourseMapDialogView : public platform::View {
   void scaleAnimation();
 
   std::shared_ptr<platform::Window> window() const { return window_.lock(); }
-  const std::shared_ptr<platform::View>& backgroundView();
+  // The dim layer: while shown, the view the card lies on.
+  std::shared_ptr<platform::View> backgroundView();
 
  protected:
   // The card's frame for a screen of this size.
@@ -40,5 +41,7 @@ class YQClassroomCourseMapDialogView : public platform::View {
 
  private:
   std::weak_ptr<platform::Window> window_;
+  // Held until the window's tree holds it: the card lies on it, so holding it longer would
+  // keep both alive when the window goes without a dismissal.
   std::shared_ptr<platform::View> backgroundView_;
 };
