@@ -369,3 +369,29 @@ TEST(CourseMapLoading, TheMapCanBeKeptLocallyAndReadBack) {
 }
 
 }  // namespace
+
+namespace {
+TEST(CourseMapRecords, LocalPicturesAreSetInCodeAndNeverMapped) {
+  platform::testing::TestHome home;
+  auto course = YQCourseMapCourseModel::fromJSON(
+      {{"course_id", 1}, {"background_image", "x.png"}, {"course_icon_image", "y.png"}});
+  ASSERT_TRUE(course);
+  EXPECT_FALSE(course->background_image);
+  EXPECT_FALSE(course->course_icon_image);
+  auto map = YQCourseMapModel::fromJSON(
+      {{"channel_id", 1}, {"background_image", "x.png"}, {"channel_theory_icon_image", "z"}});
+  ASSERT_TRUE(map);
+  EXPECT_FALSE(map->background_image);
+  EXPECT_FALSE(map->channel_theory_icon_image);
+  // The demonstration map holds its pictures; copies keep them.
+  auto fake = YQClassroomCourseMapViewController::fakeCourseMap();
+  ASSERT_EQ(fake->courses.size(), 2u);
+  EXPECT_EQ(fake->courses[1]->course_name, "迷路的小鸭子");
+  EXPECT_EQ(fake->courses[1]->icon_coordinate, (records::Point{360, 390}));
+  EXPECT_EQ(fake->courses[0]->copy()->background_image->name(), "classroom-course-map-fake-bg3");
+  EXPECT_EQ(fake->channel_theory_icon_image->name(), "classroom-course-map-fake-course1");
+  EXPECT_EQ(fake->background_image->name(), "classroom-course-map-fake-bg1");
+  EXPECT_EQ(fake->icon_coordinate, (records::Point{445, 390}));
+  EXPECT_FALSE(fake->courses[0]->course_id);
+}
+}  // namespace
