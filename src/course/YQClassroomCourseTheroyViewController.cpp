@@ -1,5 +1,7 @@
 #include "course/YQClassroomCourseTheroyViewController.h"
 
+#include "platform/ui/NavigationController.h"
+
 YQClassroomCourseTheroyViewController::YQClassroomCourseTheroyViewController(
     std::optional<std::string> channelId)
     : channelId_(std::move(channelId)) {}
@@ -7,4 +9,9 @@ YQClassroomCourseTheroyViewController::YQClassroomCourseTheroyViewController(
 void YQClassroomCourseTheroyViewController::viewDidLoad() {
   setTitle(channel_theroy_name);
   if (backgroundColor) view()->setBackgroundColor(backgroundColor);
+}
+
+// The map that opens it hides the bar; this screen shows its title in it.
+void YQClassroomCourseTheroyViewController::viewWillAppear(bool animated) {
+  if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
 }

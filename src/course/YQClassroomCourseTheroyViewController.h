@@ -18,6 +18,7 @@ class YQClassroomCourseTheroyViewController : public platform::ViewController {
   std::optional<platform::Color> backgroundColor;
 
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
 
  private:
   std::optional<std::string> channelId_;

@@ -249,7 +249,11 @@ TEST(CourseMapNodeRules, TheoryNodeOpensTheTheoryScreen) {
   EXPECT_EQ(screen->channel_course_stage, "3");
   EXPECT_EQ(screen->backgroundColor, platform::Color::rgb(121, 175, 66));
   EXPECT_EQ(screen->title(), "Theory of nine");
+  EXPECT_FALSE(f.nav->isNavigationBarHidden()) << "the theory screen shows its title";
   EXPECT_TRUE(f.popupWindows().empty());
+  ASSERT_TRUE(f.driver.goBack());
+  f.driver.advance(1);
+  EXPECT_TRUE(f.nav->isNavigationBarHidden()) << "the map has no bar";
 }
 
 TEST(CourseMapNodeRules, ACompletionReportedByTheCoursePageReloadsTheMap) {

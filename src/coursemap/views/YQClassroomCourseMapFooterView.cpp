@@ -52,6 +52,8 @@ void YQClassroomCourseMapFooterView::updateConstraints() {
   iconView()->makeConstraints([&](platform::ConstraintMaker& make) {
     make.left().equalTo(self).offset(32);
     make.centerY().equalTo(self);
+    // Natural size; nothing at all until the icon has arrived.
+    make.width().height().equalTo(0).priority(platform::LayoutPriority::FittingSizeLevel);
   });
   channelLabel()->makeConstraints([&](platform::ConstraintMaker& make) {
     make.left().equalTo(iconView()->rightAnchor()).offset(14);
