@@ -493,6 +493,14 @@ std::optional<int> YQClassroomCourseMapViewController::indexOfCourse(
   return std::nullopt;
 }
 
+std::shared_ptr<YQClassroomCourseMapCell> YQClassroomCourseMapViewController::visibleCell(
+    int item) {
+  auto cell = std::dynamic_pointer_cast<YQClassroomCourseMapCell>(
+      collectionView()->cellForItemAtIndexPath({0, item}));
+  if (!cell || cell->frame().intersection(collectionView()->bounds()).isEmpty()) return nullptr;
+  return cell;
+}
+
 int YQClassroomCourseMapViewController::numberOfItemsInSection(platform::CollectionView&, int) {
   return courseMap_ ? courseCount() + 1 : 0;
 }
@@ -568,7 +576,7 @@ platform::CollectionViewCellPtr YQClassroomCourseMapViewController::cellForItemA
   return cell;
 }
 
-void YQClassroomCourseMapViewController::willDisplayCell(platform::CollectionView& collection,
+void YQClassroomCourseMapViewController::willDisplayCell(platform::CollectionView&,
                                                          platform::CollectionViewCell& shown,
                                                          const IndexPath& indexPath) {
   auto course = courseAt(indexPath.item);
@@ -578,9 +586,7 @@ void YQClassroomCourseMapViewController::willDisplayCell(platform::CollectionVie
   auto previous = courseAt(indexPath.item + 1);
   if (course->course_id && course->course_id == courseMap_->current_course_id) {
     if (previous && hasOpenEnforcedMission(*previous)) {
-      auto below = std::dynamic_pointer_cast<YQClassroomCourseMapCell>(
-          collection.cellForItemAtIndexPath({0, indexPath.item + 1}));
-      if (below) below->setShowMissionView(true);
+      if (auto below = visibleCell(indexPath.item + 1)) below->setShowMissionView(true);
       return;
     }
     const double completed = count(course->completed_section_count);
@@ -633,8 +639,7 @@ void YQClassroomCourseMapViewController::didSelectedCourse(
       dialog->buttonAction = [weak, below] {
         auto self = weak.lock();
         if (!self) return;
-        auto cell = std::dynamic_pointer_cast<YQClassroomCourseMapCell>(
-            self->collectionView()->cellForItemAtIndexPath(below));
+        auto cell = self->visibleCell(below.item);
         self->collectionView()->scrollToItemAtIndexPath(below, platform::ScrollPosition::Middle,
                                                         true);
         if (cell) cell->animateMissionView();

@@ -15,6 +15,7 @@ class YQBabyQuestionView;
 class YQClassroomAddBabyOverlayView;
 class YQClassroomApi;
 class YQClassroomCourseMapAvatarView;
+class YQClassroomCourseMapCell;
 class YQClassroomCourseMapChangeBabyView;
 class YQClassroomCourseMapConfig;
 class YQClassroomCourseMapGuideView;
@@ -121,6 +122,8 @@ class YQClassroomCourseMapViewController : public platform::ViewController,
   int courseCount() const;
   std::shared_ptr<YQCourseMapCourseModel> courseAt(int index) const;
   std::optional<int> indexOfCourse(const std::optional<std::string>& courseId) const;
+  // The cell of an item while it is on screen; none for one outside the visible rectangle.
+  std::shared_ptr<YQClassroomCourseMapCell> visibleCell(int item);
   void push(const std::shared_ptr<platform::ViewController>& screen);
   YQClassroomApi& classroomApi();
   YQBabyApi& babyApi();

@@ -103,6 +103,24 @@ TEST(CourseMapNodeRules, CurrentCourseWaitsForTheEnforcedMissionBelowUntilASecti
   }
 }
 
+TEST(CourseMapNodeRules, TheMissionCardBouncesOnlyABubbleThatWasOnScreen) {
+  Rules f;
+  auto current = mapCourse("2", 4, 0);
+  // A tall picture: the course below starts off screen.
+  current["background_img"] = "https://img.example/bg2.png?w=750&h=1400";
+  current["icon_coordinate"] = {375, 600};
+  f.load({mapCourse("1", 3, 3, true, std::pair{true, false}), current}, "2", "3");
+  ASSERT_TRUE(f.tapCourse("2"));
+  auto card = f.driver.findClass<YQClassroomCourseMissionNotFinishedView>();
+  ASSERT_TRUE(card);
+  ASSERT_TRUE(f.driver.tap(card->okButton()));
+  f.driver.advance(1);
+  auto below = f.cellAt(1);
+  ASSERT_TRUE(below);
+  EXPECT_GT(f.map->collectionView()->contentOffset().y, 0) << "the map moved to it";
+  EXPECT_TRUE(below->missionView()->layer().animationKeys().empty());
+}
+
 TEST(CourseMapNodeRules, CurrentCourseOpensWhateverItsFlagsSay) {
   Rules f;
   f.load({mapCourse("1", 3, 3), mapCourse("2", 0, 0, /*open=*/false)}, "2", "3");

@@ -10,7 +10,8 @@
 namespace {
 std::optional<bool> beforeIOS9;
 
-// Dotted versions compare part by part as numbers; a missing part counts as 0 ("9" is "9.0").
+// A dotted version is below "major.0" exactly when its first part is below `major` as a number
+// ("8.4" and "8" are, "9", "9.0.1" and "10.3" are not).
 bool versionBefore(const std::string& version, int major) {
   return std::atoi(version.c_str()) < major;
 }
