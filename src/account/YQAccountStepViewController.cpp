@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "account/YQAccountLinkLabel.h"
-#include "account/YQAccountScreenMakers.h"
 #include "account/YQActiveMobileViewController.h"
 #include "account/YQAreaModel.h"
 #include "account/YQCaptchaTextFieldCell.h"
@@ -13,6 +12,7 @@
 #include "account/YQRegisterTextFieldCell.h"
 #include "account/YQSMSViewModel.h"
 #include "foundation/YQGlobalConfig.h"
+#include "foundation/YQScreenMakers.h"
 #include "foundation/YQTheme.h"
 #include "foundation/YQTool.h"
 #include "platform/base/Config.h"
@@ -497,6 +497,7 @@ void YQAccountStepViewController::showThirdAccountMessage() {
 void YQAccountStepViewController::openAgreement(const std::string& url) {
   if (url.empty()) return;
   auto nav = navigationController();
-  auto page = YQAccountScreenMakers::makeWebPage(url, std::string(kAgreementTitle));
-  if (nav && page) nav->pushViewController(page, true);
+  auto& maker = YQScreenMakers::webPage();
+  if (!nav || !maker) return;
+  if (auto page = maker(url, std::string(kAgreementTitle))) nav->pushViewController(page, true);
 }

@@ -1,8 +1,8 @@
 #include "account/YQRegisterViewController.h"
 
-#include "account/YQAccountScreenMakers.h"
 #include "account/YQRegisterViewModel.h"
 #include "account/YQSMSViewModel.h"
+#include "foundation/YQScreenMakers.h"
 #include "foundation/YQTool.h"
 #include "platform/ui/Button.h"
 
@@ -58,7 +58,7 @@ void YQRegisterViewController::finalAction() {
                              [weak](const std::optional<std::string>& userId) {
                                auto screen = weak.lock();
                                if (userId) {
-                                 if (auto main = YQAccountScreenMakers::makeMainScreen()) {
+                                 if (auto main = YQScreenMakers::makeMainScreen()) {
                                    YQTool::changeRootViewController(main);
                                  }
                                }

@@ -1,7 +1,7 @@
 #include "account/YQSignInSuccess.h"
 
-#include "account/YQAccountScreenMakers.h"
 #include "foundation/YQGlobalConfig.h"
+#include "foundation/YQScreenMakers.h"
 #include "foundation/YQTool.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Text.h"
@@ -86,7 +86,7 @@ void YQSignInSuccess::run(const Variant& variant, const json& reply, const Conte
       case Step::RootSwap:
         if (context.rootSwap) {
           context.rootSwap();
-        } else if (auto main = YQAccountScreenMakers::makeMainScreen()) {
+        } else if (auto main = YQScreenMakers::makeMainScreen()) {
           YQTool::changeRootViewController(main);
         }
         break;

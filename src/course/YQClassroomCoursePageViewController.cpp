@@ -5,3 +5,7 @@ YQClassroomCoursePageViewController::YQClassroomCoursePageViewController(std::st
     : courseId_(std::move(courseId)), form_(form) {
   setTitle("课程");
 }
+
+void YQClassroomCoursePageViewController::viewDidLoad() {
+  if (backgroundColor) view()->setBackgroundColor(backgroundColor);
+}

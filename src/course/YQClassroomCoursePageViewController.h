@@ -4,7 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "course/YQClassroomCoursePageViewControllerDelegate.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/ViewController.h"
+
+class YQCourseMissionModel;
 
 // The course page (a stand-in until the course pages land). Forms: 0 course map, 1 shared
 // link, 2 bookshelf, 3 preview link or code scan.
@@ -13,6 +17,14 @@ class YQClassroomCoursePageViewController : public platform::ViewController {
   YQClassroomCoursePageViewController(std::string courseId, int form);
   const std::string& courseId() const { return courseId_; }
   int form() const { return form_; }
+
+  // The screen that opened the page, told of completions; held weakly.
+  std::weak_ptr<YQClassroomCoursePageViewControllerDelegate> courseDelegate;
+  // The mission the page opens with, if any.
+  std::shared_ptr<YQCourseMissionModel> mission;
+  std::optional<platform::Color> backgroundColor;
+
+  void viewDidLoad() override;
 
  private:
   std::string courseId_;

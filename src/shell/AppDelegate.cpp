@@ -4,10 +4,10 @@
 #include <thread>
 #include <utility>
 
-#include "account/YQAccountScreenMakers.h"
 #include "account/YQLogin_RegisterViewController.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQNetMonitor.h"
+#include "foundation/YQScreenMakers.h"
 #include "foundation/YQTheme.h"
 #include "platform/base/Config.h"
 #include "platform/base/Log.h"
@@ -48,7 +48,7 @@ bool AppDelegate::didFinishLaunching(platform::Application&, const nlohmann::jso
 bool AppDelegate::launchSequence(const nlohmann::json& options) {
   window_ = std::make_shared<platform::Window>(platform::Display::main().bounds());
   window_->setBackgroundColor(yq_backgroundColor());
-  handAccountMakers();
+  handScreenMakers();
 
   YQGlobalConfig::setEnableDebug(false);
   YQGlobalConfig::setProductionMode(true);
@@ -79,14 +79,13 @@ bool AppDelegate::launchSequence(const nlohmann::json& options) {
   return true;
 }
 
-void AppDelegate::handAccountMakers() {
-  // The sign-in screens end on the main tab screen and open the web page, both of the shell.
-  YQAccountScreenMakers::setMainScreenMaker(
-      [] { return std::make_shared<YQMainViewController>(); });
-  YQAccountScreenMakers::setWebPageMaker(
-      [](const std::string& url, const std::optional<std::string>& title) {
-        return std::make_shared<YQWebViewController>(url, title);
-      });
+void AppDelegate::handScreenMakers() {
+  // The sign-in screens end on the main tab screen; several screens below open the web page.
+  YQScreenMakers::mainScreen() = [] { return std::make_shared<YQMainViewController>(); };
+  YQScreenMakers::webPage() = [](const std::optional<std::string>& url,
+                                 const std::optional<std::string>& title) {
+    return std::make_shared<YQWebViewController>(url, title);
+  };
 }
 
 void AppDelegate::setupAppearance() {

@@ -64,7 +64,7 @@ class AppDelegate : public platform::ApplicationDelegate,
   bool launchSequence(const nlohmann::json& options);
   void setupAppearance();
   // The shell's screens that the account screens open.
-  static void handAccountMakers();
+  static void handScreenMakers();
   void registerOutsideClients(const nlohmann::json& options);
 
   std::shared_ptr<platform::Window> window_;

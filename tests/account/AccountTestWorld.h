@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "account/YQAccountScreenMakers.h"
 #include "foundation/YQGlobalConfig.h"
+#include "foundation/YQScreenMakers.h"
 #include "platform/base/Config.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
@@ -48,14 +48,14 @@ struct AccountWorld {
     platform::Config::shared().set("web.test", "http://web.syw.example");
     platform::StatisticsClient::install(statistics);
     platform::SocialShareClient::install(social);
-    YQAccountScreenMakers::setMainScreenMaker([this] {
+    YQScreenMakers::mainScreen() = [this] {
       ++mainScreensMade;
       return std::make_shared<FakeMainScreen>();
-    });
-    YQAccountScreenMakers::setWebPageMaker(
-        [](const std::string& url, const std::optional<std::string>& title) {
-          return std::make_shared<FakeWebPage>(url, title);
-        });
+    };
+    YQScreenMakers::webPage() = [](const std::optional<std::string>& url,
+                                   const std::optional<std::string>& title) {
+      return std::make_shared<FakeWebPage>(url.value_or(""), title);
+    };
     platform::Log::setSink([this](platform::LogLevel, const std::string& line) {
       std::lock_guard lock(logMutex);
       logLines.push_back(line);
@@ -64,8 +64,8 @@ struct AccountWorld {
   }
   ~AccountWorld() {
     platform::Log::setSink(nullptr);
-    YQAccountScreenMakers::setMainScreenMaker(nullptr);
-    YQAccountScreenMakers::setWebPageMaker(nullptr);
+    YQScreenMakers::mainScreen() = nullptr;
+    YQScreenMakers::webPage() = nullptr;
     // Requests still out end now; their callbacks run before the world goes, so that nothing
     // waits on them for ever.
     service.stop();

@@ -591,11 +591,14 @@ TEST(YQMainViewController, ChildrenReplacedOnlyByAnswersAndFailuresRetryWithGrow
   auto baby = std::make_shared<YQBabyModel>();
   baby->baby_id = "1";
   baby->name = "Ann";
+  baby->is_selected = "1";
   next = std::vector{baby};
   shell.driver.advance(4);
   ASSERT_TRUE(YQGlobalConfig::getbabies());
   EXPECT_EQ(YQGlobalConfig::getbabies()->size(), 1u);
-  EXPECT_EQ(shell.main()->classroomVC()->reloadCount(), 1);
+  // The course map was reloaded: it reads the stored current child.
+  ASSERT_TRUE(shell.main()->classroomVC()->currentBaby());
+  EXPECT_EQ(shell.main()->classroomVC()->currentBaby()->baby_id, "1");
   auto count = attempts.size();
   // A failure with children stored keeps them and does not retry.
   next.reset();

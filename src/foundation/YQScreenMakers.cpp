@@ -1,0 +1,18 @@
+#include "foundation/YQScreenMakers.h"
+
+#include "platform/ui/ViewController.h"
+
+YQScreenMakers::MainScreen& YQScreenMakers::mainScreen() {
+  static MainScreen maker;
+  return maker;
+}
+
+std::shared_ptr<platform::ViewController> YQScreenMakers::makeMainScreen() {
+  auto& maker = mainScreen();
+  return maker ? maker() : nullptr;
+}
+
+YQScreenMakers::WebPage& YQScreenMakers::webPage() {
+  static WebPage maker;
+  return maker;
+}
