@@ -1,0 +1,36 @@
+#include "server/MediaFolder.h"
+
+#include <fstream>
+
+#include "server/PasswordHasher.h"
+#include "server/ServiceError.h"
+
+namespace sywservice {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kUploads = "uploads";
+const std::string kPngSignature("\x89PNG\r\n\x1a\n", 8);
+}  // namespace
+
+MediaFolder::MediaFolder(fs::path folder) : folder_(std::move(folder)) {
+  fs::create_directories(folder_ / kUploads);
+}
+
+std::string MediaFolder::address(const std::string& name) {
+  return std::string(kServicePlaceholder) + "/media/" + name;
+}
+
+std::string MediaFolder::savePicture(const std::string& part, const std::string& bytes) {
+  if (bytes.size() < kPngSignature.size() || bytes.compare(0, 8, kPngSignature) != 0) {
+    throw ServiceError::badInput(part, "must be a PNG picture");
+  }
+  const std::string name = std::string(kUploads) + "/" + PasswordHasher::randomHex(12) + ".png";
+  std::ofstream out(folder_ / name, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw ServiceError(500, "ServerError", "the picture could not be kept");
+  return address(name);
+}
+
+}  // namespace sywservice
