@@ -10,7 +10,9 @@ struct Answer {
   int status = 200;
   nlohmann::json body = nlohmann::json::object();
 
-  static Answer ok(nlohmann::json body = nlohmann::json::object()) { return {200, std::move(body)}; }
+  static Answer ok(nlohmann::json body = nlohmann::json::object()) {
+    return {200, std::move(body)};
+  }
   static Answer error(int status, const std::string& code, const std::string& message) {
     return {status, {{"code", code}, {"message", message}}};
   }

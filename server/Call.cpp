@@ -8,7 +8,6 @@ namespace sywservice {
 
 using nlohmann::json;
 
-
 Call::Call(Context context, std::map<std::string, std::string> pathValues,
            std::multimap<std::string, std::string> query, const std::string& body,
            std::string userId, std::map<std::string, std::string> parts)

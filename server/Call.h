@@ -26,8 +26,8 @@ class Call {
   };
 
   Call(Context context, std::map<std::string, std::string> pathValues,
-       std::multimap<std::string, std::string> query, const std::string& body,
-       std::string userId, std::map<std::string, std::string> parts = {});
+       std::multimap<std::string, std::string> query, const std::string& body, std::string userId,
+       std::map<std::string, std::string> parts = {});
 
   ServiceStore& store() { return context_.store; }
   MediaFolder& media() { return context_.media; }

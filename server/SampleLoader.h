@@ -14,8 +14,7 @@ class MediaFolder;
 // sample folder's "media/" are copied as they are.
 class SampleLoader {
  public:
-  static void load(const std::filesystem::path& sampleDir, ServiceStore& store,
-                   MediaFolder& media);
+  static void load(const std::filesystem::path& sampleDir, ServiceStore& store, MediaFolder& media);
 };
 
 }  // namespace sywservice

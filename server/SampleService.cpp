@@ -110,9 +110,12 @@ void SampleService::start() {
     if (!response.body.empty()) return;
     const bool tooLarge = response.status == 413;
     const bool missing = response.status == 404;
-    const json body = {
-        {"code", tooLarge ? "PayloadTooLarge" : missing ? "NotFound" : "BadRequest"},
-        {"message", tooLarge ? "the body is too large" : missing ? "not found" : "bad request"}};
+    const json body = {{"code", tooLarge  ? "PayloadTooLarge"
+                                : missing ? "NotFound"
+                                          : "BadRequest"},
+                       {"message", tooLarge  ? "the body is too large"
+                                   : missing ? "not found"
+                                             : "bad request"}};
     response.set_content(body.dump(), "application/json");
   });
   server_->set_exception_handler(
@@ -120,10 +123,9 @@ void SampleService::start() {
         sendJSON(response, 500, {{"code", "ServerError"}, {"message", "internal error"}});
       });
 
-  port_ = options_.port == 0 ? server_->bind_to_any_port(options_.host)
-                             : (server_->bind_to_port(options_.host, options_.port)
-                                    ? options_.port
-                                    : -1);
+  port_ = options_.port == 0
+              ? server_->bind_to_any_port(options_.host)
+              : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
   if (port_ <= 0) {
     throw std::runtime_error("cannot listen on " + options_.host + ":" +
                              std::to_string(options_.port));
@@ -190,8 +192,8 @@ void SampleService::dispatch(const httplib::Request& request, httplib::Response&
       }
     }
     std::multimap<std::string, std::string> query(request.params.begin(), request.params.end());
-    Call call({*store_, *media_, smsSalt_, textSink_}, std::move(match->values), std::move(query), body,
-              userId, std::move(parts));
+    Call call({*store_, *media_, smsSalt_, textSink_}, std::move(match->values), std::move(query),
+              body, userId, std::move(parts));
     Answer answer = route.handler(call);
     replaceInTexts(answer.body, MediaFolder::kServicePlaceholder, address);
     sendJSON(response, answer.status, answer.body);

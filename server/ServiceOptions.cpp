@@ -54,8 +54,8 @@ ServiceOptions::Parsed ServiceOptions::parse(const std::vector<std::string>& arg
     if (argument == "--reset") {
       options.reset = true;
     } else if (!hasValue) {
-      return fail("syw-service: " + argument + (argument.starts_with("--") ? " needs a value"
-                                                                             : " is not an option"));
+      return fail("syw-service: " + argument +
+                  (argument.starts_with("--") ? " needs a value" : " is not an option"));
     } else if (argument == "--data") {
       options.dataDir = arguments[++i];
     } else if (argument == "--host") {

@@ -225,16 +225,17 @@ bool ServiceStore::tokenBelongsTo(const std::string& userId, const std::string& 
 void ServiceStore::saveCode(const std::string& mobile, const std::string& purpose,
                             const std::string& code) {
   std::lock_guard lock(mutex_);
-  Statement upsert(db_,
-                   "INSERT INTO sms_codes (mobile, purpose, code, attempts) VALUES (?, ?, ?, 0) "
-                   "ON CONFLICT (mobile, purpose) DO UPDATE SET code = excluded.code, attempts = 0");
+  Statement upsert(
+      db_,
+      "INSERT INTO sms_codes (mobile, purpose, code, attempts) VALUES (?, ?, ?, 0) "
+      "ON CONFLICT (mobile, purpose) DO UPDATE SET code = excluded.code, attempts = 0");
   upsert.bind(1, mobile).bind(2, purpose).bind(3, code);
   upsert.step();
 }
 
 ServiceStore::CodeCheck ServiceStore::checkCode(const std::string& mobile,
-                                                const std::string& purpose,
-                                                const std::string& code, bool consume) {
+                                                const std::string& purpose, const std::string& code,
+                                                bool consume) {
   std::lock_guard lock(mutex_);
   Statement select(db_, "SELECT code, attempts FROM sms_codes WHERE mobile = ? AND purpose = ?");
   select.bind(1, mobile).bind(2, purpose);
@@ -243,8 +244,8 @@ ServiceStore::CodeCheck ServiceStore::checkCode(const std::string& mobile,
   const long long attempts = select.integer(1);
   if (attempts >= kMaxCodeAttempts) return CodeCheck::TooManyAttempts;
   if (expected != code) {
-    Statement count(db_,
-                    "UPDATE sms_codes SET attempts = attempts + 1 WHERE mobile = ? AND purpose = ?");
+    Statement count(
+        db_, "UPDATE sms_codes SET attempts = attempts + 1 WHERE mobile = ? AND purpose = ?");
     count.bind(1, mobile).bind(2, purpose);
     count.step();
     return CodeCheck::Wrong;

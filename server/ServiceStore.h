@@ -41,8 +41,8 @@ class ServiceStore {
     std::string userName;
     std::string mobile;
   };
-  void addAccount(const std::string& userId, const std::string& userName,
-                  const std::string& mobile, const std::string& password);
+  void addAccount(const std::string& userId, const std::string& userName, const std::string& mobile,
+                  const std::string& password);
   std::optional<Account> findAccount(const std::string& login);
   std::optional<Account> accountOfUser(const std::string& userId);
   bool checkPassword(const std::string& userId, const std::string& password);

@@ -35,8 +35,8 @@ void ToneMp3Writer::write(const std::filesystem::path& file, double seconds, dou
   int size = lame_encode_buffer(lame.get(), samples.data(), samples.data(), count, mp3.data(),
                                 static_cast<int>(mp3.size()));
   if (size < 0) throw std::runtime_error("LAME could not encode");
-  const int tail = lame_encode_flush(lame.get(), mp3.data() + size,
-                                     static_cast<int>(mp3.size()) - size);
+  const int tail =
+      lame_encode_flush(lame.get(), mp3.data() + size, static_cast<int>(mp3.size()) - size);
   if (tail < 0) throw std::runtime_error("LAME could not finish");
   size += tail;
 

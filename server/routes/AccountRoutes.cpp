@@ -16,8 +16,8 @@ using namespace routes;
 using Token = Route::Token;
 
 namespace {
-const std::vector<std::string> kSmsPurposes = {"login", "register", "find_password",
-                                               "bind_mobile", "activate_account"};
+const std::vector<std::string> kSmsPurposes = {"login", "register", "find_password", "bind_mobile",
+                                               "activate_account"};
 
 bool isMobile(const std::string& mobile) {
   return mobile.size() >= 5 && mobile.size() <= 20 &&
@@ -37,8 +37,7 @@ std::string mobileOf(Call& call, const std::string& field = "mobile") {
 
 // The SMS requests carry the MD5 of salt, mobile number and salt.
 void checkSign(Call& call, const std::string& mobile) {
-  const std::string expected =
-      PasswordHasher::md5Hex(call.smsSalt() + mobile + call.smsSalt());
+  const std::string expected = PasswordHasher::md5Hex(call.smsSalt() + mobile + call.smsSalt());
   if (call.text("sign") != expected) throw ServiceError::badInput("sign", "does not match");
 }
 
@@ -221,7 +220,8 @@ std::vector<Route> accountRoutes() {
        }},
       {"GET", "/sms/v1/verify_mobile", Token::None,
        [](Call& call) {
-         return Answer::ok({{"status", isMobile(call.query("mobile").value_or("")) ? "yes" : "no"}});
+         return Answer::ok(
+             {{"status", isMobile(call.query("mobile").value_or("")) ? "yes" : "no"}});
        }},
       {"GET", "/account/v1/is_sns_account", Token::None,
        [](Call& call) {
@@ -240,7 +240,8 @@ std::vector<Route> accountRoutes() {
        [](Call& call) {
          const std::string type = call.query("type").value_or("");
          checkOutsideType(type, "type");
-         auto link = call.store().get("sns", outsideKey(type, call.query("sns_user_id").value_or("")));
+         auto link =
+             call.store().get("sns", outsideKey(type, call.query("sns_user_id").value_or("")));
          if (!link) return Answer::ok({{"binded", "no"}});
          Answer answer = signedIn(call, textOf(*link, "user_id"));
          answer.body["binded"] = "yes";
@@ -252,7 +253,8 @@ std::vector<Route> accountRoutes() {
          const std::string mobile = mobileOf(call);
          checkSign(call, mobile);
          const std::string purpose = purposeOf(call);
-         const std::string code = std::to_string(100000 + std::stoul(PasswordHasher::randomHex(3), nullptr, 16) % 900000);
+         const std::string code = std::to_string(
+             100000 + std::stoul(PasswordHasher::randomHex(3), nullptr, 16) % 900000);
          call.store().saveCode(mobile, purpose, code);
          call.sendText(mobile, purpose, code);
          return Answer::ok({{"message", "success"}});
@@ -300,7 +302,9 @@ std::vector<Route> accountRoutes() {
          return Answer::ok({{"message", "success"}});
        }},
       {"GET", "/account/v1/userinfo", Token::Required,
-       [](Call& call) { return Answer::ok({{"userInfo", profileOf(call, call.userId())}}); }},
+       [](Call& call) {
+         return Answer::ok({{"userInfo", profileOf(call, call.userId())}});
+       }},
       {"PUT", "/account/v1/userinfo", Token::Required, updateProfile},
       {"POST", "/account/v1/users/avatars", Token::Required,
        [](Call& call) {

@@ -35,9 +35,8 @@ std::string ageOf(const std::string& birthday) {
 }
 
 std::vector<json> babiesOf(Call& call) {
-  return call.store().list("baby", [&](const json& baby) {
-    return textOf(baby, "user_id") == call.userId();
-  });
+  return call.store().list(
+      "baby", [&](const json& baby) { return textOf(baby, "user_id") == call.userId(); });
 }
 
 // Reads the child fields of an add or edit body into `baby`.
@@ -136,7 +135,8 @@ Answer answerSurvey(Call& call) {
   if (index == questions.size()) throw ServiceError::notFound("question " + key);
   const std::string option = call.text("answer");
   bool known = false;
-  for (const auto& answer : questions[index]["answers"]) known |= textOf(answer, "option") == option;
+  for (const auto& answer : questions[index]["answers"])
+    known |= textOf(answer, "option") == option;
   if (!known) throw ServiceError::badInput("answer", "is not an option of the question");
 
   json answers = baby.value("survey_answers", json::object());
@@ -147,9 +147,8 @@ Answer answerSurvey(Call& call) {
     return Answer::ok(question(call, baby, index + 1));
   }
   // The last answer: the stage of the options chosen most picks the channel.
-  const auto channels = call.store().list("channel", [](const json& channel) {
-    return channel.contains("stage");
-  });
+  const auto channels =
+      call.store().list("channel", [](const json& channel) { return channel.contains("stage"); });
   if (channels.empty()) throw ServiceError::notFound("channel");
   json chosen = channels.front();
   for (const auto& channel : channels) {

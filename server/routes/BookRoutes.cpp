@@ -27,16 +27,16 @@ json bookFor(Call& call, json book) {
 }
 
 json bookByIsbn(Call& call, const std::string& isbn) {
-  auto books = call.store().list("goods", [&](const json& b) { return textOf(b, "isbn_id") == isbn; });
+  auto books =
+      call.store().list("goods", [&](const json& b) { return textOf(b, "isbn_id") == isbn; });
   if (books.empty()) throw ServiceError::notFound("book " + isbn);
   return books.front();
 }
 
 std::vector<json> shelfOf(Call& call) {
   std::vector<json> books;
-  auto entries = call.store().list("shelf", [&](const json& entry) {
-    return textOf(entry, "user_id") == call.userId();
-  });
+  auto entries = call.store().list(
+      "shelf", [&](const json& entry) { return textOf(entry, "user_id") == call.userId(); });
   std::reverse(entries.begin(), entries.end());
   for (const auto& entry : entries) {
     if (auto book = call.store().get("goods", textOf(entry, "goods_id"))) {
@@ -57,9 +57,11 @@ std::vector<json> matching(Call& call, const std::string& keyword) {
 Answer scan(Call& call) {
   std::vector<json> found;
   if (auto channel = call.query("channel_id")) {
-    found = call.store().list("goods", [&](const json& b) { return textOf(b, "channel_id") == *channel; });
+    found = call.store().list("goods",
+                              [&](const json& b) { return textOf(b, "channel_id") == *channel; });
   } else if (auto isbn = call.query("isbn")) {
-    found = call.store().list("goods", [&](const json& b) { return textOf(b, "isbn_id") == *isbn; });
+    found =
+        call.store().list("goods", [&](const json& b) { return textOf(b, "isbn_id") == *isbn; });
   } else {
     throw ServiceError::badInput("isbn", "or channel_id is needed");
   }
@@ -198,7 +200,9 @@ std::vector<Route> bookRoutes() {
       {"DELETE", "/syw/v2/user/bookshelf", Token::Required, removeFromShelf},
       {"GET", "/syw/v2/search/books", Token::None, bookNames},
       {"GET", "/syw/v2/bookshelf/books/:isbn_id", Token::Required,
-       [](Call& call) { return Answer::ok(bookFor(call, bookByIsbn(call, call.path("isbn_id")))); }},
+       [](Call& call) {
+         return Answer::ok(bookFor(call, bookByIsbn(call, call.path("isbn_id"))));
+       }},
       {"GET", "/syw/v2/bookshelf/books/:isbn_id/courses", Token::Required, bookCourses},
       {"GET", "/syw/v2/bookshelf/books/:isbn_id/videos", Token::Required,
        [](Call& call) { return bookResources(call, "2"); }},

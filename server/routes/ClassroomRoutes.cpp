@@ -21,15 +21,13 @@ std::string key(std::initializer_list<std::string> parts) {
 }
 
 std::vector<json> coursesOf(Call& call, const std::string& channelId) {
-  return call.store().list("course", [&](const json& course) {
-    return textOf(course, "channel_id") == channelId;
-  });
+  return call.store().list(
+      "course", [&](const json& course) { return textOf(course, "channel_id") == channelId; });
 }
 
 std::vector<json> sectionsOf(Call& call, const std::string& courseId) {
-  return call.store().list("section", [&](const json& section) {
-    return textOf(section, "course_id") == courseId;
-  });
+  return call.store().list(
+      "section", [&](const json& section) { return textOf(section, "course_id") == courseId; });
 }
 
 bool sectionDone(Call& call, const std::string& babyId, const std::string& courseId,
@@ -50,8 +48,8 @@ json missionsOf(Call& call, const std::string& babyId, const json& course) {
   for (auto& mission : missions) {
     mission["is_completed"] =
         call.store()
-                .get("mission_done", key({babyId, textOf(course, "course_id"),
-                                          textOf(mission, "mission_id")}))
+                .get("mission_done",
+                     key({babyId, textOf(course, "course_id"), textOf(mission, "mission_id")}))
                 .has_value()
             ? 1
             : 0;
@@ -62,7 +60,8 @@ json missionsOf(Call& call, const std::string& babyId, const json& course) {
 // The first course of a channel that the child has not completed (its index; size when none).
 std::size_t currentIndex(Call& call, const std::string& babyId, const std::vector<json>& courses) {
   for (std::size_t i = 0; i < courses.size(); ++i) {
-    const auto sections = static_cast<long long>(sectionsOf(call, textOf(courses[i], "course_id")).size());
+    const auto sections =
+        static_cast<long long>(sectionsOf(call, textOf(courses[i], "course_id")).size());
     if (sections == 0 || completedSections(call, babyId, courses[i]) < sections) return i;
   }
   return courses.size();
@@ -101,7 +100,8 @@ Answer courseMap(Call& call) {
   map["courses"] = list;
   map["current_course_id"] = finished ? "" : textOf(courses[current], "course_id");
   map["current_course_stage"] = textOf(map, "stage");
-  map["next_course_id"] = current + 1 < courses.size() ? textOf(courses[current + 1], "course_id") : "";
+  map["next_course_id"] =
+      current + 1 < courses.size() ? textOf(courses[current + 1], "course_id") : "";
   return Answer::ok(map);
 }
 
@@ -109,9 +109,11 @@ Answer courseMap(Call& call) {
 json offerCourse(Call& call, const std::string& babyId, json course) {
   const std::string courseId = textOf(course, "course_id");
   course["section_count"] = sectionsOf(call, courseId).size();
-  course["content_count"] = call.store().list("content", [&](const json& content) {
-    return textOf(content, "course_id") == courseId;
-  }).size();
+  course["content_count"] =
+      call.store()
+          .list("content",
+                [&](const json& content) { return textOf(content, "course_id") == courseId; })
+          .size();
   course["missions"] = missionsOf(call, babyId, course);
   course["is_next_channel"] = 0;
   course["next_course_interval"] = 0;
@@ -130,7 +132,8 @@ Answer sections(Call& call) {
   const std::string babyId = selectedBabyId(call);
   json items = json::array();
   for (auto section : sectionsOf(call, courseId)) {
-    section["is_completed"] = sectionDone(call, babyId, courseId, textOf(section, "section_id")) ? 1 : 0;
+    section["is_completed"] =
+        sectionDone(call, babyId, courseId, textOf(section, "section_id")) ? 1 : 0;
     items.push_back(section);
   }
   return Answer::ok({{"items", items}});
@@ -171,9 +174,8 @@ Answer report(Call& call) {
   json sentences = json::array();
   for (const auto& section : sections) {
     const std::string sectionId = textOf(section, "section_id");
-    for (const auto& practice : call.store().list("practice", [&](const json& p) {
-           return textOf(p, "section_id") == sectionId;
-         })) {
+    for (const auto& practice : call.store().list(
+             "practice", [&](const json& p) { return textOf(p, "section_id") == sectionId; })) {
       for (const auto& line : practice.value("repeat", json::array())) {
         sentences.push_back({{"sentence", line.value("sentence", "")}});
       }
@@ -182,9 +184,8 @@ Answer report(Call& call) {
         scores.push_back((*score)["score"].get<long long>());
       }
     }
-    for (const auto& resource : call.store().list("resource", [&](const json& r) {
-           return textOf(r, "section_id") == sectionId;
-         })) {
+    for (const auto& resource : call.store().list(
+             "resource", [&](const json& r) { return textOf(r, "section_id") == sectionId; })) {
       if (auto watched = call.store().get(
               "duration", key({babyId, courseId, sectionId, textOf(resource, "resource_id")}))) {
         (textOf(resource, "resource_type") == "3" ? audio : video) +=
@@ -193,9 +194,10 @@ Answer report(Call& call) {
     }
   }
   const long long sum = std::accumulate(scores.begin(), scores.end(), 0LL);
-  const bool courseDone = !sections.empty() &&
-                      completedSections(call, babyId, required(call, "course", courseId, "course")) ==
-                          static_cast<long long>(sections.size());
+  const bool courseDone =
+      !sections.empty() &&
+      completedSections(call, babyId, required(call, "course", courseId, "course")) ==
+          static_cast<long long>(sections.size());
   return Answer::ok({{"score", scores.empty() ? 0 : sum / static_cast<long long>(scores.size())},
                      {"audio_duration", std::to_string(audio)},
                      {"video_duration", std::to_string(video)},
@@ -212,7 +214,8 @@ Answer readDuration(Call& call) {
   const std::string id = key({call.path("baby_id"), call.path("course_id"), call.path("section_id"),
                               call.path("resource_id")});
   long long total = duration;
-  if (auto earlier = call.store().get("duration", id)) total += (*earlier)["duration"].get<long long>();
+  if (auto earlier = call.store().get("duration", id))
+    total += (*earlier)["duration"].get<long long>();
   call.store().put("duration", id, {{"duration_id", id}, {"duration", total}});
   return Answer::ok();
 }
@@ -232,7 +235,8 @@ Answer completeSection(Call& call) {
   ownBaby(call, call.path("baby_id"));
   sectionOf(call);
   const std::string from = call.optionalText("course_from").value_or("course");
-  const std::string id = key({call.path("baby_id"), call.path("course_id"), call.path("section_id")});
+  const std::string id =
+      key({call.path("baby_id"), call.path("course_id"), call.path("section_id")});
   call.store().put("section_done", id, {{"section_done_id", id}, {"course_from", from}});
   return Answer::ok();
 }
@@ -245,7 +249,8 @@ Answer completeMission(Call& call) {
     known |= textOf(mission, "mission_id") == call.path("mission_id");
   }
   if (!known) throw ServiceError::notFound("mission " + call.path("mission_id"));
-  const std::string id = key({call.path("baby_id"), call.path("course_id"), call.path("mission_id")});
+  const std::string id =
+      key({call.path("baby_id"), call.path("course_id"), call.path("mission_id")});
   call.store().put("mission_done", id, {{"mission_done_id", id}});
   return Answer::ok();
 }
@@ -264,9 +269,8 @@ Answer theoryCourses(Call& call) {
 }
 
 std::vector<json> booksOfChannel(Call& call, const std::string& channelId) {
-  return call.store().list("goods", [&](const json& book) {
-    return textOf(book, "channel_id") == channelId;
-  });
+  return call.store().list(
+      "goods", [&](const json& book) { return textOf(book, "channel_id") == channelId; });
 }
 
 Answer channelBooks(Call& call) {
@@ -283,13 +287,15 @@ Answer babyCourses(Call& call) {
   const json channel = channelOfBaby(call, baby);
   const auto courses = coursesOf(call, textOf(channel, "channel_id"));
   const std::size_t current = currentIndex(call, babyId, courses);
-  json answer = {{"baby_channel",
-                  {{"channel_id", channel["channel_id"]}, {"channel_name", channel["channel_name"]}}},
-                 {"pre_courses", json::array()}};
+  json answer = {
+      {"baby_channel",
+       {{"channel_id", channel["channel_id"]}, {"channel_name", channel["channel_name"]}}},
+      {"pre_courses", json::array()}};
   for (std::size_t i = 0; i < current && i < courses.size(); ++i) {
     answer["pre_courses"].push_back(offerCourse(call, babyId, courses[i]));
   }
-  if (current < courses.size()) answer["current_course"] = offerCourse(call, babyId, courses[current]);
+  if (current < courses.size())
+    answer["current_course"] = offerCourse(call, babyId, courses[current]);
   if (current + 1 < courses.size()) {
     answer["next_course"] = offerCourse(call, babyId, courses[current + 1]);
   }
@@ -313,9 +319,8 @@ Answer courseContents(Call& call) {
   required(call, "course", courseId, "course");
   const std::string babyId = selectedBabyId(call);
   json contents = json::array();
-  for (auto content : call.store().list("content", [&](const json& c) {
-         return textOf(c, "course_id") == courseId;
-       })) {
+  for (auto content : call.store().list(
+           "content", [&](const json& c) { return textOf(c, "course_id") == courseId; })) {
     content["is_read"] =
         call.store().get("content_read", key({babyId, courseId, textOf(content, "content_id")}))
             ? 1
@@ -331,15 +336,15 @@ Answer contentProgress(Call& call) {
   if (textOf(content, "course_id") != call.path("course_id")) {
     throw ServiceError::notFound("content " + call.path("content_id"));
   }
-  const std::string id = key({call.path("baby_id"), call.path("course_id"), call.path("content_id")});
+  const std::string id =
+      key({call.path("baby_id"), call.path("course_id"), call.path("content_id")});
   call.store().put("content_read", id, {{"content_read_id", id}});
   return Answer::ok({{"message", "success"}});
 }
 
 std::vector<json> channelsWhere(Call& call, const std::string& parent) {
-  return call.store().list("channel", [&](const json& channel) {
-    return textOf(channel, "parent_id") == parent;
-  });
+  return call.store().list(
+      "channel", [&](const json& channel) { return textOf(channel, "parent_id") == parent; });
 }
 }  // namespace
 
@@ -353,9 +358,11 @@ std::vector<Route> classroomRoutes() {
       {"GET", "/syw/v2/courses/:course_id/sections/:section_id/practices", Token::Required,
        practices},
       {"GET", "/syw/v2/courses/:course_id/reports", Token::Required, report},
-      {"PUT", "/syw/v2/babies/:baby_id/courses/:course_id/sections/:section_id/resources/:resource_id",
+      {"PUT",
+       "/syw/v2/babies/:baby_id/courses/:course_id/sections/:section_id/resources/:resource_id",
        Token::Required, readDuration},
-      {"PUT", "/syw/v2/babies/:baby_id/courses/:course_id/sections/:section_id/practices/:practice_id",
+      {"PUT",
+       "/syw/v2/babies/:baby_id/courses/:course_id/sections/:section_id/practices/:practice_id",
        Token::Required, testScore},
       {"PUT", "/syw/v2/babies/:baby_id/courses/:course_id/sections/:section_id", Token::Required,
        completeSection},
@@ -373,7 +380,9 @@ std::vector<Route> classroomRoutes() {
          return Answer::ok(answer);
        }},
       {"GET", "/syw/v2/channels/:channel_id/children", Token::None,
-       [](Call& call) { return Answer::ok({{"items", channelsWhere(call, call.path("channel_id"))}}); }},
+       [](Call& call) {
+         return Answer::ok({{"items", channelsWhere(call, call.path("channel_id"))}});
+       }},
       {"GET", "/syw/v2/channels/:channel_id/books", Token::Required, channelBooks},
       {"GET", "/syw/v2/books/:isbn_id/contents", Token::Required,
        [](Call& call) {

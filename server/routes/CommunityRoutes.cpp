@@ -35,9 +35,11 @@ std::vector<json> feed(Call& call, bool columnists) {
                 (!columnists || textOf(c, "is_columnist") == "1");
        }))) {
     const std::string contentId = textOf(content, "content_id");
-    content["comment_count"] = call.store().list("comment", [&](const json& comment) {
-      return textOf(comment, "content_id") == contentId;
-    }).size();
+    content["comment_count"] =
+        call.store()
+            .list("comment",
+                  [&](const json& comment) { return textOf(comment, "content_id") == contentId; })
+            .size();
     content["praise_status"] =
         call.store().get("praise", pairKey(call.userId(), contentId)).has_value() ? 1 : 0;
     content["friend_status"] = std::stoi(friendStatus(call, textOf(content, "user_id")));
@@ -67,7 +69,8 @@ Answer friends(Call& call, bool following) {
   for (const auto& follow : newestFirst(call.store().list("follow", [&](const json& f) {
          return textOf(f, following ? "follower_id" : "following_id") == call.userId();
        }))) {
-    items.push_back(friendOf(call, follow, textOf(follow, following ? "following_id" : "follower_id")));
+    items.push_back(
+        friendOf(call, follow, textOf(follow, following ? "following_id" : "follower_id")));
   }
   return Answer::ok(offsetPage(items, call.cursor("offset")));
 }
@@ -121,18 +124,20 @@ std::vector<Route> communityRoutes() {
       {"GET", "/syw/v2/users/columnists", Token::Required,
        [](Call& call) {
          std::vector<json> authors;
-         for (const auto& user : call.store().list("user", [](const json& u) {
-                return textOf(u, "is_columnist") == "1";
-              })) {
+         for (const auto& user : call.store().list(
+                  "user", [](const json& u) { return textOf(u, "is_columnist") == "1"; })) {
            const std::string userId = textOf(user, "user_id");
-           authors.push_back({{"user_id", userId},
-                              {"user_name", user.value("user_name", "")},
-                              {"avatar", user.value("avatar", "")},
-                              {"signature", user.value("signature", "")},
-                              {"follow_count", call.store().list("follow", [&](const json& f) {
-                                 return textOf(f, "following_id") == userId;
-                               }).size()},
-                              {"friend_status", std::stoi(friendStatus(call, userId))}});
+           authors.push_back(
+               {{"user_id", userId},
+                {"user_name", user.value("user_name", "")},
+                {"avatar", user.value("avatar", "")},
+                {"signature", user.value("signature", "")},
+                {"follow_count",
+                 call.store()
+                     .list("follow",
+                           [&](const json& f) { return textOf(f, "following_id") == userId; })
+                     .size()},
+                {"friend_status", std::stoi(friendStatus(call, userId))}});
          }
          return Answer::ok(offsetPage(authors, call.cursor("offset")));
        }},
@@ -179,7 +184,8 @@ std::vector<Route> communityRoutes() {
            if (textOf(message, "is_read") == "1") continue;
            if (count++ == 0) avatar = message.value("avatar", "");
          }
-         return Answer::ok({{"number", count}, {"timestamp", nowSeconds()}, {"user_avatar", avatar}});
+         return Answer::ok(
+             {{"number", count}, {"timestamp", nowSeconds()}, {"user_avatar", avatar}});
        }},
       {"GET", "/syw/v2/circle/contents/unread/number", Token::Required,
        [](Call& call) { return unreadFeed(call, false); }},

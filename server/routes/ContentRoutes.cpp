@@ -20,7 +20,8 @@ std::string pairKey(const std::string& a, const std::string& b) { return a + ":"
 
 // A content its reader may see: open, or the reader's own.
 bool visibleTo(const json& content, const std::string& userId) {
-  return textOf(content, "is_open") != "0" || (!userId.empty() && textOf(content, "user_id") == userId);
+  return textOf(content, "is_open") != "0" ||
+         (!userId.empty() && textOf(content, "user_id") == userId);
 }
 
 json visibleContent(Call& call, const std::string& contentId) {
@@ -40,9 +41,8 @@ json ownContent(Call& call, const std::string& contentId) {
 }
 
 std::vector<json> commentsOf(Call& call, const std::string& contentId) {
-  return call.store().list("comment", [&](const json& comment) {
-    return textOf(comment, "content_id") == contentId;
-  });
+  return call.store().list(
+      "comment", [&](const json& comment) { return textOf(comment, "content_id") == contentId; });
 }
 
 // A content with what the reader's own actions and the counts add to it.
@@ -65,9 +65,11 @@ std::vector<json> newestFirst(std::vector<json> items) {
   return items;
 }
 
+// Published contents (not the material of offered courses) that pass `keep`, newest first.
 std::vector<json> contentsWhere(Call& call, const std::function<bool(const json&)>& keep) {
   std::vector<json> out;
-  for (auto content : newestFirst(call.store().list("content", keep))) {
+  for (auto content : newestFirst(call.store().list(
+           "content", [&](const json& c) { return textOf(c, "course_id").empty() && keep(c); }))) {
     if (visibleTo(content, call.userId())) out.push_back(withReaderState(call, std::move(content)));
   }
   return out;
@@ -204,9 +206,10 @@ Answer publish(Call& call) {
   if (auto isbn = call.optionalText("isbn_id")) content["isbn_id"] = *isbn;
   if (type == "2") {
     const std::string video = call.text("video_url");
-    content["mvs_video_info"] = {{"video_play_url", {{"f0", video}, {"f10", video}, {"f20", video}, {"f30", video}}},
-                                 {"video_width", call.text("video_width")},
-                                 {"video_height", call.text("video_height")}};
+    content["mvs_video_info"] = {
+        {"video_play_url", {{"f0", video}, {"f10", video}, {"f20", video}, {"f30", video}}},
+        {"video_width", call.text("video_width")},
+        {"video_height", call.text("video_height")}};
     content["is_mvs"] = "1";
     const std::string cover = call.optionalText("cover").value_or("");
     content["cover"] = content["cover_middle"] = content["cover_thumb"] = cover;
@@ -217,7 +220,8 @@ Answer publish(Call& call) {
   } else if (type == "1" || type == "4") {
     json images = json::array();
     for (const auto& imageId : call.list("image_ids")) {
-      if (!imageId.is_string()) throw ServiceError::badInput("image_ids", "must be a list of texts");
+      if (!imageId.is_string())
+        throw ServiceError::badInput("image_ids", "must be a list of texts");
       auto image = call.store().get("image", imageId.get<std::string>());
       if (!image || textOf(*image, "user_id") != call.userId()) {
         throw ServiceError::badInput("image_ids", "names a picture that was not uploaded");
@@ -244,7 +248,8 @@ Answer uploadImages(Call& call) {
     if (found == call.parts().end()) break;
     const std::string address = call.media().savePicture(part, found->second);
     const std::string id = call.store().newId("image", 1);
-    call.store().put("image", id, {{"image_id", id}, {"image_url", address}, {"user_id", call.userId()}});
+    call.store().put("image", id,
+                     {{"image_id", id}, {"image_url", address}, {"user_id", call.userId()}});
     ids.push_back(id);
   }
   if (ids.empty()) throw ServiceError::badInput("contentImage_0", "is missing");
@@ -265,7 +270,8 @@ json userArticle(const json& content) {
 Answer articlesOf(Call& call, const std::string& userId, const std::string& babyId) {
   std::vector<json> items;
   for (const auto& content : contentsWhere(call, [&](const json& c) {
-         return textOf(c, "user_id") == userId && (babyId.empty() || textOf(c, "baby_id") == babyId);
+         return textOf(c, "user_id") == userId &&
+                (babyId.empty() || textOf(c, "baby_id") == babyId);
        })) {
     items.push_back(userArticle(content));
   }
@@ -276,28 +282,26 @@ Answer homePage(Call& call) {
   const std::string userId = call.path("user_id");
   const json user = userOf(call, userId);
   const auto count = [&](const char* kind, const char* field) {
-    return std::to_string(call.store().list(kind, [&](const json& d) {
-      return textOf(d, field) == userId;
-    }).size());
+    return std::to_string(
+        call.store().list(kind, [&](const json& d) { return textOf(d, field) == userId; }).size());
   };
   const bool follows = call.store().get("follow", pairKey(call.userId(), userId)).has_value();
   const bool followed = call.store().get("follow", pairKey(userId, call.userId())).has_value();
-  return Answer::ok(
-      {{"userInfo",
-        {{"user_id", userId},
-         {"user_name", user.value("user_name", "")},
-         {"avatar", user.value("avatar", "")},
-         {"province", user.value("province", "")},
-         {"city", user.value("city", "")},
-         {"signature", user.value("signature", "")},
-         {"is_columnist", user.value("is_columnist", "0")},
-         {"content_count", count("content", "user_id")},
-         {"frient_count", count("follow", "following_id")},
-         {"follow_count", count("follow", "follower_id")}}},
-       {"friend_status", std::to_string((follows ? 1 : 0) + (followed ? 2 : 0))},
-       {"babyInfo", call.store().list("baby", [&](const json& baby) {
-          return textOf(baby, "user_id") == userId;
-        })}});
+  return Answer::ok({{"userInfo",
+                      {{"user_id", userId},
+                       {"user_name", user.value("user_name", "")},
+                       {"avatar", user.value("avatar", "")},
+                       {"province", user.value("province", "")},
+                       {"city", user.value("city", "")},
+                       {"signature", user.value("signature", "")},
+                       {"is_columnist", user.value("is_columnist", "0")},
+                       {"content_count", count("content", "user_id")},
+                       {"frient_count", count("follow", "following_id")},
+                       {"follow_count", count("follow", "follower_id")}}},
+                     {"friend_status", std::to_string((follows ? 1 : 0) + (followed ? 2 : 0))},
+                     {"babyInfo", call.store().list("baby", [&](const json& baby) {
+                        return textOf(baby, "user_id") == userId;
+                      })}});
 }
 
 // Favourites ("collections"), one per user and content.
@@ -386,16 +390,19 @@ std::vector<Route> contentRoutes() {
       {"GET", "/syw/v2/goods/:goods_id/contents/recommended", Token::None,
        [](Call& call) {
          const std::string except = call.query("content_id").value_or("");
-         return Answer::ok(offsetPage(contentsWhere(call, [&](const json& c) {
-                                        return textOf(c, "goods_id") == call.path("goods_id") &&
-                                               textOf(c, "content_id") != except;
-                                      }),
+         return Answer::ok(offsetPage(contentsWhere(call,
+                                                    [&](const json& c) {
+                                                      return textOf(c, "goods_id") ==
+                                                                 call.path("goods_id") &&
+                                                             textOf(c, "content_id") != except;
+                                                    }),
                                       call.cursor("offset")));
        }},
       {"GET", "/syw/v2/contents/:channel_id/latest", Token::Optional,
        [](Call& call) {
          return Answer::ok(json(contentsWhere(call, [&](const json& c) {
-           return textOf(c, "channel_id") == call.path("channel_id") && textOf(c, "is_pushed") == "1";
+           return textOf(c, "channel_id") == call.path("channel_id") &&
+                  textOf(c, "is_pushed") == "1";
          })));
        }},
       {"GET", "/syw/v2/contents/:channel_id/past", Token::Optional,
@@ -410,8 +417,7 @@ std::vector<Route> contentRoutes() {
          auto owner = call.query("user_id");
          return Answer::ok(json(contentsWhere(call, [&](const json& c) {
            return textOf(c, "channel_id") == call.path("channel_id") &&
-                  c.value("timestamp", 0.0) < before &&
-                  (!owner || textOf(c, "user_id") == *owner);
+                  c.value("timestamp", 0.0) < before && (!owner || textOf(c, "user_id") == *owner);
          })));
        }},
       {"GET", "/syw/v2/user/contents", Token::Required,
@@ -426,6 +432,12 @@ std::vector<Route> contentRoutes() {
       {"GET", "/syw/v2/users/:user_id/babies/:baby_id/contents", Token::Required,
        [](Call& call) { return articlesOf(call, call.path("user_id"), call.path("baby_id")); }},
       {"GET", "/syw/v2/users/:user_id/profile/userinfo", Token::Required, homePage},
+      {"GET", "/syw/v2/channels", Token::Required,
+       [](Call& call) {
+         return Answer::ok({{"items", call.store().list("channel", [](const json& channel) {
+                               return textOf(channel, "parent_id").empty();
+                             })}});
+       }},
       {"PUT", "/syw/v2/user/collections", Token::Required, addFavourite},
       {"DELETE", "/syw/v2/user/collections", Token::Required,
        [](Call& call) {
@@ -434,7 +446,9 @@ std::vector<Route> contentRoutes() {
        }},
       {"DELETE", "/syw/v2/user/collections/batch", Token::Required, deleteFavourites},
       {"GET", "/syw/v2/user/collections", Token::Required,
-       [](Call& call) { return Answer::ok(offsetPage(favouritesOf(call), call.cursor("offset"))); }},
+       [](Call& call) {
+         return Answer::ok(offsetPage(favouritesOf(call), call.cursor("offset")));
+       }},
   };
 }
 

@@ -40,8 +40,7 @@ std::string textOf(const json& document, const std::string& key) {
   return value.dump();
 }
 
-json required(Call& call, const std::string& kind, const std::string& id,
-              const std::string& what) {
+json required(Call& call, const std::string& kind, const std::string& id, const std::string& what) {
   auto document = call.store().get(kind, id);
   if (!document) throw ServiceError::notFound(what + " " + id);
   return *document;
@@ -56,9 +55,8 @@ json ownBaby(Call& call, const std::string& babyId) {
 }
 
 std::string selectedBabyId(Call& call) {
-  const auto babies = call.store().list("baby", [&](const json& baby) {
-    return textOf(baby, "user_id") == call.userId();
-  });
+  const auto babies = call.store().list(
+      "baby", [&](const json& baby) { return textOf(baby, "user_id") == call.userId(); });
   for (const auto& baby : babies) {
     if (textOf(baby, "is_selected") == "1") return textOf(baby, "baby_id");
   }

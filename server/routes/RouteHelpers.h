@@ -23,8 +23,7 @@ json numberedPage(const std::vector<json>& items, long long page, long long size
 // A key of a document as text ("" when missing; numbers in decimal).
 std::string textOf(const json& document, const std::string& key);
 // The document of a kind and id, or a 404 "NotFound" refusal.
-json required(Call& call, const std::string& kind, const std::string& id,
-              const std::string& what);
+json required(Call& call, const std::string& kind, const std::string& id, const std::string& what);
 // A child of the signed-in user, or a 404 "NotFound" refusal.
 json ownBaby(Call& call, const std::string& babyId);
 // The signed-in user's selected child ("" when there is none).

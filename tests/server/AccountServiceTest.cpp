@@ -1,10 +1,10 @@
 // Sign-in, registration, SMS codes, passwords, outside accounts and the profile, through the
 // application's own YQUserApi.
+#include "SampleServiceWorld.h"
+#include "foundation/YQPixelImage.h"
 #include "platform/base/Crypto.h"
 #include "records/YQAvatarModel.h"
 #include "records/YQUserModel.h"
-#include "SampleServiceWorld.h"
-#include "foundation/YQPixelImage.h"
 
 namespace servertest {
 namespace {
@@ -37,9 +37,9 @@ TEST_F(AccountServiceTest, RefusedSignInsCarryTheCodesTheScreensBranchOn) {
     const char* password;
     const char* code;
   };
-  for (const Case& c : {Case{"sample", "wrong", "InvalidPassword"},
-                        Case{"nobody", "syw-sample", "AccountNotExist"},
-                        Case{"sample", "", "EmptyPassword"}}) {
+  for (const Case& c :
+       {Case{"sample", "wrong", "InvalidPassword"}, Case{"nobody", "syw-sample", "AccountNotExist"},
+        Case{"sample", "", "EmptyPassword"}}) {
     SCOPED_TRACE(c.code);
     json answer = ask1<json>([&](auto done) { api.loginWithAccount(c.account, c.password, done); });
     EXPECT_EQ(answer.value("code", ""), c.code);
@@ -68,8 +68,7 @@ TEST_F(AccountServiceTest, ProfileEditsAreKeptAcrossARestart) {
   ASSERT_NE(std::get<0>(renamed), nullptr);
   ask1<std::shared_ptr<YQUserModel>>(
       [&](auto done) { api.updateSignature(std::string("每天读一本"), done); });
-  ask1<std::shared_ptr<YQUserModel>>(
-      [&](auto done) { api.updateRoles({"爸爸", "老师"}, done); });
+  ask1<std::shared_ptr<YQUserModel>>([&](auto done) { api.updateRoles({"爸爸", "老师"}, done); });
   restart();
   auto user = ask1<std::shared_ptr<YQUserModel>>([&](auto done) { api.getUserProfile(done); });
   ASSERT_NE(user, nullptr);
@@ -159,9 +158,8 @@ TEST_F(AccountServiceTest, PasswordResetAndChange) {
 
 TEST_F(AccountServiceTest, MobileBindingAndItsChecks) {
   signIn();
-  json bound = ask1<json>([&](auto done) {
-    api.validBindMobile(std::string(kMobile), std::string("86"), done);
-  });
+  json bound = ask1<json>(
+      [&](auto done) { api.validBindMobile(std::string(kMobile), std::string("86"), done); });
   EXPECT_EQ(bound.value("binded", ""), "yes");
   auto [taken, refusal] = ask<bool, json>([&](auto done) {
     api.updateMobile(std::string("13800000001"), std::string("86"), std::string("123456"), done);
@@ -204,8 +202,8 @@ TEST_F(AccountServiceTest, OutsideAccountIsLinkedOnceAndThenSignsIn) {
 TEST_F(AccountServiceTest, AvatarUploadIsServedBack) {
   signIn();
   auto image = std::make_shared<YQPixelImage>(4, 4, 1.0, std::vector<uint8_t>(64, 200));
-  auto avatar = ask1<std::shared_ptr<YQAvatarModel>>(
-      [&](auto done) { api.uploadAvatar(image, done); });
+  auto avatar =
+      ask1<std::shared_ptr<YQAvatarModel>>([&](auto done) { api.uploadAvatar(image, done); });
   ASSERT_NE(avatar, nullptr);
   ASSERT_TRUE(avatar->url.has_value());
   EXPECT_TRUE(avatar->url->starts_with(service->baseURL() + "/media/uploads/")) << *avatar->url;

@@ -1,9 +1,9 @@
 // Children, the course map and the lesson road, the classroom home and channels, through the
 // application's own YQBabyApi and YQClassroomApi.
 #include "SampleServiceWorld.h"
+#include "records/YQArticleOfBookModel.h"
 #include "records/YQBabyModel.h"
 #include "records/YQBookOfChannelModel.h"
-#include "records/YQArticleOfBookModel.h"
 #include "records/YQChannelModel.h"
 #include "records/YQChannelTheoryCourseModel.h"
 #include "records/YQChannelTheoryModel.h"
@@ -35,8 +35,8 @@ class ClassroomServiceTest : public SampleServiceWorld {
   ClassroomServiceTest() { signIn(); }
 
   Map courseMap(const std::string& babyId, Text* code = nullptr) {
-    auto [map, error] = ask<Map, Text>(
-        [&](auto done) { classroom.getCourseMapWithBabyId(babyId, done); });
+    auto [map, error] =
+        ask<Map, Text>([&](auto done) { classroom.getCourseMapWithBabyId(babyId, done); });
     if (code) *code = error;
     return map;
   }
@@ -67,14 +67,14 @@ TEST_F(ClassroomServiceTest, ChildAddedSwitchedAndDeletedIsKeptAcrossARestart) {
   auto baby = std::make_shared<YQBabyModel>();
   baby->name = "Ann";
   baby->sex = "2";
-  auto [added, needQuestionnaire] = ask<std::shared_ptr<YQBabyModel>, Text>(
-      [&](auto done) { babies.addWithModel(baby, done); });
+  auto [added, needQuestionnaire] =
+      ask<std::shared_ptr<YQBabyModel>, Text>([&](auto done) { babies.addWithModel(baby, done); });
   ASSERT_NE(added, nullptr);
   ASSERT_TRUE(added->baby_id.has_value());
   EXPECT_EQ(needQuestionnaire, "1");
   added->is_selected = "1";
-  auto switched = ask1<std::shared_ptr<YQBabyModel>>(
-      [&](auto done) { babies.updateWithModel(added, done); });
+  auto switched =
+      ask1<std::shared_ptr<YQBabyModel>>([&](auto done) { babies.updateWithModel(added, done); });
   ASSERT_NE(switched, nullptr);
   EXPECT_EQ(switched->is_selected, "1");
   EXPECT_TRUE(ask1<bool>([&](auto done) { babies.deleteWithBabyId(std::string("2002"), done); }));
@@ -92,8 +92,8 @@ TEST_F(ClassroomServiceTest, ChildAddedSwitchedAndDeletedIsKeptAcrossARestart) {
 TEST_F(ClassroomServiceTest, NewChildFindsItsChannelThroughTheQuestionnaire) {
   auto baby = std::make_shared<YQBabyModel>();
   baby->name = "Ben";
-  auto added = std::get<0>(ask<std::shared_ptr<YQBabyModel>, Text>(
-      [&](auto done) { babies.addWithModel(baby, done); }));
+  auto added = std::get<0>(
+      ask<std::shared_ptr<YQBabyModel>, Text>([&](auto done) { babies.addWithModel(baby, done); }));
   ASSERT_NE(added, nullptr);
   Text code;
   EXPECT_EQ(courseMap(*added->baby_id, &code), nullptr);
@@ -244,8 +244,8 @@ TEST_F(ClassroomServiceTest, ChannelTheoryAndHomeScreens) {
   EXPECT_EQ(home->channel_name, "启蒙绘本");
   ASSERT_NE(home->current_course, nullptr);
   EXPECT_EQ(home->pre_courses.size(), 1u);
-  auto [history, cursor, historyCode] = ask<Records<YQOfferCourseModel>, std::string, Text>(
-      [&](auto done) {
+  auto [history, cursor, historyCode] =
+      ask<Records<YQOfferCourseModel>, std::string, Text>([&](auto done) {
         classroom.getHistoryCoursesWithBabyId(std::string("2001"), std::nullopt, done);
       });
   ASSERT_TRUE(history && history->size() == 1u);

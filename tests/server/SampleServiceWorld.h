@@ -87,7 +87,8 @@ class SampleServiceWorld : public ::testing::Test {
   nlohmann::json signIn(const std::string& account = kUserName,
                         const std::string& password = kPassword) {
     YQUserApi api;
-    auto answer = ask1<nlohmann::json>([&](auto done) { api.loginWithAccount(account, password, done); });
+    auto answer =
+        ask1<nlohmann::json>([&](auto done) { api.loginWithAccount(account, password, done); });
     if (answer.contains("token")) {
       YQAccessToken::manager().save(answer["token"].get<std::string>());
       YQGlobalConfig::saveUserId(answer["user_id"].get<std::string>());
