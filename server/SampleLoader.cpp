@@ -8,6 +8,7 @@
 
 #include "server/MediaFolder.h"
 #include "server/PictureWriter.h"
+#include "server/SampleVideoWriter.h"
 #include "server/ServiceStore.h"
 #include "server/ToneMp3Writer.h"
 
@@ -67,6 +68,11 @@ void SampleLoader::load(const fs::path& sampleDir, ServiceStore& store, MediaFol
         for (const auto& tone : documents) {
           ToneMp3Writer::write(inside(media.folder(), tone.at("file")), tone.at("seconds"),
                                tone.at("frequency"));
+        }
+      } else if (kind == "videos") {
+        for (const auto& video : documents) {
+          SampleVideoWriter::write(inside(media.folder(), video.at("file")), video.at("seconds"),
+                                   video.at("width"), video.at("height"));
         }
       } else if (kind == "pictures") {
         for (const auto& picture : documents) {

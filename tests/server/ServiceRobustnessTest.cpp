@@ -152,6 +152,10 @@ TEST_F(ServiceRobustnessTest, MediaIsRealAndServedWithByteRanges) {
   ASSERT_TRUE(part);
   EXPECT_EQ(part->status, 206);
   EXPECT_EQ(part->body, whole->body.substr(100, 100));
+  auto video = client.Get("/media/video-a.mp4", {{"Range", "bytes=0-15"}});
+  ASSERT_TRUE(video);
+  EXPECT_EQ(video->status, 206);
+  EXPECT_EQ(video->body.substr(4, 4), "ftyp");
   auto picture = client.Get("/media/cover-1.png");
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->body.substr(1, 3), "PNG");
