@@ -194,7 +194,12 @@ void SampleService::dispatch(const httplib::Request& request, httplib::Response&
     std::multimap<std::string, std::string> query(request.params.begin(), request.params.end());
     Call call({*store_, *media_, smsSalt_, textSink_}, std::move(match->values), std::move(query),
               body, userId, std::move(parts));
-    Answer answer = route.handler(call);
+    Answer answer;
+    {
+      // One call at a time: a handler reads, decides and writes without another in between.
+      std::lock_guard lock(handlerMutex_);
+      answer = route.handler(call);
+    }
     replaceInTexts(answer.body, MediaFolder::kServicePlaceholder, address);
     sendJSON(response, answer.status, answer.body);
   } catch (const ServiceError& error) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -57,6 +58,7 @@ class SampleService {
   std::thread thread_;
   std::string smsSalt_;
   TextSink textSink_;
+  std::mutex handlerMutex_;
   int port_ = 0;
 };
 
