@@ -26,11 +26,22 @@ std::string MediaFolder::savePicture(const std::string& part, const std::string&
   if (bytes.size() < kPngSignature.size() || bytes.compare(0, 8, kPngSignature) != 0) {
     throw ServiceError::badInput(part, "must be a PNG picture");
   }
+  // The picture's size goes into its address ("w" and "h"), as the screens read it there.
+  const auto big = [&](std::size_t at) {
+    return (static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) << 24) |
+           (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+           (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+           static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 3]));
+  };
+  if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0) {
+    throw ServiceError::badInput(part, "must be a PNG picture");
+  }
+  const std::string size = "?w=" + std::to_string(big(16)) + "&h=" + std::to_string(big(20));
   const std::string name = std::string(kUploads) + "/" + PasswordHasher::randomHex(12) + ".png";
   std::ofstream out(folder_ / name, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw ServiceError(500, "ServerError", "the picture could not be kept");
-  return address(name);
+  return address(name) + size;
 }
 
 }  // namespace sywservice

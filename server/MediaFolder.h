@@ -18,8 +18,9 @@ class MediaFolder {
   // The address of a file of the folder, as stored.
   static std::string address(const std::string& name);
 
-  // Keeps an uploaded PNG picture under a new name of the service's choosing; throws a
-  // ServiceError naming the part when the bytes are not a PNG picture.
+  // Keeps an uploaded PNG picture under a new name of the service's choosing and gives its
+  // address with its pixel size as "?w=…&h=…"; throws a ServiceError naming the part when the
+  // bytes are not a PNG picture.
   std::string savePicture(const std::string& part, const std::string& bytes);
 
  private:

@@ -207,6 +207,7 @@ TEST_F(AccountServiceTest, AvatarUploadIsServedBack) {
   ASSERT_NE(avatar, nullptr);
   ASSERT_TRUE(avatar->url.has_value());
   EXPECT_TRUE(avatar->url->starts_with(service->baseURL() + "/media/uploads/")) << *avatar->url;
+  EXPECT_TRUE(avatar->url->ends_with(".png?w=4&h=4")) << *avatar->url;
   auto user = ask1<std::shared_ptr<YQUserModel>>(
       [&](auto done) { api.updateAvatarUrl(avatar->url, done); });
   ASSERT_NE(user, nullptr);

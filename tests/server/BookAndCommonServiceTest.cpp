@@ -119,7 +119,9 @@ TEST_F(CommonServiceTest, SharingFeedbackAndLogsOfASignedInUser) {
   signIn();
   YQCommonApi common;
   json app = ask1<json>([&](auto done) { common.getShareAppInfo(done); });
-  EXPECT_FALSE(app.value("share_url", "").empty());
+  for (const char* key : {"share_url", "share_img", "title", "message"}) {
+    EXPECT_FALSE(app.value(key, "").empty()) << key;
+  }
   json child =
       ask1<json>([&](auto done) { common.getShareUserInfoWithBabyId(std::string("2001"), done); });
   EXPECT_EQ(child.value("title", ""), "Tom的阅读成长");
