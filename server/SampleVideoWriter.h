@@ -4,7 +4,7 @@
 
 namespace sywservice {
 
-// Writes a short MP4 video (MPEG-4 Part 2, no sound) of moving colour bands through FFmpeg's
+// Writes a short MP4 video (MPEG-4 video, no sound) of moving colour bands through FFmpeg's
 // libraries: the sample video of courses and contents.
 class SampleVideoWriter {
  public:

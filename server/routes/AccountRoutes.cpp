@@ -16,6 +16,9 @@ using namespace routes;
 using Token = Route::Token;
 
 namespace {
+// How long a checked SMS code vouches for its number, in seconds.
+constexpr long long kVerifiedFor = 600;
+
 const std::vector<std::string> kSmsPurposes = {"login", "register", "find_password", "bind_mobile",
                                                "activate_account"};
 
@@ -159,6 +162,13 @@ Answer bindOutsideAccount(Call& call) {
   } else if (bindType == "create_and_bind") {
     if (!isMobile(account)) throw ServiceError::badInput("account", "must be a mobile number");
     checkPassword(password);
+    // The number must be the person's own: its "bind_mobile" code was checked just before.
+    const std::string proof = account + ":bind_mobile";
+    auto verified = call.store().get("sms_verified", proof);
+    if (!verified || nowSeconds() - verified->value("at", 0LL) > kVerifiedFor) {
+      throw ServiceError(400, "InvalidSMSCode", "the mobile number was not verified");
+    }
+    call.store().remove("sms_verified", proof);
     const std::string userName = call.optionalText("user_name").value_or(account);
     userId = createAccount(call, userName, account, password, "sns");
     json user = profileOf(call, userId);
@@ -263,7 +273,12 @@ std::vector<Route> accountRoutes() {
        [](Call& call) {
          const std::string mobile = mobileOf(call);
          checkSign(call, mobile);
-         checkCode(call, mobile, purposeOf(call), call.text("code"), false);
+         const std::string purpose = purposeOf(call);
+         checkCode(call, mobile, purpose, call.text("code"), false);
+         // A step that takes no code of its own may follow (creating an account on binding).
+         const std::string proof = mobile + ":" + purpose;
+         call.store().put("sms_verified", proof,
+                          {{"sms_verified_id", proof}, {"at", nowSeconds()}});
          return Answer::ok({{"result", "pass"}});
        }},
       {"POST", "/account/v1/update_password", Token::Required,

@@ -199,6 +199,31 @@ TEST_F(AccountServiceTest, OutsideAccountIsLinkedOnceAndThenSignsIn) {
   EXPECT_EQ(source.value("is_sns", -1), 0);
 }
 
+TEST_F(AccountServiceTest, NewAccountForAnOutsideAccountNeedsItsNumberVerifiedFirst) {
+  const std::string mobile = "13600000000";
+  auto bind = [&] {
+    return ask<json, Text>([&](auto done) {
+      api.bindSnsId(std::string("qq-7"), std::string("qq"), std::string("create_and_bind"),
+                    std::string("mobile_phone"), mobile, std::string("pass1234"),
+                    std::string("QQ用户"), std::nullopt, done);
+    });
+  };
+  auto [refused, message] = bind();
+  EXPECT_FALSE(refused.contains("token"));
+  EXPECT_EQ(message, "绑定失败");
+  ASSERT_TRUE(sendCode(mobile, "bind_mobile"));
+  auto [valid, answer] = ask<bool, json>([&](auto done) {
+    api.validCaptcha(codeFor(mobile, "bind_mobile"), mobile, std::string("86"),
+                     std::string("bind_mobile"), done);
+  });
+  ASSERT_TRUE(valid);
+  auto [created, none] = bind();
+  ASSERT_TRUE(created.contains("token")) << none.value_or("");
+  json source = ask1<json>([&](auto done) { api.validMobileSource(mobile, done); });
+  EXPECT_EQ(source.value("is_sns", -1), 1);
+  EXPECT_EQ(signIn(mobile, "pass1234").value("user_id", ""), created["user_id"]);
+}
+
 TEST_F(AccountServiceTest, AvatarUploadIsServedBack) {
   signIn();
   auto image = std::make_shared<YQPixelImage>(4, 4, 1.0, std::vector<uint8_t>(64, 200));
