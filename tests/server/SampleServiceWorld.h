@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 
@@ -36,6 +39,10 @@ class SampleServiceWorld : public ::testing::Test {
   void start() {
     sywservice::ServiceOptions options;
     options.dataDir = home.path() / "service";
+    // Each world starts from its own copy of one freshly loaded data folder.
+    if (!std::filesystem::exists(options.dataDir)) {
+      std::filesystem::copy(freshData(), options.dataDir, std::filesystem::copy_options::recursive);
+    }
     options.resourcesDir = sywservice::ServiceOptions::defaultResourcesDir();
     options.maxBodyBytes = 64 * 1024;
     service = std::make_unique<sywservice::SampleService>(options);
@@ -59,6 +66,28 @@ class SampleServiceWorld : public ::testing::Test {
   void restart() {
     stop();
     start();
+  }
+
+  // A data folder with the sample data loaded, made once for the test program.
+  static const std::filesystem::path& freshData() {
+    struct Fresh {
+      Fresh() {
+        char pattern[] = "/tmp/syw-service-test-XXXXXX";
+        if (!mkdtemp(pattern)) throw std::runtime_error("no temporary folder");
+        folder = std::filesystem::path(pattern) / "service";
+        sywservice::ServiceOptions options;
+        options.dataDir = folder;
+        options.resourcesDir = sywservice::ServiceOptions::defaultResourcesDir();
+        sywservice::SampleService loaded(options);
+      }
+      ~Fresh() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder.parent_path(), ignored);
+      }
+      std::filesystem::path folder;
+    };
+    static const Fresh fresh;
+    return fresh.folder;
   }
 
   std::string codeFor(const std::string& mobile, const std::string& purpose) {
