@@ -72,6 +72,7 @@ ServiceStore::ServiceStore(const std::filesystem::path& file) {
       "NULL, id TEXT NOT NULL, body TEXT NOT NULL, UNIQUE (kind, id));"
       "CREATE TABLE IF NOT EXISTS accounts (user_id TEXT PRIMARY KEY, user_name TEXT UNIQUE, "
       "mobile TEXT, salt TEXT NOT NULL, hash TEXT NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL);"
       "CREATE TABLE IF NOT EXISTS tokens (digest TEXT PRIMARY KEY, user_id TEXT NOT NULL);"
       "CREATE TABLE IF NOT EXISTS sms_codes (mobile TEXT NOT NULL, purpose TEXT NOT NULL, code "
       "TEXT NOT NULL, attempts INTEGER NOT NULL, PRIMARY KEY (mobile, purpose));");
@@ -137,6 +138,19 @@ std::string ServiceStore::newId(const std::string& kind, long long first) {
     next = std::max(first, select.integer(0) + 1);
   }
   return std::to_string(next);
+}
+
+std::string ServiceStore::nextNumber(const std::string& counter, long long first) {
+  std::lock_guard lock(mutex_);
+  Statement upsert(db_,
+                   "INSERT INTO counters (name, value) VALUES (?, ?) ON CONFLICT (name) DO UPDATE "
+                   "SET value = value + 1 RETURNING value");
+  upsert.bind(1, counter).bind(2, first);
+  if (!upsert.step()) throw std::runtime_error("counter " + counter + " gave no number");
+  const long long value = upsert.integer(0);
+  while (upsert.step()) {
+  }
+  return std::to_string(value);
 }
 
 void ServiceStore::addAccount(const std::string& userId, const std::string& userName,

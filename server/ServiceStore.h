@@ -34,6 +34,9 @@ class ServiceStore {
   bool remove(const std::string& kind, const std::string& id);
   // A new id of a kind: one above the highest numeric id given so far (starting at `first`).
   std::string newId(const std::string& kind, long long first = 1);
+  // The next number of a named counter (`first` the first time), for documents whose ids are
+  // not numbers but that still carry a number of their own.
+  std::string nextNumber(const std::string& counter, long long first = 1);
 
   // Accounts. `login` is the user name or the mobile number.
   struct Account {

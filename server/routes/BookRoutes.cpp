@@ -75,31 +75,27 @@ Answer addToShelf(Call& call) {
   required(call, "goods", goodsId, "book");
   const std::string id = shelfKey(call.userId(), goodsId);
   if (!call.store().get("shelf", id)) {
+    // The number the client names the entry by (the sample entries have the first ones).
     call.store().put("shelf", id,
                      {{"shelf_id", id},
-                      {"shelf_number", call.store().newId("shelf_number", 1)},
+                      {"shelf_number", call.store().nextNumber("shelf", 1001)},
                       {"user_id", call.userId()},
                       {"goods_id", goodsId},
                       {"created_at", nowText()}});
-    auto entry = *call.store().get("shelf", id);
-    call.store().put("shelf_number", textOf(entry, "shelf_number"), {{"shelf_id", id}});
   }
   return Answer::ok();
 }
 
 Answer removeFromShelf(Call& call) {
+  std::vector<std::string> numbers;
   for (const auto& number : call.list("shelf_ids")) {
-    if (!number.is_string() && !number.is_number()) {
-      throw ServiceError::badInput("shelf_ids", "must be a list of shelf ids");
-    }
-    const std::string text = number.is_string() ? number.get<std::string>() : number.dump();
-    auto link = call.store().get("shelf_number", text);
-    if (!link) continue;
-    const std::string id = textOf(*link, "shelf_id");
-    auto entry = call.store().get("shelf", id);
-    if (entry && textOf(*entry, "user_id") == call.userId()) {
-      call.store().remove("shelf", id);
-      call.store().remove("shelf_number", text);
+    if (!number.is_string()) throw ServiceError::badInput("shelf_ids", "must be a list of texts");
+    numbers.push_back(number.get<std::string>());
+  }
+  for (const auto& entry : call.store().list(
+           "shelf", [&](const json& e) { return textOf(e, "user_id") == call.userId(); })) {
+    if (std::find(numbers.begin(), numbers.end(), textOf(entry, "shelf_number")) != numbers.end()) {
+      call.store().remove("shelf", textOf(entry, "shelf_id"));
     }
   }
   return Answer::ok();

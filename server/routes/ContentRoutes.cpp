@@ -320,11 +320,9 @@ Answer addFavourite(Call& call) {
   const json content = visibleContent(call, call.text("content_id"));
   const std::string id = pairKey(call.userId(), textOf(content, "content_id"));
   if (auto existing = call.store().get("collection", id)) return Answer::ok(*existing);
-  json favourite = favouriteOf(content, call.store().newId("collection_number", 1));
+  json favourite = favouriteOf(content, call.store().nextNumber("collection"));
   favourite["collection_key"] = id;
   favourite["user_id"] = call.userId();
-  call.store().put("collection_number", textOf(favourite, "collection_id"),
-                   {{"collection_number_id", favourite["collection_id"]}});
   call.store().put("collection", id, favourite);
   return Answer::ok(favourite);
 }
