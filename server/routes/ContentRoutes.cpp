@@ -78,6 +78,11 @@ std::vector<json> contentsWhere(Call& call, const std::function<bool(const json&
 Answer detail(Call& call) {
   json stored = visibleContent(call, call.path("content_id"));
   const std::string contentId = textOf(stored, "content_id");
+  // Some readers' articles are for those who have the book on their shelf.
+  if (stored.value("is_visible", 1) == 0 && textOf(stored, "user_id") != call.userId() &&
+      !call.store().get("shelf", call.userId() + ":" + textOf(stored, "goods_id"))) {
+    throw ServiceError(403, "UserNotBuy", "the content is for readers who have its book");
+  }
   stored["click"] = stored.value("click", 0) + 1;
   call.store().put("content", contentId, stored);
   json content = withReaderState(call, stored);

@@ -37,7 +37,7 @@ class BookServiceTest : public SampleServiceWorld {
 TEST_F(BookServiceTest, BookshelfAddsAndRemovesAcrossARestart) {
   auto [list, next, total] = shelf();
   ASSERT_TRUE(list.has_value());
-  ASSERT_EQ(list->size(), 3u);
+  ASSERT_EQ(list->size(), 4u);
   EXPECT_EQ(next, "-1");
   EXPECT_EQ(total, "1");
   auto recommended = ask1<Book>([&](auto done) { books.getUserRecommendBooksOfBookshelf(done); });
@@ -47,13 +47,17 @@ TEST_F(BookServiceTest, BookshelfAddsAndRemovesAcrossARestart) {
       ask1<bool>([&](auto done) { books.addToBookshelfWithBookId(recommended->goods_id, done); }));
   restart();
   list = std::get<0>(shelf());
-  ASSERT_EQ(list->size(), 4u);
+  ASSERT_EQ(list->size(), 5u);
   EXPECT_EQ((*list)[0]->goods_id, recommended->goods_id);
   EXPECT_EQ((*list)[0]->is_added, "1");
   EXPECT_TRUE(ask1<bool>([&](auto done) {
     books.removeBooksOfBookshelfWithShelfIds(std::vector<std::string>{*(*list)[0]->shelf_id}, done);
   }));
-  EXPECT_EQ(std::get<0>(shelf())->size(), 3u);
+  EXPECT_EQ(std::get<0>(shelf())->size(), 4u);
+  // A group shows its members.
+  const auto& group = (*list)[1];
+  EXPECT_TRUE(group->is_group);
+  EXPECT_EQ(group->books.size(), 2u);
   auto [found, cursor] = ask<YQBaseApi::List<YQBookOfBookshelfModel>, std::string>([&](auto done) {
     books.getBooksOfBookshelfWithIndex(std::nullopt, std::string("Spot"), done);
   });

@@ -13,6 +13,7 @@
 #include "records/YQMessageModel.h"
 #include "records/YQUserArticleModel.h"
 #include "records/YQUserHomePageModel.h"
+#include "service/YQBooksApi.h"
 #include "service/YQCommentApi.h"
 #include "service/YQContentApi.h"
 #include "service/YQFavoriteApi.h"
@@ -45,12 +46,12 @@ class ContentServiceTest : public SampleServiceWorld {
 TEST_F(ContentServiceTest, FeedsAndDetailsOfEveryContentType) {
   auto [circle, next] = ask<std::vector<std::shared_ptr<YQContentModel>>, std::string>(
       [&](auto done) { contents.getReaderClubContentsWithIndex(std::nullopt, done); });
-  ASSERT_EQ(circle.size(), 5u);
+  ASSERT_EQ(circle.size(), 6u);
   EXPECT_EQ(next, "-1");
-  EXPECT_EQ(circle[0]->content_id, "5005");  // newest first
+  EXPECT_EQ(circle[0]->content_id, "5006");  // newest first
   auto column = std::get<0>(ask<std::vector<std::shared_ptr<YQContentModel>>, std::string>(
       [&](auto done) { contents.getColumnistContentsWithIndex(std::nullopt, done); }));
-  EXPECT_EQ(column.size(), 3u);
+  EXPECT_EQ(column.size(), 4u);
   for (const char* id : {"5001", "5002", "5003", "5004", "5005"}) {
     SCOPED_TRACE(id);
     Detail record = detail(id);
@@ -64,6 +65,13 @@ TEST_F(ContentServiceTest, FeedsAndDetailsOfEveryContentType) {
   Text code;
   EXPECT_EQ(detail("404", &code), nullptr);
   EXPECT_EQ(code, "NotFound");
+  // A reader's article for those who have its book: not before the book is on the shelf.
+  EXPECT_EQ(detail("5006", &code), nullptr);
+  EXPECT_EQ(code, "UserNotBuy");
+  YQBooksApi books;
+  ASSERT_TRUE(
+      ask1<bool>([&](auto done) { books.addToBookshelfWithBookId(std::string("304"), done); }));
+  EXPECT_NE(detail("5006"), nullptr);
 }
 
 TEST_F(ContentServiceTest, LikesCommentsAndFavouritesAreKeptAcrossARestart) {
@@ -173,7 +181,7 @@ TEST_F(ContentServiceTest, HomePagesAuthorsChannelsAndBookTexts) {
   EXPECT_EQ(home->babies.size(), 1u);
   auto theirs = std::get<0>(ask<std::vector<std::shared_ptr<YQUserArticleModel>>, std::string>(
       [&](auto done) { contents.getArticlesWithUserId(std::string("1002"), std::nullopt, done); }));
-  EXPECT_EQ(theirs.size(), 3u);
+  EXPECT_EQ(theirs.size(), 4u);
   auto ofTheirChild = std::get<0>(
       ask<std::vector<std::shared_ptr<YQUserArticleModel>>, std::string>([&](auto done) {
         contents.getArticlesWithUserId(std::string("1002"), std::string("2003"), std::nullopt,
@@ -233,9 +241,9 @@ TEST_F(ContentServiceTest, FollowsFansMessagesAndUnreadCounts) {
   EXPECT_EQ(unread.value("number", -1), 2);
   json circle =
       ask1<json>([&](auto done) { messages.readerClubUnreadCountWithTimestamp(1767300000, done); });
-  EXPECT_EQ(circle.value("number", -1), 3);
+  EXPECT_EQ(circle.value("number", -1), 4);
   json column = ask1<json>([&](auto done) { messages.columnistUnreadCountWithTimestamp(0, done); });
-  EXPECT_EQ(column.value("number", -1), 3);
+  EXPECT_EQ(column.value("number", -1), 4);
   auto [list, next] = ask<std::vector<std::shared_ptr<YQMessageModel>>, std::string>(
       [&](auto done) { messages.getMessagesWithIndex(std::nullopt, done); });
   ASSERT_EQ(list.size(), 2u);
