@@ -68,12 +68,25 @@ void sendJSON(httplib::Response& response, int status, const json& body) {
 
 SampleService::SampleService(ServiceOptions options)
     : options_(std::move(options)), routes_(RouteTable::all()) {
-  if (options_.reset) fs::remove_all(options_.dataDir);
+  const fs::path database = options_.dataDir / kDatabase;
+  const fs::path mediaFolder = options_.dataDir / "media";
+  // A reset removes what the service made in its data folder, and nothing else there.
+  if (options_.reset) {
+    fs::remove(database);
+    fs::remove_all(mediaFolder);
+  }
   fs::create_directories(options_.dataDir);
-  store_ = std::make_unique<ServiceStore>(options_.dataDir / kDatabase);
-  media_ = std::make_unique<MediaFolder>(options_.dataDir / "media");
+  store_ = std::make_unique<ServiceStore>(database);
+  media_ = std::make_unique<MediaFolder>(mediaFolder);
   if (store_->isFresh()) {
-    SampleLoader::load(options_.resourcesDir / "sample", *store_, *media_);
+    try {
+      SampleLoader::load(options_.resourcesDir / "sample", *store_, *media_);
+    } catch (...) {
+      // A half-loaded folder would not count as fresh at the next start.
+      store_.reset();
+      fs::remove(database);
+      throw;
+    }
   }
   json config = readObject(options_.resourcesDir / "config.json");
   if (const char* extra = std::getenv("SYW_CONFIG"); extra && *extra) {

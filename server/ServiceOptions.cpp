@@ -19,7 +19,8 @@ std::string ServiceOptions::usage() {
          "  --port-file FILE  write the port chosen into FILE once listening\n"
          "  --resources DIR   the folder holding config.json and sample/ (default: the\n"
          "                    checkout's resources/, or $SYW_RESOURCES)\n"
-         "  --reset           throw the data folder's state away and load the sample data again\n"
+         "  --reset           throw the service's state in the data folder away and load the\n"
+         "                    sample data again\n"
          "Point syw at it with a configuration override: SYW_CONFIG=FILE holding\n"
          "  {\"service\": {\"production\": URL, \"test\": URL}}\n"
          "SMS codes are printed on this console instead of being texted.\n";

@@ -2,8 +2,11 @@
 // media requests, talking HTTP to it directly; and its command line.
 #include <httplib.h>
 
+#include <fstream>
+
 #include "SampleServiceWorld.h"
 #include "platform/base/Crypto.h"
+#include "records/YQUserModel.h"
 #include "server/RouteTable.h"
 #include "server/ServiceOptions.h"
 
@@ -159,6 +162,28 @@ TEST_F(ServiceRobustnessTest, MediaIsRealAndServedWithByteRanges) {
   auto picture = client.Get("/media/cover-1.png");
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->body.substr(1, 3), "PNG");
+}
+
+TEST_F(ServiceRobustnessTest, ResetLoadsTheSampleDataAgainAndLeavesOtherFilesAlone) {
+  signIn();
+  YQUserApi api;
+  ask1<std::shared_ptr<YQUserModel>>(
+      [&](auto done) { api.updateSignature(std::string("changed"), done); });
+  const auto mine = home.path() / "service" / "notes.txt";
+  std::ofstream(mine) << "kept";
+  stop();
+  sywservice::ServiceOptions options;
+  options.dataDir = home.path() / "service";
+  options.resourcesDir = sywservice::ServiceOptions::defaultResourcesDir();
+  options.reset = true;
+  service = std::make_unique<sywservice::SampleService>(options);
+  service->start();
+  platform::Config::shared().set("service.test", service->baseURL());
+  signIn();
+  auto user = ask1<std::shared_ptr<YQUserModel>>([&](auto done) { api.getUserProfile(done); });
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(user->signature, "和孩子一起读绘本");
+  EXPECT_TRUE(std::filesystem::exists(mine));
 }
 
 TEST(ServiceOptionsTest, CommandLine) {
