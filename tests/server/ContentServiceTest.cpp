@@ -160,6 +160,15 @@ TEST_F(ContentServiceTest, PublishedRecordShowsInTheTimeLinesAndCanBeHiddenAndDe
   EXPECT_EQ(detail(*id), nullptr);
 }
 
+TEST_F(ContentServiceTest, VideoCoverUploadGivesTheCoverAddress) {
+  auto image = std::make_shared<YQPixelImage>(8, 6, 1.0, std::vector<uint8_t>(8 * 6 * 4, 120));
+  auto cover =
+      ask1<std::optional<std::string>>([&](auto done) { contents.uploadVideoCover(image, done); });
+  ASSERT_TRUE(cover.has_value());
+  EXPECT_TRUE(cover->starts_with(service->baseURL() + "/media/uploads/")) << *cover;
+  EXPECT_TRUE(cover->ends_with("?w=8&h=6")) << *cover;
+}
+
 TEST_F(ContentServiceTest, PublishingRefusesARecordWithoutItsValues) {
   auto record = std::make_shared<YQContentDetailModel>();
   record->content_type = "1";
