@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "server/PasswordHasher.h"
+#include "server/ServiceCrypto.h"
 #include "server/ServiceError.h"
 
 namespace sywservice {
@@ -37,7 +37,7 @@ std::string MediaFolder::savePicture(const std::string& part, const std::string&
     throw ServiceError::badInput(part, "must be a PNG picture");
   }
   const std::string size = "?w=" + std::to_string(big(16)) + "&h=" + std::to_string(big(20));
-  const std::string name = std::string(kUploads) + "/" + PasswordHasher::randomHex(12) + ".png";
+  const std::string name = std::string(kUploads) + "/" + ServiceCrypto::randomHex(12) + ".png";
   std::ofstream out(folder_ / name, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw ServiceError(500, "ServerError", "the picture could not be kept");

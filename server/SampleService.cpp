@@ -9,8 +9,8 @@
 
 #include "server/Call.h"
 #include "server/MediaFolder.h"
-#include "server/PasswordHasher.h"
 #include "server/SampleLoader.h"
+#include "server/ServiceCrypto.h"
 #include "server/ServiceError.h"
 #include "server/ServiceStore.h"
 
@@ -53,7 +53,7 @@ std::optional<std::pair<std::string, std::string>> credentials(const std::string
       return std::nullopt;
     }
   }
-  auto decoded = PasswordHasher::base64Decode(encoded);
+  auto decoded = ServiceCrypto::base64Decode(encoded);
   if (!decoded) return std::nullopt;
   const auto colon = decoded->find(':');
   if (colon == std::string::npos) return std::nullopt;

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "server/PasswordHasher.h"
+#include "server/ServiceCrypto.h"
 
 namespace sywservice {
 
@@ -155,8 +155,8 @@ std::string ServiceStore::nextNumber(const std::string& counter, long long first
 
 void ServiceStore::addAccount(const std::string& userId, const std::string& userName,
                               const std::string& mobile, const std::string& password) {
-  const std::string salt = PasswordHasher::newSalt();
-  const std::string hash = PasswordHasher::hash(password, salt);
+  const std::string salt = ServiceCrypto::newSalt();
+  const std::string hash = ServiceCrypto::hash(password, salt);
   std::lock_guard lock(mutex_);
   Statement insert(db_,
                    "INSERT INTO accounts (user_id, user_name, mobile, salt, hash) VALUES (?, ?, ?, "
@@ -193,12 +193,12 @@ bool ServiceStore::checkPassword(const std::string& userId, const std::string& p
     salt = select.text(0);
     hash = select.text(1);
   }
-  return PasswordHasher::matches(password, salt, hash);
+  return ServiceCrypto::matches(password, salt, hash);
 }
 
 void ServiceStore::setPassword(const std::string& userId, const std::string& password) {
-  const std::string salt = PasswordHasher::newSalt();
-  const std::string hash = PasswordHasher::hash(password, salt);
+  const std::string salt = ServiceCrypto::newSalt();
+  const std::string hash = ServiceCrypto::hash(password, salt);
   std::lock_guard lock(mutex_);
   Statement update(db_, "UPDATE accounts SET salt = ?, hash = ? WHERE user_id = ?");
   update.bind(1, salt).bind(2, hash).bind(3, userId);
@@ -220,10 +220,10 @@ void ServiceStore::setUserName(const std::string& userId, const std::string& use
 }
 
 std::string ServiceStore::issueToken(const std::string& userId) {
-  const std::string token = PasswordHasher::randomHex(20);
+  const std::string token = ServiceCrypto::randomHex(20);
   std::lock_guard lock(mutex_);
   Statement insert(db_, "INSERT INTO tokens (digest, user_id) VALUES (?, ?)");
-  insert.bind(1, PasswordHasher::sha256Hex(token)).bind(2, userId);
+  insert.bind(1, ServiceCrypto::sha256Hex(token)).bind(2, userId);
   insert.step();
   return token;
 }
@@ -232,7 +232,7 @@ bool ServiceStore::tokenBelongsTo(const std::string& userId, const std::string& 
   if (userId.empty() || token.empty()) return false;
   std::lock_guard lock(mutex_);
   Statement select(db_, "SELECT 1 FROM tokens WHERE digest = ? AND user_id = ?");
-  select.bind(1, PasswordHasher::sha256Hex(token)).bind(2, userId);
+  select.bind(1, ServiceCrypto::sha256Hex(token)).bind(2, userId);
   return select.step();
 }
 

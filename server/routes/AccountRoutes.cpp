@@ -4,7 +4,7 @@
 
 #include "server/Call.h"
 #include "server/MediaFolder.h"
-#include "server/PasswordHasher.h"
+#include "server/ServiceCrypto.h"
 #include "server/ServiceError.h"
 #include "server/ServiceStore.h"
 #include "server/routes/RouteHelpers.h"
@@ -40,7 +40,7 @@ std::string mobileOf(Call& call, const std::string& field = "mobile") {
 
 // The SMS requests carry the MD5 of salt, mobile number and salt.
 void checkSign(Call& call, const std::string& mobile) {
-  const std::string expected = PasswordHasher::md5Hex(call.smsSalt() + mobile + call.smsSalt());
+  const std::string expected = ServiceCrypto::md5Hex(call.smsSalt() + mobile + call.smsSalt());
   if (call.text("sign") != expected) throw ServiceError::badInput("sign", "does not match");
 }
 
@@ -263,8 +263,8 @@ std::vector<Route> accountRoutes() {
          const std::string mobile = mobileOf(call);
          checkSign(call, mobile);
          const std::string purpose = purposeOf(call);
-         const std::string code = std::to_string(
-             100000 + std::stoul(PasswordHasher::randomHex(3), nullptr, 16) % 900000);
+         const std::string code =
+             std::to_string(100000 + std::stoul(ServiceCrypto::randomHex(3), nullptr, 16) % 900000);
          call.store().saveCode(mobile, purpose, code);
          call.sendText(mobile, purpose, code);
          return Answer::ok({{"message", "success"}});

@@ -5,8 +5,9 @@
 
 namespace sywservice {
 
-// Salted password hashes (PBKDF2 with SHA-256) and random texts, through OpenSSL.
-class PasswordHasher {
+// The service's crypto through OpenSSL: salted password hashes (PBKDF2 with SHA-256),
+// digests, Base64 and random texts.
+class ServiceCrypto {
  public:
   static std::string newSalt();  // 16 random bytes as hex
   static std::string hash(const std::string& password, const std::string& salt);  // hex

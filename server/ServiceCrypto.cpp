@@ -1,4 +1,4 @@
-#include "server/PasswordHasher.h"
+#include "server/ServiceCrypto.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -33,15 +33,15 @@ std::string digest(const EVP_MD* md, const std::string& text) {
 }
 }  // namespace
 
-std::string PasswordHasher::randomHex(int bytes) {
+std::string ServiceCrypto::randomHex(int bytes) {
   std::vector<unsigned char> buffer(static_cast<std::size_t>(bytes));
   if (RAND_bytes(buffer.data(), bytes) != 1) throw std::runtime_error("no random bytes");
   return hex(buffer.data(), buffer.size());
 }
 
-std::string PasswordHasher::newSalt() { return randomHex(16); }
+std::string ServiceCrypto::newSalt() { return randomHex(16); }
 
-std::string PasswordHasher::hash(const std::string& password, const std::string& salt) {
+std::string ServiceCrypto::hash(const std::string& password, const std::string& salt) {
   unsigned char out[32];
   if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
                         reinterpret_cast<const unsigned char*>(salt.data()),
@@ -52,20 +52,18 @@ std::string PasswordHasher::hash(const std::string& password, const std::string&
   return hex(out, sizeof out);
 }
 
-bool PasswordHasher::matches(const std::string& password, const std::string& salt,
-                             const std::string& expectedHash) {
+bool ServiceCrypto::matches(const std::string& password, const std::string& salt,
+                            const std::string& expectedHash) {
   const std::string actual = hash(password, salt);
   return actual.size() == expectedHash.size() &&
          CRYPTO_memcmp(actual.data(), expectedHash.data(), actual.size()) == 0;
 }
 
-std::string PasswordHasher::sha256Hex(const std::string& text) {
-  return digest(EVP_sha256(), text);
-}
+std::string ServiceCrypto::sha256Hex(const std::string& text) { return digest(EVP_sha256(), text); }
 
-std::string PasswordHasher::md5Hex(const std::string& text) { return digest(EVP_md5(), text); }
+std::string ServiceCrypto::md5Hex(const std::string& text) { return digest(EVP_md5(), text); }
 
-std::optional<std::string> PasswordHasher::base64Decode(const std::string& text) {
+std::optional<std::string> ServiceCrypto::base64Decode(const std::string& text) {
   if (text.empty() || text.size() % 4 != 0) return std::nullopt;
   std::vector<unsigned char> out(text.size() / 4 * 3);
   const int size = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
