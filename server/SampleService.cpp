@@ -80,7 +80,8 @@ SampleService::SampleService(ServiceOptions options)
   media_ = std::make_unique<MediaFolder>(mediaFolder);
   if (store_->isFresh()) {
     try {
-      SampleLoader::load(options_.resourcesDir / "sample", *store_, *media_);
+      store_->inTransaction(
+          [&] { SampleLoader::load(options_.resourcesDir / "sample", *store_, *media_); });
     } catch (...) {
       // A half-loaded folder would not count as fresh at the next start.
       store_.reset();

@@ -89,6 +89,22 @@ void ServiceStore::exec(const std::string& sql) {
   }
 }
 
+void ServiceStore::inTransaction(const std::function<void()>& work) {
+  {
+    std::lock_guard lock(mutex_);
+    exec("BEGIN");
+  }
+  try {
+    work();
+  } catch (...) {
+    std::lock_guard lock(mutex_);
+    exec("ROLLBACK");
+    throw;
+  }
+  std::lock_guard lock(mutex_);
+  exec("COMMIT");
+}
+
 std::optional<json> ServiceStore::get(const std::string& kind, const std::string& id) {
   std::lock_guard lock(mutex_);
   Statement select(db_, "SELECT body FROM documents WHERE kind = ? AND id = ?");

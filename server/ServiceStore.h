@@ -24,6 +24,8 @@ class ServiceStore {
 
   // True when the file held no tables before (the sample data is to be loaded).
   bool isFresh() const { return fresh_; }
+  // Runs `work` (calls of this store) as one transaction: all of it is kept, or none.
+  void inTransaction(const std::function<void()>& work);
 
   std::optional<nlohmann::json> get(const std::string& kind, const std::string& id);
   // The documents of a kind in the order they were first written; `keep` filters.
