@@ -58,11 +58,19 @@ struct CourseTestWorld {
 
   // Score reports run to their answers, and a shown card goes, so nothing outlives the test.
   ~CourseTestWorld() {
-    platform::MainQueue::shared().runUntil(
-        [&] { return reportsAnswered() >= service.requests("PUT", ".*").size(); }, 10);
+    platform::MainQueue::shared().runUntil([&] { return reportsAnswered() >= reportsSent(); }, 10);
     if (auto card = shownCard()) card->dismiss();
     driver.advance(1);
     platform::Log::setSink(nullptr);
+  }
+
+  // Every scored practice is reported unless the course came from a share or has no child.
+  std::size_t reportsSent() const {
+    if (!runner || runner->fromShare() || !YQGlobalConfig::getCurrentBaby() || !runner->tests()) {
+      return 0;
+    }
+    return static_cast<std::size_t>(std::count_if(runner->tests()->begin(), runner->tests()->end(),
+                                                  [](const auto& test) { return test->score; }));
   }
 
   std::size_t reportsAnswered() const {
