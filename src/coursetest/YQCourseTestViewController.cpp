@@ -20,6 +20,15 @@ constexpr double kSlide = 0.3;
 std::string progressText(std::int64_t value, std::int64_t maxValue) {
   return std::to_string(value) + "/" + std::to_string(maxValue);
 }
+
+// Closing is the presenter's business: the navigation screen that holds the runner goes.
+void dismissRunner(const std::shared_ptr<YQCourseTestViewController>& runner) {
+  if (auto navigation = runner->navigationController()) {
+    navigation->dismiss(true);
+  } else {
+    runner->dismiss(true);
+  }
+}
 }  // namespace
 
 YQCourseTestViewController::YQCourseTestViewController(Tests tests)
@@ -258,15 +267,6 @@ void YQCourseTestViewController::showComplete() {
     }
   });
   card->show();
-}
-
-// Closing is the presenter's business: the navigation screen that holds the runner goes.
-static void dismissRunner(const std::shared_ptr<YQCourseTestViewController>& runner) {
-  if (auto navigation = runner->navigationController()) {
-    navigation->dismiss(true);
-  } else {
-    runner->dismiss(true);
-  }
 }
 
 void YQCourseTestViewController::closeTapped() {
