@@ -1,5 +1,7 @@
 #include "coursetest/YQCourseTestViewController.h"
 
+#include <cmath>
+
 #include "coursetest/YQCourseTestCompleteView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQTheme.h"
@@ -19,6 +21,15 @@ constexpr double kSlide = 0.3;
 
 std::string progressText(std::int64_t value, std::int64_t maxValue) {
   return std::to_string(value) + "/" + std::to_string(maxValue);
+}
+
+// The practice type as a whole number; anything else (none, a fraction, out of range) is 0,
+// which no practice screen answers.
+std::int64_t typeNumber(const records::Number& type) {
+  if (!type || !std::isfinite(*type) || std::trunc(*type) != *type || std::fabs(*type) > 1e15) {
+    return 0;
+  }
+  return static_cast<std::int64_t>(*type);
 }
 
 // Closing is the presenter's business: the navigation screen that holds the runner goes.
@@ -126,7 +137,7 @@ void YQCourseTestViewController::startFirstTest() {
 
 void YQCourseTestViewController::startTest() {
   const auto& test = tests_->at(static_cast<std::size_t>(currentIndex_));
-  testType_ = test && test->practice_type ? static_cast<std::int64_t>(*test->practice_type) : 0;
+  testType_ = test ? typeNumber(test->practice_type) : 0;
   setTitle(test && test->practice_name ? *test->practice_name : std::string());
   currentEnded_ = false;
   if (testViewController_) hideTestViewController(std::exchange(testViewController_, nullptr));

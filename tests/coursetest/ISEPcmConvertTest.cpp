@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "coursetest/ISEPcmConvert.h"
+#include "platform/base/BackgroundPool.h"
 #include "platform/base/Folders.h"
+#include "platform/base/MainQueue.h"
 #include "platform/testing/TestHome.h"
 
 namespace {
@@ -84,6 +86,25 @@ TEST(ISEPcmConvert, ASecondConversionReplacesTheFileAndAFileAddressWorks) {
   EXPECT_EQ(bytes.size(), 54u);
   EXPECT_EQ(bytes.substr(44), std::string(10, 'b'));
   EXPECT_FALSE(std::filesystem::exists(folder / "s.wav.part"));
+}
+
+TEST(ISEPcmConvert, RunsOnTheBackgroundPoolAndReportsThere) {
+  platform::testing::TestHome home;
+  const auto pcm = platform::Folders::caches() / "bg.pcm";
+  std::ofstream(pcm, std::ios::binary) << std::string(320, 'x');
+  auto reports = std::make_shared<Reports>();
+  auto converter = std::make_shared<ISEPcmConvert>(pcm.string(), 16000);
+  converter->setDelegate(reports);
+  bool done = false;
+  platform::BackgroundPool::shared().run(
+      [converter, &reports] {
+        converter->startConvert();
+        EXPECT_FALSE(platform::isMainThread());
+        EXPECT_EQ(reports->urls.size(), 1u) << "reported before startConvert returns";
+      },
+      [&] { done = true; });
+  ASSERT_TRUE(platform::MainQueue::shared().runUntil([&] { return done; }, 10));
+  EXPECT_EQ(std::filesystem::file_size(platform::Folders::caches() / "bg.wav"), 364u);
 }
 
 TEST(ISEPcmConvert, NothingIsWrittenOrReportedWithoutARecording) {
