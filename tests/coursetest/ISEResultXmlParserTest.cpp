@@ -266,6 +266,24 @@ TEST(ISEResultXmlParser, BrokenDocumentsGiveAnErrorAndNoCrash) {
   EXPECT_EQ(late->results[0]->sentences->at(0)->words->size(), 3u);
 }
 
+TEST(ISEResultXmlParser, EveryPrefixAndDamagedByteOfADocumentIsSafe) {
+  const std::string full = kChapter;
+  for (std::size_t length = 0; length <= full.size(); ++length) {
+    auto outcome = parse(full.substr(0, length));
+    EXPECT_LE(outcome->results.size(), 1u) << length;
+    EXPECT_EQ(outcome->errors.size(), 1u) << length;
+  }
+  for (std::size_t at = 0; at < full.size(); ++at) {
+    for (char replacement : {'<', '&', '"', '\xff', '\0'}) {
+      auto damaged = full;
+      damaged[at] = replacement;
+      auto outcome = parse(damaged);
+      EXPECT_LE(outcome->results.size(), 1u) << at;
+      EXPECT_LE(outcome->errors.size(), 1u) << at;
+    }
+  }
+}
+
 TEST(ISEResultXmlParser, DeepNestingIsAnError) {
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += "<a>";
