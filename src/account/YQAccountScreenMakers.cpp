@@ -12,6 +12,10 @@ YQAccountScreenMakers::WebPageMaker& webPageMaker() {
   static YQAccountScreenMakers::WebPageMaker maker;
   return maker;
 }
+YQAccountScreenMakers::QuestionViewMaker& questionViewMaker() {
+  static YQAccountScreenMakers::QuestionViewMaker maker;
+  return maker;
+}
 }  // namespace
 
 void YQAccountScreenMakers::setMainScreenMaker(MainScreenMaker maker) {
@@ -20,6 +24,10 @@ void YQAccountScreenMakers::setMainScreenMaker(MainScreenMaker maker) {
 
 void YQAccountScreenMakers::setWebPageMaker(WebPageMaker maker) {
   webPageMaker() = std::move(maker);
+}
+
+void YQAccountScreenMakers::setQuestionViewMaker(QuestionViewMaker maker) {
+  questionViewMaker() = std::move(maker);
 }
 
 std::shared_ptr<platform::ViewController> YQAccountScreenMakers::makeMainScreen() {
@@ -37,4 +45,12 @@ std::shared_ptr<platform::ViewController> YQAccountScreenMakers::makeWebPage(
     return nullptr;
   }
   return webPageMaker()(url, title);
+}
+
+std::shared_ptr<YQBabyQuestionPresenting> YQAccountScreenMakers::makeQuestionView() {
+  if (!questionViewMaker()) {
+    platform::Log::error("no maker for the questionnaire pop-up");
+    return nullptr;
+  }
+  return questionViewMaker()();
 }
