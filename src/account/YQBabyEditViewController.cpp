@@ -342,7 +342,10 @@ void YQBabyEditViewController::imagePickerControllerDidFinishPicking(
     isAvatarHadUpload_ = false;
     tableView()->reloadData();
   }
-  if (presentedViewController()) dismiss(true);
+  // The picker was presented by the outermost container of the form.
+  platform::ViewControllerPtr presenter = strongSelf();
+  while (auto parent = presenter->parent()) presenter = parent;
+  if (presenter->presentedViewController()) presenter->dismiss(true);
 }
 
 // ---- Save
