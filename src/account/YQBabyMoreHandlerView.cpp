@@ -46,33 +46,24 @@ YQBabyMoreHandlerView::YQBabyMoreHandlerView()
                                                       editLabel_, shareButton_, shareLabel_}) {
     addSubview(v);
   }
-  auto sheet = this;
-  borderView_->makeConstraints([&](platform::ConstraintMaker& make) {
-    make.top().equalTo(sheet->topAnchor());
-    make.left().equalTo(sheet->leftAnchor());
-    make.right().equalTo(sheet->rightAnchor());
-    make.height().equalTo(3);
-  });
-  deleteButton_->makeConstraints([&](platform::ConstraintMaker& make) {
-    make.top().equalTo(sheet->topAnchor()).offset(33);
-    make.left().equalTo(sheet->leftAnchor()).offset(50);
-  });
-  editButton_->makeConstraints([&](platform::ConstraintMaker& make) {
-    make.top().equalTo(sheet->topAnchor()).offset(33);
-    make.centerX().equalTo(sheet->centerXAnchor());
-  });
-  shareButton_->makeConstraints([&](platform::ConstraintMaker& make) {
-    make.top().equalTo(sheet->topAnchor()).offset(33);
-    make.right().equalTo(sheet->rightAnchor()).offset(-50);
-  });
-  const std::vector<std::pair<platform::ViewPtr, platform::ViewPtr>> pairs = {
-      {deleteButton_, deleteLabel_}, {editButton_, editLabel_}, {shareButton_, shareLabel_}};
-  for (const auto& [button, label] : pairs) {
-    label->makeConstraints([&](platform::ConstraintMaker& make) {
-      make.top().equalTo(button->bottomAnchor()).offset(13);
-      make.centerX().equalTo(button->centerXAnchor());
-    });
-  }
+}
+
+void YQBabyMoreHandlerView::layoutSubviews() {
+  // Placed by hand: the sheet itself moves by its frame.
+  const double width = bounds().width();
+  borderView_->setFrame({0, 0, width, 3});
+  const auto place = [](const std::shared_ptr<platform::Button>& button,
+                        const std::shared_ptr<platform::Label>& label, double centerX) {
+    const auto size = button->intrinsicContentSize();
+    button->setFrame({centerX - size.width / 2, 33, size.width, size.height});
+    const auto text = label->intrinsicContentSize();
+    label->setFrame({centerX - text.width / 2, 33 + size.height + 13, text.width, text.height});
+  };
+  const double deleteWidth = deleteButton_->intrinsicContentSize().width;
+  const double shareWidth = shareButton_->intrinsicContentSize().width;
+  place(deleteButton_, deleteLabel_, 50 + deleteWidth / 2);
+  place(editButton_, editLabel_, width / 2);
+  place(shareButton_, shareLabel_, width - 50 - shareWidth / 2);
 }
 
 YQBabyMoreHandlerView::~YQBabyMoreHandlerView() = default;
@@ -81,7 +72,8 @@ void YQBabyMoreHandlerView::show() {
   const auto screen = platform::Display::main().bounds();
   window_ = std::make_shared<platform::Window>(screen);
   window_->setWindowLevel(platform::WindowLevel::Alert);
-  window_->makeKeyAndVisible();
+  // Visible over everything, but not key: messages and alerts stay on the application's window.
+  window_->setHidden(false);
   backgroundView_ = std::make_shared<platform::View>(screen);
   backgroundView_->setBackgroundColor(platform::Color::white(0, 0.4));
   // The sheet keeps itself alive while shown through its window; the tap only closes it.

@@ -33,6 +33,7 @@ class YQBabyMoreHandlerView : public platform::View {
   void deleteAction(platform::Control& sender);
   void editAction(platform::Control& sender);
   void shareAction(platform::Control& sender);
+  void layoutSubviews() override;
 
   const std::shared_ptr<platform::Window>& window() const { return window_; }
   const std::shared_ptr<platform::View>& backgroundView() const { return backgroundView_; }

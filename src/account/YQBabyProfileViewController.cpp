@@ -178,8 +178,12 @@ void YQBabyProfileViewController::refreshAll() {
 
 void YQBabyProfileViewController::loadBabyInfo() {
   if (!babyModel_) return;
-  auto self = strongSelf();  // the child's answer keeps the screen until it arrives
-  babyApi().getWithBabyId(babyModel_->baby_id, [self](std::shared_ptr<YQBabyModel> baby) {
+  // The answer keeps the screen until it arrives, and no longer: the finished request stays
+  // with its API object, which the screen owns.
+  auto keep = std::make_shared<std::shared_ptr<YQBabyProfileViewController>>(strongSelf());
+  babyApi().getWithBabyId(babyModel_->baby_id, [keep](std::shared_ptr<YQBabyModel> baby) {
+    auto self = std::move(*keep);
+    if (!self) return;
     if (!baby || !baby->baby_id) {
       YQTool::showMessage("获取宝宝信息失败");
       return;
