@@ -198,7 +198,7 @@ TEST_F(BabyEditTest, FailedUploadAndFailedSaveKeepEverythingAndUploadOnce) {
                                            FakeAnswer::json({{"avatar", address}})});
   world.service.on(
       "POST", kBabies,
-      std::vector<FakeAnswer>{FakeAnswer::json({{"code", "Busy"}}, 500),
+      std::vector<FakeAnswer>{FakeAnswer::json({{"code", "Busy"}}, 500).after(0.3),
                               FakeAnswer::json({{"baby_info", babyJSON("12", "朵朵", "2022-01-10")},
                                                 {"need_qstnaire", 0}})});
   open(nullptr);
@@ -225,7 +225,10 @@ TEST_F(BabyEditTest, FailedUploadAndFailedSaveKeepEverythingAndUploadOnce) {
 
   // 2: the upload succeeds, the add fails; the button stays off until the add answered.
   tapSave();
-  ASSERT_TRUE(world.waitForRequests("POST", "/account/v1/user/babies/avatars", 2));
+  ASSERT_TRUE(world.waitForRequests("POST", kBabies, 1));
+  EXPECT_TRUE(form->isAvatarHadUpload());
+  EXPECT_FALSE(form->doneButton()->isEnabled()) << "the add after the upload is still out";
+  EXPECT_EQ(world.service.requests("POST", "/account/v1/user/babies/avatars").size(), 2u);
   ASSERT_TRUE(world.waitForMessage("保存失败"));
   EXPECT_EQ(world.service.requests("POST", kBabies).size(), 1u);
   EXPECT_TRUE(form->doneButton()->isEnabled());
