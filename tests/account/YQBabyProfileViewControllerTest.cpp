@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "BabyTestSupport.h"
 #include "account/YQBabyAvatarCell.h"
 #include "account/YQBabyEditCell.h"
@@ -85,6 +87,8 @@ TEST_F(BabyProfileTest, ShowsTheChildAndPagesItsRecordsToTheEnd) {
   open();
   waitForFirstLoads();
   EXPECT_EQ(profile->title(), "宝宝信息");
+  const auto& events = world.statistics->events();
+  EXPECT_NE(std::find(events.begin(), events.end(), "begin baby.profile"), events.end());
   EXPECT_EQ(profile->tableView()->style(), platform::TableViewStyle::Grouped);
   EXPECT_TRUE(profile->navigationItem()->rightBarButtonItem());
   EXPECT_EQ(rowText(0), "朵朵");
