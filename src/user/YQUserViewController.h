@@ -1,11 +1,17 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "platform/ui/ViewController.h"
+
+class YQBabyModel;
 
 enum class YQTableViewStyle { Plain, Grouped };
 
 // The user centre, root of the "我的" tab (a stand-in until the user centre lands; it becomes a
-// table screen then).
+// table screen then). Meanwhile it lists the stored children, each with "查看信息", which opens
+// the child's profile.
 class YQUserViewController : public platform::ViewController {
  public:
   explicit YQUserViewController(YQTableViewStyle style);
@@ -13,8 +19,14 @@ class YQUserViewController : public platform::ViewController {
   // Reads the stored children into the child bar.
   void reloadBabyData();
   int reloadCount() const { return reloadCount_; }
+  void viewDidLoad() override;
+  // Opens the child's profile over the tab bar.
+  void showBabyProfile(const std::shared_ptr<YQBabyModel>& baby);
 
  private:
   YQTableViewStyle style_;
+  void rebuildBabyRows();
+
   int reloadCount_ = 0;
+  std::vector<std::shared_ptr<platform::View>> babyRows_;
 };
