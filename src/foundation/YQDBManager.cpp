@@ -29,6 +29,8 @@ constexpr const char* kInsert = "INSERT INTO %@ (createDate,object,key) VALUES (
 constexpr const char* kUpdate = "UPDATE %@ SET object = ? WHERE key = ?";
 constexpr const char* kDeleteByKey = "DELETE FROM %@ WHERE key = ?";
 constexpr const char* kDeleteAll = "DELETE FROM %@";
+constexpr const char* kDeleteRow = "DELETE FROM %@ WHERE createDate = ?";
+constexpr const char* kSelectRows = "SELECT createDate,key,object FROM %@";
 constexpr const char* kSelectByKey = "SELECT object FROM %@ WHERE key = ?";
 constexpr const char* kSelectAll = "SELECT object FROM %@ ORDER BY createDate Desc";
 constexpr const char* kSelectPage =
@@ -289,6 +291,45 @@ bool YQDBManager::deleteAllAtTable(const std::string& table) {
     if (connection_->run(sql(kDeleteAll, table), {})) return true;
     Log::error("failure delete object with table:" + table +
                ", error:" + connection_->errorMessage());
+    return false;
+  });
+}
+
+bool YQDBManager::deleteObjectsWhere(
+    const std::string& table,
+    const std::function<bool(const std::string& key, const YQDBObject& object)>& shouldGo) {
+  return withTable(table, false, [&] {
+    if (!connection_->run("BEGIN IMMEDIATE", {})) {
+      Log::error("failure delete objects at table:" + table +
+                 ", error:" + connection_->errorMessage());
+      return false;
+    }
+    std::vector<std::string> doomed;
+    bool ok = true;
+    {
+      auto statement = connection_->prepare(sql(kSelectRows, table));
+      ok = static_cast<bool>(statement);
+      int step = SQLITE_DONE;
+      while (ok && (step = statement.step()) == SQLITE_ROW) {
+        auto text = [&](int column) {
+          auto data = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), column));
+          return data ? std::string(data, static_cast<std::size_t>(
+                                              sqlite3_column_bytes(statement.get(), column)))
+                      : std::string();
+        };
+        auto object = decodeObject(text(2));
+        if (object && shouldGo(text(1), *object)) doomed.push_back(text(0));
+      }
+      ok = ok && step == SQLITE_DONE;
+    }
+    const std::string deleteRow = sql(kDeleteRow, table);
+    for (std::size_t i = 0; ok && i < doomed.size(); ++i) {
+      ok = connection_->run(deleteRow, {doomed[i]});
+    }
+    if (ok && connection_->run("COMMIT", {})) return true;
+    Log::error("failure delete objects at table:" + table +
+               ", error:" + connection_->errorMessage());
+    connection_->run("ROLLBACK", {});
     return false;
   });
 }

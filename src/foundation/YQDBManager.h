@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,12 @@ class YQDBManager {
   bool updateObject(const YQDBObject& object, const std::string& key, const std::string& table);
   bool deleteObjectForKey(const std::string& key, const std::string& table);
   bool deleteAllAtTable(const std::string& table);
+  // Deletes, in one transaction, the rows whose object `shouldGo` picks (rows that no longer
+  // unarchive are left alone); the others stay as they are. `shouldGo` runs on the database
+  // queue and must not call the store. False, with nothing deleted, on an error.
+  bool deleteObjectsWhere(
+      const std::string& table,
+      const std::function<bool(const std::string& key, const YQDBObject& object)>& shouldGo);
 
   std::vector<YQDBObject> objectForKey(const std::string& key, const std::string& table);
   std::vector<YQDBObject> objectsAtTable(const std::string& table);
