@@ -2,6 +2,7 @@
 
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQTool.h"
+#include "platform/base/JsonText.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
@@ -45,9 +46,10 @@ std::shared_ptr<YQApiRuquest> YQApiRuquest::initWithRequest(platform::HttpReques
                                  const std::optional<Error>& error) {
         auto self = weak.lock();
         if (!self) return;
-        json object = decodeAnswer(response, body);
+        // The answer is handed on, never copied: a copy walks the whole value again.
+        auto object = std::make_shared<const json>(decodeAnswer(response, body));
         platform::MainQueue::shared().async(
-            [self, response, object, error] { self->handlerResponse(response, object, error); });
+            [self, response, object, error] { self->handlerResponse(response, *object, error); });
       });
   return runner;
 }
@@ -59,7 +61,7 @@ YQApiRuquest::~YQApiRuquest() {
 
 json YQApiRuquest::decodeAnswer(const platform::HttpResponse& response, const std::string& body) {
   if (body.empty() || !isJSONType(response.mimeType())) return nullptr;
-  auto parsed = json::parse(body, nullptr, false);
+  auto parsed = platform::JsonText::parse(body);
   return parsed.is_discarded() ? json(nullptr) : parsed;
 }
 

@@ -211,3 +211,16 @@ TEST_F(YQApiRuquestTest, NetworkFailuresShowTheirMessage) {
   EXPECT_TRUE(messagesOn(window).empty());
   platform::Application::shared().resetForTesting();
 }
+
+TEST_F(YQApiRuquestTest, AnAnswerNestedTooDeepIsMalformed) {
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  world.service.on("GET", "/deep", FakeAnswer::text(nested(10000), 200, "application/json"));
+  auto outcome = load("deep");
+  EXPECT_EQ(outcome->successes, 1);
+  EXPECT_EQ(outcome->object, nullptr);
+
+  world.service.on("GET", "/deep", FakeAnswer::text(nested(500), 200, "application/json"));
+  outcome = load("deep");
+  EXPECT_EQ(outcome->successes, 1);
+  EXPECT_TRUE(outcome->object.is_array());
+}

@@ -10,6 +10,7 @@
 
 #include "platform/base/Crypto.h"
 #include "platform/base/Folders.h"
+#include "platform/base/JsonText.h"
 #include "platform/base/Log.h"
 #include "platform/base/Numbers.h"
 
@@ -44,7 +45,7 @@ void UserDefaults::load() {
   if (!in) return;
   std::stringstream text;
   text << in.rdbuf();
-  auto parsed = json::parse(text.str(), nullptr, false);
+  auto parsed = JsonText::parse(text.str());
   if (parsed.is_discarded() || !parsed.is_object()) {
     Log::error("settings file " + file_.string() + " is damaged; starting with empty settings");
     return;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Folders.h"
+#include "platform/base/JsonText.h"
 #include "platform/base/Numbers.h"
 #include "platform/net/CurlEngine.h"
 #include "platform/net/HttpSession.h"
@@ -25,7 +26,7 @@ std::string DownloadTask::ResumePoint::text() const {
 }
 
 std::optional<DownloadTask::ResumePoint> DownloadTask::ResumePoint::parse(const std::string& text) {
-  auto data = nlohmann::json::parse(text, nullptr, false);
+  auto data = JsonText::parse(text);
   if (!data.is_object() || !data.contains("url") || !data["url"].is_string() ||
       !data.contains("file") || !data["file"].is_string()) {
     return std::nullopt;

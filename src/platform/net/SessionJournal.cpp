@@ -1,9 +1,11 @@
 #include "platform/net/SessionJournal.h"
 
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Folders.h"
+#include "platform/base/JsonText.h"
 #include "platform/base/Log.h"
 #include "platform/base/Numbers.h"
 
@@ -31,7 +33,8 @@ SessionJournal::SessionJournal(const std::string& identifier)
 void SessionJournal::load() {
   std::ifstream in(file_);
   if (!in) return;
-  auto data = nlohmann::json::parse(in, nullptr, false);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto data = JsonText::parse(text);
   if (!data.is_object()) {
     Log::warning("session journal unreadable: " + file_.string());
     return;
