@@ -39,9 +39,10 @@ Error unacceptableStatus(int status) {
 
 std::shared_ptr<YQApiRuquest> YQApiRuquest::initWithRequest(platform::HttpRequest request) {
   std::shared_ptr<YQApiRuquest> runner(new YQApiRuquest());
-  runner->session_ = platform::HttpSession::make();
   std::weak_ptr<YQApiRuquest> weak = runner;
-  runner->dataTask_ = runner->session_->dataTask(
+  // Every service call goes through the one shared session, so that its limit of connections
+  // per host and its kept connections hold for the whole application.
+  runner->dataTask_ = platform::HttpSession::shared()->dataTask(
       std::move(request), [weak](const platform::HttpResponse& response, const std::string& body,
                                  const std::optional<Error>& error) {
         auto self = weak.lock();
@@ -56,7 +57,6 @@ std::shared_ptr<YQApiRuquest> YQApiRuquest::initWithRequest(platform::HttpReques
 
 YQApiRuquest::~YQApiRuquest() {
   if (dataTask_) dataTask_->cancel();
-  if (session_) session_->finishTasksAndInvalidate();
 }
 
 json YQApiRuquest::decodeAnswer(const platform::HttpResponse& response, const std::string& body) {

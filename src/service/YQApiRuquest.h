@@ -54,7 +54,6 @@ class YQApiRuquest : public std::enable_shared_from_this<YQApiRuquest> {
 
   Success success_;
   Failure failure_;
-  platform::HttpSessionPtr session_;
   platform::HttpTaskPtr dataTask_;
   // Keeps the runner alive from start until its completion has run.
   std::shared_ptr<YQApiRuquest> running_;
