@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "platform/base/Crypto.h"
 #include "platform/base/Dates.h"
@@ -52,8 +53,8 @@ bool isBase64Character(char c) {
 }
 }  // namespace
 
-// The open file with its prepared statements, kept between operations; used only on the
-// database queue.
+// The open file with its prepared statements and the tables known to exist, kept between
+// operations; used only under the database lock.
 class YQDBManager::Connection {
  public:
   // A prepared statement borrowed from the cache; reset and unbound when it goes.
@@ -88,6 +89,9 @@ class YQDBManager::Connection {
   }
 
   const fs::path& home() const { return home_; }
+  // Tables are never dropped: once seen, a table is not looked up again.
+  bool knowsTable(const std::string& table) const { return tables_.count(table) != 0; }
+  void rememberTable(const std::string& table) { tables_.insert(table); }
   std::string errorMessage() const { return sqlite3_errmsg(db_); }
   int extendedErrorCode() const { return sqlite3_extended_errcode(db_); }
 
@@ -117,6 +121,7 @@ class YQDBManager::Connection {
   sqlite3* db_;
   fs::path home_;
   std::map<std::string, sqlite3_stmt*> statements_;
+  std::set<std::string> tables_;
 };
 
 YQDBManager& YQDBManager::manager() {
@@ -126,18 +131,19 @@ YQDBManager& YQDBManager::manager() {
 
 YQDBManager::YQDBManager() : YQDBManager(kDefaultDbName) {}
 
-YQDBManager::YQDBManager(std::string dbName)
-    : dbName_(std::move(dbName)), queue_("com.syw.dbManager") {
-  queue_.sync([this] { openOnQueue(); });
+YQDBManager::YQDBManager(std::string dbName) : dbName_(std::move(dbName)) {
+  std::lock_guard lock(mutex_);
+  openLocked();
 }
 
 YQDBManager::~YQDBManager() {
-  queue_.sync([this] { connection_.reset(); });
+  std::lock_guard lock(mutex_);
+  connection_.reset();
 }
 
 fs::path YQDBManager::databasePath() const { return platform::Folders::documents() / dbName_; }
 
-bool YQDBManager::openOnQueue() {
+bool YQDBManager::openLocked() {
   // The shared instance follows the home folder (each test has its own).
   const fs::path home = platform::Folders::home();
   if (connection_ && connection_->home() == home) return true;
@@ -164,7 +170,8 @@ bool YQDBManager::isValidTableName(const std::string& table) {
   return true;
 }
 
-bool YQDBManager::tableExistsOnQueue(const std::string& table) {
+bool YQDBManager::tableExistsLocked(const std::string& table) {
+  if (connection_->knowsTable(table)) return true;
   bool exists = false;
   {
     auto statement = connection_->prepare(kTableTest);
@@ -176,10 +183,12 @@ bool YQDBManager::tableExistsOnQueue(const std::string& table) {
       }
     }
   }
-  return exists || createTableOnQueue(table);
+  if (!exists && !createTableLocked(table)) return false;
+  connection_->rememberTable(table);
+  return true;
 }
 
-bool YQDBManager::createTableOnQueue(const std::string& table) {
+bool YQDBManager::createTableLocked(const std::string& table) {
   if (connection_->run(sql(kCreate, table), {})) return true;
   Log::error("create table failure,error=" + connection_->errorMessage());
   return false;
@@ -187,20 +196,17 @@ bool YQDBManager::createTableOnQueue(const std::string& table) {
 
 template <class Result, class Work>
 Result YQDBManager::withTable(const std::string& table, Result fallback, Work&& work) {
-  Result result = std::move(fallback);
-  queue_.sync([&] {
-    if (!isValidTableName(table)) {
-      Log::error("invalid table name:" + table);
-      return;
-    }
-    if (!openOnQueue()) {
-      Log::error("the database open failure!");
-      return;
-    }
-    if (!tableExistsOnQueue(table)) return;
-    result = work();
-  });
-  return result;
+  if (!isValidTableName(table)) {
+    Log::error("invalid table name:" + table);
+    return fallback;
+  }
+  std::lock_guard lock(mutex_);
+  if (!openLocked()) {
+    Log::error("the database open failure!");
+    return fallback;
+  }
+  if (!tableExistsLocked(table)) return fallback;
+  return work();
 }
 
 bool YQDBManager::isTableExists(const std::string& table) {
@@ -208,17 +214,18 @@ bool YQDBManager::isTableExists(const std::string& table) {
 }
 
 bool YQDBManager::createTable(const std::string& table) {
-  bool created = false;
-  queue_.sync([&] {
-    if (!isValidTableName(table)) {
-      Log::error("invalid table name:" + table);
-    } else if (!openOnQueue()) {
-      Log::error("the database open failure!");
-    } else {
-      created = createTableOnQueue(table);
-    }
-  });
-  return created;
+  if (!isValidTableName(table)) {
+    Log::error("invalid table name:" + table);
+    return false;
+  }
+  std::lock_guard lock(mutex_);
+  if (!openLocked()) {
+    Log::error("the database open failure!");
+    return false;
+  }
+  if (!createTableLocked(table)) return false;
+  connection_->rememberTable(table);
+  return true;
 }
 
 std::string YQDBManager::encodeObject(const YQDBObject& object) {

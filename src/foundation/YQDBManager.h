@@ -4,18 +4,18 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "foundation/YQDBObject.h"
-#include "platform/base/SerialQueue.h"
 
 struct sqlite3;
 
 // The application's key/object store: one SQLite file in the documents folder, one table per
-// owner, rows of (createDate, Base64 keyed archive, key). Every public operation runs as one
-// block on the serial database queue, so any thread may call it and none interleaves with
-// another.
+// owner, rows of (createDate, Base64 keyed archive, key). Every public operation runs whole
+// under the database lock, in the caller's thread, so any thread may call it and none
+// interleaves with another.
 class YQDBManager {
  public:
   static YQDBManager& manager();
@@ -34,8 +34,8 @@ class YQDBManager {
   bool deleteObjectForKey(const std::string& key, const std::string& table);
   bool deleteAllAtTable(const std::string& table);
   // Deletes, in one transaction, the rows whose object `shouldGo` picks (rows that no longer
-  // unarchive are left alone); the others stay as they are. `shouldGo` runs on the database
-  // queue and must not call the store. False, with nothing deleted, on an error.
+  // unarchive are left alone); the others stay as they are. `shouldGo` runs under the
+  // database lock and must not call the store. False, with nothing deleted, on an error.
   bool deleteObjectsWhere(
       const std::string& table,
       const std::function<bool(const std::string& key, const YQDBObject& object)>& shouldGo);
@@ -56,19 +56,20 @@ class YQDBManager {
  private:
   class Connection;
 
-  // Runs `work` on the database queue with the open connection and the table checked
-  // (created when missing); answers `fallback` when the file or the table is unusable.
+  // Runs `work` under the lock with the open connection and the table checked (created when
+  // missing); answers `fallback` when the file or the table is unusable.
   template <class Result, class Work>
   Result withTable(const std::string& table, Result fallback, Work&& work);
   std::vector<YQDBObject> select(const std::string& table, const std::string& sql,
                                  const std::vector<int64_t>& numbers, const std::string* key);
-  bool tableExistsOnQueue(const std::string& table);
-  bool createTableOnQueue(const std::string& table);
+  bool tableExistsLocked(const std::string& table);
+  bool createTableLocked(const std::string& table);
   // Opens (or reopens, after the home folder changed) the file; false when it cannot.
-  bool openOnQueue();
+  bool openLocked();
 
   std::string dbName_;
-  platform::SerialQueue queue_;
+  // Recursive: the work of an operation may call the store again.
+  std::recursive_mutex mutex_;
   std::unique_ptr<Connection> connection_;
   double lastCreateDate_ = 0;
 };

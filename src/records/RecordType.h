@@ -69,6 +69,10 @@ class RecordType {
   Factory factory_;
   // Own identity: indexes into fields_ (a derived type keeps its base's).
   std::vector<std::size_t> identity_;
+  // The mapped fields (indexes into fields_) in the order of their first key, so that mapping
+  // walks an object's keys once beside them instead of looking each field up.
+  std::vector<std::size_t> byFirstKey_;
+  void sortByFirstKey();
 };
 
 }  // namespace records
