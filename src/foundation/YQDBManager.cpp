@@ -239,12 +239,13 @@ std::string YQDBManager::encodeObject(const YQDBObject& object) {
   return text;
 }
 
-std::optional<YQDBObject> YQDBManager::decodeObject(const std::string& text) {
-  std::string base64;
-  base64.reserve(text.size());
+std::optional<YQDBObject> YQDBManager::decodeObject(std::string_view text) {
+  std::string base64(text.size(), '\0');
+  char* out = base64.data();
   for (char c : text) {
-    if (isBase64Character(c)) base64 += c;
+    if (isBase64Character(c)) *out++ = c;
   }
+  base64.resize(static_cast<std::size_t>(out - base64.data()));
   auto bytes = platform::Crypto::base64Decode(base64, false);
   if (!bytes) return std::nullopt;
   return YQDBObject::unarchive(*bytes);
@@ -363,7 +364,7 @@ std::vector<YQDBObject> YQDBManager::select(const std::string& table, const std:
       if (!data) continue;
       const int size = sqlite3_column_bytes(statement.get(), column);
       // A row that no longer unarchives is skipped; it stays until its owner deletes it.
-      if (auto object = decodeObject(std::string(data, static_cast<std::size_t>(size)))) {
+      if (auto object = decodeObject(std::string_view(data, static_cast<std::size_t>(size)))) {
         objects.push_back(std::move(*object));
       }
     }

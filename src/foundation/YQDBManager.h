@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/YQDBObject.h"
@@ -49,7 +50,7 @@ class YQDBManager {
 
   // The object column's text: the archive in Base64 with CR LF after every 64 characters.
   static std::string encodeObject(const YQDBObject& object);
-  static std::optional<YQDBObject> decodeObject(const std::string& text);
+  static std::optional<YQDBObject> decodeObject(std::string_view text);
   // Owners name their tables after themselves: letters, digits and "_" only.
   static bool isValidTableName(const std::string& table);
 

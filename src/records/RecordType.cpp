@@ -90,9 +90,10 @@ std::shared_ptr<Record> RecordType::map(const json& object, std::string* error) 
   auto entry = entries.begin();
   for (std::size_t index : byFirstKey_) {
     const std::string& key = fields_[index].keyPath().front();
-    while (entry != entries.end() && entry->first < key) ++entry;
+    int order = -1;
+    while (entry != entries.end() && (order = entry->first.compare(key)) < 0) ++entry;
     if (entry == entries.end()) break;
-    if (entry->first == key) found[index] = &entry->second;
+    if (order == 0) found[index] = &entry->second;
   }
 
   auto record = factory_();
@@ -122,26 +123,6 @@ std::shared_ptr<Record> RecordType::map(const json& object, std::string* error) 
     }
   }
   return record;
-}
-
-std::optional<std::vector<std::shared_ptr<Record>>> RecordType::mapList(const json& array,
-                                                                        std::string* error) const {
-  if (!array.is_array()) {
-    if (error) *error = name_ + " list: expected a JSON array, got " + array.type_name();
-    return std::nullopt;
-  }
-  std::vector<std::shared_ptr<Record>> records;
-  records.reserve(array.size());
-  for (std::size_t i = 0; i < array.size(); ++i) {
-    std::string why;
-    auto record = map(array[i], &why);
-    if (!record) {
-      if (error) *error = "element " + std::to_string(i) + ": " + why;
-      return std::nullopt;
-    }
-    records.push_back(std::move(record));
-  }
-  return records;
 }
 
 bool RecordType::equal(const Record& a, const Record& b) const {

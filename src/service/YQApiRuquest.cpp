@@ -30,6 +30,13 @@ std::optional<std::string> networkMessage(const std::optional<Error>& error) {
   }
 }
 
+bool isInvalidToken(const json& object) {
+  if (!object.is_object()) return false;
+  auto code = object.find("code");
+  return code != object.end() && code->is_string() &&
+         code->get_ref<const std::string&>() == "InvalidToken";
+}
+
 // A status without a transport error (an answer of 500 and above, or below 200).
 Error unacceptableStatus(int status) {
   return Error(Error::kNetDomain, -1011,
@@ -40,9 +47,7 @@ Error unacceptableStatus(int status) {
 std::shared_ptr<YQApiRuquest> YQApiRuquest::initWithRequest(platform::HttpRequest request) {
   std::shared_ptr<YQApiRuquest> runner(new YQApiRuquest());
   std::weak_ptr<YQApiRuquest> weak = runner;
-  // Every service call goes through the one shared session, so that its limit of connections
-  // per host and its kept connections hold for the whole application.
-  runner->dataTask_ = platform::HttpSession::shared()->dataTask(
+  runner->dataTask_ = serviceSession()->dataTask(
       std::move(request), [weak](const platform::HttpResponse& response, const std::string& body,
                                  const std::optional<Error>& error) {
         auto self = weak.lock();
@@ -53,6 +58,15 @@ std::shared_ptr<YQApiRuquest> YQApiRuquest::initWithRequest(platform::HttpReques
             [self, response, object, error] { self->handlerResponse(response, *object, error); });
       });
   return runner;
+}
+
+const platform::HttpSessionPtr& YQApiRuquest::serviceSession() {
+  static const platform::HttpSessionPtr session = [] {
+    auto configuration = platform::SessionConfiguration::defaultConfiguration();
+    configuration.callbackQueue = platform::SessionConfiguration::CallbackQueue::InPlace;
+    return platform::HttpSession::make(configuration);
+  }();
+  return session;
 }
 
 YQApiRuquest::~YQApiRuquest() {
@@ -101,7 +115,7 @@ void YQApiRuquest::finish(const platform::HttpResponse& response, const json& ob
     if (success_) success_(200, object);
     return;
   }
-  if (status == 401 && object.is_object() && object.value("code", json()) == "InvalidToken") {
+  if (status == 401 && isInvalidToken(object)) {
     platform::NotificationCenter::defaultCenter().post(kInvalidTokenNotification, object);
     if (failure_) {
       failure_(Error(Error::kNetDomain, Error::kUserAuthenticationRequired,

@@ -79,7 +79,7 @@ std::shared_ptr<YQImageUpload> YQImageUpload::initWithApi(
   request.setValue(YQRequest::authorizationValue(), "Authorization");
 
   std::weak_ptr<YQImageUpload> weak = upload;
-  upload->uploadTask_ = platform::HttpSession::shared()->uploadTask(
+  upload->uploadTask_ = YQApiRuquest::serviceSession()->uploadTask(
       std::move(request), form,
       [weak](const platform::HttpResponse& response, const std::string& body,
              const std::optional<platform::Error>& error) {
