@@ -179,6 +179,32 @@ TEST(YQAttachmentModelTest, ArchiveKeepsEveryFieldAndMissingIntegersReadZero) {
   EXPECT_EQ(partial.remoteURL, attach.remoteURL);
 }
 
+TEST(YQAttachmentModelTest, StoredNumbersOutOfRangeOrOfAnotherKindReadAsAbsent) {
+  struct Case {
+    nlohmann::json value;
+    std::optional<std::int64_t> read;
+  };
+  const std::vector<Case> cases = {
+      {1e300, std::nullopt},
+      {-1e300, std::nullopt},
+      {"50", std::nullopt},
+      {nullptr, std::nullopt},
+      {18446744073709551615ULL, std::nullopt},
+      {50.9, 50},
+  };
+  for (const auto& c : cases) {
+    YQAttachmentModel attach;
+    attach.decodeFields({{"offline_key", "k"},
+                         {"precent", c.value},
+                         {"taskIdentifier", c.value},
+                         {"offlineState", c.value}});
+    EXPECT_EQ(attach.precent, c.read) << c.value.dump();
+    EXPECT_EQ(attach.taskIdentifier, c.read.value_or(0)) << c.value.dump();
+    EXPECT_EQ(attach.offlineState, c.read.value_or(0)) << c.value.dump();
+    EXPECT_EQ(attach.offline_key, "k");
+  }
+}
+
 TEST(YQOfflineModelTest, RecordWithItsDownloadStateSurvivesTheDatabase) {
   platform::testing::TestHome home;
   auto record = YQOfflineModel::initWithContent(content42(), std::string("http://media/a.mp3"));
