@@ -6,13 +6,13 @@
 
 #include "platform/base/MainQueue.h"
 #include "platform/base/Text.h"
-#include "platform/testing/ScreenDriver.h"
+#include "platform/driver/ScreenDriver.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScrollView.h"
 #include "shell/AppDelegate.h"
 
 namespace {
-platform::testing::ScreenDriver driver() { return platform::testing::ScreenDriver::attached(); }
+platform::ScreenDriver driver() { return platform::ScreenDriver::attached(); }
 }  // namespace
 
 YQAppLauncher::YQAppLauncher() : delegate_(std::make_shared<AppDelegate>()) {}

@@ -2,6 +2,8 @@
 
 #include <sys/utsname.h>
 
+#include "platform/base/Config.h"
+
 namespace platform {
 
 namespace {
@@ -25,12 +27,14 @@ std::optional<std::string> Device::modelIdentifier() const {
 
 std::optional<std::string> Device::systemName() const {
   std::lock_guard lock(mutex_);
-  return systemName_ ? systemName_ : fromSystem(&utsname::sysname);
+  return systemName_ ? *systemName_
+                     : Config::shared().string("device.systemName", kDefaultSystemName);
 }
 
 std::optional<std::string> Device::systemVersion() const {
   std::lock_guard lock(mutex_);
-  return systemVersion_ ? systemVersion_ : fromSystem(&utsname::release);
+  return systemVersion_ ? *systemVersion_
+                        : Config::shared().string("device.systemVersion", kDefaultSystemVersion);
 }
 
 void Device::setModelIdentifier(std::optional<std::string> identifier) {

@@ -6,11 +6,16 @@
 
 namespace platform {
 
-// What the device says about itself: its hardware identifier and its system. Read from the
-// system's identification unless a test has set them.
+// What the device says about itself: its hardware identifier (the machine's, unless set) and
+// its system, which reads as a phone's ("iOS" "12.4") so that the application takes its
+// current-system paths; the configuration ("device.systemName", "device.systemVersion") or a
+// test can give another.
 class Device {
  public:
   static Device& current();
+
+  static constexpr const char* kDefaultSystemName = "iOS";
+  static constexpr const char* kDefaultSystemVersion = "12.4";
 
   // The machine field of the system's identification ("x86_64", "iPhone7,2").
   std::optional<std::string> modelIdentifier() const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/base/Config.h"
 #include "platform/base/Device.h"
 #include "platform/base/Permissions.h"
 #include "platform/testing/TestHome.h"
@@ -12,7 +13,8 @@ TEST(DeviceTest, SystemIdentificationUnlessSet) {
   auto& device = Device::current();
   ASSERT_TRUE(device.modelIdentifier());
   EXPECT_FALSE(device.modelIdentifier()->empty());
-  EXPECT_TRUE(device.systemName());
+  EXPECT_EQ(device.systemName(), "iOS");
+  EXPECT_EQ(device.systemVersion(), "12.4");
   device.setModelIdentifier("iPhone7,2");
   device.setSystem("iOS", "10.3.1");
   EXPECT_EQ(device.modelIdentifier(), "iPhone7,2");
@@ -20,6 +22,14 @@ TEST(DeviceTest, SystemIdentificationUnlessSet) {
   EXPECT_EQ(device.systemVersion(), "10.3.1");
   platform::testing::TestHome fresh;  // a new world reads the system again
   EXPECT_NE(device.modelIdentifier(), "iPhone7,2");
+  EXPECT_EQ(device.systemVersion(), "12.4");
+}
+
+TEST(DeviceTest, TheConfigurationGivesAnotherSystem) {
+  platform::testing::TestHome home;
+  platform::Config::shared().set("device.systemVersion", "8.4");
+  EXPECT_EQ(Device::current().systemVersion(), "8.4");
+  EXPECT_EQ(Device::current().systemName(), "iOS");
 }
 
 TEST(DeviceTest, NothingIsGrantedInANewWorld) {

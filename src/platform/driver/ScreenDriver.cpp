@@ -1,4 +1,4 @@
-#include "platform/testing/ScreenDriver.h"
+#include "platform/driver/ScreenDriver.h"
 
 #include <algorithm>
 
@@ -18,7 +18,7 @@
 #include "platform/ui/ViewTreeDump.h"
 #include "platform/ui/Window.h"
 
-namespace platform::testing {
+namespace platform {
 
 namespace {
 
@@ -277,4 +277,4 @@ void ScreenDriver::settle() {
   layout();
 }
 
-}  // namespace platform::testing
+}  // namespace platform
