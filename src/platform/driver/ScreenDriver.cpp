@@ -9,6 +9,7 @@
 #include "platform/ui/Display.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/LinkLabel.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
@@ -153,10 +154,32 @@ TouchResult ScreenDriver::tap(const std::shared_ptr<View>& view) {
   return result;
 }
 
+TouchResult ScreenDriver::tap(const std::shared_ptr<View>& view, Point point) {
+  layout();
+  auto result = TouchDispatcher::tapAt(view, point);
+  layout();
+  return result;
+}
+
 TouchResult ScreenDriver::tap(const std::string& text) {
   auto view = findText(text);
   if (!view) return {false, "nothing shows \"" + text + "\"", nullptr};
   return tap(view);
+}
+
+TouchResult ScreenDriver::tapName(const std::string& name) {
+  auto view = findName(name);
+  if (!view) return {false, "no view is named \"" + name + "\"", nullptr};
+  return tap(view);
+}
+
+TouchResult ScreenDriver::tapLink(const std::string& text) {
+  for (auto& view : findAll(Query{})) {
+    auto label = std::dynamic_pointer_cast<LinkLabel>(view);
+    if (!label) continue;
+    if (auto point = label->pointOfLink(text)) return tap(label, *point);
+  }
+  return {false, "no link shows \"" + text + "\"", nullptr};
 }
 
 TouchResult ScreenDriver::longPress(const std::shared_ptr<View>& view) {
@@ -225,9 +248,15 @@ bool ScreenDriver::clear(const std::shared_ptr<View>& field) {
 }
 
 bool ScreenDriver::pressReturn(const std::shared_ptr<View>& field) {
-  auto f = std::dynamic_pointer_cast<TextField>(field);
-  return f && f->isFirstResponder() && f->pressReturn();
+  if (!field || !field->isFirstResponder()) return false;
+  bool done = false;
+  if (auto f = std::dynamic_pointer_cast<TextField>(field)) done = f->pressReturn();
+  if (auto t = std::dynamic_pointer_cast<TextView>(field)) done = t->insertText("\n");
+  layout();
+  return done;
 }
+
+std::shared_ptr<View> ScreenDriver::focusedView() { return View::currentFirstResponder(); }
 
 void ScreenDriver::endEditing() {
   if (auto window = keyWindow()) window->endEditing(true);

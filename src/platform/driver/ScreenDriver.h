@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/driver/MessageRecorder.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/PageViewController.h"
 #include "platform/ui/TouchDispatcher.h"
@@ -67,8 +68,14 @@ class ScreenDriver {
 
   // ---- Acting
   TouchResult tap(const std::shared_ptr<View>& view);
+  // A tap at `point` in the view's coordinates (a spot on a picture).
+  TouchResult tap(const std::shared_ptr<View>& view, Point point);
   // Taps the view that shows `text` (fails when none does).
   TouchResult tap(const std::string& text);
+  // Taps the view with this accessibility name (image-only views: avatars, map nodes).
+  TouchResult tapName(const std::string& name);
+  // Taps the link that shows `text` in a link label.
+  TouchResult tapLink(const std::string& text);
   TouchResult longPress(const std::shared_ptr<View>& view);
   TouchResult pan(const std::shared_ptr<View>& view, Point translation);
   // A finger drags the scroll view under `view` so that its content moves on by `distance`
@@ -82,7 +89,10 @@ class ScreenDriver {
   bool commit(const std::shared_ptr<View>& field, const std::string& text);
   // Deletes every character, one backspace at a time.
   bool clear(const std::shared_ptr<View>& field);
+  // The return key: a field's should-return check and action, a text view's "\n" insertion.
   bool pressReturn(const std::shared_ptr<View>& field);
+  // The view being edited (the first responder), if any.
+  std::shared_ptr<View> focusedView();
   // Ends editing in the key window.
   void endEditing();
   // Chooses the action of the shown alert with this title; false when there is none.
@@ -92,6 +102,9 @@ class ScreenDriver {
   // Swipes the page container that shows `view` (Forward: to the next page); false when it
   // does not turn. The turn completes on the clock.
   bool swipe(const std::shared_ptr<View>& view, PageNavigationDirection direction);
+
+  // Every message overlay shown since this driver was made (texts, start and end).
+  MessageRecorder& messages() { return *messages_; }
 
   // ---- Waiting
   // Moves the main queue's clock on, then lays out.
@@ -103,6 +116,7 @@ class ScreenDriver {
   struct Attach {};
   explicit ScreenDriver(Attach) {}
   void reset(Size screenSize);
+  std::shared_ptr<MessageRecorder> messages_ = std::make_shared<MessageRecorder>();
 };
 
 }  // namespace platform

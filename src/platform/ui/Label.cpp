@@ -15,12 +15,14 @@ void Label::setText(std::string text) {
   text_ = std::move(text);
   attributedText_.reset();
   invalidateIntrinsicContentSize();
+  textDidChange();
 }
 
 void Label::setAttributedText(std::optional<AttributedString> text) {
   text_ = text ? text->string() : "";
   attributedText_ = std::move(text);
   invalidateIntrinsicContentSize();
+  textDidChange();
 }
 
 void Label::setFont(const Font& font) {

@@ -1,5 +1,7 @@
 #include "platform/ui/TouchDispatcher.h"
 
+#include <optional>
+
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -96,9 +98,10 @@ TouchResult deliver(const std::shared_ptr<View>& hit, Point windowPoint, Gesture
   return fail("nothing under " + nameOf(*hit) + " responds to the touch");
 }
 
-TouchResult touch(const std::shared_ptr<View>& target, Gesture kind, Point translation) {
+TouchResult touch(const std::shared_ptr<View>& target, Gesture kind, Point translation,
+                  const std::optional<Point>& at = std::nullopt) {
   Point point;
-  auto located = TouchDispatcher::locate(target, &point);
+  auto located = TouchDispatcher::locate(target, &point, at);
   if (!located) return located;
   std::shared_ptr<Window> window;
   auto hit = hitAcrossWindows(point, &window);
@@ -113,7 +116,8 @@ TouchResult touch(const std::shared_ptr<View>& target, Gesture kind, Point trans
 
 }  // namespace
 
-TouchResult TouchDispatcher::locate(const std::shared_ptr<View>& target, Point* windowPoint) {
+TouchResult TouchDispatcher::locate(const std::shared_ptr<View>& target, Point* windowPoint,
+                                    std::optional<Point> at) {
   if (!target) return fail("no view");
   auto window = target->window();
   if (!window) return fail(nameOf(*target) + " is not in a window");
@@ -140,12 +144,22 @@ TouchResult TouchDispatcher::locate(const std::shared_ptr<View>& target, Point* 
     }
   }
   if (visible.isEmpty()) return fail(nameOf(*target) + " is off screen");
-  if (windowPoint) *windowPoint = visible.center();
+  Point point = visible.center();
+  if (at) {
+    point = target->convertPointTo(*at, nullptr);
+    if (!visible.contains(point))
+      return fail(describe(*at) + " is outside the visible part of " + nameOf(*target));
+  }
+  if (windowPoint) *windowPoint = point;
   return {true, "", target};
 }
 
 TouchResult TouchDispatcher::tap(const std::shared_ptr<View>& target) {
   return touch(target, Gesture::Tap, {});
+}
+
+TouchResult TouchDispatcher::tapAt(const std::shared_ptr<View>& target, Point point) {
+  return touch(target, Gesture::Tap, {}, point);
 }
 
 TouchResult TouchDispatcher::longPress(const std::shared_ptr<View>& target) {
