@@ -7,6 +7,7 @@
 #include "platform/ui/ClassName.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/LayoutEngine.h"
 #include "platform/ui/LayoutGuide.h"
@@ -15,6 +16,14 @@
 #include "platform/ui/Window.h"
 
 namespace platform {
+
+namespace {
+// Focus moving from one view to another is one change for the keyboard, not a hide and a show.
+int focusMoves = 0;
+void focusDidChange() {
+  if (focusMoves == 0) Keyboard::current().firstResponderDidChange();
+}
+}  // namespace
 
 namespace {
 
@@ -217,7 +226,10 @@ void View::removeFromSuperview() {
   auto oldWindow = window();
   if (auto responder = firstResponder().lock(); responder && responder->isDescendantOf(this)) {
     responder->resignFirstResponder();
-    if (firstResponder().lock() == responder) firstResponder().reset();
+    if (firstResponder().lock() == responder) {
+      firstResponder().reset();
+      focusDidChange();
+    }
   }
   dropConstraintsAcross(*this);
   super->willRemoveSubview(keep);
@@ -231,6 +243,7 @@ void View::removeFromSuperview() {
 
 void View::notifyMovedToWindow() {
   didMoveToWindow();
+  if (auto owner = owner_.lock()) owner->rootViewDidMoveToWindow();
   auto subs = subviews_;
   for (auto& sub : subs) sub->notifyMovedToWindow();
 }
@@ -352,9 +365,13 @@ bool View::becomeFirstResponder() {
   auto current = firstResponder().lock();
   if (current.get() == this) return true;
   if (!shouldBecomeFirstResponder()) return false;
-  if (current && !current->resignFirstResponder()) return false;
+  ++focusMoves;
+  bool resigned = !current || current->resignFirstResponder();
+  --focusMoves;
+  if (!resigned) return false;
   firstResponder() = weak_from_this();
   didBecomeFirstResponder();
+  focusDidChange();
   return true;
 }
 
@@ -364,6 +381,7 @@ bool View::resignFirstResponder() {
   auto keep = shared_from_this();
   firstResponder().reset();
   didResignFirstResponder();
+  focusDidChange();
   return true;
 }
 
@@ -380,6 +398,7 @@ bool View::endEditing(bool force) {
   responder->shouldResignFirstResponder(true);
   firstResponder().reset();
   responder->didResignFirstResponder();
+  focusDidChange();
   return true;
 }
 

@@ -139,6 +139,13 @@ class View : public std::enable_shared_from_this<View> {
   static void forgetFirstResponder();
   // Makes the first responder inside this view resign; `force` skips its consent.
   bool endEditing(bool force);
+  // While this view is first responder the keyboard shows (text inputs, or any view with an
+  // input view): the input view in place of the keys, the accessory view above them.
+  virtual bool showsKeyboard() const { return inputView_ != nullptr; }
+  const Ptr& inputView() const { return inputView_; }
+  void setInputView(Ptr view) { inputView_ = std::move(view); }
+  const Ptr& inputAccessoryView() const { return inputAccessoryView_; }
+  void setInputAccessoryView(Ptr view) { inputAccessoryView_ = std::move(view); }
 
   // ---- Constraint layout
   void makeConstraints(const std::function<void(ConstraintMaker&)>& block);
@@ -263,6 +270,8 @@ class View : public std::enable_shared_from_this<View> {
   double hugging_[2] = {250, 250};
   double compression_[2] = {750, 750};
   std::weak_ptr<ViewController> owner_;
+  Ptr inputView_;
+  Ptr inputAccessoryView_;
   unsigned long long laidOutGeneration_ = 0;
   std::string unsatisfiedReport_;  // what layout last logged for the tree this view roots
   std::string ambiguityReport_;
