@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/LinkLabel.h"
 #include "platform/ui/NavigationBar.h"
@@ -289,6 +290,17 @@ bool ScreenDriver::swipe(const std::shared_ptr<View>& view, PageNavigationDirect
       bool turned = pages->swipe(direction);
       layout();
       return turned;
+    }
+  }
+  return false;
+}
+
+bool ScreenDriver::pickImage(const std::filesystem::path& file) {
+  for (auto screen = visibleScreen(); screen; screen = screen->parent()) {
+    if (auto picker = std::dynamic_pointer_cast<ImagePickerController>(screen)) {
+      bool picked = picker->pick(file);
+      layout();
+      return picked;
     }
   }
   return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -105,6 +106,9 @@ class ScreenDriver {
 
   // Every message overlay shown since this driver was made (texts, start and end).
   MessageRecorder& messages() { return *messages_; }
+
+  // The person picks this image file in the shown image picker; false without one.
+  bool pickImage(const std::filesystem::path& file);
 
   // ---- Waiting
   // Moves the main queue's clock on, then lays out.

@@ -4,6 +4,7 @@
 
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/LayoutEngine.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/View.h"
@@ -31,6 +32,7 @@ void Application::resetForTesting() {
   networkActivity_ = false;
   View::forgetFirstResponder();
   Pasteboard::general().clear();
+  ImagePickerController::resetSources();
 }
 
 bool Application::launch(std::shared_ptr<ApplicationDelegate> delegate,
