@@ -9,6 +9,7 @@
 #include "platform/base/Log.h"
 #include "platform/ui/LayoutGuide.h"
 #include "platform/ui/LayoutSolver.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -96,6 +97,7 @@ class LayoutEngine::Pass {
       rootW_ = solver.newVariable();
       rootH_ = solver.newVariable();
     }
+    contents_.clear();
     std::vector<std::string> descriptions;
     auto add = [&](const Expression& e, LayoutRelation r, double priority, std::string what) {
       solver.add(e, r, priority, static_cast<int>(descriptions.size()));
@@ -103,10 +105,27 @@ class LayoutEngine::Pass {
     };
     for (View* v : views_) {
       for (const auto& c : v->constraints()) {
-        auto lhs = anchorExpression(c->first);
+        // Edges of a scroll view that its own content is pinned to are those of its content.
+        auto contentOf = [&](const LayoutAnchor& a, const LayoutAnchor& other) -> ScrollView* {
+          auto scroll = std::dynamic_pointer_cast<ScrollView>(a.view.lock());
+          auto inside = other.view.lock();
+          if (!scroll || !scroll->sizesContentFromConstraints() || !inside || inside == scroll ||
+              !inside->isDescendantOf(scroll.get()) || a.attribute == LayoutAttribute::Width ||
+              a.attribute == LayoutAttribute::Height)
+            return nullptr;
+          if (!contents_.count(scroll.get()))
+            contents_[scroll.get()] = {solver.newVariable(), solver.newVariable()};
+          return scroll.get();
+        };
+        ScrollView* firstContent = c->hasSecond ? contentOf(c->first, c->second) : nullptr;
+        ScrollView* secondContent = c->hasSecond ? contentOf(c->second, c->first) : nullptr;
+        auto lhs = firstContent ? std::optional(contentAttribute(*firstContent, c->first.attribute))
+                                : anchorExpression(c->first);
         std::optional<Expression> rhs = constant(c->constant);
         if (c->hasSecond) {
-          auto second = anchorExpression(c->second);
+          auto second = secondContent
+                            ? std::optional(contentAttribute(*secondContent, c->second.attribute))
+                            : anchorExpression(c->second);
           rhs = second ? std::optional(sum(constant(c->constant), *second, c->multiplier))
                        : std::nullopt;
         }
@@ -124,6 +143,14 @@ class LayoutEngine::Pass {
         add(w, LayoutRelation::Equal, LayoutPriority::FittingSizeLevel, "fitting width");
       }
       add(h, LayoutRelation::Equal, LayoutPriority::FittingSizeLevel, "fitting height");
+    }
+    for (auto& [scroll, size] : contents_) {
+      Size current = scroll->contentSize();
+      Expression w = Expression{}.add(size.first, 1), h = Expression{}.add(size.second, 1);
+      w.constant = -(current.width + stayOffset);
+      h.constant = -(current.height + stayOffset);
+      add(w, LayoutRelation::Equal, kStayPriority, "stay");
+      add(h, LayoutRelation::Equal, kStayPriority, "stay");
     }
     for (View* v : constrained_) {
       Rect current = currentRect(*v);
@@ -153,6 +180,13 @@ class LayoutEngine::Pass {
     values_.clear();
     int count = static_cast<int>(constrained_.size()) * 4 + (freeRootSize_ ? 2 : 0);
     for (int i = 0; i < count; ++i) values_.push_back(clean(solver.value(i)));
+    if (stayOffset == 0) {
+      contentSizes_.clear();
+      for (auto& [scroll, size] : contents_) {
+        contentSizes_[scroll] = {std::max(0.0, clean(solver.value(size.first))),
+                                 std::max(0.0, clean(solver.value(size.second)))};
+      }
+    }
   }
 
   // Texts that wrap take their height from their width: re-solve while widths move.
@@ -205,6 +239,7 @@ class LayoutEngine::Pass {
                  std::max(0.0, values_[i + 3])};
       LayoutEngine::placeView(*v, frame);
     }
+    for (auto& [scroll, size] : contentSizes_) scroll->setContentSize(size);
   }
 
   Size rootSize() const {
@@ -270,6 +305,15 @@ class LayoutEngine::Pass {
     }
     boxes_[v] = b;
     return b;
+  }
+
+  // A scroll view's content area: at its frame's origin, as large as its content size.
+  Expression contentAttribute(ScrollView& scroll, LayoutAttribute a) {
+    Box frame = box(&scroll);
+    const auto& size = contents_[&scroll];
+    Box content{frame.x, frame.y, Expression{}.add(size.first, 1),
+                Expression{}.add(size.second, 1)};
+    return attributeOf(content, a);
   }
 
   static Expression attributeOf(const Box& b, LayoutAttribute a) {
@@ -340,6 +384,9 @@ class LayoutEngine::Pass {
   std::unordered_map<const View*, Vars> vars_;
   std::unordered_map<const View*, Box> boxes_;
   std::unordered_map<const View*, double> textWidths_;
+  std::unordered_map<ScrollView*, std::pair<LayoutSolver::Variable, LayoutSolver::Variable>>
+      contents_;
+  std::unordered_map<ScrollView*, Size> contentSizes_;
   LayoutSolver::Variable rootW_ = -1, rootH_ = -1;
   std::vector<double> values_;
 };

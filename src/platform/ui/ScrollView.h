@@ -75,6 +75,9 @@ class ScrollView : public View {
 
   // ---- Content
   Size contentSize() const { return contentSize_; }
+  // Content pinned to this view's edges by constraints refers to the content area, whose size
+  // the layout then gives the content size (lists size their content themselves).
+  virtual bool sizesContentFromConstraints() const { return true; }
   void setContentSize(Size size);
   Point contentOffset() const { return bounds().origin; }
   void setContentOffset(Point offset);
