@@ -46,8 +46,8 @@ struct CommandWorld {
     avatar->setUserInteractionEnabled(true);
     avatar->setFrame({20, 100, 100, 100});
     avatar->addGestureRecognizer(std::make_shared<platform::TapGestureRecognizer>(
-        [this, avatar](platform::GestureRecognizer& g) {
-          taps.push_back(g.locationInView(avatar.get()));
+        [this, view = avatar.get()](platform::GestureRecognizer& g) {
+          taps.push_back(g.locationInView(view));
         }));
     auto label = std::make_shared<platform::LinkLabel>();
     label->setText("call 4000");
