@@ -31,6 +31,7 @@ bool& checksAmbiguity() {
 
 // Below every priority a screen can give.
 constexpr double kStayPriority = 0.001;
+constexpr double kContentStayPriority = 0.01;
 constexpr double kAmbiguityProbe = 97;
 constexpr int kTextRounds = 3;
 
@@ -52,6 +53,25 @@ Expression sum(const Expression& a, const Expression& b, double scaleB = 1) {
   Expression e = a;
   e.add(b, scaleB);
   return e;
+}
+
+constexpr unsigned kLeftEnd = 1, kRightEnd = 2, kTopEnd = 4, kBottomEnd = 8;
+
+unsigned endBit(LayoutAttribute attribute) {
+  switch (attribute) {
+    case LayoutAttribute::Left:
+    case LayoutAttribute::Leading:
+      return kLeftEnd;
+    case LayoutAttribute::Right:
+    case LayoutAttribute::Trailing:
+      return kRightEnd;
+    case LayoutAttribute::Top:
+      return kTopEnd;
+    case LayoutAttribute::Bottom:
+      return kBottomEnd;
+    default:
+      return 0;
+  }
 }
 
 Rect untransformedFrame(const View& view) {
@@ -103,19 +123,40 @@ class LayoutEngine::Pass {
       solver.add(e, r, priority, static_cast<int>(descriptions.size()));
       descriptions.push_back(std::move(what));
     };
+    // A scroll view whose content is pinned to both its ends (left and right, or top and
+    // bottom) by equalities takes its content size from its content: edges and centres of the
+    // scroll view that its content refers to are then those of its content area.
+    auto scrollPinnedBy = [](const LayoutAnchor& a, const LayoutAnchor& other) -> ScrollView* {
+      auto scroll = std::dynamic_pointer_cast<ScrollView>(a.view.lock());
+      auto inside = other.view.lock();
+      if (!scroll || !scroll->sizesContentFromConstraints() || !inside || inside == scroll ||
+          !inside->isDescendantOf(scroll.get()) || a.attribute == LayoutAttribute::Width ||
+          a.attribute == LayoutAttribute::Height)
+        return nullptr;
+      return scroll.get();
+    };
+    std::unordered_map<ScrollView*, unsigned> pinnedEnds;
     for (View* v : views_) {
       for (const auto& c : v->constraints()) {
-        // Edges of a scroll view that its own content is pinned to are those of its content.
+        if (!c->hasSecond || c->relation != LayoutRelation::Equal) continue;
+        if (auto scroll = scrollPinnedBy(c->first, c->second))
+          pinnedEnds[scroll] |= endBit(c->first.attribute);
+        if (auto scroll = scrollPinnedBy(c->second, c->first))
+          pinnedEnds[scroll] |= endBit(c->second.attribute);
+      }
+    }
+    for (View* v : views_) {
+      for (const auto& c : v->constraints()) {
         auto contentOf = [&](const LayoutAnchor& a, const LayoutAnchor& other) -> ScrollView* {
-          auto scroll = std::dynamic_pointer_cast<ScrollView>(a.view.lock());
-          auto inside = other.view.lock();
-          if (!scroll || !scroll->sizesContentFromConstraints() || !inside || inside == scroll ||
-              !inside->isDescendantOf(scroll.get()) || a.attribute == LayoutAttribute::Width ||
-              a.attribute == LayoutAttribute::Height)
-            return nullptr;
-          if (!contents_.count(scroll.get()))
-            contents_[scroll.get()] = {solver.newVariable(), solver.newVariable()};
-          return scroll.get();
+          auto scroll = scrollPinnedBy(a, other);
+          if (!scroll) return nullptr;
+          unsigned ends = pinnedEnds[scroll];
+          bool pinned = ((ends & kLeftEnd) && (ends & kRightEnd)) ||
+                        ((ends & kTopEnd) && (ends & kBottomEnd));
+          if (!pinned) return nullptr;
+          if (!contents_.count(scroll))
+            contents_[scroll] = {solver.newVariable(), solver.newVariable()};
+          return scroll;
         };
         ScrollView* firstContent = c->hasSecond ? contentOf(c->first, c->second) : nullptr;
         ScrollView* secondContent = c->hasSecond ? contentOf(c->second, c->first) : nullptr;
@@ -147,10 +188,11 @@ class LayoutEngine::Pass {
     for (auto& [scroll, size] : contents_) {
       Size current = scroll->contentSize();
       Expression w = Expression{}.add(size.first, 1), h = Expression{}.add(size.second, 1);
-      w.constant = -(current.width + stayOffset);
-      h.constant = -(current.height + stayOffset);
-      add(w, LayoutRelation::Equal, kStayPriority, "stay");
-      add(h, LayoutRelation::Equal, kStayPriority, "stay");
+      w.constant = -current.width;
+      h.constant = -current.height;
+      // A content size set by hand holds unless the constraints decide it.
+      add(w, LayoutRelation::Equal, kContentStayPriority, "stay");
+      add(h, LayoutRelation::Equal, kContentStayPriority, "stay");
     }
     for (View* v : constrained_) {
       Rect current = currentRect(*v);
