@@ -43,7 +43,7 @@ void collect(const std::shared_ptr<View>& view, const ScreenDriver::Query& q,
              std::vector<std::shared_ptr<View>>& out) {
   if (!q.includeHidden && (view->isHidden() || view->alpha() < 0.01)) return;
   if (matches(*view, q)) out.push_back(view);
-  const auto& subs = view->subviews();
+  auto subs = view->subviewsBackToFront();
   for (auto it = subs.rbegin(); it != subs.rend(); ++it) collect(*it, q, out);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewTreeDump.h"
 #include "platform/ui/Window.h"
@@ -138,10 +139,14 @@ TouchResult TouchDispatcher::locate(const std::shared_ptr<View>& target, Point* 
     if (hasHandler(*v)) return fail(nameOf(*target) + " does not take touches (not interactive)");
   }
   Rect visible = target->convertRectTo(target->bounds(), nullptr);
+  if (target->maskView())
+    visible = visible.intersection(target->convertRectTo(target->maskView()->frame(), nullptr));
   for (const View* v = target->superview().get(); v; v = v->superview().get()) {
-    if (v->clipsToBounds() || v == window.get()) {
+    if (v->clipsToBounds() || v->layer().maskLayer() || v == window.get()) {
       visible = visible.intersection(v->convertRectTo(v->bounds(), nullptr));
     }
+    if (v->maskView())
+      visible = visible.intersection(v->convertRectTo(v->maskView()->frame(), nullptr));
   }
   if (visible.isEmpty()) return fail(nameOf(*target) + " is off screen");
   Point point = visible.center();

@@ -334,14 +334,27 @@ Rect View::convertRectFrom(const Rect& r, const View* from) const {
 View::Ptr View::hitTest(Point point) {
   if (hidden_ || !userInteractionEnabled_ || alpha_ < 0.01) return nullptr;
   if (!pointInside(point)) return nullptr;
-  auto subs = subviews_;
+  auto subs = subviewsBackToFront();
   for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
     if (auto hit = (*it)->hitTest(fromSuper(**it, point))) return hit;
   }
   return shared_from_this();
 }
 
-bool View::pointInside(Point point) const { return bounds_.contains(point); }
+bool View::pointInside(Point point) const {
+  if (!bounds_.contains(point)) return false;
+  Point inLayer{point.x - bounds_.minX(), point.y - bounds_.minY()};
+  if (!layer_->maskAllows(inLayer)) return false;
+  return !maskView_ || maskView_->frame().contains(inLayer);
+}
+
+std::vector<View::Ptr> View::subviewsBackToFront() const {
+  auto ordered = subviews_;
+  std::stable_sort(ordered.begin(), ordered.end(), [](const Ptr& a, const Ptr& b) {
+    return a->layer().zPosition() < b->layer().zPosition();
+  });
+  return ordered;
+}
 
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
   if (!recognizer) return;
@@ -543,6 +556,9 @@ void View::describe(std::vector<std::string>& facts) const {
                     (layer_->borderColor() ? " " + layer_->borderColor()->hex() : ""));
   }
   if (!transform().isIdentity()) facts.push_back("transform=" + platform::describe(transform()));
+  if (layer_->zPosition() != 0) facts.push_back("z=" + formatNumber(layer_->zPosition()));
+  if (layer_->mask()) facts.push_back("masked-corners=" + std::to_string(layer_->mask()->corners));
+  if (layer_->maskLayer() || maskView_) facts.push_back("masked");
   if (isFirstResponder()) facts.push_back("first-responder");
 }
 

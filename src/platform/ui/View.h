@@ -77,6 +77,8 @@ class View : public std::enable_shared_from_this<View> {
   // ---- Hierarchy
   Ptr superview() const { return superview_ ? superview_->shared_from_this() : nullptr; }
   const std::vector<Ptr>& subviews() const { return subviews_; }
+  // Drawing order: by layer z position, then in the order added (last on top).
+  std::vector<Ptr> subviewsBackToFront() const;
   void addSubview(const Ptr& view);
   void insertSubview(const Ptr& view, std::size_t index);
   void insertSubviewBelow(const Ptr& view, const Ptr& sibling);
@@ -110,6 +112,9 @@ class View : public std::enable_shared_from_this<View> {
   const std::optional<Color>& tintColor() const { return tintColor_; }
   void setTintColor(std::optional<Color> color) { tintColor_ = color; }
   Layer& layer() const { return *layer_; }
+  // A view whose frame (in this view's coordinates) clips this view and its touches.
+  const Ptr& maskView() const { return maskView_; }
+  void setMaskView(Ptr view) { maskView_ = std::move(view); }
   // Hidden, fully transparent, or inside such a view.
   bool isEffectivelyHidden() const;
 
@@ -272,6 +277,7 @@ class View : public std::enable_shared_from_this<View> {
   std::weak_ptr<ViewController> owner_;
   Ptr inputView_;
   Ptr inputAccessoryView_;
+  Ptr maskView_;
   unsigned long long laidOutGeneration_ = 0;
   std::string unsatisfiedReport_;  // what layout last logged for the tree this view roots
   std::string ambiguityReport_;
