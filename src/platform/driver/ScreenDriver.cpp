@@ -193,6 +193,13 @@ TouchResult ScreenDriver::pan(const std::shared_ptr<View>& view, Point translati
   return TouchDispatcher::pan(view, translation);
 }
 
+TouchResult ScreenDriver::drag(const std::shared_ptr<View>& view, Point from, Point to) {
+  layout();
+  auto result = TouchDispatcher::drag(view, from, to);
+  layout();
+  return result;
+}
+
 TouchResult ScreenDriver::scroll(const std::shared_ptr<View>& view, Point distance) {
   layout();
   auto result = TouchDispatcher::pan(view, {-distance.x, -distance.y});

@@ -79,6 +79,9 @@ class ScreenDriver {
   TouchResult tapLink(const std::string& text);
   TouchResult longPress(const std::shared_ptr<View>& view);
   TouchResult pan(const std::shared_ptr<View>& view, Point translation);
+  // A finger put down at `from` and moved to `to` in the view's coordinates (a control tracks
+  // it: sliders, custom controls); then lays out.
+  TouchResult drag(const std::shared_ptr<View>& view, Point from, Point to);
   // A finger drags the scroll view under `view` so that its content moves on by `distance`
   // (positive y: further down the list), as far as the content goes; then lays out.
   TouchResult scroll(const std::shared_ptr<View>& view, Point distance);

@@ -90,6 +90,7 @@ void runLayoutSubviews(View& view) {
   if (controller) controller->viewWillLayoutSubviews();
   view.layoutSubviews();
   if (controller) controller->viewDidLayoutSubviews();
+  view.displayIfNeeded();
   auto subs = view.subviews();
   for (auto& sub : subs) runLayoutSubviews(*sub);
 }

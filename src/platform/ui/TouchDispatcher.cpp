@@ -167,6 +167,25 @@ TouchResult TouchDispatcher::tapAt(const std::shared_ptr<View>& target, Point po
   return touch(target, Gesture::Tap, {}, point);
 }
 
+TouchResult TouchDispatcher::drag(const std::shared_ptr<View>& target, Point from, Point to) {
+  Point point;
+  auto located = locate(target, &point, from);
+  if (!located) return located;
+  std::shared_ptr<Window> window;
+  auto hit = hitAcrossWindows(point, &window);
+  if (!hit || !(hit->isDescendantOf(target.get()) || target->isDescendantOf(hit.get())))
+    return fail(nameOf(*target) + " is covered" + (hit ? " by " + nameOf(*hit) : ""));
+  for (auto view = hit; view; view = view->superview()) {
+    auto control = std::dynamic_pointer_cast<Control>(view);
+    if (!control || !control->isEnabled()) continue;
+    Point start = control->convertPointFrom(point, nullptr);
+    Point end = control->convertPointFrom(target->convertPointTo(to, nullptr), nullptr);
+    control->trackTouch(start, end, 10);
+    return {true, "", control};
+  }
+  return deliver(hit, point, Gesture::Pan, {to.x - from.x, to.y - from.y});
+}
+
 TouchResult TouchDispatcher::longPress(const std::shared_ptr<View>& target) {
   return touch(target, Gesture::LongPress, {});
 }

@@ -30,6 +30,9 @@ class TouchDispatcher {
   static TouchResult tapAt(const std::shared_ptr<View>& target, Point point);
   static TouchResult longPress(const std::shared_ptr<View>& target);
   static TouchResult pan(const std::shared_ptr<View>& target, Point translation);
+  // A finger put down at `from` and moved to `to` (the target's coordinates): the control under
+  // it tracks the touch; without one, a drag gesture takes the movement.
+  static TouchResult drag(const std::shared_ptr<View>& target, Point from, Point to);
 
   // Where a touch on `target` (at `at` in its coordinates, else the middle of its visible part)
   // lands in its window, or why it cannot.

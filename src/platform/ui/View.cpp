@@ -7,6 +7,7 @@
 #include "platform/ui/ClassName.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/LayoutEngine.h"
@@ -559,7 +560,26 @@ void View::describe(std::vector<std::string>& facts) const {
   if (layer_->zPosition() != 0) facts.push_back("z=" + formatNumber(layer_->zPosition()));
   if (layer_->mask()) facts.push_back("masked-corners=" + std::to_string(layer_->mask()->corners));
   if (layer_->maskLayer() || maskView_) facts.push_back("masked");
+  if (drawing_) {
+    std::string drew;
+    for (const auto& op : drawing_->operations())
+      drew += (drew.empty() ? "" : "; ") + op.describe();
+    facts.push_back("drew[" + drew + "]");
+  }
   if (isFirstResponder()) facts.push_back("first-responder");
+}
+
+void View::setNeedsDisplay() {
+  needsDisplay_ = true;
+  LayoutEngine::invalidate();
+}
+
+void View::displayIfNeeded() {
+  if (!needsDisplay_ || bounds_.isEmpty()) return;
+  needsDisplay_ = false;
+  auto context = std::make_shared<GraphicsContext>();
+  draw(*context, bounds_);
+  drawing_ = context->empty() ? nullptr : context;
 }
 
 void View::setOwningViewController(const std::shared_ptr<ViewController>& controller) {

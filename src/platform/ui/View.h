@@ -16,6 +16,7 @@ namespace platform {
 
 class ConstraintMaker;
 class GestureRecognizer;
+class GraphicsContext;
 class Layer;
 class ViewController;
 class Window;
@@ -217,6 +218,15 @@ class View : public std::enable_shared_from_this<View> {
                                 std::function<void(bool)> completion = nullptr);
   static void performWithoutAnimation(const std::function<void()>& changes);
 
+  // ---- Custom drawing: draw() runs in the next layout after setNeedsDisplay() (and once when
+  // the view is first laid out); what it draws is kept until the next time.
+  virtual void draw(GraphicsContext& /*context*/, const Rect& /*rect*/) {}
+  void setNeedsDisplay();
+  bool needsDisplay() const { return needsDisplay_; }
+  const std::shared_ptr<GraphicsContext>& drawing() const { return drawing_; }
+  // Runs the draw step when it is due (layout calls it).
+  void displayIfNeeded();
+
   // ---- Snapshot: a view showing what this view shows now (its texts and images, as a picture).
   virtual Ptr snapshotView(bool afterScreenUpdates);
 
@@ -278,6 +288,8 @@ class View : public std::enable_shared_from_this<View> {
   Ptr inputView_;
   Ptr inputAccessoryView_;
   Ptr maskView_;
+  bool needsDisplay_ = true;
+  std::shared_ptr<GraphicsContext> drawing_;
   unsigned long long laidOutGeneration_ = 0;
   std::string unsatisfiedReport_;  // what layout last logged for the tree this view roots
   std::string ambiguityReport_;
