@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/LayoutGuide.h"
 #include "platform/ui/View.h"
 
@@ -115,6 +116,10 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   void rootViewDidMoveToWindow();
   // The screen the user sees inside this one (containers answer their visible child's).
   virtual Ptr visibleScreen();
+
+  // The orientations this screen may be shown in (InterfaceOrientationMask bits).
+  virtual unsigned supportedInterfaceOrientations() const { return OrientationPortrait; }
+  virtual bool shouldAutorotate() const { return true; }
 
   virtual std::string className() const;
 
