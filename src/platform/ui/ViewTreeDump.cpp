@@ -38,6 +38,9 @@ std::string ViewTreeDump::line(const View& view) {
   if (!view.name().empty()) text += " #" + view.name();
   if (auto screen = view.owningViewController()) text += " [" + screen->className() + "]";
   text += " " + describe(view.frame());
+  // Where it lies in its window, when that differs (inside moved, scrolled or turned views).
+  Point at = view.convertRectTo(view.bounds(), nullptr).origin;
+  if (view.superview() && at != view.frame().origin) text += " at=" + describe(at);
   std::vector<std::string> facts;
   view.describe(facts);
   for (const auto& fact : facts) text += " " + fact;

@@ -16,6 +16,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 using namespace platform;
@@ -142,4 +143,46 @@ TEST_F(DriverHelpersTest, MessagesAreRecordedWithTheirTimesAfterTheyHaveGone) {
   EXPECT_EQ(driver.messages().texts(), std::vector<std::string>{"已保存"});
   driver.messages().clear();
   EXPECT_TRUE(driver.messages().messages().empty());
+}
+
+TEST_F(DriverHelpersTest, TheDumpGivesWindowPlacesAndHowTextFits) {
+  auto box = std::make_shared<View>(Rect{20, 100, 300, 200});
+  root()->addSubview(box);
+  auto wraps = std::make_shared<Label>("one two three four five six seven");
+  wraps->setNumberOfLines(0);
+  wraps->setFrame({10, 10, 100, 200});
+  auto cut = std::make_shared<Label>("a title far too long for its place");
+  cut->setFrame({10, 150, 60, 20});
+  auto fits = std::make_shared<Label>("ok");
+  fits->setFrame({200, 150, 60, 20});
+  for (const auto& v : {wraps, cut, fits}) box->addSubview(v);
+  auto dump = driver.dump(box);
+  EXPECT_NE(dump.find("Label (10,10,100,200) at=(30,110) \"one two three four five six seven\""),
+            std::string::npos)
+      << dump;
+  EXPECT_NE(dump.find("wrapped="), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"a title far too long for its place\" font=system 17 truncated"),
+            std::string::npos)
+      << dump;
+  auto okLine = dump.substr(dump.find("\"ok\""));
+  okLine = okLine.substr(0, okLine.find('\n'));
+  EXPECT_EQ(okLine.find("truncated"), std::string::npos) << okLine;
+  EXPECT_EQ(okLine.find("wrapped"), std::string::npos) << okLine;
+}
+
+TEST_F(DriverHelpersTest, WebPreferencesAndTextShadowsAreKept) {
+  auto web = std::make_shared<WebView>(Rect{0, 100, 375, 300});
+  web->setPreference("developerExtrasEnabled", true);
+  root()->addSubview(web);
+  EXPECT_EQ(web->configuration().preferences.at("developerExtrasEnabled"), true);
+  EXPECT_NE(driver.dump(web).find("developerExtrasEnabled=true"), std::string::npos);
+
+  TextAttributes shadowed;
+  shadowed.shadow = TextShadow{{0, 1}, 2, Color::black()};
+  AttributedString text("阴影", shadowed);
+  TextAttributes red;
+  red.foregroundColor = Color::rgb(255, 0, 0);
+  text.addAttributes(red, {0, 1});
+  EXPECT_EQ(text.attributesAt(0).shadow, shadowed.shadow);
+  EXPECT_EQ(text.attributesAt(0).foregroundColor, Color::rgb(255, 0, 0));
 }
