@@ -128,20 +128,63 @@ void View::setFrame(const Rect& frame) {
     size = {size.width / std::abs(t.a), size.height / std::abs(t.d)};
   }
   if (center == center_ && size == bounds_.size) return;
+  Size old = bounds_.size;
   center_ = center;
   bounds_.size = size;
+  resizeSubviews(old);
   LayoutEngine::invalidate();
 }
 
 void View::setFrameFromLayout(const Rect& frame) {
+  Size old = bounds_.size;
   center_ = frame.center();
   bounds_.size = frame.size;
+  resizeSubviews(old);
 }
 
 void View::setBounds(const Rect& bounds) {
   if (bounds == bounds_) return;
+  Size old = bounds_.size;
   bounds_ = bounds;
+  resizeSubviews(old);
   LayoutEngine::invalidate();
+}
+
+namespace {
+// Shares `delta` among the flexible ones of three lengths (margin, size, margin).
+void share(double delta, double lengths[3], const bool flexible[3]) {
+  double total = 0;
+  int count = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (flexible[i]) total += std::max(0.0, lengths[i]), ++count;
+  }
+  if (count == 0) return;
+  for (int i = 0; i < 3; ++i) {
+    if (!flexible[i]) continue;
+    double part = total > 0 ? std::max(0.0, lengths[i]) / total : 1.0 / count;
+    lengths[i] += delta * part;
+  }
+}
+}  // namespace
+
+void View::resizeSubviews(Size old) {
+  if (old == bounds_.size) return;
+  for (auto& sub : std::vector(subviews_)) {
+    unsigned m = sub->autoresizingMask_;
+    if (m == AutoresizingNone || !sub->translatesFrame_) continue;
+    Rect f = sub->frame();
+    double h[3] = {f.minX(), f.width(), old.width - f.maxX()};
+    const bool hf[3] = {(m & AutoresizingFlexibleLeftMargin) != 0,
+                        (m & AutoresizingFlexibleWidth) != 0,
+                        (m & AutoresizingFlexibleRightMargin) != 0};
+    double v[3] = {f.minY(), f.height(), old.height - f.maxY()};
+    const bool vf[3] = {(m & AutoresizingFlexibleTopMargin) != 0,
+                        (m & AutoresizingFlexibleHeight) != 0,
+                        (m & AutoresizingFlexibleBottomMargin) != 0};
+    share(bounds_.size.width - old.width, h, hf);
+    share(bounds_.size.height - old.height, v, vf);
+    sub->setFrame({h[0], v[0], std::max(0.0, h[1]), std::max(0.0, v[1])});
+  }
 }
 
 void View::setCenter(Point center) {

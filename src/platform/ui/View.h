@@ -37,6 +37,18 @@ enum class ContentMode {
   BottomRight,
 };
 
+// How a view placed by frame follows its superview's size changes (flexible parts share the
+// change in proportion to their sizes).
+enum AutoresizingMask : unsigned {
+  AutoresizingNone = 0,
+  AutoresizingFlexibleLeftMargin = 1u << 0,
+  AutoresizingFlexibleWidth = 1u << 1,
+  AutoresizingFlexibleRightMargin = 1u << 2,
+  AutoresizingFlexibleTopMargin = 1u << 3,
+  AutoresizingFlexibleHeight = 1u << 4,
+  AutoresizingFlexibleBottomMargin = 1u << 5,
+};
+
 // Options of View::animate (kept for whoever asks; nothing is drawn).
 enum AnimationOptions : unsigned {
   AnimationNone = 0,
@@ -74,6 +86,8 @@ class View : public std::enable_shared_from_this<View> {
   void setCenter(Point center);
   const Transform& transform() const;
   void setTransform(const Transform& transform);
+  unsigned autoresizingMask() const { return autoresizingMask_; }
+  void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
 
   // ---- Hierarchy
   Ptr superview() const { return superview_ ? superview_->shared_from_this() : nullptr; }
@@ -264,6 +278,8 @@ class View : public std::enable_shared_from_this<View> {
   static void dropConstraintsAcross(View& leaving);
   void notifyMovedToWindow();
   void setFrameFromLayout(const Rect& frame);
+  // Moves and sizes the subviews with autoresizing masks after this view's size changed.
+  void resizeSubviews(Size old);
 
   View* superview_ = nullptr;  // cleared by the superview when it goes
   std::vector<Ptr> subviews_;
@@ -289,6 +305,7 @@ class View : public std::enable_shared_from_this<View> {
   Ptr inputAccessoryView_;
   Ptr maskView_;
   bool needsDisplay_ = true;
+  unsigned autoresizingMask_ = AutoresizingNone;
   std::shared_ptr<GraphicsContext> drawing_;
   unsigned long long laidOutGeneration_ = 0;
   std::string unsatisfiedReport_;  // what layout last logged for the tree this view roots
