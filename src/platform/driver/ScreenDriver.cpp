@@ -1,4 +1,4 @@
-#include "platform/testing/ScreenDriver.h"
+#include "platform/driver/ScreenDriver.h"
 
 #include <algorithm>
 
@@ -8,7 +8,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/LinkLabel.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
@@ -18,7 +20,7 @@
 #include "platform/ui/ViewTreeDump.h"
 #include "platform/ui/Window.h"
 
-namespace platform::testing {
+namespace platform {
 
 namespace {
 
@@ -41,7 +43,7 @@ void collect(const std::shared_ptr<View>& view, const ScreenDriver::Query& q,
              std::vector<std::shared_ptr<View>>& out) {
   if (!q.includeHidden && (view->isHidden() || view->alpha() < 0.01)) return;
   if (matches(*view, q)) out.push_back(view);
-  const auto& subs = view->subviews();
+  auto subs = view->subviewsBackToFront();
   for (auto it = subs.rbegin(); it != subs.rend(); ++it) collect(*it, q, out);
 }
 
@@ -153,10 +155,32 @@ TouchResult ScreenDriver::tap(const std::shared_ptr<View>& view) {
   return result;
 }
 
+TouchResult ScreenDriver::tap(const std::shared_ptr<View>& view, Point point) {
+  layout();
+  auto result = TouchDispatcher::tapAt(view, point);
+  layout();
+  return result;
+}
+
 TouchResult ScreenDriver::tap(const std::string& text) {
   auto view = findText(text);
   if (!view) return {false, "nothing shows \"" + text + "\"", nullptr};
   return tap(view);
+}
+
+TouchResult ScreenDriver::tapName(const std::string& name) {
+  auto view = findName(name);
+  if (!view) return {false, "no view is named \"" + name + "\"", nullptr};
+  return tap(view);
+}
+
+TouchResult ScreenDriver::tapLink(const std::string& text) {
+  for (auto& view : findAll(Query{})) {
+    auto label = std::dynamic_pointer_cast<LinkLabel>(view);
+    if (!label) continue;
+    if (auto point = label->pointOfLink(text)) return tap(label, *point);
+  }
+  return {false, "no link shows \"" + text + "\"", nullptr};
 }
 
 TouchResult ScreenDriver::longPress(const std::shared_ptr<View>& view) {
@@ -167,6 +191,13 @@ TouchResult ScreenDriver::longPress(const std::shared_ptr<View>& view) {
 TouchResult ScreenDriver::pan(const std::shared_ptr<View>& view, Point translation) {
   layout();
   return TouchDispatcher::pan(view, translation);
+}
+
+TouchResult ScreenDriver::drag(const std::shared_ptr<View>& view, Point from, Point to) {
+  layout();
+  auto result = TouchDispatcher::drag(view, from, to);
+  layout();
+  return result;
 }
 
 TouchResult ScreenDriver::scroll(const std::shared_ptr<View>& view, Point distance) {
@@ -225,9 +256,15 @@ bool ScreenDriver::clear(const std::shared_ptr<View>& field) {
 }
 
 bool ScreenDriver::pressReturn(const std::shared_ptr<View>& field) {
-  auto f = std::dynamic_pointer_cast<TextField>(field);
-  return f && f->isFirstResponder() && f->pressReturn();
+  if (!field || !field->isFirstResponder()) return false;
+  bool done = false;
+  if (auto f = std::dynamic_pointer_cast<TextField>(field)) done = f->pressReturn();
+  if (auto t = std::dynamic_pointer_cast<TextView>(field)) done = t->insertText("\n");
+  layout();
+  return done;
 }
+
+std::shared_ptr<View> ScreenDriver::focusedView() { return View::currentFirstResponder(); }
 
 void ScreenDriver::endEditing() {
   if (auto window = keyWindow()) window->endEditing(true);
@@ -265,6 +302,17 @@ bool ScreenDriver::swipe(const std::shared_ptr<View>& view, PageNavigationDirect
   return false;
 }
 
+bool ScreenDriver::pickImage(const std::filesystem::path& file) {
+  for (auto screen = visibleScreen(); screen; screen = screen->parent()) {
+    if (auto picker = std::dynamic_pointer_cast<ImagePickerController>(screen)) {
+      bool picked = picker->pick(file);
+      layout();
+      return picked;
+    }
+  }
+  return false;
+}
+
 // ---- Waiting
 
 void ScreenDriver::advance(double seconds) {
@@ -277,4 +325,4 @@ void ScreenDriver::settle() {
   layout();
 }
 
-}  // namespace platform::testing
+}  // namespace platform
