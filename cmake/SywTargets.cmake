@@ -8,7 +8,15 @@ include(GoogleTest)
 # - unity builds (syw_library(... UNITY)): folders of many small, alike files are compiled a few
 #   files at a time. Only for folders whose files keep their helpers distinct, since file-local
 #   names of one file are seen by the next in the same batch.
-option(SYW_PRECOMPILED_HEADERS "Precompile the standard, JSON and GoogleTest headers" ON)
+# Only the sanitizer build precompiles headers: with them GCC inlines a little differently, and
+# at -O3 that brought up false -Wstringop-overflow warnings in the standard headers.
+if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
+  set(SYW_PCH_DEFAULT ON)
+else()
+  set(SYW_PCH_DEFAULT OFF)
+endif()
+option(SYW_PRECOMPILED_HEADERS "Precompile the standard, JSON and GoogleTest headers"
+       ${SYW_PCH_DEFAULT})
 option(SYW_UNITY_BUILD "Compile the folders marked UNITY a batch of files at a time" ON)
 
 set(SYW_COMMON_HEADERS
