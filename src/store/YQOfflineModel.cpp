@@ -5,7 +5,7 @@
 #include "records/YQCourseResourceModel.h"
 #include "records/YQCourseSectionModel.h"
 #include "store/YQOfflineKeyManager.h"
-#include "store/YQPlayerModel.h"
+#include "player/YQPlayerModel.h"
 
 using namespace records;
 using Source = YQOfflineKeyManager::Source;

@@ -22,7 +22,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "records/YQContentModel.h"
-#include "store/DUDurodiFile.h"
+#include "player/DUDurodiFile.h"
 #include "store/YQOfflineManager.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include "store/YQAttachmentModel.h"
 #include "store/YQOfflineKeyManager.h"
 #include "store/YQOfflineModel.h"
-#include "store/YQPlayerModel.h"
+#include "player/YQPlayerModel.h"
 
 using Source = YQOfflineKeyManager::Source;
 using Record = std::shared_ptr<YQOfflineModel>;

@@ -25,7 +25,7 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "records/YQContentModel.h"
-#include "store/DUDurodiVideoPlayer.h"
+#include "player/DUDurodiVideoPlayer.h"
 #include "store/YQOfflineManager.h"
 #include "store/YQUserOfflineAudioPlayer.h"
 #include "store/YQUserOfflineCell.h"

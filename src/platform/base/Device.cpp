@@ -1,5 +1,6 @@
 #include "platform/base/Device.h"
 
+#include <sys/statvfs.h>
 #include <sys/utsname.h>
 
 namespace platform {
@@ -44,9 +45,27 @@ void Device::setSystem(std::optional<std::string> name, std::optional<std::strin
   systemVersion_ = std::move(version);
 }
 
+long long Device::freeDiskSpaceMiB() const {
+  {
+    std::lock_guard lock(mutex_);
+    if (freeDiskSpace_) return *freeDiskSpace_;
+  }
+  struct statvfs info {};
+  if (::statvfs("/var", &info) != 0) return 0;
+  const unsigned long long bytes = static_cast<unsigned long long>(info.f_bfree) *
+                                   static_cast<unsigned long long>(info.f_frsize);
+  return static_cast<long long>(bytes / 1048576ULL);
+}
+
+void Device::setFreeDiskSpaceMiB(std::optional<long long> mebibytes) {
+  std::lock_guard lock(mutex_);
+  freeDiskSpace_ = mebibytes;
+}
+
 void Device::reset() {
   setModelIdentifier(std::nullopt);
   setSystem(std::nullopt, std::nullopt);
+  setFreeDiskSpaceMiB(std::nullopt);
 }
 
 }  // namespace platform

@@ -20,6 +20,10 @@ class Device {
   // For tests: a value to answer instead of the system's (nothing: the system's again).
   void setModelIdentifier(std::optional<std::string> identifier);
   void setSystem(std::optional<std::string> name, std::optional<std::string> version);
+  // Free space of the application's disk in whole MiB, from the file system unless a test set
+  // a value.
+  long long freeDiskSpaceMiB() const;
+  void setFreeDiskSpaceMiB(std::optional<long long> mebibytes);
   void reset();
 
  private:
@@ -29,6 +33,7 @@ class Device {
   std::optional<std::string> modelIdentifier_;
   std::optional<std::string> systemName_;
   std::optional<std::string> systemVersion_;
+  std::optional<long long> freeDiskSpace_;
 };
 
 }  // namespace platform

@@ -8,7 +8,7 @@
 
 #include "platform/media/Player.h"
 #include "platform/ui/Geometry.h"
-#include "store/DUDurodiVideoModel.h"
+#include "player/DUDurodiVideoModel.h"
 
 namespace platform {
 class View;

@@ -1,4 +1,4 @@
-#include "store/DUDurodiVideoPlayer.h"
+#include "player/DUDurodiVideoPlayer.h"
 
 #include "foundation/YQTool.h"
 #include "platform/base/Text.h"
