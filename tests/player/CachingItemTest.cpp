@@ -209,7 +209,12 @@ TEST_F(CachingItemTest, ACancelledDownloadStopsAndIsNotCached) {
   EXPECT_EQ(loader->requestTask()->cacheLength, 30000u);
   EXPECT_FALSE(aa_cacheFileExistsWithURL(service.url("/a/slow.mp3")));
   EXPECT_EQ(service.requests("GET", "/a/slow.mp3").size(), 1u) << "no second download";
-  service.stop();
+  std::weak_ptr<DUDurodiAVURLAssetRequestTask> task = loader->requestTask();
+  player.reset();
+  item.reset();
+  loader.reset();
+  EXPECT_TRUE(MainQueue::shared().runUntil([&] { return task.expired(); }))
+      << "a cancelled download lets go once its transfer has ended";
 }
 
 TEST_F(CachingItemTest, TwoItemsOfOneAddressDownloadIntoTheirOwnFiles) {

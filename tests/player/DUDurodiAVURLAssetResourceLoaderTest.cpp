@@ -30,7 +30,14 @@ class DUDurodiAVURLAssetResourceLoaderTest : public ::testing::Test {
     service.on("GET", "/a/held.mp3", FakeAnswer::noAnswer());
     loader = std::make_shared<DUDurodiAVURLAssetResourceLoader>(service.url("/a/held.mp3"));
   }
-  void TearDown() override { service.stop(); }
+  void TearDown() override {
+    // A download lives until its transfer has ended.
+    std::weak_ptr<DUDurodiAVURLAssetRequestTask> task = loader->requestTask();
+    loader->cancleTask();
+    loader.reset();
+    EXPECT_TRUE(platform::MainQueue::shared().runUntil([&] { return task.expired(); }));
+    service.stop();
+  }
 
   std::shared_ptr<Asked> ask(std::int64_t offset, std::int64_t length, bool info = false) {
     auto asked = std::make_shared<Asked>();
