@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/YQPercentEncoding.h"
-#include "platform/base/Device.h"
 #include "platform/base/Crypto.h"
+#include "platform/base/Device.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Text.h"
 #include "platform/ui/AlertController.h"

@@ -62,10 +62,9 @@ void DUDurodiAVURLAssetRequestTask::start() {
   request.timeoutInterval = kTimeout;
   if (requestOffset != 0) {
     // An unknown end asks for the rest of the file.
-    request.setValue(fileLength > requestOffset
-                         ? "bytes=" + std::to_string(requestOffset) + "-" +
-                               std::to_string(fileLength - 1)
-                         : "bytes=" + std::to_string(requestOffset) + "-",
+    request.setValue(fileLength > requestOffset ? "bytes=" + std::to_string(requestOffset) + "-" +
+                                                      std::to_string(fileLength - 1)
+                                                : "bytes=" + std::to_string(requestOffset) + "-",
                      "Range");
   }
   auto configuration = platform::SessionConfiguration::defaultConfiguration();

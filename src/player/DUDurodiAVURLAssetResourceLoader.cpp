@@ -80,8 +80,7 @@ bool DUDurodiAVURLAssetResourceLoader::finishLoadingWithLoadingRequest(
     const ResourceLoadingRequest& constRequest) {
   auto& request = const_cast<ResourceLoadingRequest&>(constRequest);
   if (auto* info = request.contentInformationRequest()) {
-    info->contentType =
-        platform::TypeIdentifiers::preferredIdentifierForMIMEType(kContentMIMEType);
+    info->contentType = platform::TypeIdentifiers::preferredIdentifierForMIMEType(kContentMIMEType);
     info->byteRangeAccessSupported = true;
     info->contentLength = static_cast<std::int64_t>(task_->fileLength);
   }
@@ -100,8 +99,10 @@ bool DUDurodiAVURLAssetResourceLoader::finishLoadingWithLoadingRequest(
                    : task_->finished()   ? cachedEnd
                                          : std::numeric_limits<std::uint64_t>::max();
   } else {
-    const auto offset = static_cast<std::uint64_t>(std::max<std::int64_t>(data->requestedOffset(), 0));
-    const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(data->requestedLength(), 0));
+    const auto offset =
+        static_cast<std::uint64_t>(std::max<std::int64_t>(data->requestedOffset(), 0));
+    const auto length =
+        static_cast<std::uint64_t>(std::max<std::int64_t>(data->requestedLength(), 0));
     requestedEnd = length > std::numeric_limits<std::uint64_t>::max() - offset
                        ? std::numeric_limits<std::uint64_t>::max()
                        : offset + length;
@@ -126,8 +127,9 @@ void DUDurodiAVURLAssetResourceLoader::requestTaskDidUpdateCache() {
   auto listener = delegate.lock();
   if (!listener || !task_) return;
   if (task_->fileLength <= task_->requestOffset) return;  // the length is not known yet
-  listener->resourceLoader(*this, static_cast<double>(task_->cacheLength) /
-                                      static_cast<double>(task_->fileLength - task_->requestOffset));
+  listener->resourceLoader(*this,
+                           static_cast<double>(task_->cacheLength) /
+                               static_cast<double>(task_->fileLength - task_->requestOffset));
 }
 
 void DUDurodiAVURLAssetResourceLoader::requestTaskDidFinishLoadingWithCache(bool) {
@@ -147,6 +149,7 @@ void DUDurodiAVURLAssetResourceLoader::failUnanswerable() {
   processRequestList();
   const auto pending = std::exchange(requestList_, {});
   for (const auto& request : pending) {
-    if (!request->isFinished() && !request->isCancelled()) request->finishLoadingWithError(*failure_);
+    if (!request->isFinished() && !request->isCancelled())
+      request->finishLoadingWithError(*failure_);
   }
 }

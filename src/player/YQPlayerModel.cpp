@@ -17,26 +17,25 @@ records::Text addressFrom(const records::Text& text) {
 }  // namespace
 
 const records::RecordType& YQPlayerModel::declaration() {
-  static const auto type =
-      records::RecordType::declare<YQPlayerModel>(
-          "YQPlayerModel",
-          {
-              Field::local("content_id", &YQPlayerModel::content_id),
-              Field::local("type", &YQPlayerModel::type),
-              Field::local("title", &YQPlayerModel::title),
-              Field::local("cover_url", &YQPlayerModel::cover_url),
-              Field::local("audio_url", &YQPlayerModel::audio_url),
-              Field::local("lrc_url", &YQPlayerModel::lrc_url),
-              Field::local("video_url_f0", &YQPlayerModel::video_url_f0),
-              Field::local("video_url_f10", &YQPlayerModel::video_url_f10),
-              Field::local("video_url_f20", &YQPlayerModel::video_url_f20),
-              Field::local("video_url_f30", &YQPlayerModel::video_url_f30),
-              Field::local("duration", &YQPlayerModel::duration),
-              Field::local("share_url", &YQPlayerModel::share_url),
-              Field::local("invisible", &YQPlayerModel::invisible),
-              Field::local("playing", &YQPlayerModel::playing),
-          })
-          .identifiedBy({"title", "type", "invisible", "playing"});
+  static const auto type = records::RecordType::declare<YQPlayerModel>(
+                               "YQPlayerModel",
+                               {
+                                   Field::local("content_id", &YQPlayerModel::content_id),
+                                   Field::local("type", &YQPlayerModel::type),
+                                   Field::local("title", &YQPlayerModel::title),
+                                   Field::local("cover_url", &YQPlayerModel::cover_url),
+                                   Field::local("audio_url", &YQPlayerModel::audio_url),
+                                   Field::local("lrc_url", &YQPlayerModel::lrc_url),
+                                   Field::local("video_url_f0", &YQPlayerModel::video_url_f0),
+                                   Field::local("video_url_f10", &YQPlayerModel::video_url_f10),
+                                   Field::local("video_url_f20", &YQPlayerModel::video_url_f20),
+                                   Field::local("video_url_f30", &YQPlayerModel::video_url_f30),
+                                   Field::local("duration", &YQPlayerModel::duration),
+                                   Field::local("share_url", &YQPlayerModel::share_url),
+                                   Field::local("invisible", &YQPlayerModel::invisible),
+                                   Field::local("playing", &YQPlayerModel::playing),
+                               })
+                               .identifiedBy({"title", "type", "invisible", "playing"});
   return type;
 }
 

@@ -124,10 +124,10 @@ TEST_F(CachingItemTest, AStreamingItemPlaysWhileItDownloadsAndLeavesACachedCopy)
 
 TEST_F(CachingItemTest, TheTotalComesFromContentRangeOrTheLength) {
   const std::string total = std::to_string(mp3.size());
-  service.on("GET", "/a/ranged.mp3",
-             FakeAnswer::text(mp3, 200, "audio/mpeg")
-                 .withHeader("Content-Range", "bytes 0-" + std::to_string(mp3.size() - 1) + "/" +
-                                                  total));
+  service.on(
+      "GET", "/a/ranged.mp3",
+      FakeAnswer::text(mp3, 200, "audio/mpeg")
+          .withHeader("Content-Range", "bytes 0-" + std::to_string(mp3.size() - 1) + "/" + total));
   service.serveFile("/a/plain.mp3", mp3, FakeService::FileOptions().withType("audio/mpeg"));
   for (const char* path : {"/a/ranged.mp3", "/a/plain.mp3"}) {
     auto item = aa_playerItemWithURL(service.url(path), progress);

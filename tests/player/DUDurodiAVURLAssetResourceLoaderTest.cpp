@@ -1,5 +1,3 @@
-#include "player/DUDurodiAVURLAssetResourceLoader.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/base/MainQueue.h"
@@ -7,6 +5,7 @@
 #include "platform/media/TypeIdentifiers.h"
 #include "platform/testing/FakeService.h"
 #include "platform/testing/TestHome.h"
+#include "player/DUDurodiAVURLAssetResourceLoader.h"
 #include "player/DUDurodiFile.h"
 
 using platform::ResourceLoadingRequest;

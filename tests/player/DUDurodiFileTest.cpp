@@ -1,9 +1,8 @@
-#include "player/DUDurodiFile.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/base/Crypto.h"
 #include "platform/testing/TestHome.h"
+#include "player/DUDurodiFile.h"
 
 using platform::Crypto;
 
