@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 #include "foundation/YQGlobalConfig.h"
@@ -13,8 +14,14 @@
 #include "platform/base/MainQueue.h"
 #include "platform/base/Text.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/services/CloudVideoUploadClient.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Window.h"
 #include "records/Conversions.h"
 #include "service/YQCommonApi.h"
+#include "service/YQLogManager.h"
 
 using nlohmann::json;
 
@@ -228,4 +235,96 @@ std::vector<DUDurodiVideoModel> YQTXYViewModel::sortSource(
                      return a.typeLevel < b.typeLevel;
                    });
   return sources;
+}
+
+namespace {
+
+std::string pathOfAddress(const std::string& url) {
+  const auto scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  const auto slash = url.find('/', scheme + 3);
+  if (slash == std::string::npos) return "/";
+  return url.substr(slash, url.find_first_of("?#", slash) - slash);
+}
+
+std::string currentMonth() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y%m", &local);
+  return text;
+}
+
+}  // namespace
+
+void YQTXYViewModel::uploadVideoWithPath(const std::string& fileURL) {
+  if (!enable_) {
+    platform::Log::debug("当前微视频服务不可用");
+    return;
+  }
+  auto window = platform::Application::shared().keyWindow();
+  if (window) {
+    hud_ = platform::ProgressHUD::showAdded(window, true);
+    hud_->setMode(platform::ProgressHUDMode::Indeterminate);
+    hud_->setOffset({0, -100});
+    hud_->label()->setText("视频上传中...");
+  }
+  platform::CloudVideoUploadClient::Upload upload;
+  upload.cloudType = 2;
+  upload.persistenceId = "com.syw.videoupload";
+  upload.appId = appID_.value_or("");
+  upload.filePath =
+      platform::Text::startsWith(fileURL, "file://") ? pathOfAddress(fileURL) : fileURL;
+  upload.sign = sign_.value_or("");
+  upload.bucket = bucket_.value_or("");
+  upload.folder = "/syw/" + currentMonth() + "/";
+  upload.title = "书芽屋日记视频";
+  upload.reviewCheck = false;
+  std::weak_ptr<YQTXYViewModel> weak = weak_from_this();
+  // The kit calls back on threads of its own; the overlay and callers live on the main queue.
+  platform::CloudVideoUploadClient::shared().upload(
+      upload,
+      [weak](const platform::CloudVideoUploadClient::Result& result) {
+        platform::MainQueue::shared().async([weak, result] {
+          YQLogManager::manager().addBuglog("upload return=" + std::to_string(result.retCode) +
+                                            ",msg=" + result.message +
+                                            ",fileUrl=" + result.fileURL.value_or("(null)") +
+                                            ",fileid= " + result.fileId.value_or("(null)"));
+          auto self = weak.lock();
+          if (!self) return;
+          if (self->hud_) {
+            self->hud_->label()->setText("视频已上传");
+            self->hud_->hideAnimated(true, 0.5);
+          }
+          if (self->uploadSuccess && result.fileURL) {
+            self->uploadSuccess(pathOfAddress(*result.fileURL));
+          }
+        });
+      },
+      [weak](std::int64_t sent, std::int64_t total) {
+        platform::MainQueue::shared().async([weak, sent, total] {
+          auto self = weak.lock();
+          if (!self || !self->hud_) return;
+          const double fraction =
+              total > 0 ? static_cast<double>(sent) / static_cast<double>(total) : 0;
+          self->hud_->setProgress(fraction);
+        });
+      },
+      [weak](int state) {
+        if (state != platform::CloudVideoUploadClient::kStateFailed) return;
+        platform::MainQueue::shared().async([weak] {
+          auto self = weak.lock();
+          if (!self) return;
+          if (self->hud_) {
+            self->hud_->label()->setText("视频上传失败");
+            self->hud_->setMode(platform::ProgressHUDMode::Text);
+            self->hud_->hideAnimated(true, 0.5);
+          }
+          if (self->failure) {
+            self->failure(platform::Error("com.syw.txyvideo", -10086, "微视频上传失败",
+                                          {{"message", "微视频上传失败"}}));
+          }
+        });
+      });
 }

@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/Error.h"
 #include "platform/net/HttpSession.h"
 #include "player/DUDurodiVideoModel.h"
 #include "player/YQTXYVideoPlayModel.h"
 
 class YQCommonApi;
+namespace platform {
+class ProgressHUD;
+}
 
 // The client of the cloud video service: its credentials (through the application's service,
 // cached in the settings until they expire), play addresses by file id (relayed by the
@@ -44,6 +48,14 @@ class YQTXYViewModel : public std::enable_shared_from_this<YQTXYViewModel> {
                                std::function<void(nlohmann::json)> done);
   void videoPlayInfoWithPath(const std::string& path,
                              std::function<void(std::shared_ptr<YQTXYVideoPlayModel>)> done);
+  // Uploads a video file (an address or a path) to the cloud video service with a progress
+  // overlay on the key window.
+  void uploadVideoWithPath(const std::string& fileURL);
+  void cancelUpload() {}
+  std::function<void(const std::string& path)> uploadSuccess;
+  std::function<void(const platform::Error&)> failure;
+  const std::shared_ptr<platform::ProgressHUD>& hud() const { return hud_; }
+
   // Ascending by level, equal levels kept in their order.
   static std::vector<DUDurodiVideoModel> sortSource(std::vector<DUDurodiVideoModel> sources);
 
@@ -53,5 +65,5 @@ class YQTXYViewModel : public std::enable_shared_from_this<YQTXYViewModel> {
   std::optional<std::string> appID_, sign_, bucket_;
   bool enable_ = false;
   std::unique_ptr<YQCommonApi> api_;
-  std::shared_ptr<platform::HttpSession> session_;
+  std::shared_ptr<platform::ProgressHUD> hud_;
 };

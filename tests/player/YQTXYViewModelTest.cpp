@@ -6,6 +6,7 @@
 #include "platform/base/Config.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/services/RecordingCloudVideoUploadClient.h"
 #include "platform/testing/FakeService.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
@@ -195,6 +196,55 @@ TEST(YQTXYViewModelSortTest, SourcesAreSortedByLevelKeepingTies) {
   for (const auto& s : sorted) labels.push_back(*s.type);
   EXPECT_EQ(labels, (std::vector<std::string>{"标清", "标清2", "高清", "超清"}));
   EXPECT_TRUE(YQTXYViewModel::sortSource({}).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(YQTXYViewModelTest, UploadsGoToTheCloudClientWithProgressAndOutcome) {
+  auto recording = std::make_shared<platform::RecordingCloudVideoUploadClient>();
+  platform::CloudVideoUploadClient::install(recording);
+  auto window = std::make_shared<platform::Window>(platform::Display::main().bounds());
+  window->setRootViewController(std::make_shared<platform::ViewController>());
+  window->makeKeyAndVisible();
+
+  auto disabled = std::make_shared<YQTXYViewModel>();
+  disabled->uploadVideoWithPath("file:///tmp/a.mp4");
+  EXPECT_TRUE(recording->uploads().empty()) << "not enabled: nothing";
+
+  auto model = ready();
+  std::vector<std::string> uploaded;
+  std::vector<long> failures;
+  model->uploadSuccess = [&](const std::string& path) { uploaded.push_back(path); };
+  model->failure = [&](const platform::Error& error) { failures.push_back(error.code()); };
+  model->uploadVideoWithPath("file:///tmp/diary.mp4");
+  ASSERT_EQ(recording->uploads().size(), 1u);
+  const auto& upload = recording->uploads()[0].upload;
+  EXPECT_EQ(upload.filePath, "/tmp/diary.mp4");
+  EXPECT_EQ(upload.sign, "SIG");
+  EXPECT_EQ(upload.bucket, "bkt");
+  EXPECT_EQ(upload.appId, "1250");
+  EXPECT_EQ(upload.title, "书芽屋日记视频");
+  EXPECT_EQ(upload.folder.substr(0, 5), "/syw/");
+  ASSERT_TRUE(model->hud());
+  EXPECT_EQ(model->hud()->label()->text(), "视频上传中...");
+
+  recording->report(0, 50, 200);
+  screen.settle();
+  EXPECT_DOUBLE_EQ(model->hud()->progress(), 0.25);
+  recording->complete(0, {0, "ok", "https://vod.example/v/diary.mp4?sig=1", "f1"});
+  screen.settle();
+  EXPECT_EQ(model->hud()->label()->text(), "视频已上传");
+  EXPECT_EQ(uploaded, std::vector<std::string>{"/v/diary.mp4"});
+
+  model->uploadVideoWithPath("file:///tmp/second.mp4");
+  recording->changeState(1, 3);
+  recording->changeState(1, platform::CloudVideoUploadClient::kStateFailed);
+  screen.settle();
+  EXPECT_EQ(failures, std::vector<long>{-10086});
+  EXPECT_EQ(model->hud()->label()->text(), "视频上传失败");
+  platform::CloudVideoUploadClient::install(nullptr);
 }
 
 }  // namespace
