@@ -5,6 +5,7 @@
 #include "foundation/YQDBManager.h"
 #include "platform/base/Archiver.h"
 #include "platform/testing/TestHome.h"
+#include "player/YQPlayerModel.h"
 #include "records/YQContentDetailModel.h"
 #include "records/YQContentModel.h"
 #include "records/YQCourseContentModel.h"
@@ -13,7 +14,6 @@
 #include "store/YQAttachmentModel.h"
 #include "store/YQOfflineKeyManager.h"
 #include "store/YQOfflineModel.h"
-#include "store/YQPlayerModel.h"
 
 using Source = YQOfflineKeyManager::Source;
 using Record = std::shared_ptr<YQOfflineModel>;
