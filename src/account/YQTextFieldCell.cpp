@@ -7,6 +7,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextMetrics.h"
+#include "platform/ui/Unicode.h"
 
 YQTextFieldCell::YQTextFieldCell(platform::TableViewCellStyle, std::string reuseIdentifier)
     : TableViewCell(platform::TableViewCellStyle::Default, std::move(reuseIdentifier)),
@@ -17,8 +18,17 @@ YQTextFieldCell::YQTextFieldCell(platform::TableViewCellStyle, std::string reuse
   textField_->setFont(platform::Font::system(16));
   textField_->setTextColor(yq_titleColor());
   textField_->setReturnKeyType(platform::ReturnKeyType::Done);
-  rules_->textLength = 30;
+  // The cell cuts by itself, so that the cut text is reported too.
+  rules_->textLength = -1;
   rules_->attach(textField_, rules_);
+  rules_->didEditingChange = [this](const std::string& text) {
+    if (!textField_->markedText() && textLength_ >= 0 &&
+        YQAccountTextFieldRules::utf16Length(text) > static_cast<std::size_t>(textLength_)) {
+      textField_->setText(
+          platform::Unicode::utf16Prefix(text, static_cast<std::size_t>(textLength_)));
+    }
+    if (didEditingChanged_) didEditingChanged_(textField_->text());
+  };
 
   leftLabel_->setFont(platform::Font::system(16));
   leftLabel_->setTextColor(platform::Color::rgb(0x1A, 0x1A, 0x1A));
@@ -57,11 +67,11 @@ void YQTextFieldCell::setLeftTitle(std::optional<std::string> title) {
   leftView_->setNeedsLayout();
 }
 
-long YQTextFieldCell::textLength() const { return rules_->textLength; }
-void YQTextFieldCell::setTextLength(long length) { rules_->textLength = length; }
+long YQTextFieldCell::textLength() const { return textLength_; }
+void YQTextFieldCell::setTextLength(long length) { textLength_ = length; }
 
 void YQTextFieldCell::setDidEditingChanged(TextCallback callback) {
-  rules_->didEditingChange = std::move(callback);
+  didEditingChanged_ = std::move(callback);
 }
 
 void YQTextFieldCell::setDidEndEditing(TextCallback callback) {

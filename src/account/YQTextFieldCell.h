@@ -14,7 +14,7 @@ class TextField;
 }  // namespace platform
 
 // A titled entry row: the title sits at the left inside the field, the field fills the cell.
-// Text beyond the length limit is cut without a message.
+// Text beyond the length limit is cut without a message, and the cut text is reported.
 class YQTextFieldCell : public platform::TableViewCell {
  public:
   using TextCallback = std::function<void(const std::string&)>;
@@ -45,4 +45,6 @@ class YQTextFieldCell : public platform::TableViewCell {
   std::shared_ptr<platform::Label> leftLabel_;
   std::shared_ptr<YQAccountTextFieldRules> rules_;
   std::optional<std::string> leftTitle_;
+  long textLength_ = 30;
+  TextCallback didEditingChanged_;
 };
