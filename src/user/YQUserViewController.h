@@ -1,11 +1,19 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/ui/ViewController.h"
+
+namespace platform {
+class Button;
+class Control;
+}  // namespace platform
 
 enum class YQTableViewStyle { Plain, Grouped };
 
 // The user centre, root of the "我的" tab (a stand-in until the user centre lands; it becomes a
-// table screen then).
+// table screen then). Until then it carries the two account rows of the settings: the mobile
+// number and the password change.
 class YQUserViewController : public platform::ViewController {
  public:
   explicit YQUserViewController(YQTableViewStyle style);
@@ -14,7 +22,16 @@ class YQUserViewController : public platform::ViewController {
   void reloadBabyData();
   int reloadCount() const { return reloadCount_; }
 
+  void viewDidLoad() override;
+  // Opens the mobile binding only while the stored user has no valid number.
+  void mobileAction(platform::Control& sender);
+  void changePasswordAction(platform::Control& sender);
+  const std::shared_ptr<platform::Button>& mobileButton();
+  const std::shared_ptr<platform::Button>& changePasswordButton();
+
  private:
+  std::shared_ptr<platform::Button> mobileButton_;
+  std::shared_ptr<platform::Button> changePasswordButton_;
   YQTableViewStyle style_;
   int reloadCount_ = 0;
 };
