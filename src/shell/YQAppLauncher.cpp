@@ -56,15 +56,20 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
   if (command == "dump" || command.empty()) {
   } else if (command == "tap") {
     // The view that shows the text, else the one that shows the image of that name.
-    auto view = d.findText(argument);
-    if (!view) view = d.findImage(argument);
-    if (!view) {
+    // A title may repeat a button's text: the first of them that takes the touch counts.
+    auto views = d.findAll({.text = argument});
+    if (views.empty()) views = d.findAll({.image = argument});
+    if (views.empty()) {
       error = "nothing shows \"" + argument + "\"";
       return false;
     }
-    auto touch = d.tap(view);
-    ok = touch.delivered;
-    if (!ok) error = "the tap did not arrive: " + touch.reason;
+    ok = false;
+    for (const auto& view : views) {
+      auto touch = d.tap(view);
+      ok = touch.delivered;
+      if (ok) break;
+      error = "the tap did not arrive: " + touch.reason;
+    }
   } else if (command == "swipe") {
     // A finger moving left shows what lies to the right (the next page), up what lies below.
     auto scroll = d.findClass<platform::ScrollView>();
@@ -81,7 +86,12 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
     ok = touch.delivered;
     if (!ok) error = "the swipe did not arrive: " + touch.reason;
   } else if (command == "type") {
-    auto field = d.find({.className = "TextField"});
+    // The field being edited takes the text; else the first one.
+    std::shared_ptr<platform::View> field;
+    for (const auto& candidate : d.findAll({.className = "TextField"})) {
+      if (candidate->isFirstResponder()) field = candidate;
+    }
+    if (!field) field = d.find({.className = "TextField"});
     if (!field) field = d.find({.className = "TextView"});
     ok = field && d.type(field, argument);
     if (!ok) error = "no text field takes the text";
