@@ -36,16 +36,21 @@ platform::TouchResult tap(platform::ScreenDriver& d, const std::string& argument
       what = platform::Text::trim(what.substr(0, what.size() - x.size()));
     }
   }
-  auto view = d.findText(what);
-  if (!view) view = d.findImage(what);
-  if (!view) view = d.findName(what);
-  if (!view && !point) {
+  // A title may repeat a button's text: the first view that takes the touch counts.
+  auto views = d.findAll({.text = what});
+  if (views.empty()) views = d.findAll({.image = what});
+  if (views.empty()) views = d.findAll({.name = what});
+  if (views.empty() && !point) {
     auto link = d.tapLink(what);
     if (link.delivered) return link;
   }
-  if (!view) return {false, "nothing shows \"" + what + "\"", nullptr};
-  auto touch = point ? d.tap(view, *point) : d.tap(view);
-  if (!touch.delivered) touch.reason = "the tap did not arrive: " + touch.reason;
+  if (views.empty()) return {false, "nothing shows \"" + what + "\"", nullptr};
+  platform::TouchResult touch;
+  for (const auto& view : views) {
+    touch = point ? d.tap(view, *point) : d.tap(view);
+    if (touch.delivered) return touch;
+  }
+  touch.reason = "the tap did not arrive: " + touch.reason;
   return touch;
 }
 }  // namespace

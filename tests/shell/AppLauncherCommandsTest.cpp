@@ -12,8 +12,10 @@
 #include "platform/testing/FakeService.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/LinkLabel.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
@@ -87,6 +89,23 @@ TEST(YQAppLauncherCommands, TapsByNameAtAPointAndByLinkText) {
   EXPECT_EQ(world.taps[0], (platform::Point{50, 50}));
   EXPECT_EQ(world.taps[1], (platform::Point{10, 80}));
   EXPECT_EQ(world.links, std::vector<std::string>{"tel:4000"});
+}
+
+TEST(YQAppLauncherCommands, ATapGoesToTheFirstViewOfTheTextThatTakesIt) {
+  CommandWorld world;
+  // A title that repeats the button's text and takes no touch comes first.
+  auto title = std::make_shared<platform::Label>("登录");
+  title->setFrame({20, 30, 100, 30});
+  int pressed = 0;
+  auto button = platform::Button::make();
+  button->setTitle("登录");
+  button->setFrame({20, 400, 100, 40});
+  button->addTarget([&](platform::Control&) { ++pressed; }, platform::ControlEventTouchUpInside);
+  world.screen->view()->addSubview(title);
+  world.screen->view()->addSubview(button);
+  world.launcher.settle();
+  ASSERT_TRUE(world.run("tap 登录"));
+  EXPECT_EQ(pressed, 1);
 }
 
 TEST(YQAppLauncherCommands, TypeGoesToTheFocusedFieldAndReturnPressesItsKey) {
