@@ -8,6 +8,7 @@
 struct DUDurodiVideoModel {
   std::string type;
   std::optional<std::string> sourceURL;
+  int typeLevel = 0;  // higher is sharper
 
   bool operator==(const DUDurodiVideoModel&) const = default;
 };

@@ -31,6 +31,48 @@ void DUDurodiVideoPlayer::stop() {
   if (player_) player_->pause();
   player_.reset();
   item_.reset();
+  begun_ = false;
+  if (isPlaying) isPlaying = false;
+  currentTime = 0.0;
+}
+
+void DUDurodiVideoPlayer::play() {
+  if (!player_) return;
+  player_->play();
+  isPlaying = true;
+  auto delegate = delegate_.lock();
+  if (!begun_) {
+    begun_ = true;
+    if (delegate) delegate->videoPlayerDidBeginPlay(*this);
+  } else if (delegate) {
+    delegate->videoPlayerPlayingState(*this, true);
+  }
+}
+
+void DUDurodiVideoPlayer::pause() {
+  if (!player_) return;
+  player_->pause();
+  isPlaying = false;
+  if (auto delegate = delegate_.lock()) delegate->videoPlayerPlayingState(*this, false);
+}
+
+void DUDurodiVideoPlayer::cancelPlay() {
+  pause();
+  stop();
+}
+
+void DUDurodiVideoPlayer::fullScreenMode() { isFullScreenMode = !isFullScreenMode.get(); }
+
+void DUDurodiVideoPlayer::itemDidReachEnd() {
+  if (!player_) return;
+  player_->pause();
+  isPlaying = false;
+  currentTime = 0.0;
+  if (auto delegate = delegate_.lock()) delegate->videoPlayerDidEndPlay(*this);
+}
+
+void DUDurodiVideoPlayer::setPlayingTime(double seconds) {
+  if (player_) currentTime = seconds;
 }
 
 void DUDurodiVideoPlayer::showInWindow() {
@@ -64,7 +106,7 @@ void DUDurodiVideoPlayer::playSourceAtIndex(std::size_t index) {
     }
   });
   player_ = platform::Player::withItem(item_);
-  player_->play();
+  if (autoPlaying_) play();
 }
 
 void DUDurodiVideoPlayer::showDamagedFileAlert() {

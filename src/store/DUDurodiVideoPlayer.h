@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Observable.h"
 #include "platform/media/Player.h"
 #include "platform/ui/Geometry.h"
 #include "store/DUDurodiVideoModel.h"
+#include "store/DUDurodiVideoPlayerDelegate.h"
 
 namespace platform {
 class View;
@@ -43,7 +45,30 @@ class DUDurodiVideoPlayer : public std::enable_shared_from_this<DUDurodiVideoPla
   void dismiss();
 
   const std::shared_ptr<platform::Player>& player() const { return player_; }
-  bool autoplay() const { return true; }
+  bool autoplay() const { return autoPlaying_; }
+  void setAutoPlaying(bool autoPlaying) { autoPlaying_ = autoPlaying; }
+  bool hideTopViewWhenOutFullScreen() const { return hideTopViewWhenOutFullScreen_; }
+  void setHideTopViewWhenOutFullScreen(bool hide) { hideTopViewWhenOutFullScreen_ = hide; }
+  void setDelegate(const std::shared_ptr<DUDurodiVideoPlayerDelegate>& delegate) {
+    delegate_ = delegate;
+  }
+
+  // Play and pause the current item (nothing without one).
+  void play();
+  void pause();
+  // Stops and drops the item (one more pause is reported).
+  void cancelPlay();
+  // Enters full screen, or leaves it when in it.
+  void fullScreenMode();
+  // The current item reached its end.
+  void itemDidReachEnd();
+  // Moves the position of a playing item (the player's clock in tests).
+  void setPlayingTime(double seconds);
+
+  platform::Observable<bool> isPlaying{false};
+  platform::Observable<bool> isFullScreenMode{false};
+  platform::Observable<double> currentTime{0.0};
+  platform::Observable<double> duration{0.0};
 
  private:
   void stop();
@@ -57,4 +82,8 @@ class DUDurodiVideoPlayer : public std::enable_shared_from_this<DUDurodiVideoPla
   bool windowMode_ = false;
   std::shared_ptr<platform::Player> player_;
   std::shared_ptr<platform::PlayerItem> item_;
+  bool autoPlaying_ = true;
+  bool hideTopViewWhenOutFullScreen_ = false;
+  bool begun_ = false;
+  std::weak_ptr<DUDurodiVideoPlayerDelegate> delegate_;
 };
