@@ -32,6 +32,7 @@ void DUDurodiVideoPlayer::stop() {
   player_.reset();
   item_.reset();
   begun_ = false;
+  currentIndex_.reset();
   if (isPlaying) isPlaying = false;
   currentTime = 0.0;
 }
@@ -89,7 +90,9 @@ void DUDurodiVideoPlayer::showInWindow() {
   windowMode_ = true;
 }
 
-void DUDurodiVideoPlayer::playSourceAtIndex(std::size_t index) {
+void DUDurodiVideoPlayer::playSourceAtIndex(std::size_t index) { playSourceAtIndex(index, 0); }
+
+void DUDurodiVideoPlayer::playSourceAtIndex(std::size_t index, double seekTime) {
   if (sources_.empty()) return;
   if (index >= sources_.size()) index = 0;
   const auto& url = sources_[index].sourceURL;
@@ -106,6 +109,9 @@ void DUDurodiVideoPlayer::playSourceAtIndex(std::size_t index) {
     }
   });
   player_ = platform::Player::withItem(item_);
+  currentIndex_ = index;
+  if (seekTime > 0) player_->seekTo(seekTime);
+  currentTime = seekTime;
   if (autoPlaying_) play();
 }
 

@@ -42,6 +42,9 @@ class DUDurodiVideoPlayer : public std::enable_shared_from_this<DUDurodiVideoPla
   void showInWindow();
   // Plays the source from its start (index outside the list: the first).
   void playSourceAtIndex(std::size_t index);
+  // The same, from `seekTime` seconds into the item.
+  void playSourceAtIndex(std::size_t index, double seekTime);
+  std::optional<std::size_t> currentSourceIndex() const { return currentIndex_; }
   void dismiss();
 
   const std::shared_ptr<platform::Player>& player() const { return player_; }
@@ -85,5 +88,6 @@ class DUDurodiVideoPlayer : public std::enable_shared_from_this<DUDurodiVideoPla
   bool autoPlaying_ = true;
   bool hideTopViewWhenOutFullScreen_ = false;
   bool begun_ = false;
+  std::optional<std::size_t> currentIndex_;
   std::weak_ptr<DUDurodiVideoPlayerDelegate> delegate_;
 };
