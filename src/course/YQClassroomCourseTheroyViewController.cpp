@@ -231,8 +231,8 @@ void YQClassroomCourseTheroyViewController::loadCourses() {
                             auto self = weak.lock();
                             if (!self) return;
                             // Without a list (a failure, or the call cancelled on leaving) the
-                            // screen keeps what it shows, so a failed refresh neither empties it
-                            // nor caches an empty list.
+                            // screen keeps its rows, cursor and grouping, so a failed refresh
+                            // neither empties it nor caches an empty list.
                             if (list) {
                               if (self->currentPage_ == "1") self->courses_.clear();
                               self->courses_.insert(self->courses_.end(), list->begin(),
@@ -247,9 +247,6 @@ void YQClassroomCourseTheroyViewController::loadCourses() {
                                 self->updateViews();
                                 self->tableView()->reloadData();
                               }
-                            } else if (!next.empty() && next != "(null)") {
-                              // Another status: the service's cursor is asked for on the next pull.
-                              self->currentPage_ = next;
                             }
                             if (self->footer_) {
                               self->footer_->endRefreshing();

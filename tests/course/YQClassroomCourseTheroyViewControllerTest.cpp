@@ -306,3 +306,21 @@ TEST(TheoryScreen, TheDelayedRefreshRunsAfterTheScreenIsCovered) {
   EXPECT_EQ(f.askedPages().size(), 2u) << "the courses are fetched again";
   EXPECT_EQ(f.theoryRequests(), 1u) << "but not the theory without a service object";
 }
+
+TEST(TheoryScreen, AFailedPageKeepsItsCursorForTheNextPull) {
+  TheoryFixture f;
+  f.answerTheory(theoryAnswer());
+  f.answerCourses("1", coursesAnswer({theoryCourse(1, "0")}, 2));
+  f.answerCourses("2", {{"code", "Busy"}, {"next_page", 7}}, 503);
+  auto screen = f.open();
+  screen->loadMoreFooter()->beginRefreshing();
+  TheoryFixture::waitForAnswers();
+  EXPECT_EQ(screen->currentPage(), "2");
+  EXPECT_EQ(names(screen->courses()), std::vector<std::string>{"course 1"});
+  EXPECT_TRUE(screen->loadMoreFooter()->isEnabled());
+  f.answerCourses("2", coursesAnswer({theoryCourse(2, "0")}, -1));
+  screen->loadMoreFooter()->beginRefreshing();
+  TheoryFixture::waitForAnswers();
+  EXPECT_EQ(f.askedPages(), (std::vector<std::string>{"1", "2", "2"}));
+  EXPECT_EQ(names(screen->courses()), (std::vector<std::string>{"course 1", "course 2"}));
+}
