@@ -127,7 +127,10 @@ void YQClassroomCourseTheroyViewController::viewWillAppear(bool animated) {
   platform::StatisticsClient::shared().beginLogPageView(kPageName);
 }
 
+void YQClassroomCourseTheroyViewController::viewDidAppear(bool) { titleView()->startAnimating(); }
+
 void YQClassroomCourseTheroyViewController::viewWillDisappear(bool animated) {
+  titleView()->stopAnimating();
   platform::Application::shared().setStatusBarStyle(platform::StatusBarStyle::Default, animated);
   api_.reset();
   writeCache();

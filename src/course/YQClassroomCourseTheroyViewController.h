@@ -66,6 +66,7 @@ class YQClassroomCourseTheroyViewController : public platform::ViewController,
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
 
   // Actions.
