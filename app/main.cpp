@@ -21,7 +21,9 @@ void printUsage() {
                "                    (default: $XDG_DATA_HOME/syw or ~/.local/share/syw)\n"
                "  --open-url URL    deliver a link (syw://yw/...) as the system would\n"
                "  --interactive     read commands from standard input, one a line:\n"
-               "                    tap TEXT (a text or an image name), type TEXT,\n"
+               "                    tap TEXT [X Y] (a text, image, view or link name;\n"
+               "                    X Y: a point inside it), type TEXT (into the field\n"
+               "                    being edited, else the first), return,\n"
                "                    swipe left|right|up|down, back, alert ACTION,\n"
                "                    wait SECONDS, open-url URL, dump\n";
 }

@@ -1,14 +1,17 @@
 // Speed of the HTTP client against a FakeService on loopback: many small JSON calls at once,
 // and one large download to a temporary file.
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 
 #include "platform/base/Folders.h"
+#include "platform/base/MainQueue.h"
 #include "platform/net/HttpSession.h"
 #include "platform/testing/FakeService.h"
+#include "service/YQApiRuquest.h"
 
 namespace {
 
@@ -105,5 +108,77 @@ void BM_LargeDownload(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
 }
 BENCHMARK(BM_LargeDownload)->Arg(64)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One service call as the application makes it (runner, shared session, engine, answer decoded
+// and handed to the main queue), one after another; against the raw library below.
+const nlohmann::json& courseMapAnswer() {
+  static const nlohmann::json answer = {{"items", {{{"id", 1}, {"title", "Peppa"}}}},
+                                        {"next", "-1"}};
+  return answer;
+}
+
+void BM_ServiceCall(benchmark::State& state) {
+  BenchHome home;
+  FakeService service;
+  service.on("GET", "/syw/v2/babies/4/coursemap", FakeAnswer::json(courseMapAnswer()));
+  auto& main = platform::MainQueue::shared();
+  main.useRealClock();
+  int failures = 0;
+  for (auto _ : state) {
+    platform::HttpRequest request(service.url("/syw/v2/babies/4/coursemap"));
+    request.setValue("application/json", "Content-Type");
+    request.timeoutInterval = 30;
+    auto runner = YQApiRuquest::initWithRequest(std::move(request));
+    bool done = false;
+    runner->setSuccess([&](int status, const nlohmann::json& object) {
+      if (status != 200 || !object.is_object()) ++failures;
+      done = true;
+    });
+    runner->setFailure([&](const platform::Error&) {
+      ++failures;
+      done = true;
+    });
+    runner->start();
+    main.runUntil([&] { return done; });
+  }
+  state.counters["failures"] = failures;
+}
+BENCHMARK(BM_ServiceCall)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+size_t appendBody(char* data, size_t size, size_t count, void* body) {
+  static_cast<std::string*>(body)->append(data, size * count);
+  return size * count;
+}
+
+// The raw baseline: one curl handle kept between calls (so its connection is reused), the
+// answer parsed as JSON.
+void BM_RawCurlCall(benchmark::State& state) {
+  BenchHome home;
+  FakeService service;
+  service.on("GET", "/syw/v2/babies/4/coursemap", FakeAnswer::json(courseMapAnswer()));
+  CURL* curl = curl_easy_init();
+  const std::string url = service.url("/syw/v2/babies/4/coursemap");
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  std::string body;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+  int failures = 0;
+  for (auto _ : state) {
+    body.clear();
+    long status = 0;
+    if (curl_easy_perform(curl) != CURLE_OK) ++failures;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    auto object = nlohmann::json::parse(body, nullptr, false);
+    if (status != 200 || !object.is_object()) ++failures;
+    benchmark::DoNotOptimize(object);
+  }
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  state.counters["failures"] = failures;
+}
+BENCHMARK(BM_RawCurlCall)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,8 +1,506 @@
 #include "account/YQBabyEditViewController.h"
 
+#include "account/YQBabyAvatarCell.h"
+#include "account/YQBabyQuestionPresenting.h"
+#include "account/YQBabySexCell.h"
+#include "account/YQBabyTextFieldCell.h"
+#include "foundation/YQGlobalConfig.h"
+#include "foundation/YQPixelImage.h"
+#include "foundation/YQTheme.h"
+#include "foundation/YQTool.h"
+#include "platform/base/Dates.h"
+#include "platform/base/MainQueue.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/services/StatisticsClient.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextField.h"
 #include "records/YQBabyModel.h"
+#include "records/YQQuestionModel.h"
+#include "service/YQBabyApi.h"
+
+namespace {
+// The form's own disabled colour, not the theme's.
+const platform::Color kDisabledColor = platform::Color::rgb(240, 107, 107);
+constexpr int kNameRow = 0;
+constexpr int kBirthdayRow = 1;
+constexpr int kSexRow = 2;
+constexpr double kAvatarMaxWidth = 90;
+}  // namespace
 
 YQBabyEditViewController::YQBabyEditViewController(const std::shared_ptr<YQBabyModel>& baby)
-    : baby_(baby ? baby->copy() : std::make_shared<YQBabyModel>()) {
-  setTitle(baby ? "修改信息" : "添加宝贝");
+    : babyModel_(baby ? baby->copy() : std::make_shared<YQBabyModel>()), addBaby_(!baby) {}
+
+YQBabyEditViewController::~YQBabyEditViewController() {
+  if (datePicker_) datePicker_->hide();
+}
+
+std::weak_ptr<YQBabyEditViewController> YQBabyEditViewController::weakSelf() {
+  return strongSelf();
+}
+
+std::shared_ptr<YQBabyEditViewController> YQBabyEditViewController::strongSelf() {
+  return std::static_pointer_cast<YQBabyEditViewController>(shared_from_this());
+}
+
+void YQBabyEditViewController::setBabyModel(const std::shared_ptr<YQBabyModel>& baby) {
+  babyModel_ = baby ? baby->copy() : nullptr;
+}
+
+std::vector<std::map<std::string, std::string>> YQBabyEditViewController::keysArray() const {
+  return {{{"title", "名字"}}, {{"title", "生日"}}, {{"title", "性别"}}};
+}
+
+// ---- Parts, made on first use
+
+const std::shared_ptr<platform::TableView>& YQBabyEditViewController::tableView() {
+  if (!tableView_) {
+    tableView_ = std::make_shared<platform::TableView>(platform::TableViewStyle::Plain);
+  }
+  return tableView_;
+}
+
+const std::shared_ptr<platform::Button>& YQBabyEditViewController::doneButton() {
+  if (!doneButton_) {
+    doneButton_ = platform::Button::make(platform::ButtonType::System);
+    doneButton_->setTitleColor(platform::Color::white());
+    doneButton_->titleLabel()->setFont(platform::Font::system(19));
+    doneButton_->layer().setCornerRadius(4);
+    doneButton_->setClipsToBounds(true);
+    doneButton_->setEnabled(false);
+    doneButton_->setBackgroundColor(kDisabledColor);
+    doneButton_->addTarget(strongSelf(), &YQBabyEditViewController::doneAction,
+                           platform::ControlEventTouchUpInside);
+  }
+  return doneButton_;
+}
+
+const std::shared_ptr<platform::View>& YQBabyEditViewController::tableFooterView() {
+  if (!tableFooterView_) {
+    tableFooterView_ = std::make_shared<platform::View>(
+        platform::Rect{0, 0, platform::Display::main().size().width, 120});
+    auto footer = tableFooterView_;
+    auto button = doneButton();
+    footer->addSubview(button);
+    button->makeConstraints([&](platform::ConstraintMaker& make) {
+      make.top().equalTo(footer->topAnchor()).offset(20);
+      make.left().equalTo(footer->leftAnchor()).offset(10);
+      make.right().equalTo(footer->rightAnchor()).offset(-10);
+      make.height().equalTo(50);
+    });
+  }
+  return tableFooterView_;
+}
+
+const std::shared_ptr<YQDatePicker>& YQBabyEditViewController::datePicker() {
+  if (!datePicker_) {
+    datePicker_ = std::make_shared<YQDatePicker>();
+    const double now = platform::Dates::now();
+    datePicker_->setMinimumDate(platform::Dates::addingYears(now, -15));
+    datePicker_->setMaximumDate(now);
+    datePicker_->setDatePickerMode(platform::DatePickerMode::Date);
+    datePicker_->setDelegate(strongSelf());
+    tableView()->addSubview(datePicker_);
+  }
+  return datePicker_;
+}
+
+const std::shared_ptr<YQBabyQuestionPresenting>& YQBabyEditViewController::questionView() {
+  if (!questionView_) questionView_ = YQBabyQuestionPresenting::make();
+  return questionView_;
+}
+
+// ---- Life cycle
+
+void YQBabyEditViewController::viewDidLoad() {
+  setTitle(addBaby_ ? "添加宝贝" : "修改信息");
+  api_ = std::make_shared<YQBabyApi>();
+  auto self = strongSelf();
+  auto table = tableView();
+  table->setBackgroundColor(yq_backgroundColor());
+  table->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
+  table->setTableFooterView(tableFooterView());
+  table->registerCellClass<YQBabyTextFieldCell>(YQBabyTextFieldCell::reuseIdentifier());
+  table->registerCellClass<YQBabySexCell>(YQBabySexCell::reuseIdentifier());
+  table->registerCellClass<YQBabyAvatarCell>(YQBabyAvatarCell::reuseIdentifier());
+  table->setDataSource(self);
+  table->setDelegate(self);
+  view()->addSubview(table);
+  table->makeConstraints([&](platform::ConstraintMaker& make) { make.edges().equalTo(0); });
+  isAvatarHadUpload_ = false;
+  setupButtonTitle();
+  addObserver();
+}
+
+void YQBabyEditViewController::viewWillAppear(bool animated) {
+  if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+  platform::StatisticsClient::shared().beginLogPageView(kPageName);
+}
+
+void YQBabyEditViewController::viewDidAppear(bool) {
+  if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
+}
+
+void YQBabyEditViewController::viewWillDisappear(bool) {
+  platform::StatisticsClient::shared().endLogPageView(kPageName);
+}
+
+void YQBabyEditViewController::setupButtonTitle() {
+  doneButton()->setTitle(addBaby_ ? "添加" : "保存");
+}
+
+void YQBabyEditViewController::addObserver() { observing_ = true; }
+
+// ---- The record and the button
+
+void YQBabyEditViewController::setName(const std::string& name) {
+  babyModel_->name = name;
+  if (observing_) enableDoneButton();
+}
+
+void YQBabyEditViewController::setSex(const std::string& sex) {
+  babyModel_->sex = sex;
+  if (observing_) enableDoneButton();
+}
+
+void YQBabyEditViewController::setBirthday(double date) {
+  babyModel_->birthday = records::Date{date};
+  if (observing_) enableDoneButton();
+}
+
+void YQBabyEditViewController::enableDoneButton() {
+  auto button = doneButton();
+  // A save under way keeps the button off until its answer, so one tap saves once.
+  const bool filled = !saving_ && !YQTool::isEmptyString(babyModel_->name) &&
+                      !YQTool::isEmptyString(babyModel_->sex) && babyModel_->birthday.has_value();
+  button->setEnabled(filled);
+  if (filled) button->setBackgroundColor(yq_themeColor());
+  if (!filled && !saving_) button->setBackgroundColor(kDisabledColor);
+}
+
+// ---- Rows
+
+int YQBabyEditViewController::numberOfRowsInSection(platform::TableView&, int section) {
+  return section == 0 ? static_cast<int>(keysArray().size()) : 1;
+}
+
+platform::TableViewCellPtr YQBabyEditViewController::cellForRowAtIndexPath(
+    platform::TableView& table, const platform::IndexPath& path) {
+  std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
+  if (path.section == 1) {
+    auto cell = std::dynamic_pointer_cast<YQBabyAvatarCell>(
+        table.dequeueReusableCell(YQBabyAvatarCell::reuseIdentifier(), path));
+    cell->updateWithAvatarUrl(babyModel_->avatar, avatarImage_);
+    return cell;
+  }
+  if (path.row() == kSexRow) {
+    auto cell = std::dynamic_pointer_cast<YQBabySexCell>(
+        table.dequeueReusableCell(YQBabySexCell::reuseIdentifier(), path));
+    cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
+    setSex(babyModel_->sex.value_or("1"));
+    cell->setSex(babyModel_->sex);
+    cell->setDidSelectedSex([weak](const std::string& sex) {
+      if (auto form = weak.lock()) form->setSex(sex);
+    });
+    return cell;
+  }
+  auto cell = std::dynamic_pointer_cast<YQBabyTextFieldCell>(
+      table.dequeueReusableCell(YQBabyTextFieldCell::reuseIdentifier(), path));
+  auto field = cell->textField();
+  if (path.row() == kNameRow) {
+    field->setPlaceholder("名字");
+    field->setEnabled(true);
+    field->setUserInteractionEnabled(true);
+    field->setText(babyModel_->name.value_or(""));
+    cell->setDidEndEditing([weak](const std::string& text) {
+      if (auto form = weak.lock()) form->setName(text);
+    });
+  } else {
+    field->setPlaceholder("生日");
+    field->setEnabled(false);
+    // The row, not the field, takes the tap that opens the picker.
+    field->setUserInteractionEnabled(false);
+    field->setText(babyModel_->birthday ? platform::Dates::format(
+                                              babyModel_->birthday->secondsSince1970, "yyyy-MM-dd")
+                                        : "");
+    cell->setDidEndEditing(nullptr);
+  }
+  return cell;
+}
+
+std::optional<double> YQBabyEditViewController::heightForRowAtIndexPath(
+    platform::TableView&, const platform::IndexPath& path) {
+  if (path.section == 0) return kRowHeight;
+  return YQBabyAvatarCell::rowHeight(babyModel_->avatar, avatarImage_);
+}
+
+void YQBabyEditViewController::didSelectRowAtIndexPath(platform::TableView& table,
+                                                       const platform::IndexPath& path) {
+  table.deselectRowAtIndexPath(path, true);
+  if (path.section == 1) {
+    view()->endEditing(true);
+    showAvatarSheet();
+  } else if (path.row() == kBirthdayRow) {
+    view()->endEditing(true);
+    auto picker = datePicker();
+    if (babyModel_->birthday) picker->setDate(babyModel_->birthday->secondsSince1970);
+    picker->show();
+  }
+}
+
+// ---- Birthday
+
+void YQBabyEditViewController::datePicker(YQDatePicker&, double date) {
+  setBirthday(date);
+  tableView()->reloadData();
+}
+
+// ---- Avatar
+
+void YQBabyEditViewController::showAvatarSheet() {
+  auto sheet = platform::AlertController::make(std::nullopt, std::nullopt,
+                                               platform::AlertControllerStyle::ActionSheet);
+  std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
+  sheet->addAction(platform::AlertAction::make("拍照", platform::AlertActionStyle::Default,
+                                               [weak](platform::AlertAction&) {
+                                                 if (auto form = weak.lock())
+                                                   form->checkCaptureAccessForCamera();
+                                               }));
+  sheet->addAction(platform::AlertAction::make(
+      "从相册选择", platform::AlertActionStyle::Default, [weak](platform::AlertAction&) {
+        if (auto form = weak.lock()) {
+          form->showPickerControllerWithType(YQBabyPhotoPicking::SourceType::PhotoLibrary);
+        }
+      }));
+  sheet->addAction(
+      platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel, nullptr));
+  present(sheet, true);
+}
+
+void YQBabyEditViewController::checkCaptureAccessForCamera() {
+  auto& picking = YQBabyPhotoPicking::shared();
+  std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
+  switch (picking.cameraAuthorization()) {
+    case platform::AuthorizationStatus::NotDetermined:
+      picking.requestCameraAccess([weak](bool granted) {
+        if (!granted) return;
+        // The answer may come on another thread.
+        platform::MainQueue::shared().async([weak] {
+          if (auto form = weak.lock()) {
+            form->showPickerControllerWithType(YQBabyPhotoPicking::SourceType::Camera);
+          }
+        });
+      });
+      break;
+    case platform::AuthorizationStatus::Authorized:
+      showPickerControllerWithType(YQBabyPhotoPicking::SourceType::Camera);
+      break;
+    case platform::AuthorizationStatus::Denied: {
+      auto alert = platform::AlertController::make(
+          "请到“设置-隐私-相机”选项中，允许书芽屋访问你的相机。", std::nullopt);
+      alert->addAction(
+          platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel, nullptr));
+      alert->addAction(platform::AlertAction::make(
+          "设置", platform::AlertActionStyle::Default,
+          [](platform::AlertAction&) { platform::Application::shared().openSettings(); }));
+      present(alert, true);
+      break;
+    }
+    case platform::AuthorizationStatus::Restricted:
+      break;
+  }
+}
+
+void YQBabyEditViewController::showPickerControllerWithType(YQBabyPhotoPicking::SourceType type) {
+  if (!YQBabyPhotoPicking::shared().isSourceTypeAvailable(type)) return;
+  std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
+  platform::MainQueue::shared().async([weak, type] {
+    auto form = weak.lock();
+    if (!form) return;
+    YQBabyPhotoPicking::shared().presentPicker(
+        *form, type, true, [weak](YQBabyPhotoPicking::PickedMedia media) {
+          if (auto form = weak.lock())
+            form->imagePickerControllerDidFinishPicking(std::move(media));
+        });
+  });
+}
+
+void YQBabyEditViewController::imagePickerControllerDidFinishPicking(
+    YQBabyPhotoPicking::PickedMedia media) {
+  auto image = media.editedImage ? media.editedImage : media.originalImage;
+  if (image) {
+    avatar_ = YQTool::scaleDown(image, kAvatarMaxWidth);
+    avatarImage_ = std::make_shared<platform::Image>(
+        platform::Size{avatar_->width(), avatar_->height()}, avatar_->scale());
+    isAvatarHadUpload_ = false;
+    tableView()->reloadData();
+  }
+  // The picker was presented by the outermost container of the form.
+  platform::ViewControllerPtr presenter = strongSelf();
+  while (auto parent = presenter->parent()) presenter = parent;
+  if (presenter->presentedViewController()) presenter->dismiss(true);
+}
+
+// ---- Save
+
+void YQBabyEditViewController::doneAction(platform::Control& sender) {
+  view()->endEditing(true);
+  saving_ = true;
+  sender.setEnabled(false);
+  babyModel_->user_id = YQGlobalConfig::userId();
+  if (!avatar_ || isAvatarHadUpload_) {
+    saveEdit();
+  } else {
+    uploadAvatarThenSave();
+  }
+}
+
+void YQBabyEditViewController::uploadAvatarThenSave() {
+  auto self = strongSelf();  // the upload's answer keeps the form until it has run
+  auto uploaded = avatar_;
+  api_->uploadAvatar(uploaded, [self, uploaded](std::shared_ptr<YQAvatarModel> record) {
+    if (!record) {
+      // The photo stays picked and counts as not uploaded, so the next save sends it again.
+      YQTool::showMessage("头像保存失败");
+      self->finishSave();
+      return;
+    }
+    self->babyModel_->avatar = record->url;
+    // A photo picked while this one was on its way still needs its own upload.
+    if (self->avatar_ == uploaded) self->isAvatarHadUpload_ = true;
+    self->saveEdit();
+  });
+}
+
+void YQBabyEditViewController::saveEdit() {
+  std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
+  if (addBaby_) {
+    api_->addWithModel(babyModel_, [weak](std::shared_ptr<YQBabyModel> baby, Text need) {
+      if (auto form = weak.lock()) form->finishAdd(baby, need);
+    });
+  } else if (babyModel_->baby_id) {
+    api_->updateWithModel(babyModel_, [weak](std::shared_ptr<YQBabyModel> baby) {
+      if (auto form = weak.lock()) form->finishUpdate(baby);
+    });
+  } else {
+    YQTool::showMessage("保存失败");
+    finishSave();
+  }
+}
+
+void YQBabyEditViewController::finishSave() {
+  saving_ = false;
+  enableDoneButton();
+}
+
+void YQBabyEditViewController::finishAdd(const std::shared_ptr<YQBabyModel>& baby,
+                                         const Text& needQstnaire) {
+  finishSave();
+  if (!baby || !baby->baby_id) {
+    YQTool::showMessage("保存失败");
+    return;
+  }
+  babyModel_ = baby->copy();
+  checkBabyForStageTest(babyModel_, needQstnaire.value_or("(null)"));
+  platform::NotificationCenter::defaultCenter().post(kAddNotification);
+}
+
+void YQBabyEditViewController::finishUpdate(const std::shared_ptr<YQBabyModel>& baby) {
+  finishSave();
+  if (!baby || !baby->baby_id) {
+    YQTool::showMessage("保存失败");
+    return;
+  }
+  babyModel_ = baby;
+  platform::NotificationCenter::defaultCenter().post(kInfoChangeNotification);
+  std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
+  YQTool::showMessage("编辑宝宝成功", [weak, baby] {
+    if (auto form = weak.lock()) form->checkBabyForStageTest(baby, std::nullopt);
+  });
+}
+
+// ---- Questionnaire
+
+void YQBabyEditViewController::checkBabyForStageTest(const std::shared_ptr<YQBabyModel>& baby,
+                                                     const Text& needQstnaire) {
+  const bool offered = needQstnaire ? *needQstnaire != "0" : baby->monthForBirthday() > 35;
+  if (offered && baby->stage == "0") {
+    showStageOffer();
+  } else {
+    popSelf();
+  }
+}
+
+void YQBabyEditViewController::showStageOffer() {
+  auto alert =
+      platform::AlertController::make("您已成功添加宝贝", "通过问卷确定适合宝宝的阅读阶段");
+  auto self = strongSelf();  // the offer keeps the form until it is answered
+  alert->addAction(
+      platform::AlertAction::make("立即测试", platform::AlertActionStyle::Default,
+                                  [self](platform::AlertAction&) { self->loadBabyQuestion(); }));
+  present(alert, true);
+}
+
+void YQBabyEditViewController::loadBabyQuestion() {
+  std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
+  api_->getSurveyWithBabyId(babyModel_->baby_id, [weak](std::shared_ptr<YQQuestionModel> question) {
+    auto form = weak.lock();
+    if (!form) return;
+    if (!question || !form->questionView()) {
+      YQTool::showMessage("服务异常，请稍后尝试");
+      return;
+    }
+    form->question_ = question;
+    form->questionView()->setQuestion(question);
+    form->showQuestionView();
+  });
+}
+
+void YQBabyEditViewController::showQuestionView() {
+  auto popup = questionView();
+  if (!popup) return;
+  std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
+  popup->setDidSelectedAnswer([weak](const std::string& key, const std::string& option) {
+    if (auto form = weak.lock()) form->commitBabyQuestionWithAnswerKey(key, option);
+  });
+  popup->show();
+}
+
+void YQBabyEditViewController::commitBabyQuestionWithAnswerKey(const std::string& key,
+                                                               const std::string& option) {
+  std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
+  api_->commitSurveyWithBabyId(
+      babyModel_->baby_id, key, option, [weak](std::shared_ptr<YQQuestionModel> answer) {
+        auto form = weak.lock();
+        if (!form) return;
+        if (!answer) {
+          YQTool::showMessage("服务器忙，请稍后再试");
+          return;
+        }
+        if (answer->need_qstnaire == "1") {
+          form->question_ = answer->copy();
+          form->questionView()->setQuestion(form->question_);
+          form->showQuestionView();
+          return;
+        }
+        form->questionView()->dismiss();
+        platform::NotificationCenter::defaultCenter().post(kInfoChangeNotification);
+        auto alert = platform::AlertController::make("适合宝宝的学习阶段为",
+                                                     answer->channel_name.value_or(""));
+        alert->addAction(platform::AlertAction::make("确定", platform::AlertActionStyle::Cancel,
+                                                     [weak](platform::AlertAction&) {
+                                                       if (auto f = weak.lock()) f->popSelf();
+                                                     }));
+        form->present(alert, true);
+      });
+}
+
+void YQBabyEditViewController::popSelf() {
+  if (auto nav = navigationController()) nav->popViewController(true);
 }

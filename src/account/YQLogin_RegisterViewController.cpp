@@ -3,6 +3,9 @@
 #include "account/YQLoginViewController.h"
 #include "account/YQLoginViewModel.h"
 #include "account/YQRegisterViewController.h"
+#include "account/YQThirdLoginBindViewController.h"
+#include "foundation/YQScreenMakers.h"
+#include "foundation/YQTool.h"
 #include "platform/services/SocialShareClient.h"
 #include "platform/services/StatisticsClient.h"
 #include "platform/ui/Button.h"
@@ -71,25 +74,30 @@ const std::shared_ptr<Button>& YQLogin_RegisterViewController::registerButton() 
   return registerButton_;
 }
 
-std::shared_ptr<Button> YQLogin_RegisterViewController::imageButton(const std::string& image) {
+std::shared_ptr<Button> YQLogin_RegisterViewController::imageButton(
+    const std::string& image, void (YQLogin_RegisterViewController::*action)(platform::Control&)) {
   auto button = Button::make(platform::ButtonType::Custom);
   button->setBackgroundColor(Color::clear());
   button->setImage(platform::Image::named(image));
+  button->addTarget(std::static_pointer_cast<YQLogin_RegisterViewController>(shared_from_this()),
+                    action, platform::ControlEventTouchUpInside);
   return button;
 }
 
 const std::shared_ptr<Button>& YQLogin_RegisterViewController::wechatButton() {
-  if (!wechatButton_) wechatButton_ = imageButton("login-wechat");
+  if (!wechatButton_)
+    wechatButton_ = imageButton("login-wechat", &YQLogin_RegisterViewController::wechatAction);
   return wechatButton_;
 }
 
 const std::shared_ptr<Button>& YQLogin_RegisterViewController::qqButton() {
-  if (!qqButton_) qqButton_ = imageButton("login-qq");
+  if (!qqButton_) qqButton_ = imageButton("login-qq", &YQLogin_RegisterViewController::qqAction);
   return qqButton_;
 }
 
 const std::shared_ptr<Button>& YQLogin_RegisterViewController::weiboButton() {
-  if (!weiboButton_) weiboButton_ = imageButton("login-weibo");
+  if (!weiboButton_)
+    weiboButton_ = imageButton("login-weibo", &YQLogin_RegisterViewController::weiboAction);
   return weiboButton_;
 }
 
@@ -200,4 +208,44 @@ void YQLogin_RegisterViewController::registerAction(platform::Control&) {
   if (auto nav = navigationController()) {
     nav->pushViewController(std::make_shared<YQRegisterViewController>(), true);
   }
+}
+
+std::function<void(std::optional<platform::SnsAccount>)>
+YQLogin_RegisterViewController::toValidSnsAccount() {
+  std::weak_ptr<YQLogin_RegisterViewController> weak =
+      std::static_pointer_cast<YQLogin_RegisterViewController>(shared_from_this());
+  return [weak](std::optional<platform::SnsAccount> account) {
+    if (auto screen = weak.lock()) screen->validSnsAccount(account);
+  };
+}
+
+void YQLogin_RegisterViewController::wechatAction(platform::Control&) {
+  viewModel().loginWechatWithPresentingController(this, toValidSnsAccount());
+}
+
+void YQLogin_RegisterViewController::qqAction(platform::Control&) {
+  viewModel().loginQQWithPresentingController(this, toValidSnsAccount());
+}
+
+void YQLogin_RegisterViewController::weiboAction(platform::Control&) {
+  viewModel().loginWeiboWithPresentingController(this, toValidSnsAccount());
+}
+
+void YQLogin_RegisterViewController::validSnsAccount(
+    const std::optional<platform::SnsAccount>& account) {
+  std::weak_ptr<YQLogin_RegisterViewController> weak =
+      std::static_pointer_cast<YQLogin_RegisterViewController>(shared_from_this());
+  viewModel().validBindSnsAccount(
+      account, [weak, account](bool bound, const std::optional<std::string>&) {
+        if (bound) {
+          if (auto main = YQScreenMakers::makeMainScreen()) YQTool::changeRootViewController(main);
+          return;
+        }
+        auto screen = weak.lock();
+        auto nav = screen ? screen->navigationController() : nullptr;
+        if (!nav) return;
+        auto choice = std::make_shared<YQThirdLoginBindViewController>();
+        choice->snsAccount = account;
+        nav->pushViewController(choice, true);
+      });
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/services/SocialShareClient.h"
 #include "platform/ui/ViewController.h"
 
 class YQLoginViewModel;
@@ -27,6 +30,11 @@ class YQLogin_RegisterViewController : public platform::ViewController {
 
   void loginAction(platform::Control& sender);
   void registerAction(platform::Control& sender);
+  void wechatAction(platform::Control& sender);
+  void qqAction(platform::Control& sender);
+  void weiboAction(platform::Control& sender);
+  // A known outside account enters the application; an unknown one opens the bind choice.
+  void validSnsAccount(const std::optional<platform::SnsAccount>& account);
 
   const std::shared_ptr<platform::ImageView>& backgroundView();
   const std::shared_ptr<platform::ImageView>& logoView();
@@ -41,7 +49,9 @@ class YQLogin_RegisterViewController : public platform::ViewController {
 
  private:
   void placeSnsButtons();
-  std::shared_ptr<platform::Button> imageButton(const std::string& image);
+  std::shared_ptr<platform::Button> imageButton(
+      const std::string& image, void (YQLogin_RegisterViewController::*action)(platform::Control&));
+  std::function<void(std::optional<platform::SnsAccount>)> toValidSnsAccount();
 
   std::shared_ptr<platform::ImageView> backgroundView_;
   std::shared_ptr<platform::ImageView> logoView_;

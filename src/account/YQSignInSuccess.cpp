@@ -48,6 +48,25 @@ const YQSignInSuccess::Variant& YQSignInSuccess::registration() {
       std::nullopt, true};
   return row;
 }
+
+const YQSignInSuccess::Variant& YQSignInSuccess::outsideBound() {
+  static const Variant row{"outside account already bound",
+      {Step::SaveToken, Step::SaveUserId, Step::RootSwap, Step::StatisticsSignIn, Step::PostNotification},
+      "syw-ios-%@", true};
+  return row;
+}
+
+const YQSignInSuccess::Variant& YQSignInSuccess::outsideBindExisting() {
+  static const Variant row{"outside account bound to an existing account",
+      {Step::SaveToken, Step::SaveUserId, Step::RootSwap}, std::nullopt, false};
+  return row;
+}
+
+const YQSignInSuccess::Variant& YQSignInSuccess::outsideNewAccount() {
+  static const Variant row{"new account for an outside account",
+      {Step::SaveToken, Step::SaveUserId, Step::RootSwap}, std::nullopt, false};
+  return row;
+}
 // clang-format on
 
 bool YQSignInSuccess::isAccepted(const json& reply) {

@@ -42,6 +42,11 @@ class YQSignInSuccess {
   static const Variant& passwordSignIn();
   static const Variant& activation();
   static const Variant& registration();
+  // An outside account the service already knows.
+  static const Variant& outsideBound();
+  // An outside account bound to an existing account, and a new account made for one.
+  static const Variant& outsideBindExisting();
+  static const Variant& outsideNewAccount();
 
   // A reply counts only with a non-empty "user_id" and a non-empty "token": a user id never
   // goes out with an earlier user's token.

@@ -18,6 +18,11 @@ class YQShareAppView : public platform::View {
   std::shared_ptr<platform::ViewController> presentedController() const {
     return presented_.lock();
   }
+  void setShareImageUrl(std::optional<std::string> url) { shareImageUrl = std::move(url); }
+  void setShareText(std::optional<std::string> text) { shareText = std::move(text); }
+  void setShareUrl(std::optional<std::string> url) { shareUrl = std::move(url); }
+  // An empty or missing title becomes "阅读分享".
+  void setShareTitle(const std::optional<std::string>& title);
   void show();
   int showCount() const { return showCount_; }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/ViewController.h"
 
 class YQCourseMissionModel;
+class YQCoursePracticeLauncher;
 
 // The course page (a stand-in until the course pages land). Forms: 0 course map, 1 shared
 // link, 2 bookshelf, 3 preview link or code scan.
@@ -29,4 +30,5 @@ class YQClassroomCoursePageViewController : public platform::ViewController {
  private:
   std::string courseId_;
   int form_;
+  std::shared_ptr<YQCoursePracticeLauncher> practiceLauncher_;
 };

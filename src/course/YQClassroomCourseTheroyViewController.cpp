@@ -587,7 +587,7 @@ void YQClassroomCourseTheroyViewController::prepareForPlay() {
   videoPlayer_->setAutoPlaying(true);
   auto self = std::static_pointer_cast<YQClassroomCourseTheroyViewController>(shared_from_this());
   videoPlayer_->setDelegate(self);
-  videoPlayer_->setHideTopViewWhenOutFullScreen(true);
+  videoPlayer_->setHideTopViewWhenOutFullScreen();
   auto weak = weakSelf();
   playingObservation_ =
       videoPlayer_->isPlaying.observe(self, [weak](const bool& playing, const bool&) {

@@ -14,9 +14,9 @@
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "player/DUDurodiVideoPlayer.h"
 #include "records/YQChannelTheoryCourseModel.h"
 #include "records/YQChannelTheoryModel.h"
-#include "store/DUDurodiVideoPlayer.h"
 
 class YQClassroomApi;
 class YQClassroomCourseTheroyCourseCell;

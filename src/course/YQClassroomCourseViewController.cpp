@@ -34,7 +34,7 @@ std::vector<DUDurodiVideoModel> YQClassroomCourseViewController::sourcesOf(
     const YQCourseSectionModel& section) {
   std::vector<DUDurodiVideoModel> sources;
   auto add = [&sources](const records::Text& url, const char* label, int level) {
-    if (url) sources.push_back({label, url, level});
+    if (url) sources.push_back({level, label, url});
   };
   add(section.video_play_url_f10, "标清", 10);
   add(section.video_play_url_f20, "高清", 20);
@@ -96,7 +96,7 @@ void YQClassroomCourseViewController::prepareForPlay() {
     videoPlayer_->setAutoPlaying(true);
     videoPlayer_->setDelegate(
         std::static_pointer_cast<YQClassroomCourseViewController>(shared_from_this()));
-    videoPlayer_->setHideTopViewWhenOutFullScreen(true);
+    videoPlayer_->setHideTopViewWhenOutFullScreen();
     setupObservers();
   }
   auto sources = sourcesOf(*sectionModel_);

@@ -10,8 +10,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ViewController.h"
+#include "player/DUDurodiVideoPlayer.h"
 #include "records/YQCourseSectionModel.h"
-#include "store/DUDurodiVideoPlayer.h"
 
 // One section of a course: a white card with the cover, the name, the completion mark and a
 // button per kind of resource, and the section video that plays in place over the cover from

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "platform/base/Crypto.h"
 #include "platform/base/Dates.h"
@@ -29,6 +30,8 @@ constexpr const char* kInsert = "INSERT INTO %@ (createDate,object,key) VALUES (
 constexpr const char* kUpdate = "UPDATE %@ SET object = ? WHERE key = ?";
 constexpr const char* kDeleteByKey = "DELETE FROM %@ WHERE key = ?";
 constexpr const char* kDeleteAll = "DELETE FROM %@";
+constexpr const char* kDeleteRow = "DELETE FROM %@ WHERE createDate = ?";
+constexpr const char* kSelectRows = "SELECT createDate,key,object FROM %@";
 constexpr const char* kSelectByKey = "SELECT object FROM %@ WHERE key = ?";
 constexpr const char* kSelectAll = "SELECT object FROM %@ ORDER BY createDate Desc";
 constexpr const char* kSelectPage =
@@ -50,8 +53,8 @@ bool isBase64Character(char c) {
 }
 }  // namespace
 
-// The open file with its prepared statements, kept between operations; used only on the
-// database queue.
+// The open file with its prepared statements and the tables known to exist, kept between
+// operations; used only under the database lock.
 class YQDBManager::Connection {
  public:
   // A prepared statement borrowed from the cache; reset and unbound when it goes.
@@ -86,6 +89,9 @@ class YQDBManager::Connection {
   }
 
   const fs::path& home() const { return home_; }
+  // Tables are never dropped: once seen, a table is not looked up again.
+  bool knowsTable(const std::string& table) const { return tables_.count(table) != 0; }
+  void rememberTable(const std::string& table) { tables_.insert(table); }
   std::string errorMessage() const { return sqlite3_errmsg(db_); }
   int extendedErrorCode() const { return sqlite3_extended_errcode(db_); }
 
@@ -115,6 +121,7 @@ class YQDBManager::Connection {
   sqlite3* db_;
   fs::path home_;
   std::map<std::string, sqlite3_stmt*> statements_;
+  std::set<std::string> tables_;
 };
 
 YQDBManager& YQDBManager::manager() {
@@ -124,18 +131,19 @@ YQDBManager& YQDBManager::manager() {
 
 YQDBManager::YQDBManager() : YQDBManager(kDefaultDbName) {}
 
-YQDBManager::YQDBManager(std::string dbName)
-    : dbName_(std::move(dbName)), queue_("com.syw.dbManager") {
-  queue_.sync([this] { openOnQueue(); });
+YQDBManager::YQDBManager(std::string dbName) : dbName_(std::move(dbName)) {
+  std::lock_guard lock(mutex_);
+  openLocked();
 }
 
 YQDBManager::~YQDBManager() {
-  queue_.sync([this] { connection_.reset(); });
+  std::lock_guard lock(mutex_);
+  connection_.reset();
 }
 
 fs::path YQDBManager::databasePath() const { return platform::Folders::documents() / dbName_; }
 
-bool YQDBManager::openOnQueue() {
+bool YQDBManager::openLocked() {
   // The shared instance follows the home folder (each test has its own).
   const fs::path home = platform::Folders::home();
   if (connection_ && connection_->home() == home) return true;
@@ -162,7 +170,8 @@ bool YQDBManager::isValidTableName(const std::string& table) {
   return true;
 }
 
-bool YQDBManager::tableExistsOnQueue(const std::string& table) {
+bool YQDBManager::tableExistsLocked(const std::string& table) {
+  if (connection_->knowsTable(table)) return true;
   bool exists = false;
   {
     auto statement = connection_->prepare(kTableTest);
@@ -174,10 +183,12 @@ bool YQDBManager::tableExistsOnQueue(const std::string& table) {
       }
     }
   }
-  return exists || createTableOnQueue(table);
+  if (!exists && !createTableLocked(table)) return false;
+  connection_->rememberTable(table);
+  return true;
 }
 
-bool YQDBManager::createTableOnQueue(const std::string& table) {
+bool YQDBManager::createTableLocked(const std::string& table) {
   if (connection_->run(sql(kCreate, table), {})) return true;
   Log::error("create table failure,error=" + connection_->errorMessage());
   return false;
@@ -185,20 +196,17 @@ bool YQDBManager::createTableOnQueue(const std::string& table) {
 
 template <class Result, class Work>
 Result YQDBManager::withTable(const std::string& table, Result fallback, Work&& work) {
-  Result result = std::move(fallback);
-  queue_.sync([&] {
-    if (!isValidTableName(table)) {
-      Log::error("invalid table name:" + table);
-      return;
-    }
-    if (!openOnQueue()) {
-      Log::error("the database open failure!");
-      return;
-    }
-    if (!tableExistsOnQueue(table)) return;
-    result = work();
-  });
-  return result;
+  if (!isValidTableName(table)) {
+    Log::error("invalid table name:" + table);
+    return fallback;
+  }
+  std::lock_guard lock(mutex_);
+  if (!openLocked()) {
+    Log::error("the database open failure!");
+    return fallback;
+  }
+  if (!tableExistsLocked(table)) return fallback;
+  return work();
 }
 
 bool YQDBManager::isTableExists(const std::string& table) {
@@ -206,17 +214,18 @@ bool YQDBManager::isTableExists(const std::string& table) {
 }
 
 bool YQDBManager::createTable(const std::string& table) {
-  bool created = false;
-  queue_.sync([&] {
-    if (!isValidTableName(table)) {
-      Log::error("invalid table name:" + table);
-    } else if (!openOnQueue()) {
-      Log::error("the database open failure!");
-    } else {
-      created = createTableOnQueue(table);
-    }
-  });
-  return created;
+  if (!isValidTableName(table)) {
+    Log::error("invalid table name:" + table);
+    return false;
+  }
+  std::lock_guard lock(mutex_);
+  if (!openLocked()) {
+    Log::error("the database open failure!");
+    return false;
+  }
+  if (!createTableLocked(table)) return false;
+  connection_->rememberTable(table);
+  return true;
 }
 
 std::string YQDBManager::encodeObject(const YQDBObject& object) {
@@ -230,12 +239,13 @@ std::string YQDBManager::encodeObject(const YQDBObject& object) {
   return text;
 }
 
-std::optional<YQDBObject> YQDBManager::decodeObject(const std::string& text) {
-  std::string base64;
-  base64.reserve(text.size());
+std::optional<YQDBObject> YQDBManager::decodeObject(std::string_view text) {
+  std::string base64(text.size(), '\0');
+  char* out = base64.data();
   for (char c : text) {
-    if (isBase64Character(c)) base64 += c;
+    if (isBase64Character(c)) *out++ = c;
   }
+  base64.resize(static_cast<std::size_t>(out - base64.data()));
   auto bytes = platform::Crypto::base64Decode(base64, false);
   if (!bytes) return std::nullopt;
   return YQDBObject::unarchive(*bytes);
@@ -293,6 +303,45 @@ bool YQDBManager::deleteAllAtTable(const std::string& table) {
   });
 }
 
+bool YQDBManager::deleteObjectsWhere(
+    const std::string& table,
+    const std::function<bool(const std::string& key, const YQDBObject& object)>& shouldGo) {
+  return withTable(table, false, [&] {
+    if (!connection_->run("BEGIN IMMEDIATE", {})) {
+      Log::error("failure delete objects at table:" + table +
+                 ", error:" + connection_->errorMessage());
+      return false;
+    }
+    std::vector<std::string> doomed;
+    bool ok = true;
+    {
+      auto statement = connection_->prepare(sql(kSelectRows, table));
+      ok = static_cast<bool>(statement);
+      int step = SQLITE_DONE;
+      while (ok && (step = statement.step()) == SQLITE_ROW) {
+        auto text = [&](int column) {
+          auto data = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), column));
+          return data ? std::string(data, static_cast<std::size_t>(
+                                              sqlite3_column_bytes(statement.get(), column)))
+                      : std::string();
+        };
+        auto object = decodeObject(text(2));
+        if (object && shouldGo(text(1), *object)) doomed.push_back(text(0));
+      }
+      ok = ok && step == SQLITE_DONE;
+    }
+    const std::string deleteRow = sql(kDeleteRow, table);
+    for (std::size_t i = 0; ok && i < doomed.size(); ++i) {
+      ok = connection_->run(deleteRow, {doomed[i]});
+    }
+    if (ok && connection_->run("COMMIT", {})) return true;
+    Log::error("failure delete objects at table:" + table +
+               ", error:" + connection_->errorMessage());
+    connection_->run("ROLLBACK", {});
+    return false;
+  });
+}
+
 std::vector<YQDBObject> YQDBManager::select(const std::string& table, const std::string& text,
                                             const std::vector<int64_t>& numbers,
                                             const std::string* key) {
@@ -315,7 +364,7 @@ std::vector<YQDBObject> YQDBManager::select(const std::string& table, const std:
       if (!data) continue;
       const int size = sqlite3_column_bytes(statement.get(), column);
       // A row that no longer unarchives is skipped; it stays until its owner deletes it.
-      if (auto object = decodeObject(std::string(data, static_cast<std::size_t>(size)))) {
+      if (auto object = decodeObject(std::string_view(data, static_cast<std::size_t>(size)))) {
         objects.push_back(std::move(*object));
       }
     }

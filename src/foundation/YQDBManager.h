@@ -2,19 +2,21 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/YQDBObject.h"
-#include "platform/base/SerialQueue.h"
 
 struct sqlite3;
 
 // The application's key/object store: one SQLite file in the documents folder, one table per
-// owner, rows of (createDate, Base64 keyed archive, key). Every public operation runs as one
-// block on the serial database queue, so any thread may call it and none interleaves with
-// another.
+// owner, rows of (createDate, Base64 keyed archive, key). Every public operation runs whole
+// under the database lock, in the caller's thread, so any thread may call it and none
+// interleaves with another.
 class YQDBManager {
  public:
   static YQDBManager& manager();
@@ -32,6 +34,12 @@ class YQDBManager {
   bool updateObject(const YQDBObject& object, const std::string& key, const std::string& table);
   bool deleteObjectForKey(const std::string& key, const std::string& table);
   bool deleteAllAtTable(const std::string& table);
+  // Deletes, in one transaction, the rows whose object `shouldGo` picks (rows that no longer
+  // unarchive are left alone); the others stay as they are. `shouldGo` runs under the
+  // database lock and must not call the store. False, with nothing deleted, on an error.
+  bool deleteObjectsWhere(
+      const std::string& table,
+      const std::function<bool(const std::string& key, const YQDBObject& object)>& shouldGo);
 
   std::vector<YQDBObject> objectForKey(const std::string& key, const std::string& table);
   std::vector<YQDBObject> objectsAtTable(const std::string& table);
@@ -42,26 +50,27 @@ class YQDBManager {
 
   // The object column's text: the archive in Base64 with CR LF after every 64 characters.
   static std::string encodeObject(const YQDBObject& object);
-  static std::optional<YQDBObject> decodeObject(const std::string& text);
+  static std::optional<YQDBObject> decodeObject(std::string_view text);
   // Owners name their tables after themselves: letters, digits and "_" only.
   static bool isValidTableName(const std::string& table);
 
  private:
   class Connection;
 
-  // Runs `work` on the database queue with the open connection and the table checked
-  // (created when missing); answers `fallback` when the file or the table is unusable.
+  // Runs `work` under the lock with the open connection and the table checked (created when
+  // missing); answers `fallback` when the file or the table is unusable.
   template <class Result, class Work>
   Result withTable(const std::string& table, Result fallback, Work&& work);
   std::vector<YQDBObject> select(const std::string& table, const std::string& sql,
                                  const std::vector<int64_t>& numbers, const std::string* key);
-  bool tableExistsOnQueue(const std::string& table);
-  bool createTableOnQueue(const std::string& table);
+  bool tableExistsLocked(const std::string& table);
+  bool createTableLocked(const std::string& table);
   // Opens (or reopens, after the home folder changed) the file; false when it cannot.
-  bool openOnQueue();
+  bool openLocked();
 
   std::string dbName_;
-  platform::SerialQueue queue_;
+  // Recursive: the work of an operation may call the store again.
+  std::recursive_mutex mutex_;
   std::unique_ptr<Connection> connection_;
   double lastCreateDate_ = 0;
 };

@@ -1,6 +1,5 @@
 #include "foundation/YQTool.h"
 
-#include <sys/statvfs.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -10,6 +9,7 @@
 
 #include "foundation/YQPercentEncoding.h"
 #include "platform/base/Crypto.h"
+#include "platform/base/Device.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Text.h"
 #include "platform/ui/AlertController.h"
@@ -207,11 +207,7 @@ std::shared_ptr<YQPixelImage> YQTool::scaleDown(const std::shared_ptr<YQPixelIma
 }
 
 long long YQTool::deviceFreeSpace() {
-  struct statvfs info {};
-  if (::statvfs("/var", &info) != 0) return 0;
-  const unsigned long long bytes = static_cast<unsigned long long>(info.f_bfree) *
-                                   static_cast<unsigned long long>(info.f_frsize);
-  return static_cast<long long>(bytes / 1048576ULL);
+  return static_cast<long long>(platform::Device::current().freeDiskSpace() / 1048576ULL);
 }
 
 bool YQTool::isDeviceHasEnoughSpace() { return deviceFreeSpace() > kEnoughSpaceMiB; }

@@ -38,12 +38,7 @@ class RecordOf : public Base {
   // Records from a JSON array, all or nothing.
   static std::optional<std::vector<std::shared_ptr<Self>>> listFromJSON(
       const nlohmann::json& array, std::string* error = nullptr) {
-    auto mapped = Self::declaration().mapList(array, error);
-    if (!mapped) return std::nullopt;
-    std::vector<std::shared_ptr<Self>> out;
-    out.reserve(mapped->size());
-    for (auto& record : *mapped) out.push_back(std::static_pointer_cast<Self>(record));
-    return out;
+    return Self::declaration().template mapListAs<Self>(array, error);
   }
 
   std::string archivedData() const { return platform::Archiver::archivedData(copyRecord()); }

@@ -1,5 +1,7 @@
 #include "records/RecordType.h"
 
+#include <algorithm>
+#include <array>
 #include <set>
 #include <stdexcept>
 
@@ -36,7 +38,18 @@ RecordType::RecordType(std::string name, const RecordType* base, std::vector<Fie
     }
     if (!replaced) fields_.push_back(std::move(field));
   }
+  sortByFirstKey();
   platform::Archiver::registerClass(name_, factory_);
+}
+
+void RecordType::sortByFirstKey() {
+  byFirstKey_.clear();
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i].isMapped()) byFirstKey_.push_back(i);
+  }
+  std::stable_sort(byFirstKey_.begin(), byFirstKey_.end(), [this](std::size_t a, std::size_t b) {
+    return fields_[a].keyPath().front() < fields_[b].keyPath().front();
+  });
 }
 
 RecordType RecordType::identifiedBy(const std::vector<std::string>& fieldNames) && {
@@ -63,18 +76,40 @@ std::shared_ptr<Record> RecordType::map(const json& object, std::string* error) 
   if (!object.is_object()) {
     return fail(error, name_ + ": expected a JSON object, got " + object.type_name());
   }
+  // What each field's first key holds in the object (null when absent), found in one walk of
+  // the object's keys (kept in order) beside the fields in the order of their first keys.
+  constexpr std::size_t kUsualFieldCount = 64;
+  std::array<const json*, kUsualFieldCount> usual{};
+  std::vector<const json*> many;
+  const json** found = usual.data();
+  if (fields_.size() > kUsualFieldCount) {
+    many.assign(fields_.size(), nullptr);
+    found = many.data();
+  }
+  const auto& entries = object.get_ref<const json::object_t&>();
+  auto entry = entries.begin();
+  for (std::size_t index : byFirstKey_) {
+    const std::string& key = fields_[index].keyPath().front();
+    int order = -1;
+    while (entry != entries.end() && (order = entry->first.compare(key)) < 0) ++entry;
+    if (entry == entries.end()) break;
+    if (order == 0) found[index] = &entry->second;
+  }
+
   auto record = factory_();
-  for (const auto& field : fields_) {
-    if (!field.isMapped()) continue;
-    const json* current = &object;
+  for (std::size_t index = 0; index < fields_.size(); ++index) {
+    const Field& field = fields_[index];
+    if (!found[index]) continue;
+    const json* current = found[index];
     bool absent = false;
-    for (const auto& key : field.keyPath()) {
+    const auto& keyPath = field.keyPath();
+    for (auto key = keyPath.begin() + 1; key != keyPath.end(); ++key) {
       if (current->is_null()) break;
       if (!current->is_object()) {
         return fail(error, name_ + "." + field.name() + ": key path passes through a " +
                                current->type_name());
       }
-      auto it = current->find(key);
+      auto it = current->find(*key);
       if (it == current->end()) {
         absent = true;
         break;
@@ -88,26 +123,6 @@ std::shared_ptr<Record> RecordType::map(const json& object, std::string* error) 
     }
   }
   return record;
-}
-
-std::optional<std::vector<std::shared_ptr<Record>>> RecordType::mapList(const json& array,
-                                                                        std::string* error) const {
-  if (!array.is_array()) {
-    if (error) *error = name_ + " list: expected a JSON array, got " + array.type_name();
-    return std::nullopt;
-  }
-  std::vector<std::shared_ptr<Record>> records;
-  records.reserve(array.size());
-  for (std::size_t i = 0; i < array.size(); ++i) {
-    std::string why;
-    auto record = map(array[i], &why);
-    if (!record) {
-      if (error) *error = "element " + std::to_string(i) + ": " + why;
-      return std::nullopt;
-    }
-    records.push_back(std::move(record));
-  }
-  return records;
 }
 
 bool RecordType::equal(const Record& a, const Record& b) const {

@@ -48,7 +48,32 @@ class RecordType {
   std::shared_ptr<Record> map(const nlohmann::json& object, std::string* error) const;
   // Maps every element of a JSON array; the first failing element fails the whole list.
   std::optional<std::vector<std::shared_ptr<Record>>> mapList(const nlohmann::json& array,
-                                                              std::string* error) const;
+                                                              std::string* error) const {
+    return mapListAs<Record>(array, error);
+  }
+  // The same, straight into a list of T (this type or one derived from it).
+  template <class T>
+  std::optional<std::vector<std::shared_ptr<T>>> mapListAs(const nlohmann::json& array,
+                                                           std::string* error) const {
+    if (!array.is_array()) {
+      if (error) *error = name_ + " list: expected a JSON array, got " + array.type_name();
+      return std::nullopt;
+    }
+    std::vector<std::shared_ptr<T>> records;
+    records.reserve(array.size());
+    std::size_t index = 0;
+    for (const auto& element : array) {
+      std::string why;
+      auto record = map(element, &why);
+      if (!record) {
+        if (error) *error = "element " + std::to_string(index) + ": " + why;
+        return std::nullopt;
+      }
+      records.push_back(std::static_pointer_cast<T>(std::move(record)));
+      ++index;
+    }
+    return records;
+  }
 
   bool equal(const Record& a, const Record& b) const;
   std::size_t hash(const Record& record) const;
@@ -69,6 +94,10 @@ class RecordType {
   Factory factory_;
   // Own identity: indexes into fields_ (a derived type keeps its base's).
   std::vector<std::size_t> identity_;
+  // The mapped fields (indexes into fields_) in the order of their first key, so that mapping
+  // walks an object's keys once beside them instead of looking each field up.
+  std::vector<std::size_t> byFirstKey_;
+  void sortByFirstKey();
 };
 
 }  // namespace records

@@ -2,6 +2,7 @@
 
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQTool.h"
+#include "platform/base/JsonText.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
@@ -29,6 +30,13 @@ std::optional<std::string> networkMessage(const std::optional<Error>& error) {
   }
 }
 
+bool isInvalidToken(const json& object) {
+  if (!object.is_object()) return false;
+  auto code = object.find("code");
+  return code != object.end() && code->is_string() &&
+         code->get_ref<const std::string&>() == "InvalidToken";
+}
+
 // A status without a transport error (an answer of 500 and above, or below 200).
 Error unacceptableStatus(int status) {
   return Error(Error::kNetDomain, -1011,
@@ -38,28 +46,36 @@ Error unacceptableStatus(int status) {
 
 std::shared_ptr<YQApiRuquest> YQApiRuquest::initWithRequest(platform::HttpRequest request) {
   std::shared_ptr<YQApiRuquest> runner(new YQApiRuquest());
-  runner->session_ = platform::HttpSession::make();
   std::weak_ptr<YQApiRuquest> weak = runner;
-  runner->dataTask_ = runner->session_->dataTask(
+  runner->dataTask_ = serviceSession()->dataTask(
       std::move(request), [weak](const platform::HttpResponse& response, const std::string& body,
                                  const std::optional<Error>& error) {
         auto self = weak.lock();
         if (!self) return;
-        json object = decodeAnswer(response, body);
+        // The answer is handed on, never copied: a copy walks the whole value again.
+        auto object = std::make_shared<const json>(decodeAnswer(response, body));
         platform::MainQueue::shared().async(
-            [self, response, object, error] { self->handlerResponse(response, object, error); });
+            [self, response, object, error] { self->handlerResponse(response, *object, error); });
       });
   return runner;
 }
 
+const platform::HttpSessionPtr& YQApiRuquest::serviceSession() {
+  static const platform::HttpSessionPtr session = [] {
+    auto configuration = platform::SessionConfiguration::defaultConfiguration();
+    configuration.callbackQueue = platform::SessionConfiguration::CallbackQueue::InPlace;
+    return platform::HttpSession::make(configuration);
+  }();
+  return session;
+}
+
 YQApiRuquest::~YQApiRuquest() {
   if (dataTask_) dataTask_->cancel();
-  if (session_) session_->finishTasksAndInvalidate();
 }
 
 json YQApiRuquest::decodeAnswer(const platform::HttpResponse& response, const std::string& body) {
   if (body.empty() || !isJSONType(response.mimeType())) return nullptr;
-  auto parsed = json::parse(body, nullptr, false);
+  auto parsed = platform::JsonText::parse(body);
   return parsed.is_discarded() ? json(nullptr) : parsed;
 }
 
@@ -99,7 +115,7 @@ void YQApiRuquest::finish(const platform::HttpResponse& response, const json& ob
     if (success_) success_(200, object);
     return;
   }
-  if (status == 401 && object.is_object() && object.value("code", json()) == "InvalidToken") {
+  if (status == 401 && isInvalidToken(object)) {
     platform::NotificationCenter::defaultCenter().post(kInvalidTokenNotification, object);
     if (failure_) {
       failure_(Error(Error::kNetDomain, Error::kUserAuthenticationRequired,

@@ -43,6 +43,11 @@ class YQApiRuquest : public std::enable_shared_from_this<YQApiRuquest> {
   void handlerResponse(const platform::HttpResponse& response, const nlohmann::json& object,
                        const std::optional<platform::Error>& error);
 
+  // The one session of every service call (and image upload), so that its limit of connections
+  // per host and its kept connections hold for the whole application. Its completions run on
+  // the network thread, which decodes the answer and hands it to the main queue.
+  static const platform::HttpSessionPtr& serviceSession();
+
   // The decoded answer: JSON when the answer declares a JSON type, else null.
   static nlohmann::json decodeAnswer(const platform::HttpResponse& response,
                                      const std::string& body);
@@ -54,7 +59,6 @@ class YQApiRuquest : public std::enable_shared_from_this<YQApiRuquest> {
 
   Success success_;
   Failure failure_;
-  platform::HttpSessionPtr session_;
   platform::HttpTaskPtr dataTask_;
   // Keeps the runner alive from start until its completion has run.
   std::shared_ptr<YQApiRuquest> running_;

@@ -59,7 +59,6 @@ std::shared_ptr<YQImageUpload> YQImageUpload::initWithApi(
   const UploadKind* kind = kindOf(api);
   if (!kind) return nullptr;
   std::shared_ptr<YQImageUpload> upload(new YQImageUpload());
-  upload->session_ = platform::HttpSession::make();
 
   platform::MultipartForm form;
   if (data && data->is_object()) {
@@ -80,7 +79,7 @@ std::shared_ptr<YQImageUpload> YQImageUpload::initWithApi(
   request.setValue(YQRequest::authorizationValue(), "Authorization");
 
   std::weak_ptr<YQImageUpload> weak = upload;
-  upload->uploadTask_ = upload->session_->uploadTask(
+  upload->uploadTask_ = YQApiRuquest::serviceSession()->uploadTask(
       std::move(request), form,
       [weak](const platform::HttpResponse& response, const std::string& body,
              const std::optional<platform::Error>& error) {
@@ -91,9 +90,7 @@ std::shared_ptr<YQImageUpload> YQImageUpload::initWithApi(
   return upload;
 }
 
-YQImageUpload::~YQImageUpload() {
-  if (session_) session_->finishTasksAndInvalidate();
-}
+YQImageUpload::~YQImageUpload() = default;
 
 void YQImageUpload::setVersion(const std::optional<std::string>& version) {
   if (version) version_ = *version;

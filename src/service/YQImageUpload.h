@@ -69,7 +69,6 @@ class YQImageUpload : public std::enable_shared_from_this<YQImageUpload> {
   std::string version_ = "v1";
   Success success_;
   Failure failure_;
-  platform::HttpSessionPtr session_;
   platform::HttpTaskPtr uploadTask_;
   std::shared_ptr<platform::ProgressHUD> hud_;
   // Keeps the upload alive from start (or cancellation) until its answer is handled.

@@ -103,8 +103,7 @@ void YQLogManager::reportBugLog() {
     if (row.value().is_object()) rows.push_back(row.value());
   }
   if (rows.empty()) return;
-  // Newest first by the time of the log: rows kept back from an earlier upload were stored
-  // again, later than their time.
+  // Newest first by the time of the log (the clock may have been set back between rows).
   std::stable_sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
     return a.value("log_at", 0.0) > b.value("log_at", 0.0);
   });
@@ -121,22 +120,18 @@ void YQLogManager::removeUploaded(const json& uploaded) {
   for (const auto& log : uploaded) {
     sentByKey[platform::Text::describe(log.value("log_at", json()))].push_back(log);
   }
-  auto& db = YQDBManager::manager();
   std::lock_guard lock(rowsMutex_);
-  for (auto& [key, sent] : sentByKey) {
-    // Rows share a key when added in the same second: keep those that were not sent.
-    std::vector<json> kept;
-    for (const auto& row : db.objectForKey(key, kTable)) {
-      auto match = std::find(sent.begin(), sent.end(), row.value());
-      if (match != sent.end()) {
-        sent.erase(match);
-      } else {
-        kept.push_back(row.value());
-      }
-    }
-    db.deleteObjectForKey(key, kTable);
-    for (auto& row : kept) db.insertObject(std::move(row), key, kTable);
-  }
+  // Rows share a key when added in the same second: each sent log takes one equal row, and
+  // the rows that were not sent stay untouched.
+  YQDBManager::manager().deleteObjectsWhere(
+      kTable, [&sentByKey](const std::string& key, const YQDBObject& row) {
+        auto sent = sentByKey.find(key);
+        if (sent == sentByKey.end()) return false;
+        auto match = std::find(sent->second.begin(), sent->second.end(), row.value());
+        if (match == sent->second.end()) return false;
+        sent->second.erase(match);
+        return true;
+      });
 }
 
 void YQLogManager::clearLocalBugLog() {

@@ -20,7 +20,10 @@ YQServicePath::YQServicePath(const std::string& format, const std::vector<std::s
     }
     escaped_ += YQPercentEncoding::escape(format.substr(at, placeholder - at),
                                           YQPercentEncoding::Kept::Address);
-    escaped_ += YQPercentEncoding::escape(value, YQPercentEncoding::Kept::PathValue);
+    // A value of only "." or ".." would be read as a dot segment and walk the path.
+    escaped_ += value == "." || value == ".."
+                    ? (value == "." ? "%2E" : "%2E%2E")
+                    : YQPercentEncoding::escape(value, YQPercentEncoding::Kept::PathValue);
     at = placeholder + 2;
   }
   if (format.find(kPlaceholder, at) != std::string::npos) {

@@ -4,18 +4,50 @@
 #include <istream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <thread>
 
 #include "platform/base/MainQueue.h"
 #include "platform/base/Text.h"
-#include "platform/testing/ScreenDriver.h"
+#include "platform/driver/ScreenDriver.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScrollView.h"
 #include "shell/AppDelegate.h"
 
 namespace {
-platform::testing::ScreenDriver driver() { return platform::testing::ScreenDriver::attached(); }
+platform::ScreenDriver driver() { return platform::ScreenDriver::attached(); }
+
+// `tap WHAT` or `tap WHAT X Y` (a point inside it). WHAT is a shown text, an image name, a view
+// name or a link's text, looked for in that order.
+platform::TouchResult tap(platform::ScreenDriver& d, const std::string& argument) {
+  std::string what = argument;
+  std::optional<platform::Point> point;
+  auto words = platform::Text::split(argument, ' ');
+  if (words.size() >= 3) {
+    char* endX = nullptr;
+    char* endY = nullptr;
+    const auto& x = words[words.size() - 2];
+    const auto& y = words.back();
+    double px = std::strtod(x.c_str(), &endX), py = std::strtod(y.c_str(), &endY);
+    if (!x.empty() && !y.empty() && *endX == '\0' && *endY == '\0') {
+      point = platform::Point{px, py};
+      what = platform::Text::trim(argument.substr(0, argument.size() - y.size()));
+      what = platform::Text::trim(what.substr(0, what.size() - x.size()));
+    }
+  }
+  auto view = d.findText(what);
+  if (!view) view = d.findImage(what);
+  if (!view) view = d.findName(what);
+  if (!view && !point) {
+    auto link = d.tapLink(what);
+    if (link.delivered) return link;
+  }
+  if (!view) return {false, "nothing shows \"" + what + "\"", nullptr};
+  auto touch = point ? d.tap(view, *point) : d.tap(view);
+  if (!touch.delivered) touch.reason = "the tap did not arrive: " + touch.reason;
+  return touch;
+}
 }  // namespace
 
 YQAppLauncher::YQAppLauncher() : delegate_(std::make_shared<AppDelegate>()) {}
@@ -55,16 +87,9 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
   bool ok = true;
   if (command == "dump" || command.empty()) {
   } else if (command == "tap") {
-    // The view that shows the text, else the one that shows the image of that name.
-    auto view = d.findText(argument);
-    if (!view) view = d.findImage(argument);
-    if (!view) {
-      error = "nothing shows \"" + argument + "\"";
-      return false;
-    }
-    auto touch = d.tap(view);
+    auto touch = tap(d, argument);
     ok = touch.delivered;
-    if (!ok) error = "the tap did not arrive: " + touch.reason;
+    if (!ok) error = touch.reason;
   } else if (command == "swipe") {
     // A finger moving left shows what lies to the right (the next page), up what lies below.
     auto scroll = d.findClass<platform::ScrollView>();
@@ -81,10 +106,15 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
     ok = touch.delivered;
     if (!ok) error = "the swipe did not arrive: " + touch.reason;
   } else if (command == "type") {
-    auto field = d.find({.className = "TextField"});
+    // The view being edited, else the first text field or text view.
+    auto field = d.focusedView();
+    if (!field) field = d.find({.className = "TextField"});
     if (!field) field = d.find({.className = "TextView"});
     ok = field && d.type(field, argument);
     if (!ok) error = "no text field takes the text";
+  } else if (command == "return") {
+    ok = d.pressReturn(d.focusedView());
+    if (!ok) error = "nothing is being edited";
   } else if (command == "back") {
     ok = d.goBack();
     if (!ok) error = "no back button";

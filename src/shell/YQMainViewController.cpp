@@ -50,18 +50,14 @@ platform::ImagePtr untinted(const std::string& name) {
 }
 
 long long storedTimestamp(const char* key) {
-  auto value = platform::UserDefaults::standard().objectForKey(key);
-  if (!value) return 0;
-  if (value->is_number()) return value->get<long long>();
-  if (value->is_string()) return std::atoll(value->get<std::string>().c_str());
-  return 0;
+  return platform::UserDefaults::standard().integerForKey(key);
 }
 
 bool hasPositiveNumber(const std::optional<nlohmann::json>& answer) {
   if (!answer || !answer->is_object() || !answer->contains("number")) return false;
   const auto& number = (*answer)["number"];
   if (number.is_number()) return number.get<double>() >= 1;
-  if (number.is_string()) return std::atoll(number.get<std::string>().c_str()) > 0;
+  if (number.is_string()) return std::strtoll(number.get<std::string>().c_str(), nullptr, 10) > 0;
   return false;
 }
 }  // namespace

@@ -1,6 +1,7 @@
 #include "store/YQAttachmentModel.h"
 
 #include "platform/base/Crypto.h"
+#include "platform/base/Numbers.h"
 
 using nlohmann::json;
 
@@ -33,8 +34,10 @@ void YQAttachmentModel::decodeFields(const json& fields) {
   };
   auto integer = [&](const char* key) -> std::optional<std::int64_t> {
     auto it = fields.find(key);
-    if (it == fields.end() || !it->is_number()) return std::nullopt;
-    return it->get<std::int64_t>();
+    if (it == fields.end()) return std::nullopt;
+    auto number = platform::Numbers::whole<std::int64_t>(*it);
+    if (!number) platform::Numbers::ignored(std::string("the offline record's ") + key, *it);
+    return number;
   };
   offline_key = text("offline_key");
   remoteURL = text("remoteURL");

@@ -19,7 +19,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "store/DUDurodiFile.h"
+#include "player/DUDurodiFile.h"
 
 namespace fs = std::filesystem;
 using platform::MainQueue;

@@ -1,11 +1,11 @@
 #include "store/YQOfflineModel.h"
 
+#include "player/YQPlayerModel.h"
 #include "records/YQContentModel.h"
 #include "records/YQCourseContentModel.h"
 #include "records/YQCourseResourceModel.h"
 #include "records/YQCourseSectionModel.h"
 #include "store/YQOfflineKeyManager.h"
-#include "store/YQPlayerModel.h"
 
 using namespace records;
 using Source = YQOfflineKeyManager::Source;

@@ -14,7 +14,7 @@
 #include "platform/ui/LayoutGuide.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Toolbar.h"
-#include "store/DUDurodiVideoPlayer.h"
+#include "player/DUDurodiVideoPlayer.h"
 #include "store/YQOfflineManager.h"
 #include "store/YQUserOfflineAudioPlayer.h"
 #include "store/YQUserOfflineCell.h"
@@ -329,7 +329,7 @@ void YQUserOfflineViewController::playAudioWithURL(const std::optional<std::stri
 
 void YQUserOfflineViewController::playVideoWithURL(const std::optional<std::string>& url,
                                                    const std::optional<std::string>& title) {
-  DUDurodiVideoModel source{"原始", url};
+  DUDurodiVideoModel source{1, "原始", url};
   if (!videoPlayer_) {
     const double width = platform::Display::main().bounds().width();
     videoPlayer_ = DUDurodiVideoPlayer::initWithFrame({0, 64, width, width * 9 / 16});

@@ -80,6 +80,25 @@ TEST_F(YQSignInSuccessTest, RegistrationRequestsTheSwapBeforeItPostsTheReply) {
       (std::vector<std::string>{"token", "userId", "rootSwap", "notification " + reply.dump()}));
 }
 
+TEST_F(YQSignInSuccessTest, OutsideAccountsTakeTheirRows) {
+  const json reply = {{"user_id", "42"}, {"token", "tok"}, {"binded", "yes"}};
+  EXPECT_EQ(run(YQSignInSuccess::outsideBound(), reply),
+            (std::vector<std::string>{"token", "userId", "rootSwap", "signIn 42 syw-ios-",
+                                      "notification " + reply.dump()}));
+}
+
+TEST_F(YQSignInSuccessTest, BindingAnOutsideAccountSignsInToNoStatisticsAndPostsNothing) {
+  const json reply = {{"user_id", "43"}, {"token", "t43"}};
+  EXPECT_EQ(run(YQSignInSuccess::outsideBindExisting(), reply),
+            (std::vector<std::string>{"token", "userId", "rootSwap"}));
+}
+
+TEST_F(YQSignInSuccessTest, NewAccountForAnOutsideAccountSignsInToNoStatisticsAndPostsNothing) {
+  const json reply = {{"user_id", "44"}, {"token", "t44"}};
+  EXPECT_EQ(run(YQSignInSuccess::outsideNewAccount(), reply),
+            (std::vector<std::string>{"token", "userId", "rootSwap"}));
+}
+
 TEST_F(YQSignInSuccessTest, ReplyWithoutBothValuesDoesNothing) {
   for (const json& reply :
        {json{{"user_id", "42"}}, json{{"token", "tok"}}, json{{"user_id", ""}, {"token", "tok"}},

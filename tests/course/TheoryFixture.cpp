@@ -7,6 +7,7 @@
 #include "platform/net/CurlEngine.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/net/ReachabilityMonitor.h"
+#include "platform/testing/MediaFixtures.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
 #include "service/YQAccessToken.h"
@@ -106,6 +107,19 @@ std::vector<std::string> TheoryFixture::askedPages(const std::string& channel) c
 
 std::size_t TheoryFixture::theoryRequests(const std::string& channel) const {
   return service.requests("GET", "/syw/v2/channels/" + channel + "/theory").size();
+}
+
+json TheoryFixture::localVideos(const std::vector<std::string>& definitions) {
+  json urls = json::object();
+  for (const auto& definition : definitions) {
+    platform::testing::MediaFixtures::writeMp3(home.path() / (definition + ".mp3"), 120);
+    urls[definition] = localVideo(definition);
+  }
+  return urls;
+}
+
+std::string TheoryFixture::localVideo(const std::string& definition) const {
+  return "file://" + (home.path() / (definition + ".mp3")).string();
 }
 
 json theoryAnswer(const std::string& introduce) {

@@ -38,6 +38,10 @@ struct TheoryFixture {
   // The pages asked for, in order.
   std::vector<std::string> askedPages(const std::string& channel = "9") const;
   std::size_t theoryRequests(const std::string& channel = "9") const;
+  // Two minutes of real media in the home folder for each definition key ("f10" …), as the
+  // theory's "video_play_url" object.
+  nlohmann::json localVideos(const std::vector<std::string>& definitions);
+  std::string localVideo(const std::string& definition) const;
 
  private:
   using Pages = std::map<std::string, std::pair<nlohmann::json, int>>;

@@ -5,9 +5,11 @@
 #include "course/YQClassroomCourseTheroySectionView.h"
 #include "foundation/YQDBManager.h"
 #include "foundation/YQTheme.h"
+#include "platform/base/MainQueue.h"
 #include "platform/media/MediaAsset.h"
 #include "platform/media/PlayerItem.h"
 #include "platform/net/ReachabilityMonitor.h"
+#include "platform/testing/MediaControls.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextMetrics.h"
@@ -34,6 +36,18 @@ double descriptionHeight(const std::string& text) {
   return platform::TextMetrics::boundingSize(platform::AttributedString(text, attributes),
                                              yq_sub_content(), 375 - 22)
       .height;
+}
+
+// Runs the queue until the screen's platform player is ready and playing.
+void untilPlaying(const Screen& screen, TheoryFixture& f) {
+  auto player = screen.videoPlayer();
+  ASSERT_TRUE(player);
+  ASSERT_TRUE(platform::MainQueue::shared().runUntil([&] {
+    return player->player() &&
+           player->player()->status.get() == platform::Player::Status::ReadyToPlay &&
+           player->isPlaying.get();
+  }));
+  f.driver.settle();
 }
 
 std::string playingAddress(const Screen& screen) {
@@ -243,25 +257,26 @@ TEST(TheoryScreen, BookListAddressTakesTheStageAsAnEscapedQueryValue) {
 void expectSourceOn(platform::ReachabilityMonitor::Status status, const std::string& expected) {
   TheoryFixture f;
   platform::ReachabilityMonitor::shared().setSimulatedStatus(status);
-  f.answerTheory(theoryAnswer());
+  auto theory = theoryAnswer();
+  theory["mvs_video_info"]["video_play_url"] = f.localVideos({"f10", "f20", "f30"});
+  f.answerTheory(theory);
   f.answerCourses("1", coursesAnswer({}, "-1"));
   auto screen = f.open();
   screen->playAction();
   ASSERT_TRUE(screen->videoPlayer());
-  EXPECT_EQ(playingAddress(*screen), expected);
+  EXPECT_EQ(playingAddress(*screen), f.localVideo(expected));
   EXPECT_EQ(screen->videoPlayer()->sources().size(), 3u);
+  untilPlaying(*screen, f);
   EXPECT_TRUE(screen->playButton()->isHidden());
   f.leave();
 }
 
 TEST(TheoryScreen, WiFiPlaysTheSharpestSource) {
-  expectSourceOn(platform::ReachabilityMonitor::Status::ReachableViaWiFi,
-                 "https://video.example/a.f30.mp4");
+  expectSourceOn(platform::ReachabilityMonitor::Status::ReachableViaWiFi, "f30");
 }
 
 TEST(TheoryScreen, CellularPlaysTheFirstSource) {
-  expectSourceOn(platform::ReachabilityMonitor::Status::ReachableViaWWAN,
-                 "https://video.example/a.f10.mp4");
+  expectSourceOn(platform::ReachabilityMonitor::Status::ReachableViaWWAN, "f10");
 }
 
 TEST(TheoryScreen, OnlyOneSourcePlaysOnAnyNetworkAndTheEndLeavesFullScreen) {
@@ -269,19 +284,22 @@ TEST(TheoryScreen, OnlyOneSourcePlaysOnAnyNetworkAndTheEndLeavesFullScreen) {
   platform::ReachabilityMonitor::shared().setSimulatedStatus(
       platform::ReachabilityMonitor::Status::ReachableViaWWAN);
   auto theory = theoryAnswer();
-  theory["mvs_video_info"]["video_play_url"] = {{"f20", "https://video.example/a.f20.mp4"}};
+  theory["mvs_video_info"]["video_play_url"] = f.localVideos({"f20"});
   f.answerTheory(theory);
   f.answerCourses("1", coursesAnswer({}, "-1"));
   auto screen = f.open();
   screen->playAction();
   auto player = screen->videoPlayer();
   ASSERT_TRUE(player);
-  EXPECT_EQ(playingAddress(*screen), "https://video.example/a.f20.mp4");
+  EXPECT_EQ(playingAddress(*screen), f.localVideo("f20"));
   EXPECT_EQ(player->sources().front().type, "高清");
+  untilPlaying(*screen, f);
   EXPECT_TRUE(player->view()->layer().mask());
   player->fullScreenMode();
+  f.driver.advance(DUDurodiVideoPlayer::kFadeDuration);
   EXPECT_FALSE(player->view()->layer().mask()) << "no rounded mask in full screen";
-  player->itemDidReachEnd();
+  platform::testing::MediaControls::endItem(*player->player());
+  f.driver.settle();
   EXPECT_FALSE(player->isFullScreenMode);
   EXPECT_TRUE(player->view()->layer().mask());
   EXPECT_FALSE(screen->playButton()->isHidden());

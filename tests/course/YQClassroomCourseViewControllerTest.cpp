@@ -3,13 +3,18 @@
 #include "TheoryFixture.h"
 #include "course/YQClassroomCourseViewController.h"
 #include "foundation/YQGlobalConfig.h"
+#include "platform/base/MainQueue.h"
 #include "platform/net/ReachabilityMonitor.h"
+#include "platform/testing/MediaControls.h"
+#include "platform/testing/MediaFixtures.h"
 #include "records/YQBabyModel.h"
 #include "store/YQUserMediaPlayRecord.h"
 #include "store/YQUserMediaPlayRecordManager.h"
 
 using nlohmann::json;
 using Page = YQClassroomCourseViewController;
+using platform::testing::MediaControls;
+using platform::testing::MediaFixtures;
 
 namespace {
 // What a course page hears, in order.
@@ -40,18 +45,29 @@ std::shared_ptr<YQCourseSectionModel> section(json kinds = json::array({"video",
   return record;
 }
 
+// Two minutes of real media in the test's home, one file per definition.
+void playLocally(TheoryFixture& f, YQCourseSectionModel& record) {
+  for (auto* url : {&record.video_play_url_f10, &record.video_play_url_f30}) {
+    if (!*url) continue;
+    const auto name = (*url)->substr((*url)->rfind('/') + 1) + ".mp3";
+    MediaFixtures::writeMp3(f.home.path() / name, 120);
+    *url = "file://" + (f.home.path() / name).string();
+  }
+}
+
 struct PageFixture : TheoryFixture {
   std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
   std::shared_ptr<Page> page;
 
   explicit PageFixture(std::shared_ptr<YQCourseSectionModel> record = section(),
                        platform::Size size = {375, 667})
-      : TheoryFixture(size) {
+      : TheoryFixture(size), record_(std::move(record)) {
+    playLocally(*this, *record_);
     auto baby = std::make_shared<YQBabyModel>();
     baby->baby_id = "31";
     baby->is_selected = "1";
     YQGlobalConfig::setBabies(std::vector<std::shared_ptr<YQBabyModel>>{baby});
-    page = std::make_shared<Page>(std::move(record));
+    page = std::make_shared<Page>(record_);
     page->delegate = recorder;
     nav->pushViewController(page, false);
     driver.settle();
@@ -69,9 +85,27 @@ struct PageFixture : TheoryFixture {
   }
   std::string playing() const {
     auto player = page->videoPlayer();
-    if (!player || !player->currentSourceIndex()) return "";
-    return player->sources()[*player->currentSourceIndex()].type;
+    if (!player || !player->currentVideo()) return "";
+    return player->currentVideo()->type.value_or("");
   }
+  // Plays until the platform player is ready and playing.
+  void untilPlaying() {
+    auto player = page->videoPlayer();
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(platform::MainQueue::shared().runUntil([&] {
+      return player->player() &&
+             player->player()->status.get() == platform::Player::Status::ReadyToPlay &&
+             player->isPlaying.get();
+    }));
+    driver.settle();
+  }
+  // Moves the playing item to `seconds`, as the user's slider or the clock would.
+  void playTo(double seconds) {
+    page->videoPlayer()->player()->seekTo(seconds);
+    driver.settle();
+  }
+
+  std::shared_ptr<YQCourseSectionModel> record_;
 };
 }  // namespace
 
@@ -115,10 +149,11 @@ TEST(SectionPage, PlaysByNetworkFromThePositionStoredUnderTheBestAddress) {
            {platform::ReachabilityMonitor::Status::ReachableViaWWAN, "标清"}}) {
     PageFixture f;
     platform::ReachabilityMonitor::shared().setSimulatedStatus(status);
-    f.storePosition("https://video.example/s5.f30.mp4", 42);
+    f.storePosition(*f.record_->video_play_url_f30, 42);
     f.page->play();
+    f.untilPlaying();
     EXPECT_EQ(f.playing(), label);
-    EXPECT_DOUBLE_EQ(f.page->videoPlayer()->currentTime, 42);
+    EXPECT_NEAR(f.page->videoPlayer()->player()->currentTime(), 42, 0.01);
     EXPECT_EQ(f.recorder->events, std::vector<std::string>{"start"});
   }
 }
@@ -126,17 +161,23 @@ TEST(SectionPage, PlaysByNetworkFromThePositionStoredUnderTheBestAddress) {
 TEST(SectionPage, ReportsTruncatedSecondsAtPauseAndDisappearanceAndTheEnd) {
   PageFixture f;
   f.page->play();
+  f.untilPlaying();
   auto player = f.page->videoPlayer();
-  player->setPlayingTime(59.9);
+  f.playTo(59.9);
   f.page->pause();
   f.page->play();
-  player->setPlayingTime(70.2);
+  f.playTo(70.2);
   f.page->viewDidDisappear(false);
   f.page->play();
-  player->setPlayingTime(80);
-  player->itemDidReachEnd();
+  f.playTo(80);
+  // At the end the position reported is the video's length, not the start it rewinds to.
+  const auto length =
+      std::to_string(static_cast<long>(player->player()->currentItem()->duration()));
+  MediaControls::endItem(*player->player());
+  f.driver.settle();
   EXPECT_EQ(f.recorder->events, (std::vector<std::string>{"start", "end 59", "start", "end 70",
-                                                          "start", "end 80", "finished"}));
+                                                          "start", "end " + length, "finished"}));
+  EXPECT_EQ(length, "120");
 }
 
 TEST(SectionPage, ASectionToBuyStopsAtItsFirstMinuteLeavingFullScreenFirst) {
@@ -144,10 +185,12 @@ TEST(SectionPage, ASectionToBuyStopsAtItsFirstMinuteLeavingFullScreenFirst) {
   record->is_visible = 0;
   PageFixture f(record);
   f.page->play();
+  f.untilPlaying();
   auto player = f.page->videoPlayer();
   player->fullScreenMode();
-  player->setPlayingTime(59);
-  player->setPlayingTime(60.4);
+  f.driver.advance(DUDurodiVideoPlayer::kFadeDuration);
+  f.playTo(59);
+  f.playTo(60.4);
   EXPECT_EQ(f.recorder->events,
             (std::vector<std::string>{"start", "full", "inline", "end 60", "limit"}));
   EXPECT_FALSE(player->isPlaying);
@@ -156,7 +199,8 @@ TEST(SectionPage, ASectionToBuyStopsAtItsFirstMinuteLeavingFullScreenFirst) {
 TEST(SectionPage, AnOpenSectionPlaysOnPastAMinute) {
   PageFixture f;
   f.page->play();
-  f.page->videoPlayer()->setPlayingTime(65);
+  f.untilPlaying();
+  f.playTo(65);
   EXPECT_TRUE(f.page->videoPlayer()->isPlaying);
   EXPECT_EQ(f.recorder->events, std::vector<std::string>{"start"});
 }
@@ -167,9 +211,10 @@ TEST(SectionPage, FullScreenDropsTheMaskAndComesBack) {
   auto view = f.page->videoPlayer()->view();
   ASSERT_TRUE(view->layer().mask());
   f.page->enterFullScreen();
+  f.driver.advance(DUDurodiVideoPlayer::kFadeDuration);
   EXPECT_FALSE(view->layer().mask());
   f.page->exitFullScreen();
-  EXPECT_TRUE(view->layer().mask());
+  ASSERT_TRUE(view->layer().mask());
   EXPECT_EQ(view->layer().mask()->corners,
             unsigned(platform::CornerTopLeft | platform::CornerTopRight));
 }
@@ -195,9 +240,9 @@ TEST(SectionPage, CancelPlayThenPlayReadsThePositionAgain) {
   f.recorder->events.clear();
   first->isPlaying = true;
   EXPECT_TRUE(f.recorder->events.empty()) << "no observation outlives cancelPlay";
-  f.storePosition("https://video.example/s5.f30.mp4", 12);
+  f.storePosition(*f.record_->video_play_url_f30, 12);
   f.page->play();
-  ASSERT_TRUE(f.page->videoPlayer());
+  f.untilPlaying();
   EXPECT_NE(f.page->videoPlayer(), first);
-  EXPECT_DOUBLE_EQ(f.page->videoPlayer()->currentTime, 12);
+  EXPECT_NEAR(f.page->videoPlayer()->player()->currentTime(), 12, 0.01);
 }

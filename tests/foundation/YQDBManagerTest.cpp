@@ -280,3 +280,38 @@ TEST_F(YQDBManagerTest, RestartReadsWhatWasStored) {
   YQDBManager reopened;
   EXPECT_EQ(texts(reopened.objectForKey("k", "R")), std::vector<std::string>{"kept"});
 }
+
+TEST_F(YQDBManagerTest, DeleteWhereTakesOnlyThePickedRowsAndLeavesTheRestUntouched) {
+  ASSERT_TRUE(db.insertObject(note("go"), "k", "W"));
+  ASSERT_TRUE(db.insertObject(note("stay"), "k", "W"));
+  ASSERT_TRUE(db.insertObject(note("go"), "other", "W"));
+  ASSERT_TRUE(db.insertObject(json{{"n", 1}}, "k", "W"));
+  const auto before = rawQuery(db.databasePath(), "SELECT createDate, key FROM W");
+  std::vector<std::string> seen;
+  ASSERT_TRUE(db.deleteObjectsWhere("W", [&](const std::string& key, const YQDBObject& object) {
+    seen.push_back(key);
+    auto n = object.record<Note>();
+    return key == "k" && n && n->text == "go";
+  }));
+  EXPECT_EQ(seen.size(), 4u);
+  EXPECT_EQ(texts(db.objectsAtTable("W")), (std::vector<std::string>{R"({"n":1})", "go", "stay"}));
+  // The rows that stay keep their place: nothing was written again.
+  const auto after = rawQuery(db.databasePath(), "SELECT createDate, key FROM W");
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[0], before[1]);
+  EXPECT_EQ(after[1], before[2]);
+  EXPECT_EQ(after[2], before[3]);
+
+  // While another writer holds the file nothing is deleted, and the error is said.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(db.databasePath().c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_FALSE(
+      db.deleteObjectsWhere("W", [](const std::string&, const YQDBObject&) { return true; }));
+  sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(raw);
+  EXPECT_EQ(db.objectsAtTable("W").size(), 3u);
+  EXPECT_TRUE(
+      db.deleteObjectsWhere("W", [](const std::string&, const YQDBObject&) { return true; }));
+  EXPECT_TRUE(db.objectsAtTable("W").empty());
+}

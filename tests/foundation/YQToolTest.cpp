@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "foundation/YQTool.h"
+#include "platform/base/Device.h"
 #include "platform/base/Folders.h"
 #include "platform/testing/TestHome.h"
 
@@ -120,6 +121,11 @@ TEST_F(YQToolTest, FreeSpace) {
   const auto free = YQTool::deviceFreeSpace();
   EXPECT_GE(free, 0);
   EXPECT_EQ(YQTool::isDeviceHasEnoughSpace(), free > 500);
+  platform::Device::current().setFreeDiskSpace(500ULL * 1048576);
+  EXPECT_EQ(YQTool::deviceFreeSpace(), 500);
+  EXPECT_FALSE(YQTool::isDeviceHasEnoughSpace());
+  platform::Device::current().setFreeDiskSpace(501ULL * 1048576);
+  EXPECT_TRUE(YQTool::isDeviceHasEnoughSpace());
 }
 
 TEST_F(YQToolTest, CacheSizeAndClearingOfARealFolder) {

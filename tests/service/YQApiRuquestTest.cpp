@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ServiceTestSupport.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/net/NetworkActivity.h"
@@ -210,4 +212,38 @@ TEST_F(YQApiRuquestTest, NetworkFailuresShowTheirMessage) {
   EXPECT_EQ(outcome->failures, 1);
   EXPECT_TRUE(messagesOn(window).empty());
   platform::Application::shared().resetForTesting();
+}
+
+TEST_F(YQApiRuquestTest, AnAnswerNestedTooDeepIsMalformed) {
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  world.service.on("GET", "/deep", FakeAnswer::text(nested(10000), 200, "application/json"));
+  auto outcome = load("deep");
+  EXPECT_EQ(outcome->successes, 1);
+  EXPECT_EQ(outcome->object, nullptr);
+
+  world.service.on("GET", "/deep", FakeAnswer::text(nested(500), 200, "application/json"));
+  outcome = load("deep");
+  EXPECT_EQ(outcome->successes, 1);
+  EXPECT_TRUE(outcome->object.is_array());
+}
+
+TEST_F(YQApiRuquestTest, CallsAtOnceShareTheConnectionsOfOneSession) {
+  world.service.on("GET", "/slow/.*", FakeAnswer::json(json::object()).after(0.2));
+  std::vector<std::shared_ptr<Outcome>> outcomes;
+  for (int i = 0; i < 10; ++i) {
+    outcomes.push_back(std::make_shared<Outcome>());
+    runner("slow/" + std::to_string(i), outcomes.back())->start();
+  }
+  ASSERT_TRUE(servicetest::waitFor([&] {
+    for (const auto& outcome : outcomes) {
+      if (outcome->calls() == 0) return false;
+    }
+    return true;
+  }));
+  for (const auto& outcome : outcomes) EXPECT_EQ(outcome->successes, 1);
+  // At most six at a time to one host, over connections that are used again.
+  EXPECT_LE(world.service.maxConcurrentRequests(), 6);
+  std::set<int> ports;
+  for (const auto& request : world.service.requests()) ports.insert(request.remotePort);
+  EXPECT_LE(ports.size(), 6u);
 }

@@ -492,3 +492,29 @@ TEST_F(YQClassroomApiTest, DestroyingTheApiCancelsOnlyItsLatestCall) {
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::string>{"1", "nil"}));
 }
+
+TEST_F(YQClassroomApiTest, AnIdOfDotsStaysOneSegmentOfThePath) {
+  // Ids may come from opened links: "." or ".." must not walk up the service's path.
+  world.service.on("*", ".*", FakeAnswer::json(json::object()));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"..", "/syw/v2/babies/%2E%2E/coursemap"},
+      {".", "/syw/v2/babies/%2E/coursemap"},
+      {"...", "/syw/v2/babies/.../coursemap"},
+      {"a.b", "/syw/v2/babies/a.b/coursemap"},
+  };
+  for (const auto& [id, target] : cases) {
+    EXPECT_EQ(run([id = id](Api& api, Report s) {
+                api.getCourseMapWithBabyId(id, [s](auto, auto) { s("done"); });
+              }),
+              "done");
+    EXPECT_EQ(world.service.lastRequest()->target, target) << id;
+  }
+  const std::optional<std::string> dots = "..";
+  expectPaths<Api>({
+      {[&](Api& api) { api.getContentOfCourse(dots, nullptr); }, "/syw/v2/courses/../contents"},
+  });
+  for (const auto& request : world.service.requests()) {
+    EXPECT_NE(request.path, "/syw/v2/coursemap");
+    EXPECT_NE(request.path, "/syw/v2/contents");
+  }
+}

@@ -131,6 +131,9 @@ TEST_F(YQLogManagerTest, LogsAddedDuringTheUploadWaitForTheNextOne) {
   EXPECT_EQ(world.service.lastRequest()->json()["logInfo"],
             json::array({log("first", 1489000000), log("same", 1489000000)}));
   json kept = storedLogs();
+  // The rows that stay were not touched: still in the order they were stored.
+  EXPECT_EQ(kept, json::array({log("later", 1489000002), log("meanwhile", 1489000000),
+                               log("same", 1489000000)}));
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(kept, json::array({log("later", 1489000002), log("meanwhile", 1489000000),
                                log("same", 1489000000)}));

@@ -21,8 +21,8 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "player/DUDurodiFile.h"
 #include "records/YQContentModel.h"
-#include "store/DUDurodiFile.h"
 #include "store/YQOfflineManager.h"
 
 namespace fs = std::filesystem;

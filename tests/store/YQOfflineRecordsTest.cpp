@@ -5,6 +5,7 @@
 #include "foundation/YQDBManager.h"
 #include "platform/base/Archiver.h"
 #include "platform/testing/TestHome.h"
+#include "player/YQPlayerModel.h"
 #include "records/YQContentDetailModel.h"
 #include "records/YQContentModel.h"
 #include "records/YQCourseContentModel.h"
@@ -13,7 +14,6 @@
 #include "store/YQAttachmentModel.h"
 #include "store/YQOfflineKeyManager.h"
 #include "store/YQOfflineModel.h"
-#include "store/YQPlayerModel.h"
 
 using Source = YQOfflineKeyManager::Source;
 using Record = std::shared_ptr<YQOfflineModel>;
@@ -177,6 +177,32 @@ TEST(YQAttachmentModelTest, ArchiveKeepsEveryFieldAndMissingIntegersReadZero) {
   EXPECT_EQ(partial.offlineState, 0);
   EXPECT_FALSE(partial.localURL);
   EXPECT_EQ(partial.remoteURL, attach.remoteURL);
+}
+
+TEST(YQAttachmentModelTest, StoredNumbersOutOfRangeOrOfAnotherKindReadAsAbsent) {
+  struct Case {
+    nlohmann::json value;
+    std::optional<std::int64_t> read;
+  };
+  const std::vector<Case> cases = {
+      {1e300, std::nullopt},
+      {-1e300, std::nullopt},
+      {"50", std::nullopt},
+      {nullptr, std::nullopt},
+      {18446744073709551615ULL, std::nullopt},
+      {50.9, 50},
+  };
+  for (const auto& c : cases) {
+    YQAttachmentModel attach;
+    attach.decodeFields({{"offline_key", "k"},
+                         {"precent", c.value},
+                         {"taskIdentifier", c.value},
+                         {"offlineState", c.value}});
+    EXPECT_EQ(attach.precent, c.read) << c.value.dump();
+    EXPECT_EQ(attach.taskIdentifier, c.read.value_or(0)) << c.value.dump();
+    EXPECT_EQ(attach.offlineState, c.read.value_or(0)) << c.value.dump();
+    EXPECT_EQ(attach.offline_key, "k");
+  }
 }
 
 TEST(YQOfflineModelTest, RecordWithItsDownloadStateSurvivesTheDatabase) {

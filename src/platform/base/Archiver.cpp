@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/base/JsonText.h"
 #include "platform/base/Log.h"
 
 namespace platform {
@@ -52,12 +53,16 @@ ArchivablePtr Archiver::decodeRecord(const json& value) {
     return nullptr;
   }
   auto record = factory();
-  const auto fields = value.value(kFieldsTag, json::object());
-  if (!fields.is_object()) {
+  // The fields are read where they are: a copy at every level of nested records would make a
+  // restore grow with the square of its depth.
+  static const json kNoFields = json::object();
+  auto fields = value.find(kFieldsTag);
+  const json& given = fields == value.end() ? kNoFields : *fields;
+  if (!given.is_object()) {
     Log::error("archive: damaged fields of " + name);
     return nullptr;
   }
-  record->decodeFields(fields);
+  record->decodeFields(given);
   return record;
 }
 
@@ -79,13 +84,13 @@ std::optional<json> Archiver::unarchive(const std::string& bytes) {
     Log::error("archive: not an archive (" + std::to_string(bytes.size()) + " bytes)");
     return std::nullopt;
   }
-  auto parsed =
-      json::parse(bytes.begin() + static_cast<long>(magic.size()), bytes.end(), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("root")) {
+  auto parsed = JsonText::parse(std::string_view(bytes).substr(magic.size()));
+  auto root = parsed.is_object() ? parsed.find("root") : parsed.end();
+  if (root == parsed.end()) {
     Log::error("archive: damaged archive");
     return std::nullopt;
   }
-  return parsed["root"];
+  return std::move(*root);
 }
 
 ArchivablePtr Archiver::unarchiveRecord(const std::string& bytes) {

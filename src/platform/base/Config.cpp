@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/base/Folders.h"
+#include "platform/base/JsonText.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
 
@@ -44,7 +45,7 @@ void Config::load(const std::filesystem::path& file) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  auto parsed = json::parse(text.str(), nullptr, false);
+  auto parsed = JsonText::parse(text.str());
   if (parsed.is_discarded() || !parsed.is_object()) {
     Log::error("config: " + file.string() + " is not a JSON object");
     return;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/base/JsonText.h"
 #include "platform/base/Text.h"
 
 namespace platform {
@@ -97,7 +98,7 @@ std::string Log::describeRequest(const std::string& method, const std::string& u
   for (const auto& [key, value] : headers) headerJson[key] = value;
   std::string line = method + " " + url + " headers: " + masked(headerJson).dump();
   if (!body.empty()) {
-    auto parsed = nlohmann::json::parse(body, nullptr, false);
+    auto parsed = JsonText::parse(body);
     line += " body: ";
     line += parsed.is_discarded() ? "<" + std::to_string(body.size()) + " bytes>"
                                   : masked(parsed).dump();

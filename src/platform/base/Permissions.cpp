@@ -1,5 +1,7 @@
 #include "platform/base/Permissions.h"
 
+#include "platform/base/BackgroundPool.h"
+
 namespace platform {
 
 namespace {
@@ -41,6 +43,42 @@ void Permissions::reset() {
   camera_ = microphone_ = photoLibrary_ = AuthorizationStatus::NotDetermined;
   location_ = LocationAuthorization::NotDetermined;
   notifications_ = {};
+  userAllows_ = true;
+  asked_ = 0;
+}
+
+void Permissions::setUserAllows(bool allows) { write(mutex_, userAllows_, allows); }
+
+int Permissions::timesAsked() const { return read(mutex_, asked_); }
+
+AuthorizationStatus Permissions::ask(AuthorizationStatus& status) {
+  std::lock_guard lock(mutex_);
+  if (status == AuthorizationStatus::NotDetermined) {
+    ++asked_;
+    status = userAllows_ ? AuthorizationStatus::Authorized : AuthorizationStatus::Denied;
+  }
+  return status;
+}
+
+void Permissions::requestCamera(std::function<void(bool)> done) {
+  BackgroundPool::shared().async([this, done = std::move(done)] {
+    bool granted = ask(camera_) == AuthorizationStatus::Authorized;
+    if (done) done(granted);
+  });
+}
+
+void Permissions::requestMicrophone(std::function<void(bool)> done) {
+  BackgroundPool::shared().async([this, done = std::move(done)] {
+    bool granted = ask(microphone_) == AuthorizationStatus::Authorized;
+    if (done) done(granted);
+  });
+}
+
+void Permissions::requestPhotoLibrary(std::function<void(AuthorizationStatus)> done) {
+  BackgroundPool::shared().async([this, done = std::move(done)] {
+    auto status = ask(photoLibrary_);
+    if (done) done(status);
+  });
 }
 
 }  // namespace platform

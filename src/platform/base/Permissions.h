@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 
 namespace platform {
@@ -15,7 +16,9 @@ struct NotificationSettings {
 };
 
 // What the user has granted the application. A phone asks the user; here the answers are
-// settings that tests and the program set (nothing is granted at first).
+// settings that tests and the program set (nothing is granted at first). A request asks only
+// while the status is not determined (the user's answer is a setting too: allow, unless set
+// otherwise) and, as on the phone, answers on a worker thread: callers hop to the main queue.
 class Permissions {
  public:
   static Permissions& shared();
@@ -31,11 +34,21 @@ class Permissions {
   void setPhotoLibrary(AuthorizationStatus status);
   void setLocation(LocationAuthorization status);
   void setNotifications(NotificationSettings settings);
-  // Back to nothing granted.
+  void requestCamera(std::function<void(bool granted)> done);
+  void requestMicrophone(std::function<void(bool granted)> done);
+  void requestPhotoLibrary(std::function<void(AuthorizationStatus status)> done);
+  // What the user answers when asked.
+  void setUserAllows(bool allows);
+  // How many times the user was asked.
+  int timesAsked() const;
+
+  // Back to nothing granted, the user allowing.
   void reset();
 
  private:
   Permissions() = default;
+  // Settles a not-determined status with the user's answer; the status after it.
+  AuthorizationStatus ask(AuthorizationStatus& status);
 
   mutable std::mutex mutex_;
   AuthorizationStatus camera_ = AuthorizationStatus::NotDetermined;
@@ -43,6 +56,8 @@ class Permissions {
   AuthorizationStatus photoLibrary_ = AuthorizationStatus::NotDetermined;
   LocationAuthorization location_ = LocationAuthorization::NotDetermined;
   NotificationSettings notifications_;
+  bool userAllows_ = true;
+  int asked_ = 0;
 };
 
 }  // namespace platform

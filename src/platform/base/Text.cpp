@@ -3,6 +3,7 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -22,9 +23,17 @@ std::string describeNumber(double value) {
   return buffer;
 }
 
+// Indentation stops growing past this depth, so that the text of a deeply nested value stays
+// in proportion to the value (each line would otherwise carry its whole depth).
+constexpr int kMaxIndentDepth = 32;
+
+std::string indentFor(int depth) {
+  return std::string(static_cast<std::size_t>(std::min(depth, kMaxIndentDepth)) * 4, ' ');
+}
+
 void describeInto(const json& value, int depth, std::string& out) {
-  const std::string indent(static_cast<std::size_t>(depth) * 4, ' ');
-  const std::string inner(static_cast<std::size_t>(depth + 1) * 4, ' ');
+  const std::string indent = indentFor(depth);
+  const std::string inner = indentFor(depth + 1);
   if (value.is_array()) {
     out += "(\n";
     for (std::size_t i = 0; i < value.size(); ++i) {

@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
 #include "platform/base/Crypto.h"
 #include "platform/base/Folders.h"
+#include "platform/base/JsonText.h"
 #include "platform/base/Log.h"
+#include "platform/base/Numbers.h"
 
 namespace platform {
 
@@ -48,7 +51,7 @@ void UserDefaults::load() {
   if (!in) return;
   std::stringstream text;
   text << in.rdbuf();
-  auto parsed = json::parse(text.str(), nullptr, false);
+  auto parsed = JsonText::parse(text.str());
   if (parsed.is_discarded() || !parsed.is_object()) {
     Log::error("settings file " + file_.string() + " is damaged; starting with empty settings");
     return;
@@ -101,6 +104,7 @@ std::optional<std::string> UserDefaults::stringForKey(const std::string& key) co
   if (!value) return std::nullopt;
   if (value->is_string()) return value->get<std::string>();
   // Numbers read back as their text, as the platform's store does.
+  if (value->is_number_unsigned()) return std::to_string(value->get<unsigned long long>());
   if (value->is_number_integer()) return std::to_string(value->get<long long>());
   if (value->is_number()) {
     std::ostringstream out;
@@ -129,10 +133,26 @@ void UserDefaults::setInteger(const std::string& key, long long value) { setObje
 long long UserDefaults::integerForKey(const std::string& key) const {
   auto value = objectForKey(key);
   if (!value) return 0;
-  if (value->is_number()) return value->get<long long>();
-  if (value->is_boolean()) return value->get<bool>() ? 1 : 0;
-  if (value->is_string()) return std::atoll(value->get<std::string>().c_str());
-  return 0;
+  std::optional<long long> number;
+  if (value->is_number()) {
+    number = Numbers::whole<long long>(*value);
+  } else if (value->is_boolean()) {
+    number = value->get<bool>() ? 1 : 0;
+  } else if (value->is_string()) {
+    // A text reads as the whole number it starts with, as the platform's store reads it.
+    const auto& text = value->get_ref<const std::string&>();
+    const char* begin = text.c_str();
+    while (*begin == ' ' || *begin == '\t' || *begin == '\n') ++begin;
+    if (*begin == '+') ++begin;
+    long long leading = 0;
+    const auto [end, error] = std::from_chars(begin, text.c_str() + text.size(), leading);
+    if (error == std::errc()) number = leading;
+    if (error == std::errc::invalid_argument) number = 0;
+  } else {
+    number = 0;
+  }
+  if (!number) Numbers::ignored("the setting " + key, *value);
+  return number.value_or(0);
 }
 
 void UserDefaults::setDouble(const std::string& key, double value) { setObject(key, value); }

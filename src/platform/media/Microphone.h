@@ -45,6 +45,9 @@ class Microphone {
   bool isRecording() const { return timer_ != nullptr; }
   // Seconds recorded since start.
   double currentTime() const { return delivered_ / static_cast<double>(kSampleRate); }
+  // Everything one recording hears from its start (the chosen file; silence after it), for a
+  // listener that takes a recording whole rather than buffer by buffer.
+  const std::vector<std::int16_t>& heardSamples() const { return input_; }
 
  private:
   friend class testing::MediaControls;

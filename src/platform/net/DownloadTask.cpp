@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Folders.h"
+#include "platform/base/JsonText.h"
+#include "platform/base/Numbers.h"
 #include "platform/net/CurlEngine.h"
 #include "platform/net/HttpSession.h"
 
@@ -24,7 +26,7 @@ std::string DownloadTask::ResumePoint::text() const {
 }
 
 std::optional<DownloadTask::ResumePoint> DownloadTask::ResumePoint::parse(const std::string& text) {
-  auto data = nlohmann::json::parse(text, nullptr, false);
+  auto data = JsonText::parse(text);
   if (!data.is_object() || !data.contains("url") || !data["url"].is_string() ||
       !data.contains("file") || !data["file"].is_string()) {
     return std::nullopt;
@@ -36,9 +38,18 @@ std::optional<DownloadTask::ResumePoint> DownloadTask::ResumePoint::parse(const 
       point.request.headers.add(field[0].get<std::string>(), field[1].get<std::string>());
     }
   }
-  point.request.timeoutInterval = data.value("timeout", HttpRequest::kDefaultTimeout);
+  if (auto timeout = data.find("timeout"); timeout != data.end()) {
+    auto seconds = Numbers::finite(*timeout);
+    if (!seconds || *seconds <= 0) Numbers::ignored("the resume data's timeout", *timeout);
+    point.request.timeoutInterval =
+        seconds && *seconds > 0 ? *seconds : HttpRequest::kDefaultTimeout;
+  }
   point.file = data["file"].get<std::string>();
-  point.bytes = data.value("bytes", std::int64_t{0});
+  if (auto bytes = data.find("bytes"); bytes != data.end()) {
+    auto count = Numbers::whole<std::int64_t>(*bytes);
+    if (!count || *count < 0) Numbers::ignored("the resume data's byte count", *bytes);
+    point.bytes = count && *count > 0 ? *count : 0;
+  }
   if (data.contains("validator") && data["validator"].is_string()) {
     point.validator = data["validator"].get<std::string>();
   }

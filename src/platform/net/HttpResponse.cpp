@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/base/Numbers.h"
 #include "platform/base/Text.h"
 
 namespace platform {
@@ -14,13 +15,14 @@ struct ContentRange {
   std::optional<std::int64_t> total;
 };
 
+// Digits that fit a byte position; more digits than that make the whole field unreadable.
 bool readNumber(const std::string& text, std::size_t& at, std::int64_t& value) {
   std::size_t begin = at;
-  value = 0;
-  while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
-    value = value * 10 + (text[at++] - '0');
-  }
-  return at > begin;
+  while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+  auto number = Numbers::parseWhole<std::int64_t>(std::string_view(text).substr(begin, at - begin));
+  if (!number) return false;
+  value = *number;
+  return true;
 }
 
 // "bytes <start>-<end>/<total or *>"

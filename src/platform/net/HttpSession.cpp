@@ -96,6 +96,9 @@ void HttpSession::deliver(std::function<void()> job) {
     case SessionConfiguration::CallbackQueue::Shared:
       CurlEngine::shared().callbackQueue().async(std::move(job));
       break;
+    case SessionConfiguration::CallbackQueue::InPlace:
+      job();
+      break;
   }
 }
 

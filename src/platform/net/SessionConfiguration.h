@@ -11,6 +11,9 @@ struct SessionConfiguration {
     Shared,  // one worker queue shared by sessions that need no queue of their own
     Own,     // a serial queue of this session's own
     Main,    // the main queue
+    // Where the event happens (the engine's thread, or the thread that cancels): for callbacks
+    // that only hand their result on, which saves a thread hop per task.
+    InPlace,
   };
 
   // Set for a background session; its unfinished tasks outlive the process (HttpSession).

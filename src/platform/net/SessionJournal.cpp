@@ -1,10 +1,13 @@
 #include "platform/net/SessionJournal.h"
 
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Folders.h"
+#include "platform/base/JsonText.h"
 #include "platform/base/Log.h"
+#include "platform/base/Numbers.h"
 
 namespace platform {
 
@@ -31,15 +34,27 @@ SessionJournal::SessionJournal(const std::string& identifier)
 void SessionJournal::load() {
   std::ifstream in(file_);
   if (!in) return;
-  auto data = nlohmann::json::parse(in, nullptr, false);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto data = JsonText::parse(text);
   if (!data.is_object()) {
     Log::warning("session journal unreadable: " + file_.string());
     return;
   }
-  lastIdentifier_ = data.value("lastIdentifier", 0UL);
-  const auto downloads = data.value("downloads", nlohmann::json::object());
-  for (const auto& [key, value] : downloads.items()) {
-    if (value.is_string()) downloads_[std::stoul(key)] = value.get<std::string>();
+  // A damaged entry is dropped on its own; the rest of the journal still counts.
+  if (auto last = data.find("lastIdentifier"); last != data.end()) {
+    auto number = Numbers::whole<unsigned long>(*last);
+    if (!number) Numbers::ignored("the session journal's last identifier", *last);
+    lastIdentifier_ = number.value_or(0);
+  }
+  auto downloads = data.find("downloads");
+  if (downloads == data.end() || !downloads->is_object()) return;
+  for (const auto& [key, value] : downloads->items()) {
+    auto identifier = Numbers::parseWhole<unsigned long>(key);
+    if (!identifier || !value.is_string()) {
+      Numbers::ignored("the session journal's download " + key, value);
+      continue;
+    }
+    downloads_[*identifier] = value.get<std::string>();
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/LayoutEngine.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/View.h"
@@ -31,6 +32,7 @@ void Application::resetForTesting() {
   networkActivity_ = false;
   View::forgetFirstResponder();
   Pasteboard::general().clear();
+  ImagePickerController::resetSources();
 }
 
 bool Application::launch(std::shared_ptr<ApplicationDelegate> delegate,
@@ -44,11 +46,13 @@ bool Application::launch(std::shared_ptr<ApplicationDelegate> delegate,
 void Application::becomeActive() {
   state_ = ApplicationState::Active;
   if (delegate_) delegate_->didBecomeActive(*this);
+  NotificationCenter::defaultCenter().post(kDidBecomeActiveNotification);
 }
 
 void Application::resignActive() {
   state_ = ApplicationState::Inactive;
   if (delegate_) delegate_->willResignActive(*this);
+  NotificationCenter::defaultCenter().post(kWillResignActiveNotification);
 }
 
 void Application::enterBackground() {
@@ -61,6 +65,7 @@ void Application::enterBackground() {
 void Application::enterForeground() {
   state_ = ApplicationState::Inactive;
   if (delegate_) delegate_->willEnterForeground(*this);
+  NotificationCenter::defaultCenter().post(kWillEnterForegroundNotification);
   becomeActive();
 }
 
@@ -131,6 +136,14 @@ void Application::setStatusBarHidden(bool hidden, bool) {
 
 unsigned Application::supportedInterfaceOrientations(const std::shared_ptr<Window>& window) {
   return delegate_ ? delegate_->supportedInterfaceOrientations(*this, window) : OrientationPortrait;
+}
+
+unsigned Application::shownOrientations(const std::shared_ptr<Window>& window) {
+  unsigned allowed = supportedInterfaceOrientations(window);
+  if (!window || !window->rootViewController()) return allowed;
+  auto screen = window->rootViewController();
+  while (auto presented = screen->presentedViewController()) screen = presented;
+  return allowed & screen->visibleScreen()->supportedInterfaceOrientations();
 }
 
 }  // namespace platform

@@ -27,6 +27,12 @@ class Application {
   // background.
   static constexpr const char* kDidEnterBackgroundNotification =
       "platform.ApplicationDidEnterBackground";
+  // Posted after the delegate has heard of the same change.
+  static constexpr const char* kDidBecomeActiveNotification = "platform.ApplicationDidBecomeActive";
+  static constexpr const char* kWillResignActiveNotification =
+      "platform.ApplicationWillResignActive";
+  static constexpr const char* kWillEnterForegroundNotification =
+      "platform.ApplicationWillEnterForeground";
 
   // Tests: forgets windows, delegate, records and settings without telling anyone.
   void resetForTesting();
@@ -77,6 +83,8 @@ class Application {
   void setNetworkActivityIndicatorVisible(bool visible) { networkActivity_ = visible; }
   // The delegate's answer for the window, portrait without a delegate.
   unsigned supportedInterfaceOrientations(const std::shared_ptr<Window>& window);
+  // What the window may turn to now: the delegate's answer and the visible screen's.
+  unsigned shownOrientations(const std::shared_ptr<Window>& window);
 
  private:
   Application() = default;

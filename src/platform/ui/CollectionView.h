@@ -50,6 +50,7 @@ class CollectionViewDelegate : public ScrollViewDelegate {
 // by their z index. Changes to items take effect at once; animations are not shown.
 class CollectionView : public ScrollView {
  public:
+  bool sizesContentFromConstraints() const override { return false; }
   static constexpr const char* kElementKindSectionHeader = "CollectionElementKindSectionHeader";
   static constexpr const char* kElementKindSectionFooter = "CollectionElementKindSectionFooter";
   static constexpr double kVisibleMargin = 50;

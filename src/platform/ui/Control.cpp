@@ -52,6 +52,29 @@ void Control::touchCancel() {
   sendActions(ControlEventTouchCancel);
 }
 
+void Control::trackTouch(Point from, Point to, int steps, bool cancel) {
+  auto keep = shared_from_this();
+  touchDown();
+  touchInside_ = pointInside(from);
+  tracking_ = beginTracking(from);
+  Point last = from;
+  for (int i = 1; tracking_ && i <= std::max(1, steps); ++i) {
+    double f = static_cast<double>(i) / std::max(1, steps);
+    last = {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f};
+    touchInside_ = pointInside(last);
+    tracking_ = continueTracking(last);
+  }
+  if (cancel) {
+    cancelTracking();
+    tracking_ = false;
+    touchCancel();
+    return;
+  }
+  endTracking(last);
+  tracking_ = false;
+  touchUp(pointInside(last));
+}
+
 void Control::describe(std::vector<std::string>& facts) const {
   View::describe(facts);
   if (!enabled_) facts.push_back("disabled");

@@ -75,6 +75,20 @@ class Control : public View {
   virtual void touchUp(bool inside);
   virtual void touchCancel();
 
+  // A finger moving on the control (custom controls follow it): begin answers whether to keep
+  // tracking; continue is told each move and answers the same; end and cancel close it.
+  // Points are in the control's coordinates.
+  virtual bool beginTracking(Point /*point*/) { return true; }
+  virtual bool continueTracking(Point /*point*/) { return true; }
+  virtual void endTracking(Point /*point*/) {}
+  virtual void cancelTracking() {}
+  bool isTracking() const { return tracking_; }
+  // Whether the tracked finger is inside the control (as the control decides: pointInside).
+  bool isTouchInside() const { return touchInside_; }
+  // The dispatcher's drag: down at `from`, moves through `steps` points to `to`, then up
+  // (inside or outside as the control decides). `cancel` ends with a cancel instead.
+  void trackTouch(Point from, Point to, int steps, bool cancel = false);
+
   void describe(std::vector<std::string>& facts) const override;
 
  private:
@@ -86,6 +100,8 @@ class Control : public View {
   bool enabled_ = true;
   bool selected_ = false;
   bool highlighted_ = false;
+  bool tracking_ = false;
+  bool touchInside_ = false;
   ContentHorizontalAlignment horizontal_ = ContentHorizontalAlignment::Center;
   ContentVerticalAlignment vertical_ = ContentVerticalAlignment::Center;
   std::vector<Target> targets_;

@@ -36,6 +36,7 @@ Rect Rect::integral() const {
 }
 
 Transform Transform::translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
+Transform Transform::translation3D(double x, double y, double z) { return {1, 0, 0, 1, x, y, z}; }
 Transform Transform::scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
 Transform Transform::rotation(double r) {
   return {std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 0, 0};
@@ -43,13 +44,15 @@ Transform Transform::rotation(double r) {
 
 Transform Transform::concat(const Transform& t) const {
   return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
-          c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
+          c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty,
+          tz + t.tz};
 }
 
 Transform Transform::inverted() const {
   double det = a * d - b * c;
   if (std::abs(det) < 1e-12) return *this;  // not invertible: the platform leaves it as is
-  return {d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
+  return {d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det,
+          -tz};
 }
 
 Point Transform::apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
@@ -78,7 +81,8 @@ std::string describe(const EdgeInsets& e) {
 }
 std::string describe(const Transform& t) {
   return "[" + formatNumber(t.a) + "," + formatNumber(t.b) + "," + formatNumber(t.c) + "," +
-         formatNumber(t.d) + "," + formatNumber(t.tx) + "," + formatNumber(t.ty) + "]";
+         formatNumber(t.d) + "," + formatNumber(t.tx) + "," + formatNumber(t.ty) +
+         (t.tz != 0 ? ",z" + formatNumber(t.tz) : "") + "]";
 }
 
 std::ostream& operator<<(std::ostream& out, Point p) { return out << describe(p); }

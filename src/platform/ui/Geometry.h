@@ -57,9 +57,12 @@ struct Rect {
 // An affine transform: x' = a x + c y + tx, y' = b x + d y + ty.
 struct Transform {
   double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  // Depth: a 3-D translation's z, kept for whoever asks (nothing is drawn in depth).
+  double tz = 0;
 
   static Transform identity() { return {}; }
   static Transform translation(double x, double y);
+  static Transform translation3D(double x, double y, double z);
   static Transform scale(double sx, double sy);
   static Transform rotation(double radians);
 

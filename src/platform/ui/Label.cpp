@@ -15,12 +15,14 @@ void Label::setText(std::string text) {
   text_ = std::move(text);
   attributedText_.reset();
   invalidateIntrinsicContentSize();
+  textDidChange();
 }
 
 void Label::setAttributedText(std::optional<AttributedString> text) {
   text_ = text ? text->string() : "";
   attributedText_ = std::move(text);
   invalidateIntrinsicContentSize();
+  textDidChange();
 }
 
 void Label::setFont(const Font& font) {
@@ -71,6 +73,12 @@ void Label::describe(std::vector<std::string>& facts) const {
   if (alignment_ != TextAlignment::Natural)
     facts.push_back("align=" + platform::describe(alignment_));
   if (lines_ != 1) facts.push_back("lines=" + std::to_string(lines_));
+  if (!text_.empty() && bounds().size.width > 0) {
+    // What shows in the label's width: wrapped onto several lines, cut short.
+    auto shown = textLayout(bounds().size.width);
+    if (shown.lines.size() > 1) facts.push_back("wrapped=" + std::to_string(shown.lines.size()));
+    if (shown.truncated) facts.push_back("truncated");
+  }
   if (attributedText_ && attributedText_->runs().size() > 1) {
     facts.push_back("runs=" + std::to_string(attributedText_->runs().size()));
   }

@@ -49,6 +49,10 @@ class Label : public View {
   std::vector<std::string> shownTexts() const override;
   void describe(std::vector<std::string>& facts) const override;
 
+ protected:
+  // After the text or attributed text was set.
+  virtual void textDidChange() {}
+
  private:
   std::string text_;
   std::optional<AttributedString> attributedText_;

@@ -6,19 +6,12 @@
 #include <vector>
 
 #include "platform/base/Timer.h"
+#include "platform/ui/BezierPath.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/LayerAnimation.h"
 
 namespace platform {
-
-enum Corner : unsigned {
-  CornerTopLeft = 1,
-  CornerTopRight = 2,
-  CornerBottomLeft = 4,
-  CornerBottomRight = 8,
-  CornerAll = 15,
-};
 
 // A mask that rounds the chosen corners of its layer.
 struct RoundedCornerMask {
@@ -28,11 +21,16 @@ struct RoundedCornerMask {
 };
 
 // The drawing properties of a view: corners, border, shadow, mask, transform, depth, and the
-// animations running on them by key.
+// animations running on them by key. Layers of their own (rings, masks, progress fills) sit in
+// a view's layer as sublayers with frames; the highest z position is frontmost.
+//
+// Timing follows the phone's: a layer's local time is (its superlayer's time − beginTime) ×
+// speed + timeOffset, from the main queue's clock at the root, so a speed of 0 with the time
+// offset at the paused moment holds its animations there.
 class Layer : public std::enable_shared_from_this<Layer> {
  public:
   Layer() = default;
-  ~Layer();
+  virtual ~Layer();
   Layer(const Layer&) = delete;
   Layer& operator=(const Layer&) = delete;
 
@@ -56,6 +54,55 @@ class Layer : public std::enable_shared_from_this<Layer> {
 
   const std::optional<RoundedCornerMask>& mask() const { return mask_; }
   void setMask(std::optional<RoundedCornerMask> mask) { mask_ = mask; }
+  // A layer whose filled path clips this one (and what it holds, and its touches).
+  const std::shared_ptr<Layer>& maskLayer() const { return maskLayer_; }
+  void setMaskLayer(std::shared_ptr<Layer> mask) { maskLayer_ = std::move(mask); }
+  // Whether `point` (this layer's coordinates) survives the masks.
+  // `area` is the region the mask shapes: the owning view's bounds (a view's own layer keeps no
+  // frame of its own).
+  bool maskAllows(Point point, const Rect& area) const;
+
+  // ---- Sublayers
+  Rect frame() const { return frame_; }
+  void setFrame(const Rect& frame) { frame_ = frame; }
+  Rect bounds() const { return {{0, 0}, frame_.size}; }
+  const std::vector<std::shared_ptr<Layer>>& sublayers() const { return sublayers_; }
+  void addSublayer(const std::shared_ptr<Layer>& layer);
+  void insertSublayer(const std::shared_ptr<Layer>& layer, std::size_t index);
+  void removeFromSuperlayer();
+  std::shared_ptr<Layer> superlayer() const {
+    return superlayer_ ? superlayer_->shared_from_this() : nullptr;
+  }
+  bool isHidden() const { return hidden_; }
+  void setHidden(bool hidden) { hidden_ = hidden; }
+  double opacity() const { return opacity_; }
+  void setOpacity(double opacity) { opacity_ = opacity; }
+  const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(std::optional<Color> color) { backgroundColor_ = color; }
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+
+  // ---- Timing
+  static double currentMediaTime();
+  double speed() const { return speed_; }
+  void setSpeed(double speed) { speed_ = speed; }
+  double timeOffset() const { return timeOffset_; }
+  void setTimeOffset(double offset) { timeOffset_ = offset; }
+  double beginTime() const { return beginTime_; }
+  void setBeginTime(double time) { beginTime_ = time; }
+  // `time` of `from` (nullptr: the clock) in this layer's local time.
+  double convertTime(double time, const Layer* from) const;
+  double localTime() const { return convertTime(currentMediaTime(), nullptr); }
+  // The value the running animation of `keyPath` shows now (nothing without one).
+  std::optional<double> presentationValue(const std::string& keyPath) const;
+
+  // Whether `point` (this layer's coordinates) is in what the layer covers (a shape layer:
+  // its path's area); a mask uses it.
+  virtual bool holds(Point point) const;
+
+  // ---- Description (dumps)
+  virtual std::string className() const { return "Layer"; }
+  virtual void describe(std::vector<std::string>& facts) const;
 
   const Transform& transform() const { return transform_; }
   void setTransform(const Transform& transform) { transform_ = transform; }
@@ -74,7 +121,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
     std::string key;
     LayerAnimationPtr animation;
     TimerPtr timer;
+    double start = 0;  // local time it began
   };
+  // Time of the root's clock → this layer's time, through every superlayer.
+  double fromRoot(double time) const;
   void finish(const std::string& key, const LayerAnimation* animation);
 
   double cornerRadius_ = 0;
@@ -89,6 +139,17 @@ class Layer : public std::enable_shared_from_this<Layer> {
   Transform transform_;
   double zPosition_ = 0;
   std::vector<Running> animations_;
+  std::shared_ptr<Layer> maskLayer_;
+  Rect frame_;
+  std::vector<std::shared_ptr<Layer>> sublayers_;
+  Layer* superlayer_ = nullptr;  // cleared by the superlayer when it goes
+  bool hidden_ = false;
+  double opacity_ = 1;
+  std::optional<Color> backgroundColor_;
+  std::string name_;
+  double speed_ = 1;
+  double timeOffset_ = 0;
+  double beginTime_ = 0;
 };
 
 }  // namespace platform

@@ -26,9 +26,28 @@ double LayerAnimation::settlingDuration() const {
 }
 
 double LayerAnimation::totalDuration() const {
+  if (repeatDuration > 0) return beginDelay + repeatDuration;
   double repeats = std::max(1.0, repeatCount);
   if (std::isinf(repeats)) return INFINITY;
   return beginDelay + duration * repeats * (autoreverses ? 2 : 1);
+}
+
+std::optional<double> LayerAnimation::valueAt(double elapsed) const {
+  const double* from = std::get_if<double>(&fromValue);
+  const double* to = std::get_if<double>(&toValue);
+  const double* by = std::get_if<double>(&byValue);
+  double start = from ? *from : 0;
+  double end = to ? *to : start + (by ? *by : 0);
+  if (!from && !to && !by) return std::nullopt;
+  double total = totalDuration();
+  double t = std::clamp(elapsed, 0.0, std::isfinite(total) ? total : elapsed) - beginDelay;
+  if (t < 0 || duration <= 0) return start;
+  double cycle = duration * (autoreverses ? 2 : 1);
+  bool ended = std::isfinite(total) && elapsed >= total;
+  double within = ended ? cycle : std::fmod(t, cycle);
+  double fraction = within / duration;
+  if (fraction > 1) fraction = 2 - fraction;
+  return start + (end - start) * fraction;
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -29,7 +30,8 @@ struct LayerAnimation {
   AnimationValue byValue;
   double duration = 0.25;
   double beginDelay = 0;
-  double repeatCount = 0;  // INFINITY repeats for ever
+  double repeatCount = 0;     // INFINITY repeats for ever
+  double repeatDuration = 0;  // when set: repeats for this long instead of repeatCount times
   bool autoreverses = false;
   bool removedOnCompletion = true;
   std::string timingFunction = "default";
@@ -45,8 +47,12 @@ struct LayerAnimation {
 
   // Time a spring of these parameters takes to come to rest.
   double settlingDuration() const;
-  // Time from adding to the end: delay + duration × repeats × (2 when autoreversing).
+  // Time from adding to the end: delay + duration × repeats × (2 when autoreversing), or delay
+  // + repeat duration.
   double totalDuration() const;
+  // The value `elapsed` seconds after adding, for numbers from fromValue to toValue (or by
+  // byValue), linear in time; nothing for other values.
+  std::optional<double> valueAt(double elapsed) const;
 };
 
 using LayerAnimationPtr = std::shared_ptr<LayerAnimation>;

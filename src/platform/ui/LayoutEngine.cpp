@@ -9,6 +9,7 @@
 #include "platform/base/Log.h"
 #include "platform/ui/LayoutGuide.h"
 #include "platform/ui/LayoutSolver.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -30,6 +31,7 @@ bool& checksAmbiguity() {
 
 // Below every priority a screen can give.
 constexpr double kStayPriority = 0.001;
+constexpr double kContentStayPriority = 0.01;
 constexpr double kAmbiguityProbe = 97;
 constexpr int kTextRounds = 3;
 
@@ -53,6 +55,25 @@ Expression sum(const Expression& a, const Expression& b, double scaleB = 1) {
   return e;
 }
 
+constexpr unsigned kLeftEnd = 1, kRightEnd = 2, kTopEnd = 4, kBottomEnd = 8;
+
+unsigned endBit(LayoutAttribute attribute) {
+  switch (attribute) {
+    case LayoutAttribute::Left:
+    case LayoutAttribute::Leading:
+      return kLeftEnd;
+    case LayoutAttribute::Right:
+    case LayoutAttribute::Trailing:
+      return kRightEnd;
+    case LayoutAttribute::Top:
+      return kTopEnd;
+    case LayoutAttribute::Bottom:
+      return kBottomEnd;
+    default:
+      return 0;
+  }
+}
+
 Rect untransformedFrame(const View& view) {
   Size s = view.bounds().size;
   return {view.center().x - s.width / 2, view.center().y - s.height / 2, s.width, s.height};
@@ -69,6 +90,7 @@ void runLayoutSubviews(View& view) {
   if (controller) controller->viewWillLayoutSubviews();
   view.layoutSubviews();
   if (controller) controller->viewDidLayoutSubviews();
+  view.displayIfNeeded();
   auto subs = view.subviews();
   for (auto& sub : subs) runLayoutSubviews(*sub);
 }
@@ -96,17 +118,56 @@ class LayoutEngine::Pass {
       rootW_ = solver.newVariable();
       rootH_ = solver.newVariable();
     }
+    contents_.clear();
     std::vector<std::string> descriptions;
     auto add = [&](const Expression& e, LayoutRelation r, double priority, std::string what) {
       solver.add(e, r, priority, static_cast<int>(descriptions.size()));
       descriptions.push_back(std::move(what));
     };
+    // A scroll view whose content is pinned to both its ends (left and right, or top and
+    // bottom) by equalities takes its content size from its content: edges and centres of the
+    // scroll view that its content refers to are then those of its content area.
+    auto scrollPinnedBy = [](const LayoutAnchor& a, const LayoutAnchor& other) -> ScrollView* {
+      auto scroll = std::dynamic_pointer_cast<ScrollView>(a.view.lock());
+      auto inside = other.view.lock();
+      if (!scroll || !scroll->sizesContentFromConstraints() || !inside || inside == scroll ||
+          !inside->isDescendantOf(scroll.get()) || a.attribute == LayoutAttribute::Width ||
+          a.attribute == LayoutAttribute::Height)
+        return nullptr;
+      return scroll.get();
+    };
+    std::unordered_map<ScrollView*, unsigned> pinnedEnds;
     for (View* v : views_) {
       for (const auto& c : v->constraints()) {
-        auto lhs = anchorExpression(c->first);
+        if (!c->hasSecond || c->relation != LayoutRelation::Equal) continue;
+        if (auto scroll = scrollPinnedBy(c->first, c->second))
+          pinnedEnds[scroll] |= endBit(c->first.attribute);
+        if (auto scroll = scrollPinnedBy(c->second, c->first))
+          pinnedEnds[scroll] |= endBit(c->second.attribute);
+      }
+    }
+    for (View* v : views_) {
+      for (const auto& c : v->constraints()) {
+        auto contentOf = [&](const LayoutAnchor& a, const LayoutAnchor& other) -> ScrollView* {
+          auto scroll = scrollPinnedBy(a, other);
+          if (!scroll) return nullptr;
+          unsigned ends = pinnedEnds[scroll];
+          bool pinned = ((ends & kLeftEnd) && (ends & kRightEnd)) ||
+                        ((ends & kTopEnd) && (ends & kBottomEnd));
+          if (!pinned) return nullptr;
+          if (!contents_.count(scroll))
+            contents_[scroll] = {solver.newVariable(), solver.newVariable()};
+          return scroll;
+        };
+        ScrollView* firstContent = c->hasSecond ? contentOf(c->first, c->second) : nullptr;
+        ScrollView* secondContent = c->hasSecond ? contentOf(c->second, c->first) : nullptr;
+        auto lhs = firstContent ? std::optional(contentAttribute(*firstContent, c->first.attribute))
+                                : anchorExpression(c->first);
         std::optional<Expression> rhs = constant(c->constant);
         if (c->hasSecond) {
-          auto second = anchorExpression(c->second);
+          auto second = secondContent
+                            ? std::optional(contentAttribute(*secondContent, c->second.attribute))
+                            : anchorExpression(c->second);
           rhs = second ? std::optional(sum(constant(c->constant), *second, c->multiplier))
                        : std::nullopt;
         }
@@ -124,6 +185,15 @@ class LayoutEngine::Pass {
         add(w, LayoutRelation::Equal, LayoutPriority::FittingSizeLevel, "fitting width");
       }
       add(h, LayoutRelation::Equal, LayoutPriority::FittingSizeLevel, "fitting height");
+    }
+    for (auto& [scroll, size] : contents_) {
+      Size current = scroll->contentSize();
+      Expression w = Expression{}.add(size.first, 1), h = Expression{}.add(size.second, 1);
+      w.constant = -current.width;
+      h.constant = -current.height;
+      // A content size set by hand holds unless the constraints decide it.
+      add(w, LayoutRelation::Equal, kContentStayPriority, "stay");
+      add(h, LayoutRelation::Equal, kContentStayPriority, "stay");
     }
     for (View* v : constrained_) {
       Rect current = currentRect(*v);
@@ -153,6 +223,13 @@ class LayoutEngine::Pass {
     values_.clear();
     int count = static_cast<int>(constrained_.size()) * 4 + (freeRootSize_ ? 2 : 0);
     for (int i = 0; i < count; ++i) values_.push_back(clean(solver.value(i)));
+    if (stayOffset == 0) {
+      contentSizes_.clear();
+      for (auto& [scroll, size] : contents_) {
+        contentSizes_[scroll] = {std::max(0.0, clean(solver.value(size.first))),
+                                 std::max(0.0, clean(solver.value(size.second)))};
+      }
+    }
   }
 
   // Texts that wrap take their height from their width: re-solve while widths move.
@@ -205,6 +282,7 @@ class LayoutEngine::Pass {
                  std::max(0.0, values_[i + 3])};
       LayoutEngine::placeView(*v, frame);
     }
+    for (auto& [scroll, size] : contentSizes_) scroll->setContentSize(size);
   }
 
   Size rootSize() const {
@@ -270,6 +348,15 @@ class LayoutEngine::Pass {
     }
     boxes_[v] = b;
     return b;
+  }
+
+  // A scroll view's content area: at its frame's origin, as large as its content size.
+  Expression contentAttribute(ScrollView& scroll, LayoutAttribute a) {
+    Box frame = box(&scroll);
+    const auto& size = contents_[&scroll];
+    Box content{frame.x, frame.y, Expression{}.add(size.first, 1),
+                Expression{}.add(size.second, 1)};
+    return attributeOf(content, a);
   }
 
   static Expression attributeOf(const Box& b, LayoutAttribute a) {
@@ -340,6 +427,9 @@ class LayoutEngine::Pass {
   std::unordered_map<const View*, Vars> vars_;
   std::unordered_map<const View*, Box> boxes_;
   std::unordered_map<const View*, double> textWidths_;
+  std::unordered_map<ScrollView*, std::pair<LayoutSolver::Variable, LayoutSolver::Variable>>
+      contents_;
+  std::unordered_map<ScrollView*, Size> contentSizes_;
   LayoutSolver::Variable rootW_ = -1, rootH_ = -1;
   std::vector<double> values_;
 };

@@ -42,6 +42,7 @@ class NavigationController : public ViewController {
   void loadView() override;
   void viewDidLayoutSubviews() override;
   std::vector<ViewControllerPtr> childrenForAppearance() const override;
+  bool managesChildAppearance() const override { return true; }
   ViewControllerPtr visibleScreen() override;
 
  private:

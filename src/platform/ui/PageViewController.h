@@ -58,6 +58,7 @@ class PageViewController : public ViewController {
   void loadView() override;
   void viewDidLayoutSubviews() override;
   std::vector<ViewControllerPtr> childrenForAppearance() const override;
+  bool managesChildAppearance() const override { return true; }
   ViewControllerPtr visibleScreen() override;
 
  private:

@@ -12,7 +12,27 @@ namespace platform {
 
 namespace {
 constexpr double kSpacing = 4;
+
+std::vector<std::weak_ptr<ProgressHUD::Watcher>>& watchers() {
+  static std::vector<std::weak_ptr<ProgressHUD::Watcher>> all;
+  return all;
+}
 }  // namespace
+
+std::shared_ptr<ProgressHUD::Watcher> ProgressHUD::watch(Watcher watcher) {
+  auto token = std::make_shared<Watcher>(std::move(watcher));
+  auto& all = watchers();
+  std::erase_if(all, [](const auto& w) { return w.expired(); });
+  all.push_back(token);
+  return token;
+}
+
+void ProgressHUD::tellWatchers(bool shown) {
+  auto keep = shared_from_this();
+  for (const auto& weak : std::vector(watchers())) {
+    if (auto watcher = weak.lock()) (*watcher)(*this, shown);
+  }
+}
 
 std::shared_ptr<ProgressHUD> ProgressHUD::showAdded(const ViewPtr& view, bool animated) {
   auto hud = std::make_shared<ProgressHUD>();
@@ -118,8 +138,10 @@ void ProgressHUD::rebuildIndicator() {
 void ProgressHUD::showAnimated(bool) {
   if (hideTimer_) hideTimer_->invalidate();
   hideTimer_.reset();
+  bool wasShowing = showing_;
   showing_ = true;
   setAlpha(1);
+  if (!wasShowing) tellWatchers(true);
 }
 
 void ProgressHUD::hideAnimated(bool animated) {
@@ -128,6 +150,7 @@ void ProgressHUD::hideAnimated(bool animated) {
   if (hideTimer_) hideTimer_->invalidate();
   hideTimer_.reset();
   setAlpha(0);
+  tellWatchers(false);
   if (!animated) {
     done();
     return;

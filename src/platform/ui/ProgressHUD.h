@@ -30,6 +30,10 @@ class ProgressHUD : public View {
   // The topmost overlay over `view`, hidden; false when there is none.
   static bool hideFor(const ViewPtr& view, bool animated);
   static std::shared_ptr<ProgressHUD> hudFor(const ViewPtr& view);
+  // Told each time an overlay shows (true) or starts to hide (false), while the returned token
+  // is kept (the driver records transient messages with it).
+  using Watcher = std::function<void(ProgressHUD& hud, bool shown)>;
+  static std::shared_ptr<Watcher> watch(Watcher watcher);
 
   ProgressHUD();
   ~ProgressHUD() override;
@@ -63,6 +67,7 @@ class ProgressHUD : public View {
 
  private:
   void rebuildIndicator();
+  void tellWatchers(bool shown);
   void done();
 
   ProgressHUDMode mode_ = ProgressHUDMode::Indeterminate;

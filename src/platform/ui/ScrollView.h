@@ -75,6 +75,10 @@ class ScrollView : public View {
 
   // ---- Content
   Size contentSize() const { return contentSize_; }
+  // Content pinned by equalities to both ends of this view (left and right, or top and bottom)
+  // refers to the content area, and the layout gives the content size (a size set by hand
+  // holds where the constraints leave it open). Lists size their content themselves.
+  virtual bool sizesContentFromConstraints() const { return true; }
   void setContentSize(Size size);
   Point contentOffset() const { return bounds().origin; }
   void setContentOffset(Point offset);

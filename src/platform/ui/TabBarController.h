@@ -41,6 +41,7 @@ class TabBarController : public ViewController {
   void loadView() override;
   void viewDidLayoutSubviews() override;
   std::vector<ViewControllerPtr> childrenForAppearance() const override;
+  bool managesChildAppearance() const override { return true; }
   ViewControllerPtr visibleScreen() override;
 
  private:

@@ -76,6 +76,7 @@ enum class TableViewCellSeparatorStyle { None, SingleLine };
 // Like the phone's, a table bounces vertically even when its rows do not fill it.
 class TableView : public ScrollView {
  public:
+  bool sizesContentFromConstraints() const override { return false; }
   static constexpr double kAutomaticDimension = -1;
   // Rows this far outside the visible rectangle have cells too.
   static constexpr double kVisibleMargin = 50;

@@ -73,8 +73,6 @@ class TextField : public Control {
   TextFieldViewMode rightViewMode() const { return rightViewMode_; }
   void setRightViewMode(TextFieldViewMode mode);
   // A view shown above the keyboard while editing (a toolbar with a done button).
-  const ViewPtr& inputAccessoryView() const { return inputAccessoryView_; }
-  void setInputAccessoryView(ViewPtr view) { inputAccessoryView_ = std::move(view); }
   void setDelegate(const std::shared_ptr<TextFieldDelegate>& delegate) { delegate_ = delegate; }
   std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
 
@@ -97,6 +95,7 @@ class TextField : public Control {
   bool pressClearButton();
 
   bool canBecomeFirstResponder() const override { return isEnabled() && !isHidden(); }
+  bool showsKeyboard() const override { return true; }
   void touchUp(bool inside) override;
   Size intrinsicContentSize() const override;
   std::vector<std::string> shownTexts() const override;
@@ -128,7 +127,6 @@ class TextField : public Control {
   TextFieldViewMode leftViewMode_ = TextFieldViewMode::Never;
   ViewPtr rightView_;
   TextFieldViewMode rightViewMode_ = TextFieldViewMode::Never;
-  ViewPtr inputAccessoryView_;
   std::weak_ptr<TextFieldDelegate> delegate_;
 };
 

@@ -80,15 +80,21 @@ TextMetrics::Layout layoutGlyphs(const std::vector<Glyph>& glyphs, double defaul
     endsParagraph.resize(maxLines);
     result.truncated = true;
   }
+  std::vector<std::size_t> units(glyphs.size() + 1, 0);
+  for (std::size_t k = 0; k < glyphs.size(); ++k)
+    units[k + 1] = units[k] + Unicode::utf16Units(glyphs[k].codePoint);
   double height = 0, width = 0;
   for (std::size_t n = 0; n < spans.size(); ++n) {
     auto [from, to] = spans[n];
     TextMetrics::Line line;
+    line.top = height;
+    line.location = units[std::min(from, glyphs.size())];
     double lineHeight = from < to ? 0 : defaultLineHeight;
     std::vector<char32_t> cps;
     for (std::size_t k = from; k < to; ++k) {
       lineHeight = std::max(lineHeight, glyphs[k].lineHeight);
       cps.push_back(glyphs[k].codePoint);
+      line.advances.push_back(glyphs[k].width);
     }
     if (style.minimumLineHeight > 0) lineHeight = std::max(lineHeight, style.minimumLineHeight);
     if (style.maximumLineHeight > 0) lineHeight = std::min(lineHeight, style.maximumLineHeight);

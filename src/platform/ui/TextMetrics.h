@@ -24,6 +24,9 @@ class TextMetrics {
     std::string text;
     double width = 0;
     double height = 0;
+    double top = 0;                // from the top of the text
+    std::size_t location = 0;      // UTF-16 offset of its first character in the whole text
+    std::vector<double> advances;  // the width of each of its characters (code points)
   };
   struct Layout {
     std::vector<Line> lines;

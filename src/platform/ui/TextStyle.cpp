@@ -10,6 +10,7 @@ TextAttributes TextAttributes::merged(const TextAttributes& other) const {
   if (other.paragraphStyle) m.paragraphStyle = other.paragraphStyle;
   if (other.kern) m.kern = other.kern;
   if (other.link) m.link = other.link;
+  if (other.shadow) m.shadow = other.shadow;
   m.underline = m.underline || other.underline;
   return m;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
 
 namespace platform {
 
@@ -23,6 +24,14 @@ struct ParagraphStyle {
   bool operator==(const ParagraphStyle&) const = default;
 };
 
+// A shadow drawn under text.
+struct TextShadow {
+  Size offset;
+  double blurRadius = 0;
+  std::optional<Color> color;
+  bool operator==(const TextShadow&) const = default;
+};
+
 // The attributes of a run of text; unset ones fall back to the label's or field's own.
 struct TextAttributes {
   std::optional<Font> font;
@@ -31,6 +40,7 @@ struct TextAttributes {
   std::optional<ParagraphStyle> paragraphStyle;
   std::optional<double> kern;
   std::optional<std::string> link;
+  std::optional<TextShadow> shadow;
   bool underline = false;
 
   // `other`'s set values over these.

@@ -87,6 +87,7 @@ class TextView : public View {
   void unmarkText();
 
   bool canBecomeFirstResponder() const override { return editable_; }
+  bool showsKeyboard() const override { return true; }
   Size sizeThatFits(Size size) const override;
   std::vector<std::string> shownTexts() const override;
   void describe(std::vector<std::string>& facts) const override;

@@ -1,8 +1,11 @@
 #include "platform/ui/TouchDispatcher.h"
 
+#include <optional>
+
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewTreeDump.h"
 #include "platform/ui/Window.h"
@@ -42,10 +45,12 @@ bool hasHandler(const View& view) {
 }
 
 // The view under `point` in the topmost shown window that takes touches there.
-std::shared_ptr<View> hitAcrossWindows(Point point, std::shared_ptr<Window>* window) {
+// `point` is in the coordinates of window `from`; each window places it by its own frame.
+std::shared_ptr<View> hitAcrossWindows(Point point, const Window* from,
+                                       std::shared_ptr<Window>* window) {
   auto windows = Application::shared().windows();
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-    Point local = (*it)->convertPointFrom(point, nullptr);
+    Point local = (*it)->convertPointFrom(point, from);
     if (auto hit = (*it)->hitTest(local)) {
       if (window) *window = *it;
       return hit;
@@ -96,12 +101,13 @@ TouchResult deliver(const std::shared_ptr<View>& hit, Point windowPoint, Gesture
   return fail("nothing under " + nameOf(*hit) + " responds to the touch");
 }
 
-TouchResult touch(const std::shared_ptr<View>& target, Gesture kind, Point translation) {
+TouchResult touch(const std::shared_ptr<View>& target, Gesture kind, Point translation,
+                  const std::optional<Point>& at = std::nullopt) {
   Point point;
-  auto located = TouchDispatcher::locate(target, &point);
+  auto located = TouchDispatcher::locate(target, &point, at);
   if (!located) return located;
   std::shared_ptr<Window> window;
-  auto hit = hitAcrossWindows(point, &window);
+  auto hit = hitAcrossWindows(point, target->window().get(), &window);
   if (!hit) return fail(nameOf(*target) + " is not under the touch");
   if (hit->isDescendantOf(target.get()) || target->isDescendantOf(hit.get())) {
     // Through the target, or past a target that lets touches through to what is behind it.
@@ -113,7 +119,8 @@ TouchResult touch(const std::shared_ptr<View>& target, Gesture kind, Point trans
 
 }  // namespace
 
-TouchResult TouchDispatcher::locate(const std::shared_ptr<View>& target, Point* windowPoint) {
+TouchResult TouchDispatcher::locate(const std::shared_ptr<View>& target, Point* windowPoint,
+                                    std::optional<Point> at) {
   if (!target) return fail("no view");
   auto window = target->window();
   if (!window) return fail(nameOf(*target) + " is not in a window");
@@ -134,18 +141,51 @@ TouchResult TouchDispatcher::locate(const std::shared_ptr<View>& target, Point* 
     if (hasHandler(*v)) return fail(nameOf(*target) + " does not take touches (not interactive)");
   }
   Rect visible = target->convertRectTo(target->bounds(), nullptr);
+  if (target->maskView())
+    visible = visible.intersection(target->convertRectTo(target->maskView()->frame(), nullptr));
   for (const View* v = target->superview().get(); v; v = v->superview().get()) {
-    if (v->clipsToBounds() || v == window.get()) {
+    if (v->clipsToBounds() || v->layer().maskLayer() || v == window.get()) {
       visible = visible.intersection(v->convertRectTo(v->bounds(), nullptr));
     }
+    if (v->maskView())
+      visible = visible.intersection(v->convertRectTo(v->maskView()->frame(), nullptr));
   }
   if (visible.isEmpty()) return fail(nameOf(*target) + " is off screen");
-  if (windowPoint) *windowPoint = visible.center();
+  Point point = visible.center();
+  if (at) {
+    point = target->convertPointTo(*at, nullptr);
+    if (!visible.contains(point))
+      return fail(describe(*at) + " is outside the visible part of " + nameOf(*target));
+  }
+  if (windowPoint) *windowPoint = point;
   return {true, "", target};
 }
 
 TouchResult TouchDispatcher::tap(const std::shared_ptr<View>& target) {
   return touch(target, Gesture::Tap, {});
+}
+
+TouchResult TouchDispatcher::tapAt(const std::shared_ptr<View>& target, Point point) {
+  return touch(target, Gesture::Tap, {}, point);
+}
+
+TouchResult TouchDispatcher::drag(const std::shared_ptr<View>& target, Point from, Point to) {
+  Point point;
+  auto located = locate(target, &point, from);
+  if (!located) return located;
+  std::shared_ptr<Window> window;
+  auto hit = hitAcrossWindows(point, target->window().get(), &window);
+  if (!hit || !(hit->isDescendantOf(target.get()) || target->isDescendantOf(hit.get())))
+    return fail(nameOf(*target) + " is covered" + (hit ? " by " + nameOf(*hit) : ""));
+  for (auto view = hit; view; view = view->superview()) {
+    auto control = std::dynamic_pointer_cast<Control>(view);
+    if (!control || !control->isEnabled()) continue;
+    Point start = control->convertPointFrom(point, nullptr);
+    Point end = control->convertPointFrom(target->convertPointTo(to, nullptr), nullptr);
+    control->trackTouch(start, end, 10);
+    return {true, "", control};
+  }
+  return deliver(hit, point, Gesture::Pan, {to.x - from.x, to.y - from.y});
 }
 
 TouchResult TouchDispatcher::longPress(const std::shared_ptr<View>& target) {

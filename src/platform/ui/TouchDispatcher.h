@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/Geometry.h"
@@ -25,11 +26,18 @@ struct TouchResult {
 class TouchDispatcher {
  public:
   static TouchResult tap(const std::shared_ptr<View>& target);
+  // A tap at `point` in the target's coordinates (inside its visible part).
+  static TouchResult tapAt(const std::shared_ptr<View>& target, Point point);
   static TouchResult longPress(const std::shared_ptr<View>& target);
   static TouchResult pan(const std::shared_ptr<View>& target, Point translation);
+  // A finger put down at `from` and moved to `to` (the target's coordinates): the control under
+  // it tracks the touch; without one, a drag gesture takes the movement.
+  static TouchResult drag(const std::shared_ptr<View>& target, Point from, Point to);
 
-  // Where a touch on `target` lands in its window, or why it cannot.
-  static TouchResult locate(const std::shared_ptr<View>& target, Point* windowPoint);
+  // Where a touch on `target` (at `at` in its coordinates, else the middle of its visible part)
+  // lands in its window, or why it cannot.
+  static TouchResult locate(const std::shared_ptr<View>& target, Point* windowPoint,
+                            std::optional<Point> at = std::nullopt);
 };
 
 }  // namespace platform

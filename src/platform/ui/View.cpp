@@ -7,6 +7,8 @@
 #include "platform/ui/ClassName.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/LayoutEngine.h"
 #include "platform/ui/LayoutGuide.h"
@@ -15,6 +17,14 @@
 #include "platform/ui/Window.h"
 
 namespace platform {
+
+namespace {
+// Focus moving from one view to another is one change for the keyboard, not a hide and a show.
+int focusMoves = 0;
+void focusDidChange() {
+  if (focusMoves == 0) Keyboard::current().firstResponderDidChange();
+}
+}  // namespace
 
 namespace {
 
@@ -118,20 +128,63 @@ void View::setFrame(const Rect& frame) {
     size = {size.width / std::abs(t.a), size.height / std::abs(t.d)};
   }
   if (center == center_ && size == bounds_.size) return;
+  Size old = bounds_.size;
   center_ = center;
   bounds_.size = size;
+  resizeSubviews(old);
   LayoutEngine::invalidate();
 }
 
 void View::setFrameFromLayout(const Rect& frame) {
+  Size old = bounds_.size;
   center_ = frame.center();
   bounds_.size = frame.size;
+  resizeSubviews(old);
 }
 
 void View::setBounds(const Rect& bounds) {
   if (bounds == bounds_) return;
+  Size old = bounds_.size;
   bounds_ = bounds;
+  resizeSubviews(old);
   LayoutEngine::invalidate();
+}
+
+namespace {
+// Shares `delta` among the flexible ones of three lengths (margin, size, margin).
+void share(double delta, double lengths[3], const bool flexible[3]) {
+  double total = 0;
+  int count = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (flexible[i]) total += std::max(0.0, lengths[i]), ++count;
+  }
+  if (count == 0) return;
+  for (int i = 0; i < 3; ++i) {
+    if (!flexible[i]) continue;
+    double part = total > 0 ? std::max(0.0, lengths[i]) / total : 1.0 / count;
+    lengths[i] += delta * part;
+  }
+}
+}  // namespace
+
+void View::resizeSubviews(Size old) {
+  if (old == bounds_.size) return;
+  for (auto& sub : std::vector(subviews_)) {
+    unsigned m = sub->autoresizingMask_;
+    if (m == AutoresizingNone || !sub->translatesFrame_) continue;
+    Rect f = sub->frame();
+    double h[3] = {f.minX(), f.width(), old.width - f.maxX()};
+    const bool hf[3] = {(m & AutoresizingFlexibleLeftMargin) != 0,
+                        (m & AutoresizingFlexibleWidth) != 0,
+                        (m & AutoresizingFlexibleRightMargin) != 0};
+    double v[3] = {f.minY(), f.height(), old.height - f.maxY()};
+    const bool vf[3] = {(m & AutoresizingFlexibleTopMargin) != 0,
+                        (m & AutoresizingFlexibleHeight) != 0,
+                        (m & AutoresizingFlexibleBottomMargin) != 0};
+    share(bounds_.size.width - old.width, h, hf);
+    share(bounds_.size.height - old.height, v, vf);
+    sub->setFrame({h[0], v[0], std::max(0.0, h[1]), std::max(0.0, v[1])});
+  }
 }
 
 void View::setCenter(Point center) {
@@ -217,7 +270,10 @@ void View::removeFromSuperview() {
   auto oldWindow = window();
   if (auto responder = firstResponder().lock(); responder && responder->isDescendantOf(this)) {
     responder->resignFirstResponder();
-    if (firstResponder().lock() == responder) firstResponder().reset();
+    if (firstResponder().lock() == responder) {
+      firstResponder().reset();
+      focusDidChange();
+    }
   }
   dropConstraintsAcross(*this);
   super->willRemoveSubview(keep);
@@ -231,6 +287,7 @@ void View::removeFromSuperview() {
 
 void View::notifyMovedToWindow() {
   didMoveToWindow();
+  if (auto owner = owner_.lock()) owner->rootViewDidMoveToWindow();
   auto subs = subviews_;
   for (auto& sub : subs) sub->notifyMovedToWindow();
 }
@@ -321,14 +378,27 @@ Rect View::convertRectFrom(const Rect& r, const View* from) const {
 View::Ptr View::hitTest(Point point) {
   if (hidden_ || !userInteractionEnabled_ || alpha_ < 0.01) return nullptr;
   if (!pointInside(point)) return nullptr;
-  auto subs = subviews_;
+  auto subs = subviewsBackToFront();
   for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
     if (auto hit = (*it)->hitTest(fromSuper(**it, point))) return hit;
   }
   return shared_from_this();
 }
 
-bool View::pointInside(Point point) const { return bounds_.contains(point); }
+bool View::pointInside(Point point) const {
+  if (!bounds_.contains(point)) return false;
+  Point inLayer{point.x - bounds_.minX(), point.y - bounds_.minY()};
+  if (!layer_->maskAllows(inLayer, {{0, 0}, bounds_.size})) return false;
+  return !maskView_ || maskView_->frame().contains(inLayer);
+}
+
+std::vector<View::Ptr> View::subviewsBackToFront() const {
+  auto ordered = subviews_;
+  std::stable_sort(ordered.begin(), ordered.end(), [](const Ptr& a, const Ptr& b) {
+    return a->layer().zPosition() < b->layer().zPosition();
+  });
+  return ordered;
+}
 
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
   if (!recognizer) return;
@@ -352,9 +422,13 @@ bool View::becomeFirstResponder() {
   auto current = firstResponder().lock();
   if (current.get() == this) return true;
   if (!shouldBecomeFirstResponder()) return false;
-  if (current && !current->resignFirstResponder()) return false;
+  ++focusMoves;
+  bool resigned = !current || current->resignFirstResponder();
+  --focusMoves;
+  if (!resigned) return false;
   firstResponder() = weak_from_this();
   didBecomeFirstResponder();
+  focusDidChange();
   return true;
 }
 
@@ -364,6 +438,7 @@ bool View::resignFirstResponder() {
   auto keep = shared_from_this();
   firstResponder().reset();
   didResignFirstResponder();
+  focusDidChange();
   return true;
 }
 
@@ -380,6 +455,7 @@ bool View::endEditing(bool force) {
   responder->shouldResignFirstResponder(true);
   firstResponder().reset();
   responder->didResignFirstResponder();
+  focusDidChange();
   return true;
 }
 
@@ -524,7 +600,29 @@ void View::describe(std::vector<std::string>& facts) const {
                     (layer_->borderColor() ? " " + layer_->borderColor()->hex() : ""));
   }
   if (!transform().isIdentity()) facts.push_back("transform=" + platform::describe(transform()));
+  if (layer_->zPosition() != 0) facts.push_back("z=" + formatNumber(layer_->zPosition()));
+  if (layer_->mask()) facts.push_back("masked-corners=" + std::to_string(layer_->mask()->corners));
+  if (layer_->maskLayer() || maskView_) facts.push_back("masked");
+  if (drawing_) {
+    std::string drew;
+    for (const auto& op : drawing_->operations())
+      drew += (drew.empty() ? "" : "; ") + op.describe();
+    facts.push_back("drew[" + drew + "]");
+  }
   if (isFirstResponder()) facts.push_back("first-responder");
+}
+
+void View::setNeedsDisplay() {
+  needsDisplay_ = true;
+  LayoutEngine::invalidate();
+}
+
+void View::displayIfNeeded() {
+  if (!needsDisplay_ || bounds_.isEmpty()) return;
+  needsDisplay_ = false;
+  auto context = std::make_shared<GraphicsContext>();
+  draw(*context, bounds_);
+  drawing_ = context->empty() ? nullptr : context;
 }
 
 void View::setOwningViewController(const std::shared_ptr<ViewController>& controller) {

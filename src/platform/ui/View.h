@@ -16,6 +16,7 @@ namespace platform {
 
 class ConstraintMaker;
 class GestureRecognizer;
+class GraphicsContext;
 class Layer;
 class ViewController;
 class Window;
@@ -34,6 +35,18 @@ enum class ContentMode {
   TopRight,
   BottomLeft,
   BottomRight,
+};
+
+// How a view placed by frame follows its superview's size changes (flexible parts share the
+// change in proportion to their sizes).
+enum AutoresizingMask : unsigned {
+  AutoresizingNone = 0,
+  AutoresizingFlexibleLeftMargin = 1u << 0,
+  AutoresizingFlexibleWidth = 1u << 1,
+  AutoresizingFlexibleRightMargin = 1u << 2,
+  AutoresizingFlexibleTopMargin = 1u << 3,
+  AutoresizingFlexibleHeight = 1u << 4,
+  AutoresizingFlexibleBottomMargin = 1u << 5,
 };
 
 // Options of View::animate (kept for whoever asks; nothing is drawn).
@@ -73,10 +86,14 @@ class View : public std::enable_shared_from_this<View> {
   void setCenter(Point center);
   const Transform& transform() const;
   void setTransform(const Transform& transform);
+  unsigned autoresizingMask() const { return autoresizingMask_; }
+  void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
 
   // ---- Hierarchy
   Ptr superview() const { return superview_ ? superview_->shared_from_this() : nullptr; }
   const std::vector<Ptr>& subviews() const { return subviews_; }
+  // Drawing order: by layer z position, then in the order added (last on top).
+  std::vector<Ptr> subviewsBackToFront() const;
   void addSubview(const Ptr& view);
   void insertSubview(const Ptr& view, std::size_t index);
   void insertSubviewBelow(const Ptr& view, const Ptr& sibling);
@@ -110,6 +127,9 @@ class View : public std::enable_shared_from_this<View> {
   const std::optional<Color>& tintColor() const { return tintColor_; }
   void setTintColor(std::optional<Color> color) { tintColor_ = color; }
   Layer& layer() const { return *layer_; }
+  // A view whose frame (in this view's coordinates) clips this view and its touches.
+  const Ptr& maskView() const { return maskView_; }
+  void setMaskView(Ptr view) { maskView_ = std::move(view); }
   // Hidden, fully transparent, or inside such a view.
   bool isEffectivelyHidden() const;
 
@@ -139,6 +159,13 @@ class View : public std::enable_shared_from_this<View> {
   static void forgetFirstResponder();
   // Makes the first responder inside this view resign; `force` skips its consent.
   bool endEditing(bool force);
+  // While this view is first responder the keyboard shows (text inputs, or any view with an
+  // input view): the input view in place of the keys, the accessory view above them.
+  virtual bool showsKeyboard() const { return inputView_ != nullptr; }
+  const Ptr& inputView() const { return inputView_; }
+  void setInputView(Ptr view) { inputView_ = std::move(view); }
+  const Ptr& inputAccessoryView() const { return inputAccessoryView_; }
+  void setInputAccessoryView(Ptr view) { inputAccessoryView_ = std::move(view); }
 
   // ---- Constraint layout
   void makeConstraints(const std::function<void(ConstraintMaker&)>& block);
@@ -205,6 +232,15 @@ class View : public std::enable_shared_from_this<View> {
                                 std::function<void(bool)> completion = nullptr);
   static void performWithoutAnimation(const std::function<void()>& changes);
 
+  // ---- Custom drawing: draw() runs in the next layout after setNeedsDisplay() (and once when
+  // the view is first laid out); what it draws is kept until the next time.
+  virtual void draw(GraphicsContext& /*context*/, const Rect& /*rect*/) {}
+  void setNeedsDisplay();
+  bool needsDisplay() const { return needsDisplay_; }
+  const std::shared_ptr<GraphicsContext>& drawing() const { return drawing_; }
+  // Runs the draw step when it is due (layout calls it).
+  void displayIfNeeded();
+
   // ---- Snapshot: a view showing what this view shows now (its texts and images, as a picture).
   virtual Ptr snapshotView(bool afterScreenUpdates);
 
@@ -242,6 +278,8 @@ class View : public std::enable_shared_from_this<View> {
   static void dropConstraintsAcross(View& leaving);
   void notifyMovedToWindow();
   void setFrameFromLayout(const Rect& frame);
+  // Moves and sizes the subviews with autoresizing masks after this view's size changed.
+  void resizeSubviews(Size old);
 
   View* superview_ = nullptr;  // cleared by the superview when it goes
   std::vector<Ptr> subviews_;
@@ -263,6 +301,12 @@ class View : public std::enable_shared_from_this<View> {
   double hugging_[2] = {250, 250};
   double compression_[2] = {750, 750};
   std::weak_ptr<ViewController> owner_;
+  Ptr inputView_;
+  Ptr inputAccessoryView_;
+  Ptr maskView_;
+  bool needsDisplay_ = true;
+  unsigned autoresizingMask_ = AutoresizingNone;
+  std::shared_ptr<GraphicsContext> drawing_;
   unsigned long long laidOutGeneration_ = 0;
   std::string unsatisfiedReport_;  // what layout last logged for the tree this view roots
   std::string ambiguityReport_;

@@ -271,6 +271,30 @@ void ViewController::endAppearanceTransition() {
   for (auto& child : childrenForAppearance()) child->endAppearanceTransition();
 }
 
+std::vector<ViewController::Ptr> ViewController::childrenForAppearance() const {
+  std::vector<Ptr> shown;
+  for (const auto& child : children_) {
+    if (view_ && child->isViewLoaded() && child->view()->isDescendantOf(view_.get()))
+      shown.push_back(child);
+  }
+  return shown;
+}
+
+void ViewController::rootViewDidMoveToWindow() {
+  auto p = parent();
+  if (!p || p->managesChildAppearance()) return;
+  auto keep = shared_from_this();
+  bool inWindow = view_ && view_->window();
+  if (inWindow && appearance_ == Appearance::Disappeared && p->isVisible()) {
+    beginAppearanceTransition(true, false);
+    // A parent still appearing finishes its children with itself.
+    if (p->appearance() == Appearance::Appeared) endAppearanceTransition();
+  } else if (!inWindow && appearance_ == Appearance::Appeared) {
+    beginAppearanceTransition(false, false);
+    endAppearanceTransition();
+  }
+}
+
 ViewController::Ptr ViewController::visibleScreen() { return shared_from_this(); }
 
 std::string ViewController::className() const { return shortClassName(typeid(*this)); }

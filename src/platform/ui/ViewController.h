@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/LayoutGuide.h"
 #include "platform/ui/View.h"
 
@@ -104,10 +105,21 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   void beginAppearanceTransition(bool appearing, bool animated);
   // Sends the matching did-call.
   void endAppearanceTransition();
-  // Children shown with this screen (a container's visible ones).
-  virtual std::vector<Ptr> childrenForAppearance() const { return {}; }
+  // Children shown with this screen: a container's visible ones; for a plain screen, the
+  // children whose views are inside its view.
+  virtual std::vector<Ptr> childrenForAppearance() const;
+  // Containers move their children's views and tell them of appearance themselves; a plain
+  // screen's child appears when its view enters a shown window while the parent is visible,
+  // and disappears when it leaves.
+  virtual bool managesChildAppearance() const { return false; }
+  // Called by the root view when it enters or leaves a window.
+  void rootViewDidMoveToWindow();
   // The screen the user sees inside this one (containers answer their visible child's).
   virtual Ptr visibleScreen();
+
+  // The orientations this screen may be shown in (InterfaceOrientationMask bits).
+  virtual unsigned supportedInterfaceOrientations() const { return OrientationPortrait; }
+  virtual bool shouldAutorotate() const { return true; }
 
   virtual std::string className() const;
 

@@ -230,6 +230,8 @@ void WebView::describe(std::vector<std::string>& facts) const {
   if (url_) facts.push_back("url=" + *url_);
   if (title_) facts.push_back("title=\"" + *title_ + "\"");
   if (loading_) facts.push_back("loading");
+  for (const auto& [key, value] : configuration_.preferences)
+    facts.push_back(key + "=" + value.dump());
 }
 
 }  // namespace platform

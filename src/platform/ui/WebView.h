@@ -63,6 +63,8 @@ struct WebViewConfiguration {
       std::make_shared<UserContentController>();
   // Appended to the user agent.
   std::optional<std::string> applicationNameForUserAgent;
+  // Preference values by key ("developerExtrasEnabled"), kept and shown in the dump.
+  std::map<std::string, nlohmann::json> preferences;
 };
 
 enum class NavigationType { LinkActivated, FormSubmitted, BackForward, Reload, Other };
@@ -100,6 +102,10 @@ class WebView : public View {
   explicit WebView(const Rect& frame = {}, WebViewConfiguration configuration = {});
 
   const WebViewConfiguration& configuration() const { return configuration_; }
+  // A preference of the page (the configuration's, changed after the view is made).
+  void setPreference(const std::string& key, nlohmann::json value) {
+    configuration_.preferences[key] = std::move(value);
+  }
   const std::shared_ptr<ScrollView>& scrollView() const { return scrollView_; }
   void setNavigationDelegate(const std::shared_ptr<NavigationDelegate>& delegate) {
     navigationDelegate_ = delegate;

@@ -11,6 +11,7 @@ class ViewController;
 namespace WindowLevel {
 constexpr double Normal = 0;
 constexpr double StatusBar = 1000;
+constexpr double Keyboard = 1500;
 constexpr double Alert = 2000;
 }  // namespace WindowLevel
 

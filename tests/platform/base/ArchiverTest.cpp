@@ -23,11 +23,43 @@ struct Child : Archivable {
     if (f.contains("nick")) nick = f["nick"].get<std::string>();
   }
 };
+// A record that holds another of its kind.
+struct Link : Archivable {
+  std::shared_ptr<Link> next;
+  std::string archiveClassName() const override { return "TestLink"; }
+  nlohmann::json encodeFields() const override {
+    return next ? nlohmann::json{{"next", Archiver::encode(ArchivablePtr(next))}}
+                : nlohmann::json::object();
+  }
+  void decodeFields(const nlohmann::json& f) override {
+    if (auto found = f.find("next"); found != f.end()) {
+      next = std::dynamic_pointer_cast<Link>(Archiver::decodeRecord(*found));
+    }
+  }
+};
+
+std::string chainArchive(int links) {
+  // Written as text: building it as a value would itself nest that deep.
+  std::string text = "SYWARCHIVE1\n{\"root\":";
+  for (int i = 0; i < links; ++i) text += R"({"$class":"TestLink","$fields":{"next":)";
+  text += "null";
+  for (int i = 0; i < links; ++i) text += "}}";
+  return text + "}";
+}
+
+int chainLength(std::shared_ptr<Link> link) {
+  int length = 0;
+  for (; link; link = link->next) ++length;
+  return length;
+}
 }  // namespace
 
 class ArchiverTest : public ::testing::Test {
  protected:
-  void SetUp() override { Archiver::registerClass<Child>(); }
+  void SetUp() override {
+    Archiver::registerClass<Child>();
+    Archiver::registerClass<Link>();
+  }
   platform::testing::TestHome home;
 };
 
@@ -77,4 +109,15 @@ TEST_F(ArchiverTest, DamagedOrForeignBytesGiveNothingAndALogLine) {
   EXPECT_FALSE(
       Archiver::unarchiveObject<Child>(Archiver::archivedData(std::vector<ArchivablePtr>{a})))
       << "a list is not a record";
+}
+
+TEST_F(ArchiverTest, ArchivesNestedDeeperThanTheLimitAreDamaged) {
+  std::vector<std::string> lines;
+  platform::Log::setSink([&](platform::LogLevel, const std::string& l) { lines.push_back(l); });
+  EXPECT_EQ(chainLength(Archiver::unarchiveObject<Link>(chainArchive(200))), 200);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_FALSE(Archiver::unarchiveRecord(chainArchive(3000)));
+  EXPECT_FALSE(Archiver::unarchive(chainArchive(3000)));
+  EXPECT_FALSE(lines.empty());
+  platform::Log::setSink(nullptr);
 }

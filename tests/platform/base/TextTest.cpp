@@ -87,3 +87,15 @@ TEST_F(DatesTest, TodayAndYearsFollowTheSettableNow) {
   EXPECT_EQ(Dates::format(Dates::addingYears(*now, -4), "yyyy-MM-dd"), "2020-02-29");
   Dates::setNow(std::nullopt);
 }
+
+TEST(TextTest, TheTextOfADeeplyNestedValueGrowsWithTheValueOnly) {
+  nlohmann::json value = "leaf";
+  for (int i = 0; i < 400; ++i) value = nlohmann::json::array({value});
+  const auto text = platform::Text::describe(value);
+  EXPECT_NE(text.find("leaf"), std::string::npos);
+  // Two lines per level, each indented at most a fixed width.
+  EXPECT_LT(text.size(), 400u * 2 * 140);
+  const auto shallow =
+      platform::Text::describe(nlohmann::json::array({nlohmann::json::array({1})}));
+  EXPECT_EQ(shallow, "(\n    (\n        1\n    )\n)");
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "NetTestSupport.h"
 #include "platform/net/HttpSession.h"
 #include "platform/testing/FakeService.h"
@@ -230,4 +232,45 @@ TEST_F(HttpSessionTest, InvalidatedSessionCancelsItsTasksAndMakesNoMore) {
   // The delegate is let go once the last task has ended.
   EXPECT_TRUE(nettest::waitFor([&] { return delegate.use_count() == 1; }, 2));
   EXPECT_TRUE(session->allTasks().empty());
+}
+
+TEST_F(HttpSessionTest, InPlaceCallbacksRunWhereTheTaskEnds) {
+  service.on("GET", "/here", FakeAnswer::json({{"ok", true}}));
+  auto configuration = platform::SessionConfiguration::defaultConfiguration();
+  configuration.callbackQueue = platform::SessionConfiguration::CallbackQueue::InPlace;
+  auto session = HttpSession::make(configuration);
+  struct Seen {
+    std::atomic<bool> done{false};
+    std::atomic<bool> onMain{true};
+    std::atomic<bool> onSharedQueue{true};
+    std::string body;
+  };
+  auto seen = std::make_shared<Seen>();
+  session
+      ->dataTask(HttpRequest(service.url("/here")),
+                 [seen](const platform::HttpResponse&, const std::string& body,
+                        const std::optional<Error>&) {
+                   seen->onMain = platform::MainQueue::shared().isMainThread();
+                   seen->onSharedQueue = platform::CurlEngine::shared().callbackQueue().isCurrent();
+                   seen->body = body;
+                   seen->done = true;
+                 })
+      ->resume();
+  ASSERT_TRUE(platform::MainQueue::shared().runUntil([&] { return seen->done.load(); }));
+  EXPECT_FALSE(seen->onMain);
+  EXPECT_FALSE(seen->onSharedQueue);
+  EXPECT_EQ(seen->body, R"({"ok":true})");
+
+  // A task cancelled before it started ends in the thread that cancels it.
+  seen->done = false;
+  auto task = session->dataTask(
+      HttpRequest(service.url("/here")),
+      [seen](const platform::HttpResponse&, const std::string&, const std::optional<Error>& error) {
+        seen->onMain = platform::MainQueue::shared().isMainThread();
+        seen->done = error && error->code() == Error::kCancelled;
+      });
+  task->cancel();
+  EXPECT_TRUE(seen->done);
+  EXPECT_TRUE(seen->onMain);
+  session->finishTasksAndInvalidate();
 }

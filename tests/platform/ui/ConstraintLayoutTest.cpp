@@ -10,6 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutEngine.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
@@ -215,3 +216,37 @@ TEST_F(ConstraintLayoutTest, LayoutGuidesFollowTheBarsOfTheContainers) {
 }
 
 }  // namespace
+
+TEST_F(ConstraintLayoutTest, AScrollPageGrowsWithItsTextAndTheContentSizeFollows) {
+  // A page built with constraints: a content view pinned to the scroll view's edges and as wide
+  // as it, holding a wrapping label pinned inside with margins.
+  auto scroll = std::make_shared<ScrollView>();
+  root->addSubview(scroll);
+  scroll->makeConstraints([&](ConstraintMaker& make) { make.edges().equalTo(root); });
+  auto content = std::make_shared<View>();
+  scroll->addSubview(content);
+  content->makeConstraints([&](ConstraintMaker& make) {
+    make.edges().equalTo(scroll);
+    make.width().equalTo(scroll);
+  });
+  auto label = std::make_shared<Label>();
+  label->setNumberOfLines(0);
+  label->setFont(Font::system(20));
+  content->addSubview(label);
+  label->makeConstraints([&](ConstraintMaker& make) { make.edges().equalTo(content).inset(15); });
+
+  label->setText("短");
+  root->layoutIfNeeded();
+  EXPECT_EQ(content->frame(), Rect(0, 0, 375, 24 + 30));
+  EXPECT_EQ(scroll->contentSize(), (Size{375, 54}));
+  EXPECT_EQ(scroll->frame(), Rect(0, 0, 375, 667));
+
+  // 100 wide characters at 20 pt in 345 pt: 17 a line, 6 lines of 24 pt.
+  std::string longText;
+  for (int i = 0; i < 100; ++i) longText += "书";
+  label->setText(longText);
+  root->layoutIfNeeded();
+  EXPECT_EQ(scroll->contentSize(), (Size{375, 6 * 24 + 30}));
+  EXPECT_EQ(label->frame(), Rect(15, 15, 345, 6 * 24));
+  EXPECT_FALSE(warned("ambiguous")) << (warnings.empty() ? "" : warnings.front());
+}

@@ -1,0 +1,230 @@
+#include "server/SampleService.h"
+
+#include <httplib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+#include "server/Call.h"
+#include "server/MediaFolder.h"
+#include "server/SampleLoader.h"
+#include "server/ServiceCrypto.h"
+#include "server/ServiceError.h"
+#include "server/ServiceStore.h"
+
+namespace sywservice {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+constexpr const char* kDatabase = "service.sqlite";
+
+json readObject(const fs::path& file) {
+  std::ifstream in(file);
+  if (!in) return json::object();
+  auto value = json::parse(in, nullptr, false);
+  return value.is_discarded() || !value.is_object() ? json::object() : value;
+}
+
+// Every text of a JSON value with `from` replaced by `to`.
+void replaceInTexts(json& value, const std::string& from, const std::string& to) {
+  if (from.empty()) return;
+  if (value.is_string()) {
+    auto& text = value.get_ref<std::string&>();
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+  } else if (value.is_structured()) {
+    for (auto& item : value) replaceInTexts(item, from, to);
+  }
+}
+
+// "YWAPI " and the Base64 of "user id:token": the user id and token, or nothing.
+std::optional<std::pair<std::string, std::string>> credentials(const std::string& header) {
+  constexpr std::string_view kScheme = "YWAPI ";
+  if (!header.starts_with(kScheme)) return std::nullopt;
+  const std::string encoded = header.substr(kScheme.size());
+  if (encoded.empty() || encoded.size() > 512) return std::nullopt;
+  for (char c : encoded) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '/' && c != '=') {
+      return std::nullopt;
+    }
+  }
+  auto decoded = ServiceCrypto::base64Decode(encoded);
+  if (!decoded) return std::nullopt;
+  const auto colon = decoded->find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  return std::make_pair(decoded->substr(0, colon), decoded->substr(colon + 1));
+}
+
+void sendJSON(httplib::Response& response, int status, const json& body) {
+  response.status = status;
+  response.set_content(body.dump(), "application/json");
+}
+}  // namespace
+
+SampleService::SampleService(ServiceOptions options)
+    : options_(std::move(options)), routes_(RouteTable::all()) {
+  const fs::path database = options_.dataDir / kDatabase;
+  const fs::path mediaFolder = options_.dataDir / "media";
+  // A reset removes what the service made in its data folder, and nothing else there.
+  if (options_.reset) {
+    fs::remove(database);
+    fs::remove_all(mediaFolder);
+  }
+  fs::create_directories(options_.dataDir);
+  store_ = std::make_unique<ServiceStore>(database);
+  media_ = std::make_unique<MediaFolder>(mediaFolder);
+  if (store_->isFresh()) {
+    try {
+      store_->inTransaction(
+          [&] { SampleLoader::load(options_.resourcesDir / "sample", *store_, *media_); });
+    } catch (...) {
+      // A half-loaded folder would not count as fresh at the next start.
+      store_.reset();
+      fs::remove(database);
+      throw;
+    }
+  }
+  json config = readObject(options_.resourcesDir / "config.json");
+  if (const char* extra = std::getenv("SYW_CONFIG"); extra && *extra) {
+    config.merge_patch(readObject(extra));
+  }
+  textSink_ = [](const std::string& mobile, const std::string& purpose, const std::string& code) {
+    std::cout << "syw-service: SMS code for " << mobile << " (" << purpose << "): " << code
+              << std::endl;
+  };
+  smsSalt_ = config.value("smsSalt", "");
+  if (smsSalt_.empty()) throw std::runtime_error("config.json holds no smsSalt");
+}
+
+SampleService::~SampleService() { stop(); }
+
+void SampleService::start() {
+  server_ = std::make_unique<httplib::Server>();
+  server_->set_payload_max_length(options_.maxBodyBytes);
+  server_->set_keep_alive_timeout(1);
+  server_->set_tcp_nodelay(true);
+  // Only the media folder is served as files; httplib keeps requests inside it.
+  server_->set_mount_point("/media", media_->folder().string());
+  auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+    dispatch(request, response);
+  };
+  server_->Get(".*", handler);
+  server_->Post(".*", handler);
+  server_->Put(".*", handler);
+  server_->Delete(".*", handler);
+  server_->Patch(".*", handler);
+  // Answers httplib makes itself (413 for an oversized body, 404 for a missing media file,
+  // 400 for a malformed request) get a JSON body like every other answer.
+  server_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
+    if (!response.body.empty()) return;
+    const bool tooLarge = response.status == 413;
+    const bool missing = response.status == 404;
+    const json body = {{"code", tooLarge  ? "PayloadTooLarge"
+                                : missing ? "NotFound"
+                                          : "BadRequest"},
+                       {"message", tooLarge  ? "the body is too large"
+                                   : missing ? "not found"
+                                             : "bad request"}};
+    response.set_content(body.dump(), "application/json");
+  });
+  server_->set_exception_handler(
+      [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+        sendJSON(response, 500, {{"code", "ServerError"}, {"message", "internal error"}});
+      });
+
+  port_ = options_.port == 0
+              ? server_->bind_to_any_port(options_.host)
+              : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
+  if (port_ <= 0) {
+    throw std::runtime_error("cannot listen on " + options_.host + ":" +
+                             std::to_string(options_.port));
+  }
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // httplib ignores stop() until its loop runs, so the service counts as started only then.
+  while (!server_->is_running()) std::this_thread::yield();
+  if (options_.portFile) {
+    const fs::path partial = options_.portFile->string() + ".partial";
+    std::ofstream(partial) << port_ << "\n";
+    fs::rename(partial, *options_.portFile);
+  }
+}
+
+void SampleService::stop() {
+  if (!thread_.joinable()) return;
+  server_->stop();
+  thread_.join();
+}
+
+std::string SampleService::baseURL() const {
+  return "http://" + options_.host + ":" + std::to_string(port_);
+}
+
+std::string SampleService::addressFor(const httplib::Request& request) const {
+  // Listening on every address, the client's own name for us is the one it can reach.
+  if (options_.host == "0.0.0.0" || options_.host == "::") {
+    const std::string host = request.get_header_value("Host");
+    if (!host.empty() && host.find_first_of("/\\ \"'<>") == std::string::npos) {
+      return "http://" + host;
+    }
+  }
+  return baseURL();
+}
+
+void SampleService::dispatch(const httplib::Request& request, httplib::Response& response) {
+  try {
+    auto match = routes_.find(request.method, request.path);
+    if (!match) {
+      throw ServiceError(404, "NotFound", "no operation " + request.method + " " + request.path);
+    }
+    const Route& route = *match->route;
+    std::string userId;
+    if (route.token != Route::Token::None) {
+      auto given = credentials(request.get_header_value("Authorization"));
+      if (given && store_->tokenBelongsTo(given->first, given->second)) {
+        userId = given->first;
+      } else if (route.token == Route::Token::Required) {
+        throw ServiceError(401, "InvalidToken", "the token is missing or not valid");
+      }
+    }
+    const std::string address = addressFor(request);
+    // Addresses the client sends back are kept without the service's own address.
+    std::string body = request.body;
+    std::map<std::string, std::string> parts;
+    if (request.is_multipart_form_data()) {
+      for (const auto& [name, file] : request.files) parts[name] = file.content;
+      body.clear();
+    } else if (!body.empty()) {
+      auto parsed = json::parse(body, nullptr, false);
+      if (!parsed.is_discarded()) {
+        replaceInTexts(parsed, address, MediaFolder::kServicePlaceholder);
+        body = parsed.dump();
+      }
+    }
+    std::multimap<std::string, std::string> query(request.params.begin(), request.params.end());
+    Call call({*store_, *media_, smsSalt_, textSink_}, std::move(match->values), std::move(query),
+              body, userId, std::move(parts));
+    Answer answer;
+    {
+      // One call at a time: a handler reads, decides and writes without another in between.
+      std::lock_guard lock(handlerMutex_);
+      answer = route.handler(call);
+    }
+    replaceInTexts(answer.body, MediaFolder::kServicePlaceholder, address);
+    sendJSON(response, answer.status, answer.body);
+  } catch (const ServiceError& error) {
+    json body = {{"code", error.code()}, {"message", error.what()}};
+    if (!error.field().empty()) body["field"] = error.field();
+    sendJSON(response, error.status(), body);
+  } catch (const std::exception& error) {
+    std::cerr << "syw-service: " << request.method << " " << request.path << ": " << error.what()
+              << "\n";
+    sendJSON(response, 500, {{"code", "ServerError"}, {"message", "internal error"}});
+  }
+}
+
+}  // namespace sywservice

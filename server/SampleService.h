@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "server/RouteTable.h"
+#include "server/ServiceOptions.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace sywservice {
+
+class ServiceStore;
+class MediaFolder;
+
+// syw-service: answers the application's operations from its route table over HTTP, with its
+// state in SQLite under the data folder (filled with the sample data when fresh) and its media
+// under "/media/". Listens on loopback unless told otherwise.
+class SampleService {
+ public:
+  explicit SampleService(ServiceOptions options);
+  ~SampleService();
+  SampleService(const SampleService&) = delete;
+  SampleService& operator=(const SampleService&) = delete;
+
+  // Binds and starts serving on a thread of its own; throws when it cannot.
+  void start();
+  // Stops serving and waits for the serving thread.
+  void stop();
+
+  int port() const { return port_; }
+  std::string baseURL() const;
+  ServiceStore& store() { return *store_; }
+
+  // Where SMS codes go instead of a phone (the console unless set before start()).
+  using TextSink = std::function<void(const std::string& mobile, const std::string& purpose,
+                                      const std::string& code)>;
+  void setTextSink(TextSink sink) { textSink_ = std::move(sink); }
+
+ private:
+  void dispatch(const httplib::Request& request, httplib::Response& response);
+  std::string addressFor(const httplib::Request& request) const;
+  std::string smsSalt() const;
+
+  ServiceOptions options_;
+  RouteTable routes_;
+  std::unique_ptr<ServiceStore> store_;
+  std::unique_ptr<MediaFolder> media_;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  std::string smsSalt_;
+  TextSink textSink_;
+  std::mutex handlerMutex_;
+  int port_ = 0;
+};
+
+}  // namespace sywservice

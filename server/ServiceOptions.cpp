@@ -1,0 +1,83 @@
+#include "server/ServiceOptions.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace sywservice {
+
+namespace fs = std::filesystem;
+
+std::string ServiceOptions::usage() {
+  return "usage: syw-service [--data DIR] [--host ADDRESS] [--port N] [--port-file FILE]\n"
+         "                   [--resources DIR] [--reset]\n"
+         "The local sample service of syw: sign-in, children, course map, contents, books,\n"
+         "community, with sample data, kept in SQLite under its data folder.\n"
+         "  --data DIR        its state (default: $XDG_DATA_HOME/syw/service or\n"
+         "                    ~/.local/share/syw/service); a fresh folder gets the sample data\n"
+         "  --host ADDRESS    the address to listen on (default 127.0.0.1, loopback only)\n"
+         "  --port N          the port (default 0: any free port)\n"
+         "  --port-file FILE  write the port chosen into FILE once listening\n"
+         "  --resources DIR   the folder holding config.json and sample/ (default: the\n"
+         "                    checkout's resources/, or $SYW_RESOURCES)\n"
+         "  --reset           throw the service's state in the data folder away and load the\n"
+         "                    sample data again\n"
+         "Point syw at it with a configuration override: SYW_CONFIG=FILE holding\n"
+         "  {\"service\": {\"production\": URL, \"test\": URL}}\n"
+         "SMS codes are printed on this console instead of being texted.\n";
+}
+
+fs::path ServiceOptions::defaultDataDir() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
+    return fs::path(data) / "syw" / "service";
+  }
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    return fs::path(home) / ".local" / "share" / "syw" / "service";
+  }
+  return fs::current_path() / "syw-service-data";
+}
+
+fs::path ServiceOptions::defaultResourcesDir() {
+  if (const char* env = std::getenv("SYW_RESOURCES"); env && *env) return env;
+  return SYW_SERVICE_RESOURCES;
+}
+
+ServiceOptions::Parsed ServiceOptions::parse(const std::vector<std::string>& arguments) {
+  ServiceOptions options;
+  options.dataDir = defaultDataDir();
+  options.resourcesDir = defaultResourcesDir();
+  auto fail = [](const std::string& message) {
+    return Parsed{std::nullopt, message + "\n" + usage(), 2};
+  };
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const bool hasValue = i + 1 < arguments.size();
+    if (argument == "--help" || argument == "-h") return Parsed{std::nullopt, usage(), 0};
+    if (argument == "--reset") {
+      options.reset = true;
+    } else if (!hasValue) {
+      return fail("syw-service: " + argument +
+                  (argument.starts_with("--") ? " needs a value" : " is not an option"));
+    } else if (argument == "--data") {
+      options.dataDir = arguments[++i];
+    } else if (argument == "--host") {
+      options.host = arguments[++i];
+    } else if (argument == "--resources") {
+      options.resourcesDir = arguments[++i];
+    } else if (argument == "--port-file") {
+      options.portFile = fs::path(arguments[++i]);
+    } else if (argument == "--port") {
+      const std::string& text = arguments[++i];
+      int port = -1;
+      auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+      if (error != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535) {
+        return fail("syw-service: --port takes a number from 0 to 65535");
+      }
+      options.port = port;
+    } else {
+      return fail("syw-service: " + argument + " is not an option");
+    }
+  }
+  return Parsed{options, "", 0};
+}
+
+}  // namespace sywservice

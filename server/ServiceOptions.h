@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sywservice {
+
+// How syw-service is run: its data folder, where it listens and where its sample data is.
+struct ServiceOptions {
+  std::filesystem::path dataDir;
+  std::filesystem::path resourcesDir;
+  std::string host = "127.0.0.1";
+  int port = 0;  // 0: any free port
+  std::optional<std::filesystem::path> portFile;
+  bool reset = false;
+  std::size_t maxBodyBytes = 8 * 1024 * 1024;
+
+  // Reads the command line; the text is the error (or the help) when it cannot be run.
+  struct Parsed;
+  static Parsed parse(const std::vector<std::string>& arguments);
+  static std::string usage();
+  static std::filesystem::path defaultDataDir();
+  static std::filesystem::path defaultResourcesDir();
+};
+
+struct ServiceOptions::Parsed {
+  std::optional<ServiceOptions> options;
+  std::string message;  // the usage after --help, or what was wrong
+  int exitCode = 0;
+};
+
+}  // namespace sywservice

@@ -1,0 +1,7 @@
+#include "coursetest/ISEResultReadWord.h"
+
+ISEResultReadWord::ISEResultReadWord() { category = "read_word"; }
+
+std::string ISEResultReadWord::toString() const {
+  return language == "cn" ? chineseReport() : englishReport();
+}

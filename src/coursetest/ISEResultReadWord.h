@@ -1,0 +1,10 @@
+#pragma once
+
+#include "coursetest/ISEResult.h"
+
+// A word reading.
+class ISEResultReadWord : public ISEResult {
+ public:
+  ISEResultReadWord();
+  std::string toString() const override;
+};

@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "BabyTestSupport.h"
+#include "account/YQBabyEditViewController.h"
+#include "account/YQBabySexCell.h"
+#include "account/YQBabyTextFieldCell.h"
+#include "foundation/YQTheme.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DatePicker.h"
+#include "records/YQBabyModel.h"
+
+using babytest::babyJSON;
+using babytest::BabyWorld;
+using nlohmann::json;
+using platform::testing::FakeAnswer;
+
+namespace {
+
+const platform::Color kFormDisabled = platform::Color::rgb(240, 107, 107);
+constexpr const char* kBabies = "/account/v1/user/babies";
+
+class BabyEditTest : public ::testing::Test {
+ protected:
+  // The form pushed over a plain screen, as the course map pushes it.
+  std::shared_ptr<YQBabyEditViewController> open(const std::shared_ptr<YQBabyModel>& baby) {
+    world.show(std::make_shared<platform::ViewController>());
+    form = std::make_shared<YQBabyEditViewController>(baby);
+    world.push(form);
+    return form;
+  }
+  std::shared_ptr<YQBabyModel> child(const std::string& birthday, const std::string& stage = "0") {
+    return YQBabyModel::fromJSON(babyJSON("12", "朵朵", birthday, stage));
+  }
+  std::shared_ptr<platform::TextField> nameField() {
+    return form->tableView()->cellForRowAtIndexPath({0, 0})
+               ? std::dynamic_pointer_cast<YQBabyTextFieldCell>(
+                     form->tableView()->cellForRowAtIndexPath({0, 0}))
+                     ->textField()
+               : nullptr;
+  }
+  void typeName(const std::string& name) {
+    ASSERT_TRUE(world.driver.type(nameField(), name));
+    world.driver.endEditing();
+  }
+  // Opens the picker from its row, turns the wheel and taps "完成".
+  void pickBirthday(const std::string& day) {
+    ASSERT_TRUE(world.driver.tap(form->tableView()->cellForRowAtIndexPath({0, 1})));
+    form->datePicker()->datePicker()->pick(world.day(day));
+    ASSERT_TRUE(world.driver.tap("完成"));
+  }
+  void fillNewChild() {
+    typeName("朵朵");
+    pickBirthday("2022-01-10");
+  }
+  bool popped() const { return world.top() != form; }
+  void tapSave() {
+    auto touch = world.driver.tap(form->doneButton());
+    ASSERT_TRUE(touch) << touch.reason;
+  }
+
+  BabyWorld world;
+  std::shared_ptr<YQBabyEditViewController> form;
+};
+
+TEST_F(BabyEditTest, ButtonFollowsNameBirthdayAndSex) {
+  open(nullptr);
+  EXPECT_EQ(form->title(), "添加宝贝");
+  auto button = form->doneButton();
+  EXPECT_EQ(button->title(), "添加");
+  // The sex row set "1", but name and birthday are missing.
+  EXPECT_EQ(form->babyModel()->sex, "1");
+  EXPECT_FALSE(button->isEnabled());
+  EXPECT_EQ(button->backgroundColor(), kFormDisabled);
+
+  typeName("   ");
+  pickBirthday("2022-01-10");
+  EXPECT_EQ(form->babyModel()->name, "   ");
+  EXPECT_FALSE(button->isEnabled()) << "a name of spaces is no name";
+
+  ASSERT_TRUE(world.driver.clear(nameField()));
+  typeName("朵朵");
+  EXPECT_TRUE(button->isEnabled());
+  EXPECT_EQ(button->backgroundColor(), yq_themeColor());
+  EXPECT_TRUE(world.driver.findText("2022-01-10"));
+
+  // The sex chosen in the row is the record's.
+  auto sexCell =
+      std::dynamic_pointer_cast<YQBabySexCell>(form->tableView()->cellForRowAtIndexPath({0, 2}));
+  ASSERT_TRUE(world.driver.tap(sexCell->girlButton()));
+  EXPECT_EQ(form->babyModel()->sex, "2");
+}
+
+TEST_F(BabyEditTest, EditedChildIsSavableAtOnceAndTheCallersRecordStaysUntouched) {
+  auto baby = child("2022-01-10");
+  open(baby);
+  EXPECT_EQ(form->title(), "修改信息");
+  EXPECT_EQ(form->doneButton()->title(), "保存");
+  EXPECT_TRUE(form->doneButton()->isEnabled());
+  ASSERT_TRUE(world.driver.clear(nameField()));
+  typeName("小米");
+  EXPECT_EQ(form->babyModel()->name, "小米");
+  EXPECT_EQ(baby->name, "朵朵");
+}
+
+TEST_F(BabyEditTest, AddWithoutPhotoPostsOncePopsAndTellsTheApplication) {
+  world.service.on("POST", kBabies,
+                   FakeAnswer::json({{"baby_info", babyJSON("12", "朵朵", "2022-01-10")},
+                                     {"need_qstnaire", 0}}));
+  open(nullptr);
+  fillNewChild();
+  tapSave();
+  EXPECT_FALSE(form->doneButton()->isEnabled()) << "off until the service answered";
+  ASSERT_TRUE(world.waitFor([&] { return popped(); }));
+  const auto posts = world.service.requests("POST", kBabies);
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].json(),
+            (json{{"name", "朵朵"}, {"birthday", "2022-01-10"}, {"sex", "1"}, {"avatar", ""}}));
+  EXPECT_TRUE(world.service.requests("POST", "/account/v1/user/babies/avatars").empty());
+  EXPECT_EQ(world.count("com.syw.babyAddNewBabyNotification"), 1);
+  const auto& events = world.statistics->events();
+  EXPECT_NE(std::find(events.begin(), events.end(), "begin baby.edit"), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "end baby.edit"), events.end());
+}
+
+struct OfferCase {
+  const char* name;
+  json answer;  // of the add
+  bool offered;
+};
+
+TEST_F(BabyEditTest, AddOffersTheQuestionnaireByTheAnswerAndTheStage) {
+  const std::vector<OfferCase> cases = {
+      {"no need_qstnaire, stage 0",
+       {{"baby_info", babyJSON("12", "朵朵", "2025-01-10", "0")}},
+       true},
+      {"no need_qstnaire, stage 2",
+       {{"baby_info", babyJSON("12", "朵朵", "2025-01-10", "2")}},
+       false},
+      {"need_qstnaire 1, stage 0",
+       {{"baby_info", babyJSON("12", "朵朵", "2025-01-10", "0")}, {"need_qstnaire", "1"}},
+       true},
+      {"need_qstnaire 0, stage 0",
+       {{"baby_info", babyJSON("12", "朵朵", "2025-01-10", "0")}, {"need_qstnaire", 0}},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    world.service.on("POST", kBabies, FakeAnswer::json(c.answer));
+    open(nullptr);
+    fillNewChild();
+    tapSave();
+    ASSERT_TRUE(world.waitFor([&] { return popped() || world.driver.visibleAlert() != nullptr; }));
+    if (c.offered) {
+      auto alert = world.driver.visibleAlert();
+      ASSERT_TRUE(alert);
+      EXPECT_EQ(alert->title(), "您已成功添加宝贝");
+      EXPECT_EQ(alert->message(), "通过问卷确定适合宝宝的阅读阶段");
+      ASSERT_EQ(alert->actions().size(), 1u);
+      EXPECT_EQ(alert->actions()[0]->title(), "立即测试");
+      EXPECT_FALSE(popped());
+    } else {
+      EXPECT_TRUE(popped());
+    }
+  }
+}
+
+TEST_F(BabyEditTest, UpdateOffersTheQuestionnaireFrom36Months) {
+  // 2026-06-15 now: 35 and 36 whole months old.
+  for (const auto& [birthday, offered] :
+       std::vector<std::pair<std::string, bool>>{{"2023-07-15", false}, {"2023-06-15", true}}) {
+    SCOPED_TRACE(birthday);
+    world.service.on("PUT", "/account/v1/user/babies/12",
+                     FakeAnswer::json(babyJSON("12", "朵朵", birthday)));
+    open(child(birthday));
+    const int changes = world.count("com.syw.babyInfoChangeNotification");
+    tapSave();
+    ASSERT_TRUE(world.waitForMessage("编辑宝宝成功"));
+    EXPECT_EQ(world.count("com.syw.babyInfoChangeNotification"), changes + 1);
+    EXPECT_FALSE(popped()) << "the message shows first";
+    world.driver.advance(2);
+    if (offered) {
+      ASSERT_TRUE(world.driver.visibleAlert());
+      EXPECT_EQ(world.driver.visibleAlert()->title(), "您已成功添加宝贝");
+    } else {
+      EXPECT_TRUE(popped());
+    }
+    world.driver.advance(2);
+  }
+}
+
+TEST_F(BabyEditTest, FailedUploadAndFailedSaveKeepEverythingAndUploadOnce) {
+  const std::string address = world.service.url("/img/a.png");
+  world.service.on("POST", "/account/v1/user/babies/avatars",
+                   std::vector<FakeAnswer>{FakeAnswer::text("down", 503),
+                                           FakeAnswer::json({{"avatar", address}})});
+  world.service.on(
+      "POST", kBabies,
+      std::vector<FakeAnswer>{FakeAnswer::json({{"code", "Busy"}}, 500).after(0.3),
+                              FakeAnswer::json({{"baby_info", babyJSON("12", "朵朵", "2022-01-10")},
+                                                {"need_qstnaire", 0}})});
+  open(nullptr);
+  fillNewChild();
+  ASSERT_TRUE(world.driver.tap(form->tableView()->cellForRowAtIndexPath({1, 0})));
+  ASSERT_TRUE(world.driver.answerAlert("从相册选择"));
+  ASSERT_TRUE(world.waitFor([&] { return !world.picking->presented.empty(); }));
+  EXPECT_EQ(world.picking->presented[0], YQBabyPhotoPicking::SourceType::PhotoLibrary);
+  EXPECT_TRUE(world.picking->editingAllowed);
+  world.picking->pick(300, 300);
+  world.driver.advance(1);
+  ASSERT_TRUE(form->avatar());
+  EXPECT_EQ(form->avatar()->width(), 90);
+  EXPECT_FALSE(world.nav->presentedViewController()) << "the picker is dismissed";
+
+  // 1: the upload fails: no save, the photo stays, the button comes back.
+  tapSave();
+  ASSERT_TRUE(world.waitForMessage("头像保存失败"));
+  EXPECT_TRUE(world.service.requests("POST", kBabies).empty());
+  EXPECT_TRUE(form->doneButton()->isEnabled());
+  EXPECT_TRUE(form->avatar());
+  EXPECT_FALSE(form->isAvatarHadUpload());
+  world.driver.advance(2);
+
+  // 2: the upload succeeds, the add fails; the button stays off until the add answered.
+  tapSave();
+  ASSERT_TRUE(world.waitForRequests("POST", kBabies, 1));
+  EXPECT_TRUE(form->isAvatarHadUpload());
+  EXPECT_FALSE(form->doneButton()->isEnabled()) << "the add after the upload is still out";
+  EXPECT_EQ(world.service.requests("POST", "/account/v1/user/babies/avatars").size(), 2u);
+  ASSERT_TRUE(world.waitForMessage("保存失败"));
+  EXPECT_EQ(world.service.requests("POST", kBabies).size(), 1u);
+  EXPECT_TRUE(form->doneButton()->isEnabled());
+  EXPECT_TRUE(form->isAvatarHadUpload());
+  EXPECT_EQ(form->babyModel()->name, "朵朵");
+  EXPECT_EQ(form->babyModel()->avatar, address);
+  world.driver.advance(2);
+
+  // 3: the retry sends the same address without a new upload.
+  tapSave();
+  ASSERT_TRUE(world.waitFor([&] { return popped(); }));
+  EXPECT_EQ(world.service.requests("POST", "/account/v1/user/babies/avatars").size(), 2u);
+  const auto posts = world.service.requests("POST", kBabies);
+  ASSERT_EQ(posts.size(), 2u);
+  EXPECT_EQ(posts[1].json()["avatar"], address);
+  EXPECT_EQ(posts[1].json()["name"], "朵朵");
+  EXPECT_EQ(posts[1].json()["birthday"], "2022-01-10");
+}
+
+TEST_F(BabyEditTest, ANewPhotoAfterAnUploadIsUploadedAgain) {
+  world.service.on("POST", "/account/v1/user/babies/avatars",
+                   FakeAnswer::json({{"avatar", world.service.url("/img/a.png")}}));
+  world.service.on("POST", kBabies, FakeAnswer::json({{"code", "Busy"}}, 500));
+  open(nullptr);
+  fillNewChild();
+  form->showPickerControllerWithType(YQBabyPhotoPicking::SourceType::PhotoLibrary);
+  ASSERT_TRUE(world.waitFor([&] { return world.picking->finish != nullptr; }));
+  world.picking->pick(100, 100);
+  world.driver.advance(1);
+  tapSave();
+  ASSERT_TRUE(world.waitForMessage("保存失败"));
+  form->showPickerControllerWithType(YQBabyPhotoPicking::SourceType::PhotoLibrary);
+  ASSERT_TRUE(world.waitFor([&] { return world.picking->presented.size() == 2; }));
+  world.picking->pick(120, 120);
+  EXPECT_FALSE(form->isAvatarHadUpload());
+  world.driver.advance(1);
+  world.driver.advance(2);
+  tapSave();
+  ASSERT_TRUE(world.waitForRequests("POST", "/account/v1/user/babies/avatars", 2));
+}
+
+TEST_F(BabyEditTest, CameraPermissionStates) {
+  using Status = platform::AuthorizationStatus;
+  struct Case {
+    const char* name;
+    Status status;
+    bool grant;
+    bool opens;
+    bool alerts;
+  };
+  const std::vector<Case> cases = {
+      {"never asked, granted", Status::NotDetermined, true, true, false},
+      {"never asked, refused", Status::NotDetermined, false, false, false},
+      {"authorized", Status::Authorized, true, true, false},
+      {"denied", Status::Denied, true, false, true},
+      {"restricted", Status::Restricted, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    world.picking->presented.clear();
+    world.picking->asks = 0;
+    world.picking->status = c.status;
+    world.picking->grantWhenAsked = c.grant;
+    open(nullptr);
+    ASSERT_TRUE(world.driver.tap(form->tableView()->cellForRowAtIndexPath({1, 0})));
+    auto sheet = world.driver.visibleAlert();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->actions().size(), 3u);
+    ASSERT_TRUE(world.driver.answerAlert("拍照"));
+    world.pause(0.05);
+    EXPECT_EQ(world.picking->asks, c.status == Status::NotDetermined ? 1 : 0);
+    EXPECT_EQ(world.picking->presented.size(), c.opens ? 1u : 0u);
+    if (c.opens) {
+      EXPECT_EQ(world.picking->presented[0], YQBabyPhotoPicking::SourceType::Camera);
+    }
+    auto alert = world.driver.visibleAlert();
+    EXPECT_EQ(alert != nullptr, c.alerts);
+    if (alert) {
+      EXPECT_EQ(alert->title(), "请到“设置-隐私-相机”选项中，允许书芽屋访问你的相机。");
+      EXPECT_TRUE(alert->actionTitled("取消"));
+      EXPECT_TRUE(alert->actionTitled("设置"));
+      ASSERT_TRUE(world.driver.answerAlert("取消"));
+    }
+    if (world.nav->presentedViewController()) world.nav->dismiss(false);
+    world.driver.settle();
+  }
+}
+
+TEST_F(BabyEditTest, UnavailableSourceOpensNothing) {
+  world.picking->available = false;
+  open(nullptr);
+  form->showPickerControllerWithType(YQBabyPhotoPicking::SourceType::Camera);
+  world.pause(0.05);
+  EXPECT_TRUE(world.picking->presented.empty());
+}
+
+TEST_F(BabyEditTest, QuestionnaireRunsItsQuestionsInOnePopUp) {
+  const json q1 = {{"baby_id", 12},
+                   {"need_qstnaire", 1},
+                   {"qa",
+                    {{"qst_key", "letters"},
+                     {"question", "认识字母吗？"},
+                     {"answers", json::array({json{{"option", "a"}, {"desc", "认识"}}})}}}};
+  json q2 = q1;
+  q2["qa"]["qst_key"] = "words";
+  world.service.on("POST", kBabies,
+                   FakeAnswer::json({{"baby_info", babyJSON("12", "朵朵", "2022-01-10")},
+                                     {"need_qstnaire", 1}}));
+  world.service.on("GET", "/account/v1/user/babies/12/questionnaire", FakeAnswer::json(q1));
+  world.service.on("PUT", "/account/v1/user/babies/12/questionnaire/letters", FakeAnswer::json(q2));
+  world.service.on("PUT", "/account/v1/user/babies/12/questionnaire/words",
+                   std::vector<FakeAnswer>{FakeAnswer::json({{"code", "Busy"}}, 500),
+                                           FakeAnswer::json({{"baby_id", 12},
+                                                             {"need_qstnaire", 0},
+                                                             {"stage", 2},
+                                                             {"channel_name", "启蒙阶段"}})});
+  open(nullptr);
+  fillNewChild();
+  tapSave();
+  ASSERT_TRUE(world.waitFor([&] { return world.driver.visibleAlert() != nullptr; }));
+  EXPECT_EQ(world.count("com.syw.babyAddNewBabyNotification"), 1);
+  ASSERT_TRUE(world.driver.answerAlert("立即测试"));
+  ASSERT_TRUE(world.waitFor([&] { return world.question->shown; }));
+  EXPECT_EQ(world.question->questions.back()->qst_key, "letters");
+
+  world.question->submit("a");
+  ASSERT_TRUE(world.waitFor([&] { return world.question->questions.size() == 2; }));
+  EXPECT_EQ(world.question->questions.back()->qst_key, "words");
+  EXPECT_TRUE(world.question->shown);
+  EXPECT_EQ(world.question->shows, 1) << "the shown pop-up takes the next question";
+  EXPECT_EQ(world.questionViewsMade, 1);
+  const auto answer =
+      world.service.requests("PUT", "/account/v1/user/babies/12/questionnaire/letters");
+  ASSERT_EQ(answer.size(), 1u);
+  EXPECT_EQ(answer[0].json(), (json{{"answer", "a"}}));
+
+  world.question->submit("a");
+  ASSERT_TRUE(world.waitForMessage("服务器忙，请稍后再试"));
+  EXPECT_TRUE(world.question->shown);
+  EXPECT_EQ(world.question->questions.size(), 2u);
+
+  const int changes = world.count("com.syw.babyInfoChangeNotification");
+  world.question->submit("a");
+  ASSERT_TRUE(world.waitFor([&] { return !world.question->shown; }));
+  EXPECT_EQ(world.count("com.syw.babyInfoChangeNotification"), changes + 1);
+  auto alert = world.driver.visibleAlert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), "适合宝宝的学习阶段为");
+  EXPECT_EQ(alert->message(), "启蒙阶段");
+  ASSERT_TRUE(world.driver.answerAlert("确定"));
+  ASSERT_TRUE(world.waitFor([&] { return popped(); }));
+}
+
+TEST_F(BabyEditTest, FirstQuestionThatCannotLoadKeepsTheFormOpen) {
+  world.service.on("POST", kBabies,
+                   FakeAnswer::json({{"baby_info", babyJSON("12", "朵朵", "2022-01-10")}}));
+  world.service.on("GET", "/account/v1/user/babies/12/questionnaire",
+                   FakeAnswer::json({{"code", "Busy"}}, 500));
+  open(nullptr);
+  fillNewChild();
+  tapSave();
+  ASSERT_TRUE(world.waitFor([&] { return world.driver.visibleAlert() != nullptr; }));
+  ASSERT_TRUE(world.driver.answerAlert("立即测试"));
+  ASSERT_TRUE(world.waitForMessage("服务异常，请稍后尝试"));
+  EXPECT_FALSE(popped());
+  EXPECT_TRUE(form->doneButton()->isEnabled());
+  EXPECT_FALSE(world.question->shown);
+}
+
+TEST_F(BabyEditTest, AnswersAfterTheFormIsGoneDoNothing) {
+  world.service.on(
+      "POST", kBabies,
+      FakeAnswer::json({{"baby_info", babyJSON("12", "朵朵", "2022-01-10")}, {"need_qstnaire", 0}})
+          .after(0.2));
+  open(nullptr);
+  fillNewChild();
+  tapSave();
+  std::weak_ptr<YQBabyEditViewController> weak = form;
+  ASSERT_TRUE(world.driver.goBack());
+  world.driver.advance(1);
+  form.reset();
+  world.pause(0.5);
+  EXPECT_TRUE(weak.expired());
+  EXPECT_EQ(world.count("com.syw.babyAddNewBabyNotification"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The bookshelf, scans and books, and the common calls (versions, patches, sharing, places,
+// feedback, logs), through the application's own API classes.
+#include "SampleServiceWorld.h"
+#include "records/YQArticleOfBookModel.h"
+#include "records/YQBookOfBookshelfModel.h"
+#include "records/YQCityModel.h"
+#include "records/YQCourseResourceModel.h"
+#include "records/YQOfferCourseModel.h"
+#include "records/YQProvinceModel.h"
+#include "records/YQVersionModel.h"
+#include "service/YQAddressApi.h"
+#include "service/YQBooksApi.h"
+#include "service/YQCommonApi.h"
+#include "service/YQHotFixApi.h"
+#include "service/YQLogApi.h"
+#include "service/YQVersionApi.h"
+
+namespace servertest {
+namespace {
+
+using nlohmann::json;
+using Books = YQBooksApi::Books;
+using Book = std::shared_ptr<YQBookOfBookshelfModel>;
+
+class BookServiceTest : public SampleServiceWorld {
+ protected:
+  BookServiceTest() { signIn(); }
+
+  std::tuple<Books, std::string, std::string> shelf() {
+    return ask<Books, std::string, std::string>(
+        [&](auto done) { books.getUserBooksOfBookshelfWithIndex(std::nullopt, done); });
+  }
+
+  YQBooksApi books;
+};
+
+TEST_F(BookServiceTest, BookshelfAddsAndRemovesAcrossARestart) {
+  auto [list, next, total] = shelf();
+  ASSERT_TRUE(list.has_value());
+  ASSERT_EQ(list->size(), 4u);
+  EXPECT_EQ(next, "-1");
+  EXPECT_EQ(total, "1");
+  auto recommended = ask1<Book>([&](auto done) { books.getUserRecommendBooksOfBookshelf(done); });
+  ASSERT_NE(recommended, nullptr);
+  EXPECT_EQ(recommended->is_added, "0");
+  EXPECT_TRUE(
+      ask1<bool>([&](auto done) { books.addToBookshelfWithBookId(recommended->goods_id, done); }));
+  restart();
+  list = std::get<0>(shelf());
+  ASSERT_EQ(list->size(), 5u);
+  EXPECT_EQ((*list)[0]->goods_id, recommended->goods_id);
+  EXPECT_EQ((*list)[0]->is_added, "1");
+  EXPECT_TRUE(ask1<bool>([&](auto done) {
+    books.removeBooksOfBookshelfWithShelfIds(std::vector<std::string>{*(*list)[0]->shelf_id}, done);
+  }));
+  EXPECT_EQ(std::get<0>(shelf())->size(), 4u);
+  // A group shows its members.
+  const auto& group = (*list)[1];
+  EXPECT_TRUE(group->is_group);
+  EXPECT_EQ(group->books.size(), 2u);
+  auto [found, cursor] = ask<YQBaseApi::List<YQBookOfBookshelfModel>, std::string>([&](auto done) {
+    books.getBooksOfBookshelfWithIndex(std::nullopt, std::string("Spot"), done);
+  });
+  EXPECT_EQ(found.size(), 1u);
+}
+
+TEST_F(BookServiceTest, ScansAndTheServicesOfABook) {
+  auto [exists, byIsbn] = ask<bool, Books>(
+      [&](auto done) { books.getBookWithISBN(std::string("9780805047905"), std::nullopt, done); });
+  EXPECT_TRUE(exists);
+  ASSERT_TRUE(byIsbn && byIsbn->size() == 1u);
+  auto [channelFound, byChannel] = ask<bool, Books>(
+      [&](auto done) { books.getBookWithISBN(std::nullopt, std::string("1"), done); });
+  ASSERT_TRUE(byChannel && byChannel->size() == 6u);
+  auto [none, nothing] = ask<bool, Books>(
+      [&](auto done) { books.getBookWithISBN(std::string("0000000000000"), std::nullopt, done); });
+  EXPECT_FALSE(none);
+  auto goods = ask1<Books>([&](auto done) { books.getBooksWithGoodsId(std::string("302"), done); });
+  ASSERT_TRUE(goods && goods->size() == 1u);
+  const std::string isbn = "9780805047905";
+  auto detail = ask1<Book>([&](auto done) { books.getDetailOfBook(isbn, done); });
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->is_added, "1");
+  auto courses = ask1<YQBaseApi::OptionalList<YQOfferCourseModel>>(
+      [&](auto done) { books.getCoursesOfBook(isbn, done); });
+  ASSERT_TRUE(courses && courses->size() == 1u);
+  auto videos = ask1<YQBaseApi::OptionalList<YQCourseResourceModel>>(
+      [&](auto done) { books.getVideosOfBook(isbn, done); });
+  ASSERT_TRUE(videos && videos->size() == 3u);
+  auto audios = ask1<YQBaseApi::OptionalList<YQCourseResourceModel>>(
+      [&](auto done) { books.getAudiosOfBook(isbn, done); });
+  ASSERT_TRUE(audios && audios->size() == 3u);
+  auto articles = ask1<YQBaseApi::OptionalList<YQArticleOfBookModel>>(
+      [&](auto done) { books.getArticlesOfBook(isbn, done); });
+  ASSERT_TRUE(articles && !articles->empty());
+  json names = ask1<json>([&](auto done) { books.getBooksWithKeyword(std::string("Moon"), done); });
+  ASSERT_TRUE(names.is_array());
+  EXPECT_EQ(names.size(), 1u);
+}
+
+class CommonServiceTest : public SampleServiceWorld {};
+
+TEST_F(CommonServiceTest, LaunchCallsNeedNoSignIn) {
+  YQVersionApi versions;
+  auto latest =
+      ask1<std::shared_ptr<YQVersionModel>>([&](auto done) { versions.getLatestVersion(done); });
+  ASSERT_NE(latest, nullptr);
+  EXPECT_EQ(latest->version, "1.0.0");
+  YQHotFixApi patches;
+  json patch = ask1<json>([&](auto done) { patches.checkPatchUpdate(done); });
+  EXPECT_EQ(patch.value("code", ""), "NotFound");
+  YQAddressApi places;
+  auto provinces = ask1<std::optional<YQAddressApi::Provinces>>(
+      [&](auto done) { places.getProvincesWithDoneHandler(done); });
+  ASSERT_TRUE(provinces && provinces->size() == 3u);
+  auto cities = ask1<std::optional<YQAddressApi::Cities>>(
+      [&](auto done) { places.getCitiesWithProvinceId((*provinces)[2]->province_id, done); });
+  ASSERT_TRUE(cities && cities->size() == 2u);
+  EXPECT_EQ((*cities)[0]->city_name, "杭州");
+}
+
+TEST_F(CommonServiceTest, SharingFeedbackAndLogsOfASignedInUser) {
+  signIn();
+  YQCommonApi common;
+  json app = ask1<json>([&](auto done) { common.getShareAppInfo(done); });
+  for (const char* key : {"share_url", "share_img", "title", "message"}) {
+    EXPECT_FALSE(app.value(key, "").empty()) << key;
+  }
+  json child =
+      ask1<json>([&](auto done) { common.getShareUserInfoWithBabyId(std::string("2001"), done); });
+  EXPECT_EQ(child.value("title", ""), "Tom的阅读成长");
+  json user = ask1<json>([&](auto done) { common.getShareUserInfoWithBabyId(std::nullopt, done); });
+  EXPECT_TRUE(user.contains("share_url"));
+  EXPECT_TRUE(ask1<bool>([&](auto done) {
+    common.sendFeedback(std::string("很好用"), std::string("13800000000"), json{{"app", "1.0.0"}},
+                        done);
+  }));
+  YQLogApi logs;
+  EXPECT_TRUE(ask1<bool>([&](auto done) {
+    logs.uploadConfigLog(json{{"model", "Linux"}, {"system", "Linux"}}, done);
+  }));
+  EXPECT_TRUE(ask1<bool>([&](auto done) {
+    logs.uploadBugLog(json::array({{{"content", "x"}, {"log_at", "2026-01-01"}}}), done);
+  }));
+  // Cloud storage and cloud video are not stood in for: a clear refusal, not a made-up key.
+  EXPECT_TRUE(ask1<json>([&](auto done) { common.getAliyunOSSSDKInfo(done); }).is_null());
+}
+
+}  // namespace
+}  // namespace servertest

@@ -1,0 +1,270 @@
+// Contents, comments, likes, favourites, publishing, feeds, follows and messages, through the
+// application's own API classes.
+#include "SampleServiceWorld.h"
+#include "foundation/YQPixelImage.h"
+#include "records/YQAuthorModel.h"
+#include "records/YQBookCommentModel.h"
+#include "records/YQChannelModel.h"
+#include "records/YQCommentModel.h"
+#include "records/YQContentDetailModel.h"
+#include "records/YQContentModel.h"
+#include "records/YQFavoriteModel.h"
+#include "records/YQFriendModel.h"
+#include "records/YQMessageModel.h"
+#include "records/YQUserArticleModel.h"
+#include "records/YQUserHomePageModel.h"
+#include "service/YQBooksApi.h"
+#include "service/YQCommentApi.h"
+#include "service/YQContentApi.h"
+#include "service/YQFavoriteApi.h"
+#include "service/YQFollowApi.h"
+#include "service/YQMessageApi.h"
+
+namespace servertest {
+namespace {
+
+using nlohmann::json;
+using Text = std::optional<std::string>;
+template <class T>
+using Page = std::tuple<std::vector<std::shared_ptr<T>>, std::string>;
+using Detail = std::shared_ptr<YQContentDetailModel>;
+
+class ContentServiceTest : public SampleServiceWorld {
+ protected:
+  ContentServiceTest() { signIn(); }
+
+  Detail detail(const std::string& id, Text* code = nullptr) {
+    auto [record, error] =
+        ask<Detail, Text>([&](auto done) { contents.getDetailWithId(id, done); });
+    if (code) *code = error;
+    return record;
+  }
+
+  YQContentApi contents;
+};
+
+TEST_F(ContentServiceTest, FeedsAndDetailsOfEveryContentType) {
+  auto [circle, next] = ask<std::vector<std::shared_ptr<YQContentModel>>, std::string>(
+      [&](auto done) { contents.getReaderClubContentsWithIndex(std::nullopt, done); });
+  ASSERT_EQ(circle.size(), 6u);
+  EXPECT_EQ(next, "-1");
+  EXPECT_EQ(circle[0]->content_id, "5006");  // newest first
+  auto column = std::get<0>(ask<std::vector<std::shared_ptr<YQContentModel>>, std::string>(
+      [&](auto done) { contents.getColumnistContentsWithIndex(std::nullopt, done); }));
+  EXPECT_EQ(column.size(), 4u);
+  for (const char* id : {"5001", "5002", "5003", "5004", "5005"}) {
+    SCOPED_TRACE(id);
+    Detail record = detail(id);
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->content.has_value());
+  }
+  Detail video = detail("5004");
+  EXPECT_TRUE(video->video_play_url.contains("f30"));
+  Detail audio = detail("5003");
+  EXPECT_TRUE(audio->radio_url->ends_with(".mp3"));
+  Text code;
+  EXPECT_EQ(detail("404", &code), nullptr);
+  EXPECT_EQ(code, "NotFound");
+  // A reader's article for those who have its book: not before the book is on the shelf.
+  EXPECT_EQ(detail("5006", &code), nullptr);
+  EXPECT_EQ(code, "UserNotBuy");
+  YQBooksApi books;
+  ASSERT_TRUE(
+      ask1<bool>([&](auto done) { books.addToBookshelfWithBookId(std::string("304"), done); }));
+  EXPECT_NE(detail("5006"), nullptr);
+}
+
+TEST_F(ContentServiceTest, LikesCommentsAndFavouritesAreKeptAcrossARestart) {
+  EXPECT_TRUE(
+      ask1<bool>([&](auto done) { contents.likeContentWithId(std::string("5002"), done); }));
+  YQCommentApi comments;
+  auto comment = std::make_shared<YQCommentModel>();
+  comment->user_id = kUserId;
+  comment->content_id = "5002";
+  comment->content = "我们也在读！";
+  auto stored = ask1<std::shared_ptr<YQCommentModel>>(
+      [&](auto done) { comments.addWithModel(comment, done); });
+  ASSERT_NE(stored, nullptr);
+  auto reply = std::make_shared<YQCommentModel>(*comment);
+  reply->content = "回复";
+  reply->to_user_id = "1001";
+  reply->to_comment_id = stored->comment_id;
+  ASSERT_NE(
+      ask1<std::shared_ptr<YQCommentModel>>([&](auto done) { comments.addWithModel(reply, done); }),
+      nullptr);
+  YQFavoriteApi favourites;
+  EXPECT_TRUE(ask1<bool>(
+      [&](auto done) { favourites.addFavoriteWithContentId(std::string("5002"), done); }));
+
+  restart();
+  Detail record = detail("5002");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->praise_status, 1);
+  EXPECT_EQ(record->praise, 3);
+  EXPECT_EQ(record->collection_status, "1");
+  auto [list, next] = ask<std::vector<std::shared_ptr<YQCommentModel>>, std::string>(
+      [&](auto done) { comments.getWithContentId(std::string("5002"), std::nullopt, done); });
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0]->to_comment_id, stored->comment_id);
+  auto saved = std::get<0>(ask<std::vector<std::shared_ptr<YQFavoriteModel>>, std::string>(
+      [&](auto done) { favourites.getFavoritesWithIndex(std::nullopt, done); }));
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_TRUE(ask1<bool>([&](auto done) {
+    favourites.deleteFavoriteWithIds(std::vector<std::string>{*saved[0]->collection_id}, done);
+  }));
+  EXPECT_TRUE(
+      ask1<bool>([&](auto done) { contents.unlikeContentWithId(std::string("5002"), done); }));
+  record = detail("5002");
+  EXPECT_EQ(record->praise_status, 0);
+  EXPECT_EQ(record->collection_status, "0");
+}
+
+TEST_F(ContentServiceTest, PublishedRecordShowsInTheTimeLinesAndCanBeHiddenAndDeleted) {
+  auto image = std::make_shared<YQPixelImage>(4, 4, 1.0, std::vector<uint8_t>(64, 90));
+  auto ids = ask1<YQContentApi::JsonList>([&](auto done) {
+    contents.uploadContentImages(std::vector<std::shared_ptr<YQPixelImage>>{image, image}, done);
+  });
+  ASSERT_EQ(ids.size(), 2u);
+  auto record = std::make_shared<YQContentDetailModel>();
+  record->content_type = "1";
+  record->is_open = "1";
+  record->is_html = "0";
+  record->content = "周末读了 Dear Zoo";
+  record->baby_id = "2001";
+  auto published = ask1<Detail>(
+      [&](auto done) { contents.addConent(record, std::string("9781416947370"), ids, done); });
+  ASSERT_NE(published, nullptr);
+  ASSERT_EQ(published->images.size(), 2u);
+  const Text id = published->content_id;
+
+  auto mine = std::get<0>(ask<std::vector<std::shared_ptr<YQUserArticleModel>>, std::string>(
+      [&](auto done) { contents.getCurrentUserArticlesWithIndex(std::nullopt, done); }));
+  ASSERT_FALSE(mine.empty());
+  EXPECT_EQ(mine[0]->content_id, id);
+  auto ofChild = std::get<0>(
+      ask<std::vector<std::shared_ptr<YQUserArticleModel>>, std::string>([&](auto done) {
+        contents.getCurrentUserArticlesWithBabyId(std::string("2001"), std::nullopt, done);
+      }));
+  EXPECT_EQ(ofChild.size(), 2u);
+
+  EXPECT_TRUE(
+      ask1<bool>([&](auto done) { contents.updateVisibleWithId(id, std::string("0"), done); }));
+  // Hidden from others: lily does not see it.
+  signIn("lily");
+  Text code;
+  EXPECT_EQ(detail(*id, &code), nullptr);
+  EXPECT_EQ(code, "NotFound");
+  EXPECT_FALSE(ask1<bool>([&](auto done) { contents.deleteWithId(id, done); }));
+  signIn();
+  EXPECT_TRUE(ask1<bool>([&](auto done) { contents.deleteWithId(id, done); }));
+  EXPECT_EQ(detail(*id), nullptr);
+}
+
+TEST_F(ContentServiceTest, VideoCoverUploadGivesTheCoverAddress) {
+  auto image = std::make_shared<YQPixelImage>(8, 6, 1.0, std::vector<uint8_t>(8 * 6 * 4, 120));
+  auto cover =
+      ask1<std::optional<std::string>>([&](auto done) { contents.uploadVideoCover(image, done); });
+  ASSERT_TRUE(cover.has_value());
+  EXPECT_TRUE(cover->starts_with(service->baseURL() + "/media/uploads/")) << *cover;
+  EXPECT_TRUE(cover->ends_with("?w=8&h=6")) << *cover;
+}
+
+TEST_F(ContentServiceTest, PublishingRefusesARecordWithoutItsValues) {
+  auto record = std::make_shared<YQContentDetailModel>();
+  record->content_type = "1";
+  record->is_open = "1";
+  record->is_html = "0";
+  // Picture ids that were never uploaded.
+  auto published = ask1<Detail>([&](auto done) {
+    contents.addConent(record, std::nullopt, YQContentApi::JsonList{"999"}, done);
+  });
+  EXPECT_EQ(published, nullptr);
+}
+
+TEST_F(ContentServiceTest, HomePagesAuthorsChannelsAndBookTexts) {
+  auto home = ask1<std::shared_ptr<YQUserHomePageModel>>(
+      [&](auto done) { contents.getUserHomePageWithId(std::string("1002"), done); });
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(home->user_name, "lily");
+  EXPECT_EQ(home->friend_status, "3");
+  EXPECT_EQ(home->babies.size(), 1u);
+  auto theirs = std::get<0>(ask<std::vector<std::shared_ptr<YQUserArticleModel>>, std::string>(
+      [&](auto done) { contents.getArticlesWithUserId(std::string("1002"), std::nullopt, done); }));
+  EXPECT_EQ(theirs.size(), 4u);
+  auto ofTheirChild = std::get<0>(
+      ask<std::vector<std::shared_ptr<YQUserArticleModel>>, std::string>([&](auto done) {
+        contents.getArticlesWithUserId(std::string("1002"), std::string("2003"), std::nullopt,
+                                       done);
+      }));
+  EXPECT_TRUE(ofTheirChild.empty());
+  auto authors = std::get<0>(ask<std::vector<std::shared_ptr<YQAuthorModel>>, std::string>(
+      [&](auto done) { contents.getAuthorsWithIndex(std::nullopt, done); }));
+  ASSERT_EQ(authors.size(), 1u);
+  EXPECT_EQ(authors[0]->follow_count, 1);
+  auto channels = ask1<YQBaseApi::List<YQChannelModel>>(
+      [&](auto done) { contents.getChannelsWithUserId(std::nullopt, std::nullopt, done); });
+  EXPECT_FALSE(channels.empty());
+  auto latest = ask1<YQContentApi::JsonList>([&](auto done) {
+    contents.getLatestContentWithChannelId(std::string("1"), std::string(kUserId), done);
+  });
+  EXPECT_FALSE(latest.empty());
+  auto past = ask1<YQContentApi::JsonList>([&](auto done) {
+    contents.getPastContentWithChannelId(std::string("1"), std::nullopt, 1767400000, done);
+  });
+  EXPECT_EQ(past.size(), 3u);
+  auto recommended =
+      std::get<0>(ask<std::vector<std::shared_ptr<YQContentModel>>, std::string>([&](auto done) {
+        contents.getArticlesWithBookId(std::string("301"), std::string("5001"), std::nullopt, done);
+      }));
+  EXPECT_EQ(recommended.size(), 4u);
+  auto names = ask1<YQContentApi::JsonList>(
+      [&](auto done) { contents.getBooknamesWithKeyword(std::string("Bear"), done); });
+  EXPECT_EQ(names.size(), 1u);
+  auto profile =
+      ask1<json>([&](auto done) { contents.getBookProfileWithGoodsId(std::string("301"), done); });
+  EXPECT_EQ(profile.value("goods_id", ""), "301");
+  auto bookComments = ask1<YQBaseApi::List<YQBookCommentModel>>(
+      [&](auto done) { contents.getBookCommentsWithGoodsId(std::string("301"), 1, done); });
+  EXPECT_EQ(bookComments.size(), 2u);
+}
+
+TEST_F(ContentServiceTest, FollowsFansMessagesAndUnreadCounts) {
+  YQFollowApi follows;
+  auto following = std::get<0>(ask<std::vector<std::shared_ptr<YQFriendModel>>, std::string>(
+      [&](auto done) { follows.getFollowsWithIndex(std::nullopt, done); }));
+  ASSERT_EQ(following.size(), 1u);
+  EXPECT_EQ(following[0]->friend_status, "3");
+  EXPECT_TRUE(ask1<bool>([&](auto done) { follows.unfollowWithId(std::string("1002"), done); }));
+  EXPECT_TRUE(
+      std::get<0>(ask<std::vector<std::shared_ptr<YQFriendModel>>, std::string>([&](auto done) {
+        follows.getFollowsWithIndex(std::nullopt, done);
+      })).empty());
+  auto fans = std::get<0>(ask<std::vector<std::shared_ptr<YQFriendModel>>, std::string>(
+      [&](auto done) { follows.getFansWithIndex(std::nullopt, done); }));
+  ASSERT_EQ(fans.size(), 1u);
+  EXPECT_EQ(fans[0]->friend_status, "2");
+  EXPECT_TRUE(ask1<bool>([&](auto done) { follows.followWithId(std::string("1002"), done); }));
+
+  YQMessageApi messages;
+  json unread = ask1<json>([&](auto done) { messages.messageUnreadCount(done); });
+  EXPECT_EQ(unread.value("number", -1), 2);
+  json circle =
+      ask1<json>([&](auto done) { messages.readerClubUnreadCountWithTimestamp(1767300000, done); });
+  EXPECT_EQ(circle.value("number", -1), 4);
+  json column = ask1<json>([&](auto done) { messages.columnistUnreadCountWithTimestamp(0, done); });
+  EXPECT_EQ(column.value("number", -1), 4);
+  auto [list, next] = ask<std::vector<std::shared_ptr<YQMessageModel>>, std::string>(
+      [&](auto done) { messages.getMessagesWithIndex(std::nullopt, done); });
+  ASSERT_EQ(list.size(), 2u);
+  unread = ask1<json>([&](auto done) { messages.messageUnreadCount(done); });
+  EXPECT_EQ(unread.value("number", -1), 0);
+  EXPECT_TRUE(ask1<bool>([&](auto done) { messages.deleteWithId(list[0]->messageId, done); }));
+  EXPECT_TRUE(ask1<bool>([&](auto done) { messages.deleteAll(done); }));
+  EXPECT_TRUE(
+      std::get<0>(ask<std::vector<std::shared_ptr<YQMessageModel>>, std::string>([&](auto done) {
+        messages.getMessagesWithIndex(std::nullopt, done);
+      })).empty());
+}
+
+}  // namespace
+}  // namespace servertest
