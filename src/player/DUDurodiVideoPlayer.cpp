@@ -465,9 +465,11 @@ void DUDurodiVideoPlayer::playSliderEndScrubbing() {
 }
 
 void DUDurodiVideoPlayer::playerItemDidReachEnd() {
-  if (avPlayer_) avPlayer_->seekTo(0);
+  // The playing flag drops while the position is still the end, so its observers read how far
+  // the video went rather than the start it rewinds to.
   playerView_->setPlaying(false);
   isPlaying.set(false);
+  if (avPlayer_) avPlayer_->seekTo(0);
   tellDelegate([this](DUDurodiVideoPlayerDelegate& d) { d.videoPlayerDidEndPlay(*this); });
 }
 

@@ -262,14 +262,14 @@ TEST(CourseMapNodeRules, TheoryNodeOpensTheTheoryScreen) {
   auto screen =
       std::dynamic_pointer_cast<YQClassroomCourseTheroyViewController>(f.nav->topViewController());
   ASSERT_TRUE(screen);
-  EXPECT_EQ(screen->channelId(), "9");
+  EXPECT_EQ(screen->channel_id(), "9");
   EXPECT_EQ(screen->channel_theroy_name, "Theory of nine");
   EXPECT_EQ(screen->channel_course_stage, "3");
   EXPECT_EQ(screen->backgroundColor, platform::Color::rgb(121, 175, 66));
   EXPECT_EQ(screen->title(), "Theory of nine");
-  EXPECT_FALSE(f.nav->isNavigationBarHidden()) << "the theory screen shows its title";
+  EXPECT_TRUE(f.nav->isNavigationBarHidden()) << "the theory screen has its own back button";
   EXPECT_TRUE(f.popupWindows().empty());
-  ASSERT_TRUE(f.driver.goBack());
+  screen->backAction();
   f.driver.advance(1);
   EXPECT_TRUE(f.nav->isNavigationBarHidden()) << "the map has no bar";
 }

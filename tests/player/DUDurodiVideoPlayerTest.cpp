@@ -185,11 +185,16 @@ TEST_F(DUDurodiVideoPlayerTest, TheTimeObserverReportsPositionAndTheEndRewinds) 
   EXPECT_EQ(player->playerView()->currentTimeLabel()->text(), "00:03");
 
   delegate->events.clear();
+  double timeAtStop = -1;
+  player->isPlaying.observe([&](bool playing, bool) {
+    if (!playing) timeAtStop = player->currentTime.get();
+  });
   MediaControls::endItem(*player->player());
   screen.settle();
   EXPECT_EQ(delegate->events, std::vector<std::string>{"end"});
   EXPECT_FALSE(player->isPlaying.get());
   EXPECT_FALSE(player->playerView()->isPlaying());
+  EXPECT_NEAR(timeAtStop, 120, 0.1) << "the stop is seen at the end, before the rewind";
   EXPECT_NEAR(player->player()->currentTime(), 0, 0.01);
 }
 
