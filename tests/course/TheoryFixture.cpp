@@ -4,10 +4,9 @@
 #include "foundation/YQScreenMakers.h"
 #include "platform/base/Config.h"
 #include "platform/base/MainQueue.h"
-#include "platform/net/CurlEngine.h"
-#include "platform/net/NetworkActivity.h"
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/testing/MediaFixtures.h"
+#include "platform/testing/ServiceAnswers.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
 #include "service/YQAccessToken.h"
@@ -68,14 +67,7 @@ void TheoryFixture::answerCourses(const std::string& page, const json& answer, i
   (*pages_)[page] = {answer, status};
 }
 
-void TheoryFixture::waitForAnswers() {
-  auto& queue = platform::MainQueue::shared();
-  queue.runUntil([] {
-    return platform::CurlEngine::shared().transferCount() == 0 &&
-           !platform::NetworkActivity::isIndicatorVisible();
-  });
-  queue.runUntilIdle();
-}
+void TheoryFixture::waitForAnswers() { platform::testing::ServiceAnswers::wait(); }
 
 std::shared_ptr<YQClassroomCourseTheroyViewController> TheoryFixture::open(
     const std::string& channel) {

@@ -8,8 +8,7 @@
 #include "platform/base/Device.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/UserDefaults.h"
-#include "platform/net/CurlEngine.h"
-#include "platform/net/NetworkActivity.h"
+#include "platform/testing/ServiceAnswers.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CollectionView.h"
 #include "records/YQBabyModel.h"
@@ -62,14 +61,7 @@ void CourseMapFixture::answerMap(const std::string& babyId, const json& map, int
              platform::testing::FakeAnswer::json(map, status));
 }
 
-void CourseMapFixture::waitForAnswers() {
-  auto& queue = platform::MainQueue::shared();
-  queue.runUntil([] {
-    return platform::CurlEngine::shared().transferCount() == 0 &&
-           !platform::NetworkActivity::isIndicatorVisible();
-  });
-  queue.runUntilIdle();
-}
+void CourseMapFixture::waitForAnswers() { platform::testing::ServiceAnswers::wait(); }
 
 void CourseMapFixture::launch() {
   window->setRootViewController(tabs);

@@ -19,13 +19,12 @@
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
-#include "platform/net/CurlEngine.h"
-#include "platform/net/NetworkActivity.h"
 #include "platform/services/PushClient.h"
 #include "platform/services/RecordingPushClient.h"
 #include "platform/services/RecordingSocialShareClient.h"
 #include "platform/testing/FakeService.h"
 #include "platform/testing/ScreenDriver.h"
+#include "platform/testing/ServiceAnswers.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -98,15 +97,7 @@ struct Shell {
   // Runs the main queue until no service call is waiting for its answer.
   // The activity flag is one flag for all calls, so the engine's own count tells when the
   // last one is done.
-  static bool waitForAnswers() {
-    auto& queue = platform::MainQueue::shared();
-    const bool answered = queue.runUntil([] {
-      return platform::CurlEngine::shared().transferCount() == 0 &&
-             !platform::NetworkActivity::isIndicatorVisible();
-    });
-    queue.runUntilIdle();
-    return answered;
-  }
+  static bool waitForAnswers() { return platform::testing::ServiceAnswers::wait(); }
   template <class T>
   std::shared_ptr<T> shown() {
     return std::dynamic_pointer_cast<T>(app->currentDisplayController());
