@@ -1,6 +1,7 @@
 #include "account/YQBindAccountViewController.h"
 
 #include "account/YQLoginTextFieldCell.h"
+#include "account/YQLoginViewController.h"
 #include "account/YQSnsBinder.h"
 #include "foundation/YQTheme.h"
 #include "foundation/YQTool.h"
@@ -24,18 +25,10 @@ std::weak_ptr<YQBindAccountViewController> YQBindAccountViewController::weakSelf
   return std::static_pointer_cast<YQBindAccountViewController>(shared_from_this());
 }
 
+// The same user name and password rows as the sign-in screen.
 std::vector<YQBindAccountViewController::RowDescription> YQBindAccountViewController::keysArray()
     const {
-  return {
-      {{"key", "userName"},
-       {"image", "login-username"},
-       {"highlighted", "login-username-highlighted"},
-       {"placeholder", "星果用户名/手机号/邮箱"}},
-      {{"key", "password"},
-       {"image", "login-password"},
-       {"highlighted", "login-password-highlighted"},
-       {"placeholder", "密码"}},
-  };
+  return YQLoginViewController::credentialRows();
 }
 
 const std::shared_ptr<platform::TableView>& YQBindAccountViewController::tableView() {

@@ -52,6 +52,10 @@ std::weak_ptr<YQLoginViewController> YQLoginViewController::weakSelf() {
 // ---- Parts, made on first use
 
 std::vector<YQLoginViewController::RowDescription> YQLoginViewController::keysArray() const {
+  return credentialRows();
+}
+
+std::vector<YQLoginViewController::RowDescription> YQLoginViewController::credentialRows() {
   return {
       {{"key", "userName"},
        {"image", "login-username"},

@@ -53,6 +53,8 @@ class YQLoginViewController : public platform::ViewController,
 
   // The two rows: "key", "image", "highlighted", "placeholder".
   std::vector<RowDescription> keysArray() const;
+  // The user name and password rows, which the outside-account binding screen shows too.
+  static std::vector<RowDescription> credentialRows();
   const std::shared_ptr<platform::TableView>& tableView();
   const std::shared_ptr<platform::View>& tableHeaderView();
   const std::shared_ptr<platform::View>& tableFooterView();
