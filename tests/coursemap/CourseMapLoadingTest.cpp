@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "CourseMapFixture.h"
 #include "account/YQBabyEditViewController.h"
 #include "coursemap/views/YQBabyQuestionView.h"
@@ -10,6 +12,7 @@
 #include "coursemap/views/YQClassroomCourseMapGuideView.h"
 #include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
+#include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/AlertController.h"
@@ -242,17 +245,19 @@ TEST(CourseMapLoading, CoursesThatAreNoListLeaveTheTheoryNodeAlone) {
 TEST(CourseMapLoading, AnEarlierLoadsAnswerIsDropped) {
   CourseMapFixture f;
   CourseMapFixture::storeBabies(1, 0);
-  int calls = 0;
+  std::atomic<int> calls = 0;
   // The first answer arrives after the second and names another channel.
   f.service.on("GET", "/syw/v2/babies/1/coursemap", [&](const auto&) {
-    ++calls;
-    if (calls == 1) {
+    if (++calls == 1) {
       return FakeAnswer::json({{"code", "EmptyBabyChannel"}}, 403).after(0.5);
     }
     return FakeAnswer::json(courseMapAnswer({mapCourse("2", 3, 0)}, "2", "3"));
   });
   f.launch();
   f.map->reloadBabyCourse();
+  // The second load starts only once the service holds the first, so the two reach it in order.
+  ASSERT_TRUE(
+      platform::MainQueue::shared().runUntil([&] { return f.service.requestCount() >= 1; }, 10));
   f.map->reloadBabyCourse();
   f.waitForAnswers();
   f.driver.settle();

@@ -17,6 +17,7 @@
 #include "platform/base/MainQueue.h"
 #include "platform/base/Text.h"
 #include "platform/testing/FakeService.h"
+#include "platform/testing/ServiceAnswers.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/ViewController.h"
@@ -231,7 +232,8 @@ class ApiTableTest : public ::testing::Test {
       ASSERT_TRUE(servicetest::waitFor([&] { return world.service.requestCount() == before + 1; }))
           << path;
       EXPECT_EQ(world.service.lastRequest()->path, path);
-      platform::MainQueue::shared().runUntilIdle();
+      // The answer is handled before the next call, so no call outlives the test.
+      ASSERT_TRUE(platform::testing::ServiceAnswers::wait()) << path;
     }
   }
 

@@ -57,6 +57,20 @@ std::string hostOf(const std::string& url) {
   return url.substr(0, end);
 }
 
+bool isLoopback(const std::string& url) {
+  CURLU* parsed = curl_url();
+  char* host = nullptr;
+  bool loopback = false;
+  if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+    const std::string name = host;
+    loopback = name == "127.0.0.1" || name == "localhost" || name == "[::1]";
+  }
+  curl_free(host);
+  curl_url_cleanup(parsed);
+  return loopback;
+}
+
 }  // namespace
 
 struct CurlEngine::Entry {
@@ -131,7 +145,12 @@ void CurlEngine::start(std::shared_ptr<CurlTransfer> transfer, Limit limit) {
     entry->host = hostOf(transfer->transferURL());
     entry->transfer = transfer;
     entry->limit = limit;
+    const bool refused = loopbackOnly_ && !isLoopback(transfer->transferURL());
     waiting_.push_back(std::move(entry));
+    if (refused) {
+      finish(waiting_.back().get(),
+             Error::net(Error::kNotConnectedToInternet, "Only this machine is reachable"));
+    }
   });
 }
 

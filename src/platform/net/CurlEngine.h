@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <list>
@@ -46,6 +47,9 @@ class CurlEngine {
   SerialQueue& callbackQueue() { return callbacks_; }
   // Transfers running or waiting for a slot.
   std::size_t transferCount() const;
+  // Tests reach only this machine: a transfer to any other host fails at once as unreachable,
+  // without a name look-up.
+  static void setLoopbackOnly(bool only) { loopbackOnly_ = only; }
 
  private:
   struct Entry;
@@ -73,6 +77,7 @@ class CurlEngine {
   std::list<std::unique_ptr<Entry>> waiting_;
   std::map<CURL*, std::unique_ptr<Entry>> running_;
   std::thread worker_;
+  static inline std::atomic<bool> loopbackOnly_ = false;
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Permissions.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/net/CurlEngine.h"
 #include "platform/testing/MediaControls.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
@@ -28,6 +29,7 @@ TestHome::TestHome() : path_(Folders::makeTemporaryHome()) {
   MediaControls::reset();
   Log::setDebugEnabled(false);
   Log::setSink(nullptr);
+  CurlEngine::setLoopbackOnly(true);
   resetScreens();
 }
 
