@@ -578,3 +578,22 @@ TEST_F(YQMusicPlayerViewControllerTest, AScrubSeeksOneAtATimeAndAMissedOneLeaves
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(YQMusicPlayerViewControllerTest, ALockedPickOffersTheBookWhileTheItemPlaysOn) {
+  auto screen = openFromCoursePage({item("a"), item("b", true)}, 2);
+  untilPlaying(screen, 0);
+  ASSERT_TRUE(driver.tap(screen->controlView()->listButton()));
+  driver.advance(YQMusicPlayerMusicListView::kSlideDuration);
+  ASSERT_TRUE(driver.tap("Song b"));
+  driver.advance(YQMusicPlayerMusicListView::kSlideDuration);
+  ASSERT_TRUE(driver.answerAlert("取消"));
+  driver.advance(platform::ViewController::kTransitionDuration);
+  EXPECT_FALSE(isClosed()) << "only the prompt closes";
+  ASSERT_TRUE(screen->currentPlayer());
+  EXPECT_TRUE(screen->currentPlayer()->isPlaying());
+  EXPECT_EQ(screen->currentIndex(), 0);
+}
+
+}  // namespace
