@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/base/Device.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/media/AudioSession.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
+#include "player/YQAudioPlayView.h"
 #include "player/YQWriteRecordAudioPlayView.h"
 
 using platform::MainQueue;
@@ -50,6 +52,11 @@ class YQWriteRecordAudioPlayViewTest : public ::testing::Test {
     ASSERT_TRUE(screen.tap(view, {100, 17}));
     ASSERT_TRUE(MainQueue::shared().runUntil([&] {
       return view->avPlayer() && view->avPlayer()->rate() != 0 && view->progressInterval();
+    }));
+    // All its bytes in, so that the manual clock never outruns the transfer.
+    ASSERT_TRUE(MainQueue::shared().runUntil([&] {
+      const auto& item = view->avPlayerItem();
+      return item->loadedDuration() >= item->duration();
     }));
   }
   double drawnFillWidth(const std::shared_ptr<View>& view) {
@@ -242,6 +249,33 @@ TEST_F(YQWriteRecordAudioPlayViewTest, AnAddressThatCannotLoadSaysSoAndKeepsTheB
   EXPECT_TRUE(first->playButton()->isSelected());
   EXPECT_FALSE(first->playingView()->isAnimating());
   EXPECT_TRUE(first->avPlayer());
+}
+
+TEST_F(YQWriteRecordAudioPlayViewTest, RecordedAndInlineAudioViewsStopEachOther) {
+  platform::Device::current().setFreeDiskSpace(2048ULL << 20);
+  auto inline_ = YQAudioPlayView::initWithFrame({10, 500, 355, 50});
+  window->addSubview(inline_);
+  inline_->setAudioUrl(service.url("/a/other.mp3"));
+  screen.layout();
+  auto inlinePlaying = [&] {
+    return MainQueue::shared().runUntil([&] {
+      return inline_->avPlayerItem() &&
+             inline_->avPlayerItem()->status.get() == PlayerItem::Status::ReadyToPlay &&
+             inline_->isPlaying();
+    });
+  };
+
+  inline_->playGesture();
+  ASSERT_TRUE(inlinePlaying());
+  startPlaying(first);
+  EXPECT_FALSE(inline_->avPlayer()) << "the recorded view's start stops the inline view";
+  EXPECT_TRUE(first->playButton()->isSelected());
+
+  inline_->playGesture();
+  ASSERT_TRUE(inlinePlaying());
+  EXPECT_FALSE(first->avPlayer()) << "the inline view's start stops the recorded view";
+  EXPECT_FALSE(first->playButton()->isSelected());
+  EXPECT_FALSE(first->playingView()->isAnimating());
 }
 
 }  // namespace
