@@ -312,6 +312,7 @@ TEST_F(YQVideoPlayerViewControllerTest, TheEndOfAnItemFollowsTheStepRules) {
     bool dialog;
     bool closes;
     long next;  // the item that plays afterwards (-1: none changes)
+    bool lockedMiddle = false;
   };
   const std::vector<Case> cases = {
       {"last item, next step follows",
@@ -350,12 +351,23 @@ TEST_F(YQVideoPlayerViewControllerTest, TheEndOfAnItemFollowsTheStepRules) {
        false,
        false,
        0},
+      {"a locked item is passed over",
+       Opener::CoursePage,
+       YQCourseSteps::kPractice,
+       false,
+       0,
+       {},
+       false,
+       false,
+       2,
+       true},
       {"book, never asks", Opener::Book, YQCourseSteps::kNothing, true, 2, {}, false, false, -1},
   };
+  // The book case replaces the window's root: it comes last.
   for (const auto& c : cases) {
     page->events.clear();
     page->reportDue = c.reportDue;
-    auto items = Screen::Items{item("A"), item("B"), item("C")};
+    auto items = Screen::Items{item("A"), item("B", c.lockedMiddle), item("C")};
     auto s = c.opener == Opener::CoursePage ? openFromCoursePage(items, c.nextStep)
                                             : openFromBook(items, c.nextStep);
     if (c.endAt != 0) {
