@@ -181,7 +181,10 @@ TEST_F(CachingItemTest, AFailedDownloadFailsTheItemAndLeavesNoCacheFile) {
     service.on("GET", path, c.answer(mp3));
     auto item = aa_playerItemWithURL(service.url(path), progress);
     auto player = playUntilSettled(item);
-    EXPECT_EQ(item->status.get(), PlayerItem::Status::Failed) << c.name;
+    // A stream cut short may be ready before its end shows it short; it fails then.
+    EXPECT_TRUE(MainQueue::shared().runUntil(
+        [&] { return item->status.get() == PlayerItem::Status::Failed; }))
+        << c.name;
     MainQueue::shared().runUntilIdle();
     EXPECT_FALSE(aa_cacheFileExistsWithURL(service.url(path))) << c.name;
     std::error_code ec;

@@ -429,6 +429,8 @@ TEST_F(YQVideoPlayerViewControllerTest, ABooksSingleVideoReplaysUnlessNothingFol
 TEST_F(YQVideoPlayerViewControllerTest, CancellingTheDialogReplaysAndKeepsItAwayUntilTheNextStart) {
   auto s = openFromCoursePage({item("Only")}, YQCourseSteps::kSectionVideo);
   EXPECT_TRUE(s->tableView()->isHidden());
+  // The item's own readiness, arriving late, would otherwise restart it over the dialog.
+  ASSERT_TRUE(untilReady(s));
   s->videoPlayerDidEndPlay(*s->videoPlayer());
   auto dialog = s->autoSwitchDialogView();
   ASSERT_TRUE(dialog && dialog->window());
@@ -444,6 +446,7 @@ TEST_F(YQVideoPlayerViewControllerTest, CancellingTheDialogReplaysAndKeepsItAway
   EXPECT_FALSE(dialog->window()) << "not again after a cancel";
   s->reloadPlayItems();
   EXPECT_TRUE(s->shouldAutoTransform());
+  ASSERT_TRUE(untilReady(s));
   s->videoPlayerDidEndPlay(*s->videoPlayer());
   EXPECT_TRUE(dialog->window());
   EXPECT_EQ(s->autoSwitchDialogView(), dialog) << "made once and kept";
