@@ -6,6 +6,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressHUD.h"
+#include "player/YQAudioPlayView.h"
 #include "service/YQContentApi.h"
 
 using nlohmann::json;
@@ -158,8 +159,7 @@ TEST(ContentDetailLoad, PageNamesFollowTheScreenTypeAndLeavingStopsInlineAudio) 
     int stops = 0;
     nlohmann::json info = "unset";
     platform::NotificationCenter::defaultCenter().addObserver(
-        YQContentDetailViewController::kAudioShouldDownNotification, f.window,
-        [&](const platform::Notification& n) {
+        YQAudioPlayView::kShouldDownNotification, f.window, [&](const platform::Notification& n) {
           ++stops;
           info = n.userInfo;
         });
