@@ -31,7 +31,7 @@ void YQDetailContentCell::updateConstraints() {
     make.top().equalTo(10);
     make.left().equalTo(10);
     make.right().equalTo(-10);
-    make.bottom().equalTo(-10);
+    make.bottom().lessThanOrEqualTo(-10);
   });
 }
 
