@@ -129,7 +129,10 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
     ok = field && d.type(field, argument);
     if (!ok) error = "no text field takes the text";
   } else if (command == "return") {
-    ok = d.pressReturn(d.focusedView());
+    // A send key that the field takes as "send" inserts nothing: the key still went.
+    auto focused = d.focusedView();
+    ok = focused != nullptr;
+    if (ok) d.pressReturn(focused);
     if (!ok) error = "nothing is being edited";
   } else if (command == "back") {
     ok = d.goBack();
