@@ -73,9 +73,10 @@ TEST_F(NetworkItemTest, ARangedAnswerTakesItsLengthFromContentRange) {
 
 TEST_F(NetworkItemTest, AChunkedSlowAnswerReachesReady) {
   std::vector<std::string> chunks;
-  for (std::size_t at = 0; at < mp3.size(); at += 8192) chunks.push_back(mp3.substr(at, 8192));
+  for (std::size_t at = 0; at < mp3.size(); at += 4096) chunks.push_back(mp3.substr(at, 4096));
   auto answer = FakeAnswer::chunked(chunks, "audio/mpeg");
-  answer.chunkDelay = 0.01;
+  // Slow enough that the item is ready well before the stream ends, even on a busy machine.
+  answer.chunkDelay = 0.2;
   service.on("GET", "/audio/slow.mp3", answer);
   auto item = PlayerItem::withURL(service.url("/audio/slow.mp3"));
   auto player = Player::withItem(item);
