@@ -1,9 +1,16 @@
 #include "coursetest/YQCourseTestSelectOfImageAnnotationView.h"
 
+#include <algorithm>
+
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+
+namespace {
+constexpr double kPadding = 10;
+constexpr double kArrowGap = 0.5;
+}  // namespace
 
 YQCourseTestSelectOfImageAnnotationView::YQCourseTestSelectOfImageAnnotationView()
     : contentView_(std::make_shared<platform::View>()),
@@ -20,19 +27,33 @@ YQCourseTestSelectOfImageAnnotationView::YQCourseTestSelectOfImageAnnotationView
   addSubview(contentView_);
   contentView_->addSubview(label_);
   addSubview(arrowView_);
+  setNeedsUpdateConstraints();
+}
+
+void YQCourseTestSelectOfImageAnnotationView::updateConstraints() {
+  if (constrained_) return;
+  constrained_ = true;
   contentView_->makeConstraints(
       [](platform::ConstraintMaker& make) { make.top().left().right().equalTo(0); });
-  label_->makeConstraints([](platform::ConstraintMaker& make) { make.edges().inset(10); });
+  label_->makeConstraints([](platform::ConstraintMaker& make) { make.edges().inset(kPadding); });
   arrowView_->makeConstraints([&](platform::ConstraintMaker& make) {
-    make.top().equalTo(contentView_->bottomAnchor()).offset(0.5);
+    make.top().equalTo(contentView_->bottomAnchor()).offset(kArrowGap);
     make.bottom().equalTo(0);
     make.centerX().equalTo(0);
   });
 }
 
+platform::Size YQCourseTestSelectOfImageAnnotationView::intrinsicContentSize() const {
+  const auto text = label_->intrinsicContentSize();
+  const auto arrow = arrowView_->intrinsicContentSize();
+  return {std::max(text.width + 2 * kPadding, arrow.width),
+          text.height + 2 * kPadding + kArrowGap + arrow.height};
+}
+
 void YQCourseTestSelectOfImageAnnotationView::setAnnotation(std::optional<std::string> annotation) {
   annotation_ = std::move(annotation);
   label_->setText(annotation_.value_or(std::string()));
-  setNeedsLayout();
+  invalidateIntrinsicContentSize();
+  setNeedsUpdateConstraints();
   layoutIfNeeded();
 }

@@ -24,6 +24,9 @@ class YQCourseTestSelectOfImageAnnotationView : public platform::View {
   const std::shared_ptr<platform::Label>& label() const { return label_; }
   const std::shared_ptr<platform::ImageView>& arrowView() const { return arrowView_; }
 
+  // The white box around the text with the pointer under it.
+  platform::Size intrinsicContentSize() const override;
+  void updateConstraints() override;
   std::string className() const override { return "YQCourseTestSelectOfImageAnnotationView"; }
 
  private:
@@ -31,4 +34,5 @@ class YQCourseTestSelectOfImageAnnotationView : public platform::View {
   std::shared_ptr<platform::View> contentView_;
   std::shared_ptr<platform::Label> label_;
   std::shared_ptr<platform::ImageView> arrowView_;
+  bool constrained_ = false;
 };

@@ -263,9 +263,9 @@ TEST(YQCourseTestSelectOfImages, EachTapPlaysItsOwnSoundElseTheRightOrWrongSound
 
 TEST(YQCourseTestSelectOfImages, TheSpeakerWaitsForATapsSoundSoTheQuestionStillEnds) {
   SelectOfImages f;
-  auto q = question("rw", 1,
-                    {{"question_audio", f.sound("/q.mp3", 1)},
-                     {"right_audio", f.sound("/right.mp3", 1)}});
+  auto q = question(
+      "rw", 1,
+      {{"question_audio", f.sound("/q.mp3", 1)}, {"right_audio", f.sound("/right.mp3", 1)}});
   f.start({q});
   f.driver.advance(0.5);
   f.untilSoundReady(f.screen->audioPlayer());
