@@ -35,7 +35,8 @@ void YQCourseTestSelectOfImageAnnotationView::updateConstraints() {
   constrained_ = true;
   contentView_->makeConstraints(
       [](platform::ConstraintMaker& make) { make.top().left().right().equalTo(0); });
-  label_->makeConstraints([](platform::ConstraintMaker& make) { make.edges().inset(kPadding); });
+  label_->makeConstraints(
+      [&](platform::ConstraintMaker& make) { make.edges().equalTo(contentView_).inset(kPadding); });
   arrowView_->makeConstraints([&](platform::ConstraintMaker& make) {
     make.top().equalTo(contentView_->bottomAnchor()).offset(kArrowGap);
     make.bottom().equalTo(0);
@@ -55,5 +56,10 @@ void YQCourseTestSelectOfImageAnnotationView::setAnnotation(std::optional<std::s
   label_->setText(annotation_.value_or(std::string()));
   invalidateIntrinsicContentSize();
   setNeedsUpdateConstraints();
-  layoutIfNeeded();
+  // The bubble's place and size come from the view it stands in.
+  if (auto parent = superview()) {
+    parent->layoutIfNeeded();
+  } else {
+    layoutIfNeeded();
+  }
 }

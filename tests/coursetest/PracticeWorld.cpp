@@ -101,6 +101,13 @@ std::string PracticeWorld::sound(const std::string& path, double seconds) {
   return service.url(path);
 }
 
+std::string PracticeWorld::video(const std::string& path, double seconds) {
+  const auto file = home.path() / ("video-" + std::to_string(service.requestCount()) + ".mp4");
+  platform::testing::MediaFixtures::writeMp4(file, seconds, 160, 120, true);
+  service.serveFile(exactly(path), platform::testing::MediaFixtures::read(file));
+  return service.url(path);
+}
+
 void PracticeWorld::untilSoundReady(const std::shared_ptr<DUDurodiAudioPlayer>& player) {
   ASSERT_TRUE(player);
   ASSERT_TRUE(platform::MainQueue::shared().runUntil([&] {

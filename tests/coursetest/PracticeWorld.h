@@ -67,6 +67,8 @@ struct PracticeWorld {
   std::string picture(const std::string& path, int width, int height);
   // An MP3 of this length served at `path`; its address.
   std::string sound(const std::string& path, double seconds);
+  // An MP4 video of this length served at `path`; its address.
+  std::string video(const std::string& path, double seconds);
   // Runs until the player's sound is ready (or failed) and wholly loaded, so that the clock
   // alone decides how far it plays.
   void untilSoundReady(const std::shared_ptr<DUDurodiAudioPlayer>& player);

@@ -181,6 +181,10 @@ TEST(YQCourseTestSelectOfImage, AHitMarksTheSpotOnceAndMissesDoNothing) {
   EXPECT_NEAR(bubble->frame().origin.y + bubble->frame().size.height, 197, 1e-9);
   EXPECT_NEAR(bubble->frame().origin.x, 250, 1e-9) << "its left edge, not its centre";
   EXPECT_GT(bubble->frame().size.width, 20);
+  // The answer sits 10 inside the white box, the pointer under the box.
+  EXPECT_EQ(bubble->label()->frame().origin, (platform::Point{10, 10}));
+  EXPECT_NEAR(bubble->arrowView()->frame().origin.y,
+              bubble->contentView()->frame().size.height + 0.5, 1e-9);
   EXPECT_EQ(f.reports->progress, (std::vector<std::int64_t>{0, 1}));
 
   // An empty answer: an outline and no bubble.
