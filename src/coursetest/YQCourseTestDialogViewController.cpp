@@ -403,6 +403,8 @@ void YQCourseTestDialogViewController::judge(double score) {
 
 void YQCourseTestDialogViewController::showResult() {
   if (!resultView_->isHidden()) return;
+  // The picture grows from the record button's place, wherever layout has put it by now.
+  view()->layoutIfNeeded();
   const auto button = recordButton_->frame();
   const auto size = resultView_->image() ? resultView_->image()->size() : platform::Size{};
   resultView_->setFrame(
@@ -421,6 +423,7 @@ void YQCourseTestDialogViewController::putAwayResult() {
       [weak](bool) {
         auto screen = weak.lock();
         if (!screen) return;
+        screen->view()->layoutIfNeeded();
         const auto button = screen->recordButton_->frame();
         screen->resultView_->setHidden(true);
         screen->resultView_->setFrame({button.origin.x + button.size.width / 2,

@@ -253,6 +253,7 @@ void YQCourseTestFollowReadViewController::beginLoadTestView() {
   setOptionIndex(0);
   showOption(false);
   auto card = optionView();
+  view()->layoutIfNeeded();
   card->setFrame(cardView_->bounds());
   cardView_->addSubview(card);
   after(kRecordButtonDelay, [this] {
@@ -264,6 +265,7 @@ void YQCourseTestFollowReadViewController::beginLoadTestView() {
         [weak](bool) {
           auto screen = weak.lock();
           if (!screen) return;
+          screen->view()->layoutIfNeeded();
           screen->layoutVolumeLayer();
           screen->playSentenceAudio();
         });

@@ -218,6 +218,24 @@ TEST(YQCourseTestDialog, ScoresOfAllPassedAndAllMissed) {
   }
 }
 
+TEST(YQCourseTestDialog, TheResultPictureFollowsTheButtonWithoutAWaitingLayout) {
+  Dialog f;
+  f.start();
+  f.countDown();
+  f.answer(4.8);
+  f.untilTrigger();
+  // The runner gives the screen more room; nothing has laid it out again when the result
+  // arrives.
+  f.screen->view()->setFrame({0, 64, 375, 560});
+  platform::MainQueue::shared().advance(0.65);
+  const auto picture = f.screen->resultView()->frame();
+  f.screen->view()->layoutIfNeeded();
+  const auto button = f.screen->recordButton()->frame();
+  EXPECT_NEAR(picture.origin.y + picture.size.height, button.origin.y - 15, 1e-9);
+  EXPECT_NEAR(picture.origin.x + picture.size.width / 2, button.origin.x + button.size.width / 2,
+              1e-9);
+}
+
 TEST(YQCourseTestDialog, ReplaySeeksToTheLinesStart) {
   Dialog f;
   f.start();

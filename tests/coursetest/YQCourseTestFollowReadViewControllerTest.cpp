@@ -106,6 +106,19 @@ TEST(YQCourseTestFollowRead, TheFirstSentenceComesInSteps) {
   EXPECT_TRUE(f.screen->optionView()->speakerView()->isAnimating());
 }
 
+TEST(YQCourseTestFollowRead, TheCardFillsTheCardAreaWithoutAWaitingLayout) {
+  FollowRead f;
+  f.start();
+  // Nothing lays the screen out between its new size and the card's arrival.
+  platform::Display::main().setSize({414, 736});
+  f.screen->view()->setFrame({0, 64, 414, 600});
+  f.screen->view()->setNeedsLayout();
+  platform::MainQueue::shared().advance(0.5);
+  ASSERT_EQ(f.screen->optionView()->superview(), f.screen->cardView());
+  EXPECT_EQ(f.screen->cardView()->frame().size.width, 414 - 56);
+  EXPECT_EQ(f.screen->optionView()->frame(), f.screen->cardView()->bounds());
+}
+
 TEST(YQCourseTestFollowRead, RecordingFollowsTheSentencesEndOnly) {
   {
     FollowRead f;
