@@ -105,6 +105,7 @@ void YQCourseTestSelectOfImageViewController::viewDidLoad() {
   scrollView_->setBackgroundColor(platform::Color::clear());
   scrollView_->setDelegate(self());
   coverView_ = std::make_shared<platform::ImageView>();
+  coverView_->setName("course-test-select-image-cover");
   coverView_->setUserInteractionEnabled(false);
   coverView_->addGestureRecognizer(
       std::make_shared<platform::TapGestureRecognizer>([weak](platform::GestureRecognizer& tap) {

@@ -300,4 +300,30 @@ TEST(YQCourseTestSelectOfImage, PageViewAndPlayerEndWithTheScreen) {
             (std::vector<std::string>{"begin course.selectImage", "end course.selectImage"}));
 }
 
+TEST(YQCourseTestSelectOfImage, ASpokenSpotThenASilentOne) {
+  SelectInImage f;
+  f.model->image_url = f.picture("/cover.png", 320, 180);
+  f.model->right_audio_url = f.sound("/right.mp3", 1);
+  auto bear = option({{20, 20}, {140, 20}, {140, 160}, {20, 160}}, "bear");
+  bear->question_audio_url = f.sound("/q.mp3", 1);
+  bear->answer_audio_url = f.sound("/a.mp3", 1);
+  auto bird = option({{180, 20}, {300, 20}, {240, 160}}, "bird");
+  f.start({bear, bird}, false);
+  f.countDown();
+  f.driver.advance(2);
+  f.untilSoundReady(f.screen->audioPlayer());
+  f.driver.advance(1.1);
+  auto t = f.driver.tap(f.screen->coverView(), {50, 50});
+  EXPECT_TRUE(t.delivered) << t.reason;
+  f.untilSoundReady(f.screen->audioPlayer());
+  f.driver.advance(1.1);
+  f.driver.advance(1.1);
+  EXPECT_EQ(f.reports->progress, (std::vector<std::int64_t>{0, 1}));
+  t = f.driver.tap(f.screen->coverView(), {240, 60});
+  EXPECT_TRUE(t.delivered) << t.reason;
+  EXPECT_EQ(f.outlines().size(), 2u);
+  // The picture's right sound follows the silent spot's hit, then the end.
+  EXPECT_EQ(f.screen->audioPlayer()->playerItemURL(), f.service.url("/right.mp3"));
+}
+
 }  // namespace
