@@ -264,6 +264,19 @@ TEST(YQCourseTestDialog, ReplaySeeksToTheLinesStart) {
   EXPECT_NEAR(f.position(), 0.95, 0.03);
 }
 
+TEST(YQCourseTestDialog, AVideoThatFailsShowsNoLengthAndWaits) {
+  Dialog f;
+  f.service.on("GET", "/broken\\.mp4", platform::testing::FakeAnswer::empty(404));
+  f.model->video_url_f30 = f.service.url("/broken.mp4");
+  f.start();
+  f.countDown();
+  f.driver.advance(10);
+  EXPECT_EQ(f.screen->durationLabel()->text(), "/00:00");
+  EXPECT_EQ(f.reports->progress, (std::vector<std::int64_t>{0}));
+  EXPECT_TRUE(f.engine->starts().empty());
+  EXPECT_TRUE(f.reports->ends.empty());
+}
+
 TEST(YQCourseTestDialog, ADialogWithoutLinesPlaysThroughAndScoresZero) {
   Dialog f({}, 2);
   f.start();
