@@ -192,9 +192,13 @@ void YQCourseTestDialogViewController::viewDidLoad() {
   session_->isEvaluateEnd().observe(shared_from_this(), [weak](const bool&, const bool&) {
     if (auto screen = weak.lock()) screen->updateRecordButtonTouches();
   });
-  optionWrongTimes_.observe(shared_from_this(), [weak](const std::int64_t&, const std::int64_t&) {
-    if (auto screen = weak.lock()) screen->updateRecordButtonTouches();
-  });
+  // A second miss closes the button at once; only an evaluation's end opens it again.
+  optionWrongTimes_.observe(shared_from_this(),
+                            [weak](const std::int64_t& misses, const std::int64_t&) {
+                              auto screen = weak.lock();
+                              if (screen && misses >= 2)
+                                screen->recordButton_->setUserInteractionEnabled(false);
+                            });
 }
 
 void YQCourseTestDialogViewController::viewDidLayoutSubviews() {

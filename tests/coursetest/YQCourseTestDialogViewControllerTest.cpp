@@ -178,11 +178,13 @@ TEST(YQCourseTestDialog, APassMovesOnAndASecondMissCountsWrong) {
   EXPECT_EQ(f.reports->progress.size(), 2u);
   f.driver.advance(0.1);  // 0.6 s after the second miss
   EXPECT_EQ(f.reports->progress, (std::vector<std::int64_t>{0, 1, 2}));
-  EXPECT_TRUE(f.screen->recordButton()->isUserInteractionEnabled());
+  EXPECT_FALSE(f.screen->recordButton()->isUserInteractionEnabled())
+      << "until the next line's first evaluation";
 
   // The last line passes on its second attempt: not wrong. Its picture stays while the rest
   // of the video plays, and the score comes 1.5 s after the video's end.
   f.attempt(1.0);
+  EXPECT_TRUE(f.screen->recordButton()->isUserInteractionEnabled());
   f.answer(4.3);
   f.driver.tap(f.screen->recordButton());
   f.driver.advance(0.35 + 0.7);
