@@ -165,9 +165,15 @@ TEST_F(ClassroomServiceTest, LessonRoadOfOneCourse) {
   EXPECT_TRUE((*audios)[0]->audio_url->ends_with(".mp3"));
   auto tests = ask1<Records<YQCourseTestModel>>(
       [&](auto done) { classroom.getSectionTestOfCourse(std::string("101"), section, done); });
-  ASSERT_TRUE(tests && tests->size() == 2u);
+  // One practice of each kind: follow-read, select-of-images, dialog, select-in-image.
+  ASSERT_TRUE(tests && tests->size() == 4u);
   EXPECT_NE((*tests)[0]->followRead, nullptr);
   EXPECT_FALSE((*tests)[1]->selectOfImages.empty());
+  ASSERT_NE((*tests)[2]->dialog, nullptr);
+  EXPECT_TRUE((*tests)[2]->dialog->video_url_f30->ends_with(".mp4"));
+  EXPECT_EQ((*tests)[2]->dialog->options.size(), 2u);
+  ASSERT_NE((*tests)[3]->selectOfImage, nullptr);
+  EXPECT_EQ((*tests)[3]->selectOfImage->options[1]->coordinate_path.size(), 3u);
 
   EXPECT_TRUE(ask1<bool>([&](auto done) {
     classroom.updateSectionReadDuration(30, std::string("101"), section, (*videos)[0]->resource_id,

@@ -9,11 +9,13 @@
 #include "account/YQLogin_RegisterViewController.h"
 #include "platform/base/Config.h"
 #include "platform/base/MainQueue.h"
+#include "platform/media/Microphone.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/services/PushClient.h"
 #include "platform/services/RecordingPushClient.h"
 #include "platform/services/RecordingSocialShareClient.h"
 #include "platform/testing/FakeService.h"
+#include "platform/testing/MediaFixtures.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/Button.h"
@@ -87,6 +89,20 @@ TEST(YQAppLauncher, CommandsThatCannotBeDoneSaySo) {
   world.launcher.interact(in, out);
   EXPECT_NE(out.str().find("YQLanuchGuideViewController"), std::string::npos);
   EXPECT_NE(out.str().find("syw: unknown command \"bogus\""), std::string::npos);
+}
+
+TEST(YQAppLauncher, TheMicrophoneHearsAChosenWavFile) {
+  LauncherWorld world;
+  const auto wav = world.home.path() / "voice.wav";
+  platform::testing::MediaFixtures::writeWav(wav, 0.5);
+  ASSERT_TRUE(world.run("microphone " + wav.string()));
+  EXPECT_EQ(platform::Microphone::shared().heardSamples().size(), 8000u);
+  std::string error;
+  EXPECT_FALSE(
+      world.launcher.execute("microphone " + (world.home.path() / "none.wav").string(), error));
+  EXPECT_FALSE(error.empty());
+  ASSERT_TRUE(world.run("microphone"));
+  EXPECT_TRUE(platform::Microphone::shared().heardSamples().empty()) << "silence again";
 }
 
 // Input that arrives only when the test hands it over, as a person types: reading waits (at

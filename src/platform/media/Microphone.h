@@ -48,11 +48,12 @@ class Microphone {
   // Everything one recording hears from its start (the chosen file; silence after it), for a
   // listener that takes a recording whole rather than buffer by buffer.
   const std::vector<std::int16_t>& heardSamples() const { return input_; }
+  // What it hears from now on (the interactive program's "microphone" command; tests go
+  // through MediaControls). False (and silence) when the file is not 16 kHz 16-bit mono PCM.
+  bool setInput(const std::optional<std::filesystem::path>& wav);
 
  private:
   friend class testing::MediaControls;
-  // False (and silence) when the file is not 16 kHz 16-bit mono PCM.
-  bool setInput(const std::optional<std::filesystem::path>& wav);
   void deliver();
 
   std::vector<std::int16_t> input_;
