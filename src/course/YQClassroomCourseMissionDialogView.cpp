@@ -43,7 +43,8 @@ YQClassroomCourseMissionDialogView::YQClassroomCourseMissionDialogView() {
   addSubview(doneButton());
 }
 
-const std::shared_ptr<platform::View>& YQClassroomCourseMissionDialogView::backgoundView() {
+std::shared_ptr<platform::View> YQClassroomCourseMissionDialogView::backgoundView() {
+  if (auto veil = superview()) return veil;
   if (!backgoundView_) backgoundView_ = YQPopupWindow::makeDimView();
   return backgoundView_;
 }
@@ -134,6 +135,8 @@ void YQClassroomCourseMissionDialogView::show() {
   veil->setFrame(screen.bounds());
   window->addSubview(veil);
   veil->addSubview(shared_from_this());
+  // The window's tree holds the veil now; holding it here too would keep both alive.
+  backgoundView_.reset();
   const double height = selfHeight();
   const double width = screen.size().width - 2 * kLeft;
   setFrame({kLeft, -height, width, height});
@@ -150,7 +153,7 @@ void YQClassroomCourseMissionDialogView::dismiss() {
   frame.origin.y = below;
   View::animate(
       kSlideDuration, [this, frame] { setFrame(frame); },
-      [self](bool) { YQPopupWindow::tearDown(self->window_, self, self->backgoundView_); });
+      [self](bool) { YQPopupWindow::tearDown(self->window_, self, self->superview()); });
 }
 
 void YQClassroomCourseMissionDialogView::closeAction(platform::Control&) { dismiss(); }

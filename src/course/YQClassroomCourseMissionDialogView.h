@@ -39,7 +39,8 @@ class YQClassroomCourseMissionDialogView : public platform::View {
   void doneAction(platform::Control& sender);
 
   std::shared_ptr<platform::Window> window() const { return window_.lock(); }
-  const std::shared_ptr<platform::View>& backgoundView();
+  // The veil: while shown, the view the card lies on.
+  std::shared_ptr<platform::View> backgoundView();
   const std::shared_ptr<platform::ImageView>& tagView();
   const std::shared_ptr<platform::Button>& closeButton();
   const std::shared_ptr<platform::Label>& titleLabel();
@@ -53,6 +54,7 @@ class YQClassroomCourseMissionDialogView : public platform::View {
  private:
   std::shared_ptr<YQCourseMissionModel> mission_;
   std::weak_ptr<platform::Window> window_;
+  // Held until the window's tree holds it.
   std::shared_ptr<platform::View> backgoundView_;
   std::shared_ptr<platform::ImageView> tagView_, iconView_;
   std::shared_ptr<platform::Button> closeButton_, doneButton_;
