@@ -12,6 +12,7 @@
 #include "platform/base/Text.h"
 #include "platform/driver/ScreenDriver.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/PageViewController.h"
 #include "platform/ui/ScrollView.h"
 #include "shell/AppDelegate.h"
 
@@ -96,6 +97,19 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
     ok = touch.delivered;
     if (!ok) error = touch.reason;
   } else if (command == "swipe") {
+    // Sideways on a page screen turns its page.
+    if (argument == "left" || argument == "right") {
+      for (auto screen = d.visibleScreen(); screen; screen = screen->parent()) {
+        auto pages = std::dynamic_pointer_cast<platform::PageViewController>(screen);
+        if (!pages) continue;
+        ok =
+            d.swipe(pages->view(), argument == "left" ? platform::PageNavigationDirection::Forward
+                                                      : platform::PageNavigationDirection::Reverse);
+        if (!ok) error = "no page to turn to";
+        settle();
+        return ok;
+      }
+    }
     // A finger moving left shows what lies to the right (the next page), up what lies below.
     auto scroll = d.findClass<platform::ScrollView>();
     const std::map<std::string, platform::Point> directions = {
