@@ -836,6 +836,9 @@ void YQClassroomCoursePageViewController::showMissionView() {
     auto self = weak.lock();
     if (!self || !self->mission) return;
     auto compose = self->writeRecordView();
+    // The course may have arrived after the dialog was shown.
+    compose->setIsbn_id(self->offerCourse_ ? self->offerCourse_->isbn_id : std::nullopt);
+    compose->setBookname(self->offerCourse_ ? self->offerCourse_->bookname : std::nullopt);
     const auto type = self->mission->type.value_or("");
     if (type == "1") compose->showForAudio();
     if (type == "2") compose->showForVideo();

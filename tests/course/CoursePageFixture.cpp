@@ -102,6 +102,11 @@ std::vector<platform::testing::RecordedRequest> CoursePageFixture::writes() cons
   return service.requests("PUT", ".*");
 }
 
+json CoursePageFixture::writeTo(const std::string& path) const {
+  auto found = service.requests("PUT", path);
+  return found.size() == 1 ? found.front().json() : json();
+}
+
 platform::ViewControllerPtr CoursePageFixture::presented() const {
   auto shown = nav->presentedViewController();
   if (auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(shown)) {

@@ -36,6 +36,8 @@ struct CoursePageFixture : TheoryFixture {
   // Runs the clock on and answers what it started.
   void advance(double seconds);
   std::vector<platform::testing::RecordedRequest> writes() const;
+  // The body of the one write to `path` (null when there is none or more than one).
+  nlohmann::json writeTo(const std::string& path) const;
   // The screen presented over the page, or the root of a presented navigation controller.
   platform::ViewControllerPtr presented() const;
   template <class T>

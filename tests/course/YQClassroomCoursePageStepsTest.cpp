@@ -8,6 +8,7 @@
 #include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ProgressHUD.h"
 #include "player/YQPlayerModel.h"
 #include "records/YQBabyModel.h"
 #include "store/YQUserMediaPlayRecordManager.h"
@@ -119,7 +120,12 @@ TEST(CoursePageWrites, OriginByFormAndNothingFromASharedLink) {
       EXPECT_TRUE(writes.empty()) << "form 1 writes nothing";
     } else {
       ASSERT_EQ(writes.size(), 2u) << "form " << form;
-      EXPECT_EQ(writes[0].json(), (json{{"course_from", origin}})) << "form " << form;
+      EXPECT_EQ(f.writeTo("/syw/v2/babies/b1/courses/c9/sections/s2"),
+                (json{{"course_from", origin}}))
+          << "form " << form;
+      EXPECT_EQ(f.writeTo("/syw/v2/babies/b1/courses/c9/sections/s2/resources/rs2"),
+                (json{{"duration", 12}}))
+          << "form " << form;
     }
     // Play positions are stored in every form.
     EXPECT_EQ(YQUserMediaPlayRecordManager::manager().getSeekTimeWithUserId(
@@ -151,12 +157,11 @@ TEST(CoursePageWrites, WatchedSecondsOfTheSectionVideoAndOfPlayerItemsTruncated)
   item->content_id = "a31";
   f.page->playerScreenDidPause(*item, 59.9);
   f.settle();
-  auto writes = f.writes();
-  ASSERT_EQ(writes.size(), 2u);
-  EXPECT_EQ(writes[0].path, "/syw/v2/babies/b1/courses/c9/sections/s1/resources/rs1");
-  EXPECT_EQ(writes[0].json(), (json{{"duration", 59}}));
-  EXPECT_EQ(writes[1].path, "/syw/v2/babies/b1/courses/c9/sections/s1/resources/a31");
-  EXPECT_EQ(writes[1].json(), (json{{"duration", 59}}));
+  EXPECT_EQ(f.writes().size(), 2u);
+  EXPECT_EQ(f.writeTo("/syw/v2/babies/b1/courses/c9/sections/s1/resources/rs1"),
+            (json{{"duration", 59}}));
+  EXPECT_EQ(f.writeTo("/syw/v2/babies/b1/courses/c9/sections/s1/resources/a31"),
+            (json{{"duration", 59}}));
   EXPECT_EQ(YQUserMediaPlayRecordManager::manager().getSeekTimeWithUserId(
                 std::string("b1"), std::string("https://video.example/s1.f30.mp4")),
             59);
@@ -433,4 +438,24 @@ TEST(CoursePageReport, APracticeCompletingTheCourseShowsItWhenTheRefetchedCourse
   f.page->backAction();
   f.advance(1);
   EXPECT_NE(f.nav->topViewController(), f.page);
+}
+
+TEST(CoursePageWrites, TheOverlayShowsForListsButNotForWrites) {
+  CoursePageFixture f;
+  f.open();
+  f.advance(1);
+  f.service.on("PUT", ".*", FakeAnswer::json(json::object()).after(0.2));
+  f.service.on("GET", "/syw/v2/courses/c9/sections/s1/practices",
+               FakeAnswer::json({{"items", json::array()}}).after(0.2));
+  f.page->couresViewControllerDidEndPlay(*f.sectionPage(0), 5);
+  f.driver.settle();
+  EXPECT_FALSE(f.driver.findClass<platform::ProgressHUD>());
+  f.settle();
+  f.page->testAction(nullptr);
+  f.driver.settle();
+  auto hud = f.driver.findClass<platform::ProgressHUD>();
+  ASSERT_TRUE(hud);
+  f.settle();
+  f.driver.advance(1);  // the overlay fades out
+  EXPECT_FALSE(hud->superview());
 }
