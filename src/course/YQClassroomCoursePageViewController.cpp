@@ -725,6 +725,11 @@ void YQClassroomCoursePageViewController::viewDidDisappear(bool animated) {
   if (isPresented && nav && !nav->presentingViewController()) leave();
 }
 
+void YQClassroomCoursePageViewController::viewDidLayoutSubviews() {
+  platform::PageViewController::viewDidLayoutSubviews();
+  bringFurnitureToFront();
+}
+
 void YQClassroomCoursePageViewController::willMoveToParent(const Ptr& parent) {
   platform::PageViewController::willMoveToParent(parent);
   if (!parent && isViewLoaded()) leave();

@@ -113,6 +113,7 @@ class YQClassroomCoursePageViewController : public platform::PageViewController,
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
   void viewDidDisappear(bool animated) override;
+  void viewDidLayoutSubviews() override;
   void willMoveToParent(const Ptr& parent) override;
 
   // Loading and furniture.

@@ -459,3 +459,28 @@ TEST(CoursePageWrites, TheOverlayShowsForListsButNotForWrites) {
   f.driver.advance(1);  // the overlay fades out
   EXPECT_FALSE(hud->superview());
 }
+
+TEST(CoursePageSteps, APlayerScreenEndingWithTheNextSectionMovesThereAfterBothDelays) {
+  CoursePageFixture f;
+  f.open();
+  f.advance(1);
+  f.page->playerScreenShouldAutoTransform(Steps::kSectionVideo);
+  f.driver.advance(0.5);
+  EXPECT_EQ(f.page->pageControl()->currentPage(), 0);
+  f.advance(0.5);
+  EXPECT_EQ(f.page->pageControl()->currentPage(), 1);
+  EXPECT_TRUE(f.sectionPage(1)->videoPlayer());
+}
+
+TEST(CoursePageReport, ThePlayerScreensReachTheRuleThroughTheReportingInterface) {
+  CoursePageFixture f;
+  f.course = courseAnswer(2, 2);
+  f.open();
+  auto* reporting = dynamic_cast<YQCoursePageReporting*>(f.page.get());
+  ASSERT_TRUE(reporting);
+  ASSERT_TRUE(reporting->judgeShouldDisPlayCourseReport());
+  reporting->disPlayCourseReport();
+  f.advance(1);
+  EXPECT_TRUE(f.presentedAs<YQClassroomCourseReportViewController>());
+  EXPECT_FALSE(reporting->judgeShouldDisPlayCourseReport());
+}
