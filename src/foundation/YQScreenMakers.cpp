@@ -16,3 +16,8 @@ YQScreenMakers::WebPage& YQScreenMakers::webPage() {
   static WebPage maker;
   return maker;
 }
+
+YQScreenMakers::DisplayedScreen& YQScreenMakers::displayedScreen() {
+  static DisplayedScreen maker;
+  return maker;
+}

@@ -26,4 +26,8 @@ class YQScreenMakers {
   using WebPage = std::function<std::shared_ptr<platform::ViewController>(
       const std::optional<std::string>& url, const std::optional<std::string>& title)>;
   static WebPage& webPage();
+
+  // The screen the user sees (the shell's current display controller).
+  using DisplayedScreen = std::function<std::shared_ptr<platform::ViewController>()>;
+  static DisplayedScreen& displayedScreen();
 };
