@@ -235,24 +235,53 @@ void YQClassroomCoursePageViewController::testAction(platform::Control* sender) 
   presentScreen(runner, sender);
 }
 
-// The videos and audio screens are opened here once they exist in the player screens.
+// The videos screen is opened here once it exists in the player screens.
 void YQClassroomCoursePageViewController::presentVideosScreen(int, platform::Control* sender) {
   if (sender) sender->setEnabled(true);
 }
 
-void YQClassroomCoursePageViewController::presentAudiosScreen(int, platform::Control* sender) {
-  if (sender) sender->setEnabled(true);
+void YQClassroomCoursePageViewController::presentAudiosScreen(int next, platform::Control* sender) {
+  auto screen = YQMusicPlayerViewController::initWithPlayerItemLs(
+      {}, YQMusicPlayerViewController::kSourceCoursePage);
+  screen->setDelegate(weakSelf());
+  screen->setIsbn_id(offerCourse_ ? offerCourse_->isbn_id : std::nullopt);
+  screen->setBookname(offerCourse_ ? offerCourse_->bookname : std::nullopt);
+  screen->setBuyUrl(offerCourse_ ? offerCourse_->shop_url : std::nullopt);
+  screen->setIsPresented(true);
+  screen->setNextAutoSwitchProgress(next);
+  presentScreen(screen, sender);
+  musicPlayerVC_ = screen;
 }
 
 void YQClassroomCoursePageViewController::reloadVideoPlayerVCWith(
     const std::vector<std::shared_ptr<YQCourseResourceModel>>&) {}
 
 void YQClassroomCoursePageViewController::reloadMusicPlayerVCWith(
-    const std::vector<std::shared_ptr<YQCourseResourceModel>>&) {}
+    const std::vector<std::shared_ptr<YQCourseResourceModel>>& list) {
+  if (!musicPlayerVC_) return;
+  YQMusicPlayerViewController::Items items;
+  for (const auto& resource : list) {
+    if (resource) items.push_back(YQPlayerModel::initWithResource(*resource));
+  }
+  musicPlayerVC_->setPlayerItems(std::move(items));
+  musicPlayerVC_->reloadPlayItems();
+}
 
 void YQClassroomCoursePageViewController::closeVideosScreen() {}
 
-void YQClassroomCoursePageViewController::closeAudiosScreen() {}
+void YQClassroomCoursePageViewController::closeAudiosScreen() {
+  if (musicPlayerVC_) musicPlayerVC_->dismiss();
+}
+
+void YQClassroomCoursePageViewController::musicPlayerViewController(
+    YQMusicPlayerViewController&, const std::shared_ptr<YQPlayerModel>& item, double playDuration) {
+  if (item) playerScreenDidPause(*item, playDuration);
+}
+
+void YQClassroomCoursePageViewController::musicPlayerViewControllerShouldAutoTransform(
+    YQMusicPlayerViewController& screen) {
+  playerScreenShouldAutoTransform(screen.nextAutoSwitchProgress());
+}
 
 void YQClassroomCoursePageViewController::loadVideoResources() {
   auto section = currentCourseSection();

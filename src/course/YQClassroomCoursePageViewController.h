@@ -19,6 +19,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/PageViewController.h"
 #include "player/screens/YQCoursePageReporting.h"
+#include "player/screens/YQMusicPlayerViewController.h"
 #include "publish/YQWriteRecordNavView.h"
 #include "records/YQCourseMissionModel.h"
 #include "records/YQCourseResourceModel.h"
@@ -45,6 +46,7 @@ class YQClassroomCoursePageViewController : public platform::PageViewController,
                                             public YQClassroomCourseViewControllerDelegate,
                                             public YQCourseTestViewControllerDelegate,
                                             public YQWriteRecordNavViewDelegeate,
+                                            public YQMusicPlayerViewControllerDelegate,
                                             public YQCoursePageReporting {
  public:
   // Where the page was opened from.
@@ -89,6 +91,9 @@ class YQClassroomCoursePageViewController : public platform::PageViewController,
   // Run once when the next course record arrives.
   std::function<void()> didCourseUpdate;
   const std::shared_ptr<YQCourseTestViewController>& testVC() const { return testVC_; }
+  const std::shared_ptr<YQMusicPlayerViewController>& musicPlayerVC() const {
+    return musicPlayerVC_;
+  }
   // Whether the page has been left (back, popped or dismissed): its delayed jobs stop.
   bool hasLeft() const { return left_; }
 
@@ -174,6 +179,12 @@ class YQClassroomCoursePageViewController : public platform::PageViewController,
       const std::shared_ptr<YQCourseSectionModel>& section) override;
   void courseViewControllerDidPlayToEnd(YQClassroomCourseViewController& page) override;
 
+  // The audio screen.
+  void musicPlayerViewController(YQMusicPlayerViewController& screen,
+                                 const std::shared_ptr<YQPlayerModel>& item,
+                                 double playDuration) override;
+  void musicPlayerViewControllerShouldAutoTransform(YQMusicPlayerViewController& screen) override;
+
   // The practice runner and the compose menu.
   void courseTestViewControllerDidEndTest(YQCourseTestViewController& runner) override;
   void writeRecordNavViewDidSuccessCommit(YQWriteRecordNavView& menu, bool success) override;
@@ -226,6 +237,7 @@ class YQClassroomCoursePageViewController : public platform::PageViewController,
   std::set<std::string> pendingCompletions_;
   std::shared_ptr<YQClassroomApi> api_;
   std::shared_ptr<YQCourseTestViewController> testVC_;
+  std::shared_ptr<YQMusicPlayerViewController> musicPlayerVC_;
 
   std::shared_ptr<platform::ImageView> backgroundView_;
   std::shared_ptr<platform::Button> backButton_, moreButton_;

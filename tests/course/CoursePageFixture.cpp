@@ -63,6 +63,9 @@ CoursePageFixture::CoursePageFixture(platform::Size size) : TheoryFixture(size) 
 }
 
 CoursePageFixture::~CoursePageFixture() {
+  // Screens still presented report their last pause as they go: answered before the end.
+  if (nav->presentedViewController()) nav->dismiss(false);
+  settle();
   if (page) {
     for (const auto& section : page->pages()) section->cancelPlay();
   }
