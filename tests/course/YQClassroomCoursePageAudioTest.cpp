@@ -3,6 +3,7 @@
 #include "CoursePageFixture.h"
 #include "course/YQClassroomCourseReportViewController.h"
 #include "course/dialog/YQClassroomCourseAutoSwitchDialogView.h"
+#include "foundation/YQScreenMakers.h"
 #include "platform/base/Device.h"
 #include "platform/base/MainQueue.h"
 #include "platform/testing/MediaControls.h"
@@ -21,6 +22,9 @@ namespace {
 // served by the local service.
 struct AudioFixture : CoursePageFixture {
   AudioFixture() {
+    // The shell's display rule: the visible screen of the root navigation controller, which
+    // is what the page presented.
+    YQScreenMakers::displayedScreen() = [this] { return nav->visibleViewController(); };
     platform::Device::current().setFreeDiskSpace(2048ULL << 20);
     const auto file = home.path() / "song.mp3";
     MediaFixtures::writeMp3(file, 4);
@@ -35,6 +39,7 @@ struct AudioFixture : CoursePageFixture {
     service.on("GET", "/syw/v2/courses/c9/sections/s1/practices",
                FakeAnswer::json({{"items", json::array()}}));
   }
+  ~AudioFixture() { YQScreenMakers::displayedScreen() = nullptr; }
   void answerAudios(const json& items) {
     service.on("GET", "/syw/v2/courses/c9/sections/s1/resources/3",
                FakeAnswer::json({{"items", items}}));
