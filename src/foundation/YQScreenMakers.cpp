@@ -21,3 +21,8 @@ YQScreenMakers::DisplayedScreen& YQScreenMakers::displayedScreen() {
   static DisplayedScreen maker;
   return maker;
 }
+
+std::shared_ptr<platform::ViewController> YQScreenMakers::currentDisplayController() {
+  auto& maker = displayedScreen();
+  return maker ? maker() : nullptr;
+}

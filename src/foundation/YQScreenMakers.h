@@ -27,7 +27,9 @@ class YQScreenMakers {
       const std::optional<std::string>& url, const std::optional<std::string>& title)>;
   static WebPage& webPage();
 
-  // The screen the user sees (the shell's current display controller).
+  // The screen shown in the key window (inside its navigation or tab containers).
   using DisplayedScreen = std::function<std::shared_ptr<platform::ViewController>()>;
   static DisplayedScreen& displayedScreen();
+  // The shown screen, or none without a maker.
+  static std::shared_ptr<platform::ViewController> currentDisplayController();
 };

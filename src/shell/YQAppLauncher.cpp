@@ -12,6 +12,7 @@
 #include "platform/base/Text.h"
 #include "platform/driver/ScreenDriver.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/PageViewController.h"
 #include "platform/ui/ScrollView.h"
 #include "shell/AppDelegate.h"
@@ -50,6 +51,16 @@ platform::TouchResult tap(platform::ScreenDriver& d, const std::string& argument
   for (const auto& view : views) {
     touch = point ? d.tap(view, *point) : d.tap(view);
     if (touch.delivered) return touch;
+    // A disabled control lets the finger through to what holds it, as a read-only field in a
+    // table row leaves the tap to the row.
+    auto control = std::dynamic_pointer_cast<platform::Control>(view);
+    auto holder = view->superview();
+    if (control && !control->isEnabled() && holder) {
+      auto inControl = point ? *point : view->bounds().center();
+      auto through = d.tap(
+          holder, holder->convertPointFrom(view->convertPointTo(inControl, nullptr), nullptr));
+      if (through.delivered) return through;
+    }
   }
   touch.reason = "the tap did not arrive: " + touch.reason;
   return touch;
@@ -155,9 +166,10 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
   } else if (command == "open-url") {
     openURL(argument);
   } else {
-    error = "unknown command \"" + command +
-            "\" (commands: dump, tap WHAT [X Y], swipe left|right|up|down, type TEXT, return, back, "
-            "alert ACTION, wait SECONDS, open-url URL)";
+    error =
+        "unknown command \"" + command +
+        "\" (commands: dump, tap WHAT [X Y], swipe left|right|up|down, type TEXT, return, back, "
+        "alert ACTION, wait SECONDS, open-url URL)";
     return false;
   }
   settle();
