@@ -52,6 +52,16 @@ std::optional<int> stepOfEntry(const records::JsonList& sort, std::size_t index)
   return YQCourseSteps::stepForKind(kindText(entry));
 }
 
+// The playlist items of a section's resources, in order.
+std::vector<std::shared_ptr<YQPlayerModel>> playerItemsOf(
+    const std::vector<std::shared_ptr<YQCourseResourceModel>>& list) {
+  std::vector<std::shared_ptr<YQPlayerModel>> items;
+  for (const auto& resource : list) {
+    if (resource) items.push_back(YQPlayerModel::initWithResource(*resource));
+  }
+  return items;
+}
+
 bool equalsNumber(const records::Number& value, double number) { return value && *value == number; }
 
 // The section video's best address.
@@ -235,9 +245,17 @@ void YQClassroomCoursePageViewController::testAction(platform::Control* sender) 
   presentScreen(runner, sender);
 }
 
-// The videos screen is opened here once it exists in the player screens.
-void YQClassroomCoursePageViewController::presentVideosScreen(int, platform::Control* sender) {
-  if (sender) sender->setEnabled(true);
+void YQClassroomCoursePageViewController::presentVideosScreen(int next, platform::Control* sender) {
+  auto screen = YQVideoPlayerViewController::initWithPlayerItemLs(
+      {}, YQVideoPlayerViewController::kFromCoursePage);
+  screen->setDelegate(weakSelf());
+  screen->setIsbn_id(offerCourse_ ? offerCourse_->isbn_id : std::nullopt);
+  screen->setBookname(offerCourse_ ? offerCourse_->bookname : std::nullopt);
+  screen->setBuyUrl(offerCourse_ ? offerCourse_->shop_url : std::nullopt);
+  screen->setIsPresented(true);
+  screen->setNextAutoSwitchProgress(next);
+  presentScreen(screen, sender);
+  videoPlayerVC_ = screen;
 }
 
 void YQClassroomCoursePageViewController::presentAudiosScreen(int next, platform::Control* sender) {
@@ -254,23 +272,35 @@ void YQClassroomCoursePageViewController::presentAudiosScreen(int next, platform
 }
 
 void YQClassroomCoursePageViewController::reloadVideoPlayerVCWith(
-    const std::vector<std::shared_ptr<YQCourseResourceModel>>&) {}
+    const std::vector<std::shared_ptr<YQCourseResourceModel>>& list) {
+  if (!videoPlayerVC_) return;
+  videoPlayerVC_->setPlayerItems(playerItemsOf(list));
+  videoPlayerVC_->reloadPlayItems();
+}
 
 void YQClassroomCoursePageViewController::reloadMusicPlayerVCWith(
     const std::vector<std::shared_ptr<YQCourseResourceModel>>& list) {
   if (!musicPlayerVC_) return;
-  YQMusicPlayerViewController::Items items;
-  for (const auto& resource : list) {
-    if (resource) items.push_back(YQPlayerModel::initWithResource(*resource));
-  }
-  musicPlayerVC_->setPlayerItems(std::move(items));
+  musicPlayerVC_->setPlayerItems(playerItemsOf(list));
   musicPlayerVC_->reloadPlayItems();
 }
 
-void YQClassroomCoursePageViewController::closeVideosScreen() {}
+void YQClassroomCoursePageViewController::closeVideosScreen() {
+  if (videoPlayerVC_) videoPlayerVC_->dismiss();
+}
 
 void YQClassroomCoursePageViewController::closeAudiosScreen() {
   if (musicPlayerVC_) musicPlayerVC_->dismiss();
+}
+
+void YQClassroomCoursePageViewController::videoPlayerViewControllerPausePlayItme(
+    YQVideoPlayerViewController&, const std::shared_ptr<YQPlayerModel>& item, double playDuration) {
+  if (item) playerScreenDidPause(*item, playDuration);
+}
+
+void YQClassroomCoursePageViewController::videoPlayerViewControllerShouldAutoTransform(
+    YQVideoPlayerViewController& screen) {
+  playerScreenShouldAutoTransform(screen.nextAutoSwitchProgress());
 }
 
 void YQClassroomCoursePageViewController::musicPlayerViewController(

@@ -20,6 +20,7 @@
 #include "platform/ui/PageViewController.h"
 #include "player/screens/YQCoursePageReporting.h"
 #include "player/screens/YQMusicPlayerViewController.h"
+#include "player/screens/YQVideoPlayerViewController.h"
 #include "publish/YQWriteRecordNavView.h"
 #include "records/YQCourseMissionModel.h"
 #include "records/YQCourseResourceModel.h"
@@ -46,6 +47,7 @@ class YQClassroomCoursePageViewController : public platform::PageViewController,
                                             public YQClassroomCourseViewControllerDelegate,
                                             public YQCourseTestViewControllerDelegate,
                                             public YQWriteRecordNavViewDelegeate,
+                                            public YQVideoPlayerViewControllerDelegate,
                                             public YQMusicPlayerViewControllerDelegate,
                                             public YQCoursePageReporting {
  public:
@@ -91,6 +93,9 @@ class YQClassroomCoursePageViewController : public platform::PageViewController,
   // Run once when the next course record arrives.
   std::function<void()> didCourseUpdate;
   const std::shared_ptr<YQCourseTestViewController>& testVC() const { return testVC_; }
+  const std::shared_ptr<YQVideoPlayerViewController>& videoPlayerVC() const {
+    return videoPlayerVC_;
+  }
   const std::shared_ptr<YQMusicPlayerViewController>& musicPlayerVC() const {
     return musicPlayerVC_;
   }
@@ -179,6 +184,12 @@ class YQClassroomCoursePageViewController : public platform::PageViewController,
       const std::shared_ptr<YQCourseSectionModel>& section) override;
   void courseViewControllerDidPlayToEnd(YQClassroomCourseViewController& page) override;
 
+  // The videos screen.
+  void videoPlayerViewControllerPausePlayItme(YQVideoPlayerViewController& screen,
+                                              const std::shared_ptr<YQPlayerModel>& item,
+                                              double playDuration) override;
+  void videoPlayerViewControllerShouldAutoTransform(YQVideoPlayerViewController& screen) override;
+
   // The audio screen.
   void musicPlayerViewController(YQMusicPlayerViewController& screen,
                                  const std::shared_ptr<YQPlayerModel>& item,
@@ -237,6 +248,7 @@ class YQClassroomCoursePageViewController : public platform::PageViewController,
   std::set<std::string> pendingCompletions_;
   std::shared_ptr<YQClassroomApi> api_;
   std::shared_ptr<YQCourseTestViewController> testVC_;
+  std::shared_ptr<YQVideoPlayerViewController> videoPlayerVC_;
   std::shared_ptr<YQMusicPlayerViewController> musicPlayerVC_;
 
   std::shared_ptr<platform::ImageView> backgroundView_;
