@@ -21,6 +21,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Slider.h"
@@ -575,6 +576,51 @@ TEST_F(YQMusicPlayerViewControllerTest, AScrubSeeksOneAtATimeAndAMissedOneLeaves
   slider->sendActions(platform::ControlEventTouchUpInside);
   EXPECT_TRUE(screen->playing.get());
   EXPECT_TRUE(screen->currentPlayer()->isPlaying());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(YQMusicPlayerViewControllerTest, ALockedPickOffersTheBookWhileTheItemPlaysOn) {
+  auto screen = openFromCoursePage({item("a"), item("b", true)}, 2);
+  untilPlaying(screen, 0);
+  ASSERT_TRUE(driver.tap(screen->controlView()->listButton()));
+  driver.advance(YQMusicPlayerMusicListView::kSlideDuration);
+  ASSERT_TRUE(driver.tap("Song b"));
+  driver.advance(YQMusicPlayerMusicListView::kSlideDuration);
+  ASSERT_TRUE(driver.answerAlert("取消"));
+  driver.advance(platform::ViewController::kTransitionDuration);
+  EXPECT_FALSE(isClosed()) << "only the prompt closes";
+  ASSERT_TRUE(screen->currentPlayer());
+  EXPECT_TRUE(screen->currentPlayer()->isPlaying());
+  EXPECT_EQ(screen->currentIndex(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(YQMusicPlayerViewControllerTest, CoverButtonsAndControlsStackDownTheScreen) {
+  auto screen = openFromCoursePage({item("a")}, 2);
+  driver.layout();
+  const auto bounds = platform::Display::main().bounds();
+  const auto cover = screen->coverView()->frame();
+  EXPECT_DOUBLE_EQ(cover.minY(), screen->topLayoutGuideLength());
+  EXPECT_DOUBLE_EQ(cover.width(), bounds.width());
+  EXPECT_GT(cover.height(), 0);
+  EXPECT_EQ(screen->lrcView()->frame(), cover);
+  const auto lrc = screen->lrcButton()->frame();
+  EXPECT_DOUBLE_EQ(lrc.minY(), cover.maxY());
+  EXPECT_DOUBLE_EQ(lrc.maxX(), bounds.width() - 12);
+  const auto offline = screen->offlineButton()->frame();
+  EXPECT_DOUBLE_EQ(offline.maxX(), lrc.minX() - 39);
+  EXPECT_DOUBLE_EQ(offline.maxY(), lrc.maxY());
+  const auto controls = screen->controlView()->frame();
+  EXPECT_DOUBLE_EQ(controls.minY(), offline.maxY() + 20);
+  EXPECT_DOUBLE_EQ(controls.maxY(), bounds.height() - screen->bottomLayoutGuideLength());
+  EXPECT_EQ(screen->backgroundView()->layer().zPosition(), -100);
+  EXPECT_EQ(screen->backgroundView()->frame().width(), bounds.width());
 }
 
 }  // namespace
