@@ -1,29 +1,1066 @@
 #include "course/YQClassroomCoursePageViewController.h"
 
-#include "course/YQCoursePracticeLauncher.h"
-#include "platform/ui/Button.h"
+#include <algorithm>
+#include <cmath>
+
+#include "content/YQShareAppView.h"
+#include "course/YQClassroomCourseMissionDialogView.h"
+#include "course/YQClassroomCourseMoreHandlerView.h"
+#include "course/YQClassroomCourseReportViewController.h"
+#include "course/dialog/YQClassroomCourseAutoSwitchDialogView.h"
+#include "course/dialog/YQCourseSteps.h"
+#include "coursemap/views/YQClassroomCourseMapGuideView.h"
+#include "foundation/YQDBManager.h"
+#include "foundation/YQGlobalConfig.h"
+#include "foundation/YQScreenMakers.h"
+#include "foundation/YQTool.h"
+#include "platform/base/MainQueue.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/services/StatisticsClient.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BlurView.h"
+#include "platform/ui/ConstraintMaker.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/NavigationController.h"
+#include "player/YQPlayerModel.h"
+#include "records/YQBabyModel.h"
+#include "service/YQClassroomApi.h"
+#include "service/YQRequest.h"
+#include "shell/widgets/YQNavTitleScrollView.h"
+#include "store/YQOfflineManager.h"
+#include "store/YQOfflineModel.h"
+#include "store/YQUserMediaPlayRecord.h"
+#include "store/YQUserMediaPlayRecordManager.h"
+
+using platform::Color;
+
+namespace {
+constexpr const char* kAppLink = "syw://yw/course?course_id=";
+
+std::string kindText(const nlohmann::json& entry) {
+  return entry.is_string() ? entry.get<std::string>() : entry.dump();
+}
+
+// The step of a listed kind; a missing or blank entry has none.
+std::optional<int> stepOfEntry(const records::JsonList& sort, std::size_t index) {
+  if (index >= sort.size()) return std::nullopt;
+  const auto& entry = sort[index];
+  if (entry.is_null() || YQTool::isEmptyString(kindText(entry))) return std::nullopt;
+  return YQCourseSteps::stepForKind(kindText(entry));
+}
+
+// The playlist items of a section's resources, in order.
+std::vector<std::shared_ptr<YQPlayerModel>> playerItemsOf(
+    const std::vector<std::shared_ptr<YQCourseResourceModel>>& list) {
+  std::vector<std::shared_ptr<YQPlayerModel>> items;
+  for (const auto& resource : list) {
+    if (resource) items.push_back(YQPlayerModel::initWithResource(*resource));
+  }
+  return items;
+}
+
+bool equalsNumber(const records::Number& value, double number) { return value && *value == number; }
+
+// The section video's best address.
+std::optional<std::string> bestAddress(const YQCourseSectionModel& section) {
+  if (section.video_play_url_f30) return section.video_play_url_f30;
+  if (section.video_play_url_f20) return section.video_play_url_f20;
+  return section.video_play_url_f10;
+}
+}  // namespace
 
 YQClassroomCoursePageViewController::YQClassroomCoursePageViewController(std::string courseId,
                                                                          int form)
-    : courseId_(std::move(courseId)), form_(form) {
-  setTitle("课程");
+    : courseId_(std::move(courseId)), from_(form) {
+  setHidesBottomBarWhenPushed(true);
 }
 
-// The practice button of the course's first section.
+YQClassroomCoursePageViewController::YQClassroomCoursePageViewController(
+    std::shared_ptr<YQOfferCourseModel> course)
+    : courseId_(course ? course->course_id.value_or("") : ""),
+      from_(FromCourseMap),
+      offerCourse_(std::move(course)) {
+  setHidesBottomBarWhenPushed(true);
+}
+
+YQClassroomCoursePageViewController::~YQClassroomCoursePageViewController() = default;
+
+std::shared_ptr<YQClassroomCoursePageViewController> YQClassroomCoursePageViewController::self() {
+  return std::static_pointer_cast<YQClassroomCoursePageViewController>(shared_from_this());
+}
+
+std::weak_ptr<YQClassroomCoursePageViewController> YQClassroomCoursePageViewController::weakSelf() {
+  return self();
+}
+
+void YQClassroomCoursePageViewController::later(
+    double seconds, std::function<void(YQClassroomCoursePageViewController&)> job) {
+  // The job keeps the page until it has run, but does nothing for a page that has been left.
+  auto page = self();
+  platform::MainQueue::shared().after(seconds, [page, job = std::move(job)] {
+    if (!page->left_) job(*page);
+  });
+}
+
+// ---- Steps
+
+int YQClassroomCoursePageViewController::nextStep(int current, const records::JsonList& sort,
+                                                  bool sectionFollows) {
+  const int afterSection = sectionFollows ? YQCourseSteps::kSectionVideo : YQCourseSteps::kNothing;
+  if (current == YQCourseSteps::kSectionVideo) return stepOfEntry(sort, 0).value_or(afterSection);
+  int answer = YQCourseSteps::kNothing;
+  for (std::size_t i = 0; i < sort.size(); ++i) {
+    if (YQCourseSteps::stepForKind(kindText(sort[i])) != current) continue;
+    answer = stepOfEntry(sort, i + 1).value_or(afterSection);
+  }
+  return answer;
+}
+
+int YQClassroomCoursePageViewController::nextAutoSwitchProgress() const {
+  auto section = currentCourseSection();
+  const records::JsonList sort = section ? section->resource_sort : records::JsonList{};
+  return nextStep(currentAutoProgress_, sort, nextCourseSection() != nullptr);
+}
+
+void YQClassroomCoursePageViewController::transformToNextWithProgress(int step) {
+  switch (step) {
+    case YQCourseSteps::kSectionVideo:
+      scrollToNextPageAndAutoPlayVideo(true);
+      break;
+    case YQCourseSteps::kVideos:
+      videosAction(nullptr);
+      break;
+    case YQCourseSteps::kAudios:
+      audiosAction(nullptr);
+      break;
+    case YQCourseSteps::kPractice:
+      testAction(nullptr);
+      break;
+    default:
+      break;
+  }
+}
+
+void YQClassroomCoursePageViewController::scrollToNextPageAndAutoPlayVideo(bool play) {
+  const int target = currentPage() + 1;
+  if (target >= static_cast<int>(pages_.size())) return;
+  auto page = pages_[static_cast<std::size_t>(target)];
+  later(kMoveDelay, [page, target, play](YQClassroomCoursePageViewController& self) {
+    // A second move while one animates is dropped, not queued.
+    if (self.transitionInProgress_) return;
+    self.transitionInProgress_ = true;
+    auto weak = self.weakSelf();
+    self.setViewControllers({page}, platform::PageNavigationDirection::Forward, true,
+                            [weak, page, target, play](bool finished) {
+                              auto me = weak.lock();
+                              if (!me) return;
+                              me->transitionInProgress_ = !finished;
+                              if (me->left_) return;
+                              me->bringFurnitureToFront();
+                              if (play) {
+                                page->play();
+                                me->currentAutoProgress_ = YQCourseSteps::kSectionVideo;
+                              }
+                              me->pageControl()->setCurrentPage(target);
+                            });
+  });
+}
+
+void YQClassroomCoursePageViewController::showAutoSwitchViewWithProgress(int step) {
+  if (left_) return;
+  auto dialog = autoSwitchView();
+  dialog->setSwitchProgress(step);
+  auto weak = weakSelf();
+  dialog->didCancel = [weak] {
+    auto self = weak.lock();
+    if (!self || self->left_) return;
+    if (self->currentAutoProgress_ == YQCourseSteps::kSectionVideo) {
+      const int index = self->currentPage();
+      if (index >= 0 && index < static_cast<int>(self->pages_.size())) {
+        self->pages_[static_cast<std::size_t>(index)]->play();
+      }
+    } else if (self->currentAutoProgress_ == YQCourseSteps::kPractice) {
+      self->testAction(nullptr);
+    }
+  };
+  dialog->didAutoSwitch = [weak, step] {
+    auto self = weak.lock();
+    if (!self || self->left_) return;
+    self->transformToNextWithProgress(step);
+  };
+  dialog->show();
+}
+
+void YQClassroomCoursePageViewController::offerNextStepOrReport() {
+  const int next = nextAutoSwitchProgress();
+  if (next != YQCourseSteps::kNothing) {
+    showAutoSwitchViewWithProgress(next);
+  } else if (judgeShouldDisPlayCourseReport()) {
+    disPlayCourseReport();
+  }
+}
+
+void YQClassroomCoursePageViewController::presentScreen(const platform::ViewControllerPtr& screen,
+                                                        platform::Control* sender) {
+  std::weak_ptr<platform::Control> button;
+  if (sender) button = std::static_pointer_cast<platform::Control>(sender->shared_from_this());
+  present(platform::NavigationController::make(screen), true, [button] {
+    if (auto enabled = button.lock()) enabled->setEnabled(true);
+  });
+}
+
+void YQClassroomCoursePageViewController::videosAction(platform::Control* sender) {
+  if (left_) return;
+  if (sender) sender->setEnabled(false);
+  loadVideoResources();
+  currentAutoProgress_ = YQCourseSteps::kVideos;
+  presentVideosScreen(nextAutoSwitchProgress(), sender);
+}
+
+void YQClassroomCoursePageViewController::audiosAction(platform::Control* sender) {
+  if (left_) return;
+  if (sender) sender->setEnabled(false);
+  loadAudioResources();
+  currentAutoProgress_ = YQCourseSteps::kAudios;
+  presentAudiosScreen(nextAutoSwitchProgress(), sender);
+}
+
+void YQClassroomCoursePageViewController::testAction(platform::Control* sender) {
+  if (left_) return;
+  if (sender) sender->setEnabled(false);
+  // The runner is made first so that the practices' answer finds it.
+  auto runner =
+      std::make_shared<YQCourseTestViewController>(records::RecordList<YQCourseTestModel>{});
+  runner->setDelegate(weakSelf());
+  runner->setRelateCourseId(offerCourse_ ? offerCourse_->course_id : std::nullopt);
+  auto section = currentCourseSection();
+  runner->setRelateSectionId(section ? section->section_id : std::nullopt);
+  runner->setFromShare(from_ == FromSharedLink);
+  testVC_ = runner;
+  loadTests();
+  currentAutoProgress_ = YQCourseSteps::kPractice;
+  presentScreen(runner, sender);
+}
+
+void YQClassroomCoursePageViewController::presentVideosScreen(int next, platform::Control* sender) {
+  auto screen = YQVideoPlayerViewController::initWithPlayerItemLs(
+      {}, YQVideoPlayerViewController::kFromCoursePage);
+  screen->setDelegate(weakSelf());
+  screen->setIsbn_id(offerCourse_ ? offerCourse_->isbn_id : std::nullopt);
+  screen->setBookname(offerCourse_ ? offerCourse_->bookname : std::nullopt);
+  screen->setBuyUrl(offerCourse_ ? offerCourse_->shop_url : std::nullopt);
+  screen->setIsPresented(true);
+  screen->setNextAutoSwitchProgress(next);
+  presentScreen(screen, sender);
+  videoPlayerVC_ = screen;
+}
+
+void YQClassroomCoursePageViewController::presentAudiosScreen(int next, platform::Control* sender) {
+  auto screen = YQMusicPlayerViewController::initWithPlayerItemLs(
+      {}, YQMusicPlayerViewController::kSourceCoursePage);
+  screen->setDelegate(weakSelf());
+  screen->setIsbn_id(offerCourse_ ? offerCourse_->isbn_id : std::nullopt);
+  screen->setBookname(offerCourse_ ? offerCourse_->bookname : std::nullopt);
+  screen->setBuyUrl(offerCourse_ ? offerCourse_->shop_url : std::nullopt);
+  screen->setIsPresented(true);
+  screen->setNextAutoSwitchProgress(next);
+  presentScreen(screen, sender);
+  musicPlayerVC_ = screen;
+}
+
+void YQClassroomCoursePageViewController::reloadVideoPlayerVCWith(
+    const std::vector<std::shared_ptr<YQCourseResourceModel>>& list) {
+  if (!videoPlayerVC_) return;
+  videoPlayerVC_->setPlayerItems(playerItemsOf(list));
+  videoPlayerVC_->reloadPlayItems();
+}
+
+void YQClassroomCoursePageViewController::reloadMusicPlayerVCWith(
+    const std::vector<std::shared_ptr<YQCourseResourceModel>>& list) {
+  if (!musicPlayerVC_) return;
+  musicPlayerVC_->setPlayerItems(playerItemsOf(list));
+  musicPlayerVC_->reloadPlayItems();
+}
+
+void YQClassroomCoursePageViewController::closeVideosScreen() {
+  if (videoPlayerVC_) videoPlayerVC_->dismiss();
+}
+
+void YQClassroomCoursePageViewController::closeAudiosScreen() {
+  if (musicPlayerVC_) musicPlayerVC_->dismiss();
+}
+
+void YQClassroomCoursePageViewController::videoPlayerViewControllerPausePlayItme(
+    YQVideoPlayerViewController&, const std::shared_ptr<YQPlayerModel>& item, double playDuration) {
+  if (item) playerScreenDidPause(*item, playDuration);
+}
+
+void YQClassroomCoursePageViewController::videoPlayerViewControllerShouldAutoTransform(
+    YQVideoPlayerViewController& screen) {
+  playerScreenShouldAutoTransform(screen.nextAutoSwitchProgress());
+}
+
+void YQClassroomCoursePageViewController::musicPlayerViewController(
+    YQMusicPlayerViewController&, const std::shared_ptr<YQPlayerModel>& item, double playDuration) {
+  if (item) playerScreenDidPause(*item, playDuration);
+}
+
+void YQClassroomCoursePageViewController::musicPlayerViewControllerShouldAutoTransform(
+    YQMusicPlayerViewController& screen) {
+  playerScreenShouldAutoTransform(screen.nextAutoSwitchProgress());
+}
+
+void YQClassroomCoursePageViewController::loadVideoResources() {
+  auto section = currentCourseSection();
+  if (!api_ || !offerCourse_ || !section) return;
+  api_->setShowProgressView(true);
+  auto weak = weakSelf();
+  api_->getSectionVideosOfCourse(offerCourse_->course_id, section->section_id, [weak](auto list) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (list && !list->empty()) {
+      self->reloadVideoPlayerVCWith(*list);
+    } else {
+      self->closeVideosScreen();
+    }
+  });
+}
+
+void YQClassroomCoursePageViewController::loadAudioResources() {
+  auto section = currentCourseSection();
+  if (!api_ || !offerCourse_ || !section) return;
+  api_->setShowProgressView(true);
+  auto weak = weakSelf();
+  api_->getSectionAudiosOfCourse(offerCourse_->course_id, section->section_id, [weak](auto list) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (list && !list->empty()) {
+      self->reloadMusicPlayerVCWith(*list);
+    } else {
+      self->closeAudiosScreen();
+    }
+  });
+}
+
+void YQClassroomCoursePageViewController::loadTests() {
+  auto section = currentCourseSection();
+  if (!api_ || !offerCourse_ || !section) return;
+  api_->setShowProgressView(true);
+  std::weak_ptr<YQCourseTestViewController> runner = testVC_;
+  api_->getSectionTestOfCourse(offerCourse_->course_id, section->section_id, [runner](auto tests) {
+    if (auto shown = runner.lock()) shown->setTests(std::move(tests));
+  });
+}
+
+void YQClassroomCoursePageViewController::playerScreenDidPause(const YQPlayerModel& item,
+                                                               double seconds) {
+  auto section = currentCourseSection();
+  if (!section) return;
+  updateSection(section->section_id, item.content_id, static_cast<long>(std::trunc(seconds)));
+}
+
+void YQClassroomCoursePageViewController::playerScreenShouldAutoTransform(int step) {
+  later(kMoveDelay, [step](YQClassroomCoursePageViewController& self) {
+    self.transformToNextWithProgress(step);
+  });
+}
+
+// ---- Section pages
+
+int YQClassroomCoursePageViewController::indexOfPage(
+    const YQClassroomCourseViewController& page) const {
+  for (std::size_t i = 0; i < pages_.size(); ++i) {
+    if (pages_[i].get() == &page) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int YQClassroomCoursePageViewController::currentPage() const {
+  return pageControl_ ? pageControl_->currentPage() : 0;
+}
+
+std::shared_ptr<YQCourseSectionModel> YQClassroomCoursePageViewController::currentCourseSection()
+    const {
+  const int index = currentPage();
+  if (index < 0 || index >= static_cast<int>(sections_.size())) return nullptr;
+  return sections_[static_cast<std::size_t>(index)];
+}
+
+std::shared_ptr<YQCourseSectionModel> YQClassroomCoursePageViewController::nextCourseSection()
+    const {
+  const int index = currentPage() + 1;
+  if (index < 0 || index >= static_cast<int>(sections_.size())) return nullptr;
+  return sections_[static_cast<std::size_t>(index)];
+}
+
+void YQClassroomCoursePageViewController::couresViewControllerDidStartPlay(
+    YQClassroomCourseViewController& page) {
+  currentAutoProgress_ = YQCourseSteps::kSectionVideo;
+  const int index = indexOfPage(page);
+  if (index < 0) return;
+  auto section = sections_[static_cast<std::size_t>(index)];
+  const bool pending = section->section_id && pendingCompletions_.count(*section->section_id);
+  if (equalsNumber(section->is_practice, 0) || pending) updateSectionComplete(section);
+}
+
+void YQClassroomCoursePageViewController::couresViewControllerDidEndPlay(
+    YQClassroomCourseViewController& page, long duration) {
+  const int index = indexOfPage(page);
+  if (index < 0) return;
+  auto section = sections_[static_cast<std::size_t>(index)];
+  updateSection(section->section_id, section->resource_id, duration);
+  auto record = std::make_shared<YQUserMediaPlayRecord>();
+  record->resource_url = bestAddress(*section);
+  record->seekTime = static_cast<double>(duration);
+  auto baby = YQGlobalConfig::getCurrentBaby();
+  record->user_id = baby ? baby->baby_id : std::nullopt;
+  YQUserMediaPlayRecordManager::manager().addMediaRecord(record);
+}
+
+void YQClassroomCoursePageViewController::courseViewControllerFullScreenChange(
+    YQClassroomCourseViewController&, bool full) {
+  for (const auto& view :
+       std::vector<platform::ViewPtr>{backButton(), titleView(), moreButton(), pageControl()}) {
+    view->setHidden(full);
+  }
+  // The single-page rule of the dots holds when they come back.
+  if (!full) pageControl()->setHidden(pages_.size() <= 1);
+  if (full) {
+    setDataSource(nullptr);
+  } else if (!pages_.empty()) {
+    setDataSource(self());
+  }
+}
+
+void YQClassroomCoursePageViewController::courseViewControllerTriggerInvisibleEvent(
+    YQClassroomCourseViewController&, const std::shared_ptr<YQCourseSectionModel>&) {
+  showPurchasePrompt();
+}
+
+void YQClassroomCoursePageViewController::courseViewControllerDidPlayToEnd(
+    YQClassroomCourseViewController& page) {
+  page.exitFullScreen();
+  offerNextStepOrReport();
+}
+
+// ---- The practice runner and the compose menu
+
+void YQClassroomCoursePageViewController::courseTestViewControllerDidEndTest(
+    YQCourseTestViewController& runner) {
+  if (auto navigation = runner.navigationController()) {
+    navigation->dismiss(true);
+  } else {
+    runner.dismiss(true);
+  }
+  if (auto section = currentCourseSection()) updateSectionComplete(section);
+  if (nextAutoSwitchProgress() != YQCourseSteps::kNothing) {
+    offerNextStepOrReport();
+    return;
+  }
+  if (judgeShouldDisPlayCourseReport()) disPlayCourseReport();
+  // The completion just written refetches the course; its report may be due then.
+  auto weak = weakSelf();
+  didCourseUpdate = [weak] {
+    auto self = weak.lock();
+    if (self && !self->left_ && self->judgeShouldDisPlayCourseReport()) {
+      self->disPlayCourseReport();
+    }
+  };
+}
+
+void YQClassroomCoursePageViewController::writeRecordNavViewDidSuccessCommit(YQWriteRecordNavView&,
+                                                                             bool success) {
+  if (success && mission && !mission->is_completed && mission->is_enforce) {
+    updateCourseMissionComplete();
+  }
+}
+
+// ---- Writes
+
+std::optional<std::string> YQClassroomCoursePageViewController::writingBabyId() const {
+  if (from_ == FromSharedLink || !api_ || !offerCourse_ || !offerCourse_->course_id) {
+    return std::nullopt;
+  }
+  auto baby = YQGlobalConfig::getCurrentBaby();
+  if (!baby || !baby->baby_id) return std::nullopt;
+  return baby->baby_id;
+}
+
+void YQClassroomCoursePageViewController::updateSectionComplete(
+    const std::shared_ptr<YQCourseSectionModel>& section) {
+  if (!section || equalsNumber(section->is_completed, 1)) return;
+  auto babyId = writingBabyId();
+  if (!babyId) return;
+  const std::string origin = from_ == FromBookshelf ? "bookshelf" : "course";
+  const bool afterPractice = currentAutoProgress_ == YQCourseSteps::kPractice;
+  api_->setShowProgressView(false);
+  auto weak = weakSelf();
+  api_->updateCompleteStateOfCourseId(
+      offerCourse_->course_id, section->section_id, babyId, origin,
+      [weak, section, afterPractice](bool success) {
+        auto self = weak.lock();
+        if (!self) return;
+        const auto id = section->section_id.value_or("");
+        if (!success) {
+          // A finished practice is not lost: its section is written again later.
+          if (afterPractice) self->pendingCompletions_.insert(id);
+          return;
+        }
+        self->pendingCompletions_.erase(id);
+        for (std::size_t i = 0; i < self->sections_.size() && i < self->pages_.size(); ++i) {
+          if (self->sections_[i] == section) self->pages_[i]->updateComplete(true);
+        }
+        section->is_completed = 1;
+        if (!self->hadShowCourseReport()) self->loadCurrentCourse();
+        if (auto delegate = self->courseDelegate.lock()) {
+          delegate->coursePageViewControllerDidCourseUpdate(*self);
+        }
+      });
+}
+
+void YQClassroomCoursePageViewController::updateSection(
+    const std::optional<std::string>& sectionId, const std::optional<std::string>& resourceId,
+    long duration) {
+  auto babyId = writingBabyId();
+  if (!babyId) return;
+  api_->setShowProgressView(false);
+  api_->updateSectionReadDuration(duration, offerCourse_->course_id, sectionId, resourceId, babyId,
+                                  [](bool) {});
+}
+
+void YQClassroomCoursePageViewController::updateCourseMissionComplete() {
+  auto babyId = writingBabyId();
+  if (!babyId || !mission) return;
+  api_->setShowProgressView(false);
+  auto weak = weakSelf();
+  api_->updateCompleteCourseMission(mission->mission_id, offerCourse_->course_id, babyId,
+                                    [weak](bool success) {
+                                      auto self = weak.lock();
+                                      if (!self || !success) return;
+                                      YQTool::showCompleteMessage("课程任务已完成", nullptr);
+                                      if (auto delegate = self->courseDelegate.lock()) {
+                                        delegate->coursePageViewControllerDidCourseUpdate(*self);
+                                      }
+                                    });
+}
+
+// ---- The course report
+
+std::string YQClassroomCoursePageViewController::reportKey(const std::string& babyId,
+                                                           const std::string& courseId) {
+  return nlohmann::json::array({babyId, courseId}).dump();
+}
+
+bool YQClassroomCoursePageViewController::hadShowCourseReport() const {
+  auto baby = YQGlobalConfig::getCurrentBaby();
+  const auto key = reportKey(baby ? baby->baby_id.value_or("") : "",
+                             offerCourse_ ? offerCourse_->course_id.value_or("") : courseId_);
+  auto marks = YQDBManager::manager().objectForKey(key, kReportTable);
+  if (marks.empty()) return false;
+  const auto& value = marks.front().value();
+  return value.is_boolean() ? value.get<bool>() : (value.is_number() && value.get<double>() != 0);
+}
+
+void YQClassroomCoursePageViewController::updateHadShowCourseReportWhenComplete() {
+  auto baby = YQGlobalConfig::getCurrentBaby();
+  const auto key = reportKey(baby ? baby->baby_id.value_or("") : "",
+                             offerCourse_ ? offerCourse_->course_id.value_or("") : courseId_);
+  YQDBManager::manager().insertObject(YQDBObject(nlohmann::json(true)), key, kReportTable);
+}
+
+void YQClassroomCoursePageViewController::displayCourseReport() {
+  auto report = std::make_shared<YQClassroomCourseReportViewController>();
+  report->relateCourse = offerCourse_;
+  present(platform::NavigationController::make(report), true);
+}
+
+bool YQClassroomCoursePageViewController::judgeShouldDisPlayCourseReport() {
+  if (!offerCourse_ || !offerCourse_->section_count || *offerCourse_->section_count == 0) {
+    return false;
+  }
+  return offerCourse_->completed_section_count &&
+         *offerCourse_->section_count == *offerCourse_->completed_section_count &&
+         !hadShowCourseReport();
+}
+
+void YQClassroomCoursePageViewController::disPlayCourseReport() {
+  displayCourseReport();
+  updateHadShowCourseReportWhenComplete();
+}
+
+// ---- Page data source and delegate
+
+platform::ViewControllerPtr YQClassroomCoursePageViewController::viewControllerBefore(
+    platform::PageViewController&, const platform::ViewControllerPtr& page) {
+  auto section = std::dynamic_pointer_cast<YQClassroomCourseViewController>(page);
+  const int index = section ? indexOfPage(*section) : -1;
+  if (index <= 0) return nullptr;
+  return pages_[static_cast<std::size_t>(index - 1)];
+}
+
+platform::ViewControllerPtr YQClassroomCoursePageViewController::viewControllerAfter(
+    platform::PageViewController&, const platform::ViewControllerPtr& page) {
+  auto section = std::dynamic_pointer_cast<YQClassroomCourseViewController>(page);
+  const int index = section ? indexOfPage(*section) : -1;
+  if (index < 0 || index + 1 >= static_cast<int>(pages_.size())) return nullptr;
+  return pages_[static_cast<std::size_t>(index + 1)];
+}
+
+void YQClassroomCoursePageViewController::didFinishAnimating(
+    platform::PageViewController&, bool, const std::vector<platform::ViewControllerPtr>&,
+    bool completed) {
+  bringFurnitureToFront();
+  if (!completed || viewControllers().empty()) return;
+  auto shown =
+      std::dynamic_pointer_cast<YQClassroomCourseViewController>(viewControllers().front());
+  if (!shown) return;
+  const int index = indexOfPage(*shown);
+  if (index >= 0) pageControl()->setCurrentPage(index);
+}
+
+// ---- Loading
+
 void YQClassroomCoursePageViewController::viewDidLoad() {
-  platform::ViewController::viewDidLoad();
-  if (backgroundColor) view()->setBackgroundColor(backgroundColor);
-  practiceLauncher_ = std::make_shared<YQCoursePracticeLauncher>(
-      std::static_pointer_cast<YQClassroomCoursePageViewController>(shared_from_this()), courseId_,
-      form_ == 1);
-  auto button = platform::Button::make(platform::ButtonType::System);
-  button->setTitle("练习");
-  button->setFrame({20, 100, 80, 44});
-  std::weak_ptr<YQCoursePracticeLauncher> weak = practiceLauncher_;
-  button->addTarget(
-      [weak](platform::Control&) {
-        if (auto launcher = weak.lock()) launcher->openPractices();
-      },
-      platform::ControlEventTouchUpInside);
-  view()->addSubview(button);
+  platform::PageViewController::viewDidLoad();
+  setupViews();
+  api_ = std::make_shared<YQClassroomApi>();
+  auto weak = weakSelf();
+  if (!offerCourse_) loadCurrentCourse();
+  api_->setShowProgressView(true);
+  api_->getSectionsOfCourse(offerCourse_ ? offerCourse_->course_id : courseId_,
+                            [weak](auto sections) {
+                              if (auto self = weak.lock()) self->setupPages(std::move(sections));
+                            });
+  updateViews();
+  observingPages_ = true;
+}
+
+void YQClassroomCoursePageViewController::loadCurrentCourse() {
+  if (!api_) return;
+  auto weak = weakSelf();
+  api_->getCourseWithCourseId(courseId_, [weak](std::shared_ptr<YQOfferCourseModel> course) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->offerCourse_ = std::move(course);
+    if (auto once = std::move(self->didCourseUpdate)) {
+      self->didCourseUpdate = nullptr;
+      once();
+    }
+    self->updateViews();
+  });
+}
+
+void YQClassroomCoursePageViewController::updateViews() {
+  titleView()->setTitle(offerCourse_ ? offerCourse_->course_name : std::nullopt);
+  if (from_ == FromCourseMap) {
+    if (backgroundColor) view()->setBackgroundColor(*backgroundColor);
+    backgroundView()->setHidden(true);
+    return;
+  }
+  backgroundView()->setHidden(false);
+  if (!backgroudImage_ && offerCourse_) {
+    platform::ImageLoader::shared().setImage(backgroundView(), offerCourse_->course_img_middle);
+  }
+}
+
+void YQClassroomCoursePageViewController::setBackgroudImage(platform::ImagePtr image) {
+  backgroudImage_ = std::move(image);
+  backgroundView()->setImage(backgroudImage_);
+}
+
+void YQClassroomCoursePageViewController::setupPages(
+    std::optional<std::vector<std::shared_ptr<YQCourseSectionModel>>> sections) {
+  sections_ = sections.value_or(std::vector<std::shared_ptr<YQCourseSectionModel>>{});
+  std::vector<std::shared_ptr<YQClassroomCourseViewController>> pages;
+  auto weak = weakSelf();
+  for (const auto& section : sections_) {
+    auto page = std::make_shared<YQClassroomCourseViewController>(section);
+    page->delegate = weak;
+    page->updateComplete(equalsNumber(section->is_completed, 1));
+    page->videosButton()->addTarget(
+        [weak](platform::Control& sender) {
+          if (auto self = weak.lock()) self->videosAction(&sender);
+        },
+        platform::ControlEventTouchUpInside);
+    page->audiosButton()->addTarget(
+        [weak](platform::Control& sender) {
+          if (auto self = weak.lock()) self->audiosAction(&sender);
+        },
+        platform::ControlEventTouchUpInside);
+    page->testButton()->addTarget(
+        [weak](platform::Control& sender) {
+          if (auto self = weak.lock()) self->testAction(&sender);
+        },
+        platform::ControlEventTouchUpInside);
+    pages.push_back(page);
+  }
+  pageControl()->setNumberOfPages(static_cast<int>(pages.size()));
+  pageControl()->setHidden(pages.size() <= 1);
+  if (!pages.empty()) {
+    setDataSource(self());
+    setDelegate(self());
+    setViewControllers({pages.front()}, platform::PageNavigationDirection::Forward, false);
+    bringFurnitureToFront();
+  } else {
+    setDataSource(nullptr);
+    setDelegate(nullptr);
+  }
+  setPages(std::move(pages));
+}
+
+void YQClassroomCoursePageViewController::setPages(
+    std::vector<std::shared_ptr<YQClassroomCourseViewController>> pages) {
+  pages_ = std::move(pages);
+  if (observingPages_) pagesDidChange();
+}
+
+void YQClassroomCoursePageViewController::pagesDidChange() {
+  if (pages_.empty()) return;
+  if (mission && mission->is_enforce && !mission->is_completed) {
+    showMissionView();
+    return;
+  }
+  if (platform::UserDefaults::standard().boolForKey(
+          YQClassroomCourseMapGuideView::kCourseSectionFlag)) {
+    playFirstPageLater();
+  }
+}
+
+void YQClassroomCoursePageViewController::playFirstPageLater() {
+  later(kFirstPlayDelay, [](YQClassroomCoursePageViewController& self) {
+    if (self.pages_.empty()) return;
+    self.pages_.front()->play();
+    self.currentAutoProgress_ = YQCourseSteps::kSectionVideo;
+  });
+}
+
+void YQClassroomCoursePageViewController::judgeAndDisPlayCourseMapSectionGuideView() {
+  if (platform::UserDefaults::standard().boolForKey(
+          YQClassroomCourseMapGuideView::kCourseSectionFlag)) {
+    return;
+  }
+  auto guide = std::make_shared<YQClassroomCourseMapGuideView>();
+  auto weak = weakSelf();
+  guide->showWithIdentify(1, [weak] {
+    auto self = weak.lock();
+    if (self && !self->left_) self->playFirstPageLater();
+  });
+}
+
+// ---- Appearance
+
+void YQClassroomCoursePageViewController::viewWillAppear(bool animated) {
+  platform::PageViewController::viewWillAppear(animated);
+  platform::Application::shared().setStatusBarStyle(platform::StatusBarStyle::LightContent,
+                                                    animated);
+  if (auto nav = navigationController()) nav->setNavigationBarHidden(true, animated);
+  platform::StatisticsClient::shared().beginLogPageView(kPageName);
+}
+
+void YQClassroomCoursePageViewController::viewDidAppear(bool animated) {
+  platform::PageViewController::viewDidAppear(animated);
+  platform::Application::shared().setStatusBarStyle(platform::StatusBarStyle::LightContent,
+                                                    animated);
+  if (auto nav = navigationController()) nav->setNavigationBarHidden(true, animated);
+  later(kMarqueeDelay,
+        [](YQClassroomCoursePageViewController& self) { self.titleView()->startAnimating(); });
+  judgeAndDisPlayCourseMapSectionGuideView();
+}
+
+void YQClassroomCoursePageViewController::viewWillDisappear(bool animated) {
+  platform::PageViewController::viewWillDisappear(animated);
+  platform::Application::shared().setStatusBarStyle(platform::StatusBarStyle::Default, animated);
+  platform::StatisticsClient::shared().endLogPageView(kPageName);
+}
+
+void YQClassroomCoursePageViewController::viewDidDisappear(bool animated) {
+  platform::PageViewController::viewDidDisappear(animated);
+  titleView()->stopAnimating();
+  // A presented page whose presentation has ended is gone too.
+  auto nav = navigationController();
+  if (isPresented && nav && !nav->presentingViewController()) leave();
+}
+
+void YQClassroomCoursePageViewController::viewDidLayoutSubviews() {
+  platform::PageViewController::viewDidLayoutSubviews();
+  bringFurnitureToFront();
+}
+
+void YQClassroomCoursePageViewController::willMoveToParent(const Ptr& parent) {
+  platform::PageViewController::willMoveToParent(parent);
+  if (!parent && isViewLoaded()) leave();
+}
+
+void YQClassroomCoursePageViewController::leave() {
+  if (left_) return;
+  left_ = true;
+  observingPages_ = false;
+  // A countdown still running stops without switching.
+  if (autoSwitchView_ && autoSwitchView_->window()) {
+    autoSwitchView_->autoSwitch = false;
+    autoSwitchView_->didAutoSwitch = nullptr;
+    autoSwitchView_->didCancel = nullptr;
+    autoSwitchView_->dismiss();
+  }
+}
+
+// ---- Back and more
+
+void YQClassroomCoursePageViewController::backAction() {
+  observingPages_ = false;
+  if (judgeShouldDisPlayCourseReport()) {
+    disPlayCourseReport();
+    return;
+  }
+  for (const auto& page : pages_) page->cancelPlay();
+  setPages({});
+  leave();
+  if (isPresented) {
+    if (auto nav = navigationController(); nav && nav->presentingViewController()) {
+      nav->dismiss(true);
+    } else {
+      dismiss(true);
+    }
+  } else if (auto nav = navigationController()) {
+    nav->popViewController(true);
+  }
+}
+
+void YQClassroomCoursePageViewController::moreAction() {
+  auto panel = moreView();
+  panel->setHadReport(offerCourse_ &&
+                      offerCourse_->completed_section_count == offerCourse_->section_count);
+  auto weak = weakSelf();
+  panel->offflineAction = [weak] {
+    if (auto self = weak.lock()) self->offlineCurrentSection();
+  };
+  panel->shareAction = [weak] {
+    if (auto self = weak.lock()) self->shareCourse();
+  };
+  panel->writeRecordAction = [weak] {
+    if (auto self = weak.lock()) self->writeRecord();
+  };
+  panel->reportAction = [weak] {
+    if (auto self = weak.lock()) {
+      self->displayCourseReport();
+      self->updateHadShowCourseReportWhenComplete();
+    }
+  };
+  panel->show();
+}
+
+void YQClassroomCoursePageViewController::offlineCurrentSection() {
+  auto section = currentCourseSection();
+  if (!section) return;
+  // A section that must be bought plays only its first minute: it is never downloaded whole.
+  if (equalsNumber(section->is_visible, 0)) {
+    showPurchasePrompt();
+    return;
+  }
+  auto record = YQOfflineModel::initWithCourseSection(*section, bestAddress(*section));
+  if (!record || !record->offline_key) return;
+  if (YQOfflineManager::manager().addObject(record, *record->offline_key)) {
+    YQTool::showCompleteMessage("已加入离线列表！", nullptr);
+  }
+}
+
+void YQClassroomCoursePageViewController::shareCourse() {
+  if (!offerCourse_) return;
+  const auto appLink = kAppLink + offerCourse_->course_id.value_or("");
+  auto share = shareView();
+  share->setShareUrl(offerCourse_->share_url.value_or("") +
+                     "&appurl=" + YQRequest::encodeUrlString(appLink).value_or(""));
+  share->setShareTitle(offerCourse_->course_name);
+  share->setShareText(offerCourse_->introduce);
+  share->setShareImageUrl(offerCourse_->course_img_thumb);
+  share->show();
+}
+
+void YQClassroomCoursePageViewController::writeRecord() {
+  // A record made from here never completes the mission.
+  auto menu = writeRecordView();
+  menu->setDelegate({});
+  menu->setIsbn_id(offerCourse_ ? offerCourse_->isbn_id : std::nullopt);
+  menu->setBookname(offerCourse_ ? offerCourse_->bookname : std::nullopt);
+  menu->show();
+}
+
+void YQClassroomCoursePageViewController::showMissionView() {
+  auto dialog = missionView();
+  dialog->setMission(mission);
+  auto menu = writeRecordView();
+  menu->setIsbn_id(offerCourse_ ? offerCourse_->isbn_id : std::nullopt);
+  menu->setBookname(offerCourse_ ? offerCourse_->bookname : std::nullopt);
+  menu->setDelegate(weakSelf());
+  auto weak = weakSelf();
+  dialog->didDoMission = [weak] {
+    auto self = weak.lock();
+    if (!self || !self->mission) return;
+    auto compose = self->writeRecordView();
+    // The course may have arrived after the dialog was shown.
+    compose->setIsbn_id(self->offerCourse_ ? self->offerCourse_->isbn_id : std::nullopt);
+    compose->setBookname(self->offerCourse_ ? self->offerCourse_->bookname : std::nullopt);
+    const auto type = self->mission->type.value_or("");
+    if (type == "1") compose->showForAudio();
+    if (type == "2") compose->showForVideo();
+    if (type == "3") compose->showForPicture();
+    if (type == "-1") compose->show();
+  };
+  dialog->show();
+}
+
+void YQClassroomCoursePageViewController::showPurchasePrompt() {
+  const auto book = offerCourse_ ? offerCourse_->bookname.value_or("") : std::string();
+  auto alert = platform::AlertController::make(
+      "提示", "很抱歉，该小节需要你购买绘本《" + book + "》才可使用");
+  alert->addAction(platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel));
+  auto weak = weakSelf();
+  alert->addAction(platform::AlertAction::make(
+      "去daz购买", platform::AlertActionStyle::Default, [weak](platform::AlertAction&) {
+        auto self = weak.lock();
+        if (!self || !self->offerCourse_ || !self->offerCourse_->shop_url) return;
+        auto& maker = YQScreenMakers::webPage();
+        if (!maker) return;
+        if (auto nav = self->navigationController()) {
+          nav->pushViewController(maker(self->offerCourse_->shop_url, std::nullopt), true);
+        }
+      }));
+  present(alert, true);
+}
+
+// ---- Views
+
+void YQClassroomCoursePageViewController::setupViews() {
+  auto root = view();
+  root->addSubview(backgroundView());
+  root->addSubview(backButton());
+  root->addSubview(titleView());
+  root->addSubview(moreButton());
+  root->addSubview(pageControl());
+  backgroundView()->layer().setZPosition(-100);
+  root->sendSubviewToBack(backgroundView());
+  const double width = platform::Display::main().size().width;
+  backgroundView()->makeConstraints(
+      [&](platform::ConstraintMaker& make) { make.edges().equalTo(root); });
+  backButton()->makeConstraints([&](platform::ConstraintMaker& make) {
+    make.top().equalTo(root).offset(26);
+    make.left().equalTo(root).offset(12);
+  });
+  titleView()->makeConstraints([&](platform::ConstraintMaker& make) {
+    make.top().equalTo(root).offset(26);
+    make.left().equalTo(root).offset(55);
+    make.right().equalTo(root).offset(-55);
+    make.height().equalTo(30);
+  });
+  moreButton()->makeConstraints([&](platform::ConstraintMaker& make) {
+    make.top().equalTo(root).offset(23);
+    make.right().equalTo(root).offset(-15);
+  });
+  pageControl()->makeConstraints([&](platform::ConstraintMaker& make) {
+    make.centerX().equalTo(root);
+    make.bottom().equalTo(root).offset(width < 375 ? -20 : -30);
+  });
+}
+
+void YQClassroomCoursePageViewController::bringFurnitureToFront() {
+  if (!isViewLoaded()) return;
+  auto root = view();
+  for (const auto& item :
+       std::vector<platform::ViewPtr>{backButton(), titleView(), moreButton(), pageControl()}) {
+    if (item->superview() == root) root->bringSubviewToFront(item);
+  }
+}
+
+const std::shared_ptr<platform::ImageView>& YQClassroomCoursePageViewController::backgroundView() {
+  if (!backgroundView_) {
+    backgroundView_ = std::make_shared<platform::ImageView>();
+    auto blur = std::make_shared<platform::BlurView>(platform::BlurStyle::Light);
+    backgroundView_->addSubview(blur);
+    blur->makeConstraints(
+        [&](platform::ConstraintMaker& make) { make.edges().equalTo(backgroundView_); });
+    auto veil = std::make_shared<platform::View>(platform::Display::main().bounds());
+    veil->setBackgroundColor(Color::black().withAlpha(0.4));
+    blur->addSubview(veil);
+    veil->makeConstraints([&](platform::ConstraintMaker& make) { make.edges().equalTo(blur); });
+  }
+  return backgroundView_;
+}
+
+const std::shared_ptr<platform::Button>& YQClassroomCoursePageViewController::backButton() {
+  if (!backButton_) {
+    backButton_ = platform::Button::make(platform::ButtonType::Custom);
+    backButton_->setImage(platform::Image::named("navigation-bar-back-2"));
+    backButton_->setContentEdgeInsets({3, 3, 3, 3});
+    auto weak = weakSelf();
+    backButton_->addTarget(
+        [weak](platform::Control&) {
+          if (auto self = weak.lock()) self->backAction();
+        },
+        platform::ControlEventTouchUpInside);
+  }
+  return backButton_;
+}
+
+const std::shared_ptr<YQNavTitleScrollView>& YQClassroomCoursePageViewController::titleView() {
+  if (!titleView_) {
+    titleView_ = std::make_shared<YQNavTitleScrollView>();
+    titleView_->setBackgroundColor(Color::clear());
+  }
+  return titleView_;
+}
+
+const std::shared_ptr<platform::Button>& YQClassroomCoursePageViewController::moreButton() {
+  if (!moreButton_) {
+    moreButton_ = platform::Button::make(platform::ButtonType::Custom);
+    moreButton_->setImage(platform::Image::named("navigation-bar-more-2"));
+    moreButton_->setContentEdgeInsets({5, 5, 5, 5});
+    auto weak = weakSelf();
+    moreButton_->addTarget(
+        [weak](platform::Control&) {
+          if (auto self = weak.lock()) self->moreAction();
+        },
+        platform::ControlEventTouchUpInside);
+  }
+  return moreButton_;
+}
+
+const std::shared_ptr<platform::PageControl>& YQClassroomCoursePageViewController::pageControl() {
+  if (!pageControl_) {
+    pageControl_ = std::make_shared<platform::PageControl>();
+    pageControl_->setUserInteractionEnabled(false);
+    pageControl_->setHidesForSinglePage(true);
+  }
+  return pageControl_;
+}
+
+const std::shared_ptr<YQClassroomCourseMoreHandlerView>&
+YQClassroomCoursePageViewController::moreView() {
+  if (!moreView_) moreView_ = std::make_shared<YQClassroomCourseMoreHandlerView>();
+  return moreView_;
+}
+
+const std::shared_ptr<YQShareAppView>& YQClassroomCoursePageViewController::shareView() {
+  if (!shareView_) shareView_ = std::make_shared<YQShareAppView>(self());
+  return shareView_;
+}
+
+const std::shared_ptr<YQWriteRecordNavView>&
+YQClassroomCoursePageViewController::writeRecordView() {
+  if (!writeRecordView_) writeRecordView_ = std::make_shared<YQWriteRecordNavView>(self());
+  return writeRecordView_;
+}
+
+const std::shared_ptr<YQClassroomCourseMissionDialogView>&
+YQClassroomCoursePageViewController::missionView() {
+  if (!missionView_) missionView_ = std::make_shared<YQClassroomCourseMissionDialogView>();
+  return missionView_;
+}
+
+const std::shared_ptr<YQClassroomCourseAutoSwitchDialogView>&
+YQClassroomCoursePageViewController::autoSwitchView() {
+  if (!autoSwitchView_) autoSwitchView_ = std::make_shared<YQClassroomCourseAutoSwitchDialogView>();
+  return autoSwitchView_;
 }

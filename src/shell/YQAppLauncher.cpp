@@ -14,6 +14,7 @@
 #include "platform/media/Microphone.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/PageViewController.h"
 #include "platform/ui/ScrollView.h"
 #include "shell/AppDelegate.h"
 
@@ -108,6 +109,19 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
     ok = touch.delivered;
     if (!ok) error = touch.reason;
   } else if (command == "swipe") {
+    // Sideways on a page screen turns its page.
+    if (argument == "left" || argument == "right") {
+      for (auto screen = d.visibleScreen(); screen; screen = screen->parent()) {
+        auto pages = std::dynamic_pointer_cast<platform::PageViewController>(screen);
+        if (!pages) continue;
+        ok =
+            d.swipe(pages->view(), argument == "left" ? platform::PageNavigationDirection::Forward
+                                                      : platform::PageNavigationDirection::Reverse);
+        if (!ok) error = "no page to turn to";
+        settle();
+        return ok;
+      }
+    }
     // A finger moving left shows what lies to the right (the next page), up what lies below.
     auto scroll = d.findClass<platform::ScrollView>();
     const std::map<std::string, platform::Point> directions = {

@@ -20,6 +20,7 @@
 #include "platform/testing/TestHome.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/PageViewController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -202,6 +203,41 @@ TEST(YQAppLauncher, ATapOnADisabledFieldReachesWhatHoldsIt) {
   std::string error;
   EXPECT_FALSE(world.launcher.execute("tap 添加", error)) << "nothing holds the button that acts";
   EXPECT_NE(error.find("disabled"), std::string::npos) << error;
+  window->setHidden(true);
+}
+
+// Two pages side by side, each the other's neighbour.
+struct TwoPages : platform::PageViewControllerDataSource {
+  std::vector<platform::ViewControllerPtr> pages{std::make_shared<platform::ViewController>(),
+                                                 std::make_shared<platform::ViewController>()};
+  platform::ViewControllerPtr viewControllerBefore(
+      platform::PageViewController&, const platform::ViewControllerPtr& page) override {
+    return page == pages[1] ? pages[0] : nullptr;
+  }
+  platform::ViewControllerPtr viewControllerAfter(
+      platform::PageViewController&, const platform::ViewControllerPtr& page) override {
+    return page == pages[0] ? pages[1] : nullptr;
+  }
+};
+
+TEST(YQAppLauncher, SwipesTurnThePagesOfAPageScreen) {
+  LauncherWorld world;
+  auto source = std::make_shared<TwoPages>();
+  auto pages = std::make_shared<platform::PageViewController>();
+  pages->setDataSource(source);
+  pages->setViewControllers({source->pages[0]}, platform::PageNavigationDirection::Forward, false);
+  auto window = std::make_shared<platform::Window>(platform::Rect{0, 0, 375, 667});
+  window->setRootViewController(pages);
+  window->makeKeyAndVisible();
+  ASSERT_TRUE(world.run("swipe left"));
+  world.driver.advance(1);
+  EXPECT_EQ(pages->viewControllers().front(), source->pages[1]);
+  std::string error;
+  EXPECT_FALSE(world.launcher.execute("swipe left", error)) << "no page after the last";
+  EXPECT_EQ(error, "no page to turn to");
+  ASSERT_TRUE(world.run("swipe right"));
+  world.driver.advance(1);
+  EXPECT_EQ(pages->viewControllers().front(), source->pages[0]);
   window->setHidden(true);
 }
 

@@ -99,6 +99,12 @@ std::shared_ptr<TabBarController> ViewController::tabBarController() const {
 
 // ---- Presentation
 
+ViewController::Ptr ViewController::presentedViewController() const {
+  if (presented_) return presented_;
+  auto requested = presentedOnRequest_.lock();
+  return requested && requested->presenting_.lock() ? requested : nullptr;
+}
+
 ViewController::Ptr ViewController::presentingViewController() const {
   if (auto p = presenting_.lock()) return p;
   if (auto p = parent()) return p->presentingViewController();
@@ -121,6 +127,7 @@ void ViewController::present(const Ptr& screen, bool animated, std::function<voi
     return;
   }
   bool covers = screen->presentationStyle_ == ModalPresentationStyle::FullScreen;
+  if (presenter.get() != this) presentedOnRequest_ = screen;
   presenter->presented_ = screen;
   screen->presenting_ = presenter;
   auto v = screen->view();

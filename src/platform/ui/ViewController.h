@@ -84,7 +84,9 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // Dismisses what this screen presents, or this screen itself when it is presented.
   void dismiss(bool animated, std::function<void()> completion = nullptr);
   Ptr presentingViewController() const;
-  Ptr presentedViewController() const { return presented_; }
+  // What this screen presents; for a screen inside a container, also what it asked to present
+  // (the root-most container presents it) while that is still presented.
+  Ptr presentedViewController() const;
   ModalPresentationStyle modalPresentationStyle() const { return presentationStyle_; }
   void setModalPresentationStyle(ModalPresentationStyle style) { presentationStyle_ = style; }
 
@@ -140,6 +142,8 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   std::vector<Ptr> children_;
   std::weak_ptr<ViewController> presenting_;
   Ptr presented_;
+  // What this screen asked a container above it to present.
+  std::weak_ptr<ViewController> presentedOnRequest_;
   ModalPresentationStyle presentationStyle_ = ModalPresentationStyle::FullScreen;
   std::shared_ptr<LayoutGuide> topGuide_;
   std::shared_ptr<LayoutGuide> bottomGuide_;

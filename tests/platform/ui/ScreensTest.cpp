@@ -204,6 +204,21 @@ TEST_F(ScreensTest, FullScreenPresentationCoversThePresenterUntilDismissed) {
   EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
+TEST_F(ScreensTest, AScreenInAContainerSeesWhatItAskedToPresentUntilItIsDismissed) {
+  auto inner = screen("Inner");
+  auto navigation = NavigationController::make(inner);
+  showWindow(navigation);
+  auto modal = screen("Modal");
+  inner->present(modal, false);
+  // The outermost container presents; the asking screen sees it too.
+  EXPECT_EQ(navigation->presentedViewController(), modal);
+  EXPECT_EQ(inner->presentedViewController(), modal);
+  EXPECT_EQ(navigation->visibleViewController(), modal);
+  navigation->dismiss(false);
+  EXPECT_EQ(inner->presentedViewController(), nullptr);
+  EXPECT_EQ(navigation->visibleViewController(), inner);
+}
+
 TEST_F(ScreensTest, MessageOverlayHidesAfterDelayThenRunsItsCompletion) {
   auto window = showWindow(screen("Root"));
   auto hud = ProgressHUD::showAdded(window, true);
