@@ -206,11 +206,17 @@ void YQShareBaseView::shareToSinaPlatform() {
 }
 
 void YQShareBaseView::slideIn(double height) {
+  // Shown again while shown: the earlier window and its dimming go first.
+  if (auto earlier = window_.lock()) {
+    if (backgroundView_) backgroundView_->removeFromSuperview();
+    earlier->setHidden(true);
+  }
   const auto screen = platform::Display::main().bounds();
-  window_ = std::make_shared<platform::Window>(screen);
-  window_->setWindowLevel(platform::WindowLevel::Alert);
+  auto window = std::make_shared<platform::Window>(screen);
+  window_ = window;
+  window->setWindowLevel(platform::WindowLevel::Alert);
   // Visible over everything, but not key: messages and alerts stay on the application's window.
-  window_->setHidden(false);
+  window->setHidden(false);
   backgroundView_ = std::make_shared<platform::View>(screen);
   backgroundView_->setBackgroundColor(platform::Color::white(0, 0.4));
   auto self = std::static_pointer_cast<YQShareBaseView>(shared_from_this());
@@ -219,41 +225,45 @@ void YQShareBaseView::slideIn(double height) {
       std::make_shared<platform::TapGestureRecognizer>([weak](platform::GestureRecognizer&) {
         if (auto panel = weak.lock()) panel->dismiss();
       }));
-  window_->addSubview(backgroundView_);
-  window_->addSubview(self);
+  window->addSubview(backgroundView_);
+  window->addSubview(self);
   setFrame({0, screen.height(), screen.width(), height});
   layoutIfNeeded();
   platform::View::animate(
       kSlideDuration,
-      [self, screen, height] {
-        self->setFrame({0, screen.height() - height, screen.width(), height});
+      [weak, screen, height] {
+        if (auto panel = weak.lock()) {
+          panel->setFrame({0, screen.height() - height, screen.width(), height});
+        }
       },
-      [self](bool) {
-        self->setNeedsLayout();
-        self->layoutIfNeeded();
+      [weak](bool) {
+        if (auto panel = weak.lock()) {
+          panel->setNeedsLayout();
+          panel->layoutIfNeeded();
+        }
       });
 }
 
 void YQShareBaseView::slideOut(double height) {
-  if (!window_) return;
+  auto window = window_.lock();
+  if (!window) return;
   auto self = std::static_pointer_cast<YQShareBaseView>(shared_from_this());
   const auto start = frame();
   // What this slide lets go; a show in between makes a new window that stays.
-  auto window = window_;
   auto background = backgroundView_;
+  std::weak_ptr<platform::Window> weakWindow = window;
   platform::View::animate(
       kSlideDuration,
       [self, start, height] {
         self->setFrame({start.origin.x, start.origin.y + height, start.width(), start.height()});
       },
-      [self, window, background](bool) {
+      [self, weakWindow, background](bool) {
+        auto window = weakWindow.lock();
+        if (!window) return;
         if (self->superview() == window) self->removeFromSuperview();
-        background->removeFromSuperview();
+        if (background) background->removeFromSuperview();
         window->setHidden(true);
-        if (self->window_ == window) {
-          self->window_.reset();
-          self->backgroundView_.reset();
-        }
+        if (self->backgroundView_ == background) self->backgroundView_.reset();
       });
 }
 

@@ -66,7 +66,8 @@ class YQShareBaseView : public platform::View {
   // The first `units` UTF-16 units of `text`, never splitting a surrogate pair.
   static std::string prefixUtf16(const std::string& text, std::size_t units);
 
-  const std::shared_ptr<platform::Window>& window() const { return window_; }
+  // Present only while shown.
+  std::shared_ptr<platform::Window> window() const { return window_.lock(); }
   const std::shared_ptr<platform::View>& backgroundView() const { return backgroundView_; }
   // The sheets' cancel bar and its "取消" button (absent on the bare base).
   const std::shared_ptr<platform::View>& bottomView() const { return bottomView_; }
@@ -94,7 +95,8 @@ class YQShareBaseView : public platform::View {
   static void reportResult(int responseCode);
 
   std::weak_ptr<platform::ViewController> presented_;
-  std::shared_ptr<platform::Window> window_;
+  // The application keeps a shown window, and the window the panel: held weakly here.
+  std::weak_ptr<platform::Window> window_;
   std::shared_ptr<platform::View> backgroundView_;
   std::shared_ptr<platform::View> bottomView_;
   std::shared_ptr<platform::Button> cancelButton_;
