@@ -141,7 +141,9 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
   } else if (command == "open-url") {
     openURL(argument);
   } else {
-    error = "unknown command \"" + command + "\"";
+    error = "unknown command \"" + command +
+            "\" (commands: dump, tap WHAT [X Y], swipe left|right|up|down, type TEXT, return, back, "
+            "alert ACTION, wait SECONDS, open-url URL)";
     return false;
   }
   settle();

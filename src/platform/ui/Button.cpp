@@ -159,8 +159,13 @@ std::vector<std::string> Button::shownImageNames() const {
 void Button::describe(std::vector<std::string>& facts) const {
   if (auto t = currentTitle(); t && !t->empty()) {
     facts.push_back(quotedText(*t));
-    facts.push_back("titleColor=" + currentTitleColor().hex());
-    facts.push_back("font=" + titleLabel_->font().describe());
+    // An attributed title shows its own colour and font (those of its first run).
+    TextAttributes shown;
+    if (auto attributed = currentAttributedTitle(); attributed && !attributed->empty()) {
+      shown = attributed->attributesAt(0);
+    }
+    facts.push_back("titleColor=" + shown.foregroundColor.value_or(currentTitleColor()).hex());
+    facts.push_back("font=" + shown.font.value_or(titleLabel_->font()).describe());
   }
   if (auto image = currentImage()) facts.push_back("image=" + image->describe());
   if (auto image = currentBackgroundImage()) facts.push_back("background=" + image->describe());

@@ -1,0 +1,3 @@
+#include "player/screens/YQCoursePageReporting.h"
+
+YQCoursePageReporting::~YQCoursePageReporting() = default;
