@@ -16,3 +16,13 @@ YQScreenMakers::WebPage& YQScreenMakers::webPage() {
   static WebPage maker;
   return maker;
 }
+
+YQScreenMakers::DisplayedScreen& YQScreenMakers::displayedScreen() {
+  static DisplayedScreen maker;
+  return maker;
+}
+
+std::shared_ptr<platform::ViewController> YQScreenMakers::currentDisplayController() {
+  auto& maker = displayedScreen();
+  return maker ? maker() : nullptr;
+}

@@ -26,4 +26,10 @@ class YQScreenMakers {
   using WebPage = std::function<std::shared_ptr<platform::ViewController>(
       const std::optional<std::string>& url, const std::optional<std::string>& title)>;
   static WebPage& webPage();
+
+  // The screen shown in the key window (inside its navigation or tab containers).
+  using DisplayedScreen = std::function<std::shared_ptr<platform::ViewController>()>;
+  static DisplayedScreen& displayedScreen();
+  // The shown screen, or none without a maker.
+  static std::shared_ptr<platform::ViewController> currentDisplayController();
 };

@@ -86,6 +86,10 @@ void AppDelegate::handScreenMakers() {
                                  const std::optional<std::string>& title) {
     return std::make_shared<YQWebViewController>(url, title);
   };
+  YQScreenMakers::displayedScreen() = [] {
+    auto delegate = shared();
+    return delegate ? delegate->currentDisplayController() : nullptr;
+  };
 }
 
 void AppDelegate::setupAppearance() {

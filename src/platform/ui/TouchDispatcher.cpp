@@ -1,5 +1,6 @@
 #include "platform/ui/TouchDispatcher.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/ui/Application.h"
@@ -65,8 +66,12 @@ TouchResult deliver(const std::shared_ptr<View>& hit, Point windowPoint, Gesture
   std::shared_ptr<View> refused;
   for (auto view = hit; view; view = view->superview()) {
     if (kind == Gesture::Tap) {
+      // A tap recogniser on the control itself sees the touch first and takes it.
+      const bool ownTap = std::any_of(
+          view->gestureRecognizers().begin(), view->gestureRecognizers().end(),
+          [](const auto& g) { return g->isEnabled() && isGestureOfKind(*g, Gesture::Tap); });
       if (auto control = std::dynamic_pointer_cast<Control>(view);
-          control && control->isEnabled()) {
+          control && control->isEnabled() && !ownTap) {
         control->touchDown();
         control->touchUp(true);
         return {true, "", control};

@@ -108,3 +108,27 @@ TEST_F(DrawingTrackingTest, ADragWithoutAControlGoesToTheDragGesture) {
   EXPECT_EQ(moved, (Point{50, 20}));
   EXPECT_FALSE(driver.drag(pad, {400, 10}, {0, 0}));
 }
+
+TEST_F(DrawingTrackingTest, ATapRecogniserOnAControlItselfTakesTheTapBeforeTheControl) {
+  auto panel = std::make_shared<DrawnSlider>();
+  panel->setFrame({0, 100, 300, 100});
+  shown.screen()->view()->addSubview(panel);
+  auto button = std::make_shared<DrawnSlider>();
+  button->setFrame({10, 10, 50, 50});
+  panel->addSubview(button);
+  std::vector<std::string> heard;
+  panel->addTarget([&](Control&) { heard.push_back("panel up"); }, ControlEventTouchUpInside);
+  button->addTarget([&](Control&) { heard.push_back("button up"); }, ControlEventTouchUpInside);
+  auto tap = std::make_shared<TapGestureRecognizer>(
+      [&](GestureRecognizer&) { heard.push_back("panel tap"); });
+  panel->addGestureRecognizer(tap);
+  driver.layout();
+
+  ASSERT_TRUE(driver.tap(panel, {200, 50}));
+  ASSERT_TRUE(driver.tap(button));
+  EXPECT_EQ(heard, (std::vector<std::string>{"panel tap", "button up"}))
+      << "a control inside keeps its own taps";
+  tap->setEnabled(false);
+  ASSERT_TRUE(driver.tap(panel, {200, 50}));
+  EXPECT_EQ(heard.back(), "panel up");
+}
