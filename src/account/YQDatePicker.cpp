@@ -2,11 +2,9 @@
 
 #include "foundation/YQTheme.h"
 #include "platform/base/Dates.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Toolbar.h"
-#include "platform/ui/Window.h"
 
 namespace {
 constexpr double kThirtyDays = 2592000;
@@ -30,6 +28,9 @@ YQDatePicker::YQDatePicker()
   cancel->setTintColor(yq_themeColor());
   doneItem->setTintColor(yq_themeColor());
   toolbar_->setItems({cancel, space, doneItem}, true);
+  datePicker_->setBackgroundColor(platform::Color::white());
+  // The wheel and its toolbar take the keyboard's place while the field edits.
+  textField_->setInputView(datePicker_);
   textField_->setInputAccessoryView(toolbar_);
   // The wheel starts from the moment it was made; the stored values wait for the setters.
   datePicker_->setMinimumDate(now);
@@ -38,7 +39,7 @@ YQDatePicker::YQDatePicker()
   maximumDate_ = now + kThirtyDays;
 }
 
-YQDatePicker::~YQDatePicker() { removeInputViews(); }
+YQDatePicker::~YQDatePicker() { hide(); }
 
 void YQDatePicker::setDate(double date) {
   if (date == date_) return;
@@ -63,10 +64,7 @@ void YQDatePicker::setDatePickerMode(platform::DatePickerMode mode) {
   datePicker_->setMode(mode);
 }
 
-void YQDatePicker::show() {
-  textField_->setDelegate(std::static_pointer_cast<YQDatePicker>(shared_from_this()));
-  textField_->becomeFirstResponder();
-}
+void YQDatePicker::show() { textField_->becomeFirstResponder(); }
 
 void YQDatePicker::hide() { textField_->resignFirstResponder(); }
 
@@ -75,25 +73,4 @@ void YQDatePicker::cancle(platform::BarButtonItem&) { hide(); }
 void YQDatePicker::done(platform::BarButtonItem&) {
   hide();
   if (auto delegate = delegate_.lock()) delegate->datePicker(*this, datePicker_->date());
-}
-
-void YQDatePicker::textFieldDidBeginEditing(platform::TextField&) { placeInputViews(); }
-void YQDatePicker::textFieldDidEndEditing(platform::TextField&) { removeInputViews(); }
-
-void YQDatePicker::placeInputViews() {
-  auto window = platform::Application::shared().keyWindow();
-  if (!window) return;
-  const auto bounds = window->bounds();
-  const auto wheel = datePicker_->intrinsicContentSize();
-  datePicker_->setFrame({0, bounds.height() - wheel.height, bounds.width(), wheel.height});
-  toolbar_->setFrame({0, bounds.height() - wheel.height - platform::Toolbar::kHeight,
-                      bounds.width(), platform::Toolbar::kHeight});
-  datePicker_->setBackgroundColor(platform::Color::white());
-  window->addSubview(datePicker_);
-  window->addSubview(toolbar_);
-}
-
-void YQDatePicker::removeInputViews() {
-  datePicker_->removeFromSuperview();
-  toolbar_->removeFromSuperview();
 }

@@ -22,7 +22,7 @@ class YQDatePickerDelegate {
 // A date wheel with a cancel-and-done toolbar that slides up in place of the keyboard, through
 // a field of its own. The view has no size; it must sit in a visible view tree. Setting a
 // date equal to the stored one leaves the wheel where the user last turned it.
-class YQDatePicker : public platform::View, public platform::TextFieldDelegate {
+class YQDatePicker : public platform::View {
  public:
   YQDatePicker();
   ~YQDatePicker() override;
@@ -46,15 +46,7 @@ class YQDatePicker : public platform::View, public platform::TextFieldDelegate {
   const std::shared_ptr<platform::DatePicker>& datePicker() const { return datePicker_; }
   const std::shared_ptr<platform::Toolbar>& toolbar() const { return toolbar_; }
 
-  // Until text fields carry an input view, the wheel and its toolbar are laid over the bottom
-  // of the key window while the field edits.
-  void textFieldDidBeginEditing(platform::TextField& field) override;
-  void textFieldDidEndEditing(platform::TextField& field) override;
-
  private:
-  void placeInputViews();
-  void removeInputViews();
-
   double date_;
   double minimumDate_;
   double maximumDate_;

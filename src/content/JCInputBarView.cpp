@@ -27,10 +27,7 @@ JCInputBarView::JCInputBarView(Passkey)
   addSubview(textField_);
 }
 
-JCInputBarView::~JCInputBarView() {
-  // The text view carries the bar while it is being edited; that loop ends with the bar.
-  inputToolbar_->textView()->setInputAccessoryView(nullptr);
-}
+JCInputBarView::~JCInputBarView() = default;
 
 void JCInputBarView::setFrame(const platform::Rect&) { View::setFrame({}); }
 
@@ -38,15 +35,12 @@ bool JCInputBarView::isOpen() const { return inputToolbar_->textView()->isFirstR
 
 void JCInputBarView::show() {
   textField_->becomeFirstResponder();
-  // The keyboard keeps the bar above it while the caret is in the bar.
-  inputToolbar_->textView()->setInputAccessoryView(inputToolbar_);
   inputToolbar_->textView()->becomeFirstResponder();
 }
 
 void JCInputBarView::dismiss() {
   inputToolbar_->textView()->resignFirstResponder();
   textField_->resignFirstResponder();
-  inputToolbar_->textView()->setInputAccessoryView(nullptr);
 }
 
 void JCInputBarView::sendAction() {

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "content/YQContentVideoDetailViewController.h"
+#include "content/YQDetailAudioContentCell.h"
 #include "content/YQDetailCommentCell.h"
 #include "content/YQDetailContentCell.h"
 #include "content/YQDetailHandlerCell.h"
@@ -77,6 +78,7 @@ std::string identifierOf(YQDetailRow row) {
     case YQDetailRow::Comment:
       return YQDetailCommentCell::reuseIdentifier();
     case YQDetailRow::Audio:
+      return YQDetailAudioContentCell::reuseIdentifier();
     case YQDetailRow::None:
       break;
   }
@@ -132,6 +134,7 @@ void YQContentDetailViewController::setupTableView() {
                                   platform::AutoresizingFlexibleHeight);
   auto& table = *tableView_;
   registerRow<YQDetailTitleCell>(table);
+  registerRow<YQDetailAudioContentCell>(table);
   registerRow<YQDetailVideoContentCell>(table);
   registerRow<YQDetailWebViewContentCell>(table);
   registerRow<YQDetailContentCell>(table);
@@ -236,7 +239,7 @@ void YQContentDetailViewController::viewDidAppear(bool animated) { styleNavigati
 
 void YQContentDetailViewController::viewWillDisappear(bool) {
   // Every inline audio player stops when the screen goes.
-  platform::NotificationCenter::defaultCenter().post(kAudioShouldDownNotification);
+  platform::NotificationCenter::defaultCenter().post(YQAudioPlayView::kShouldDownNotification);
   if (auto name = pageName(contentType_)) {
     platform::StatisticsClient::shared().endLogPageView(*name);
   }
@@ -572,6 +575,8 @@ void YQContentDetailViewController::configure(platform::TableViewCell& cell, YQD
           comments_.items.at(static_cast<std::size_t>(path.row() - 1)));
       break;
     case YQDetailRow::Audio:
+      static_cast<YQDetailAudioContentCell&>(cell).setAudioUrl(detailModel_->radio_url);
+      break;
     case YQDetailRow::WriteComment:
     case YQDetailRow::None:
       break;

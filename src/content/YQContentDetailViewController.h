@@ -35,8 +35,6 @@ class YQContentDetailViewController : public platform::ViewController,
                                       public FCKPhotoViewDelegate {
  public:
   static constexpr const char* kScreenClass = "YQContentDetailViewController";
-  static constexpr const char* kAudioShouldDownNotification =
-      "syw.com.DetailAudioContentAudioShouldDownNotification";
   static constexpr const char* kBusyMessage = "额，服务器在忙~~";
   static constexpr const char* kPostFailedMessage = "额，服务器忙~~";
   static constexpr const char* kNotBoughtCode = "UserNotBuy";

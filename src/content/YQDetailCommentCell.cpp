@@ -30,6 +30,8 @@ YQDetailCommentCell::YQDetailCommentCell(platform::TableViewCellStyle style, std
   avatarView_->layer().setCornerRadius(15);
   avatarView_->setClipsToBounds(true);
   dateLabel_->setTextAlignment(platform::TextAlignment::Right);
+  // The name keeps its width; the right-aligned date takes what is left.
+  nameLabel_->setContentHuggingPriority(251, platform::LayoutAxis::Horizontal);
   detailLabel_->setLineBreakMode(platform::LineBreakMode::CharWrap);
   lineView_->setBackgroundColor(yq_lineColor());
   for (const auto& view : std::initializer_list<platform::ViewPtr>{
@@ -83,7 +85,7 @@ void YQDetailCommentCell::updateConstraints() {
     make.top().equalTo(avatar->bottomAnchor()).offset(4);
     make.left().equalTo(avatar->rightAnchor()).offset(11);
     make.right().equalTo(-10);
-    make.bottom().equalTo(-10);
+    make.bottom().lessThanOrEqualTo(-10);
   });
   lineView_->updateConstraints([avatar](platform::ConstraintMaker& make) {
     make.left().equalTo(avatar->rightAnchor()).offset(11);

@@ -28,7 +28,10 @@ void YQDetailContentCell::setContent(std::optional<std::string> content) {
 
 void YQDetailContentCell::updateConstraints() {
   descLabel_->updateConstraints([](platform::ConstraintMaker& make) {
-    make.edges().insets({10, 10, 10, 10});
+    make.top().equalTo(10);
+    make.left().equalTo(10);
+    make.right().equalTo(-10);
+    make.bottom().lessThanOrEqualTo(-10);
   });
 }
 

@@ -90,7 +90,7 @@ void YQDetailImageContentCell::updateConstraints() {
     make.top().equalTo(container->bottomAnchor()).offset(20);
     make.left().equalTo(10);
     make.right().equalTo(-10);
-    make.bottom().equalTo(-10);
+    make.bottom().lessThanOrEqualTo(-10);
   });
   layoutPictures();
 }

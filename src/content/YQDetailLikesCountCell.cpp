@@ -49,7 +49,7 @@ void YQDetailLikesCountCell::updateConstraints() {
   praiseLabel_->updateConstraints([button](platform::ConstraintMaker& make) {
     make.top().equalTo(button->bottomAnchor()).offset(14);
     make.centerX().equalTo(0);
-    make.bottom().equalTo(-14);
+    make.bottom().lessThanOrEqualTo(-14);
   });
   lineView_->updateConstraints([](platform::ConstraintMaker& make) {
     make.left().equalTo(10);

@@ -10,19 +10,22 @@
 #include "content/YQDetailTitleCell.h"
 
 namespace {
+constexpr double kSizingHeight = 2000;
+
 template <class Cell>
 Cell& sizingRow(const std::string& screenClass, const char* identifier) {
   static std::map<std::string, std::shared_ptr<Cell>> rows;
   auto& row = rows[screenClass];
   if (!row) {
     row = std::make_shared<Cell>(platform::TableViewCellStyle::Default, identifier);
-    row->setFrame({0, 0, YQDetailRowKit::screenWidth(), 44});
+    // Tall enough that filling it never squeezes its content.
+    row->setFrame({0, 0, YQDetailRowKit::screenWidth(), kSizingHeight});
   }
   return *row;
 }
 
 double measure(platform::TableViewCell& row) {
-  row.setFrame({0, 0, YQDetailRowKit::screenWidth(), row.frame().height()});
+  row.setFrame({0, 0, YQDetailRowKit::screenWidth(), kSizingHeight});
   row.layoutIfNeeded();
   return row.contentView()->systemLayoutSizeFitting(YQDetailRowKit::screenWidth()).height + 1;
 }

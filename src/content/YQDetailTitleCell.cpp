@@ -65,7 +65,7 @@ void YQDetailTitleCell::updateConstraints() {
     make.left().equalTo(0);
     make.right().equalTo(0);
     make.height().equalTo(0.5);
-    make.bottom().equalTo(0);
+    make.bottom().lessThanOrEqualTo(0);
   });
 }
 

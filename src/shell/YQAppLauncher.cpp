@@ -12,6 +12,7 @@
 #include "platform/base/Text.h"
 #include "platform/driver/ScreenDriver.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/ScrollView.h"
 #include "shell/AppDelegate.h"
 
@@ -49,6 +50,16 @@ platform::TouchResult tap(platform::ScreenDriver& d, const std::string& argument
   for (const auto& view : views) {
     touch = point ? d.tap(view, *point) : d.tap(view);
     if (touch.delivered) return touch;
+    // A disabled control lets the finger through to what holds it, as a read-only field in a
+    // table row leaves the tap to the row.
+    auto control = std::dynamic_pointer_cast<platform::Control>(view);
+    auto holder = view->superview();
+    if (control && !control->isEnabled() && holder) {
+      auto inControl = point ? *point : view->bounds().center();
+      auto through = d.tap(
+          holder, holder->convertPointFrom(view->convertPointTo(inControl, nullptr), nullptr));
+      if (through.delivered) return through;
+    }
   }
   touch.reason = "the tap did not arrive: " + touch.reason;
   return touch;
@@ -118,7 +129,10 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
     ok = field && d.type(field, argument);
     if (!ok) error = "no text field takes the text";
   } else if (command == "return") {
-    ok = d.pressReturn(d.focusedView());
+    // A send key that the field takes as "send" inserts nothing: the key still went.
+    auto focused = d.focusedView();
+    ok = focused != nullptr;
+    if (ok) d.pressReturn(focused);
     if (!ok) error = "nothing is being edited";
   } else if (command == "back") {
     ok = d.goBack();
@@ -141,9 +155,10 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
   } else if (command == "open-url") {
     openURL(argument);
   } else {
-    error = "unknown command \"" + command +
-            "\" (commands: dump, tap WHAT [X Y], swipe left|right|up|down, type TEXT, return, back, "
-            "alert ACTION, wait SECONDS, open-url URL)";
+    error =
+        "unknown command \"" + command +
+        "\" (commands: dump, tap WHAT [X Y], swipe left|right|up|down, type TEXT, return, back, "
+        "alert ACTION, wait SECONDS, open-url URL)";
     return false;
   }
   settle();

@@ -119,6 +119,19 @@ TEST_F(ContentServiceTest, LikesCommentsAndFavouritesAreKeptAcrossARestart) {
   EXPECT_EQ(record->collection_status, "0");
 }
 
+TEST_F(ContentServiceTest, ATextRecordsCommentsComeInTwoPages) {
+  YQCommentApi comments;
+  auto [first, next] = ask<std::vector<std::shared_ptr<YQCommentModel>>, std::string>(
+      [&](auto done) { comments.getWithContentId(std::string("5005"), std::nullopt, done); });
+  ASSERT_EQ(first.size(), 10u);
+  ASSERT_NE(next, "-1");
+  auto [second, last] = ask<std::vector<std::shared_ptr<YQCommentModel>>, std::string>(
+      [&](auto done) { comments.getWithContentId(std::string("5005"), next, done); });
+  EXPECT_EQ(second.size(), 2u);
+  EXPECT_EQ(last, "-1");
+  EXPECT_NE(detail("5005"), nullptr);
+}
+
 TEST_F(ContentServiceTest, PublishedRecordShowsInTheTimeLinesAndCanBeHiddenAndDeleted) {
   auto image = std::make_shared<YQPixelImage>(4, 4, 1.0, std::vector<uint8_t>(64, 90));
   auto ids = ask1<YQContentApi::JsonList>([&](auto done) {

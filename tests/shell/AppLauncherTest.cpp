@@ -16,7 +16,10 @@
 #include "platform/testing/FakeService.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
 #include "shell/YQAppLauncher.h"
@@ -155,6 +158,35 @@ TEST(YQAppLauncher, AnOrderlyEndLeavesNoCrashForTheNextRun) {
   world.launcher.terminate();
   world.home.restart();
   EXPECT_EQ(world.launcher.delegate()->hotFix().getCrashCount(), 0);
+}
+
+TEST(YQAppLauncher, ATapOnADisabledFieldReachesWhatHoldsIt) {
+  LauncherWorld world;
+  auto window = std::make_shared<platform::Window>(platform::Rect{0, 0, 375, 667});
+  window->setWindowLevel(platform::WindowLevel::Alert);
+  window->setHidden(false);
+  auto row = std::make_shared<platform::View>(platform::Rect{0, 100, 375, 50});
+  int rowTaps = 0;
+  row->addGestureRecognizer(std::make_shared<platform::TapGestureRecognizer>(
+      [&](platform::GestureRecognizer&) { ++rowTaps; }));
+  auto field = std::make_shared<platform::TextField>();
+  field->setFrame({17.5, 3, 340, 44});
+  field->setPlaceholder("生日");
+  field->setEnabled(false);
+  row->addSubview(field);
+  auto button = platform::Button::make();
+  button->setFrame({10, 300, 355, 50});
+  button->setTitle("添加");
+  button->setEnabled(false);
+  window->addSubview(row);
+  window->addSubview(button);
+  ASSERT_TRUE(world.run("tap 生日"));
+  EXPECT_EQ(rowTaps, 1);
+  EXPECT_FALSE(field->isFirstResponder());
+  std::string error;
+  EXPECT_FALSE(world.launcher.execute("tap 添加", error)) << "nothing holds the button that acts";
+  EXPECT_NE(error.find("disabled"), std::string::npos) << error;
+  window->setHidden(true);
 }
 
 }  // namespace

@@ -67,6 +67,9 @@ double Keyboard::duration(const Notification& n) {
 void Keyboard::firstResponderDidChange() {
   auto responder = View::currentFirstResponder();
   if (responder && responder->showsKeyboard() && responder->window()) {
+    // A text view inside the accessory bar (a comment bar) takes the caret as on the phone:
+    // the keyboard and its bar stay as they are.
+    if (window_ && responder->window() == window_) return;
     show(responder);
   } else if (window_) {
     hide();

@@ -118,3 +118,24 @@ TEST_F(KeyboardTest, AnInputViewShowsInPlaceOfTheKeysWithItsAccessoryBar) {
   EXPECT_FALSE(Keyboard::current().isVisible());
   EXPECT_EQ(picker->window(), nullptr);
 }
+
+TEST_F(KeyboardTest, ATextViewInsideTheAccessoryTakesTheCaretAndKeepsTheKeyboard) {
+  auto hidden = field(100);
+  auto bar = std::make_shared<Toolbar>(Rect{0, 0, 375, 44});
+  auto input = std::make_shared<TextView>();
+  input->setFrame({10, 4, 355, 36});
+  bar->addSubview(input);
+  hidden->setInputAccessoryView(bar);
+
+  ASSERT_TRUE(hidden->becomeFirstResponder());
+  const auto window = Keyboard::current().window();
+  ASSERT_EQ(bar->window(), window);
+  ASSERT_TRUE(input->becomeFirstResponder());
+  EXPECT_TRUE(input->isFirstResponder());
+  EXPECT_EQ(Keyboard::current().window(), window);
+  EXPECT_EQ(names(), (std::vector<std::string>{Keyboard::kWillShowNotification}));
+  ASSERT_TRUE(driver.type(input, "好"));
+  EXPECT_EQ(input->text(), "好");
+  input->resignFirstResponder();
+  EXPECT_FALSE(Keyboard::current().isVisible());
+}

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "DetailFixture.h"
+#include "content/YQDetailCommentCell.h"
+#include "platform/ui/Keyboard.h"
+
+using nlohmann::json;
+
+namespace {
+constexpr const char* kComments = "/syw/v2/contents/7/comments";
+constexpr int kCommentSection = 4;  // title, content, book, articles, comments
+
+struct CommentsFixture : DetailFixture {
+  CommentsFixture() {
+    answerRelated("0", page({articleJson(11)}, "-1"));
+    answerComments("0",
+                   page({commentJson(1), commentJson(2, "Me too", {{"user_id", nullptr}})}, "c2"));
+    answerComments("c2", page({commentJson(3)}, "-1"));
+    service.on("POST", kComments, [this](const platform::testing::RecordedRequest& request) {
+      ++posted;
+      auto body = request.json();
+      return platform::testing::FakeAnswer::json(
+          commentJson(
+              100 + posted, body.value("content", ""),
+              {{"to_user_id", body.contains("to_user_id") ? body["to_user_id"] : json()},
+               {"to_comment_id", body.contains("to_comment_id") ? body["to_comment_id"] : json()},
+               {"to_user_name", "Reader 1"}}),
+          postStatus);
+    });
+  }
+  const std::shared_ptr<YQTextView>& textView() {
+    return screen->inputBarView()->inputToolbar()->textView();
+  }
+  void send(const std::string& text) {
+    ASSERT_TRUE(driver.type(textView(), text));
+    ASSERT_TRUE(screen->inputBarView()->isOpen());
+    driver.pressReturn(textView());
+    settle();
+  }
+  std::vector<json> postedBodies() const {
+    std::vector<json> bodies;
+    for (const auto& request : service.requests("POST", kComments))
+      bodies.push_back(request.json());
+    return bodies;
+  }
+  int posted = 0;
+  int postStatus = 200;
+};
+}  // namespace
+
+TEST(ContentDetailComments, PagesAppendUntilMinusOneThenTheFooterStops) {
+  CommentsFixture f;
+  auto screen = f.open();
+  ASSERT_EQ(screen->comments().size(), 2u);
+  EXPECT_EQ(screen->currentIndex(), "c2");
+  screen->loadComments();  // the load-more footer's action
+  f.settle();
+  ASSERT_EQ(screen->comments().size(), 3u);
+  EXPECT_EQ(screen->comments()[2]->comment_id, "3");
+  EXPECT_EQ(screen->currentIndex(), "-1");
+  EXPECT_TRUE(screen->loadMoreFooter()->isEnabled()) << "enabled until its next trigger";
+  screen->loadComments();
+  f.settle();
+  EXPECT_FALSE(screen->loadMoreFooter()->isEnabled());
+  EXPECT_EQ(f.askedCommentOffsets(), (std::vector<std::string>{"0", "c2"}));
+  EXPECT_EQ(screen->tableView()->numberOfRowsInSection(kCommentSection), 4);
+}
+
+TEST(ContentDetailComments, AFailedPageResetsTheCursorAndTheNextLoadReplaces) {
+  CommentsFixture f;
+  f.answerComments("c2", json{{"code", "Busy"}}, 500);
+  auto screen = f.open();
+  screen->loadComments();
+  f.settle();
+  EXPECT_EQ(screen->comments().size(), 2u) << "nothing appended, nothing lost";
+  EXPECT_EQ(screen->currentIndex(), "0");
+  EXPECT_TRUE(f.messages().empty());
+  f.answerComments("0", page({commentJson(9)}, "-1"));
+  screen->loadComments();
+  f.settle();
+  ASSERT_EQ(screen->comments().size(), 1u);
+  EXPECT_EQ(screen->comments()[0]->comment_id, "9");
+}
+
+TEST(ContentDetailComments, AContentWithoutCommentsShowsOnlyTheWriteRow) {
+  DetailFixture f;
+  auto screen = f.open();
+  const int last = static_cast<int>(screen->sections().size()) - 1;
+  EXPECT_EQ(screen->sections().back(), "comment");
+  EXPECT_EQ(screen->tableView()->numberOfRowsInSection(last), 1);
+  EXPECT_EQ(f.cell(last, 0)->className(), "YQDetailInputCommentCell");
+}
+
+TEST(ContentDetailComments, CommentModeOpensTheBarOnceHalfASecondAfterTheFirstPage) {
+  for (int status : {200, 500}) {
+    CommentsFixture f;
+    std::vector<json> many;
+    for (int id = 1; id <= 9; ++id) many.push_back(commentJson(id));
+    f.answerComments("0", status == 200 ? page(many, "c2") : json::object(), status);
+    // A long body puts the write row below the first screen.
+    f.answerDetail(detailJson({{"content", std::string(3000, 'z')}}));
+    auto screen = f.open(0, true);
+    EXPECT_FALSE(screen->commentMode());
+    f.driver.advance(0.4);
+    EXPECT_FALSE(screen->inputBarView()->isOpen());
+    f.driver.advance(0.1);
+    EXPECT_TRUE(screen->inputBarView()->isOpen()) << status;
+    EXPECT_EQ(f.textView()->placeholder(), "我来评论...");
+    EXPECT_TRUE(platform::Keyboard::current().isVisible());
+    auto table = screen->tableView();
+    const int last = table->numberOfSections() - 1;
+    const auto write = table->rectForRowAtIndexPath(platform::IndexPath::forRow(0, last));
+    const double visibleTop = table->contentOffset().y + table->adjustedContentInset().top;
+    const double visibleBottom =
+        table->contentOffset().y + table->bounds().height() - table->adjustedContentInset().bottom;
+    EXPECT_GE(write.origin.y, visibleTop - 0.5) << "the write row is in view";
+    EXPECT_LE(write.origin.y + write.height(), visibleBottom + 0.5);
+    EXPECT_NEAR(write.origin.y + write.height(), visibleBottom, 0.5)
+        << "the write row stands at the bottom";
+    screen->inputBarView()->dismiss();
+    screen->loadContents();  // a later refresh does not open it again
+    f.settle();
+    f.driver.advance(1);
+    EXPECT_FALSE(screen->inputBarView()->isOpen());
+  }
+}
+
+TEST(ContentDetailComments, RepliesKeepTheirTargetUntilAnotherRowIsChosen) {
+  CommentsFixture f;
+  auto screen = f.open();
+  ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 1)));
+  EXPECT_EQ(f.textView()->placeholder(), "回复Reader 1：");
+  f.send("Thanks!");
+  f.send("Again");  // no row chosen in between: a reply to the same comment
+  ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+  EXPECT_EQ(f.textView()->placeholder(), "我来评论...");
+  f.send("Plain");
+  // A comment whose author has no id: the text goes out as a plain comment.
+  ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 1 + 3 + 1)));
+  EXPECT_EQ(f.textView()->placeholder(), "回复Reader 2：");
+  f.send("To nobody");
+  const std::vector<json> expected{
+      {{"content", "Thanks!"}, {"to_user_id", "3001"}, {"to_comment_id", "1"}},
+      {{"content", "Again"}, {"to_user_id", "3001"}, {"to_comment_id", "1"}},
+      {{"content", "Plain"}},
+      {{"content", "To nobody"}},
+  };
+  EXPECT_EQ(f.postedBodies(), expected);
+  ASSERT_EQ(screen->comments().size(), 6u);
+  EXPECT_EQ(screen->comments()[0]->content, "To nobody");
+  EXPECT_EQ(screen->comments()[3]->content, "Thanks!");
+  EXPECT_EQ(screen->currentIndex(), "c2") << "posting leaves the cursor alone";
+  auto first = std::dynamic_pointer_cast<YQDetailCommentCell>(f.cell(kCommentSection, 1));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->detailLabel()->text(), "To nobody");
+  auto reply = std::dynamic_pointer_cast<YQDetailCommentCell>(f.cell(kCommentSection, 4));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->nameLabel()->attributedText()->string(), "Reader 101回复Reader 1");
+}
+
+TEST(ContentDetailComments, TextGoesOutUnchangedAndBlankTextIsDropped) {
+  CommentsFixture f;
+  auto screen = f.open();
+  ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+  f.send(" \n ");  // a pasted line break is text; the blank whole is dropped
+  EXPECT_TRUE(f.postedBodies().empty());
+  EXPECT_FALSE(screen->inputBarView()->isOpen());
+  ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+  const std::string text = "He said \"hi\" & <b>bye</b> \\ 😀";
+  f.send(text);
+  ASSERT_EQ(f.postedBodies().size(), 1u);
+  EXPECT_EQ(f.postedBodies()[0]["content"], text);
+  EXPECT_EQ(screen->comments()[0]->content, text);
+  EXPECT_EQ(f.textView()->text(), "") << "the bar is empty after a success";
+}
+
+TEST(ContentDetailComments, AFailedPostGivesTheTextBackToTheClosedBar) {
+  CommentsFixture f;
+  f.postStatus = 500;
+  auto screen = f.open();
+  ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+  f.send("Lost?");
+  EXPECT_EQ(f.messages(), (std::vector<std::string>{"额，服务器忙~~"}));
+  EXPECT_FALSE(screen->inputBarView()->isOpen());
+  EXPECT_EQ(f.textView()->text(), "Lost?");
+  EXPECT_EQ(screen->comments().size(), 2u);
+}
+
+TEST(ContentDetailComments, TappingAnotherRowOrScrollingClosesTheBar) {
+  CommentsFixture f;
+  auto screen = f.open();
+  ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+  ASSERT_TRUE(screen->inputBarView()->isOpen());
+  ASSERT_TRUE(f.driver.tap(f.cell(0, 0)));
+  EXPECT_FALSE(screen->inputBarView()->isOpen());
+  ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+  ASSERT_TRUE(screen->inputBarView()->isOpen());
+  f.driver.scroll(screen->tableView(), {0, -40});
+  EXPECT_FALSE(screen->inputBarView()->isOpen());
+}
