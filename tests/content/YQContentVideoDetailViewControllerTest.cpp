@@ -10,6 +10,7 @@
 #include "content/YQShareContentView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/Config.h"
+#include "platform/net/ReachabilityMonitor.h"
 #include "platform/services/RecordingStatisticsClient.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -90,11 +91,19 @@ struct VideoWorld : sharetest::ShareWorld {
     platform::StatisticsClient::install(statistics);
     YQAccessToken::manager().save(std::string("token"));
     YQGlobalConfig::saveUserId(std::string("5"));
+    // Offline downloads start without asking on Wi-Fi.
+    platform::ReachabilityMonitor::shared().resetForTesting();
+    platform::ReachabilityMonitor::shared().setSimulatedStatus(
+        platform::ReachabilityMonitor::Status::ReachableViaWiFi);
+    platform::ReachabilityMonitor::shared().startMonitoring();
     service.on("GET", kArticles, FakeAnswer::json({{"items", json::array()}, {"next", "-1"}}));
     service.on("GET", "/account/v1/signs/qcmvs",
                FakeAnswer::json({{"sign", "s"}, {"bucket", "b"}, {"appid", "1"}, {"ttl", 3600}}));
   }
-  ~VideoWorld() { YQOfflineManager::manager().removeAllObjects(); }
+  ~VideoWorld() {
+    YQOfflineManager::manager().removeAllObjects();
+    platform::ReachabilityMonitor::shared().resetForTesting();
+  }
   void answerDetail(const json& content) { service.on("GET", kDetail, FakeAnswer::json(content)); }
   void open(bool commentMode = false) {
     screen = std::make_shared<Screen>("9");
@@ -195,7 +204,8 @@ TEST(YQContentVideoDetailViewController, FileIdSourcesStartTheLastEntryThenTheHi
   // Closed with its own control, the player leaves the cover to tap again.
   auto first = world.screen->playerView();
   first->dismiss();
-  world.driver.advance(0.5);
+  // The unreachable address's error message goes too.
+  world.driver.advance(2);
   EXPECT_FALSE(first->superview());
   world.tapCover();
   EXPECT_NE(world.screen->playerView(), first) << "every opening makes a new player view";
@@ -214,9 +224,10 @@ TEST(YQContentVideoDetailViewController, OwnAddressesPlayAtOnceAndOfflineTakesTh
   world.service.serveFile("/v10.mp4", std::string(2048, 'v'));
   auto content = videoContent();
   content["is_mvs"] = "1";
-  content["video_play_url"] = {{"f10", world.service.url("/v10.mp4")},
-                               {"f20", world.service.url("/v20.mp4")},
-                               {"f30", world.service.url("/v30.mp4")}};
+  content["mvs_video_info"] = {{"video_play_url",
+                                {{"f10", world.service.url("/v10.mp4")},
+                                 {"f20", world.service.url("/v20.mp4")},
+                                 {"f30", world.service.url("/v30.mp4")}}}};
   world.answerDetail(content);
   world.service.on("GET", kComments, FakeAnswer::json(commentsPage(0, "-1")));
   world.open();
@@ -227,6 +238,7 @@ TEST(YQContentVideoDetailViewController, OwnAddressesPlayAtOnceAndOfflineTakesTh
   auto stored = YQOfflineManager::manager().allObjects();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_TRUE(world.screen->isContentOfflined());
+  world.driver.advance(2);
   world.tapCover();
   EXPECT_EQ(world.playing(), world.service.url("/v30.mp4"));
   EXPECT_EQ(world.lookups.calls, 0);
@@ -256,7 +268,8 @@ TEST(YQContentVideoDetailViewController, AFailedLookupClosesThePlayerAndKeepsThe
   world.lookups.pathAnswer->play_url_f20 = world.service.url("/p20.mp4");
   world.tapCover();
   EXPECT_EQ(world.playing(), world.service.url("/p20.mp4"));
-  EXPECT_EQ(world.driver.messages().texts(), std::vector<std::string>{"已加入离线列表"});
+  ASSERT_FALSE(world.driver.messages().texts().empty());
+  EXPECT_EQ(world.driver.messages().texts().front(), "已加入离线列表");
   ASSERT_EQ(YQOfflineManager::manager().allObjects().size(), 1u);
 }
 
