@@ -288,11 +288,10 @@ void YQContentVideoDetailViewController::viewDidLoad() {
   cover->setPlayVideoAction([weak] {
     auto self = weak.lock();
     if (!self) return;
-    // The player lies exactly over the cover, in the window's coordinates.
-    auto rect = self->videoContentView_->frame();
-    auto nav = self->navigationController();
-    rect.origin.y += (nav ? nav->navigationBar()->frame().height() : 0) + 20;
-    self->showVideoWithFrame(rect);
+    // The player lies exactly over the cover, in the window's coordinates (the screen's view
+    // may reach under the bars, so the cover's own place in the window is taken).
+    const auto& cover = self->videoContentView_;
+    self->showVideoWithFrame(cover->convertRectTo(cover->bounds(), nullptr));
   });
 }
 

@@ -196,9 +196,9 @@ TEST(YQContentVideoDetailViewController, FileIdSourcesStartTheLastEntryThenTheHi
   EXPECT_EQ((*world.screen->source())[0].type, "标清");
   EXPECT_EQ((*world.screen->source())[1].type, "超清");
   // The player lies over the cover, in the window.
-  const auto cover = world.screen->videoContentView()->frame();
-  const double bar = world.shown.navigation()->navigationBar()->frame().height();
-  EXPECT_DOUBLE_EQ(world.screen->playerView()->frame().origin.y, cover.origin.y + bar + 20);
+  const auto& cover = world.screen->videoContentView();
+  EXPECT_EQ(world.screen->playerView()->frame(), cover->convertRectTo(cover->bounds(), nullptr));
+  EXPECT_DOUBLE_EQ(world.screen->playerView()->frame().origin.y, 64) << "under the bars";
   EXPECT_TRUE(world.screen->playerView()->superview());
 
   // Closed with its own control, the player leaves the cover to tap again.
