@@ -3,6 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 
 YQShareIconView::YQShareIconView()
@@ -18,6 +19,12 @@ YQShareIconView::YQShareIconView()
 void YQShareIconView::updateConstraints() {
   if (constraintsMade_) return;
   constraintsMade_ = true;
+  // The caption is part of the target: a tap on it is a tap on the icon.
+  std::weak_ptr<platform::Button> button = iconButton_;
+  addGestureRecognizer(
+      std::make_shared<platform::TapGestureRecognizer>([button](platform::GestureRecognizer&) {
+        if (auto icon = button.lock()) icon->sendActions(platform::ControlEventTouchUpInside);
+      }));
   // Numbers are offsets from this view's own edges.
   iconButton_->makeConstraints([&](platform::ConstraintMaker& make) {
     make.top().equalTo(0);

@@ -322,7 +322,9 @@ TEST(YQShareAppView, CopyLinkPutsTextAndLinkOnThePasteboard) {
   Shown shown(world);
   platform::Pasteboard::general().clear();
   shown.show();
-  shown.tap("复制链接");
+  // The caption is as good a target as the icon.
+  auto touch = world.driver.tap(iconNamed(shown.sheet->iconViews(), "复制链接")->iconLabel());
+  ASSERT_TRUE(touch) << touch.reason;
   world.driver.settle();
   EXPECT_EQ(platform::Pasteboard::general().string(), "text," + kLink);
   EXPECT_EQ(world.driver.messages().texts(), std::vector<std::string>{"已复制链接到剪贴板"});
