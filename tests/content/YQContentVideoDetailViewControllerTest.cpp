@@ -237,6 +237,8 @@ TEST(YQContentVideoDetailViewController, OwnAddressesPlayAtOnceAndOfflineTakesTh
   EXPECT_EQ(world.driver.messages().texts(), std::vector<std::string>{"已加入离线列表"});
   auto stored = YQOfflineManager::manager().allObjects();
   ASSERT_EQ(stored.size(), 1u);
+  ASSERT_TRUE(stored[0]->attach);
+  EXPECT_EQ(stored[0]->attach->remoteURL, world.service.url("/v10.mp4")) << "the lowest, 标清";
   EXPECT_TRUE(world.screen->isContentOfflined());
   world.driver.advance(2);
   world.tapCover();
@@ -318,6 +320,20 @@ TEST(YQContentVideoDetailViewController, MoreSheetCarriesTheLinkAndTheActionsSta
             (std::vector<std::string>{"离线", "收藏", "仅自己可见", "删除"}));
   sheet->dismiss();
   world.driver.advance(0.3);
+}
+
+TEST(YQContentVideoDetailViewController, WebBodyRowIsAlways32TallerThanThePage) {
+  VideoWorld world;
+  auto content = videoContent();
+  content["is_html"] = "1";
+  content["content"] = "not an address";
+  world.answerDetail(content);
+  world.service.on("GET", kComments, FakeAnswer::json(commentsPage(0, "-1")));
+  world.open();
+  auto table = world.screen->tableView();
+  EXPECT_LT(world.screen->contentWebViewHeight(), 1e-9);
+  EXPECT_DOUBLE_EQ(table->rectForRowAtIndexPath(platform::IndexPath::forRow(0, 1)).height(), 32);
+  EXPECT_TRUE(world.screen->wkWebView()->loadedRequests().empty()) << "only web addresses load";
 }
 
 }  // namespace
