@@ -12,6 +12,7 @@
 
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
+#include "platform/ui/WebPageFetcher.h"
 #include "shell/YQAppLauncher.h"
 
 namespace {
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   platform::MainQueue::shared().useRealClock();
+  // Web pages load for real here; nothing is rendered.
+  platform::WebPageFetcher::install();
   YQAppLauncher launcher;
   // The signal thread reaches the launcher only while it exists.
   static std::mutex running;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "account/YQAccountLinkLabel.h"
 #include "account/YQActiveMobileViewController.h"
 #include "account/YQAreaModel.h"
 #include "account/YQCaptchaTextFieldCell.h"
@@ -27,6 +26,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/LinkLabel.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
@@ -158,9 +158,9 @@ const std::shared_ptr<platform::Button>& YQAccountStepViewController::button() {
   return button_;
 }
 
-const std::shared_ptr<YQAccountLinkLabel>& YQAccountStepViewController::copyrightLabel() {
+const std::shared_ptr<platform::LinkLabel>& YQAccountStepViewController::copyrightLabel() {
   if (!copyrightLabel_) {
-    copyrightLabel_ = std::make_shared<YQAccountLinkLabel>();
+    copyrightLabel_ = std::make_shared<platform::LinkLabel>();
     copyrightLabel_->setTextAlignment(platform::TextAlignment::Center);
     copyrightLabel_->setNumberOfLines(0);
     copyrightLabel_->setLineBreakMode(platform::LineBreakMode::CharWrap);
@@ -177,7 +177,7 @@ const std::shared_ptr<YQAccountLinkLabel>& YQAccountStepViewController::copyrigh
     text.append(linkText, link);
     copyrightLabel_->setLinkedText(text);
     std::weak_ptr<YQAccountStepViewController> weak = weakSelf();
-    copyrightLabel_->setDidSelectLink([weak](const std::string& url) {
+    copyrightLabel_->setDidSelectLink([weak](platform::LinkLabel&, const std::string& url) {
       if (auto screen = weak.lock()) screen->openAgreement(url);
     });
   }

@@ -10,7 +10,9 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
-class YQAccountLinkLabel;
+namespace platform {
+class LinkLabel;
+}
 class YQLoginViewModel;
 class YQSMSViewModel;
 namespace platform {
@@ -106,7 +108,7 @@ class YQAccountStepViewController : public platform::ViewController,
   const std::shared_ptr<platform::View>& tableFooterView();
   const std::shared_ptr<platform::Button>& button();
   const std::shared_ptr<platform::Label>& reminderLabel();
-  const std::shared_ptr<YQAccountLinkLabel>& copyrightLabel();
+  const std::shared_ptr<platform::LinkLabel>& copyrightLabel();
 
   // The user agreement: the configured web host's "/syw/protocol".
   static std::string agreementURL();
@@ -154,5 +156,5 @@ class YQAccountStepViewController : public platform::ViewController,
   std::shared_ptr<platform::View> tableFooterView_;
   std::shared_ptr<platform::Button> button_;
   std::shared_ptr<platform::Label> reminderLabel_;
-  std::shared_ptr<YQAccountLinkLabel> copyrightLabel_;
+  std::shared_ptr<platform::LinkLabel> copyrightLabel_;
 };

@@ -1,6 +1,5 @@
 #include "account/YQForgetPasswordViewController.h"
 
-#include "account/YQAccountLinkLabel.h"
 #include "account/YQLoginViewController.h"
 #include "account/YQUserAccountViewModel.h"
 #include "foundation/YQTheme.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/LinkLabel.h"
 #include "platform/ui/NavigationController.h"
 
 // clang-format off
@@ -82,10 +82,11 @@ void YQForgetPasswordViewController::decorateFooter(const std::shared_ptr<platfo
 
   auto icon =
       std::make_shared<platform::ImageView>(platform::Image::named("login-password-reminder"));
-  reminderLinkLabel_ = std::make_shared<YQAccountLinkLabel>();
+  reminderLinkLabel_ = std::make_shared<platform::LinkLabel>();
   reminderLinkLabel_->setNumberOfLines(1);
   reminderLinkLabel_->setLinkedText(text);
-  reminderLinkLabel_->setDidSelectLink([](const std::string& url) { openSystemLink(url); });
+  reminderLinkLabel_->setDidSelectLink(
+      [](platform::LinkLabel&, const std::string& url) { openSystemLink(url); });
   footer->addSubview(icon);
   footer->addSubview(reminderLinkLabel_);
   auto main = button();
@@ -98,4 +99,12 @@ void YQForgetPasswordViewController::decorateFooter(const std::shared_ptr<platfo
     make.left().equalTo(icon->rightAnchor()).offset(3);
     make.centerY().equalTo(icon->centerYAnchor());
   });
+  // The help line lies below the button; the footer grows to hold it, or its links would take
+  // no taps (a view answers touches only inside its superview's bounds).
+  auto frame = footer->frame();
+  const double helpLineBottom = 30 + 50 + 18 + icon->intrinsicContentSize().height + 12;
+  if (frame.height() < helpLineBottom) {
+    frame.size.height = helpLineBottom;
+    footer->setFrame(frame);
+  }
 }

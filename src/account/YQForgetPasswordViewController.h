@@ -18,7 +18,7 @@ class YQForgetPasswordViewController : public YQAccountStepViewController {
 
   YQUserAccountViewModel& viewModel();
   // The help line under the first step's button: the web site and the service telephone.
-  const std::shared_ptr<YQAccountLinkLabel>& reminderLinkLabel() const {
+  const std::shared_ptr<platform::LinkLabel>& reminderLinkLabel() const {
     return reminderLinkLabel_;
   }
   // Hands a tapped help link to the system.
@@ -32,5 +32,5 @@ class YQForgetPasswordViewController : public YQAccountStepViewController {
 
  private:
   std::unique_ptr<YQUserAccountViewModel> viewModel_;
-  std::shared_ptr<YQAccountLinkLabel> reminderLinkLabel_;
+  std::shared_ptr<platform::LinkLabel> reminderLinkLabel_;
 };

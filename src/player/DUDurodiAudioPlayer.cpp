@@ -170,10 +170,10 @@ void DUDurodiAudioPlayer::cancelPlay() {
   avPlayer_.reset();
 }
 
-void DUDurodiAudioPlayer::seekToTime(double seconds, SeekDone done) {
+bool DUDurodiAudioPlayer::seekToTime(double seconds, SeekDone done) {
   if (!avPlayer_ || !avPlayer_->currentItem() ||
       avPlayer_->currentItem()->status.get() != PlayerItem::Status::ReadyToPlay) {
-    return;
+    return false;
   }
   avPlayer_->pause();
   aa_setSeekFlag(avPlayerItem_);
@@ -181,9 +181,17 @@ void DUDurodiAudioPlayer::seekToTime(double seconds, SeekDone done) {
   avPlayer_->seekTo(std::max(seconds, 0.0), [weak, done = std::move(done)](bool) {
     auto self = weak.lock();
     if (!self) return;
-    if (self->avPlayer_) self->avPlayer_->play();
+    if (self->avPlayer_) {
+      // A seek plays: sound that was not running before is reported as started, so a paused
+      // look never stays over running sound (a slider drag ends this way).
+      const bool wasSounding = self->state_ == kStatePlaying || self->state_ == kStateResumed;
+      self->holdsBufferingPause_ = false;
+      self->avPlayer_->play();
+      if (!wasSounding) self->setState(self->state_ == kStateReady ? kStatePlaying : kStateResumed);
+    }
     if (done) done();
   });
+  return true;
 }
 
 void DUDurodiAudioPlayer::willSeekToTime() {

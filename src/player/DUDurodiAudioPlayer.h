@@ -48,7 +48,8 @@ class DUDurodiAudioPlayer : public std::enable_shared_from_this<DUDurodiAudioPla
   // Ends playing for good: no item, no platform player, no more state reports.
   void cancelPlay();
   // Seeks (to 0 at the least) and plays; `done` runs after the seek, only when one was made.
-  void seekToTime(double seconds, SeekDone done = {});
+  // False when no seek was made (no item ready).
+  bool seekToTime(double seconds, SeekDone done = {});
   // Bracket a slider drag: the first pauses and stops position reports, the second restarts
   // them (every 0.5 s) and plays.
   void willSeekToTime();

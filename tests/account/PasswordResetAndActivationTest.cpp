@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "AccountStepSupport.h"
-#include "account/YQAccountLinkLabel.h"
 #include "account/YQActiveMobileViewController.h"
 #include "account/YQForgetPasswordViewController.h"
 #include "account/YQLoginViewController.h"
 #include "account/YQSignInSuccess.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/LinkLabel.h"
 #include "service/YQAccessToken.h"
 
 using namespace accounttest;
@@ -133,8 +133,9 @@ TEST_F(PasswordResetTest, HelpLineLinksGoToTheSystem) {
   auto label = first->reminderLinkLabel();
   ASSERT_TRUE(label);
   EXPECT_EQ(label->text(), "还可以登录星果官网或致电400-000-0000");
-  ASSERT_TRUE(label->tapLink("星果官网"));
-  ASSERT_TRUE(label->tapLink("400-000-0000"));
+  auto site = world.driver.tapLink("星果官网");
+  ASSERT_TRUE(site.delivered) << site.reason;
+  ASSERT_TRUE(world.driver.tapLink("400-000-0000").delivered);
   EXPECT_EQ(platform::Application::shared().openedURLs(),
             (std::vector<std::string>{"https://www.syw.example", "tel:400-000-0000"}));
 }

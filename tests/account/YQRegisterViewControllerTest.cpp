@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "AccountStepSupport.h"
-#include "account/YQAccountLinkLabel.h"
 #include "account/YQActiveMobileViewController.h"
 #include "account/YQAreaSearchController.h"
 #include "account/YQChangePhoneAreaViewController.h"
@@ -10,6 +9,7 @@
 #include "foundation/YQTool.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/LinkLabel.h"
 #include "platform/ui/SearchBar.h"
 #include "service/YQAccessToken.h"
 
@@ -272,7 +272,7 @@ TEST_F(YQRegisterViewControllerTest, LaterStepsCheckTheHandedInNumberAgain) {
 }
 
 TEST_F(YQRegisterViewControllerTest, AgreementLinkOpensTheWebPage) {
-  ASSERT_TRUE(first->copyrightLabel()->tapLink("《书芽屋用户服务协议》"));
+  ASSERT_TRUE(world.driver.tapLink("《书芽屋用户服务协议》").delivered);
   world.driver.advance(1);
   auto page = world.topAs<FakeWebPage>();
   ASSERT_TRUE(page);
@@ -285,8 +285,8 @@ TEST_F(YQRegisterViewControllerTest, AgreementLinkAnswersATapOnItsCharacters) {
   auto label = first->copyrightLabel();
   auto point = label->pointOfLink("《书芽屋用户服务协议》");
   ASSERT_TRUE(point);
-  ASSERT_TRUE(label->linkAtPoint(*point));
-  EXPECT_FALSE(label->linkAtPoint({label->bounds().size.width / 2 - 60, point->y}));
+  ASSERT_TRUE(label->linkAt(*point));
+  EXPECT_FALSE(label->linkAt({label->bounds().size.width / 2 - 60, point->y}));
 }
 
 }  // namespace

@@ -196,22 +196,30 @@ TEST_F(DUDurodiAudioPlayerTest, SeeksWaitForAReadyItemAndStopAtZero) {
   int calls = 0;
   player->seekToTime(2, [&] { ++calls; });  // no item at all
   player->replacePlayerItemURL(five());
-  player->seekToTime(2, [&] { ++calls; });  // not ready yet
+  EXPECT_FALSE(player->seekToTime(2, [&] { ++calls; })) << "not ready yet";
   untilSettled(player);
   MainQueue::shared().advance(1);
   EXPECT_EQ(calls, 0);
   EXPECT_DOUBLE_EQ(player->avPlayer()->currentTime(), 0);
 
   untilCached(five());
-  player->seekToTime(-3, [&] { ++calls; });
+  EXPECT_TRUE(player->seekToTime(-3, [&] { ++calls; }));
   MainQueue::shared().runUntilIdle();
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(player->isPlaying()) << "a seek plays";
-  EXPECT_EQ(recorder->states, (States{0, 1})) << "without a state of its own";
+  EXPECT_EQ(recorder->states, (States{0, 1, 2})) << "and says so";
   player->seekToTime(2.5, [&] { ++calls; });
   MainQueue::shared().runUntilIdle();
   EXPECT_EQ(calls, 2);
   EXPECT_DOUBLE_EQ(player->avPlayer()->currentTime(), 2.5);
+  EXPECT_EQ(recorder->states, (States{0, 1, 2})) << "sound that ran on is no news";
+
+  // A seek from a pause: the sound runs again, and the state says so.
+  player->pause();
+  EXPECT_TRUE(player->seekToTime(1));
+  MainQueue::shared().runUntilIdle();
+  EXPECT_TRUE(player->isPlaying());
+  EXPECT_EQ(recorder->states, (States{0, 1, 2, 4, 3}));
 }
 
 TEST_F(DUDurodiAudioPlayerTest, AScrubStopsReportsAndResumesThemEveryHalfSecond) {

@@ -56,7 +56,11 @@ class LTIJKMediaPlayerViewTest : public ::testing::Test {
   DUDurodiVideoModel source(const std::string& path) { return {10, "标清", service.url(path)}; }
   bool prepared(const std::shared_ptr<LTIJKMediaPlayerView>& v) {
     return MainQueue::shared().runUntil(
-        [&] { return v->player() && v->player()->isPreparedToPlay(); });
+        // Every byte in, so that the manual clock never outruns the transfer.
+        [&] {
+          return v->player() && v->player()->isPreparedToPlay() &&
+                 v->player()->playableDuration() >= v->player()->duration();
+        });
   }
 
   const Rect kFrame{0, 100, 375, 211};

@@ -4,20 +4,21 @@
 
 namespace platform {
 
-SerialQueue::SerialQueue(std::string name) : name_(std::move(name)) {
-  thread_ = std::thread([this] { work(); });
+SerialQueue::SerialQueue(std::string name)
+    : name_(std::move(name)), state_(std::make_shared<State>()) {
+  thread_ = std::thread([state = state_] { work(*state); });
 }
 
 SerialQueue::~SerialQueue() {
   {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-    suspendCount_ = 0;
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+    state_->suspendCount = 0;
   }
-  wake_.notify_all();
+  state_->wake.notify_all();
   if (thread_.joinable()) {
     if (thread_.get_id() == std::this_thread::get_id()) {
-      thread_.detach();
+      thread_.detach();  // the thread holds the state until it ends
     } else {
       thread_.join();
     }
@@ -26,10 +27,10 @@ SerialQueue::~SerialQueue() {
 
 void SerialQueue::async(std::function<void()> job) {
   {
-    std::lock_guard lock(mutex_);
-    jobs_.push_back(std::move(job));
+    std::lock_guard lock(state_->mutex);
+    state_->jobs.push_back(std::move(job));
   }
-  wake_.notify_all();
+  state_->wake.notify_all();
 }
 
 void SerialQueue::sync(const std::function<void()>& job) {
@@ -50,29 +51,30 @@ void SerialQueue::sync(const std::function<void()>& job) {
 }
 
 void SerialQueue::suspend() {
-  std::lock_guard lock(mutex_);
-  ++suspendCount_;
+  std::lock_guard lock(state_->mutex);
+  ++state_->suspendCount;
 }
 
 void SerialQueue::resume() {
   {
-    std::lock_guard lock(mutex_);
-    if (suspendCount_ > 0) --suspendCount_;
+    std::lock_guard lock(state_->mutex);
+    if (state_->suspendCount > 0) --state_->suspendCount;
   }
-  wake_.notify_all();
+  state_->wake.notify_all();
 }
 
 bool SerialQueue::isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
 
-void SerialQueue::work() {
+void SerialQueue::work(State& state) {
   for (;;) {
     std::function<void()> job;
     {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || (suspendCount_ == 0 && !jobs_.empty()); });
-      if (jobs_.empty()) return;  // stopping with nothing left
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
+      std::unique_lock lock(state.mutex);
+      state.wake.wait(
+          lock, [&] { return state.stopping || (state.suspendCount == 0 && !state.jobs.empty()); });
+      if (state.jobs.empty()) return;  // stopping with nothing left
+      job = std::move(state.jobs.front());
+      state.jobs.pop_front();
     }
     job();
   }

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,7 +14,8 @@ namespace platform {
 class SerialQueue {
  public:
   explicit SerialQueue(std::string name);
-  // Finishes the jobs already queued, then stops.
+  // Finishes the jobs already queued, then stops. A queue let go inside one of its own jobs
+  // cannot wait for itself: its thread finishes those jobs on its own and then ends.
   ~SerialQueue();
   SerialQueue(const SerialQueue&) = delete;
   SerialQueue& operator=(const SerialQueue&) = delete;
@@ -28,14 +30,18 @@ class SerialQueue {
   bool isCurrent() const;
 
  private:
-  void work();
+  // Shared with the thread, which may outlive the queue (see the destructor).
+  struct State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    int suspendCount = 0;
+    bool stopping = false;
+  };
+  static void work(State& state);
 
   std::string name_;
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> jobs_;
-  int suspendCount_ = 0;
-  bool stopping_ = false;
+  std::shared_ptr<State> state_;
   std::thread thread_;
 };
 

@@ -175,6 +175,7 @@ TouchResult ScreenDriver::tapName(const std::string& name) {
 }
 
 TouchResult ScreenDriver::tapLink(const std::string& text) {
+  layout();
   for (auto& view : findAll(Query{})) {
     auto label = std::dynamic_pointer_cast<LinkLabel>(view);
     if (!label) continue;

@@ -15,7 +15,7 @@ ResourceLoadingRequest::ResourceLoadingRequest(std::string url, bool wantsConten
                                                std::optional<DataRequest> dataRequest,
                                                Handlers handlers)
     : url_(std::move(url)), data_(std::move(dataRequest)), handlers_(std::move(handlers)) {
-  if (wantsContentInformation) info_.emplace();
+  if (wantsContentInformation) info_ = ContentInformationRequest{};
   if (data_) data_->sink_ = handlers_.data;
 }
 

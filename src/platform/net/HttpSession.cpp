@@ -56,14 +56,9 @@ HttpSession::HttpSession(SessionConfiguration configuration,
   }
 }
 
-HttpSession::~HttpSession() {
-  releaseIdentifier();
-  // The last reference may go inside one of this queue's own jobs: a queue cannot wait for
-  // its own thread, so another thread lets it go.
-  if (ownQueue_ && ownQueue_->isCurrent()) {
-    CurlEngine::shared().callbackQueue().async([queue = std::move(ownQueue_)] {});
-  }
-}
+// The last reference may go inside one of the own queue's jobs; the queue then ends its thread
+// by itself.
+HttpSession::~HttpSession() { releaseIdentifier(); }
 
 void HttpSession::releaseIdentifier() {
   if (!configuration_.identifier) return;

@@ -14,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/WebView.h"
 
 namespace platform::testing {
 
@@ -30,6 +31,7 @@ TestHome::TestHome() : path_(Folders::makeTemporaryHome()) {
   Log::setDebugEnabled(false);
   Log::setSink(nullptr);
   CurlEngine::setLoopbackOnly(true);
+  WebView::setPageLoader(nullptr);  // tests play their pages
   resetScreens();
 }
 

@@ -86,6 +86,14 @@ ConstraintDescription& ConstraintDescription::relate(LayoutRelation relation, Ta
   return *this;
 }
 
+// A line given modifiers but no target relates each attribute to the superview's same one (a
+// size to its constant), as `make.edges().insets(…)` means inside the superview.
+void ConstraintDescription::relateToSuperviewIfUnrelated() {
+  if (constraints_.empty() && !attributes_.empty()) {
+    relate(LayoutRelation::Equal, Target::Constant, nullptr, {}, {0, 0});
+  }
+}
+
 ConstraintDescription& ConstraintDescription::equalTo(const std::shared_ptr<View>& view) {
   return relate(LayoutRelation::Equal, Target::View, view, {}, {});
 }
@@ -122,16 +130,19 @@ ConstraintDescription& ConstraintDescription::lessThanOrEqualTo(double value) {
 }
 
 ConstraintDescription& ConstraintDescription::offset(double offset) {
+  relateToSuperviewIfUnrelated();
   for (auto& c : constraints_) c->constant = offset;
   return *this;
 }
 
 ConstraintDescription& ConstraintDescription::inset(double inset) {
+  relateToSuperviewIfUnrelated();
   for (auto& c : constraints_) c->constant = insetSign(c->first.attribute) * inset;
   return *this;
 }
 
 ConstraintDescription& ConstraintDescription::insets(const EdgeInsets& e) {
+  relateToSuperviewIfUnrelated();
   for (auto& c : constraints_) {
     switch (c->first.attribute) {
       case LayoutAttribute::Left:
@@ -156,6 +167,7 @@ ConstraintDescription& ConstraintDescription::insets(const EdgeInsets& e) {
 }
 
 ConstraintDescription& ConstraintDescription::sizeOffset(Size offset) {
+  relateToSuperviewIfUnrelated();
   for (auto& c : constraints_) {
     if (c->first.attribute == LayoutAttribute::Width) c->constant = offset.width;
     if (c->first.attribute == LayoutAttribute::Height) c->constant = offset.height;
@@ -164,6 +176,7 @@ ConstraintDescription& ConstraintDescription::sizeOffset(Size offset) {
 }
 
 ConstraintDescription& ConstraintDescription::centerOffset(Point offset) {
+  relateToSuperviewIfUnrelated();
   for (auto& c : constraints_) {
     if (c->first.attribute == LayoutAttribute::CenterX) c->constant = offset.x;
     if (c->first.attribute == LayoutAttribute::CenterY) c->constant = offset.y;
@@ -172,6 +185,7 @@ ConstraintDescription& ConstraintDescription::centerOffset(Point offset) {
 }
 
 ConstraintDescription& ConstraintDescription::multipliedBy(double multiplier) {
+  relateToSuperviewIfUnrelated();
   for (auto& c : constraints_) c->multiplier = multiplier;
   return *this;
 }
@@ -181,6 +195,7 @@ ConstraintDescription& ConstraintDescription::dividedBy(double divider) {
 }
 
 ConstraintDescription& ConstraintDescription::priority(double priority) {
+  relateToSuperviewIfUnrelated();
   for (auto& c : constraints_) c->priority = std::clamp(priority, 1.0, 1000.0);
   return *this;
 }
@@ -215,6 +230,7 @@ void ConstraintMaker::install() {
   if (mode_ == Mode::Remake) view_->removeAllConstraints();
   view_->setTranslatesFrameIntoConstraints(false);
   for (auto& description : descriptions_) {
+    description->relateToSuperviewIfUnrelated();
     for (auto& c : description->constraints_) {
       if (mode_ == Mode::Update) {
         const auto& existing = view_->constraints();

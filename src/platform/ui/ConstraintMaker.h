@@ -74,6 +74,7 @@ class ConstraintDescription {
                                 const std::shared_ptr<View>& view, const LayoutAnchor& anchor,
                                 Size values);
   void changed();
+  void relateToSuperviewIfUnrelated();
 
   std::weak_ptr<View> view_;
   std::weak_ptr<ConstraintDescription> self_;

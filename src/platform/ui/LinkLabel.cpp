@@ -33,6 +33,15 @@ void LinkLabel::addLink(const std::string& address, TextRange range) {
   links_.push_back({range, address, attributedText()->substring(range)});
 }
 
+void LinkLabel::setLinkedText(const AttributedString& text) {
+  setAttributedText(text);
+  for (const auto& run : text.runs()) {
+    if (run.attributes.link && run.range.length > 0) {
+      links_.push_back({run.range, *run.attributes.link, text.substring(run.range)});
+    }
+  }
+}
+
 bool LinkLabel::addLink(const std::string& address, const std::string& linkText) {
   auto at = text().find(linkText);
   if (linkText.empty() || at == std::string::npos) return false;

@@ -37,6 +37,9 @@ class LinkLabel : public Label {
   // Links the first occurrence of `text`; false when the label does not show it.
   bool addLink(const std::string& address, const std::string& text);
   const std::vector<Link>& links() const { return links_; }
+  // The text with its links: each run that carries a link attribute becomes a link, drawn in
+  // its own attributes.
+  void setLinkedText(const AttributedString& text);
 
   void setDidSelectLink(SelectLink callback) { didSelect_ = std::move(callback); }
 

@@ -97,6 +97,7 @@ void WebView::start(HttpRequest request, bool fromHistory) {
     }
   }
   if (auto delegate = navigationDelegate_.lock()) delegate->didStartProvisionalNavigation(*this);
+  if (pageLoader_ && loading_ && url_ == request.url) pageLoader_(*this, request);
 }
 
 void WebView::reload() {

@@ -149,6 +149,11 @@ class WebView : public View {
     return injected_;
   }
 
+  // What starts fetching a page once a load has begun (the program's `WebPageFetcher`); none by
+  // default, so tests play each page's part.
+  using PageLoader = void (*)(WebView& view, const HttpRequest& request);
+  static void setPageLoader(PageLoader loader) { pageLoader_ = loader; }
+
   // ---- The page's part (tests, and the program's own stand-in pages)
   void pageReportsProgress(double progress);
   // The loading page has arrived: committed, user scripts at document end run, finished.
@@ -192,6 +197,7 @@ class WebView : public View {
   std::vector<std::string> evaluated_;
   std::map<std::string, nlohmann::json> answers_;
   std::vector<std::pair<std::string, std::string>> injected_;
+  static inline PageLoader pageLoader_ = nullptr;
 };
 
 using WebViewPtr = std::shared_ptr<WebView>;

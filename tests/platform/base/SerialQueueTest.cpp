@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -61,6 +64,19 @@ TEST(SerialQueueTest, DestructionFinishesQueuedJobs) {
     for (int i = 0; i < 10; ++i) queue.async([&] { ++ran; });
   }
   EXPECT_EQ(ran, 10);
+}
+
+TEST(SerialQueueTest, AQueueLetGoInsideItsOwnJobFinishesItsJobsAndEnds) {
+  std::atomic<int> ran{0};
+  std::promise<void> finished;
+  auto queue = std::make_shared<SerialQueue>("own");
+  std::shared_ptr<SerialQueue>* holder = new std::shared_ptr<SerialQueue>(queue);
+  queue->async([holder] { delete holder; });  // the last reference goes on the queue's thread
+  for (int i = 0; i < 5; ++i) queue->async([&] { ++ran; });
+  queue->async([&] { finished.set_value(); });
+  queue.reset();
+  ASSERT_EQ(finished.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(ran, 5);
 }
 
 TEST(OnceTest, RunsOnceAcrossThreads) {

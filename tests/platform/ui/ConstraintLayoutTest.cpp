@@ -61,6 +61,27 @@ TEST_F(ConstraintLayoutTest, EdgesSizesCentresMultipliersAndNestedViews) {
   EXPECT_TRUE(warnings.empty());
 }
 
+TEST_F(ConstraintLayoutTest, ALineWithoutATargetRelatesToTheSuperview) {
+  auto frame = add(Rect(10, 20, 200, 100));
+  auto cover = std::make_shared<View>();
+  auto badge = std::make_shared<View>();
+  auto bare = std::make_shared<View>();
+  frame->addSubview(cover);
+  frame->addSubview(badge);
+  frame->addSubview(bare);
+  cover->makeConstraints([&](ConstraintMaker& make) { make.edges().insets({4, 4, 4, 4}); });
+  badge->makeConstraints([&](ConstraintMaker& make) {
+    make.top().right().inset(8);
+    make.size().sizeOffset({20, 10});
+  });
+  bare->makeConstraints([&](ConstraintMaker& make) { make.edges(); });
+  root->layoutIfNeeded();
+  EXPECT_EQ(cover->frame(), Rect(4, 4, 192, 92));
+  EXPECT_EQ(badge->frame(), Rect(172, 8, 20, 10));
+  EXPECT_EQ(bare->frame(), Rect(0, 0, 200, 100));
+  EXPECT_TRUE(warnings.empty());
+}
+
 TEST_F(ConstraintLayoutTest, HigherPriorityWinsAndInequalitiesBound) {
   auto box = add();
   box->makeConstraints([&](ConstraintMaker& make) {

@@ -17,6 +17,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/WebPageFetcher.h"
 #include "platform/ui/WebView.h"
 
 // The encoder writes the test pictures; its own code is not held to our warnings.
@@ -323,6 +324,32 @@ TEST_F(WebViewTest, LoadsAreRecordedAndTheTestPlaysThePage) {
   EXPECT_EQ(page->calls,
             (std::vector<std::string>{"decide https://m.example/activity",
                                       "start https://m.example/activity", "finish 活动"}));
+}
+
+TEST_F(WebViewTest, TheProgramsFetcherFinishesPagesWithTheirTitleOrFailsThem) {
+  platform::testing::FakeService service;
+  service.on("GET", "/page",
+             FakeAnswer::text("<html><head><TITLE>\n  书单\t推荐 </TITLE></head></html>", 200,
+                              "text/html; charset=utf-8"));
+  service.on("GET", "/plain", FakeAnswer::text("not html", 200, "text/plain"));
+  service.on("GET", "/missing", FakeAnswer::empty(404));
+  WebPageFetcher::install();
+  auto settle = [&] { return MainQueue::shared().runUntil([&] { return !web->isLoading(); }, 10); };
+  web->loadRequest(HttpRequest(service.url("/page")));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(web->title(), "书单 推荐");
+  web->loadRequest(HttpRequest(service.url("/plain")));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(page->calls.back(), "finish ") << "a page without a title finishes untitled";
+  web->loadRequest(HttpRequest(service.url("/missing")));
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(page->calls.back().starts_with("fail")) << page->calls.back();
+  web->loadRequest(HttpRequest("ftp://files.example/a"));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(page->calls.back(), "fail " + std::to_string(Error::kUnsupportedURL));
+  ASSERT_EQ(service.requests("GET", "/page").size(), 1u);
+  EXPECT_EQ(service.requests("GET", "/page")[0].header("User-Agent"), web->userAgent());
+  WebPageFetcher::uninstall();
 }
 
 TEST_F(WebViewTest, LinkPoliciesHistoryAndFailures) {
