@@ -4,8 +4,9 @@
 #include "platform/ui/Image.h"
 
 namespace {
-std::shared_ptr<platform::Button> iconButton(const char* image, const char* name,
-                                             const YQDetailHandlerCell::Action* action) {
+std::shared_ptr<platform::Button> iconButton(
+    const char* image, const char* name,
+    const std::shared_ptr<YQDetailHandlerCell::Action>& action) {
   auto button = platform::Button::make();
   button->setImage(platform::Image::named(image));
   button->setName(name);
@@ -21,9 +22,9 @@ std::shared_ptr<platform::Button> iconButton(const char* image, const char* name
 
 YQDetailHandlerCell::YQDetailHandlerCell(platform::TableViewCellStyle style, std::string identifier)
     : TableViewCell(style, std::move(identifier)),
-      favoriteButton_(iconButton("detail-favorite", "detail-favorite", &favoriteAction_)),
-      offlineButton_(iconButton("detail-offline", "detail-offline", &offlineAction_)),
-      shareButton_(iconButton("detail-share", "detail-share", &shareAction_)) {
+      favoriteButton_(iconButton("detail-favorite", "detail-favorite", favoriteAction_)),
+      offlineButton_(iconButton("detail-offline", "detail-offline", offlineAction_)),
+      shareButton_(iconButton("detail-share", "detail-share", shareAction_)) {
   setSelectionStyle(platform::TableViewCellSelectionStyle::None);
   contentView()->addSubview(offlineButton_);
   contentView()->addSubview(favoriteButton_);

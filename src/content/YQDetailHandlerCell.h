@@ -23,9 +23,9 @@ class YQDetailHandlerCell : public platform::TableViewCell {
   void setIsOfflined(bool offlined);
   bool isCanOffline() const { return isCanOffline_; }
   void setIsCanOffline(bool canOffline);
-  void setFavoriteAction(Action action) { favoriteAction_ = std::move(action); }
-  void setOfflineAction(Action action) { offlineAction_ = std::move(action); }
-  void setShareAction(Action action) { shareAction_ = std::move(action); }
+  void setFavoriteAction(Action action) { *favoriteAction_ = std::move(action); }
+  void setOfflineAction(Action action) { *offlineAction_ = std::move(action); }
+  void setShareAction(Action action) { *shareAction_ = std::move(action); }
 
   const std::shared_ptr<platform::Button>& favoriteButton() const { return favoriteButton_; }
   const std::shared_ptr<platform::Button>& offlineButton() const { return offlineButton_; }
@@ -38,9 +38,10 @@ class YQDetailHandlerCell : public platform::TableViewCell {
   bool isFavorited_ = false;
   bool isOfflined_ = false;
   bool isCanOffline_ = false;
-  Action favoriteAction_;
-  Action offlineAction_;
-  Action shareAction_;
+  // Shared with the buttons, which read them at tap time.
+  std::shared_ptr<Action> favoriteAction_ = std::make_shared<Action>();
+  std::shared_ptr<Action> offlineAction_ = std::make_shared<Action>();
+  std::shared_ptr<Action> shareAction_ = std::make_shared<Action>();
   std::shared_ptr<platform::Button> favoriteButton_;
   std::shared_ptr<platform::Button> offlineButton_;
   std::shared_ptr<platform::Button> shareButton_;

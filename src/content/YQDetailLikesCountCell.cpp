@@ -14,8 +14,18 @@ YQDetailLikesCountCell::YQDetailLikesCountCell(platform::TableViewCellStyle styl
   setSelectionStyle(platform::TableViewCellSelectionStyle::None);
   praiseButton_->setImage(platform::Image::named("detail-no-praise"));
   praiseButton_->setName("detail-praise");
-  praiseButton_->addTarget([this](platform::Control&) { likeTapped(); },
-                           platform::ControlEventTouchUpInside);
+  praiseButton_->addTarget(
+      [action = didLikeAction_](platform::Control& button) {
+        button.setEnabled(false);
+        // The block belongs to the button: it outlives a reuse of the row.
+        std::weak_ptr<platform::View> weak = button.shared_from_this();
+        platform::MainQueue::shared().after(kBlockSeconds, [weak] {
+          auto alive = std::static_pointer_cast<platform::Control>(weak.lock());
+          if (alive) alive->setEnabled(true);
+        });
+        if (*action) (*action)();
+      },
+      platform::ControlEventTouchUpInside);
   lineView_->setBackgroundColor(YQDetailRowKit::hex(0xEDEDED));
   contentView()->addSubview(praiseButton_);
   contentView()->addSubview(praiseLabel_);
@@ -28,16 +38,6 @@ void YQDetailLikesCountCell::updateWithModel(const std::shared_ptr<YQContentDeta
   const bool liked = model && model->praise_status == 1.0;
   praiseButton_->setImage(platform::Image::named(liked ? "detail-praised" : "detail-no-praise"));
   if (needsUpdateConstraints()) layoutIfNeeded();
-}
-
-void YQDetailLikesCountCell::likeTapped() {
-  praiseButton_->setEnabled(false);
-  // The block belongs to the button: it outlives a reuse of the row.
-  std::weak_ptr<platform::Button> button = praiseButton_;
-  platform::MainQueue::shared().after(kBlockSeconds, [button] {
-    if (auto alive = button.lock()) alive->setEnabled(true);
-  });
-  if (didLikeAction_) didLikeAction_();
 }
 
 void YQDetailLikesCountCell::updateConstraints() {

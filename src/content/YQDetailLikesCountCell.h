@@ -19,7 +19,7 @@ class YQDetailLikesCountCell : public platform::TableViewCell {
   std::string className() const override { return reuseIdentifier(); }
 
   void updateWithModel(const std::shared_ptr<YQContentDetailModel>& model);
-  void setDidLikeAction(std::function<void()> action) { didLikeAction_ = std::move(action); }
+  void setDidLikeAction(std::function<void()> action) { *didLikeAction_ = std::move(action); }
 
   const std::shared_ptr<platform::Button>& praiseButton() const { return praiseButton_; }
   const std::shared_ptr<platform::Label>& praiseLabel() const { return praiseLabel_; }
@@ -29,9 +29,8 @@ class YQDetailLikesCountCell : public platform::TableViewCell {
   void updateConstraints() override;
 
  private:
-  void likeTapped();
-
-  std::function<void()> didLikeAction_;
+  // Shared with the button, which reads it at tap time.
+  std::shared_ptr<std::function<void()>> didLikeAction_ = std::make_shared<std::function<void()>>();
   std::shared_ptr<platform::Button> praiseButton_;
   std::shared_ptr<platform::Label> praiseLabel_;
   std::shared_ptr<platform::View> lineView_;

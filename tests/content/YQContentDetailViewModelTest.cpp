@@ -182,3 +182,22 @@ TEST(ContentDetailViewModel, AnswersAfterTheModelIsGoneChangeNothing) {
   f.settle();
   EXPECT_TRUE(f.messages().empty());
 }
+
+TEST(ContentDetailViewModel, WithoutARecordTheCallsStillGoOutAndSetTheirFlags) {
+  ModelFixture f;
+  f.service.on("*", kPraises, platform::testing::FakeAnswer::json(json::object()));
+  f.service.on("*", kCollections, platform::testing::FakeAnswer::json(json::object()));
+  f.service.on("PUT", kContent, platform::testing::FakeAnswer::json(json::object()));
+  f.model->likeContent();
+  f.model->addFavorite();
+  f.model->updateVisibleState();
+  f.settle();
+  EXPECT_TRUE(f.model->liked.get());
+  EXPECT_TRUE(f.model->favorited.get());
+  EXPECT_TRUE(f.model->isVisible.get());
+  EXPECT_FALSE(f.model->detailModel.get());
+  EXPECT_EQ(f.service.requests("PUT", kContent).at(0).json(), (json{{"is_open", "1"}}));
+  f.model->reloadAll();
+  f.settle();
+  EXPECT_EQ(f.service.requestCount(), 3u) << "reloadAll sends nothing";
+}

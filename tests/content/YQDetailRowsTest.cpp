@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "DetailFixture.h"
+#include "content/YQDetailAudioContentCell.h"
 #include "content/YQDetailCommentCell.h"
 #include "content/YQDetailContentCell.h"
 #include "content/YQDetailHandlerCell.h"
@@ -416,4 +417,41 @@ TEST(DetailVideoContentCell, SameCoverChangesNothingAndThePlayTapMovesTheFrameDo
   row->playGesture();
   ASSERT_EQ(plays.size(), 1u);
   EXPECT_EQ(plays[0], (platform::Rect{0, 384, 375, 210}));
+}
+
+// ---- Audio row
+
+TEST(DetailAudioContentCell, OnlyADifferentAddressReachesThePlayView) {
+  platform::testing::TestHome home;
+  auto row = makeRow<YQDetailAudioContentCell>(70);
+  row->setAudioUrl(std::nullopt);  // a stored nothing differs from everything, nothing too
+  EXPECT_FALSE(row->playView()->audioUrl());
+  row->setAudioUrl("http://127.0.0.1:1/a.mp3");
+  EXPECT_EQ(row->playView()->audioUrl(), "http://127.0.0.1:1/a.mp3");
+  // The play view's own address changes only through the row: a repeat leaves it alone.
+  row->playView()->setAudioUrl("http://127.0.0.1:1/other.mp3");
+  row->setAudioUrl("http://127.0.0.1:1/a.mp3");
+  EXPECT_EQ(row->playView()->audioUrl(), "http://127.0.0.1:1/other.mp3");
+  row->setAudioUrl("http://127.0.0.1:1/b.mp3");
+  EXPECT_EQ(row->playView()->audioUrl(), "http://127.0.0.1:1/b.mp3");
+  row->setDuration("03:20");
+  EXPECT_EQ(row->playView()->duration(), "03:20");
+  row->layoutIfNeeded();
+  const auto bar = row->playView()->frame();
+  EXPECT_EQ(bar, (platform::Rect{10, 10, 355, 50}));
+}
+
+TEST(DetailLikesCountCell, ASecondTapWithinTwoSecondsDoesNothing) {
+  DetailFixture f;
+  auto screen = f.open();
+  auto likes = std::dynamic_pointer_cast<YQDetailLikesCountCell>(f.cell(1, 2));
+  ASSERT_TRUE(likes);
+  int calls = 0;
+  likes->setDidLikeAction([&] { ++calls; });
+  ASSERT_TRUE(f.driver.tap(likes->praiseButton()));
+  f.driver.tap(likes->praiseButton());
+  EXPECT_EQ(calls, 1);
+  f.driver.advance(2);
+  ASSERT_TRUE(f.driver.tap(likes->praiseButton()));
+  EXPECT_EQ(calls, 2);
 }
