@@ -4,9 +4,9 @@
 #include <cctype>
 #include <memory>
 
+#include "foundation/YQPixelImage.h"
 #include "platform/base/MainQueue.h"
 #include "platform/net/HttpSession.h"
-#include "platform/ui/Image.h"
 
 namespace {
 bool isWebAddress(const std::string& address) {
@@ -30,10 +30,10 @@ void YQShareImageFetcher::fetch(const std::string& address, Done done) {
   auto task = platform::HttpSession::shared()->dataTask(
       std::move(request), [finish](const platform::HttpResponse& response, const std::string& body,
                                    const std::optional<platform::Error>& error) {
-        // Decoded here, off the main queue; anything that is not a picture is dropped.
+        // Decoded whole here, off the main queue; anything that is not a picture is dropped.
         const bool usable = !error && response.statusCode / 100 == 2 &&
                             static_cast<std::int64_t>(body.size()) <= kMaxBytes &&
-                            platform::Image::fromData(body) != nullptr;
+                            YQPixelImage::fromData(body) != nullptr;
         finish(usable ? std::optional<std::string>(body) : std::nullopt);
       });
   if (!task) {

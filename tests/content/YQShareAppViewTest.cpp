@@ -209,6 +209,8 @@ TEST(YQShareAppView, WithAnImageAddressTheTextGoesAloneAndWeChatCarriesThePictur
   world.service.on("GET", "/cover.png", FakeAnswer::text(png, 200, "image/png"));
   world.service.on("GET", "/page.html", FakeAnswer::text("<html></html>", 200, "text/html"));
   world.service.on("GET", "/gone.png", FakeAnswer::empty(404));
+  // A picture's head without its pixels.
+  world.service.on("GET", "/cut.png", FakeAnswer::text(png.substr(0, 40), 200, "image/png"));
   Shown shown(world);
   shown.sheet->setShareImageUrl(world.service.url("/cover.png"));
   shown.show();
@@ -228,6 +230,7 @@ TEST(YQShareAppView, WithAnImageAddressTheTextGoesAloneAndWeChatCarriesThePictur
       // Not a picture, or not there: the share goes without one.
       {world.service.url("/page.html"), std::nullopt, 1},
       {world.service.url("/gone.png"), std::nullopt, 1},
+      {world.service.url("/cut.png"), std::nullopt, 1},
       // Only web addresses are read.
       {"file:///etc/passwd", std::nullopt, 0},
       {"/cover.png", std::nullopt, 0},
