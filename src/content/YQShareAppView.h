@@ -1,37 +1,48 @@
 #pragma once
 
 #include <memory>
-#include <optional>
-#include <string>
+#include <vector>
 
-#include "platform/ui/View.h"
+#include "content/YQShareBaseView.h"
 
 namespace platform {
-class ViewController;
-}
+class Button;
+class Control;
+class Label;
+}  // namespace platform
 
-// The share panel (a stand-in until the share panel lands: it records what it was asked to
-// share and that it was shown).
-class YQShareAppView : public platform::View {
+class YQShareIconView;
+
+// The share sheet: "分享到", one icon per target the device can serve (three a row) and
+// "取消", sliding up from the bottom in its own window over a dimmed screen.
+class YQShareAppView : public YQShareBaseView {
  public:
-  explicit YQShareAppView(const std::shared_ptr<platform::ViewController>& presentedController);
-  std::shared_ptr<platform::ViewController> presentedController() const {
-    return presented_.lock();
-  }
-  void setShareImageUrl(std::optional<std::string> url) { shareImageUrl = std::move(url); }
-  void setShareText(std::optional<std::string> text) { shareText = std::move(text); }
-  void setShareUrl(std::optional<std::string> url) { shareUrl = std::move(url); }
-  // An empty or missing title becomes "阅读分享".
-  void setShareTitle(const std::optional<std::string>& title);
-  void show();
-  int showCount() const { return showCount_; }
+  static constexpr double kOneRowHeight = 224;
+  static constexpr double kTwoRowsHeight = 324;
 
-  std::optional<std::string> shareUrl;
-  std::optional<std::string> shareTitle;
-  std::optional<std::string> shareText;
-  std::optional<std::string> shareImageUrl;
+  explicit YQShareAppView(const std::shared_ptr<platform::ViewController>& presentedController);
+  ~YQShareAppView() override;
+
+  // The targets offered now, in order (no WeChat favourite here).
+  static std::vector<YQShareIconEntry> allIcons();
+  void setupIcons();
+  // One row of three, or two.
+  double selfHeight() const;
+  void show() override;
+  void updateConstraints() override;
+  void dismiss() override;
+  void shareAction(platform::Control& sender);
+
+  const std::shared_ptr<platform::Label>& titleLabel() const { return titleLabel_; }
+  const std::shared_ptr<platform::View>& lineView() const { return lineView_; }
+  const std::shared_ptr<platform::View>& containerView() const { return containerView_; }
+  const std::vector<std::shared_ptr<YQShareIconView>>& iconViews() const { return iconViews_; }
 
  private:
-  std::weak_ptr<platform::ViewController> presented_;
-  int showCount_ = 0;
+  bool constraintsMade_ = false;
+  std::shared_ptr<platform::Label> titleLabel_;
+  std::shared_ptr<platform::View> lineView_;
+  std::shared_ptr<platform::View> containerView_;
+  std::vector<std::shared_ptr<YQShareIconView>> iconViews_;
+  std::vector<YQShareIconEntry> icons_;  // what iconViews_ show, index by index
 };

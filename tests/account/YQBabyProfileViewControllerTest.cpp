@@ -221,7 +221,8 @@ TEST_F(BabyProfileTest, ShareFetchesOnceAndKeepsTheEncodedLinkAcrossARefresh) {
   open();
   waitForFirstLoads();
   ASSERT_TRUE(world.driver.tap(openSheet()->shareButton()));
-  ASSERT_TRUE(world.waitFor([&] { return profile->shareView()->showCount() == 1; }));
+  ASSERT_TRUE(world.waitFor([&] { return profile->shareView()->window() != nullptr; }));
+  const auto firstWindow = profile->shareView()->window();
   const std::string expected =
       "http://web.syw.example/s?id=1&appurl=" +
       *YQRequest::encodeUrlString(std::string("syw://yw/user/profile?user_id=9&baby_id=12"));
@@ -238,7 +239,10 @@ TEST_F(BabyProfileTest, ShareFetchesOnceAndKeepsTheEncodedLinkAcrossARefresh) {
   world.pause(0.2);
   world.driver.advance(0.4);
   ASSERT_TRUE(world.driver.tap(openSheet()->shareButton()));
-  EXPECT_EQ(panel->showCount(), 2);
+  // Shown again in a fresh window; the first one is gone.
+  ASSERT_TRUE(panel->window());
+  EXPECT_NE(panel->window(), firstWindow);
+  EXPECT_FALSE(firstWindow->isVisible());
   EXPECT_EQ(world.service.requests("GET", kShare).size(), 1u);
   EXPECT_EQ(panel->shareUrl, expected);
   world.driver.advance(0.4);
@@ -252,7 +256,7 @@ TEST_F(BabyProfileTest, ShareWithoutALinkShowsAMessage) {
   waitForFirstLoads();
   ASSERT_TRUE(world.driver.tap(openSheet()->shareButton()));
   ASSERT_TRUE(world.waitForMessage("服务异常，请稍后尝试"));
-  EXPECT_EQ(profile->shareView()->showCount(), 0);
+  EXPECT_FALSE(profile->shareView()->window());
   world.driver.advance(2);
 }
 

@@ -99,9 +99,15 @@ TEST(CourseReport, AFailedAnswerKeepsTheInitialScoreAndSharingStillWorks) {
   EXPECT_EQ(report->scoreLabel()->text(), "0分");
   EXPECT_EQ(report->starsView().front()->image()->name(), "classroom-course-report-empty-star");
   report->shareAction();
-  report->shareAction();
   auto share = report->shareView();
-  EXPECT_EQ(share->showCount(), 2);
+  const auto firstWindow = share->window();
+  ASSERT_TRUE(firstWindow);
+  report->shareAction();
+  // Shown again: a fresh window takes the sheet, the first one goes.
+  ASSERT_TRUE(share->window());
+  EXPECT_NE(share->window(), firstWindow);
+  EXPECT_TRUE(share->window()->isVisible());
+  EXPECT_FALSE(firstWindow->isVisible());
   EXPECT_EQ(share->shareUrl,
             "https://web.example/course?id=77&report=1&appurl="
             "syw%3A%2F%2Fyw%2Fcourse%3Fcourse_id%3D77");
@@ -128,7 +134,7 @@ TEST(CourseReport, WithoutACourseNothingIsAskedAndShareDoesNothing) {
   EXPECT_EQ(report->scoreLabel()->text(), "0分");
   f.driver.tap(report->shareButton());
   report->shareAction();
-  EXPECT_EQ(report->shareView()->showCount(), 0);
+  EXPECT_FALSE(report->shareView()->window());
 }
 
 TEST(CourseReport, ALongListLengthensThePageOnce) {

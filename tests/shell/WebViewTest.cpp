@@ -182,7 +182,7 @@ TEST(YQWebViewController, ShareMessagesOnlyFromTheServicesPages) {
     WebWorld world;
     auto page = world.open("https://www.syw.example/a");
     EXPECT_TRUE(page->wkWebView()->pagePostsMessage(c.name, c.body, c.origin)) << c.name;
-    EXPECT_EQ(page->shareView()->showCount(), c.shown ? 1 : 0)
+    EXPECT_EQ(page->shareView()->window() != nullptr, c.shown)
         << c.name << " " << c.origin << " " << c.body.dump();
   }
 
