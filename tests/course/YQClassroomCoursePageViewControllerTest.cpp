@@ -284,16 +284,19 @@ TEST(CourseMorePanel, RisesFromTheBottomRunsTheTappedActionThenSinks) {
   ASSERT_EQ(panel->iconViews().size(), 3u) << "the report entry needs every section complete";
   EXPECT_EQ(panel->iconViews()[2]->frame().origin.x, 292.5);
   ASSERT_TRUE(f.driver.tap(panel->iconViews()[2]->iconButton()));  // 分享
-  EXPECT_EQ(f.page->shareView()->showCount(), 1);
+  EXPECT_TRUE(f.page->shareView()->window());
   f.advance(0.4);
   EXPECT_FALSE(panel->window());
+  ASSERT_TRUE(f.driver.tap(f.page->shareView()->cancelButton()));
+  f.advance(0.4);
+  ASSERT_FALSE(f.page->shareView()->window());
   // The veil closes it without an action.
   f.page->moreAction();
   f.advance(0.4);
   ASSERT_TRUE(f.driver.tap(panel->backgroundView(), {10, 10}));
   f.advance(0.4);
   EXPECT_FALSE(panel->window());
-  EXPECT_EQ(f.page->shareView()->showCount(), 1);
+  EXPECT_FALSE(f.page->shareView()->window()) << "no share without the entry";
 }
 
 TEST(CourseMorePanel, ShareSendsTheCourseLinkWithItsEscapedApplicationLink) {
