@@ -109,6 +109,8 @@ Answer courseMap(Call& call) {
 json offerCourse(Call& call, const std::string& babyId, json course) {
   const std::string courseId = textOf(course, "course_id");
   course["section_count"] = sectionsOf(call, courseId).size();
+  // The course page asks for its report once the two counts meet.
+  course["completed_section_count"] = completedSections(call, babyId, course);
   course["content_count"] =
       call.store()
           .list("content",

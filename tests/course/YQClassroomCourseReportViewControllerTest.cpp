@@ -146,4 +146,5 @@ TEST(CourseReport, ALongListLengthensThePageOnce) {
   f.driver.settle();
   EXPECT_TRUE(report->tableViewLayoutFlag());
   EXPECT_GT(report->contentView()->frame().size.height, 667 - 75 - 30 - 20);
+  EXPECT_EQ(report->contentView()->frame().size.width, 375) << "the page is as wide as the screen";
 }

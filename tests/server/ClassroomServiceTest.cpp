@@ -151,6 +151,9 @@ TEST_F(ClassroomServiceTest, LessonRoadOfOneCourse) {
       [&](auto done) { classroom.getCourseWithCourseId(std::string("101"), done); });
   ASSERT_NE(course, nullptr);
   EXPECT_EQ(course->course_name, "Brown Bear, Brown Bear");
+  // Every section of the sample's first course is done: its report is due.
+  EXPECT_EQ(course->section_count, 3);
+  EXPECT_EQ(course->completed_section_count, 3);
   auto sections = ask1<Records<YQCourseSectionModel>>(
       [&](auto done) { classroom.getSectionsOfCourse(std::string("101"), done); });
   ASSERT_TRUE(sections && !sections->empty());

@@ -125,14 +125,17 @@ class LayoutEngine::Pass {
       descriptions.push_back(std::move(what));
     };
     // A scroll view whose content is pinned to both its ends (left and right, or top and
-    // bottom) by equalities takes its content size from its content: edges and centres of the
-    // scroll view that its content refers to are then those of its content area.
+    // bottom) by equalities takes its content size from its content: edges of the scroll view
+    // that its content refers to are then those of its content area. Its size and centres stay
+    // those of its frame, so content centred on the scroll view is as wide as the frame.
     auto scrollPinnedBy = [](const LayoutAnchor& a, const LayoutAnchor& other) -> ScrollView* {
       auto scroll = std::dynamic_pointer_cast<ScrollView>(a.view.lock());
       auto inside = other.view.lock();
+      const bool frameAttribute =
+          a.attribute == LayoutAttribute::Width || a.attribute == LayoutAttribute::Height ||
+          a.attribute == LayoutAttribute::CenterX || a.attribute == LayoutAttribute::CenterY;
       if (!scroll || !scroll->sizesContentFromConstraints() || !inside || inside == scroll ||
-          !inside->isDescendantOf(scroll.get()) || a.attribute == LayoutAttribute::Width ||
-          a.attribute == LayoutAttribute::Height)
+          !inside->isDescendantOf(scroll.get()) || frameAttribute)
         return nullptr;
       return scroll.get();
     };

@@ -238,6 +238,37 @@ TEST_F(ConstraintLayoutTest, LayoutGuidesFollowTheBarsOfTheContainers) {
 
 }  // namespace
 
+TEST_F(ConstraintLayoutTest, ContentCentredOnItsScrollViewIsAsWideAsTheFrame) {
+  // The other usual page: edges pinned, centred horizontally, a fixed height taller than the
+  // frame; the scroll view's centre is its frame's, so the content takes the frame's width.
+  auto scroll = std::make_shared<ScrollView>();
+  root->addSubview(scroll);
+  scroll->makeConstraints([&](ConstraintMaker& make) {
+    make.top().equalTo(20);
+    make.left().equalTo(0);
+    make.right().equalTo(0);
+    make.bottom().equalTo(-105);
+  });
+  auto content = std::make_shared<View>();
+  scroll->addSubview(content);
+  content->makeConstraints([&](ConstraintMaker& make) {
+    make.top().left().right().bottom().equalTo(0);
+    make.centerX().equalTo(scroll);
+    make.height().equalTo(800);
+  });
+  auto label = std::make_shared<Label>();
+  label->setText("0分");
+  content->addSubview(label);
+  label->makeConstraints([&](ConstraintMaker& make) {
+    make.top().equalTo(45);
+    make.left().right().equalTo(0);
+  });
+  root->layoutIfNeeded();
+  EXPECT_EQ(content->frame(), Rect(0, 0, 375, 800));
+  EXPECT_EQ(scroll->contentSize(), (Size{375, 800}));
+  EXPECT_EQ(label->frame().size.width, 375);
+}
+
 TEST_F(ConstraintLayoutTest, AScrollPageGrowsWithItsTextAndTheContentSizeFollows) {
   // A page built with constraints: a content view pinned to the scroll view's edges and as wide
   // as it, holding a wrapping label pinned inside with margins.
