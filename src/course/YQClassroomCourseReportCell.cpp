@@ -33,5 +33,6 @@ void YQClassroomCourseReportCell::setLearnString(std::optional<std::string> text
 }
 
 void YQClassroomCourseReportCell::layoutSubviews() {
+  TableViewCell::layoutSubviews();  // sizes the content view the label is pinned to
   label_->setPreferredMaxLayoutWidth(platform::Display::main().size().width - 100);
 }

@@ -147,4 +147,8 @@ TEST(CourseReport, ALongListLengthensThePageOnce) {
   EXPECT_TRUE(report->tableViewLayoutFlag());
   EXPECT_GT(report->contentView()->frame().size.height, 667 - 75 - 30 - 20);
   EXPECT_EQ(report->contentView()->frame().size.width, 375) << "the page is as wide as the screen";
+  auto shown = std::dynamic_pointer_cast<YQClassroomCourseReportCell>(
+      report->tableView()->cellForRowAtIndexPath(platform::IndexPath::forRow(0, 0)));
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->label()->frame(), (platform::Rect{0, 5, 295, shown->frame().height() - 10}));
 }
