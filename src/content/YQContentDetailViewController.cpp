@@ -43,8 +43,6 @@
 #include "service/YQCommentApi.h"
 #include "service/YQContentApi.h"
 #include "shell/widgets/FCKPhotoView.h"
-#include "store/YQOfflineKeyManager.h"
-#include "store/YQOfflineManager.h"
 
 namespace {
 constexpr double kSmallest = std::numeric_limits<double>::min();
@@ -548,9 +546,7 @@ void YQContentDetailViewController::moreAction() {
 }
 
 bool YQContentDetailViewController::isContentOfflined() const {
-  const auto id = detailModel_ ? detailModel_->content_id : std::nullopt;
-  return YQOfflineManager::manager().isExistObject(
-      YQOfflineKeyManager::keyWithSource(YQOfflineKeyManager::Source::Content, id));
+  return detailModel_ && YQContentActions::isContentOfflined(*detailModel_);
 }
 
 // ---- Photo viewer
