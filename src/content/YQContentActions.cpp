@@ -7,12 +7,22 @@
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "service/YQContentApi.h"
 #include "service/YQFavoriteApi.h"
 #include "store/YQOfflineKeyManager.h"
 #include "store/YQOfflineManager.h"
 #include "store/YQOfflineModel.h"
+
+std::function<void()> YQContentActions::contentSectionReload(
+    std::weak_ptr<platform::TableView> table) {
+  return [table = std::move(table)] {
+    auto shown = table.lock();
+    if (!shown || shown->numberOfSections() < 2) return;
+    platform::View::performWithoutAnimation([&] { shown->reloadSections({1}); });
+  };
+}
 
 YQContentActions::YQContentActions(Host host) : host_(std::move(host)) {}
 

@@ -10,8 +10,9 @@
 #include "records/YQContentDetailModel.h"
 
 namespace platform {
+class TableView;
 class ViewController;
-}
+}  // namespace platform
 class YQContentApi;
 class YQFavoriteApi;
 
@@ -44,6 +45,10 @@ class YQContentActions {
     // screen leaves it as its last call left it).
     bool visibilityHidesProgress = true;
   };
+
+  // The `reloadContentSection` of a detail screen's table (held weakly): section 1 without
+  // animation, when the table has it.
+  static std::function<void()> contentSectionReload(std::weak_ptr<platform::TableView> table);
 
   explicit YQContentActions(Host host);
   ~YQContentActions();

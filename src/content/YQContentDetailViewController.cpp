@@ -2,7 +2,10 @@
 
 #include <limits>
 
+#include "content/YQContentActions.h"
+#include "content/YQContentShareSetup.h"
 #include "content/YQContentVideoDetailViewController.h"
+#include "content/YQContentVideoPlayback.h"
 #include "content/YQDetailAudioContentCell.h"
 #include "content/YQDetailCommentCell.h"
 #include "content/YQDetailContentCell.h"
@@ -19,6 +22,8 @@
 #include "content/YQDetailTitleCell.h"
 #include "content/YQDetailVideoContentCell.h"
 #include "content/YQDetailWebViewContentCell.h"
+#include "content/YQShareAppView.h"
+#include "content/YQShareContentView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQScreenMakers.h"
 #include "foundation/YQTheme.h"
@@ -27,15 +32,17 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/services/StatisticsClient.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "player/DUDurodiVideoPlayer.h"
+#include "player/YQTXYViewModel.h"
 #include "service/YQCommentApi.h"
 #include "service/YQContentApi.h"
 #include "shell/widgets/FCKPhotoView.h"
-#include "store/YQOfflineKeyManager.h"
-#include "store/YQOfflineManager.h"
 
 namespace {
 constexpr double kSmallest = std::numeric_limits<double>::min();
@@ -45,6 +52,7 @@ constexpr double kAudioHeight = 70;
 constexpr double kRelatedHeight = 70;
 constexpr double kMoreHeight = 44;
 constexpr double kWriteHeight = 50;
+using Screen = YQContentDetailViewController;
 
 template <class Cell>
 void registerRow(platform::TableView& table) {
@@ -196,6 +204,60 @@ const std::shared_ptr<YQDetailWebBody>& YQContentDetailViewController::webBody()
   return webBody_;
 }
 
+const std::shared_ptr<YQShareContentView>& YQContentDetailViewController::shareContentView() {
+  if (!shareContentView_)
+    shareContentView_ = std::make_shared<YQShareContentView>(shared_from_this());
+  return shareContentView_;
+}
+
+const std::shared_ptr<YQShareAppView>& YQContentDetailViewController::shareView() {
+  if (!shareView_) shareView_ = std::make_shared<YQShareAppView>(shared_from_this());
+  return shareView_;
+}
+
+YQContentActions& YQContentDetailViewController::actions() {
+  if (!actions_) {
+    if (!contentApi_) contentApi_ = std::make_shared<YQContentApi>();
+    auto weak = weakSelf();
+    YQContentActions::Host host;
+    host.screen = weak;
+    host.content = [weak] {
+      auto self = weak.lock();
+      return self ? self->detailModel_ : nullptr;
+    };
+    host.reloadContentSection = YQContentActions::contentSectionReload(tableView());
+    host.contentApi = contentApi_;
+    actions_ = std::make_unique<YQContentActions>(std::move(host));
+  }
+  return *actions_;
+}
+
+YQContentVideoPlayback& YQContentDetailViewController::playback() {
+  if (!playback_) {
+    auto weak = weakSelf();
+    // Only a video screen has a lookup object; the others find no sources.
+    playback_ = std::make_unique<YQContentVideoPlayback>(
+        [weak] {
+          auto self = weak.lock();
+          return self ? self->detailModel_ : nullptr;
+        },
+        contentType_ == 4 ? lookups_ : YQContentVideoSources::Lookups{});
+  }
+  return *playback_;
+}
+
+std::shared_ptr<DUDurodiVideoPlayer> YQContentDetailViewController::videoPlayer() const {
+  return playback_ ? playback_->videoPlayer() : nullptr;
+}
+
+YQContentVideoSources::List YQContentDetailViewController::source() const {
+  return playback_ ? playback_->source() : YQContentVideoSources::List{};
+}
+
+void YQContentDetailViewController::showVideoWithFrame(const platform::Rect& frame) {
+  playback().showVideoWithFrame(frame);
+}
+
 // ---- Life cycle
 
 void YQContentDetailViewController::viewDidLoad() {
@@ -214,6 +276,12 @@ void YQContentDetailViewController::viewDidLoad() {
       },
       platform::ControlEventValueChanged);
   tableView()->addSubview(refresh_);
+  if (contentType_ == 4) {
+    txyViewModel_ = YQTXYViewModel::make();
+    if (!lookups_.byPath && !lookups_.byFileId) {
+      lookups_ = YQContentVideoSources::Lookups::of(txyViewModel_);
+    }
+  }
   loadContents();
 }
 
@@ -238,6 +306,7 @@ void YQContentDetailViewController::viewWillAppear(bool animated) {
 void YQContentDetailViewController::viewDidAppear(bool animated) { styleNavigationBar(animated); }
 
 void YQContentDetailViewController::viewWillDisappear(bool) {
+  if (playback_) playback_->dismiss();
   // Every inline audio player stops when the screen goes.
   platform::NotificationCenter::defaultCenter().post(YQAudioPlayView::kShouldDownNotification);
   if (auto name = pageName(contentType_)) {
@@ -429,18 +498,55 @@ void YQContentDetailViewController::endEditing() {
   if (inputBarView_ && inputBarView_->isOpen()) inputBarView_->dismiss();
 }
 
-// ---- Actions that the content actions fill in
+// ---- Actions
 
-void YQContentDetailViewController::moreAction() {}
-void YQContentDetailViewController::likeAction() {}
-void YQContentDetailViewController::favoriteAction() {}
-void YQContentDetailViewController::offlineAction() {}
-void YQContentDetailViewController::shareContent() {}
+void YQContentDetailViewController::likeAction() { actions().likeAction(); }
+
+void YQContentDetailViewController::favoriteAction() { actions().favoriteAction(); }
+
+void YQContentDetailViewController::updateVisibleState() { actions().updateVisibleState(); }
+
+void YQContentDetailViewController::deleteContent() { actions().deleteContent(); }
+
+void YQContentDetailViewController::offlineAction() {
+  if (contentType_ == 3) {
+    actions().addAudioOffline();
+    return;
+  }
+  constexpr auto kRule = YQContentActions::OfflineSourceRule::OriginalOrHigh;
+  if (!source().empty()) {
+    actions().addVideoOffline(source(), kRule);
+    return;
+  }
+  auto weak = weakSelf();
+  playback().lookUpSources([weak](const YQContentVideoSources::List& list) {
+    auto self = weak.lock();
+    if (self && !list.empty()) self->actions().addVideoOffline(list, kRule);
+  });
+}
+
+void YQContentDetailViewController::shareContent() {
+  if (!detailModel_) return;
+  auto sheet = shareView();
+  YQContentShareSetup::setShareFields(*sheet, *detailModel_,
+                                      YQContentShareSetup::ImageRule::ShareImageOrFirstPicture);
+  sheet->show();
+}
+
+void YQContentDetailViewController::moreAction() {
+  if (!detailModel_) return;
+  auto entries = YQContentShareSetup::entriesOf(weakSelf(), &Screen::offlineAction);
+  entries.isOfflined = isContentOfflined();
+  entries.isCanOffline = isContentCanOffline();
+  auto sheet = shareContentView();
+  YQContentShareSetup::setUpMoreSheet(*sheet, *detailModel_,
+                                      YQContentShareSetup::ImageRule::ShareImageOrFirstPicture,
+                                      std::move(entries));
+  sheet->show();
+}
 
 bool YQContentDetailViewController::isContentOfflined() const {
-  const auto id = detailModel_ ? detailModel_->content_id : std::nullopt;
-  return YQOfflineManager::manager().isExistObject(
-      YQOfflineKeyManager::keyWithSource(YQOfflineKeyManager::Source::Content, id));
+  return detailModel_ && YQContentActions::isContentOfflined(*detailModel_);
 }
 
 // ---- Photo viewer
@@ -514,7 +620,9 @@ void YQContentDetailViewController::configure(platform::TableViewCell& cell, YQD
       auto& video = static_cast<YQDetailVideoContentCell&>(cell);
       video.setPresentedController(shared_from_this());
       video.setCoverUrl(detailModel_->cover);
-      video.setPlayVideoAction([](const platform::Rect&) {});
+      video.setPlayVideoAction([weak](const platform::Rect& frame) {
+        if (auto self = weak.lock()) self->showVideoWithFrame(frame);
+      });
       break;
     }
     case YQDetailRow::WebBody:
@@ -698,7 +806,14 @@ void YQContentDetailViewController::didSelectRowAtIndexPath(platform::TableView&
   }
 }
 
-void YQContentDetailViewController::scrollViewDidScroll(platform::ScrollView&) {
+void YQContentDetailViewController::scrollViewDidScroll(platform::ScrollView& scrollView) {
   if (webBody_) webBody_->tableDidScroll();
   endEditing();
+  if (!playback_) return;
+  const double statusBar = platform::Application::shared().isStatusBarHidden()
+                               ? 0
+                               : platform::Display::main().statusBarHeight();
+  auto nav = navigationController();
+  const double navigationBar = nav ? nav->navigationBar()->frame().height() : 0;
+  playback_->tableDidScroll(scrollView.contentOffset().y, statusBar + navigationBar);
 }

@@ -7,6 +7,7 @@
 
 #include "content/JCInputBarView.h"
 #include "content/JCInputBarViewDelegate.h"
+#include "content/YQContentVideoSources.h"
 #include "content/YQDetailPagedList.h"
 #include "content/YQDetailTableModel.h"
 #include "content/YQDetailWebBody.h"
@@ -21,9 +22,15 @@
 #include "shell/widgets/FCKPhoto.h"
 #include "shell/widgets/FCKPhotoViewDelegate.h"
 
+class DUDurodiVideoPlayer;
 class YQCommentApi;
+class YQContentActions;
 class YQContentApi;
+class YQContentVideoPlayback;
 class YQDetailImageContentCell;
+class YQShareAppView;
+class YQShareContentView;
+class YQTXYViewModel;
 
 // One published content (text record, pictures, article, audio; a video too when a caller
 // opens it here): title, body with its handler and likes rows, related book and articles, and
@@ -76,6 +83,19 @@ class YQContentDetailViewController : public platform::ViewController,
   const std::shared_ptr<platform::RefreshControl>& refreshControl() const { return refresh_; }
   const std::shared_ptr<platform::LoadMoreFooter>& loadMoreFooter() const { return footer_; }
   const std::shared_ptr<YQContentApi>& contentApi() const { return contentApi_; }
+  // The "more" sheet and the handler row's app share sheet, made on first use.
+  const std::shared_ptr<YQShareContentView>& shareContentView();
+  const std::shared_ptr<YQShareAppView>& shareView();
+
+  // The video of a video record: the player of the last play request (none before one), the
+  // cloud-video lookup object (screen type 4 only) and the sources known so far.
+  std::shared_ptr<DUDurodiVideoPlayer> videoPlayer() const;
+  const std::shared_ptr<YQTXYViewModel>& txyViewModel() const { return txyViewModel_; }
+  YQContentVideoSources::List source() const;
+  // The cloud-video lookups of screen type 4: those of `txyViewModel` unless replaced before
+  // the view loads. Other screen types look nothing up.
+  void setLookups(YQContentVideoSources::Lookups lookups) { lookups_ = std::move(lookups); }
+  void showVideoWithFrame(const platform::Rect& frame);
 
   // The load sequence (also the pull-to-refresh action) and its parts.
   void loadContents();
@@ -87,10 +107,13 @@ class YQContentDetailViewController : public platform::ViewController,
   void sendComment(const std::string& text);
   void showPhotoBrowserAtIndex(long index);
 
-  // Actions that the content actions fill in; until then they do nothing.
+  // Actions on the content.
   void moreAction();
   void likeAction();
   void favoriteAction();
+  void updateVisibleState();
+  void deleteContent();
+  // Audio for screen type 3; else the video's "原始" or "高清" source, looked up when unknown.
   void offlineAction();
   void shareContent();
   bool isContentOfflined() const;
@@ -135,6 +158,8 @@ class YQContentDetailViewController : public platform::ViewController,
   void picturesTapped(const std::vector<std::shared_ptr<platform::ImageView>>& views, long index);
   void configure(platform::TableViewCell& cell, YQDetailRow row, const platform::IndexPath& path);
   const std::shared_ptr<YQDetailWebBody>& webBody();
+  YQContentActions& actions();
+  YQContentVideoPlayback& playback();
 
   int contentType_;
   std::string contentId_;
@@ -155,4 +180,10 @@ class YQContentDetailViewController : public platform::ViewController,
   std::shared_ptr<YQDetailWebBody> webBody_;
   std::shared_ptr<platform::RefreshControl> refresh_;
   std::shared_ptr<platform::LoadMoreFooter> footer_;
+  std::unique_ptr<YQContentActions> actions_;
+  std::shared_ptr<YQShareContentView> shareContentView_;
+  std::shared_ptr<YQShareAppView> shareView_;
+  std::shared_ptr<YQTXYViewModel> txyViewModel_;
+  YQContentVideoSources::Lookups lookups_;
+  std::unique_ptr<YQContentVideoPlayback> playback_;
 };

@@ -47,3 +47,16 @@ void YQContentShareSetup::setOwnerFlags(YQShareContentView& sheet, const YQConte
   sheet.setIsFavorited(content.collection_status == "1");
   sheet.setIsReadClubVisible(content.is_open == "1");
 }
+
+void YQContentShareSetup::setUpMoreSheet(YQShareContentView& sheet,
+                                         const YQContentDetailModel& content, ImageRule rule,
+                                         MoreSheetEntries entries) {
+  setOwnerFlags(sheet, content);
+  setShareFields(sheet, content, rule);
+  sheet.setIsOfflined(entries.isOfflined);
+  sheet.setIsCanOffline(entries.isCanOffline);
+  sheet.setDidDeleteHandler(std::move(entries.deleteContent));
+  sheet.setDidFavoriteHandler(std::move(entries.favorite));
+  sheet.setDidOfflineHandler(std::move(entries.offline));
+  sheet.setDidVisibleHandler(std::move(entries.visibility));
+}

@@ -53,6 +53,7 @@ constexpr double kWriteHeight = 50;
 constexpr double kWebRowMargins = 32;
 constexpr const char* kBusyMessage = "额，服务器在忙~~";
 constexpr const char* kPostFailedMessage = "额，服务器忙~~";
+using Screen = YQContentVideoDetailViewController;
 
 template <class Cell>
 void registerRow(platform::TableView& table) {
@@ -230,11 +231,7 @@ YQContentActions& YQContentVideoDetailViewController::actions() {
       auto self = weak.lock();
       return self ? self->detailModel_ : nullptr;
     };
-    host.reloadContentSection = [weak] {
-      auto self = weak.lock();
-      if (!self || !self->tableView_ || self->tableView_->numberOfSections() < 2) return;
-      platform::View::performWithoutAnimation([&] { self->tableView_->reloadSections({1}); });
-    };
+    host.reloadContentSection = YQContentActions::contentSectionReload(tableView());
     host.contentApi = contentApi_;
     // The visibility call leaves the service object's overlay switch as the last call left it.
     host.visibilityHidesProgress = false;
@@ -520,25 +517,12 @@ void YQContentVideoDetailViewController::shareContent() {
 
 void YQContentVideoDetailViewController::moreAction() {
   if (!detailModel_) return;
+  auto entries = YQContentShareSetup::entriesOf(weakSelf(), &Screen::canAddOffline);
+  entries.isOfflined = isContentOfflined();
+  entries.isCanOffline = true;
   auto sheet = shareContentView();
-  YQContentShareSetup::setOwnerFlags(*sheet, *detailModel_);
-  YQContentShareSetup::setShareFields(*sheet, *detailModel_,
-                                      YQContentShareSetup::ImageRule::ShareImageOnly);
-  sheet->setIsOfflined(isContentOfflined());
-  sheet->setIsCanOffline(true);
-  auto weak = weakSelf();
-  sheet->setDidDeleteHandler([weak] {
-    if (auto self = weak.lock()) self->deleteContent();
-  });
-  sheet->setDidFavoriteHandler([weak] {
-    if (auto self = weak.lock()) self->favoriteAction();
-  });
-  sheet->setDidOfflineHandler([weak] {
-    if (auto self = weak.lock()) self->canAddOffline();
-  });
-  sheet->setDidVisibleHandler([weak] {
-    if (auto self = weak.lock()) self->updateVisibleState();
-  });
+  YQContentShareSetup::setUpMoreSheet(
+      *sheet, *detailModel_, YQContentShareSetup::ImageRule::ShareImageOnly, std::move(entries));
   sheet->show();
 }
 

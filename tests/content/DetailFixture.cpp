@@ -27,6 +27,10 @@ DetailFixture::DetailFixture() : driver(platform::Size{375, 667}) {
     return page;
   };
   answerDetail(detailJson());
+  // A video screen's cloud-video object fetches its credentials as the screen loads.
+  service.on("GET", "/account/v1/signs/qcmvs",
+             platform::testing::FakeAnswer::json(
+                 {{"sign", "s"}, {"bucket", "b"}, {"appid", "1"}, {"ttl", 3600}}));
   answerComments("0", page({}, "-1"));
   answerRelated("0", page({}, "-1"));
   nav = platform::NavigationController::make(std::make_shared<platform::ViewController>());

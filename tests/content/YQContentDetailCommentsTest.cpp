@@ -125,6 +125,24 @@ TEST(ContentDetailComments, CommentModeOpensTheBarOnceHalfASecondAfterTheFirstPa
   }
 }
 
+TEST(ContentDetailComments, CommentModeBarStaysOpenThroughItsOwnScrollButAFingerClosesIt) {
+  CommentsFixture f;
+  std::vector<json> many;
+  for (int id = 1; id <= 9; ++id) many.push_back(commentJson(id));
+  f.answerComments("0", page(many, "c2"));
+  f.answerDetail(detailJson({{"content", std::string(3000, 'z')}}));
+  auto screen = f.open(0, true);
+  f.driver.advance(0.5);
+  ASSERT_TRUE(screen->inputBarView()->isOpen());
+  // The animated scroll to the write row ends after the bar opened.
+  f.driver.advance(1);
+  EXPECT_TRUE(screen->inputBarView()->isOpen()) << "the screen's own scroll keeps it open";
+  auto drag = f.driver.scroll(screen->tableView(), {0, -40});
+  ASSERT_TRUE(drag) << drag.reason;
+  f.driver.settle();
+  EXPECT_FALSE(screen->inputBarView()->isOpen()) << "a finger's scroll closes it";
+}
+
 TEST(ContentDetailComments, RepliesKeepTheirTargetUntilAnotherRowIsChosen) {
   CommentsFixture f;
   auto screen = f.open();
