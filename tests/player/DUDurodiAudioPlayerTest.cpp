@@ -150,6 +150,7 @@ TEST_F(DUDurodiAudioPlayerTest, PlayAndPauseReportOnlyRealChanges) {
   EXPECT_EQ(player->durationFormatString(),
             DUDurodiAudioPlayer::formatStringFromSeconds(player->duration()));
 
+  untilCached(three());  // an empty buffer would add its own pause
   player->pause();
   player->play();
   player->play();
