@@ -182,9 +182,9 @@ TEST_F(CachingItemTest, AFailedDownloadFailsTheItemAndLeavesNoCacheFile) {
     auto item = aa_playerItemWithURL(service.url(path), progress);
     auto player = playUntilSettled(item);
     // A stream cut short may be ready before its end shows it short; it fails then.
-    EXPECT_TRUE(MainQueue::shared().runUntil(
-        [&] { return item->status.get() == PlayerItem::Status::Failed; }))
-        << c.name;
+    EXPECT_TRUE(MainQueue::shared().runUntil([&] {
+      return item->status.get() == PlayerItem::Status::Failed;
+    })) << c.name;
     MainQueue::shared().runUntilIdle();
     EXPECT_FALSE(aa_cacheFileExistsWithURL(service.url(path))) << c.name;
     std::error_code ec;
