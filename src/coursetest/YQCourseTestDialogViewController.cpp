@@ -47,7 +47,6 @@ std::shared_ptr<platform::Label> label(double size, const platform::Color& colou
 }  // namespace
 
 YQCourseTestDialogViewController::~YQCourseTestDialogViewController() {
-  if (timer_) timer_->invalidate();
   for (const auto& step : steps_) step->invalidate();
 }
 
@@ -234,42 +233,16 @@ void YQCourseTestDialogViewController::viewDidAppear(bool animated) {
 void YQCourseTestDialogViewController::viewWillDisappear(bool animated) {
   platform::ViewController::viewWillDisappear(animated);
   platform::StatisticsClient::shared().endLogPageView(kPageName);
-  if (timer_) timer_->invalidate();
+  countDown_->stop();
   session_->cancel();
   if (player_) player_->cancelPlay();
 }
 
 void YQCourseTestDialogViewController::startCountDown() {
-  if (!hud_) {
-    hud_ = platform::ProgressHUD::showAdded(view(), true);
-    hud_->setMode(platform::ProgressHUDMode::Text);
-    hud_->label()->setFont(platform::Font::system(55));
-    hud_->detailsLabel()->setFont(platform::Font::system(17));
-  } else {
-    if (!hud_->superview()) view()->addSubview(hud_);
-    hud_->showAnimated(true);
-  }
-  countDown_ = 3;
-  hud_->detailsLabel()->setText("准备好哦，对话\n即将开始");
-  if (timer_) timer_->invalidate();
   std::weak_ptr<YQCourseTestDialogViewController> weak = self();
-  timer_ = platform::MainQueue::shared().every(
-      1.0,
-      [weak] {
-        if (auto screen = weak.lock()) screen->countDownTick();
-      },
-      true);
-}
-
-void YQCourseTestDialogViewController::countDownTick() {
-  if (countDown_ > 0) {
-    hud_->label()->setText(std::to_string(countDown_));
-    --countDown_;
-    return;
-  }
-  timer_->invalidate();
-  hud_->hideAnimated(true);
-  start();
+  countDown_->start(view(), "准备好哦，对话\n即将开始", [weak] {
+    if (auto screen = weak.lock()) screen->start();
+  });
 }
 
 // ---- Lines

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "coursetest/YQBaseVideoPreviewView.h"
+#include "coursetest/YQCourseTestCountDown.h"
 #include "coursetest/YQCourseTestDialogViewControllerDelegate.h"
 #include "coursetest/YQSpeechEvaluationOwner.h"
 #include "coursetest/YQSpeechEvaluationSession.h"
@@ -72,7 +73,7 @@ class YQCourseTestDialogViewController : public platform::ViewController,
   const std::shared_ptr<platform::Button>& recordButton() const { return recordButton_; }
   const std::shared_ptr<platform::ImageView>& resultView() const { return resultView_; }
   const std::shared_ptr<platform::ShapeLayer>& volumeLayer() const { return volumeLayer_; }
-  const std::shared_ptr<platform::ProgressHUD>& hud() const { return hud_; }
+  const std::shared_ptr<platform::ProgressHUD>& hud() const { return countDown_->hud(); }
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
@@ -91,7 +92,6 @@ class YQCourseTestDialogViewController : public platform::ViewController,
   std::int64_t lineCount() const;
   void setOptionIndex(std::int64_t index);
   void startCountDown();
-  void countDownTick();
   void start();
   void loadOption();
   void triggerReached();
@@ -123,13 +123,11 @@ class YQCourseTestDialogViewController : public platform::ViewController,
   std::shared_ptr<platform::Button> recordButton_;
   std::shared_ptr<platform::ImageView> resultView_;
   std::shared_ptr<platform::ShapeLayer> volumeLayer_;
-  std::shared_ptr<platform::ProgressHUD> hud_;
   std::int64_t optionIndex_ = 0;
   std::shared_ptr<YQCourseTestDialogOptionModel> currentOption_;
   platform::Observable<std::int64_t> optionWrongTimes_{0};
   std::int64_t finalWrongOptions_ = 0;
-  std::int64_t countDown_ = 0;
-  platform::TimerPtr timer_;
+  std::shared_ptr<YQCourseTestCountDown> countDown_ = std::make_shared<YQCourseTestCountDown>();
   // The video has paused at the current line's trigger; later reports start nothing until
   // the line is loaded again or replayed.
   bool triggered_ = false;

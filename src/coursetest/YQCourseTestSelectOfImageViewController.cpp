@@ -29,7 +29,6 @@ bool hasAddress(const std::optional<std::string>& url) { return !YQTool::isEmpty
 }  // namespace
 
 YQCourseTestSelectOfImageViewController::~YQCourseTestSelectOfImageViewController() {
-  if (timer_) timer_->invalidate();
   for (const auto& step : steps_) step->invalidate();
 }
 
@@ -199,36 +198,10 @@ void YQCourseTestSelectOfImageViewController::scrollViewDidScroll(platform::Scro
 // ---- Countdown and beginning
 
 void YQCourseTestSelectOfImageViewController::startCountDown() {
-  if (!hud_) {
-    hud_ = platform::ProgressHUD::showAdded(view(), true);
-    hud_->setMode(platform::ProgressHUDMode::Text);
-    hud_->label()->setFont(platform::Font::system(55));
-    hud_->detailsLabel()->setFont(platform::Font::system(17));
-  } else {
-    if (!hud_->superview()) view()->addSubview(hud_);
-    hud_->showAnimated(true);
-  }
-  kCountDown_ = 3;
-  hud_->detailsLabel()->setText("请根据声音提示，\n选择图片中正确的对象");
-  if (timer_) timer_->invalidate();
   std::weak_ptr<YQCourseTestSelectOfImageViewController> weak = self();
-  timer_ = platform::MainQueue::shared().every(
-      1.0,
-      [weak] {
-        if (auto screen = weak.lock()) screen->countDownTick();
-      },
-      true);
-}
-
-void YQCourseTestSelectOfImageViewController::countDownTick() {
-  if (kCountDown_ > 0) {
-    hud_->label()->setText(std::to_string(kCountDown_));
-    --kCountDown_;
-    return;
-  }
-  timer_->invalidate();
-  hud_->hideAnimated(true);
-  begin();
+  countDown_->start(view(), "请根据声音提示，\n选择图片中正确的对象", [weak] {
+    if (auto screen = weak.lock()) screen->begin();
+  });
 }
 
 void YQCourseTestSelectOfImageViewController::begin() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "coursetest/YQCourseTestCountDown.h"
 #include "coursetest/YQCourseTestSelectOfImageViewControllerDelegate.h"
 #include "platform/base/Timer.h"
 #include "platform/ui/BezierPath.h"
@@ -67,7 +68,7 @@ class YQCourseTestSelectOfImageViewController : public platform::ViewController,
   const std::shared_ptr<platform::ImageView>& guideView() const { return guideView_; }
   const std::shared_ptr<platform::Label>& sentenceLabel() const { return sentenceLabel_; }
   const std::shared_ptr<platform::ImageView>& speakerView() const { return speakerView_; }
-  const std::shared_ptr<platform::ProgressHUD>& hud() const { return hud_; }
+  const std::shared_ptr<platform::ProgressHUD>& hud() const { return countDown_->hud(); }
 
   // Made at the first sound; plays every sound of the screen.
   const std::shared_ptr<DUDurodiAudioPlayer>& audioPlayer();
@@ -85,7 +86,6 @@ class YQCourseTestSelectOfImageViewController : public platform::ViewController,
   std::shared_ptr<YQCourseTestSelectOfImageViewController> self();
   void setOptionIndex(std::int64_t index);
   void startCountDown();
-  void countDownTick();
   void begin();
   void loadOption();
   void playQuestion();
@@ -104,15 +104,13 @@ class YQCourseTestSelectOfImageViewController : public platform::ViewController,
   std::shared_ptr<platform::ImageView> guideView_;
   std::shared_ptr<platform::Label> sentenceLabel_;
   std::shared_ptr<platform::ImageView> speakerView_;
-  std::shared_ptr<platform::ProgressHUD> hud_;
   std::int64_t optionIndex_ = 0;
   std::shared_ptr<YQCourseTestSelectOfImageOptionModel> currentOption_;
   bool isPlayQuestion_ = false;
   bool isReminderAudio_ = false;
   std::int64_t finalWrongOptions_ = 0;
   std::shared_ptr<DUDurodiAudioPlayer> audioPlayer_;
-  platform::TimerPtr timer_;
-  std::int64_t kCountDown_ = 0;
+  std::shared_ptr<YQCourseTestCountDown> countDown_ = std::make_shared<YQCourseTestCountDown>();
   // The found option's answer sound is still to end; its end schedules the one move on.
   bool moveAfterSound_ = false;
   std::map<const YQCourseTestSelectOfImageOptionModel*, platform::BezierPath> paths_;
