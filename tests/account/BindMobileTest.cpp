@@ -79,6 +79,32 @@ TEST_F(BindMobileTest, FirstStepIsTitledByTheStoredNumber) {
   }
 }
 
+TEST_F(BindMobileTest, QuickSecondTapSendsNoSecondCodeAndPushesOnce) {
+  struct Case {
+    const char* name;
+    bool waitForTheCodeRequest;  // the second tap comes while the code request is out
+  };
+  for (const auto& c : {Case{"both taps before any answer", false},
+                        Case{"second tap while the code is sent", true}}) {
+    SCOPED_TRACE(c.name);
+    world.service.on("POST", kCodes, FakeAnswer::json({{"result", "ok"}}).after(0.3));
+    const auto before = codeRequests();
+    open();
+    ASSERT_TRUE(world.driver.type(stepField(world), "13800000000"));
+    ASSERT_TRUE(tapMainButton(world));
+    if (c.waitForTheCodeRequest) {
+      ASSERT_TRUE(world.waitFor([&] { return codeRequests() == before + 1; }));
+    }
+    ASSERT_EQ(world.top(), first);
+    ASSERT_TRUE(tapMainButton(world));
+    ASSERT_TRUE(world.waitFor([&] { return topStep(world)->progress == 1; }));
+    world.pause(0.5);
+    world.driver.advance(2);
+    EXPECT_EQ(codeRequests(), before + 1);
+    EXPECT_EQ(world.nav->viewControllers().size(), 4u) << "root, settings and the two steps";
+  }
+}
+
 TEST_F(BindMobileTest, InvalidNumberIsRefusedLocally) {
   open();
   ASSERT_TRUE(world.driver.type(stepField(world), "1380000000"));

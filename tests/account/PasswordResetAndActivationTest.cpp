@@ -220,19 +220,26 @@ TEST_F(ActivationTest, AsksACodeOnEveryAppearanceAndSignsInAfterTheReset) {
   EXPECT_FALSE(world.logMentions("654321"));
 }
 
-TEST_F(ActivationTest, SignInWithoutATokenStoresNothing) {
-  world.service.on("POST", "/account/v1/login", FakeAnswer::json({{"user_id", "9"}}));
+TEST_F(ActivationTest, FailedAutomaticSignInSaysSoAndStoresNothing) {
+  // A reply without a user id, or with one but no token, is no sign-in.
+  world.service.on("POST", "/account/v1/login",
+                   std::vector<FakeAnswer>{FakeAnswer::json({{"user_id", "9"}}),
+                                           FakeAnswer::json({{"token", "t9"}})});
   ASSERT_TRUE(world.waitFor([&] { return codeRequests() == 1; }));
   world.driver.advance(2);
   ASSERT_TRUE(world.driver.type(stepField(world), "654321"));
   ASSERT_TRUE(tapMainButton(world));
   ASSERT_TRUE(waitForStep(1));
   ASSERT_TRUE(world.driver.type(stepField(world), "activated1"));
-  ASSERT_TRUE(tapMainButton(world));
-  ASSERT_TRUE(world.waitForMessage("登录失败"));
-  EXPECT_FALSE(YQGlobalConfig::userId());
-  EXPECT_EQ(world.mainScreensMade, 0);
-  EXPECT_EQ(topStep(world)->progress, 1);
+  for (const char* reply : {"no token", "no user id"}) {
+    SCOPED_TRACE(reply);
+    world.driver.advance(2);
+    ASSERT_TRUE(tapMainButton(world));
+    ASSERT_TRUE(world.waitForMessage("登录失败"));
+    EXPECT_FALSE(YQGlobalConfig::userId());
+    EXPECT_EQ(world.mainScreensMade, 0);
+    EXPECT_EQ(topStep(world)->progress, 1);
+  }
 }
 
 TEST_F(ActivationTest, FailedAutomaticCodeLeavesTheResendButtonIdle) {

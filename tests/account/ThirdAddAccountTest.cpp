@@ -114,6 +114,19 @@ TEST_F(ThirdAddAccountTest, WalksThreeStepsWithThePickedAreaAndSignsIn) {
   EXPECT_FALSE(world.logMentions("secret1"));
 }
 
+TEST_F(ThirdAddAccountTest, QuickSecondTapSendsNoSecondCodeAndPushesOnce) {
+  world.service.on("POST", "/sms/v1/codes", FakeAnswer::json({{"result", "ok"}}).after(0.2));
+  open(kQq);
+  ASSERT_TRUE(world.driver.type(stepField(world), "13800000000"));
+  ASSERT_TRUE(tapMainButton(world));
+  ASSERT_TRUE(tapMainButton(world));
+  ASSERT_TRUE(world.waitFor([&] { return topStep(world)->progress == 1; }));
+  world.pause(0.4);
+  world.driver.advance(2);
+  EXPECT_EQ(world.service.requests("POST", "/sms/v1/codes").size(), 1u);
+  EXPECT_EQ(world.nav->viewControllers().size(), 2u);
+}
+
 TEST_F(ThirdAddAccountTest, ShortPasswordIsRefusedLocally) {
   open(kQq);
   walkToPassword("13800000002");

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "DetailFixture.h"
-#include "ShareTestWorld.h"
 #include "content/YQContentActions.h"
 #include "content/YQContentShareSetup.h"
 #include "content/YQDetailHandlerCell.h"
 #include "content/YQDetailLikesCountCell.h"
 #include "content/YQDetailVideoContentCell.h"
-#include "content/YQShareAppView.h"
-#include "content/YQShareContentView.h"
+#include "content/share/YQShareAppView.h"
+#include "content/share/YQShareContentView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/net/ReachabilityMonitor.h"
@@ -18,6 +17,7 @@
 #include "player/DUDurodiVideoPlayer.h"
 #include "records/YQUserModel.h"
 #include "service/YQRequest.h"
+#include "share/ShareTestWorld.h"
 #include "store/YQAttachmentModel.h"
 #include "store/YQOfflineManager.h"
 
