@@ -377,9 +377,11 @@ void YQDetailScreen::sendComment(const std::string& text) {
     comment->to_user_id = currentComment_->user_id;
   }
   if (!commentApi_) commentApi_ = std::make_shared<YQCommentApi>();
-  // The screen stays until its comment is answered, so that the answer is never lost.
-  auto self = std::static_pointer_cast<YQDetailScreen>(shared_from_this());
-  commentApi_->addWithModel(comment, [self, text](std::shared_ptr<YQCommentModel> posted) {
+  // Held weakly: the comment service belongs to the screen, so a strong hold would keep both.
+  auto weak = weakScreen();
+  commentApi_->addWithModel(comment, [weak, text](std::shared_ptr<YQCommentModel> posted) {
+    auto self = weak.lock();
+    if (!self) return;
     if (posted && posted->comment_id) {
       self->comments_.items.insert(self->comments_.items.begin(), std::move(posted));
       const int last = self->tableView()->numberOfSections() - 1;
