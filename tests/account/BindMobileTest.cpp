@@ -17,7 +17,7 @@ using platform::testing::FakeAnswer;
 namespace {
 
 constexpr const char* kBinded = "/account/v1/mobile_binded";
-constexpr const char* kBind = "/account/v1/bind_mobile";
+constexpr const char* kBindMobile = "/account/v1/bind_mobile";
 constexpr const char* kCodes = "/sms/v1/codes";
 
 class BindMobileTest : public ::testing::Test {
@@ -29,7 +29,7 @@ class BindMobileTest : public ::testing::Test {
     s.on("GET", kBinded, FakeAnswer::json({{"binded", "no"}}));
     s.on("GET", "/sms/v1/verify_mobile", FakeAnswer::json({{"status", "yes"}}));
     s.on("POST", kCodes, FakeAnswer::json({{"result", "ok"}}));
-    s.on("POST", kBind, FakeAnswer::json({{"result", "ok"}}));
+    s.on("POST", kBindMobile, FakeAnswer::json({{"result", "ok"}}));
   }
   void storeUser(std::optional<std::string> mobile) {
     auto user = std::make_shared<YQUserModel>();
@@ -167,7 +167,7 @@ TEST_F(BindMobileTest, BindsWithTheCodeAndPickedAreaThenReturnsToTheRoot) {
   ASSERT_TRUE(tapMainButton(world));
   ASSERT_TRUE(world.waitForMessage("绑定成功"));
   platform::NotificationCenter::defaultCenter().removeObserversOf(static_cast<const void*>(this));
-  const auto binds = world.service.requests("POST", kBind);
+  const auto binds = world.service.requests("POST", kBindMobile);
   ASSERT_EQ(binds.size(), 1u);
   EXPECT_EQ(
       binds[0].json(),
@@ -194,7 +194,7 @@ class BindMobileFailureTest : public BindMobileTest,
 TEST_P(BindMobileFailureTest, ShowsItsMessageAndStaysOnTheCodeStep) {
   const auto& c = GetParam();
   storeUser(std::nullopt);
-  world.service.on("POST", kBind, c.answer);
+  world.service.on("POST", kBindMobile, c.answer);
   open();
   walkToCode("13912345678");
   auto second = topStep(world);
