@@ -1,5 +1,5 @@
-// Versions and patches, sharing, provinces and cities, feedback, logs, and the cloud
-// services the sample service does not stand in for.
+// Versions and patches, sharing, provinces and cities, feedback, logs, and the cloud video
+// service the sample service does not stand in for.
 #include "server/Call.h"
 #include "server/ServiceError.h"
 #include "server/ServiceStore.h"
@@ -27,9 +27,9 @@ json shareOf(Call& call, const std::string& id) {
   return required(call, "share", id, "share information");
 }
 
-// Object storage and cloud video are outside services; the sample service offers neither.
+// Cloud video is an outside service the sample service does not offer.
 Answer notOffered(Call&) {
-  throw ServiceError(404, "NotFound", "the sample service offers no cloud storage or cloud video");
+  throw ServiceError(404, "NotFound", "the sample service offers no cloud video");
 }
 }  // namespace
 
@@ -74,7 +74,6 @@ std::vector<Route> commonRoutes() {
          call.list("logInfo");
          return keep(call, "buglog");
        }},
-      {"GET", "/account/v1/aliyunstss/ossv", Token::Required, notOffered},
       {"GET", "/account/v1/signs/qcmvs", Token::Required, notOffered},
       {"GET", "/account/v1/qcapi/wrapper/vod/:name", Token::Required, notOffered},
   };
