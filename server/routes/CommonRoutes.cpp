@@ -1,6 +1,5 @@
-// Versions and patches, sharing, provinces and cities, feedback, logs, the cloud video
-// lookups for the sample's own media, and object storage, which the sample service does not
-// stand in for.
+// Versions and patches, sharing, provinces and cities, feedback, logs, and the cloud video
+// lookups for the sample's own media.
 #include "server/Call.h"
 #include "server/MediaFolder.h"
 #include "server/ServiceCrypto.h"
@@ -28,11 +27,6 @@ Answer keep(Call& call, const std::string& kind) {
 
 json shareOf(Call& call, const std::string& id) {
   return required(call, "share", id, "share information");
-}
-
-// Object storage is an outside service that the sample service does not offer.
-Answer notOffered(Call&) {
-  throw ServiceError(404, "NotFound", "the sample service offers no cloud storage");
 }
 
 // The cloud video service's credentials: a signature of this run, the sample's bucket and
@@ -107,7 +101,6 @@ std::vector<Route> commonRoutes() {
          call.list("logInfo");
          return keep(call, "buglog");
        }},
-      {"GET", "/account/v1/aliyunstss/ossv", Token::Required, notOffered},
       {"GET", "/account/v1/signs/qcmvs", Token::Required, cloudVideoSign},
       {"GET", "/account/v1/qcapi/wrapper/vod/:name", Token::Required, cloudVideoCall},
   };

@@ -144,8 +144,6 @@ TEST_F(CommonServiceTest, SharingFeedbackAndLogsOfASignedInUser) {
   EXPECT_TRUE(ask1<bool>([&](auto done) {
     logs.uploadBugLog(json::array({{{"content", "x"}, {"log_at", "2026-01-01"}}}), done);
   }));
-  // Cloud storage is not stood in for: a clear refusal, not a made-up key.
-  EXPECT_TRUE(ask1<json>([&](auto done) { common.getAliyunOSSSDKInfo(done); }).is_null());
 }
 
 TEST_F(CommonServiceTest, CloudVideoKnowsTheSampleFilesAndRefusesOthers) {
