@@ -8,6 +8,7 @@
 #include "platform/base/MainQueue.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
