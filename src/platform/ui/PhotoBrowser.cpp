@@ -35,6 +35,11 @@ void PhotoBrowser::reloadData() {
 }
 
 void PhotoBrowser::setCurrentPhotoIndex(long index) {
+  // Owners choose the first photo before the browser is shown; loading the photos clamps it.
+  if (!isViewLoaded()) {
+    currentIndex_ = std::max(0L, index);
+    return;
+  }
   currentIndex_ = std::clamp(index, 0L, std::max(0L, numberOfPhotos() - 1));
   if (isViewLoaded()) layoutPages();
   updateTitle();
