@@ -10,6 +10,7 @@
 
 #include "platform/base/MainQueue.h"
 #include "platform/base/Text.h"
+#include "platform/driver/DriverCommands.h"
 #include "platform/driver/ScreenDriver.h"
 #include "platform/media/Microphone.h"
 #include "platform/ui/Application.h"
@@ -20,6 +21,15 @@
 
 namespace {
 platform::ScreenDriver driver() { return platform::ScreenDriver::attached(); }
+
+// Every command, as `help` lists them.
+std::string commandList() {
+  std::string list =
+      "dump, tap WHAT [X Y], swipe left|right|up|down, type TEXT, return, back, alert ACTION, "
+      "wait SECONDS, open-url URL, microphone [WAV]";
+  for (const auto& command : platform::DriverCommands::commands()) list += ", " + command.usage;
+  return list + ", help";
+}
 
 // `tap WHAT` or `tap WHAT X Y` (a point inside it). WHAT is a shown text, an image name, a view
 // name or a link's text, looked for in that order.
@@ -40,9 +50,7 @@ platform::TouchResult tap(platform::ScreenDriver& d, const std::string& argument
     }
   }
   // A title may repeat a button's text: the first view that takes the touch counts.
-  auto views = d.findAll({.text = what});
-  if (views.empty()) views = d.findAll({.image = what});
-  if (views.empty()) views = d.findAll({.name = what});
+  auto views = d.findAllCalled(what);
   if (views.empty() && !point) {
     auto link = d.tapLink(what);
     if (link.delivered) return link;
@@ -174,11 +182,13 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
     ok = platform::Microphone::shared().setInput(
         argument.empty() ? std::nullopt : std::optional<std::filesystem::path>(argument));
     if (!ok) error = "the microphone takes a 16 kHz 16-bit mono WAV file";
+  } else if (auto done = platform::DriverCommands::run(d, command, argument, error)) {
+    ok = *done;
+  } else if (command == "help") {
+    error = "commands: " + commandList();
+    return false;
   } else {
-    error =
-        "unknown command \"" + command +
-        "\" (commands: dump, tap WHAT [X Y], swipe left|right|up|down, type TEXT, return, back, "
-        "alert ACTION, wait SECONDS, open-url URL, microphone [WAV])";
+    error = "unknown command \"" + command + "\" (commands: " + commandList() + ")";
     return false;
   }
   settle();

@@ -10,7 +10,8 @@ class AppDelegate;
 // Runs the application headless for the `syw` program: launches it, lets it settle, prints
 // what is on screen, and in the interactive mode follows one command a line:
 //   tap TEXT [X Y] · type TEXT · return · swipe DIRECTION · back · alert ACTION · wait SECONDS
-//   · open-url URL · dump
+//   · open-url URL · dump · microphone [WAV] · press WHAT · drag WHAT DX DY · delete-row TEXT
+//   · pick FILE · clear · date YYYY-MM-DD · help
 class YQAppLauncher {
  public:
   YQAppLauncher();

@@ -13,6 +13,8 @@
 #include "platform/ui/LinkLabel.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
@@ -109,6 +111,13 @@ std::shared_ptr<View> ScreenDriver::findImage(const std::string& image,
   Query q;
   q.image = image;
   return find(q, within);
+}
+
+std::vector<std::shared_ptr<View>> ScreenDriver::findAllCalled(const std::string& what) {
+  auto views = findAll({.text = what});
+  if (views.empty()) views = findAll({.image = what});
+  if (views.empty()) views = findAll({.name = what});
+  return views;
 }
 
 std::shared_ptr<Window> ScreenDriver::keyWindow() { return Application::shared().keyWindow(); }
@@ -289,6 +298,28 @@ bool ScreenDriver::goBack() {
   if (back && !nav->isNavigationBarHidden()) return static_cast<bool>(tap(back));
   nav->popViewController(true);
   return true;
+}
+
+TouchResult ScreenDriver::deleteRow(const std::string& text) {
+  std::shared_ptr<TableViewCell> cell;
+  for (auto& view : findAll({.text = text})) {
+    for (auto v = view; v && !cell; v = v->superview()) {
+      cell = std::dynamic_pointer_cast<TableViewCell>(v);
+      if (cell && !std::dynamic_pointer_cast<TableView>(cell->superview())) cell = nullptr;
+    }
+    if (cell) break;
+  }
+  if (!cell) return {false, "no table row shows \"" + text + "\"", nullptr};
+  // A finger moves most of the row's width to the left.
+  auto swipe = pan(cell, {-cell->bounds().width() / 2, 0});
+  layout();
+  if (!swipe || !cell->showsDeleteConfirmation()) {
+    return {
+        false,
+        "the row of \"" + text + "\" offers no delete" + (swipe ? "" : " (" + swipe.reason + ")"),
+        nullptr};
+  }
+  return tap(cell->deleteConfirmationButton());
 }
 
 bool ScreenDriver::swipe(const std::shared_ptr<View>& view, PageNavigationDirection direction) {

@@ -56,6 +56,9 @@ class ScreenDriver {
     }
     return nullptr;
   }
+  // The views a person would call `what`: those showing it as text, else as an image's name,
+  // else named so (frontmost first).
+  std::vector<std::shared_ptr<View>> findAllCalled(const std::string& what);
   // The screen the user sees in the key window (inside containers and presentations).
   std::shared_ptr<ViewController> visibleScreen();
   // The alert or action sheet shown on top, if any.
@@ -103,6 +106,9 @@ class ScreenDriver {
   bool answerAlert(const std::string& actionTitle);
   // The back button of the visible navigation stack; false when there is none.
   bool goBack();
+  // Swipes the table row that shows `text` to the left, then taps its delete button; fails
+  // (saying why) when no row shows it or the row offers no delete.
+  TouchResult deleteRow(const std::string& text);
   // Swipes the page container that shows `view` (Forward: to the next page); false when it
   // does not turn. The turn completes on the clock.
   bool swipe(const std::shared_ptr<View>& view, PageNavigationDirection direction);

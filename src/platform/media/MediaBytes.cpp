@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/base/Folders.h"
+#include "platform/base/TemporaryFiles.h"
 
 namespace platform {
 
@@ -20,12 +21,15 @@ MediaBytes::MediaBytes() {
   path_ = Folders::temporary() /
           ("media-" + std::to_string(::getpid()) + "-" + std::to_string(gNextFile++) + ".part");
   fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // In use while the streamed item keeps its bytes here.
+  TemporaryFiles::shared().hold(path_);
 }
 
 MediaBytes::~MediaBytes() {
   if (fd_ >= 0) ::close(fd_);
   std::error_code ignored;
   std::filesystem::remove(path_, ignored);
+  TemporaryFiles::shared().release(path_);
 }
 
 std::int64_t MediaBytes::contiguousFrom(std::int64_t offset) {

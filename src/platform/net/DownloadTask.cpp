@@ -8,6 +8,7 @@
 #include "platform/base/Folders.h"
 #include "platform/base/JsonText.h"
 #include "platform/base/Numbers.h"
+#include "platform/base/TemporaryFiles.h"
 #include "platform/net/CurlEngine.h"
 #include "platform/net/HttpSession.h"
 
@@ -72,10 +73,12 @@ DownloadTask::DownloadTask(std::shared_ptr<HttpSession> session, unsigned long i
     : HttpTask(std::move(session), identifier, Kind::Download, std::move(request), {}),
       completion_(std::move(completion)),
       file_(makeTemporaryFile()) {
+  TemporaryFiles::shared().hold(file_);
   if (!resumeFrom) return;
   // The partial file moves to this task, so the same resume data cannot feed two tasks.
   std::error_code ec;
   std::filesystem::rename(resumeFrom->file, file_, ec);
+  TemporaryFiles::shared().release(resumeFrom->file);
   auto size = ec ? 0 : std::filesystem::file_size(file_, ec);
   if (!ec && resumeFrom->bytes > 0 && static_cast<std::int64_t>(size) >= resumeFrom->bytes) {
     std::filesystem::resize_file(file_, resumeFrom->bytes, ec);
@@ -87,6 +90,15 @@ DownloadTask::DownloadTask(std::shared_ptr<HttpSession> session, unsigned long i
 DownloadTask::~DownloadTask() {
   closeFile();
   if (!resumeData_ && !keepFile_) removeFile();
+  releaseOwnHold();
+}
+
+void DownloadTask::holdFileOfResumeData(const std::string& resumeData) {
+  if (auto point = ResumePoint::parse(resumeData)) TemporaryFiles::shared().hold(point->file);
+}
+
+void DownloadTask::releaseOwnHold() {
+  if (ownHold_.exchange(false)) TemporaryFiles::shared().release(file_);
 }
 
 std::filesystem::path DownloadTask::temporaryFile() const { return file_; }
@@ -108,6 +120,8 @@ std::optional<DownloadTask::ResumePoint> DownloadTask::resumePoint() const {
 
 void DownloadTask::keepFileForLater() {
   std::lock_guard lock(mutex_);
+  // The journal's hold, given back by the task that takes the file over.
+  if (!keepFile_ && !ownHold_.exchange(false)) TemporaryFiles::shared().hold(file_);
   keepFile_ = true;
 }
 
@@ -201,6 +215,7 @@ void DownloadTask::closeFile() {
 void DownloadTask::removeFile() {
   std::error_code ec;
   std::filesystem::remove(file_, ec);
+  releaseOwnHold();
 }
 
 void DownloadTask::startTransfer() {
@@ -259,6 +274,9 @@ void DownloadTask::prepareEnd(std::optional<Error>& error) {
   if (wantResumeData_ && error->code() == Error::kCancelled && request.method == "GET" &&
       written_ > 0) {
     resumeData_ = ResumePoint{request, file_, written_, validator_}.text();
+    // The task's hold on the file passes to the data; the task that takes the file over
+    // gives it back.
+    if (!ownHold_.exchange(false)) TemporaryFiles::shared().hold(file_);
     error->userInfo()[Error::kResumeDataKey] = *resumeData_;
   } else if (!keepFile_) {
     // Gone before anyone hears of the failure.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,8 @@ namespace platform {
 // download holds no connection. A failed download (time-out, lost connection) carries no
 // resume data and leaves no file; the partial file named by resume data lies in the temporary
 // folder until a task takes it over.
+// The temporary file is registered as in use (TemporaryFiles) while the task holds it, and again
+// for as long as resume data (or the background session's journal) names it.
 class DownloadTask : public HttpTask {
  public:
   using DownloadCompletion =
@@ -58,6 +61,9 @@ class DownloadTask : public HttpTask {
 
   // A fresh temporary file for a download.
   static std::filesystem::path makeTemporaryFile();
+  // Registers the partial file that stored resume data names (read back after a restart), so
+  // that clearing the temporary folder keeps it; a task made from the data takes it over.
+  static void holdFileOfResumeData(const std::string& resumeData);
 
  private:
   void addRequestHeaders(HttpHeaders& headers) const override;
@@ -73,6 +79,7 @@ class DownloadTask : public HttpTask {
   bool openFile(bool truncate);
   void closeFile();
   void removeFile();
+  void releaseOwnHold();
 
   DownloadCompletion completion_;
   ResumeDataHandler resumeDataHandler_;
@@ -89,6 +96,7 @@ class DownloadTask : public HttpTask {
   bool restartWanted_ = false;
   bool ended_ = false;
   bool keepFile_ = false;
+  std::atomic<bool> ownHold_{true};
 };
 
 using DownloadTaskPtr = std::shared_ptr<DownloadTask>;

@@ -2,6 +2,9 @@
 
 #include <duktape.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/base/Log.h"
 
 namespace platform {
@@ -24,10 +27,74 @@ duk_ret_t scriptLog(duk_context* ctx) {
   return 0;
 }
 
+constexpr const char* kPlainDataKey =
+    "\xff"
+    "plainData";
+
+// Made when the engine starts, before any script runs, from the built-ins as they are then:
+// the JSON text of a plain-data value (null, true/false, finite numbers, texts, arrays without
+// holes, objects whose prototype is Object.prototype or none), else undefined. A script that
+// replaces a built-in later changes nothing here; whatever the text, the application only
+// parses it as JSON.
+constexpr const char* kPlainDataScript = R"JS(
+(function (isArray, getPrototypeOf, keys, stringify, objectPrototype, finite, maxDepth) {
+  function plain(value, depth) {
+    if (depth > maxDepth) return false;
+    if (value === null) return true;
+    var type = typeof value;
+    if (type === 'string' || type === 'boolean') return true;
+    if (type === 'number') return finite(value);
+    if (type !== 'object') return false;
+    if (isArray(value)) {
+      for (var i = 0; i < value.length; i++) {
+        if (!(i in value) || !plain(value[i], depth + 1)) return false;
+      }
+      return true;
+    }
+    var prototype = getPrototypeOf(value);
+    if (prototype !== objectPrototype && prototype !== null) return false;
+    var names = keys(value);
+    for (var k = 0; k < names.length; k++) {
+      if (!plain(value[names[k]], depth + 1)) return false;
+    }
+    return true;
+  }
+  return function (value) { return plain(value, 0) ? stringify(value) : undefined; };
+})(Array.isArray, Object.getPrototypeOf, Object.keys, JSON.stringify, Object.prototype,
+   isFinite, MAXIMUM_DEPTH)
+)JS";
+
+// The script value at `index` as JSON, or nothing when it is not plain data. The check runs in
+// a protected call: an error thrown on the way (a getter's) refuses the value.
+std::optional<nlohmann::json> plainData(duk_context* ctx, duk_idx_t index) {
+  index = duk_normalize_index(ctx, index);
+  duk_push_global_stash(ctx);
+  duk_get_prop_string(ctx, -1, kPlainDataKey);
+  duk_dup(ctx, index);
+  std::optional<nlohmann::json> value;
+  if (duk_pcall(ctx, 1) == DUK_EXEC_SUCCESS && duk_is_string(ctx, -1)) {
+    auto parsed = nlohmann::json::parse(duk_get_string(ctx, -1), nullptr, false);
+    if (!parsed.is_discarded()) value = std::move(parsed);
+  }
+  duk_pop_2(ctx);
+  return value;
+}
+
 duk_ret_t scriptOpenScreen(duk_context* ctx) {
   const std::string name = duk_safe_to_string(ctx, 0);
   PatchScriptEngine* engine = engineOf(ctx);
-  duk_push_boolean(ctx, engine && engine->openScreen(name));
+  nlohmann::json value = nullptr;
+  if (duk_get_top(ctx) > 1 && !duk_is_undefined(ctx, 1)) {
+    auto data = plainData(ctx, 1);
+    if (!data) {
+      Log::warning("patch script: openScreen(" + name +
+                   ") refused: its value is not plain data (numbers, texts, lists, objects)");
+      duk_push_false(ctx);
+      return 1;
+    }
+    value = std::move(*data);
+  }
+  duk_push_boolean(ctx, engine && engine->openScreen(name, value));
   return 1;
 }
 
@@ -57,9 +124,20 @@ void PatchScriptEngine::start() {
   duk_push_object(context_);
   duk_push_c_function(context_, scriptLog, 1);
   duk_put_prop_string(context_, -2, "log");
-  duk_push_c_function(context_, scriptOpenScreen, 1);
+  duk_push_c_function(context_, scriptOpenScreen, DUK_VARARGS);
   duk_put_prop_string(context_, -2, "openScreen");
   duk_put_global_string(context_, "syw");
+
+  std::string script = kPlainDataScript;
+  script.replace(script.find("MAXIMUM_DEPTH"), 13, std::to_string(kMaximumValueDepth));
+  duk_push_global_stash(context_);
+  if (duk_peval_lstring(context_, script.data(), script.size()) == 0) {
+    duk_put_prop_string(context_, -2, kPlainDataKey);
+  } else {
+    Log::error(std::string("patch script engine: ") + duk_safe_to_string(context_, -1));
+    duk_pop(context_);
+  }
+  duk_pop(context_);
 }
 
 bool PatchScriptEngine::evaluate(const std::string& script) {
@@ -83,15 +161,25 @@ void PatchScriptEngine::registerScreen(const std::string& name, ScreenOpener ope
   screens_[name] = std::move(open);
 }
 
+void PatchScriptEngine::registerScreen(const std::string& name, std::function<void()> open) {
+  if (!open) {
+    screens_[name] = nullptr;
+    return;
+  }
+  screens_[name] = [open = std::move(open)](const nlohmann::json&) { open(); };
+}
+
 void PatchScriptEngine::unregisterScreen(const std::string& name) { screens_.erase(name); }
 
-bool PatchScriptEngine::openScreen(const std::string& name) {
+bool PatchScriptEngine::openScreen(const std::string& name, const nlohmann::json& value) {
   auto it = screens_.find(name);
   if (it == screens_.end() || !it->second) {
     Log::warning("patch script: no screen named " + name);
     return false;
   }
-  it->second();
+  // A copy: the opener may register or unregister screens.
+  auto open = it->second;
+  open(value);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 
 struct duk_hthread;
@@ -11,12 +12,19 @@ namespace platform {
 // Evaluates patch scripts (JavaScript, on Duktape). A script sees only a small allow-list of
 // bindings, all under the global object `syw`:
 //   syw.log(text)            writes a log line
-//   syw.openScreen(name)     opens a screen registered under `name`; false when none is
+//   syw.openScreen(name[, value])
+//                            opens a screen registered under `name`, handing it `value`: plain
+//                            data (numbers, texts, true/false, null, lists and objects of
+//                            them); false, with a log line, when no screen has that name or
+//                            the value is anything else (a function, a date, a cycle, ...)
 // Nothing else of the application, the file system or the network is reachable from a script.
 // Main thread only.
 class PatchScriptEngine {
  public:
-  using ScreenOpener = std::function<void()>;
+  // Given the script's value as JSON (null when the script gave none).
+  using ScreenOpener = std::function<void(const nlohmann::json& value)>;
+  // The value's deepest nesting that a script may hand over.
+  static constexpr int kMaximumValueDepth = 32;
 
   static PatchScriptEngine& shared();
   PatchScriptEngine();
@@ -34,8 +42,10 @@ class PatchScriptEngine {
 
   // Screens a script may open by name.
   void registerScreen(const std::string& name, ScreenOpener open);
+  // For screens that take no value (a value given is ignored).
+  void registerScreen(const std::string& name, std::function<void()> open);
   void unregisterScreen(const std::string& name);
-  bool openScreen(const std::string& name);
+  bool openScreen(const std::string& name, const nlohmann::json& value = nullptr);
 
  private:
   duk_hthread* context_ = nullptr;

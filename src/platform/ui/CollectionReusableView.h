@@ -15,7 +15,8 @@ class CollectionReusableView : public View {
   void setReuseIdentifier(std::string identifier) { reuseIdentifier_ = std::move(identifier); }
   // Runs when the collection hands this view out again.
   virtual void prepareForReuse() {}
-  // The attributes the view was placed with (frame, alpha and hidden are already applied).
+  // The attributes the view was placed with (frame, alpha, hidden, the 3-D transform and the
+  // z index as the layer's depth are already applied).
   virtual void applyLayoutAttributes(const CollectionViewLayoutAttributes& attributes) {
     attributes_ = attributes;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/Log.h"
+#include "platform/ui/Layer.h"
 
 namespace platform {
 
@@ -164,6 +165,8 @@ void CollectionView::layoutContent() {
     view->setFrame(a.frame);
     view->setAlpha(a.alpha);
     view->setHidden(a.hidden);
+    view->layer().setTransform3D(a.transform3D);
+    view->layer().setZPosition(a.zIndex);
     view->applyLayoutAttributes(a);
     if (fresh) {
       elements_[key] = view;
@@ -230,6 +233,9 @@ void CollectionView::recycle(Key key) {
   auto view = it->second;
   elements_.erase(it);
   view->removeFromSuperview();
+  // A reused view starts flat, whatever its last place was.
+  view->layer().setTransform3D({});
+  view->layer().setZPosition(0);
   const auto& [category, kind, path] = key;
   switch (category) {
     case CollectionElementCategory::Cell:

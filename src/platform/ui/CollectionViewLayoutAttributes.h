@@ -4,6 +4,7 @@
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/Transform3D.h"
 
 namespace platform {
 
@@ -18,18 +19,22 @@ struct CollectionViewLayoutAttributes {
   double alpha = 1;
   int zIndex = 0;
   bool hidden = false;
+  // Applied to the element's layer with the z index as its depth.
+  Transform3D transform3D;
 
   static CollectionViewLayoutAttributes forCell(const IndexPath& indexPath) {
-    return {indexPath, CollectionElementCategory::Cell, {}, {}, 1, 0, false};
+    return {indexPath, CollectionElementCategory::Cell, {}, {}, 1, 0, false, {}};
   }
   static CollectionViewLayoutAttributes forSupplementaryView(std::string kind,
                                                              const IndexPath& indexPath) {
-    return {indexPath, CollectionElementCategory::SupplementaryView, std::move(kind), {}, 1, 0,
-            false};
+    return {
+        indexPath, CollectionElementCategory::SupplementaryView, std::move(kind), {}, 1, 0, false,
+        {}};
   }
   static CollectionViewLayoutAttributes forDecorationView(std::string kind,
                                                           const IndexPath& indexPath) {
-    return {indexPath, CollectionElementCategory::DecorationView, std::move(kind), {}, 1, 0, false};
+    return {indexPath, CollectionElementCategory::DecorationView, std::move(kind), {}, 1, 0, false,
+            {}};
   }
   Point center() const { return frame.center(); }
   Size size() const { return frame.size; }

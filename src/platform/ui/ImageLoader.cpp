@@ -84,13 +84,28 @@ void ImageLoader::setImage(const std::shared_ptr<ImageView>& view,
 void ImageLoader::setImage(const std::shared_ptr<Button>& button,
                            const std::optional<std::string>& url, unsigned state,
                            ImagePtr placeholder, Completion completion) {
+  loadIntoButton(button, url, state, std::move(placeholder), std::move(completion),
+                 &Button::setImage);
+}
+
+void ImageLoader::setBackgroundImage(const std::shared_ptr<Button>& button,
+                                     const std::optional<std::string>& url, unsigned state,
+                                     ImagePtr placeholder, Completion completion) {
+  loadIntoButton(button, url, state, std::move(placeholder), std::move(completion),
+                 &Button::setBackgroundImage);
+}
+
+void ImageLoader::loadIntoButton(const std::shared_ptr<Button>& button,
+                                 const std::optional<std::string>& url, unsigned state,
+                                 ImagePtr placeholder, Completion completion,
+                                 void (Button::*set)(ImagePtr, unsigned)) {
   if (!button) return;
-  button->setImage(placeholder, state);
+  ((*button).*set)(std::move(placeholder), state);
   std::weak_ptr<Button> weak = button;
   load(
       button.get(), url,
-      [weak, state](ImagePtr image) {
-        if (auto b = weak.lock()) b->setImage(image, state);
+      [weak, state, set](ImagePtr image) {
+        if (auto b = weak.lock()) ((*b).*set)(std::move(image), state);
       },
       nullptr, std::move(completion));
 }

@@ -42,6 +42,11 @@ class ImageLoader {
   // The image of a button for a control state.
   void setImage(const std::shared_ptr<Button>& button, const std::optional<std::string>& url,
                 unsigned state, ImagePtr placeholder = nullptr, Completion completion = nullptr);
+  // The background image of a button for a control state. A button has one load at a time:
+  // a new address for its image or its background cancels the earlier load.
+  void setBackgroundImage(const std::shared_ptr<Button>& button,
+                          const std::optional<std::string>& url, unsigned state,
+                          ImagePtr placeholder = nullptr, Completion completion = nullptr);
   // Loads without a view (the caches are filled as for a view).
   void loadImage(const std::string& url, Progress progress, Completion completion);
   void cancel(const View& view);
@@ -76,6 +81,9 @@ class ImageLoader {
     std::shared_ptr<HttpTask> task;
   };
   using Apply = std::function<void(ImagePtr)>;
+  void loadIntoButton(const std::shared_ptr<Button>& button, const std::optional<std::string>& url,
+                      unsigned state, ImagePtr placeholder, Completion completion,
+                      void (Button::*set)(ImagePtr, unsigned));
 
   ImageLoader() = default;
   void load(const View* owner, const std::optional<std::string>& url, Apply apply,

@@ -10,6 +10,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/LayerAnimation.h"
+#include "platform/ui/Transform3D.h"
 
 namespace platform {
 
@@ -108,6 +109,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
   void setTransform(const Transform& transform) { transform_ = transform; }
   double zPosition() const { return zPosition_; }
   void setZPosition(double z) { zPosition_ = z; }
+  // Scales, tilts and perspective in depth (carousel cards); kept beside the flat transform.
+  const Transform3D& transform3D() const { return transform3D_; }
+  void setTransform3D(const Transform3D& transform) { transform3D_ = transform; }
 
   // Adds `animation` under `key`, replacing (and stopping) one already there.
   void addAnimation(const LayerAnimationPtr& animation, const std::string& key);
@@ -138,6 +142,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   std::optional<RoundedCornerMask> mask_;
   Transform transform_;
   double zPosition_ = 0;
+  Transform3D transform3D_;
   std::vector<Running> animations_;
   std::shared_ptr<Layer> maskLayer_;
   Rect frame_;

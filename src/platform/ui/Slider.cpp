@@ -18,6 +18,26 @@ void Slider::setMaximumValue(double maximum) {
   setValue(value_);
 }
 
+bool Slider::beginTracking(Point point) {
+  trackingStart_ = point;
+  valueAtStart_ = value_;
+  return true;
+}
+
+bool Slider::continueTracking(Point point) {
+  double width = bounds().size.width;
+  if (width <= 0) return true;
+  double before = value_;
+  setValue(valueAtStart_ + (point.x - trackingStart_.x) / width * (maximum_ - minimum_));
+  if (continuous_ && value_ != before) sendActions(ControlEventValueChanged);
+  return true;
+}
+
+void Slider::endTracking(Point) {
+  // A slider that is not continuous tells its value once, when the finger lifts.
+  if (!continuous_ && value_ != valueAtStart_) sendActions(ControlEventValueChanged);
+}
+
 void Slider::setThumbImage(ImagePtr image, unsigned state) { thumbs_[state] = std::move(image); }
 
 ImagePtr Slider::thumbImage(unsigned state) const {

@@ -34,7 +34,15 @@ class Slider : public Control {
   Size intrinsicContentSize() const override { return {kNoIntrinsicMetric, 31}; }
   void describe(std::vector<std::string>& facts) const override;
 
+ protected:
+  // A finger on the slider moves the value by the distance it travels along the track.
+  bool beginTracking(Point point) override;
+  bool continueTracking(Point point) override;
+  void endTracking(Point point) override;
+
  private:
+  Point trackingStart_;
+  double valueAtStart_ = 0;
   double value_ = 0;
   double minimum_ = 0;
   double maximum_ = 1;

@@ -328,7 +328,7 @@ TableViewCellPtr TableView::makeCell(const IndexPath& indexPath) {
   cells_[indexPath] = cell;
   cell->setFrame(
       {0, rowTop(indexPath), bounds().width(), sections_[indexPath.section].rows[indexPath.item]});
-  if (cell->superview().get() != this) insertSubview(cell, 0);
+  if (cell->superview().get() != this) insertSubview(cell, backgroundView_ ? 1 : 0);
   applyState(*cell, indexPath);
   if (auto delegate = delegate_.lock()) delegate->willDisplayCell(*this, *cell, indexPath);
   return cell;
@@ -354,6 +354,7 @@ void TableView::recycle(IndexPath indexPath) {
   if (it == cells_.end()) return;
   auto cell = it->second;
   cells_.erase(it);
+  cell->setShowsDeleteConfirmation(false);
   cell->removeFromSuperview();
   if (auto delegate = delegate_.lock()) delegate->didEndDisplayingCell(*this, *cell, indexPath);
   cell->setSelected(false, false);
@@ -560,7 +561,15 @@ void TableView::layoutSectionIndex() {
   if (subviews().back() != indexView_) bringSubviewToFront(indexView_);
 }
 
+void TableView::setBackgroundView(ViewPtr view) {
+  if (backgroundView_) backgroundView_->removeFromSuperview();
+  backgroundView_ = std::move(view);
+  if (backgroundView_) insertSubview(backgroundView_, 0);
+  setNeedsLayout();
+}
+
 void TableView::layoutContent() {
+  if (backgroundView_) backgroundView_->setFrame(bounds());
   layoutRows();
   layoutTableHeaderFooter();
   layoutSupplementary(visibleArea());
@@ -571,6 +580,7 @@ void TableView::layoutContent() {
 
 void TableView::reloadData() {
   auto keep = shared_from_this();
+  hideDeleteConfirmation();
   recycleAll();
   selected_.clear();
   needsReload_ = true;
@@ -833,6 +843,7 @@ void TableView::cellWasTapped(TableViewCell& cell) {
 void TableView::setEditing(bool editing, bool animated) {
   if (editing_ == editing) return;
   editing_ = editing;
+  hideDeleteConfirmation();
   for (auto& path : indexPathsForSelectedRows()) setRowSelected(path, false, animated);
   for (auto& [path, cell] : cells_) cell->setEditing(editing, animated);
   setNeedsLayout();
@@ -851,6 +862,42 @@ bool TableView::commitEditingByUser(const IndexPath& indexPath) {
   if (chosen == TableViewCellEditingStyle::None) return false;
   source->commitEditingStyle(*this, chosen, indexPath);
   return true;
+}
+
+bool TableView::canSwipeToDelete(const TableViewCell& cell) {
+  auto path = indexPathForCell(cell);
+  auto source = dataSource_.lock();
+  if (!path || !source || editing_ || !source->supportsSwipeToDelete(*this) ||
+      !source->canEditRowAtIndexPath(*this, *path)) {
+    return false;
+  }
+  auto delegate = delegate_.lock();
+  auto style = delegate ? delegate->editingStyleForRowAtIndexPath(*this, *path) : std::nullopt;
+  return !style || *style == TableViewCellEditingStyle::Delete;
+}
+
+void TableView::showDeleteConfirmation(TableViewCell& cell) {
+  if (!canSwipeToDelete(cell)) return;
+  hideDeleteConfirmation();
+  cell.setShowsDeleteConfirmation(true);
+  confirmingDelete_ = std::static_pointer_cast<TableViewCell>(cell.shared_from_this());
+}
+
+void TableView::hideDeleteConfirmation() {
+  if (auto cell = confirmingDelete_.lock()) cell->setShowsDeleteConfirmation(false);
+  confirmingDelete_.reset();
+}
+
+std::optional<IndexPath> TableView::indexPathForDeleteConfirmation() {
+  auto cell = confirmingDelete_.lock();
+  return cell && cell->showsDeleteConfirmation() ? indexPathForCell(*cell) : std::nullopt;
+}
+
+void TableView::deleteConfirmed(TableViewCell& cell) {
+  auto keep = shared_from_this();
+  auto path = indexPathForCell(cell);
+  hideDeleteConfirmation();
+  if (path) commitEditingByUser(*path);
 }
 
 void TableView::describe(std::vector<std::string>& facts) const {

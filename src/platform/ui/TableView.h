@@ -38,6 +38,9 @@ class TableViewDataSource {
   }
   virtual bool canEditRowAtIndexPath(TableView&, const IndexPath&) { return true; }
   virtual void commitEditingStyle(TableView&, TableViewCellEditingStyle, const IndexPath&) {}
+  // Whether a swipe on an editable row offers its delete button. A data source that commits
+  // deletes says yes (on the phone, implementing the commit is what offers the swipe).
+  virtual bool supportsSwipeToDelete(TableView&) { return false; }
 };
 
 // What a table asks and tells about its rows. An absent answer means the table's own value.
@@ -105,6 +108,9 @@ class TableView : public ScrollView {
   void setSectionHeaderHeight(double height);
   double sectionFooterHeight() const { return sectionFooterHeight_; }
   void setSectionFooterHeight(double height);
+  // Lies under the rows and fills the table's visible area.
+  const ViewPtr& backgroundView() const { return backgroundView_; }
+  void setBackgroundView(ViewPtr view);
   // The table's header and footer keep their own height; their width is the table's.
   const ViewPtr& tableHeaderView() const { return tableHeaderView_; }
   void setTableHeaderView(ViewPtr view);
@@ -206,6 +212,16 @@ class TableView : public ScrollView {
   // commits it when it lets the row be edited. False when the row cannot be edited.
   bool commitEditingByUser(const IndexPath& indexPath);
 
+  // ---- Swipe to delete: a swipe to the left on a row shows its delete button (one row at a
+  // time); a tap on the button commits the delete through the data source, which may refuse
+  // by keeping the row. Editing and reloading hide the button; a row that scrolls out loses it.
+  bool canSwipeToDelete(const TableViewCell& cell);
+  void showDeleteConfirmation(TableViewCell& cell);
+  void hideDeleteConfirmation();
+  std::optional<IndexPath> indexPathForDeleteConfirmation();
+  // The cell's delete button was tapped.
+  void deleteConfirmed(TableViewCell& cell);
+
   // ---- For cells and the section index
   void cellWasTapped(TableViewCell& cell);
   // Scrolls to the section of the index entry at `index` (a tap on the section index).
@@ -260,8 +276,10 @@ class TableView : public ScrollView {
   double estimatedRowHeight_ = TableViewCell::kDefaultHeight;
   double sectionHeaderHeight_ = kAutomaticDimension;
   double sectionFooterHeight_ = kAutomaticDimension;
+  ViewPtr backgroundView_;
   ViewPtr tableHeaderView_;
   ViewPtr tableFooterView_;
+  std::weak_ptr<TableViewCell> confirmingDelete_;
   TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
   std::optional<Color> separatorColor_;
   std::optional<Color> sectionIndexColor_;

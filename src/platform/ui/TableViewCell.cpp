@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -48,6 +49,56 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
   addGestureRecognizer(std::make_shared<TapGestureRecognizer>([](GestureRecognizer& g) {
     if (auto* self = dynamic_cast<TableViewCell*>(g.view().get())) self->tapped();
   }));
+  // A sideways swipe shows (to the left) or hides (to the right) the delete button; any other
+  // drag goes on to the table.
+  auto swipe = std::make_shared<PanGestureRecognizer>([](GestureRecognizer& g) {
+    auto* self = dynamic_cast<TableViewCell*>(g.view().get());
+    if (self && g.state() == GestureState::Ended)
+      self->swiped(static_cast<PanGestureRecognizer&>(g).translationInView(nullptr));
+  });
+  swipe->setShouldBegin([](const PanGestureRecognizer& g, Point translation) {
+    auto* self = dynamic_cast<TableViewCell*>(g.view().get());
+    return self && self->takesSwipe(translation);
+  });
+  addGestureRecognizer(swipe);
+}
+
+bool TableViewCell::takesSwipe(Point translation) const {
+  if (std::abs(translation.x) <= std::abs(translation.y)) return false;
+  if (translation.x > 0) return showsDeleteConfirmation();
+  auto* table = dynamic_cast<TableView*>(superview().get());
+  return table && table->canSwipeToDelete(*this);
+}
+
+void TableViewCell::swiped(Point translation) {
+  auto* table = dynamic_cast<TableView*>(superview().get());
+  if (!table) return;
+  if (translation.x < 0) {
+    table->showDeleteConfirmation(*this);
+  } else {
+    table->hideDeleteConfirmation();
+  }
+}
+
+void TableViewCell::setShowsDeleteConfirmation(bool shows) {
+  if (shows == showsDeleteConfirmation()) return;
+  if (!shows) {
+    deleteButton_->removeFromSuperview();
+    deleteButton_ = nullptr;
+  } else {
+    deleteButton_ = std::make_shared<Button>();
+    deleteButton_->setTitle(kDeleteConfirmationTitle);
+    deleteButton_->setTitleColor(Color::white());
+    deleteButton_->setBackgroundColor(Color::rgb(255, 59, 48));
+    deleteButton_->addTarget(
+        [this](Control&) {
+          if (auto* table = dynamic_cast<TableView*>(superview().get()))
+            table->deleteConfirmed(*this);
+        },
+        ControlEventTouchUpInside);
+    addSubview(deleteButton_);
+  }
+  setNeedsLayout();
 }
 
 const std::shared_ptr<Label>& TableViewCell::textLabel() {
@@ -136,7 +187,9 @@ Rect TableViewCell::contentFrameForWidth(double width) const {
       right = kAccessoryWidth;
     }
   }
-  return {left, 0, std::max(0.0, width - left - right), bounds().height()};
+  // The delete button pushes the content aside.
+  if (deleteButton_) left -= kDeleteConfirmationWidth;
+  return {left, 0, std::max(0.0, width - std::max(left, 0.0) - right), bounds().height()};
 }
 
 Size TableViewCell::sizeThatFits(Size size) const {
@@ -161,6 +214,10 @@ void TableViewCell::layoutSubviews() {
     accessoryView_->setFrame({b.width() - kMargin - a.width(),
                               std::round((b.height() - a.height()) / 2), a.width(), a.height()});
     accessoryView_->setHidden(editing_);
+  }
+  if (deleteButton_) {
+    deleteButton_->setFrame(
+        {b.width() - kDeleteConfirmationWidth, 0, kDeleteConfirmationWidth, b.height()});
   }
   layoutStandardViews();
 }
@@ -217,6 +274,7 @@ void TableViewCell::describe(std::vector<std::string>& facts) const {
   if (!reuseIdentifier_.empty()) facts.push_back("reuse=" + reuseIdentifier_);
   if (selected_) facts.push_back("selected");
   if (editing_) facts.push_back("editing");
+  if (deleteButton_) facts.push_back("delete-confirmation");
   if (accessoryType_ != TableViewCellAccessoryType::None && !accessoryView_) {
     facts.push_back(std::string("accessory=") + accessoryName(accessoryType_));
   }

@@ -8,6 +8,7 @@
 
 namespace platform {
 
+class Button;
 class ImageView;
 class Label;
 
@@ -34,6 +35,9 @@ class TableViewCell : public View {
   static constexpr double kEditingIndent = 38;
   static constexpr double kMargin = 15;
   static constexpr double kDefaultHeight = 44;
+  // The delete button that a swipe to the left shows at the row's right edge.
+  static constexpr const char* kDeleteConfirmationTitle = "删除";
+  static constexpr double kDeleteConfirmationWidth = 74;
 
   explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default,
                          std::string reuseIdentifier = {});
@@ -72,6 +76,11 @@ class TableViewCell : public View {
   // Runs when the table hands this cell out again, before the data source fills it.
   virtual void prepareForReuse() {}
 
+  // The delete button while a swipe shows it (its table shows and hides it).
+  const std::shared_ptr<Button>& deleteConfirmationButton() const { return deleteButton_; }
+  bool showsDeleteConfirmation() const { return deleteButton_ != nullptr; }
+  void setShowsDeleteConfirmation(bool shows);
+
   // The content view's frame for a cell of this width (accessory and editing control aside).
   Rect contentFrameForWidth(double width) const;
   // Standard styles: the labels' heights with margins, at least kDefaultHeight.
@@ -81,6 +90,8 @@ class TableViewCell : public View {
 
  private:
   void tapped();
+  void swiped(Point translation);
+  bool takesSwipe(Point translation) const;
   void layoutStandardViews();
 
   TableViewCellStyle style_;
@@ -94,6 +105,7 @@ class TableViewCell : public View {
   TableViewCellSelectionStyle selectionStyle_ = TableViewCellSelectionStyle::Default;
   ViewPtr backgroundView_;
   ViewPtr selectedBackgroundView_;
+  std::shared_ptr<Button> deleteButton_;
   EdgeInsets separatorInset_{0, 15, 0, 0};
   bool indentWhileEditing_ = true;
   bool selected_ = false;

@@ -600,6 +600,8 @@ void View::describe(std::vector<std::string>& facts) const {
                     (layer_->borderColor() ? " " + layer_->borderColor()->hex() : ""));
   }
   if (!transform().isIdentity()) facts.push_back("transform=" + platform::describe(transform()));
+  if (!layer_->transform3D().isIdentity())
+    facts.push_back("transform3D=" + platform::describe(layer_->transform3D()));
   if (layer_->zPosition() != 0) facts.push_back("z=" + formatNumber(layer_->zPosition()));
   if (layer_->mask()) facts.push_back("masked-corners=" + std::to_string(layer_->mask()->corners));
   if (layer_->maskLayer() || maskView_) facts.push_back("masked");

@@ -7,6 +7,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ClassName.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/LayerAnimation.h"
 #include "platform/ui/LayoutGuide.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -140,10 +142,30 @@ void ViewController::present(const Ptr& screen, bool animated, std::function<voi
     presenter->finishPresentation(screen, window, covers, std::move(completion));
   };
   if (animated) {
+    screen->animateTransition(window->bounds(), true);
     MainQueue::shared().after(kTransitionDuration, std::move(finish));
   } else {
     finish();
   }
+}
+
+void ViewController::animateTransition(const Rect& windowBounds, bool appearing) {
+  if (!isViewLoaded()) return;
+  std::shared_ptr<LayerAnimation> animation;
+  double shown = 0, gone = 0;
+  if (transitionStyle_ == ModalTransitionStyle::CrossDissolve) {
+    animation = LayerAnimation::basic("opacity");
+    shown = 1;
+  } else {
+    // The view's middle, on screen and just below the bottom edge.
+    animation = LayerAnimation::basic("position.y");
+    shown = view_->frame().midY();
+    gone = shown + windowBounds.height();
+  }
+  animation->fromValue = appearing ? gone : shown;
+  animation->toValue = appearing ? shown : gone;
+  animation->duration = kTransitionDuration;
+  view_->layer().addAnimation(animation, kTransitionAnimationKey);
 }
 
 void ViewController::finishPresentation(const Ptr& screen, const std::shared_ptr<Window>&,
@@ -199,6 +221,7 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
     if (completion) completion();
   };
   if (animated) {
+    if (window) target->animateTransition(window->bounds(), false);
     MainQueue::shared().after(kTransitionDuration, finish);
   } else {
     finish();

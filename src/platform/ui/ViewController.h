@@ -19,6 +19,9 @@ class TabBarController;
 class TabBarItem;
 
 enum class ModalPresentationStyle { FullScreen, OverFullScreen };
+// How an animated presentation brings the screen in (and its dismissal takes it out): from the
+// bottom edge, or by fading.
+enum class ModalTransitionStyle { CoverVertical, CrossDissolve };
 
 // A screen: it makes its view on first use (loadView, then viewDidLoad) and is told when it
 // appears and disappears (pushed, popped, presented, dismissed, selected in a tab, made or
@@ -89,6 +92,11 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   Ptr presentedViewController() const;
   ModalPresentationStyle modalPresentationStyle() const { return presentationStyle_; }
   void setModalPresentationStyle(ModalPresentationStyle style) { presentationStyle_ = style; }
+  // The presented screen's view runs the transition as a layer animation under the key
+  // kTransitionAnimationKey ("position.y" or "opacity"), on the main queue's clock.
+  static constexpr const char* kTransitionAnimationKey = "transition";
+  ModalTransitionStyle modalTransitionStyle() const { return transitionStyle_; }
+  void setModalTransitionStyle(ModalTransitionStyle style) { transitionStyle_ = style; }
 
   // ---- Layout guides: the bars above and below the content.
   const std::shared_ptr<LayoutGuide>& topLayoutGuide();
@@ -132,6 +140,8 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
  private:
   void finishPresentation(const Ptr& screen, const std::shared_ptr<Window>& window, bool covers,
                           std::function<void()> completion);
+  // Starts the view's transition animation for an animated presentation or dismissal.
+  void animateTransition(const Rect& windowBounds, bool appearing);
 
   ViewPtr view_;
   std::optional<std::string> title_;
@@ -145,6 +155,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // What this screen asked a container above it to present.
   std::weak_ptr<ViewController> presentedOnRequest_;
   ModalPresentationStyle presentationStyle_ = ModalPresentationStyle::FullScreen;
+  ModalTransitionStyle transitionStyle_ = ModalTransitionStyle::CoverVertical;
   std::shared_ptr<LayoutGuide> topGuide_;
   std::shared_ptr<LayoutGuide> bottomGuide_;
   Appearance appearance_ = Appearance::Disappeared;

@@ -33,12 +33,15 @@ const platform::ViewPtr& FCKPhotoView::fckBackView() {
 
 const platform::ScrollViewPtr& FCKPhotoView::fckScrollView() {
   if (!scrollView_) {
-    scrollView_ = std::make_shared<platform::ScrollView>();
-    scrollView_->setPagingEnabled(true);
-    scrollView_->setShowsHorizontalScrollIndicator(false);
-    scrollView_->setShowsVerticalScrollIndicator(false);
+    auto pager = std::make_shared<platform::PagedScrollView>();
+    pager->setPageGap(kPageGap);
+    scrollView_ = pager;
   }
   return scrollView_;
+}
+
+platform::PagedScrollView& FCKPhotoView::pager() {
+  return static_cast<platform::PagedScrollView&>(*fckScrollView());
 }
 
 const std::shared_ptr<platform::PageControl>& FCKPhotoView::pageControl() {
@@ -83,45 +86,31 @@ void FCKPhotoView::showWithImageIndex(long index) {
   layoutPages(count);
 
   if (index < 0 || index >= count) index = 0;
-  double pageWidth = fckScrollView()->frame().width();
-  fckScrollView()->setContentOffset({static_cast<double>(index) * pageWidth, 0});
+  pager().scrollToPage(index);
   pageControl()->setCurrentPage(static_cast<int>(index));
 }
 
 void FCKPhotoView::layoutPages(long count) {
-  double width = bounds().width();
-  double height = bounds().height();
-  auto scroll = fckScrollView();
-  scroll->setFrame(Rect{-kPageGap / 2, 0, width + kPageGap, height}.integral());
-  double pageWidth = scroll->frame().width();
-  double pageHeight = scroll->frame().height();
-  pageControl()->setFrame({0, height - 44, width, 24});
+  pager().placeOver(bounds());
+  pageControl()->setFrame({0, bounds().height() - 44, bounds().width(), 24});
 
-  for (auto& page : pageViews_) page->removeFromSuperview();
   pageViews_.clear();
   for (long i = 0; i < count; ++i) {
     auto page = FCKImagePageView::make();
-    page->setFrame(
-        Rect{static_cast<double>(i) * pageWidth + kPageGap / 2, 0, pageWidth - kPageGap, pageHeight}
-            .integral());
     page->setPageIndex(i);
     page->setThumbPhoto(_thumbPhotoForIndex(i));
     page->setPhoto(_photoForIndex(i));
-    scroll->addSubview(page);
     pageViews_.push_back(page);
-    page->displayImage();
   }
-  scroll->setContentSize({pageWidth * static_cast<double>(count), pageHeight});
+  pager().setPages(std::vector<platform::ViewPtr>(pageViews_.begin(), pageViews_.end()));
+  for (auto& page : pageViews_) page->displayImage();
   pageControl()->setNumberOfPages(static_cast<int>(count));
 }
 
 void FCKPhotoView::scrollViewDidScroll(platform::ScrollView& scrollView) {
-  if (pageViews_.empty()) return;
-  Rect visible = scrollView.bounds();
-  if (visible.width() <= 0) return;
-  long page = static_cast<long>(std::floor(visible.midX() / visible.width()));
-  page = std::clamp(page, 0L, static_cast<long>(pageViews_.size()) - 1);
-  pageControl()->setCurrentPage(static_cast<int>(page));
+  if (&scrollView != scrollView_.get() || pageViews_.empty() || scrollView.bounds().width() <= 0)
+    return;
+  pageControl()->setCurrentPage(static_cast<int>(pager().currentPage()));
 }
 
 void FCKPhotoView::dismiss() {

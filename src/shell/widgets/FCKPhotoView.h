@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/PageControl.h"
+#include "platform/ui/PagedScrollView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -46,6 +47,7 @@ class FCKPhotoView : public platform::View, public platform::ScrollViewDelegate 
   FCKPhotoPtr _photoForIndex(long index);
   FCKPhotoPtr _thumbPhotoForIndex(long index);
   void layoutPages(long count);
+  platform::PagedScrollView& pager();
 
   std::weak_ptr<FCKPhotoViewDelegate> delegate_;
   platform::WindowPtr window_;

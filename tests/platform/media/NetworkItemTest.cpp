@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "platform/base/MainQueue.h"
+#include "platform/base/TemporaryFiles.h"
+#include "platform/media/MediaBytes.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/Player.h"
 #include "platform/testing/FakeService.h"
@@ -38,6 +40,18 @@ class NetworkItemTest : public ::testing::Test {
   MainQueue& queue = MainQueue::shared();
   std::string mp3;
 };
+
+TEST_F(NetworkItemTest, StreamedBytesAreAFileInUseUntilTheyGo) {
+  auto bytes = std::make_unique<platform::MediaBytes>();
+  const auto file = bytes->path();
+  ASSERT_TRUE(bytes->append("abc"));
+  EXPECT_TRUE(platform::TemporaryFiles::shared().isInUse(file));
+  platform::TemporaryFiles::shared().removeItemsNotInUse(file.parent_path());
+  EXPECT_TRUE(std::filesystem::exists(file));
+  bytes = nullptr;
+  EXPECT_FALSE(platform::TemporaryFiles::shared().isInUse(file));
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
 
 TEST_F(NetworkItemTest, AWholeFileStreamsToReadyAtItsRealLength) {
   service.serveFile("/audio/tone.mp3", mp3, FakeService::FileOptions().withType("audio/mpeg"));

@@ -2,6 +2,7 @@
 
 #include "NetTestSupport.h"
 #include "platform/base/Folders.h"
+#include "platform/base/TemporaryFiles.h"
 #include "platform/net/DownloadTask.h"
 #include "platform/testing/FakeService.h"
 #include "platform/testing/TestHome.h"
@@ -222,6 +223,66 @@ TEST_F(DownloadTest, CancelledSuspendedDownloadStillProducesResumeData) {
   ASSERT_TRUE(point);
   EXPECT_EQ(point->bytes, 50000);
   EXPECT_EQ(std::filesystem::file_size(point->file), 50000u);
+}
+
+TEST_F(DownloadTest, ClearingTheTemporaryFolderKeepsTheFilesOfPausedDownloads) {
+  auto& files = platform::TemporaryFiles::shared();
+  const auto folder = platform::Folders::temporary();
+  const std::string content = nettest::binaryContent(400000);
+  serveStallingFile("/kept", content, FakeService::FileOptions().withETag("\"k\""), 60000);
+  platform::DownloadTaskPtr task;
+  auto finished = start(task, HttpRequest(service.url("/kept")));
+  ASSERT_TRUE(nettest::waitFor([&] { return task->totalBytesWritten() >= 60000; }));
+  task->suspend();
+  const auto partial = task->temporaryFile();
+  EXPECT_TRUE(files.isInUse(partial));
+  { std::ofstream(folder / "left-over.tmp") << "old"; }
+  EXPECT_EQ(files.removeItemsNotInUse(folder), 1u);
+  EXPECT_TRUE(std::filesystem::exists(partial)) << "paused: its file stays";
+  EXPECT_FALSE(std::filesystem::exists(folder / "left-over.tmp"));
+
+  // Cancelled for resume data: the data holds the file after the task is gone.
+  auto resumeData = std::make_shared<std::optional<std::string>>();
+  task->cancelByProducingResumeData(
+      [resumeData](const std::optional<std::string>& data) { *resumeData = data; });
+  ASSERT_TRUE(nettest::waitFor([&] { return finished->done; }));
+  ASSERT_TRUE(*resumeData);
+  task = nullptr;
+  EXPECT_TRUE(files.isInUse(partial));
+  files.removeItemsNotInUse(folder);
+  EXPECT_TRUE(std::filesystem::exists(partial));
+
+  // A new task takes the file over; once it has ended nothing of it is in use or left.
+  finished = start(task, HttpRequest(), **resumeData);
+  ASSERT_TRUE(task);
+  const auto continued = task->temporaryFile();
+  EXPECT_FALSE(files.isInUse(partial));
+  EXPECT_TRUE(files.isInUse(continued));
+  ASSERT_TRUE(nettest::waitFor([&] { return finished->done; }));
+  EXPECT_TRUE(sameBytes(finished->content, content));
+  EXPECT_TRUE(nettest::waitFor([&] { return !files.isInUse(continued); }, 2));
+  EXPECT_TRUE(nettest::waitFor([] { return temporaryDownloads() == 0; }, 2));
+}
+
+TEST_F(DownloadTest, StoredResumeDataHoldsItsFileAfterARestart) {
+  auto& files = platform::TemporaryFiles::shared();
+  const std::string content = nettest::binaryContent(300000);
+  serveStallingFile("/later", content, FakeService::FileOptions(), 40000);
+  std::string resumeData = interruptedDownload("/later", 40000);
+  auto point = DownloadTask::ResumePoint::parse(resumeData);
+  ASSERT_TRUE(point);
+  // As after a restart: the registry knows nothing until the store hands the data back.
+  files.release(point->file);
+  EXPECT_FALSE(files.isInUse(point->file));
+  DownloadTask::holdFileOfResumeData(resumeData);
+  EXPECT_TRUE(files.isInUse(point->file));
+  files.removeItemsNotInUse(platform::Folders::temporary());
+  EXPECT_TRUE(std::filesystem::exists(point->file));
+  DownloadTask::holdFileOfResumeData("not resume data");
+  platform::DownloadTaskPtr task;
+  auto finished = start(task, HttpRequest(), resumeData);
+  ASSERT_TRUE(nettest::waitFor([&] { return finished->done; }));
+  EXPECT_FALSE(files.isInUse(point->file));
 }
 
 TEST_F(DownloadTest, FailuresAndPlainCancelsLeaveNoFile) {

@@ -11,6 +11,7 @@
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/EmptyDataSetView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
 
 using namespace platform;
@@ -293,6 +294,86 @@ TEST_F(CollectionViewTest, SnappingLayoutCentresALineAfterADrag) {
   driver.layout();
   EXPECT_EQ(view->cellForItemAtIndexPath(IndexPath::forItem(4, 0))->alpha(), 1);
   EXPECT_EQ(view->cellForItemAtIndexPath(IndexPath::forItem(5, 0))->alpha(), 0.2);
+}
+
+// A carousel: the middle card is flat and full height; the others shrink and lie behind.
+class TiltLayout : public CollectionViewFlowLayout {
+ public:
+  TiltLayout() {
+    setScrollDirection(CollectionScrollDirection::Horizontal);
+    setItemSize({100, 100});
+    setMinimumLineSpacing(0);
+  }
+  std::vector<CollectionViewLayoutAttributes> layoutAttributesForElementsInRect(
+      const Rect& rect) override {
+    auto all = CollectionViewFlowLayout::layoutAttributesForElementsInRect(rect);
+    auto view = collectionView();
+    double middle = view->contentOffset().x + view->bounds().width() / 2;
+    for (auto& a : all) {
+      double distance = std::abs(a.center().x - middle);
+      if (distance < 1) continue;
+      Transform3D t;
+      t.m34 = -1.0 / 500;
+      a.transform3D = t.scaled(1, 0.75, 1);
+      a.zIndex = -100;
+    }
+    return all;
+  }
+  bool shouldInvalidateLayoutForBoundsChange(const Rect&) override { return true; }
+};
+
+TEST_F(CollectionViewTest, ThreeDTransformAndZIndexReachTheCellsAndTheDump) {
+  items->counts = {10};
+  auto view = show(std::make_shared<TiltLayout>(), {0, 0, 300, 100});
+  view->setContentOffset({0, 0});
+  driver.layout();
+  auto middle = view->cellForItemAtIndexPath(IndexPath::forItem(1, 0));
+  auto side = view->cellForItemAtIndexPath(IndexPath::forItem(2, 0));
+  ASSERT_TRUE(middle && side);
+  EXPECT_TRUE(middle->layer().transform3D().isIdentity());
+  EXPECT_EQ(middle->layer().zPosition(), 0);
+  EXPECT_EQ(side->layer().transform3D().m22, 0.75);
+  EXPECT_EQ(side->layer().transform3D().m34, -1.0 / 500);
+  EXPECT_EQ(side->layer().zPosition(), -100);
+  auto dump = driver.dump(side);
+  EXPECT_NE(dump.find("transform3D=[m22=0.75,m34=-0.002]"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("z=-100"), std::string::npos) << dump;
+  EXPECT_EQ(driver.dump(middle).find("transform3D"), std::string::npos);
+  // The flat middle card lies in front of its shrunk neighbours.
+  auto& subs = view->subviews();
+  auto at = [&](const ViewPtr& v) { return std::find(subs.begin(), subs.end(), v) - subs.begin(); };
+  EXPECT_GT(at(middle), at(side));
+
+  // Scrolled on, item 2 is in the middle and flat again, whatever it was before.
+  view->setContentOffset({100, 0});
+  driver.layout();
+  EXPECT_TRUE(
+      view->cellForItemAtIndexPath(IndexPath::forItem(2, 0))->layer().transform3D().isIdentity());
+  EXPECT_EQ(view->cellForItemAtIndexPath(IndexPath::forItem(1, 0))->layer().zPosition(), -100);
+  // Cells that went back to the reuse pool come out flat.
+  view->setContentOffset({700, 0});
+  driver.layout();
+  auto reused = view->dequeueReusableCell("text", IndexPath::forItem(0, 0));
+  ASSERT_TRUE(reused);
+  EXPECT_TRUE(reused->layer().transform3D().isIdentity());
+  EXPECT_EQ(reused->layer().zPosition(), 0);
+}
+
+TEST(Transform3DTest, ScalingPerspectiveAndTheirText) {
+  Transform3D perspective;
+  perspective.m34 = -1.0 / (312 * 4.6777);
+  auto t = perspective.scaled(1, 0.8, 1);
+  EXPECT_EQ(t.m22, 0.8);
+  EXPECT_DOUBLE_EQ(t.m34, perspective.m34);
+  EXPECT_EQ(describe(t), "[m22=0.8,m34=-0.000685]");
+  EXPECT_EQ(describe(Transform3D::identity()), "[]");
+  // Moved, then scaled: the move is scaled too.
+  auto expected = Transform3D::scale(2, 2, 2);
+  expected.m41 = 2, expected.m42 = 4, expected.m43 = 6;
+  EXPECT_EQ(Transform3D::translation(1, 2, 3).concat(Transform3D::scale(2, 2, 2)), expected);
+  auto quarter = Transform3D::rotation(M_PI / 2, 0, 0, 1);
+  EXPECT_NEAR(quarter.m12, 1, 1e-12);
+  EXPECT_NEAR(quarter.m21, -1, 1e-12);
 }
 
 TEST_F(CollectionViewTest, FlowLayoutWrapsItemsWithInsetsAndSpacing) {

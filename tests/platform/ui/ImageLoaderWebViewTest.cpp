@@ -138,6 +138,38 @@ TEST_F(ImageLoaderTest, JpegIntoAButtonCarriesItsPixelSize) {
   EXPECT_EQ(button->image()->size(), (Size{64, 48}));
 }
 
+TEST_F(ImageLoaderTest, ButtonBackgroundImageForItsStateAndAFailedLoadKeepsThePlaceholder) {
+  auto button = Button::make();
+  auto selected = std::make_shared<Image>(Size{5, 5}, 1, "selected");
+  button->setBackgroundImage(selected, ControlStateSelected);
+  bool done = false;
+  loader.setBackgroundImage(button, service.url("/covers/a.png"), ControlStateNormal, placeholder,
+                            [&](ImagePtr, const std::optional<Error>&, ImageLoader::CacheType,
+                                const std::string&) { done = true; });
+  EXPECT_EQ(button->backgroundImage(ControlStateNormal), placeholder);
+  ASSERT_TRUE(waitFor([&] { return done; }));
+  EXPECT_EQ(button->backgroundImage(ControlStateNormal)->size(), (Size{300, 400}));
+  EXPECT_EQ(button->backgroundImage(ControlStateSelected), selected) << "other states stay";
+  EXPECT_EQ(button->image(), nullptr) << "the image is not the background";
+  // Cached: shown before the call returns.
+  auto again = Button::make();
+  loader.setBackgroundImage(again, service.url("/covers/a.png"), ControlStateNormal, placeholder);
+  EXPECT_EQ(again->currentBackgroundImage()->size(), (Size{300, 400}));
+
+  auto failing = Button::make();
+  std::optional<Error> failure;
+  done = false;
+  loader.setBackgroundImage(
+      failing, service.url("/covers/missing.png"), ControlStateNormal, placeholder,
+      [&](ImagePtr, const std::optional<Error>& error, ImageLoader::CacheType, const std::string&) {
+        failure = error;
+        done = true;
+      });
+  ASSERT_TRUE(waitFor([&] { return done; }));
+  EXPECT_TRUE(failure);
+  EXPECT_EQ(failing->backgroundImage(ControlStateNormal), placeholder);
+}
+
 TEST_F(ImageLoaderTest, FailuresKeepThePlaceholder) {
   for (const char* path : {"/covers/broken.png", "/covers/missing.png"}) {
     auto view = std::make_shared<ImageView>();

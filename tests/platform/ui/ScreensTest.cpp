@@ -11,6 +11,8 @@
 #include "platform/ui/Display.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/LayerAnimation.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
@@ -202,6 +204,61 @@ TEST_F(ScreensTest, FullScreenPresentationCoversThePresenterUntilDismissed) {
   EXPECT_EQ(journal, (Journal{"Modal.willDisappear(a)", "Root.willAppear(a)",
                               "Modal.didDisappear(a)", "Root.didAppear(a)"}));
   EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+TEST_F(ScreensTest, TransitionStylesAnimateThePresentedViewOnTheClock) {
+  struct Case {
+    ModalTransitionStyle style;
+    std::string keyPath;
+    double hidden, shown;  // the animated value off screen and on screen
+  };
+  const double middle = Display::main().bounds().midY();
+  const double height = Display::main().bounds().height();
+  const std::vector<Case> cases = {
+      {ModalTransitionStyle::CoverVertical, "position.y", middle + height, middle},
+      {ModalTransitionStyle::CrossDissolve, "opacity", 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keyPath);
+    Application::shared().resetForTesting();
+    auto root = screen("Root");
+    showWindow(root);
+    auto modal = screen("Modal");
+    EXPECT_EQ(modal->modalTransitionStyle(), ModalTransitionStyle::CoverVertical);
+    modal->setModalTransitionStyle(c.style);
+    journal.clear();
+    bool presented = false;
+    root->present(modal, true, [&] { presented = true; });
+    auto& layer = modal->view()->layer();
+    auto animation = layer.animationForKey(ViewController::kTransitionAnimationKey);
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(animation->keyPath, c.keyPath);
+    EXPECT_EQ(layer.presentationValue(c.keyPath), c.hidden);
+    MainQueue::shared().advance(ViewController::kTransitionDuration / 2);
+    EXPECT_DOUBLE_EQ(*layer.presentationValue(c.keyPath), (c.hidden + c.shown) / 2);
+    EXPECT_FALSE(presented);
+    MainQueue::shared().advance(ViewController::kTransitionDuration / 2);
+    EXPECT_TRUE(presented);
+    EXPECT_FALSE(layer.animationForKey(ViewController::kTransitionAnimationKey));
+    EXPECT_EQ(journal.back(), "Modal.didAppear(a)");
+    // The view rests in place, fully shown.
+    EXPECT_EQ(modal->view()->frame(), Display::main().bounds());
+    EXPECT_EQ(modal->view()->alpha(), 1);
+
+    bool dismissed = false;
+    modal->dismiss(true, [&] { dismissed = true; });
+    EXPECT_EQ(layer.presentationValue(c.keyPath), c.shown);
+    MainQueue::shared().advance(ViewController::kTransitionDuration);
+    EXPECT_TRUE(dismissed);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+  }
+  // Without animation nothing runs.
+  auto root = screen("Root");
+  showWindow(root);
+  auto modal = screen("Modal");
+  modal->setModalTransitionStyle(ModalTransitionStyle::CrossDissolve);
+  root->present(modal, false);
+  EXPECT_FALSE(modal->view()->layer().animationForKey(ViewController::kTransitionAnimationKey));
 }
 
 TEST_F(ScreensTest, AScreenInAContainerSeesWhatItAskedToPresentUntilItIsDismissed) {

@@ -8,6 +8,7 @@
 #include "platform/base/MainQueue.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
@@ -85,12 +86,13 @@ class TableViewTest : public ::testing::Test {
     driver.layout();
   }
 
-  // Each shown cell shows its own row's text.
-  void expectCellsShowTheirRows() {
+  // Each shown cell shows its own row's text (of `source`, else of `rows`).
+  void expectCellsShowTheirRows(const Rows* source = nullptr) {
+    if (!source) source = rows.get();
     for (auto& cell : table->visibleCells()) {
       auto path = table->indexPathForCell(*cell);
       ASSERT_TRUE(path);
-      EXPECT_EQ(cell->textLabel()->text(), rows->sections[path->section][path->item]);
+      EXPECT_EQ(cell->textLabel()->text(), source->sections[path->section][path->item]);
     }
   }
 
@@ -244,6 +246,117 @@ TEST_F(TableViewTest, EditingCommitDeletesTheRow) {
   EXPECT_EQ(table->numberOfRowsInSection(0), 99);
   EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath::forRow(0, 0))->textLabel()->text(), "Row 1");
   EXPECT_FALSE(table->commitEditingByUser(IndexPath::forRow(500, 0)));
+}
+
+TEST_F(TableViewTest, BackgroundViewLiesUnderTheRowsAndFillsTheVisibleArea) {
+  auto background = std::make_shared<View>();
+  table->setBackgroundView(background);
+  driver.scroll(table, {0, 300});
+  EXPECT_EQ(background->frame(), (Rect{0, 300, 375, 440}));
+  EXPECT_EQ(table->subviews().front(), background);
+  // Rows made after it still lie above it.
+  driver.scroll(table, {0, 1000});
+  EXPECT_EQ(table->subviews().front(), background);
+  EXPECT_EQ(background->frame(), (Rect{0, 1300, 375, 440}));
+  table->setBackgroundView(nullptr);
+  EXPECT_EQ(background->superview(), nullptr);
+}
+
+// Rows that a swipe offers to delete; `refuses` keeps the row although the delete was asked.
+class SwipeRows : public Rows {
+ public:
+  bool refuses = false;
+  std::vector<IndexPath> asked;
+  bool supportsSwipeToDelete(TableView&) override { return true; }
+  bool canEditRowAtIndexPath(TableView&, const IndexPath& path) override { return path.item != 2; }
+  void commitEditingStyle(TableView& table, TableViewCellEditingStyle style,
+                          const IndexPath& path) override {
+    asked.push_back(path);
+    if (!refuses) Rows::commitEditingStyle(table, style, path);
+  }
+};
+
+class SwipeToDeleteTest : public TableViewTest {
+ protected:
+  SwipeToDeleteTest() {
+    swipeRows->sections = {numbered(5)};
+    table->setDataSource(swipeRows);
+    table->setDelegate(swipeRows);
+    table->reloadData();
+    driver.layout();
+  }
+  TableViewCellPtr cellOf(const std::string& text) {
+    auto view = driver.findText(text);
+    for (; view; view = view->superview()) {
+      if (auto cell = std::dynamic_pointer_cast<TableViewCell>(view)) return cell;
+    }
+    return nullptr;
+  }
+  std::shared_ptr<SwipeRows> swipeRows = std::make_shared<SwipeRows>();
+};
+
+TEST_F(SwipeToDeleteTest, SwipeShowsTheDeleteButtonWhoseTapCommitsTheDelete) {
+  auto cell = cellOf("Row 1");
+  ASSERT_TRUE(driver.pan(cell, {-120, 0}));
+  ASSERT_TRUE(cell->showsDeleteConfirmation());
+  auto button = driver.findText("删除");
+  ASSERT_EQ(button.get(), static_cast<View*>(cell->deleteConfirmationButton().get()));
+  EXPECT_EQ(button->frame(), (Rect{375 - 74, 0, 74, 44}));
+  EXPECT_EQ(cell->contentView()->frame().minX(), -74);
+  EXPECT_NE(driver.dump(table).find("delete-confirmation"), std::string::npos);
+  EXPECT_EQ(table->indexPathForDeleteConfirmation(), IndexPath::forRow(1, 0));
+
+  ASSERT_TRUE(driver.tap(button));
+  EXPECT_EQ(swipeRows->asked, std::vector<IndexPath>{IndexPath::forRow(1, 0)});
+  EXPECT_FALSE(driver.findText("Row 1"));
+  EXPECT_FALSE(driver.findText("删除"));
+  EXPECT_EQ(table->numberOfRowsInSection(0), 4);
+  expectCellsShowTheirRows(swipeRows.get());
+  // The cell that showed the button comes back without it.
+  for (auto& shown : table->visibleCells()) EXPECT_FALSE(shown->showsDeleteConfirmation());
+}
+
+TEST_F(SwipeToDeleteTest, ARefusedDeleteLeavesTheRow) {
+  swipeRows->refuses = true;
+  auto cell = cellOf("Row 3");
+  ASSERT_TRUE(driver.pan(cell, {-120, 0}));
+  ASSERT_TRUE(driver.tap("删除"));
+  EXPECT_EQ(swipeRows->asked.size(), 1u);
+  EXPECT_TRUE(driver.findText("Row 3"));
+  EXPECT_FALSE(driver.findText("删除"));
+  EXPECT_EQ(table->numberOfRowsInSection(0), 5);
+}
+
+TEST_F(SwipeToDeleteTest, OnlyEditableRowsOfADataSourceThatDeletesSwipe) {
+  // Not editable: the swipe goes on to the table, which cannot scroll sideways.
+  EXPECT_FALSE(driver.pan(cellOf("Row 2"), {-120, 0}));
+  EXPECT_FALSE(cellOf("Row 2")->showsDeleteConfirmation());
+  // Up and down is scrolling, not swiping.
+  driver.pan(cellOf("Row 0"), {-10, -100});
+  EXPECT_FALSE(cellOf("Row 0")->showsDeleteConfirmation());
+  // While editing, rows have their editing controls instead.
+  table->setEditing(true);
+  EXPECT_FALSE(driver.pan(cellOf("Row 0"), {-120, 0}));
+  table->setEditing(false);
+  // A data source that does not delete offers no swipe.
+  rows->sections = {numbered(3)};
+  table->setDataSource(rows);
+  table->reloadData();
+  EXPECT_FALSE(driver.pan(cellOf("Row 0"), {-120, 0}));
+  EXPECT_FALSE(driver.findText("删除"));
+}
+
+TEST_F(SwipeToDeleteTest, OneRowAtATimeAndASwipeBackHidesIt) {
+  ASSERT_TRUE(driver.pan(cellOf("Row 0"), {-120, 0}));
+  ASSERT_TRUE(driver.pan(cellOf("Row 1"), {-120, 0}));
+  EXPECT_FALSE(cellOf("Row 0")->showsDeleteConfirmation());
+  EXPECT_TRUE(cellOf("Row 1")->showsDeleteConfirmation());
+  ASSERT_TRUE(driver.pan(cellOf("Row 1"), {120, 0}));
+  EXPECT_FALSE(cellOf("Row 1")->showsDeleteConfirmation());
+  EXPECT_EQ(table->indexPathForDeleteConfirmation(), std::nullopt);
+  ASSERT_TRUE(driver.pan(cellOf("Row 4"), {-120, 0}));
+  table->reloadData();
+  EXPECT_FALSE(driver.findText("删除"));
 }
 
 TEST_F(TableViewTest, IndexPathOfAViewInsideACell) {

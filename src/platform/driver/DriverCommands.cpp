@@ -1,0 +1,165 @@
+#include "platform/driver/DriverCommands.h"
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <regex>
+
+#include "platform/base/Dates.h"
+#include "platform/base/Text.h"
+#include "platform/driver/ScreenDriver.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+
+namespace platform {
+
+namespace {
+
+using Handler = std::function<bool(ScreenDriver&, const std::string&, std::string&)>;
+
+std::optional<double> number(const std::string& text) {
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0') return std::nullopt;
+  return value;
+}
+
+// The first of the views called `what` that takes the touch.
+bool touchCalled(ScreenDriver& d, const std::string& what, std::string& error,
+                 const std::function<TouchResult(const std::shared_ptr<View>&)>& touch) {
+  auto views = d.findAllCalled(what);
+  if (views.empty()) {
+    error = "nothing shows \"" + what + "\"";
+    return false;
+  }
+  TouchResult result;
+  for (const auto& view : views) {
+    result = touch(view);
+    if (result) return true;
+  }
+  error = "the touch did not arrive: " + result.reason;
+  return false;
+}
+
+bool press(ScreenDriver& d, const std::string& argument, std::string& error) {
+  if (argument.empty()) {
+    error = "press needs what to press";
+    return false;
+  }
+  return touchCalled(d, argument, error, [&](const auto& view) { return d.longPress(view); });
+}
+
+// `drag WHAT DX DY`: a finger put down on the middle of WHAT moves by (DX, DY).
+bool drag(ScreenDriver& d, const std::string& argument, std::string& error) {
+  auto words = Text::split(argument, ' ');
+  std::optional<double> dx, dy;
+  if (words.size() >= 3) {
+    dx = number(words[words.size() - 2]);
+    dy = number(words.back());
+  }
+  if (!dx || !dy) {
+    error = "drag needs what to drag and a distance: drag WHAT DX DY";
+    return false;
+  }
+  std::string what = argument;
+  what = Text::trim(what.substr(0, what.size() - words.back().size()));
+  what = Text::trim(what.substr(0, what.size() - words[words.size() - 2].size()));
+  return touchCalled(d, what, error, [&](const std::shared_ptr<View>& view) {
+    Point middle = view->bounds().center();
+    return d.drag(view, middle, {middle.x + *dx, middle.y + *dy});
+  });
+}
+
+bool deleteRow(ScreenDriver& d, const std::string& argument, std::string& error) {
+  auto result = d.deleteRow(argument);
+  if (!result) error = result.reason;
+  return static_cast<bool>(result);
+}
+
+bool pick(ScreenDriver& d, const std::string& argument, std::string& error) {
+  std::shared_ptr<ImagePickerController> picker;
+  for (auto screen = d.visibleScreen(); screen && !picker; screen = screen->parent())
+    picker = std::dynamic_pointer_cast<ImagePickerController>(screen);
+  if (!picker) {
+    error = "no image picker is shown";
+    return false;
+  }
+  std::error_code ec;
+  if (argument.empty() || !std::filesystem::is_regular_file(argument, ec)) {
+    error = "pick needs a picture file that exists";
+    return false;
+  }
+  if (!d.pickImage(argument)) {
+    error = "the picker cannot take " + argument + " (not a picture it reads)";
+    return false;
+  }
+  return true;
+}
+
+bool clear(ScreenDriver& d, const std::string&, std::string& error) {
+  auto field = d.focusedView();
+  if (!field) {
+    error = "nothing is being edited";
+    return false;
+  }
+  if (!d.clear(field)) {
+    error = "the field keeps its text";
+    return false;
+  }
+  return true;
+}
+
+bool date(ScreenDriver& d, const std::string& argument, std::string& error) {
+  static const std::regex day(R"(\d{4}-\d{2}-\d{2})");
+  auto parsed =
+      std::regex_match(argument, day) ? Dates::parse(argument, "yyyy-MM-dd") : std::nullopt;
+  if (!parsed || Dates::format(*parsed, "yyyy-MM-dd") != argument) {
+    error = "date needs a day as YYYY-MM-DD";
+    return false;
+  }
+  auto pickers = d.findAll({.className = "DatePicker"});
+  auto picker = pickers.empty() ? nullptr : std::dynamic_pointer_cast<DatePicker>(pickers.front());
+  if (!picker) {
+    error = "no date picker is shown";
+    return false;
+  }
+  // The day's wheels turn; the time of day stays.
+  auto turned = Dates::parse(argument + " " + Dates::format(picker->date(), "HH:mm:ss"),
+                             "yyyy-MM-dd HH:mm:ss");
+  picker->pick(turned.value_or(*parsed));
+  d.layout();
+  if (Dates::format(picker->date(), "yyyy-MM-dd") != argument) {
+    error = "the date picker stops at " + Dates::format(picker->date(), "yyyy-MM-dd");
+    return false;
+  }
+  return true;
+}
+
+const std::map<std::string, Handler>& handlers() {
+  static const std::map<std::string, Handler> table = {
+      {"press", press}, {"drag", drag},   {"delete-row", deleteRow},
+      {"pick", pick},   {"clear", clear}, {"date", date},
+  };
+  return table;
+}
+
+}  // namespace
+
+const std::vector<DriverCommands::Command>& DriverCommands::commands() {
+  static const std::vector<Command> list = {
+      {"press", "press WHAT"}, {"drag", "drag WHAT DX DY"}, {"delete-row", "delete-row TEXT"},
+      {"pick", "pick FILE"},   {"clear", "clear"},          {"date", "date YYYY-MM-DD"},
+  };
+  return list;
+}
+
+std::optional<bool> DriverCommands::run(ScreenDriver& driver, const std::string& name,
+                                        const std::string& argument, std::string& error) {
+  auto it = handlers().find(name);
+  if (it == handlers().end()) return std::nullopt;
+  return it->second(driver, argument, error);
+}
+
+}  // namespace platform

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/Dates.h"
+#include "platform/driver/DriverCommands.h"
+#include "platform/driver/ScreenDriver.h"
+#include "platform/testing/ShownScreen.h"
+#include "platform/testing/TestHome.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+
+using namespace platform;
+
+namespace {
+
+const std::string kPickedPhoto =
+    std::string(SYW_SOURCE_DIR) + "/tests/platform/ui/fixtures/photo.png";
+
+// Rows that a swipe deletes, except "Kept", whose delete the data source refuses.
+class DeletableRows : public TableViewDataSource {
+ public:
+  std::vector<std::string> texts{"Keep me", "Delete me", "Kept"};
+  int numberOfRowsInSection(TableView&, int) override { return static_cast<int>(texts.size()); }
+  TableViewCellPtr cellForRowAtIndexPath(TableView& table, const IndexPath& path) override {
+    auto cell = table.dequeueReusableCell("row", path);
+    cell->textLabel()->setText(texts[static_cast<std::size_t>(path.item)]);
+    return cell;
+  }
+  bool supportsSwipeToDelete(TableView&) override { return true; }
+  void commitEditingStyle(TableView& table, TableViewCellEditingStyle,
+                          const IndexPath& path) override {
+    if (texts[static_cast<std::size_t>(path.item)] == "Kept") return;
+    texts.erase(texts.begin() + path.item);
+    table.deleteRows({path});
+  }
+};
+
+// A small screen with something for every command.
+class HandsScreen : public ViewController, public ImagePickerControllerDelegate {
+ public:
+  void viewDidLoad() override {
+    hold->setTitle("Hold");
+    hold->setFrame({10, 80, 100, 40});
+    hold->addGestureRecognizer(
+        std::make_shared<LongPressGestureRecognizer>([this](GestureRecognizer& g) {
+          if (g.state() == GestureState::Began) ++presses;
+        }));
+    view()->addSubview(hold);
+    handle->setFrame({120, 80, 60, 40});
+    handle->setName("handle");
+    handle->addGestureRecognizer(
+        std::make_shared<PanGestureRecognizer>([this](GestureRecognizer& g) {
+          if (g.state() == GestureState::Ended)
+            moved = static_cast<PanGestureRecognizer&>(g).translationInView(nullptr);
+        }));
+    view()->addSubview(handle);
+    still->setText("Still");
+    still->setFrame({190, 80, 60, 40});
+    view()->addSubview(still);
+    slider->setFrame({10, 130, 200, 30});
+    view()->addSubview(slider);
+    field->setText("some text");
+    field->setFrame({10, 170, 200, 30});
+    view()->addSubview(field);
+    picker->setMode(DatePickerMode::Date);
+    picker->setDate(*Dates::parse("2020-01-01 12:30", "yyyy-MM-dd HH:mm"));
+    picker->setMaximumDate(*Dates::parse("2024-12-31 23:59", "yyyy-MM-dd HH:mm"));
+    picker->setFrame({10, 210, 320, 100});
+    picker->addTarget([this](Control&) { ++dateChanges; }, ControlEventValueChanged);
+    view()->addSubview(picker);
+    table->setFrame({0, 320, 375, 200});
+    table->registerCellClass<TableViewCell>("row");
+    table->setDataSource(rows);
+    view()->addSubview(table);
+  }
+  void imagePickerDidFinishPicking(ImagePickerController& picker,
+                                   const PickedMedia& media) override {
+    picked = media.originalImage;
+    picker.dismiss(false);
+  }
+
+  std::shared_ptr<Button> hold = std::make_shared<Button>();
+  std::shared_ptr<View> handle = std::make_shared<View>();
+  std::shared_ptr<Label> still = std::make_shared<Label>();
+  std::shared_ptr<Slider> slider = std::make_shared<Slider>();
+  std::shared_ptr<TextField> field = std::make_shared<TextField>();
+  std::shared_ptr<DatePicker> picker = std::make_shared<DatePicker>();
+  std::shared_ptr<TableView> table = std::make_shared<TableView>(TableViewStyle::Plain);
+  std::shared_ptr<DeletableRows> rows = std::make_shared<DeletableRows>();
+  int presses = 0;
+  int dateChanges = 0;
+  std::optional<Point> moved;
+  ImagePtr picked;
+};
+
+class DriverCommandsTest : public ::testing::Test {
+ protected:
+  // Runs one command line's name and argument; the error is kept in `error`.
+  bool run(const std::string& name, const std::string& argument = "") {
+    error.clear();
+    auto done = DriverCommands::run(driver, name, argument, error);
+    EXPECT_TRUE(done.has_value()) << name;
+    return done.value_or(false);
+  }
+
+  platform::testing::TestHome home;
+  ScreenDriver driver;
+  std::shared_ptr<HandsScreen> screen = std::make_shared<HandsScreen>();
+  platform::testing::ShownScreen shown{screen};
+  std::string error;
+};
+
+}  // namespace
+
+TEST_F(DriverCommandsTest, EveryCommandIsListedAndOthersAreNotTaken) {
+  std::vector<std::string> names;
+  for (const auto& command : DriverCommands::commands()) names.push_back(command.name);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"press", "drag", "delete-row", "pick", "clear", "date"}));
+  EXPECT_FALSE(DriverCommands::run(driver, "tap", "Hold", error).has_value());
+}
+
+TEST_F(DriverCommandsTest, PressIsALongPressOnWhatShowsTheText) {
+  EXPECT_TRUE(run("press", "Hold"));
+  EXPECT_EQ(screen->presses, 1);
+  EXPECT_FALSE(run("press", "Still"));
+  EXPECT_NE(error.find("touch did not arrive"), std::string::npos) << error;
+  EXPECT_FALSE(run("press", "Nowhere"));
+  EXPECT_EQ(error, "nothing shows \"Nowhere\"");
+  EXPECT_FALSE(run("press"));
+  EXPECT_EQ(screen->presses, 1);
+}
+
+TEST_F(DriverCommandsTest, DragMovesWhatTracksOrPansAndNothingElse) {
+  EXPECT_TRUE(run("drag", "handle 30 -12.5"));
+  EXPECT_EQ(screen->moved, (Point{30, -12.5}));
+  // A control tracks the finger.
+  screen->slider->setValue(0);
+  screen->slider->setName("volume");
+  EXPECT_TRUE(run("drag", "volume 100 0"));
+  EXPECT_GT(screen->slider->value(), 0.4);
+  // A label takes no touches: nothing moves.
+  auto before = driver.dump();
+  EXPECT_FALSE(run("drag", "Still 20 0"));
+  EXPECT_EQ(driver.dump(), before);
+  for (const char* bad : {"handle", "handle 3", "handle x 3", ""}) {
+    EXPECT_FALSE(run("drag", bad)) << bad;
+    EXPECT_NE(error.find("drag WHAT DX DY"), std::string::npos) << bad;
+  }
+}
+
+TEST_F(DriverCommandsTest, ASliderTellsItsValueWhileDraggedOrOnceWhenNotContinuous) {
+  int changes = 0;
+  screen->slider->addTarget([&](Control&) { ++changes; }, ControlEventValueChanged);
+  screen->slider->setName("volume");
+  EXPECT_TRUE(run("drag", "volume 100 0"));
+  EXPECT_DOUBLE_EQ(screen->slider->value(), 0.5);
+  EXPECT_GT(changes, 1);
+  changes = 0;
+  screen->slider->setContinuous(false);
+  EXPECT_TRUE(run("drag", "volume -50 0"));
+  EXPECT_DOUBLE_EQ(screen->slider->value(), 0.25);
+  EXPECT_EQ(changes, 1);
+  // Held against its end, the value does not change: nothing is told.
+  screen->slider->setValue(0);
+  EXPECT_TRUE(run("drag", "volume -50 0"));
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(DriverCommandsTest, DeleteRowCommitsThroughTheDataSourceWhichMayRefuse) {
+  EXPECT_TRUE(run("delete-row", "Delete me"));
+  EXPECT_FALSE(driver.findText("Delete me"));
+  EXPECT_TRUE(driver.findText("Keep me"));
+  EXPECT_EQ(screen->rows->texts, (std::vector<std::string>{"Keep me", "Kept"}));
+  // Refused by the data source: the row stays (the tap itself arrived).
+  EXPECT_TRUE(run("delete-row", "Kept"));
+  EXPECT_TRUE(driver.findText("Kept"));
+  EXPECT_FALSE(run("delete-row", "Hold"));
+  EXPECT_EQ(error, "no table row shows \"Hold\"");
+  EXPECT_FALSE(run("delete-row", "Gone"));
+}
+
+TEST_F(DriverCommandsTest, PickNeedsAShownPickerAndAPictureFile) {
+  EXPECT_FALSE(run("pick", kPickedPhoto));
+  EXPECT_EQ(error, "no image picker is shown");
+  auto picker = ImagePickerController::make();
+  picker->setPickerDelegate(screen);
+  screen->present(picker, false);
+  driver.layout();
+  EXPECT_FALSE(run("pick", std::string(SYW_SOURCE_DIR) + "/README.md"));
+  EXPECT_NE(error.find("cannot take"), std::string::npos) << error;
+  EXPECT_FALSE(run("pick", "/no/such/photo.png"));
+  EXPECT_EQ(error, "pick needs a picture file that exists");
+  EXPECT_EQ(screen->picked, nullptr);
+  ASSERT_TRUE(run("pick", kPickedPhoto));
+  ASSERT_TRUE(screen->picked);
+  EXPECT_EQ(screen->picked->size(), (Size{120, 80}));
+}
+
+TEST_F(DriverCommandsTest, ClearEmptiesTheFieldBeingEdited) {
+  EXPECT_FALSE(run("clear"));
+  EXPECT_EQ(error, "nothing is being edited");
+  EXPECT_EQ(screen->field->text(), "some text");
+  ASSERT_TRUE(driver.tap(screen->field));
+  EXPECT_TRUE(run("clear"));
+  EXPECT_EQ(screen->field->text(), "");
+}
+
+TEST_F(DriverCommandsTest, DateTurnsTheShownPickerToTheDayKeepingTheTime) {
+  EXPECT_TRUE(run("date", "2021-03-04"));
+  EXPECT_EQ(Dates::format(screen->picker->date(), "yyyy-MM-dd HH:mm"), "2021-03-04 12:30");
+  EXPECT_EQ(screen->dateChanges, 1);
+  for (const char* bad : {"2021-02-30", "04/03/2021", "2021-3-4", ""}) {
+    EXPECT_FALSE(run("date", bad)) << bad;
+    EXPECT_EQ(error, "date needs a day as YYYY-MM-DD") << bad;
+  }
+  EXPECT_EQ(screen->dateChanges, 1);
+  // Past the picker's last day the wheels stop there.
+  EXPECT_FALSE(run("date", "2030-01-01"));
+  EXPECT_EQ(error, "the date picker stops at 2024-12-31");
+  screen->picker->removeFromSuperview();
+  EXPECT_FALSE(run("date", "2021-03-04"));
+  EXPECT_EQ(error, "no date picker is shown");
+}
