@@ -89,6 +89,10 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   Ptr presentedViewController() const;
   ModalPresentationStyle modalPresentationStyle() const { return presentationStyle_; }
   void setModalPresentationStyle(ModalPresentationStyle style) { presentationStyle_ = style; }
+  // A screen that defines the presentation context keeps what is shown over the current
+  // context (a search's results) inside its own area.
+  bool definesPresentationContext() const { return definesPresentationContext_; }
+  void setDefinesPresentationContext(bool defines) { definesPresentationContext_ = defines; }
 
   // ---- Layout guides: the bars above and below the content.
   const std::shared_ptr<LayoutGuide>& topLayoutGuide();
@@ -145,6 +149,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // What this screen asked a container above it to present.
   std::weak_ptr<ViewController> presentedOnRequest_;
   ModalPresentationStyle presentationStyle_ = ModalPresentationStyle::FullScreen;
+  bool definesPresentationContext_ = false;
   std::shared_ptr<LayoutGuide> topGuide_;
   std::shared_ptr<LayoutGuide> bottomGuide_;
   Appearance appearance_ = Appearance::Disappeared;
