@@ -5,6 +5,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/Layer.h"
 
 YQBookshelfGroupBookCell::YQBookshelfGroupBookCell()
     : coverView_(std::make_shared<platform::ImageView>()) {

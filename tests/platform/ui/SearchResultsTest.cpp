@@ -9,6 +9,8 @@
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/ShownScreen.h"
 #include "platform/testing/TestHome.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SearchBar.h"
