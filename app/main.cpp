@@ -23,7 +23,8 @@ void printUsage() {
                "  --open-url URL    deliver a link (syw://yw/...) as the system would\n"
                "  --interactive     read commands from standard input, one a line:\n"
                "                    tap TEXT [X Y] (a text, image, view or link name;\n"
-               "                    X Y: a point inside it), type TEXT (into the field\n"
+               "                    X Y: a point inside it), press TEXT (a long press),\n"
+               "                    type TEXT (into the field\n"
                "                    being edited, else the first), return,\n"
                "                    swipe left|right|up|down, back, alert ACTION,\n"
                "                    wait SECONDS, open-url URL, dump\n";

@@ -14,6 +14,7 @@ class YQBookshelfView : public platform::CollectionReusableView {
 
   YQBookshelfView();
   const std::shared_ptr<platform::ImageView>& shelfView() const { return shelfView_; }
+  void updateConstraints() override;
 
  private:
   std::shared_ptr<platform::ImageView> shelfView_;

@@ -108,6 +108,19 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
     auto touch = tap(d, argument);
     ok = touch.delivered;
     if (!ok) error = touch.reason;
+  } else if (command == "press") {
+    // A long press on the first view showing WHAT (a text, image or view name) that takes it.
+    auto views = d.findAll({.text = argument});
+    if (views.empty()) views = d.findAll({.image = argument});
+    if (views.empty()) views = d.findAll({.name = argument});
+    ok = false;
+    error = views.empty() ? "nothing shows \"" + argument + "\"" : "";
+    for (const auto& view : views) {
+      auto touch = d.longPress(view);
+      ok = touch.delivered;
+      if (ok) break;
+      error = "the press did not arrive: " + touch.reason;
+    }
   } else if (command == "swipe") {
     // Sideways on a page screen turns its page.
     if (argument == "left" || argument == "right") {
@@ -175,10 +188,11 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
         argument.empty() ? std::nullopt : std::optional<std::filesystem::path>(argument));
     if (!ok) error = "the microphone takes a 16 kHz 16-bit mono WAV file";
   } else {
-    error =
-        "unknown command \"" + command +
-        "\" (commands: dump, tap WHAT [X Y], swipe left|right|up|down, type TEXT, return, back, "
-        "alert ACTION, wait SECONDS, open-url URL, microphone [WAV])";
+    error = "unknown command \"" + command +
+            "\" (commands: dump, tap WHAT [X Y], press WHAT, swipe left|right|up|down, type TEXT, "
+            "return, "
+            "back, "
+            "alert ACTION, wait SECONDS, open-url URL, microphone [WAV])";
     return false;
   }
   settle();

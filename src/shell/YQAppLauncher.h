@@ -9,8 +9,8 @@ class AppDelegate;
 
 // Runs the application headless for the `syw` program: launches it, lets it settle, prints
 // what is on screen, and in the interactive mode follows one command a line:
-//   tap TEXT [X Y] · type TEXT · return · swipe DIRECTION · back · alert ACTION · wait SECONDS
-//   · open-url URL · dump
+//   tap TEXT [X Y] · press TEXT · type TEXT · return · swipe DIRECTION · back · alert ACTION · wait
+//   SECONDS · open-url URL · dump
 class YQAppLauncher {
  public:
   YQAppLauncher();

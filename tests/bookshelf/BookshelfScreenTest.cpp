@@ -20,6 +20,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TabBar.h"
+#include "service/YQBooksApi.h"
 
 using nlohmann::json;
 using platform::Size;
@@ -284,7 +285,9 @@ TEST_F(BookshelfScreenTest, DragsReleasedBetweenTheLimitsHideTheSearchFieldAgain
     ASSERT_TRUE(grid->drag({0, -25 - c.releasedAt}));
     f.driver.advance(0.3);
     EXPECT_EQ(screen->shouldHideSearchBar(), c.hides) << c.releasedAt;
-    if (c.hides) EXPECT_EQ(grid->contentOffset().y, -25) << c.releasedAt;
+    if (c.hides) {
+      EXPECT_EQ(grid->contentOffset().y, -25) << c.releasedAt;
+    }
   }
   // Not forced any more: the layout leaves the offset where it is.
   grid->setContentOffset({0, 30});

@@ -83,11 +83,12 @@ TEST_F(GroupBooksTest, TheNameHeadsTheCoversAndTheBarShowsItOnceScrolledAway) {
   // The measured header: the name's text height at 315 pt, plus 94.
   platform::ParagraphStyle paragraph;
   paragraph.lineSpacing = 5;
+  platform::TextAttributes attributes;
+  attributes.font = yq_large_title();
+  attributes.paragraphStyle = paragraph;
   const double textHeight =
-      platform::TextMetrics::boundingSize(
-          platform::AttributedString("Bear 绘本合集",
-                                     {yq_large_title(), std::nullopt, std::nullopt, paragraph}),
-          yq_large_title(), 315)
+      platform::TextMetrics::boundingSize(platform::AttributedString("Bear 绘本合集", attributes),
+                                          yq_large_title(), 315)
           .height;
   EXPECT_EQ(group->headerHeight(), textHeight + 94);
   auto header = driver->findClass<YQBookshelfGroupBookHeaderView>();

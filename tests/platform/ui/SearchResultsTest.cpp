@@ -135,6 +135,8 @@ TEST_F(SearchResultsTest, ResultsFollowTheContextAsItIsCoveredAndShownAgain) {
   EXPECT_EQ(results->calls, (std::vector<std::string>{"will-disappear", "did-disappear"}));
   // Still active: back on the owner, the results are there again.
   ASSERT_TRUE(driver.goBack());
+  // The pop's slide ends before the screens under it have appeared.
+  driver.advance(1);
   driver.settle();
   EXPECT_TRUE(search->isActive());
   EXPECT_TRUE(driver.findText("results for \"\""));
