@@ -176,11 +176,13 @@ TEST_F(BookshelfScreenTest, TheCopyIsWrittenAtDisappearanceAndNeverEmpty) {
   EXPECT_TRUE(f.storedBookNames().empty());
   // A pushed screen hides the shelf: the copy is written.
   screen->scanQRAction();
+  f.driver.advance(0.5);
   f.settle();
   EXPECT_EQ(f.storedBookNames(), (std::vector<std::string>{"Book 1", "Book 2", "Book 3"}));
   ASSERT_TRUE(f.storedRecommendation());
   EXPECT_EQ(f.storedRecommendation()->bookname, "Dear Zoo");
   ASSERT_TRUE(f.driver.goBack());
+  f.driver.advance(0.5);
   f.settle();
 
   // A refresh without a recommended book: the stored one goes with the next write.
@@ -410,6 +412,7 @@ TEST_F(BookshelfScreenTest, ASingleBookIsPushedAndAGroupPresentedOverTheBlur) {
   EXPECT_EQ(detail->title(), "绘本详情");
   EXPECT_TRUE(detail->hidesBottomBarWhenPushed());
   ASSERT_TRUE(f.driver.goBack());
+  f.driver.advance(0.5);
   f.settle();
 
   // The recommended book opens the same way.
@@ -419,6 +422,7 @@ TEST_F(BookshelfScreenTest, ASingleBookIsPushedAndAGroupPresentedOverTheBlur) {
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->book()->bookname, "Dear Zoo");
   ASSERT_TRUE(f.driver.goBack());
+  f.driver.advance(0.5);
   f.settle();
 
   ASSERT_TRUE(f.driver.tapName("Bear 合集"));

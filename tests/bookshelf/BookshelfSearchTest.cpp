@@ -140,6 +140,7 @@ TEST_F(BookshelfSearchTest, ASingleResultIsPushedWhileTheSearchStaysActive) {
   EXPECT_TRUE(screen->searchController()->isActive());
   EXPECT_FALSE(field->isFirstResponder());
   ASSERT_TRUE(f.driver.goBack());
+  f.driver.advance(0.5);
   f.settle();
   EXPECT_TRUE(f.driver.findName("Book 2"));
   EXPECT_TRUE(screen->searchController()->isShowingResults());
