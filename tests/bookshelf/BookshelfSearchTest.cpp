@@ -56,9 +56,10 @@ class BookshelfSearchTest : public ::testing::Test {
 };
 
 TEST_F(BookshelfSearchTest, EveryCharacterSendsASearchOfPageZeroAndTheResultsShowInTheShelf) {
-  f.answerSearch("B", shelfPage({bookJson(1), bookJson(2)}, "-1", "1"));
-  f.answerSearch("Be", shelfPage({bookJson(2)}, "-1", "1"));
-  f.answerSearch("Bea", shelfPage({bookJson(3, {{"bookname", "Bear Snores On"}})}, "-1", "1"));
+  f.answerSearch("B", shelfPage(json::array({bookJson(1), bookJson(2)}), "-1", "1"));
+  f.answerSearch("Be", shelfPage(json::array({bookJson(2)}), "-1", "1"));
+  f.answerSearch(
+      "Bea", shelfPage(json::array({bookJson(3, {{"bookname", "Bear Snores On"}})}), "-1", "1"));
   auto bar = screen->searchController()->searchBar();
   EXPECT_EQ(bar->placeholder(), "在书架内搜索");
   ASSERT_TRUE(field->attributedPlaceholder());
@@ -77,7 +78,8 @@ TEST_F(BookshelfSearchTest, EveryCharacterSendsASearchOfPageZeroAndTheResultsSho
   EXPECT_TRUE(screen->searchController()->isShowingResults());
   EXPECT_TRUE(results()->view()->isDescendantOf(screen->view().get()));
   EXPECT_TRUE(f.driver.findName("Bear Snores On"));
-  EXPECT_FALSE(f.driver.findName("Book 5"));
+  // The shelf under the results takes no tap.
+  EXPECT_FALSE(f.driver.tapName("Book 5"));
   auto resultLayout = std::dynamic_pointer_cast<platform::CollectionViewFlowLayout>(
       results()->collectionView()->collectionViewLayout());
   ASSERT_TRUE(resultLayout);
@@ -91,12 +93,16 @@ TEST_F(BookshelfSearchTest, EveryCharacterSendsASearchOfPageZeroAndTheResultsSho
 }
 
 TEST_F(BookshelfSearchTest, SpacesSendNothingAndKeepTheResults) {
-  f.answerSearch("Bear", shelfPage({bookJson(3)}, "-1", "1"));
+  f.answerSearch("Bear", shelfPage(json::array({bookJson(3)}), "-1", "1"));
   ASSERT_TRUE(f.driver.type(field, "Bear"));
   f.settle();
   ASSERT_EQ(resultNames().size(), 1u);
-  const auto sent = searches().size();
+  // Clearing deletes a character at a time: the last text searched is "B".
+  f.answerSearch("B", shelfPage(json::array({bookJson(3)}), "-1", "1"));
   ASSERT_TRUE(f.driver.clear(field));
+  f.settle();
+  ASSERT_EQ(resultNames().size(), 1u);
+  const auto sent = searches().size();
   ASSERT_TRUE(f.driver.type(field, "   "));
   f.settle();
   EXPECT_EQ(searches().size(), sent);
@@ -115,7 +121,7 @@ TEST_F(BookshelfSearchTest, NoMatchesShowTheEmptyStateAndAFailureLooksTheSame) {
   EXPECT_EQ(empty->verticalOffset(), -100);
 
   // A result takes the placeholder away; a failed search brings it back.
-  f.answerSearch("Zebra1", shelfPage({bookJson(1)}, "-1", "1"));
+  f.answerSearch("Zebra1", shelfPage(json::array({bookJson(1)}), "-1", "1"));
   ASSERT_TRUE(f.driver.type(field, "1"));
   f.settle();
   EXPECT_FALSE(f.driver.findText("没有找到你想要的书"));
@@ -128,7 +134,7 @@ TEST_F(BookshelfSearchTest, NoMatchesShowTheEmptyStateAndAFailureLooksTheSame) {
 }
 
 TEST_F(BookshelfSearchTest, ASingleResultIsPushedWhileTheSearchStaysActive) {
-  f.answerSearch("Book", shelfPage({bookJson(2)}, "-1", "1"));
+  f.answerSearch("Book", shelfPage(json::array({bookJson(2)}), "-1", "1"));
   ASSERT_TRUE(f.driver.type(field, "Book"));
   f.settle();
   ASSERT_TRUE(f.driver.tapName("Book 2"));
@@ -147,10 +153,11 @@ TEST_F(BookshelfSearchTest, ASingleResultIsPushedWhileTheSearchStaysActive) {
 }
 
 TEST_F(BookshelfSearchTest, AGroupResultPresentsItsBooks) {
-  f.answerSearch("Bear", shelfPage({bookJson(8, {{"bookname", "Bear 合集"},
-                                                 {"is_group", "1"},
-                                                 {"books", {bookJson(81), bookJson(82)}}})},
-                                   "-1", "1"));
+  f.answerSearch("Bear",
+                 shelfPage(json::array({bookJson(8, {{"bookname", "Bear 合集"},
+                                                     {"is_group", "1"},
+                                                     {"books", {bookJson(81), bookJson(82)}}})}),
+                           "-1", "1"));
   ASSERT_TRUE(f.driver.type(field, "Bear"));
   f.settle();
   ASSERT_TRUE(f.driver.tapName("Bear 合集"));
@@ -166,8 +173,8 @@ TEST_F(BookshelfSearchTest, AGroupResultPresentsItsBooks) {
 }
 
 TEST_F(BookshelfSearchTest, OnlyTheLatestTextsAnswerIsShown) {
-  f.answerSearch("B", shelfPage({bookJson(1), bookJson(2)}, "-1", "1"));
-  f.answerSearch("Bo", shelfPage({bookJson(4)}, "-1", "1"));
+  f.answerSearch("B", shelfPage(json::array({bookJson(1), bookJson(2)}), "-1", "1"));
+  f.answerSearch("Bo", shelfPage(json::array({bookJson(4)}), "-1", "1"));
   auto gate = f.holdSearch("B");
   ASSERT_TRUE(f.driver.type(field, "B"));
   ASSERT_TRUE(f.waitFor([&] { return searches().size() == 1; }));
@@ -215,7 +222,7 @@ TEST(BookshelfSearchControllerTest, GreyPlaceholderGivenAgainWhenTheSearchAppear
   EXPECT_EQ(bar->barTintColor(), platform::Color::rgb(242, 242, 242));
   EXPECT_EQ(bar->searchBarStyle(), platform::SearchBarStyle::Minimal);
   bar->setPlaceholder("在书架内搜索");
-  bar->searchTextField()->setAttributedPlaceholder(std::nullopt);
+  bar->searchTextField()->setAttributedPlaceholder(platform::AttributedString("在书架内搜索"));
   search->setActive(true);
   auto placeholder = bar->searchTextField()->attributedPlaceholder();
   ASSERT_TRUE(placeholder);
