@@ -142,7 +142,9 @@ TEST_F(BookshelfScreenTest, AFailedFirstPageShowsTheReloadPlaceholderAndKeepsThe
   f.answerPage("1", shelfPage(books(1, 2), "-1", "1"));
   auto gate = f.holdPage("1");
   const auto before = f.calls().size();
-  ASSERT_TRUE(f.driver.tap("点击屏幕，重新加载"));
+  // The placeholder takes the tap; its texts let touches through to it.
+  const auto touch = f.driver.tap(grid->emptyDataSetView());
+  ASSERT_TRUE(touch.delivered) << touch.reason;
   EXPECT_FALSE(grid->emptyDataSetDelegate());
   ASSERT_TRUE(f.waitFor([&] { return f.calls().size() == before + 2; }));
   f.driver.settle();
