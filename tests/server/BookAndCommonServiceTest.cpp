@@ -37,11 +37,17 @@ class BookServiceTest : public SampleServiceWorld {
 };
 
 TEST_F(BookServiceTest, BookshelfAddsAndRemovesAcrossARestart) {
+  // Thirteen entries: ten on the first page, three on the second.
   auto [list, next, total] = shelf();
   ASSERT_TRUE(list.has_value());
-  ASSERT_EQ(list->size(), 4u);
-  EXPECT_EQ(next, "-1");
-  EXPECT_EQ(total, "1");
+  ASSERT_EQ(list->size(), 10u);
+  EXPECT_EQ(next, "2");
+  EXPECT_EQ(total, "2");
+  auto secondPage = [&] {
+    return std::get<0>(ask<Books, std::string, std::string>(
+        [&](auto done) { books.getUserBooksOfBookshelfWithIndex(std::string("2"), done); }));
+  };
+  ASSERT_EQ(secondPage()->size(), 3u);
   auto recommended = ask1<Book>([&](auto done) { books.getUserRecommendBooksOfBookshelf(done); });
   ASSERT_NE(recommended, nullptr);
   EXPECT_EQ(recommended->is_added, "0");
@@ -49,21 +55,23 @@ TEST_F(BookServiceTest, BookshelfAddsAndRemovesAcrossARestart) {
       ask1<bool>([&](auto done) { books.addToBookshelfWithBookId(recommended->goods_id, done); }));
   restart();
   list = std::get<0>(shelf());
-  ASSERT_EQ(list->size(), 5u);
+  ASSERT_EQ(list->size(), 10u);
+  EXPECT_EQ(secondPage()->size(), 4u);
   EXPECT_EQ((*list)[0]->goods_id, recommended->goods_id);
   EXPECT_EQ((*list)[0]->is_added, "1");
   EXPECT_TRUE(ask1<bool>([&](auto done) {
     books.removeBooksOfBookshelfWithShelfIds(std::vector<std::string>{*(*list)[0]->shelf_id}, done);
   }));
-  EXPECT_EQ(std::get<0>(shelf())->size(), 4u);
+  EXPECT_EQ(secondPage()->size(), 3u);
   // A group shows its members.
   const auto& group = (*list)[1];
   EXPECT_TRUE(group->is_group);
-  EXPECT_EQ(group->books.size(), 2u);
+  EXPECT_EQ(group->books.size(), 3u);
+  // A word of the names finds the shelf's books that carry it.
   auto [found, cursor] = ask<YQBaseApi::List<YQBookOfBookshelfModel>, std::string>([&](auto done) {
     books.getBooksOfBookshelfWithIndex(std::nullopt, std::string("Spot"), done);
   });
-  EXPECT_EQ(found.size(), 1u);
+  EXPECT_EQ(found.size(), 2u);
 }
 
 TEST_F(BookServiceTest, ScansAndTheServicesOfABook) {

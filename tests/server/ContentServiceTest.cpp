@@ -232,7 +232,8 @@ TEST_F(ContentServiceTest, HomePagesAuthorsChannelsAndBookTexts) {
   EXPECT_EQ(recommended.size(), 4u);
   auto names = ask1<YQContentApi::JsonList>(
       [&](auto done) { contents.getBooknamesWithKeyword(std::string("Bear"), done); });
-  EXPECT_EQ(names.size(), 1u);
+  // Brown Bear, Polar Bear, Panda Bear, Bear Snores On and the Bear group.
+  EXPECT_EQ(names.size(), 5u);
   auto profile =
       ask1<json>([&](auto done) { contents.getBookProfileWithGoodsId(std::string("301"), done); });
   EXPECT_EQ(profile.value("goods_id", ""), "301");

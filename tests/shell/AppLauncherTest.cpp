@@ -206,6 +206,35 @@ TEST(YQAppLauncher, ATapOnADisabledFieldReachesWhatHoldsIt) {
   window->setHidden(true);
 }
 
+TEST(YQAppLauncher, PressHoldsAViewByItsTextImageOrName) {
+  LauncherWorld world;
+  auto window = std::make_shared<platform::Window>(platform::Rect{0, 0, 375, 667});
+  window->setWindowLevel(platform::WindowLevel::Alert);
+  window->setHidden(false);
+  auto cover = std::make_shared<platform::View>(platform::Rect{20, 100, 90, 120});
+  cover->setName("Dear Zoo");
+  int presses = 0;
+  int taps = 0;
+  cover->addGestureRecognizer(std::make_shared<platform::LongPressGestureRecognizer>(
+      [&](platform::GestureRecognizer&) { ++presses; }));
+  cover->addGestureRecognizer(std::make_shared<platform::TapGestureRecognizer>(
+      [&](platform::GestureRecognizer&) { ++taps; }));
+  auto still = std::make_shared<platform::View>(platform::Rect{20, 300, 90, 120});
+  still->setName("Nothing held");
+  window->addSubview(cover);
+  window->addSubview(still);
+  ASSERT_TRUE(world.run("press Dear Zoo"));
+  EXPECT_GE(presses, 1);
+  EXPECT_EQ(taps, 0);
+  std::string error;
+  EXPECT_FALSE(world.launcher.execute("press 没有这个", error));
+  EXPECT_NE(error.find("nothing shows"), std::string::npos) << error;
+  error.clear();
+  EXPECT_FALSE(world.launcher.execute("press Nothing held", error));
+  EXPECT_NE(error.find("did not arrive"), std::string::npos) << error;
+  window->setHidden(true);
+}
+
 // Two pages side by side, each the other's neighbour.
 struct TwoPages : platform::PageViewControllerDataSource {
   std::vector<platform::ViewControllerPtr> pages{std::make_shared<platform::ViewController>(),

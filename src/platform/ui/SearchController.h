@@ -27,7 +27,13 @@ class SearchControllerDelegate {
 
 // Runs a search from its bar. Editing the bar makes it active (it appears, with the delegate
 // told before and after); the cancel button or setActive(false) ends it, emptying the text.
-// Without a results screen the results show in the screen that owns the bar.
+// The results updater is told on every change of the text and of the active flag.
+// While active, the results screen is shown over the current context: inside the view of the
+// nearest screen, from the one that holds the bar outwards, that defines the presentation
+// context (else the outermost one), below the bar when the bar lies in that view. The search
+// controller becomes that screen's child and the results screen its own, so both appear and
+// disappear with it. Ending the search takes them away. Without a results screen the results
+// show in the screen that owns the bar.
 class SearchController : public ViewController {
  public:
   explicit SearchController(ViewControllerPtr searchResultsController = nullptr);
@@ -52,8 +58,15 @@ class SearchController : public ViewController {
   void searchBarBeganEditing();
   void searchTextChanged();
 
+  // The screen whose area the results are shown in (none while the bar is in no screen).
+  ViewControllerPtr presentationContext() const;
+  // Whether the results screen is on screen now.
+  bool isShowingResults() const;
+
  private:
   void updateResults();
+  void showResults();
+  void hideResults();
 
   std::shared_ptr<SearchBar> searchBar_;
   ViewControllerPtr resultsController_;

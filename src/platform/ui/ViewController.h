@@ -97,6 +97,10 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   static constexpr const char* kTransitionAnimationKey = "transition";
   ModalTransitionStyle modalTransitionStyle() const { return transitionStyle_; }
   void setModalTransitionStyle(ModalTransitionStyle style) { transitionStyle_ = style; }
+  // A screen that defines the presentation context keeps what is shown over the current
+  // context (a search's results) inside its own area.
+  bool definesPresentationContext() const { return definesPresentationContext_; }
+  void setDefinesPresentationContext(bool defines) { definesPresentationContext_ = defines; }
 
   // ---- Layout guides: the bars above and below the content.
   const std::shared_ptr<LayoutGuide>& topLayoutGuide();
@@ -156,6 +160,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   std::weak_ptr<ViewController> presentedOnRequest_;
   ModalPresentationStyle presentationStyle_ = ModalPresentationStyle::FullScreen;
   ModalTransitionStyle transitionStyle_ = ModalTransitionStyle::CoverVertical;
+  bool definesPresentationContext_ = false;
   std::shared_ptr<LayoutGuide> topGuide_;
   std::shared_ptr<LayoutGuide> bottomGuide_;
   Appearance appearance_ = Appearance::Disappeared;
