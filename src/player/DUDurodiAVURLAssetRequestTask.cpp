@@ -2,6 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/MediaProbe.h"
 #include "platform/net/HttpRequest.h"
 #include "player/DUDurodiFile.h"
 
@@ -131,7 +132,11 @@ void DUDurodiAVURLAssetRequestTask::completed(const std::optional<Error>& error)
       isHighLevelMediaWithURL(requestURL)) {
     std::error_code ec;
     const auto size = fs::file_size(tempPath_, ec);
-    if (!ec && size == fileLength) aa_cacheTempFile(tempPath_, aa_fileNameWithURL(requestURL));
+    // Only what plays is kept: an error page served with a 2xx status must not stand for the
+    // media at that address.
+    if (!ec && size == fileLength && platform::MediaProbe::probeFile(tempPath_.string()).playable) {
+      aa_cacheTempFile(tempPath_, aa_fileNameWithURL(requestURL));
+    }
   }
   if (auto owner = delegate.lock()) owner->requestTaskDidFinishLoadingWithCache(cache);
 }

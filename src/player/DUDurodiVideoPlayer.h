@@ -119,6 +119,8 @@ class DUDurodiVideoPlayer : public DUDurodiAVURLAssetResourceLoaderDelegate,
   void itemStatusChanged(platform::PlayerItem::Status status);
   void playerItemDidReachEnd();
   void bufferingSomeSecond();
+  // Stops the spinner and a pending buffering step of this player, releasing the shared pause.
+  void endBuffering();
   double playerItemDuration() const;
   void initPlaySliderTimer();
   void syncPlaySlider();
@@ -158,4 +160,5 @@ class DUDurodiVideoPlayer : public DUDurodiAVURLAssetResourceLoaderDelegate,
   double lastSeconds_ = -1;
   bool isFirstPlay_ = false;
   platform::TimerPtr hideBarsTimer_;
+  platform::TimerPtr bufferingTimer_;
 };

@@ -129,7 +129,7 @@ TEST(CoursePageWrites, OriginByFormAndNothingFromASharedLink) {
     }
     // Play positions are stored in every form.
     EXPECT_EQ(YQUserMediaPlayRecordManager::manager().getSeekTimeWithUserId(
-                  std::string("b1"), std::string("https://video.example/s2.f30.mp4")),
+                  std::string("b1"), f.service.url("/video/s2.f30.mp4")),
               12)
         << "form " << form;
   }
@@ -163,7 +163,7 @@ TEST(CoursePageWrites, WatchedSecondsOfTheSectionVideoAndOfPlayerItemsTruncated)
   EXPECT_EQ(f.writeTo("/syw/v2/babies/b1/courses/c9/sections/s1/resources/a31"),
             (json{{"duration", 59}}));
   EXPECT_EQ(YQUserMediaPlayRecordManager::manager().getSeekTimeWithUserId(
-                std::string("b1"), std::string("https://video.example/s1.f30.mp4")),
+                std::string("b1"), f.service.url("/video/s1.f30.mp4")),
             59);
 }
 
