@@ -50,6 +50,10 @@ void DUDurodiAVURLAssetRequestTask::setCancel(bool cancel) {
   if (!cancel) return;
   if (task_) task_->cancel();
   if (session_) session_->invalidateAndCancel();
+  // The session holds this task through its delegate until the cancelled transfer's end is
+  // delivered; holding the session back would make a cycle should that delivery never run.
+  task_.reset();
+  session_.reset();
 }
 
 void DUDurodiAVURLAssetRequestTask::start() {

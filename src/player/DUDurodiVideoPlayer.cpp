@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <utility>
 
 #include "foundation/YQTool.h"
 #include "platform/base/MainQueue.h"
@@ -146,6 +147,7 @@ void DUDurodiVideoPlayer::setSources(const std::vector<DUDurodiVideoModel>& sour
   }
   // The dropped video's download would otherwise run on to its end.
   aa_cancleTask(avPlayerItem_);
+  scrubPending_ = false;
   removePlayerTimerObserver();
   avPlayer_.reset();
   playerObservation_.reset();
@@ -460,7 +462,12 @@ void DUDurodiVideoPlayer::playSliderBeginScrubbing() {
 }
 
 void DUDurodiVideoPlayer::playSliderScrub() {
-  if (isSeeking_ || !avPlayer_) return;
+  if (!avPlayer_) return;
+  if (isSeeking_) {
+    // The thumb moved on while a seek runs: go where it rests once that seek is done.
+    scrubPending_ = true;
+    return;
+  }
   isSeeking_ = true;
   avPlayer_->pause();
   aa_setSeekFlag(avPlayerItem_);
@@ -470,6 +477,10 @@ void DUDurodiVideoPlayer::playSliderScrub() {
       auto self = weak.lock();
       if (!self) return;
       self->isSeeking_ = false;
+      if (std::exchange(self->scrubPending_, false)) {
+        self->playSliderScrub();
+        return;
+      }
       if (self->avPlayer_) self->avPlayer_->play();
     });
   });

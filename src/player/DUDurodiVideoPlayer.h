@@ -157,6 +157,7 @@ class DUDurodiVideoPlayer : public DUDurodiAVURLAssetResourceLoaderDelegate,
   std::shared_ptr<int> itemObservation_;
   std::shared_ptr<int> playerObservation_;
   bool isSeeking_ = false;
+  bool scrubPending_ = false;
   double lastSeconds_ = -1;
   bool isFirstPlay_ = false;
   platform::TimerPtr hideBarsTimer_;
