@@ -15,6 +15,7 @@
 #include "foundation/YQScreenMakers.h"
 #include "foundation/YQTool.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/Numbers.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/services/StatisticsClient.h"
 #include "platform/ui/AlertController.h"
@@ -359,7 +360,8 @@ void YQClassroomCoursePageViewController::playerScreenDidPause(const YQPlayerMod
                                                                double seconds) {
   auto section = currentCourseSection();
   if (!section) return;
-  updateSection(section->section_id, item.content_id, static_cast<long>(std::trunc(seconds)));
+  updateSection(section->section_id, item.content_id,
+                platform::Numbers::clampedWhole<long>(seconds));
 }
 
 void YQClassroomCoursePageViewController::playerScreenShouldAutoTransform(int step) {

@@ -7,6 +7,7 @@
 #include "course/YQClassroomCourseReportDurationView.h"
 #include "foundation/YQTheme.h"
 #include "foundation/YQTool.h"
+#include "platform/base/Numbers.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Display.h"
@@ -91,7 +92,7 @@ void YQClassroomCourseReportViewController::loadCourseReport() {
 
 void YQClassroomCourseReportViewController::updateViews() {
   if (!report_) return;
-  const auto score = static_cast<long long>(report_->score.value_or(0));
+  const auto score = platform::Numbers::clampedWhole<long long>(report_->score.value_or(0));
   scoreLabel()->setText(std::to_string(score) + "分");
   audioDurationView()->setDuration(report_->audio_duration);
   videoDurationView()->setDuration(report_->video_duration);

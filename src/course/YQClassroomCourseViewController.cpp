@@ -5,6 +5,7 @@
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQNetMonitor.h"
 #include "foundation/YQTheme.h"
+#include "platform/base/Numbers.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Font.h"
@@ -126,7 +127,7 @@ void YQClassroomCourseViewController::setupObservers() {
       delegate->couresViewControllerDidStartPlay(*self);
     } else {
       delegate->couresViewControllerDidEndPlay(
-          *self, static_cast<long>(std::trunc(self->videoPlayer_->currentTime.get())));
+          *self, platform::Numbers::clampedWhole<long>(self->videoPlayer_->currentTime.get()));
     }
   });
   player->isFullScreenMode.observe(observationOwner_, [weak](const bool& full, const bool&) {

@@ -1,5 +1,6 @@
 #include "coursetest/YQCourseTestFollowReadViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "coursetest/ISEPcmConvert.h"
@@ -459,7 +460,9 @@ std::int64_t YQCourseTestFollowReadViewController::finalScore() const {
   std::int64_t total = 0;
   for (const auto& option : model_->options) {
     const double level = option ? option->evaluate_level.value_or(0) : 0;
-    total = static_cast<std::int64_t>(std::trunc(static_cast<double>(total) + level));
+    // A level outside the engine's range counts as its nearest end.
+    const double held = std::isnan(level) ? 0 : std::clamp(level, 0.0, 5.0);
+    total = static_cast<std::int64_t>(std::trunc(static_cast<double>(total) + held));
   }
   const double count = static_cast<double>(model_->options.size());
   return static_cast<std::int64_t>(std::trunc(static_cast<double>(total) / count * 100 / 5));

@@ -24,6 +24,11 @@ constexpr double kQuestionDelay = 0.5;
 constexpr double kEndDelay = 1.5;
 
 bool hasAddress(const std::optional<std::string>& url) { return !YQTool::isEmptyString(url); }
+
+bool hasPicture(const std::shared_ptr<YQCourseTestSelectOfImagesModel>& model) {
+  return model && std::any_of(model->options.begin(), model->options.end(),
+                              [](const auto& option) { return option != nullptr; });
+}
 }  // namespace
 
 YQCourseTestSelectOfImagesViewController::~YQCourseTestSelectOfImagesViewController() {
@@ -156,7 +161,20 @@ void YQCourseTestSelectOfImagesViewController::loadTestForSelectOfImagesModel(
   tapped_.clear();
   questionHasWrongTap_ = false;
   titleLabel()->setText(model ? model->question.value_or(std::string()) : std::string());
-  if (model && hasAddress(model->question_audio_url)) {
+  if (!hasPicture(model)) {
+    // Nothing can be tapped: the question ends unanswered and the practice goes on.
+    speakerView()->setHidden(true);
+    userTouchEnable_ = false;
+    questionHasWrongTap_ = true;
+    collectionView()->reloadData();
+    std::weak_ptr<YQCourseTestSelectOfImagesViewController> weak = self();
+    if (questionTimer_) questionTimer_->invalidate();
+    questionTimer_ = platform::MainQueue::shared().after(kQuestionDelay, [weak] {
+      if (auto screen = weak.lock()) screen->beginNextSelectOfImagesTest();
+    });
+    return;
+  }
+  if (hasAddress(model->question_audio_url)) {
     // Taps wait until the spoken question has ended or failed.
     speakerView()->setHidden(false);
     std::weak_ptr<YQCourseTestSelectOfImagesViewController> weak = self();

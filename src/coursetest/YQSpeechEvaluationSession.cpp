@@ -1,5 +1,8 @@
 #include "coursetest/YQSpeechEvaluationSession.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "coursetest/ISEResult.h"
 #include "coursetest/ISEResultXmlParser.h"
 #include "foundation/YQTool.h"
@@ -89,7 +92,14 @@ void YQSpeechEvaluationSession::onISEResultXmlParserResult(
     const std::shared_ptr<ISEResult>& result) {
   // A document without an evaluation gives no score, not a score of 0.
   if (!result) return;
-  if (auto owner = owner_.lock()) owner->evaluationDidScore(result->total_score);
+  // The engine scores from 0 to 5; anything else is a damaged document. It is held to that
+  // range before any screen works with it, so no practice score leaves 0-100.
+  float score = result->total_score;
+  if (std::isnan(score) || score < 0 || score > kMaxScore) {
+    platform::Log::info("speech score out of range: " + std::to_string(score));
+    score = std::isnan(score) ? 0 : std::clamp(score, 0.0f, kMaxScore);
+  }
+  if (auto owner = owner_.lock()) owner->evaluationDidScore(score);
 }
 
 void YQSpeechEvaluationSession::onISEResultXmlParser(platform::XmlEventParser&,

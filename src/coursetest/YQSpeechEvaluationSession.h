@@ -17,6 +17,8 @@ class YQSpeechEvaluationSession : public platform::SpeechEvaluatorDelegate,
                                   public ISEResultXmlParserDelegate,
                                   public std::enable_shared_from_this<YQSpeechEvaluationSession> {
  public:
+  // The best score the engine gives a reading.
+  static constexpr float kMaxScore = 5;
   struct Settings {
     bool consoleLogging = false;
     // The dialog ends an evaluation at every results callback, follow-read at the last.

@@ -13,7 +13,7 @@ constexpr const char* kLoaderKey = "resourceLoader";
 std::shared_ptr<platform::PlayerItem> aa_playerItemWithURL(
     const std::string& url, std::weak_ptr<DUDurodiAVURLAssetResourceLoaderDelegate> delegate) {
   if (!platform::Text::startsWith(url, "http")) return platform::PlayerItem::withURL(url);
-  if (auto cached = aa_cacheFileExistsWithURL(url)) {
+  if (auto cached = aa_playableCacheFileWithURL(url)) {
     return platform::PlayerItem::withURL("file://" + *cached);
   }
   if (isHighLevelMediaWithURL(url) && YQTool::isDeviceHasEnoughSpace()) {

@@ -2,6 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/MediaProbe.h"
 #include "platform/net/HttpRequest.h"
 #include "player/DUDurodiFile.h"
 
@@ -49,6 +50,10 @@ void DUDurodiAVURLAssetRequestTask::setCancel(bool cancel) {
   if (!cancel) return;
   if (task_) task_->cancel();
   if (session_) session_->invalidateAndCancel();
+  // The session holds this task through its delegate until the cancelled transfer's end is
+  // delivered; holding the session back would make a cycle should that delivery never run.
+  task_.reset();
+  session_.reset();
 }
 
 void DUDurodiAVURLAssetRequestTask::start() {
@@ -131,7 +136,11 @@ void DUDurodiAVURLAssetRequestTask::completed(const std::optional<Error>& error)
       isHighLevelMediaWithURL(requestURL)) {
     std::error_code ec;
     const auto size = fs::file_size(tempPath_, ec);
-    if (!ec && size == fileLength) aa_cacheTempFile(tempPath_, aa_fileNameWithURL(requestURL));
+    // Only what plays is kept: an error page served with a 2xx status must not stand for the
+    // media at that address.
+    if (!ec && size == fileLength && platform::MediaProbe::probeFile(tempPath_.string()).playable) {
+      aa_cacheTempFile(tempPath_, aa_fileNameWithURL(requestURL));
+    }
   }
   if (auto owner = delegate.lock()) owner->requestTaskDidFinishLoadingWithCache(cache);
 }

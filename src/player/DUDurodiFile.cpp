@@ -6,6 +6,8 @@
 
 #include "platform/base/Crypto.h"
 #include "platform/base/Folders.h"
+#include "platform/base/Log.h"
+#include "platform/media/MediaProbe.h"
 #include "platform/ui/ImageLoader.h"
 
 namespace fs = std::filesystem;
@@ -64,6 +66,18 @@ std::optional<std::string> aa_cacheFileExistsWithURL(const std::optional<std::st
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return std::nullopt;
   return path.string();
+}
+
+std::optional<std::string> aa_playableCacheFileWithURL(const std::optional<std::string>& url) {
+  auto path = aa_cacheFileExistsWithURL(url);
+  if (!path) return std::nullopt;
+  const auto info = platform::MediaProbe::probeFile(*path);
+  if (info.playable) return path;
+  // A damaged copy would fail every later play without asking the network again.
+  platform::Log::info("media cache: dropping an unplayable file (" + info.reason + ")");
+  std::error_code ec;
+  fs::remove(*path, ec);
+  return std::nullopt;
 }
 
 bool aa_createTempFile(const fs::path& path) {

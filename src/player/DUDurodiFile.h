@@ -24,6 +24,8 @@ std::filesystem::path aa_tempFilePathWithURL(const std::string& url, unsigned lo
 std::filesystem::path aa_cacheFolderPath();
 // The path of the finished cache file of an address when one exists, else nothing.
 std::optional<std::string> aa_cacheFileExistsWithURL(const std::optional<std::string>& url);
+// The same, only when the file plays; an unplayable file is removed (and so fetched again).
+std::optional<std::string> aa_playableCacheFileWithURL(const std::optional<std::string>& url);
 
 // Temporary-file helpers, by path.
 bool aa_createTempFile(const std::filesystem::path& path);

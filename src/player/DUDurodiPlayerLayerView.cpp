@@ -101,6 +101,18 @@ DUDurodiPlayerLayerView::DUDurodiPlayerLayerView() {
   sourceButton_->setHidden(true);
   fullScreenButton_ = Button::make();
   fullScreenButton_->setImage(Image::named("pl-video-player-fullscreen"));
+  // Names a person (or the driver) finds them by: the overlay itself brings faded bars back.
+  setName("video-overlay");
+  for (const auto& [view, name] : std::vector<std::pair<std::shared_ptr<View>, const char*>>{
+           {playSlider_, "video-slider"},
+           {playButton_, "video-play"},
+           {fullScreenButton_, "video-full-screen"},
+           {backButton_, "video-back"},
+           {closeButton_, "video-close"},
+           {sourceButton_, "video-definition"},
+           {albumsButton_, "video-episodes"}}) {
+    view->setName(name);
+  }
 
   addSubview(topView_);
   topView_->addSubview(backButton_);

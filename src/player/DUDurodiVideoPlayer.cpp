@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <utility>
 
 #include "foundation/YQTool.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/Numbers.h"
 #include "platform/base/Text.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -143,6 +145,9 @@ void DUDurodiVideoPlayer::setSources(const std::vector<DUDurodiVideoModel>& sour
     pause();
     autoPlaying_ = true;
   }
+  // The dropped video's download would otherwise run on to its end.
+  aa_cancleTask(avPlayerItem_);
+  scrubPending_ = false;
   removePlayerTimerObserver();
   avPlayer_.reset();
   playerObservation_.reset();
@@ -292,7 +297,14 @@ void DUDurodiVideoPlayer::itemStatusChanged(PlayerItem::Status status) {
   if (status == PlayerItem::Status::ReadyToPlay) {
     initPlaySliderTimer();
   } else if (status == PlayerItem::Status::Failed) {
-    if (!sources_.empty() && isLocalFile(sources_.front().sourceURL)) showDamagedFileAlert();
+    // Nothing more arrives: no buffering step may wait for it.
+    endBuffering();
+    playerView_->setPlaying(false);
+    if (!sources_.empty() && isLocalFile(sources_.front().sourceURL)) {
+      showDamagedFileAlert();
+    } else {
+      YQTool::showMessage("当前视频资源不可播放");
+    }
   }
 }
 
@@ -352,15 +364,17 @@ void DUDurodiVideoPlayer::cancelPlay() {
 void DUDurodiVideoPlayer::cancelPlayerTask() { aa_cancleTask(avPlayerItem_); }
 
 void DUDurodiVideoPlayer::bufferingSomeSecond() {
+  if (avPlayerItem_ && avPlayerItem_->status.get() == PlayerItem::Status::Failed) return;
   startLoading();
   if (gBufferingPause) return;
   gBufferingPause = true;
   if (avPlayer_) avPlayer_->pause();
   keptForBuffering().push_back(shared_from_this());
   std::weak_ptr<DUDurodiVideoPlayer> weak = weak_from_this();
-  MainQueue::shared().after(kBufferingPause, [weak] {
+  bufferingTimer_ = MainQueue::shared().after(kBufferingPause, [weak] {
     auto self = weak.lock();
     if (!self) return;
+    self->bufferingTimer_.reset();
     auto& kept = keptForBuffering();
     if (auto at = std::find(kept.begin(), kept.end(), self); at != kept.end()) kept.erase(at);
     self->stopLoading();
@@ -374,6 +388,19 @@ void DUDurodiVideoPlayer::bufferingSomeSecond() {
       gBufferingPause = false;
     }
   });
+}
+
+void DUDurodiVideoPlayer::endBuffering() {
+  stopLoading();
+  if (!bufferingTimer_) return;
+  // This player holds the process-wide pause: release it for the others.
+  bufferingTimer_->invalidate();
+  bufferingTimer_.reset();
+  gBufferingPause = false;
+  auto& kept = keptForBuffering();
+  if (auto at = std::find(kept.begin(), kept.end(), shared_from_this()); at != kept.end()) {
+    kept.erase(at);
+  }
 }
 
 double DUDurodiVideoPlayer::playerItemDuration() const {
@@ -435,7 +462,12 @@ void DUDurodiVideoPlayer::playSliderBeginScrubbing() {
 }
 
 void DUDurodiVideoPlayer::playSliderScrub() {
-  if (isSeeking_ || !avPlayer_) return;
+  if (!avPlayer_) return;
+  if (isSeeking_) {
+    // The thumb moved on while a seek runs: go where it rests once that seek is done.
+    scrubPending_ = true;
+    return;
+  }
   isSeeking_ = true;
   avPlayer_->pause();
   aa_setSeekFlag(avPlayerItem_);
@@ -445,6 +477,10 @@ void DUDurodiVideoPlayer::playSliderScrub() {
       auto self = weak.lock();
       if (!self) return;
       self->isSeeking_ = false;
+      if (std::exchange(self->scrubPending_, false)) {
+        self->playSliderScrub();
+        return;
+      }
       if (self->avPlayer_) self->avPlayer_->play();
     });
   });
@@ -465,17 +501,19 @@ void DUDurodiVideoPlayer::playSliderEndScrubbing() {
 }
 
 void DUDurodiVideoPlayer::playerItemDidReachEnd() {
-  // The playing flag drops while the position is still the end, so its observers read how far
-  // the video went rather than the start it rewinds to.
+  // Rewound before the stop, so the position kept for a finished video is its start.
+  if (avPlayer_) {
+    avPlayer_->seekTo(0);
+    syncPlaySlider();
+  }
   playerView_->setPlaying(false);
   isPlaying.set(false);
-  if (avPlayer_) avPlayer_->seekTo(0);
   tellDelegate([this](DUDurodiVideoPlayerDelegate& d) { d.videoPlayerDidEndPlay(*this); });
 }
 
 std::string DUDurodiVideoPlayer::formatStringFromSeconds(double seconds) {
   const double rounded = std::ceil(std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0);
-  const long long s = static_cast<long long>(rounded);
+  const long long s = platform::Numbers::clampedWhole<long long>(rounded);
   char text[32];
   if (s <= 3539) {
     std::snprintf(text, sizeof text, "%02lld:%02lld", (s / 60) % 60, s % 60);

@@ -119,6 +119,8 @@ class DUDurodiVideoPlayer : public DUDurodiAVURLAssetResourceLoaderDelegate,
   void itemStatusChanged(platform::PlayerItem::Status status);
   void playerItemDidReachEnd();
   void bufferingSomeSecond();
+  // Stops the spinner and a pending buffering step of this player, releasing the shared pause.
+  void endBuffering();
   double playerItemDuration() const;
   void initPlaySliderTimer();
   void syncPlaySlider();
@@ -155,7 +157,9 @@ class DUDurodiVideoPlayer : public DUDurodiAVURLAssetResourceLoaderDelegate,
   std::shared_ptr<int> itemObservation_;
   std::shared_ptr<int> playerObservation_;
   bool isSeeking_ = false;
+  bool scrubPending_ = false;
   double lastSeconds_ = -1;
   bool isFirstPlay_ = false;
   platform::TimerPtr hideBarsTimer_;
+  platform::TimerPtr bufferingTimer_;
 };

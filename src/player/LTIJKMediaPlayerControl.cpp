@@ -5,6 +5,7 @@
 
 #include "foundation/YQTheme.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/Numbers.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
@@ -55,6 +56,16 @@ LTIJKMediaPlayerControl::LTIJKMediaPlayerControl() {
   playButton_->setImage(Image::named("pl-video-player-pause"), platform::ControlStateSelected);
   fullScrButton_ = imageButton("pl-video-player-fullscreen");
   slider_ = LTVideoProgressSlider::initWithFrame({}, 0);
+  // Names a person (or the driver) finds them by: the controls themselves bring faded bars back.
+  setName("network-video-controls");
+  for (const auto& [view, name] : std::vector<std::pair<std::shared_ptr<View>, const char*>>{
+           {slider_, "network-video-slider"},
+           {playButton_, "network-video-play"},
+           {fullScrButton_, "network-video-full-screen"},
+           {backButton_, "network-video-back"},
+           {closeButton_, "network-video-close"}}) {
+    view->setName(name);
+  }
   slider_->setLineColor(Color::gray());
   slider_->setSlidedLineColor(yq_themeColor());
   slider_->setProgressLineColor(Color::white());
@@ -201,7 +212,7 @@ void LTIJKMediaPlayerControl::stopLoading() {
 }
 
 std::string LTIJKMediaPlayerControl::timeText(double seconds) {
-  const long whole = static_cast<long>(seconds + 0.5);
+  const long whole = platform::Numbers::clampedWhole<long>(std::max(0.0, seconds) + 0.5);
   char text[32];
   std::snprintf(text, sizeof text, "%02ld:%02ld", whole / 60, whole % 60);
   return text;
@@ -210,7 +221,8 @@ std::string LTIJKMediaPlayerControl::timeText(double seconds) {
 void LTIJKMediaPlayerControl::refreshMediaControl() {
   auto player = delegatePlayer_.lock();
   const double duration = player ? player->duration() : 0;
-  const long totalSeconds = static_cast<long>(duration + 0.5);
+  const long totalSeconds =
+      std::isfinite(duration) ? platform::Numbers::clampedWhole<long>(duration + 0.5) : 0;
   if (totalSeconds >= 1) {
     slider_->setMaxValue(duration);
     totalLabel_->setText(timeText(duration));

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/base/BackgroundPool.h"
 #include "platform/base/Text.h"
 #include "platform/base/TextEncoding.h"
 #include "platform/net/HttpSession.h"
@@ -75,6 +76,15 @@ std::vector<std::shared_ptr<YQLRCModel>> YQLRCLoader::lrcFromURL(
   const auto text = readURL(*url);
   if (!text) return {};
   return lrcFromText(*text);
+}
+
+void YQLRCLoader::lrcFromURL(const std::optional<std::string>& url,
+                             std::function<void(std::vector<std::shared_ptr<YQLRCModel>>)> done) {
+  auto lines = std::make_shared<std::vector<std::shared_ptr<YQLRCModel>>>();
+  platform::BackgroundPool::shared().run([this, url, lines] { *lines = lrcFromURL(url); },
+                                         [lines, done = std::move(done)] {
+                                           if (done) done(std::move(*lines));
+                                         });
 }
 
 std::vector<std::shared_ptr<YQLRCModel>> YQLRCLoader::lrcFromText(std::string_view text) const {

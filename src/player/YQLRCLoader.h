@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@ class YQLRCLoader {
   // The lines of the file at the address (a local path, "file://" or http(s)), in file order;
   // empty without an address or when the file cannot be read. Blocks until it is read.
   std::vector<std::shared_ptr<YQLRCModel>> lrcFromURL(const std::optional<std::string>& url);
+  // The same read on a worker thread; `done` gets the lines on the main queue.
+  void lrcFromURL(const std::optional<std::string>& url,
+                  std::function<void(std::vector<std::shared_ptr<YQLRCModel>>)> done);
   // The lines of a file's text; empty when it is not UTF-8.
   std::vector<std::shared_ptr<YQLRCModel>> lrcFromText(std::string_view text) const;
   // The seconds of one time tag: "m:s" or "h:m:s"; 0 for anything else or what is not a time.

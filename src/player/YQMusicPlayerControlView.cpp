@@ -56,6 +56,15 @@ YQMusicPlayerControlView::YQMusicPlayerControlView() {
   playButton_ = imageButton("music-player-play", "music-player-pause");
   backwardButton_ = imageButton("music-player-step-backward");
   listButton_ = imageButton("music-player-menu-list");
+  for (const auto& [view, name] : std::vector<std::pair<std::shared_ptr<View>, const char*>>{
+           {dateSlider_, "audio-slider"},
+           {playButton_, "audio-play"},
+           {loopButton_, "audio-loop"},
+           {forwardButton_, "audio-previous"},
+           {backwardButton_, "audio-next"},
+           {listButton_, "audio-list"}}) {
+    view->setName(name);
+  }
   for (const auto& view : std::vector<std::shared_ptr<View>>{
            dateLabel_, dateSlider_, durationLabel_, loopButton_, forwardButton_, playButton_,
            backwardButton_, listButton_}) {

@@ -12,6 +12,7 @@
 #include "platform/base/Config.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/Numbers.h"
 #include "platform/base/Text.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/services/CloudVideoUploadClient.h"
@@ -122,8 +123,9 @@ bool YQTXYViewModel::isFetchLocal() {
   sign_ = defaults.stringForKey(kSignKey);
   bucket_ = defaults.stringForKey(kBucketKey);
   appID_ = defaults.stringForKey(kAppIdKey);
-  const auto expire = static_cast<long long>(defaults.doubleForKey(kExpireKey));
-  return sign_ && bucket_ && appID_ && expire > static_cast<long long>(secondsSince1970());
+  const auto expire = platform::Numbers::clampedWhole<long long>(defaults.doubleForKey(kExpireKey));
+  return sign_ && bucket_ && appID_ &&
+         expire > platform::Numbers::clampedWhole<long long>(secondsSince1970());
 }
 
 void YQTXYViewModel::fetchRemote() {
@@ -162,7 +164,8 @@ void YQTXYViewModel::fetchRemote() {
     store(kBucketKey, bucket);
     defaults.setDouble(
         kExpireKey,
-        secondsSince1970() + static_cast<double>(static_cast<long long>(ttl.value_or(0))));
+        secondsSince1970() +
+            static_cast<double>(platform::Numbers::clampedWhole<long long>(ttl.value_or(0))));
     defaults.synchronize();
     if (!self) return;
     self->sign_ = sign;

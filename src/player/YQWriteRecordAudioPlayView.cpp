@@ -7,6 +7,7 @@
 
 #include "foundation/YQTool.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/Numbers.h"
 #include "platform/media/AudioSession.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -138,7 +139,8 @@ void YQWriteRecordAudioPlayView::setCurrentProgress(double progress) {
 }
 
 std::string YQWriteRecordAudioPlayView::remainingTimeText(double seconds) {
-  const long whole = static_cast<long>(std::ceil(std::max(0.0, seconds)));
+  // A duration read from a text may be anything: held to what a long can count.
+  const long whole = platform::Numbers::clampedWhole<long>(std::ceil(std::max(0.0, seconds)));
   const long minutes = (whole / 60) % 60;
   const long rest = whole % 60;
   char text[32];

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/base/Dates.h"
+#include "platform/base/Log.h"
 #include "platform/base/Text.h"
 
 namespace records {
@@ -122,6 +123,16 @@ bool hasSchemeAndHost(const std::string& text) {
 
 bool TextForm::operator()(const json* value, std::optional<Value>& out, std::string&) const {
   out = value ? platform::Text::describe(*value) : std::string("(null)");
+  return true;
+}
+
+bool TextOrNothing::operator()(const json* value, std::optional<Value>& out, std::string&) const {
+  if (!value) return true;
+  if (value->is_string()) {
+    out = value->get<std::string>();
+  } else {
+    platform::Log::info(std::string("ignored a ") + value->type_name() + " where text belongs");
+  }
   return true;
 }
 

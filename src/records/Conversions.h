@@ -19,6 +19,13 @@ struct TextForm {
   bool operator()(const nlohmann::json* value, std::optional<Value>& out, std::string& error) const;
 };
 
+// Text stays; anything else gives nothing, with an info-log line: for fields whose damage must
+// not cost the rest of their record.
+struct TextOrNothing {
+  using Value = std::string;
+  bool operator()(const nlohmann::json* value, std::optional<Value>& out, std::string& error) const;
+};
+
 // A number (true/false included) stays; text is read as a number, or gives no value.
 struct NumberReading {
   using Value = double;

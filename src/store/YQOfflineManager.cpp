@@ -13,6 +13,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/Numbers.h"
 #include "platform/base/URLPath.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/ui/AlertController.h"
@@ -338,7 +339,7 @@ bool YQOfflineManager::updateObject(const RecordPtr& record, const std::string& 
 }
 
 bool YQOfflineManager::copyCachedFileIfFileExistsWithYQOfflineModel(const RecordPtr& record) {
-  auto cached = aa_cacheFileExistsWithURL(record->attach->remoteURL);
+  auto cached = aa_playableCacheFileWithURL(record->attach->remoteURL);
   if (!cached) return false;
   const fs::path target = currentLocalFile(*record);
   std::error_code ec;
@@ -514,7 +515,8 @@ void YQOfflineManager::didWriteData(const platform::DownloadTaskPtr& task, std::
   if (expected <= 0) return;
   const double ratio = static_cast<double>(written) / static_cast<double>(expected) * 100.0;
   // 100 means the file is in place; that is the finish's to say.
-  const auto precent = std::clamp<std::int64_t>(static_cast<std::int64_t>(ratio), 0, 99);
+  const auto precent =
+      std::clamp<std::int64_t>(platform::Numbers::clampedWhole<std::int64_t>(ratio), 0, 99);
   const unsigned long identifier = task->taskIdentifier();
   std::weak_ptr<YQOfflineManager> weak = weak_from_this();
   MainQueue::shared().async([weak, identifier, precent] {

@@ -6,6 +6,7 @@
 #include "foundation/YQTool.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/Numbers.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/MediaAsset.h"
 #include "platform/ui/AlertController.h"
@@ -325,7 +326,7 @@ void YQUserOfflineAudioPlayer::showDamagedFileAlert() {
 
 std::string YQUserOfflineAudioPlayer::formatStringFromSeconds(double seconds) {
   const long long whole =
-      std::isfinite(seconds) && seconds > 0 ? static_cast<long long>(std::ceil(seconds)) : 0;
+      seconds > 0 ? platform::Numbers::clampedWhole<long long>(std::ceil(seconds)) : 0;
   char text[32];
   if (whole >= 3600) {
     std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,

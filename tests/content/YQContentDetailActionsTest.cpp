@@ -12,6 +12,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/services/RecordingSocialShareClient.h"
+#include "platform/testing/MediaFixtures.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationBar.h"
 #include "player/DUDurodiVideoPlayer.h"
@@ -43,9 +44,10 @@ struct ActionsFixture : DetailFixture {
     platform::ReachabilityMonitor::shared().setSimulatedStatus(
         platform::ReachabilityMonitor::Status::ReachableViaWiFi);
     platform::ReachabilityMonitor::shared().startMonitoring();
-    service.serveFile("/v10.mp4", std::string(1024, 'a'));
-    service.serveFile("/v20.mp4", std::string(1024, 'b'));
-    service.serveFile("/v30.mp4", std::string(1024, 'c'));
+    // Real videos: a definition that cannot play would say so over the screen.
+    platform::testing::MediaFixtures::writeMp4(home.path() / "v.mp4", 30, 64, 48);
+    const auto video = platform::testing::MediaFixtures::read(home.path() / "v.mp4");
+    for (const char* path : {"/v10.mp4", "/v20.mp4", "/v30.mp4"}) service.serveFile(path, video);
     service.serveFile("/a.mp3", std::string(1024, 'd'));
     fileIdAnswer = {{"code", 0},
                     {"playSet",

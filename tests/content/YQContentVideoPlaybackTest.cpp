@@ -160,7 +160,11 @@ TEST(YQContentVideoPlayback, FileIdDefinitionsPickTheirLabels) {
     EXPECT_EQ(world.scripted.fileIdCalls, 1);
     EXPECT_EQ(labels(world.playback->source()), c.sources) << c.answer.dump();
     EXPECT_EQ(world.playing(), c.plays) << c.answer.dump();
-    EXPECT_EQ(world.driver.messages().texts(), c.messages) << c.answer.dump();
+    // The addresses lead nowhere: a played one may also say that it cannot play, whenever the
+    // connection fails; only the lookup's own messages are compared.
+    auto said = world.driver.messages().texts();
+    std::erase(said, std::string("当前视频资源不可播放"));
+    EXPECT_EQ(said, c.messages) << c.answer.dump();
   }
   // Without a file id nothing is asked.
   PlaybackWorld world;

@@ -75,7 +75,21 @@ CoursePageFixture::~CoursePageFixture() {
 void CoursePageFixture::answer() {
   service.on("GET", "/syw/v2/course/c9",
              course.is_null() ? FakeAnswer::empty(500) : FakeAnswer::json(course));
-  service.on("GET", "/syw/v2/courses/c9/sections", FakeAnswer::json({{"items", sections}}));
+  // The sections' videos come from the local service and keep loading: a page's video neither
+  // plays nor fails unless a test makes it.
+  const std::string outside = "https://video.example/";
+  json local = sections;
+  for (auto& section : local) {
+    if (!section.is_object() || !section.contains("mvs_video_info")) continue;
+    auto& urls = section["mvs_video_info"]["video_play_url"];
+    for (auto& url : urls) {
+      if (url.is_string() && url.get<std::string>().rfind(outside, 0) == 0) {
+        url = service.url("/video/" + url.get<std::string>().substr(outside.size()));
+      }
+    }
+  }
+  service.on("GET", "/video/.*", FakeAnswer::noAnswer());
+  service.on("GET", "/syw/v2/courses/c9/sections", FakeAnswer::json({{"items", local}}));
 }
 
 std::shared_ptr<YQClassroomCoursePageViewController> CoursePageFixture::open(

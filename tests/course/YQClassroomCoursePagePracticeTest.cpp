@@ -14,12 +14,17 @@ namespace {
 // Course "c9" whose first section has one practice.
 struct PracticeFixture : CoursePageFixture {
   PracticeFixture() {
-    service.on("GET", "/syw/v2/courses/c9/sections/s1/practices",
-               FakeAnswer::json({{"items",
-                                  {{{"practice_id", "p1"},
-                                    {"practice_name", "选一选"},
-                                    {"practice_type", 4},
-                                    {"images", {{{"question", "?"}}, {{"question", "?"}}}}}}}}));
+    service.on(
+        "GET", "/syw/v2/courses/c9/sections/s1/practices",
+        FakeAnswer::json(
+            {{"items",
+              {{{"practice_id", "p1"},
+                {"practice_name", "选一选"},
+                {"practice_type", 4},
+                {"images",
+                 {{{"question", "?"}, {"options", {{{"image", "http://127.0.0.1:1/p.png"}}}}},
+                  {{"question", "?"},
+                   {"options", {{{"image", "http://127.0.0.1:1/p.png"}}}}}}}}}}}));
   }
   std::shared_ptr<YQCourseTestViewController> runner() {
     return presentedAs<YQCourseTestViewController>();

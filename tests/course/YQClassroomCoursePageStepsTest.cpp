@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 #include "CoursePageFixture.h"
 #include "course/YQClassroomCourseReportViewController.h"
@@ -19,6 +22,37 @@ using platform::testing::FakeAnswer;
 using Steps = YQCourseSteps;
 
 namespace {
+
+// Answers that the service keeps back until the test lets them go (let go at the latest when
+// this object ends, before the service stops).
+class HeldAnswers {
+ public:
+  ~HeldAnswers() { release(); }
+  platform::testing::FakeService::Responder answer(FakeAnswer answer) {
+    return [state = state_, answer](const platform::testing::RecordedRequest&) {
+      std::unique_lock lock(state->mutex);
+      state->changed.wait(lock, [&] { return !state->held; });
+      return answer;
+    };
+  }
+  void hold() { set(true); }
+  void release() { set(false); }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = true;
+  };
+  void set(bool held) {
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->held = held;
+    }
+    state_->changed.notify_all();
+  }
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
 struct StepCase {
   int current;
   json sort;
@@ -129,7 +163,7 @@ TEST(CoursePageWrites, OriginByFormAndNothingFromASharedLink) {
     }
     // Play positions are stored in every form.
     EXPECT_EQ(YQUserMediaPlayRecordManager::manager().getSeekTimeWithUserId(
-                  std::string("b1"), std::string("https://video.example/s2.f30.mp4")),
+                  std::string("b1"), f.service.url("/video/s2.f30.mp4")),
               12)
         << "form " << form;
   }
@@ -163,7 +197,7 @@ TEST(CoursePageWrites, WatchedSecondsOfTheSectionVideoAndOfPlayerItemsTruncated)
   EXPECT_EQ(f.writeTo("/syw/v2/babies/b1/courses/c9/sections/s1/resources/a31"),
             (json{{"duration", 59}}));
   EXPECT_EQ(YQUserMediaPlayRecordManager::manager().getSeekTimeWithUserId(
-                std::string("b1"), std::string("https://video.example/s1.f30.mp4")),
+                std::string("b1"), f.service.url("/video/s1.f30.mp4")),
             59);
 }
 
@@ -442,19 +476,24 @@ TEST(CoursePageReport, APracticeCompletingTheCourseShowsItWhenTheRefetchedCourse
 
 TEST(CoursePageWrites, TheOverlayShowsForListsButNotForWrites) {
   CoursePageFixture f;
+  // The answers wait for the test, so each look happens while its request is still out.
+  HeldAnswers held;
   f.open();
   f.advance(1);
-  f.service.on("PUT", ".*", FakeAnswer::json(json::object()).after(0.2));
+  f.service.on("PUT", ".*", held.answer(FakeAnswer::json(json::object())));
   f.service.on("GET", "/syw/v2/courses/c9/sections/s1/practices",
-               FakeAnswer::json({{"items", json::array()}}).after(0.2));
+               held.answer(FakeAnswer::json({{"items", json::array()}})));
   f.page->couresViewControllerDidEndPlay(*f.sectionPage(0), 5);
   f.driver.settle();
   EXPECT_FALSE(f.driver.findClass<platform::ProgressHUD>());
+  held.release();
   f.settle();
+  held.hold();
   f.page->testAction(nullptr);
   f.driver.settle();
   auto hud = f.driver.findClass<platform::ProgressHUD>();
   ASSERT_TRUE(hud);
+  held.release();
   f.settle();
   f.driver.advance(1);  // the overlay fades out
   EXPECT_FALSE(hud->superview());

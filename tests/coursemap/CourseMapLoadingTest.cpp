@@ -242,6 +242,24 @@ TEST(CourseMapLoading, CoursesThatAreNoListLeaveTheTheoryNodeAlone) {
   EXPECT_TRUE(f.cellAt(0)->isChannel);
 }
 
+TEST(CourseMapLoading, ADamagedCourseOrChannelNameCostsOnlyItself) {
+  CourseMapFixture f;
+  CourseMapFixture::storeBabies(1, 0);
+  auto answer = courseMapAnswer(
+      {mapCourse("1", 3, 3), mapCourse("2", 3, 3), mapCourse("3", 3, 1), mapCourse("4", 3, 0)}, "3",
+      "4");
+  answer["courses"][1]["section_count"] = json::array({1, 2});  // an array where a count belongs
+  answer["courses"][3]["course_name"] = 42;                     // a number as the course's name
+  answer["channel_name"] = 9;
+  f.answerMap("1", answer);
+  f.launch();
+  f.reload();
+  EXPECT_EQ(shownCourseIds(f), (std::vector<std::string>{"3", "1"}));
+  ASSERT_TRUE(f.map->courseMap());
+  EXPECT_FALSE(f.map->courseMap()->channel_name) << "the damaged field alone is left empty";
+  EXPECT_EQ(f.map->courseMap()->channel_id, "9");
+}
+
 TEST(CourseMapLoading, AnEarlierLoadsAnswerIsDropped) {
   CourseMapFixture f;
   CourseMapFixture::storeBabies(1, 0);

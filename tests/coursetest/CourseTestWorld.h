@@ -11,6 +11,7 @@
 #include "platform/base/Config.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/Permissions.h"
 #include "platform/testing/FakeService.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
@@ -40,6 +41,7 @@ struct CourseTestWorld {
   std::vector<std::string> logLines;
 
   CourseTestWorld() {
+    platform::Permissions::shared().setMicrophone(platform::AuthorizationStatus::Authorized);
     YQGlobalConfig::setEnableDebug(true);
     platform::Log::setSink(
         [this](platform::LogLevel, const std::string& line) { logLines.push_back(line); });
@@ -107,7 +109,13 @@ struct CourseTestWorld {
     if (type == 1) item["dialogues"] = {{{"options", list}}};
     if (type == 2) item["repeat"] = list;
     if (type == 3) item["image"] = {{{"options", list}}};
-    if (type == 4) item["images"] = list;
+    if (type == 4) {
+      // Each question has a picture to tap (a question without one ends by itself).
+      for (auto& question : list) {
+        question["options"] = {{{"image", "http://127.0.0.1:1/p.png"}, {"is_right", true}}};
+      }
+      item["images"] = list;
+    }
     return YQCourseTestModel::fromJSON(item);
   }
 

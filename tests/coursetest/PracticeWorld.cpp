@@ -6,6 +6,7 @@
 
 #include "platform/base/Device.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/Permissions.h"
 #include "platform/services/StatisticsClient.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/ServiceAnswers.h"
@@ -75,6 +76,8 @@ void PracticeReports::dialogViewControllerDidEndTest(YQCourseTestDialogViewContr
 }
 
 PracticeWorld::PracticeWorld() {
+  // The child has allowed the microphone (the stand-in engine records only then).
+  platform::Permissions::shared().setMicrophone(platform::AuthorizationStatus::Authorized);
   platform::StatisticsClient::install(statistics);
   DUDurodiAudioPlayer::resetBufferingPause();
   platform::Device::current().setFreeDiskSpace(2048ULL << 20);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "PracticeWorld.h"
 #include "coursetest/ISEPcmConvert.h"
@@ -235,7 +236,11 @@ TEST(YQCourseTestFollowRead, FinalScoreCutsEachLevel) {
     std::int64_t score;
   };
   for (const auto& c : {Case{{4.6, 3.8}, 70}, Case{{4.9, 4.9}, 80}, Case{{4.6, 3.8, 4.2}, 73},
-                        Case{{5, 5}, 100}, Case{{0, 1.2}, 10}}) {
+                        Case{{5, 5}, 100}, Case{{0, 1.2}, 10},
+                        // Levels beyond the engine's range: held to 0-5, the score to 0-100.
+                        Case{{6, 5}, 100}, Case{{50}, 100}, Case{{-3, 5}, 50},
+                        Case{{std::numeric_limits<double>::infinity()}, 100},
+                        Case{{std::numeric_limits<double>::quiet_NaN(), 5}, 50}}) {
     auto screen = std::make_shared<Screen>();
     auto model = std::make_shared<YQCourseTestFollowReadModel>();
     for (double level : c.levels) {

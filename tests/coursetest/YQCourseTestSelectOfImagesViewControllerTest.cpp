@@ -190,6 +190,30 @@ TEST(YQCourseTestSelectOfImages, EveryQuestionCanEnd) {
   }
 }
 
+TEST(YQCourseTestSelectOfImages, AQuestionWithoutPicturesEndsUnanswered) {
+  // First, in the middle or alone: the practice never waits for a tap that cannot come.
+  struct Case {
+    std::vector<std::string> questions;  // "" has no pictures
+    std::int64_t score;
+  };
+  for (const auto& c : {Case{{"", "rw"}, 50}, Case{{"rw", "", "rw"}, 66}, Case{{""}, 0}}) {
+    SelectOfImages f;
+    Questions questions;
+    for (const auto& rights : c.questions) questions.push_back(question(rights));
+    f.start(questions);
+    for (std::size_t i = 0; i < c.questions.size(); ++i) {
+      if (c.questions[i].empty()) {
+        f.driver.advance(0.5);
+      } else {
+        f.tap(0);
+      }
+    }
+    f.driver.advance(1.5);
+    ASSERT_EQ(f.reports->ends.size(), 1u) << c.questions.size();
+    EXPECT_EQ(f.reports->ends[0].first, c.score);
+  }
+}
+
 TEST(YQCourseTestSelectOfImages, TapsWaitForTheSpokenQuestion) {
   SelectOfImages f;
   const auto spoken = f.sound("/q.mp3", 1);

@@ -9,6 +9,7 @@
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/Permissions.h"
 #include "platform/services/RecordingSpeechEvaluator.h"
 #include "platform/testing/MediaControls.h"
 #include "platform/testing/MediaFixtures.h"
@@ -45,6 +46,7 @@ struct SessionWorld {
   std::vector<std::string> logLines;
 
   explicit SessionWorld(bool dialog = true) {
+    platform::Permissions::shared().setMicrophone(platform::AuthorizationStatus::Authorized);
     platform::SpeechEvaluator::install(engine);
     platform::Config::shared().set("speech.appId", "d94f0c61");
     platform::Log::setSink(
@@ -156,6 +158,27 @@ TEST(YQSpeechEvaluationSession, NothingHeard) {
   EXPECT_FALSE(notLast.driver.findText("没听到任何声音哦"));
 }
 
+TEST(YQSpeechEvaluationSession, ScoresOutsideTheEnginesRangeAreHeldToIt) {
+  struct Case {
+    const char* written;
+    float score;
+  };
+  for (const auto& c :
+       {Case{"3.5", 3.5f}, Case{"6", 5}, Case{"50", 5}, Case{"1e39", 5}, Case{"inf", 5},
+        Case{"-2", 0}, Case{"-inf", 0}, Case{"nan", 0}, Case{"0", 0}, Case{"5", 5}}) {
+    SessionWorld world(false);
+    const std::string document =
+        std::string(
+            "<xml_result><read_sentence lan=\"en\"><rec_paper><read_sentence "
+            "total_score=\"") +
+        c.written + "\"/></rec_paper></read_sentence></xml_result>";
+    world.engine->scriptNextStart({Step::resultsAt(0.1, document, true)});
+    world.session->startEvaluate(kSentence);
+    world.driver.advance(0.2);
+    EXPECT_EQ(world.screen->scores, std::vector<float>{c.score}) << c.written;
+  }
+}
+
 TEST(YQSpeechEvaluationSession, AnErrorEndsTheEvaluationWithoutScore) {
   SessionWorld world(false);
   world.engine->scriptNextStart({Step::errorAt(0.3, {10114, "timeout"})});
@@ -257,8 +280,39 @@ TEST(YQSpeechEvaluationSession, TheStandInAnswersByItselfWithoutAScript) {
   EXPECT_TRUE(world.driver.findText("没听到任何声音哦"));
 }
 
+TEST(RecordingSpeechEvaluator, RecordsOnlyWithTheMicrophoneAllowed) {
+  using platform::AuthorizationStatus;
+  using platform::Permissions;
+  struct Case {
+    AuthorizationStatus status;
+    bool userAllows;
+    bool records;
+  };
+  for (const auto& c : {Case{AuthorizationStatus::Authorized, true, true},
+                        Case{AuthorizationStatus::NotDetermined, true, true},
+                        Case{AuthorizationStatus::NotDetermined, false, false},
+                        Case{AuthorizationStatus::Denied, true, false},
+                        Case{AuthorizationStatus::Restricted, true, false}}) {
+    SessionWorld world(false);
+    Permissions::shared().setMicrophone(c.status);
+    Permissions::shared().setUserAllows(c.userAllows);
+    world.engine->scriptNextStart({Step::resultsAt(0.1, kResult, true)});
+    world.session->startEvaluate(kSentence);
+    ASSERT_TRUE(
+        platform::MainQueue::shared().runUntil([&] { return !world.engine->starts().empty(); }));
+    world.driver.advance(0.2);
+    // Only a recording goes on to its result.
+    EXPECT_EQ(world.screen->scores.size(), c.records ? 1u : 0u)
+        << static_cast<int>(c.status) << c.userAllows;
+    EXPECT_TRUE(world.session->isEvaluateEnd().get()) << "a refusal ends the evaluation too";
+    EXPECT_EQ(Permissions::shared().timesAsked(),
+              c.status == AuthorizationStatus::NotDetermined ? 1 : 0);
+  }
+}
+
 TEST(RecordingSpeechEvaluator, WritesOnlyPlainFileNamesInsideItsLogFolder) {
   platform::testing::TestHome home;
+  platform::Permissions::shared().setMicrophone(platform::AuthorizationStatus::Authorized);
   RecordingSpeechEvaluator engine;
   const auto folder = platform::Folders::caches();
   engine.setLogFolder(folder);
@@ -281,6 +335,7 @@ TEST(RecordingSpeechEvaluator, WritesOnlyPlainFileNamesInsideItsLogFolder) {
 
 TEST(RecordingSpeechEvaluator, TheSharedStandInHearsTheMicrophonesChosenFile) {
   platform::testing::TestHome home;
+  platform::Permissions::shared().setMicrophone(platform::AuthorizationStatus::Authorized);
   const auto wav = platform::Folders::temporary() / "voice.wav";
   platform::testing::MediaFixtures::writeWav(wav, 0.5);
   ASSERT_TRUE(platform::testing::MediaControls::setMicrophoneInput(wav));

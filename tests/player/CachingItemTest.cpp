@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/base/Device.h"
 #include "platform/base/MainQueue.h"
@@ -259,3 +261,43 @@ TEST_F(CachingItemTest, EachLoaderFetchesItsOwnItemsAddress) {
 }
 
 }  // namespace
+
+TEST_F(CachingItemTest, OnlyWhatPlaysEntersTheCache) {
+  // A page answered with 200 where an MP3 belongs, then the real file at the same address.
+  std::atomic<bool> real = false;
+  service.on("GET", "/a/song.mp3", [&](const platform::testing::RecordedRequest&) {
+    return real ? FakeAnswer::text(mp3, 200, "audio/mpeg")
+                : FakeAnswer::text("<html>moved</html>", 200, "text/html");
+  });
+  const auto url = service.url("/a/song.mp3");
+  auto page = aa_playerItemWithURL(url, progress);
+  auto player = playUntilSettled(page);
+  EXPECT_EQ(page->status.get(), PlayerItem::Status::Failed);
+  auto loader = aa_resourceLoader(page);
+  ASSERT_TRUE(MainQueue::shared().runUntil([&] { return loader->requestTask()->finished(); }));
+  EXPECT_FALSE(aa_cacheFileExistsWithURL(url)) << "the page stays out of the cache";
+
+  real = true;
+  auto song = aa_playerItemWithURL(url, progress);
+  ASSERT_TRUE(aa_resourceLoader(song)) << "fetched again";
+  auto again = playUntilSettled(song);
+  EXPECT_EQ(song->status.get(), PlayerItem::Status::ReadyToPlay);
+  ASSERT_TRUE(
+      MainQueue::shared().runUntil([&] { return aa_cacheFileExistsWithURL(url).has_value(); }));
+  EXPECT_EQ(service.requests("GET", "/a/song.mp3").size(), 2u);
+}
+
+TEST_F(CachingItemTest, ADamagedCachedFileIsDroppedAndFetchedAgain) {
+  service.serveFile("/a/tone.mp3", mp3, FakeService::FileOptions().withType("audio/mpeg"));
+  const auto url = service.url("/a/tone.mp3");
+  std::filesystem::create_directories(aa_cacheFolderPath());
+  std::ofstream(aa_cacheFolderPath() / aa_fileNameWithURL(url), std::ios::binary)
+      << "<html>old</html>";
+  ASSERT_TRUE(aa_cacheFileExistsWithURL(url));
+  auto item = aa_playerItemWithURL(url, progress);
+  EXPECT_TRUE(aa_resourceLoader(item)) << "the network, not the damaged copy";
+  auto player = playUntilSettled(item);
+  EXPECT_EQ(item->status.get(), PlayerItem::Status::ReadyToPlay);
+  ASSERT_TRUE(MainQueue::shared().runUntil(
+      [&] { return fileSize(aa_cacheFileExistsWithURL(url)) == mp3.size(); }));
+}

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <numbers>
 
+#include "platform/base/Device.h"
 #include "platform/base/MainQueue.h"
+#include "platform/testing/FakeService.h"
 #include "platform/testing/MediaControls.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/ScreenDriver.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "player/DUDurodiAVURLAsset.h"
 #include "player/DUDurodiVideoPlayer.h"
 
 using platform::MainQueue;
@@ -194,8 +197,9 @@ TEST_F(DUDurodiVideoPlayerTest, TheTimeObserverReportsPositionAndTheEndRewinds) 
   EXPECT_EQ(delegate->events, std::vector<std::string>{"end"});
   EXPECT_FALSE(player->isPlaying.get());
   EXPECT_FALSE(player->playerView()->isPlaying());
-  EXPECT_NEAR(timeAtStop, 120, 0.1) << "the stop is seen at the end, before the rewind";
+  EXPECT_NEAR(timeAtStop, 0, 0.01) << "rewound before the stop: a finished video keeps its start";
   EXPECT_NEAR(player->player()->currentTime(), 0, 0.01);
+  EXPECT_EQ(player->playerView()->currentTimeLabel()->text(), "00:00");
 }
 
 TEST_F(DUDurodiVideoPlayerTest, AZeroWidthSliderStillGetsAnInterval) {
@@ -349,6 +353,41 @@ TEST_F(DUDurodiVideoPlayerTest, AnUnplayableSourceSaysSo) {
   EXPECT_FALSE(player->playerView()->playButton()->isEnabled());
 }
 
+TEST_F(DUDurodiVideoPlayerTest, AStreamedVideoThatFailsStopsWaitingAndSaysSo) {
+  platform::testing::FakeService service;
+  service.on("GET", "/v/missing.f20.mp4", platform::testing::FakeAnswer::empty(404));
+  player->setSources({{20, "高清", service.url("/v/missing.f20.mp4")}});
+  player->playSourceAtIndex(0);
+  ASSERT_TRUE(MainQueue::shared().runUntil(
+      [&] { return player->playerItem()->status.get() == PlayerItem::Status::Failed; }));
+  screen.settle();
+  EXPECT_EQ(messages(), std::vector<std::string>{"当前视频资源不可播放"});
+  EXPECT_FALSE(player->isLoading());
+  EXPECT_FALSE(player->playerView()->isPlaying());
+  EXPECT_FALSE(DUDurodiVideoPlayer::isBufferingPauseRunning()) << "others may pause again";
+  screen.advance(3 * DUDurodiVideoPlayer::kBufferingPause);
+  EXPECT_FALSE(player->isLoading()) << "no buffering step starts again";
+  EXPECT_FALSE(DUDurodiVideoPlayer::isBufferingPauseRunning());
+}
+
+TEST_F(DUDurodiVideoPlayerTest, NewSourcesCancelTheDroppedVideosDownload) {
+  platform::Device::current().setFreeDiskSpace(2048ULL << 20);
+  platform::testing::FakeService service;
+  MediaFixtures::writeMp4(home.path() / "clip.mp4", 2, 160, 120, true);
+  service.on("GET", "/v/abc.f30.mp4",
+             platform::testing::FakeAnswer::stalledMidBody(
+                 MediaFixtures::read(home.path() / "clip.mp4"), 1000));
+  player->setSources({{30, "超清", service.url("/v/abc.f30.mp4")}});
+  player->playSourceAtIndex(0);
+  auto loader = aa_resourceLoader(player->playerItem());
+  ASSERT_TRUE(loader);
+  ASSERT_TRUE(MainQueue::shared().runUntil([&] { return loader->requestTask() != nullptr; }));
+  auto task = loader->requestTask();
+  EXPECT_FALSE(task->cancel());
+  player->setSources(twoDefinitions());
+  EXPECT_TRUE(task->cancel());
+}
+
 TEST_F(DUDurodiVideoPlayerTest, ADamagedDownloadedFileOffersToDownloadAgain) {
   std::ofstream(home.path() / "broken.mp4") << "not a video";
   std::vector<std::string> asked;
@@ -372,6 +411,38 @@ TEST_F(DUDurodiVideoPlayerTest, EpisodesAreReportedByPosition) {
   player->playerView()->didSelectRowAtIndexPath(*player->playerView()->albumsTableView(),
                                                 platform::IndexPath::forRow(1, 0));
   EXPECT_EQ(delegate->events, std::vector<std::string>{"album 1"});
+}
+
+}  // namespace
+
+namespace {
+
+// A person finds the overlay's parts by name: a drag on the slider seeks, a tap on the video
+// brings faded bars back, and the back button then leaves full screen.
+TEST_F(DUDurodiVideoPlayerTest, NamedControlsSeekAndLeaveAFadedFullScreen) {
+  window->addSubview(player->view());
+  player->setSources(twoDefinitions());
+  player->playSourceAtIndex(0);
+  untilReady();
+  auto slider = screen.findName("video-slider");
+  ASSERT_TRUE(slider);
+  const auto width = slider->bounds().width();
+  ASSERT_TRUE(screen
+                  .drag(slider, {2, slider->bounds().height() / 2},
+                        {width / 2, slider->bounds().height() / 2})
+                  .delivered);
+  screen.settle();
+  EXPECT_GT(player->player()->currentTime(), 30) << "about the middle of 120 s";
+
+  player->fullScreenMode();
+  screen.advance(DUDurodiVideoPlayer::kHideBarsAfter + 1);
+  ASSERT_TRUE(player->playerView()->isHideTopView()) << "the bars have faded";
+  EXPECT_FALSE(screen.tap(screen.findName("video-back")).delivered);
+  ASSERT_TRUE(screen.tap(screen.findName("video-overlay")).delivered);
+  EXPECT_FALSE(player->playerView()->isHideTopView());
+  ASSERT_TRUE(screen.tap(screen.findName("video-back")).delivered);
+  screen.advance(DUDurodiVideoPlayer::kFadeDuration);
+  EXPECT_FALSE(player->isFullScreenMode.get());
 }
 
 }  // namespace

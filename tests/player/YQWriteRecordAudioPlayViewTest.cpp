@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/base/Device.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
@@ -98,7 +100,10 @@ TEST_F(YQWriteRecordAudioPlayViewTest, RemainingTimeIsTakenUpToAWholeSecond) {
   };
   for (const auto& c :
        {Case{59.2, "01'00\""}, Case{3600, "00\""}, Case{45, "45\""}, Case{0.3, "01\""},
-        Case{0, "00\""}, Case{-3.5, "00\""}, Case{725, "12'05\""}}) {
+        Case{0, "00\""}, Case{-3.5, "00\""}, Case{725, "12'05\""},
+        // Beyond what can be counted: held to the largest count, never negative.
+        Case{1e300, "30'07\""}, Case{std::numeric_limits<double>::infinity(), "30'07\""},
+        Case{std::numeric_limits<double>::quiet_NaN(), "00\""}}) {
     EXPECT_EQ(View::remainingTimeText(c.seconds), c.text) << c.seconds;
   }
 }

@@ -193,6 +193,37 @@ TEST_F(ClassroomAndBookRecordsTest, CourseMapPointsCountsAndAddresses) {
   EXPECT_EQ(map->channel_id, "3");
 }
 
+TEST_F(ClassroomAndBookRecordsTest, TheCourseMapKeepsEveryCourseThatMaps) {
+  std::vector<std::string> logged;
+  platform::Log::setSink([&](platform::LogLevel level, const std::string& line) {
+    if (level >= platform::LogLevel::Info) logged.push_back(line);
+  });
+  struct Case {
+    json damage;  // merged into the second of three courses
+    std::size_t kept;
+  };
+  for (const auto& c : {Case{json::object(), 3}, Case{{{"section_count", json::array({1})}}, 2},
+                        Case{{{"course_name", 12}}, 2}, Case{{{"missions", 5}}, 3},
+                        Case{{{"completed_section_count", json::object()}}, 2}}) {
+    json courses = json::array();
+    for (const char* id : {"1", "2", "3"}) {
+      courses.push_back({{"course_id", id}, {"course_name", std::string("course ") + id}});
+    }
+    courses[1].update(c.damage);
+    logged.clear();
+    auto map = YQCourseMapModel::fromJSON(
+        {{"channel_id", 3}, {"channel_name", json::array({"x"})}, {"courses", courses}});
+    ASSERT_TRUE(map) << c.damage.dump();
+    EXPECT_EQ(map->courses.size(), c.kept) << c.damage.dump();
+    EXPECT_EQ(logged.size(), 1 + 3 - c.kept) << "each drop and the name, at the default level";
+    EXPECT_FALSE(map->channel_name);
+    EXPECT_EQ(map->channel_id, "3");
+  }
+  platform::Log::setSink(nullptr);
+  // A course itself keeps the mapper's rule.
+  EXPECT_FALSE(YQCourseMapCourseModel::fromJSON({{"course_name", 12}}));
+}
+
 TEST_F(ClassroomAndBookRecordsTest, CourseNodesAndTheoryCoursesAreTheSameByIdAndName) {
   auto node = [](const json& j) { return YQCourseMapCourseModel::fromJSON(j); };
   auto a = node({{"course_id", 1}, {"course_name", "a"}, {"section_count", 3}});

@@ -12,6 +12,7 @@
 #include "platform/base/MainQueue.h"
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/testing/FakeService.h"
+#include "platform/testing/MediaFixtures.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/AlertController.h"
@@ -332,22 +333,30 @@ TEST_F(YQOfflineManagerTest, ARestartFindsItsRecordsAndContinuesFromTheResumeDat
   EXPECT_EQ(service.lastRequest()->header("Range"), "bytes=120000-");
 }
 
-TEST_F(YQOfflineManagerTest, MediaTheCacheHoldsIsTakenWithoutATransfer) {
-  const std::string cached = bytes(3000, 'g');
+TEST_F(YQOfflineManagerTest, MediaTheCacheHoldsIsTakenWithoutATransferWhenItPlays) {
+  platform::testing::MediaFixtures::writeMp4(home.path() / "clip.mp4", 1, 64, 48, true);
+  const std::string video = readFile(home.path() / "clip.mp4");
   const std::string url = service.url("/media/lesson1.f30.mp4?token=1");
-  writeFile(aa_cacheFolderPath() / aa_fileNameWithURL(url), cached);
-  YQContentModel content;
-  content.content_id = "9";
-  content.content_type = "2";
-  auto lesson = YQOfflineModel::initWithContent(content, url);
-
-  ASSERT_TRUE(manager->addObject(lesson, "content9"));
-  auto done = stored("content9");
-  EXPECT_EQ(done->attach->precent, 100);
-  EXPECT_EQ(done->attach->offlineState, YQAttachmentModel::VideoComplete);
-  EXPECT_TRUE(readFile(*done->attach->localURL) == cached);
-  EXPECT_FALSE(manager->isExistDownloadQueue());
-  EXPECT_EQ(service.requestCount(), 0u);
+  service.serveFile("/media/lesson1.f30.mp4", video);
+  struct Case {
+    std::string cached;
+    std::size_t transfers;  // a damaged copy is dropped and fetched again
+  };
+  int id = 9;
+  for (const auto& c : {Case{video, 0}, Case{"<html>not found</html>", 1}}) {
+    writeFile(aa_cacheFolderPath() / aa_fileNameWithURL(url), c.cached);
+    YQContentModel content;
+    content.content_id = std::to_string(id);
+    content.content_type = "2";
+    const auto key = "content" + std::to_string(id++);
+    const auto before = service.requestCount();
+    ASSERT_TRUE(manager->addObject(YQOfflineModel::initWithContent(content, url), key));
+    ASSERT_TRUE(waitForState(key, YQAttachmentModel::VideoComplete)) << c.transfers;
+    auto done = stored(key);
+    EXPECT_EQ(done->attach->precent, 100);
+    EXPECT_TRUE(readFile(*done->attach->localURL) == video) << c.transfers;
+    EXPECT_EQ(service.requestCount() - before, c.transfers);
+  }
 }
 
 TEST_F(YQOfflineManagerTest, AStoredKeyIsNotAddedTwiceAndAnItemWithoutAddressIsRefused) {

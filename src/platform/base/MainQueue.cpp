@@ -130,14 +130,22 @@ void MainQueue::advance(double seconds) {
   runUntilIdle();
 }
 
-void MainQueue::runUntilIdle() {
+bool MainQueue::runUntilIdle(double realLimit) {
+  using Steady = std::chrono::steady_clock;
+  const auto deadline = Steady::now() + std::chrono::duration_cast<Steady::duration>(
+                                            std::chrono::duration<double>(realLimit));
   for (;;) {
     bool ran = drainPosted();
-    while (fireOneDue(now(), false)) ran = true;
+    while (fireOneDue(now(), false)) {
+      ran = true;
+      if (Steady::now() >= deadline) break;
+    }
     if (!ran) {
       std::lock_guard lock(mutex_);
-      if (posted_.empty()) return;
+      if (posted_.empty()) return true;
     }
+    // Jobs that keep making jobs never end the loop by themselves.
+    if (Steady::now() >= deadline) return false;
   }
 }
 

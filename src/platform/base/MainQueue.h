@@ -36,8 +36,11 @@ class MainQueue {
   // Manual clock: moves time forward by `seconds`, running every job that falls due on the
   // way in time order, including jobs that those jobs schedule.
   void advance(double seconds);
-  // Runs what is queued now and timers already due, until nothing more is ready.
-  void runUntilIdle();
+  // Real seconds that one runUntilIdle() may take at most.
+  static constexpr double kIdleLimit = 3;
+  // Runs what is queued now and timers already due, until nothing more is ready or
+  // `realLimit` seconds of real time have passed; returns whether it ended idle.
+  bool runUntilIdle(double realLimit = kIdleLimit);
   // Runs posts (from other threads too) until `condition` holds or `realTimeout` seconds of
   // real time have passed; the manual clock does not move. Returns the condition.
   bool runUntil(const std::function<bool()>& condition, double realTimeout = 10);

@@ -30,6 +30,22 @@ class Numbers {
     return static_cast<Int>(cut);
   }
 
+  // The whole part of any value, held to the range of `Int`: NaN gives 0, an infinity or a
+  // value beyond the range the nearest end. For values shown or counted, never undefined.
+  template <class Int>
+  static Int clampedWhole(double value) {
+    static_assert(std::is_integral_v<Int>);
+    if (std::isnan(value)) return 0;
+    const double cut = std::trunc(value);
+    if (cut < static_cast<double>(std::numeric_limits<Int>::min())) {
+      return std::numeric_limits<Int>::min();
+    }
+    if (cut >= std::ldexp(1.0, std::numeric_limits<Int>::digits)) {
+      return std::numeric_limits<Int>::max();
+    }
+    return static_cast<Int>(cut);
+  }
+
   // A JSON number within the range of `Int` (a fraction is cut off); nothing for any other
   // value, a numeric text included.
   template <class Int>

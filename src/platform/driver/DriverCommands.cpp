@@ -10,6 +10,7 @@
 #include "platform/driver/ScreenDriver.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ImagePickerController.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -67,8 +68,10 @@ bool drag(ScreenDriver& d, const std::string& argument, std::string& error) {
   what = Text::trim(what.substr(0, what.size() - words.back().size()));
   what = Text::trim(what.substr(0, what.size() - words[words.size() - 2].size()));
   return touchCalled(d, what, error, [&](const std::shared_ptr<View>& view) {
-    Point middle = view->bounds().center();
-    return d.drag(view, middle, {middle.x + *dx, middle.y + *dy});
+    // A finger drags a slider by its thumb, anything else from its middle.
+    auto slider = std::dynamic_pointer_cast<Slider>(view);
+    Point start = slider ? slider->thumbCenter() : view->bounds().center();
+    return d.drag(view, start, {start.x + *dx, start.y + *dy});
   });
 }
 

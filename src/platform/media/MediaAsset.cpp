@@ -9,6 +9,7 @@
 #include "platform/base/BackgroundPool.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/Numbers.h"
 #include "platform/media/FileMediaSource.h"
 #include "platform/media/LoaderMediaSource.h"
 #include "platform/media/MediaError.h"
@@ -121,7 +122,7 @@ double MediaAsset::loadedDuration(double position) const {
   if (total <= 0 || info_.duration <= 0) return 0;
   // Bytes and time are taken as proportional, as for a constant bit rate.
   const auto offset =
-      static_cast<std::int64_t>(position / info_.duration * static_cast<double>(total));
+      Numbers::clampedWhole<std::int64_t>(position / info_.duration * static_cast<double>(total));
   const auto end = source_->availableFrom(std::clamp<std::int64_t>(offset, 0, total));
   return info_.duration * static_cast<double>(end) / static_cast<double>(total);
 }
@@ -133,7 +134,7 @@ void MediaAsset::requestFrom(double position) {
     return;
   }
   const auto offset =
-      static_cast<std::int64_t>(position / info_.duration * static_cast<double>(total));
+      Numbers::clampedWhole<std::int64_t>(position / info_.duration * static_cast<double>(total));
   source_->requestFrom(std::clamp<std::int64_t>(offset, 0, total));
 }
 

@@ -14,6 +14,9 @@ extern "C" {
 #include <memory>
 #include <mutex>
 
+#include "platform/base/Numbers.h"
+#include "platform/media/DeclaredLength.h"
+
 namespace platform {
 
 namespace {
@@ -128,7 +131,7 @@ std::vector<MediaTrack> tracksOf(const AVFormatContext& context) {
 bool endIsReadable(AVFormatContext& context, double duration) {
   const double backoff = std::min(0.5, duration / 2);
   const double target = duration - backoff;
-  av_seek_frame(&context, -1, static_cast<std::int64_t>(target * AV_TIME_BASE),
+  av_seek_frame(&context, -1, Numbers::clampedWhole<std::int64_t>(target * AV_TIME_BASE),
                 AVSEEK_FLAG_BACKWARD);
   AVPacket* packet = av_packet_alloc();
   bool reached = false;
@@ -214,7 +217,8 @@ MediaProbe::Result probe(const std::string& path, std::int64_t available, std::i
     } else {
       info.reason = "no duration";
     }
-  } else if (complete && !endIsReadable(*context, info.duration)) {
+  } else if (complete && (!endIsReadable(*context, info.duration) ||
+                          DeclaredLength::isCutShort(path, available, info.format))) {
     info.reason = "cut short";
   } else {
     info.playable = true;

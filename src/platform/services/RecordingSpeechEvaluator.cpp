@@ -5,6 +5,7 @@
 
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/Permissions.h"
 
 namespace platform {
 
@@ -145,9 +146,40 @@ void RecordingSpeechEvaluator::startListening(const std::string& text,
                                               const std::optional<std::string>&) {
   for (auto& timer : pending_) timer->invalidate();
   pending_.clear();
+  listening_ = true;
+  const auto start = ++*startCount_;
+  // As the engine does, it records only with the microphone allowed, asking when undecided.
+  switch (Permissions::shared().microphone()) {
+    case AuthorizationStatus::Authorized:
+      record(text, true);
+      return;
+    case AuthorizationStatus::NotDetermined: {
+      std::weak_ptr<unsigned long> count = startCount_;
+      Permissions::shared().requestMicrophone([this, count, start, text](bool granted) {
+        MainQueue::shared().async([this, count, start, text, granted] {
+          // Only while this start is still the evaluator's last one and not cancelled.
+          auto alive = count.lock();
+          if (!alive || *alive != start || !listening_) return;
+          record(text, granted);
+        });
+      });
+      return;
+    }
+    default:
+      record(text, false);
+  }
+}
+
+void RecordingSpeechEvaluator::record(const std::string& text, bool allowed) {
+  if (!allowed) {
+    starts_.push_back({text, parameters_, std::nullopt});
+    pending_.push_back(MainQueue::shared().after(0, [this] {
+      play(Step::errorAt(0, {kNoRecordPermission, "no permission to record"}));
+    }));
+    return;
+  }
   const auto samples = source_ ? source_() : std::vector<std::int16_t>();
   starts_.push_back({text, parameters_, writeRecording(samples)});
-  listening_ = true;
 
   std::vector<Step> steps;
   if (!scripts_.empty()) {
@@ -199,6 +231,7 @@ void RecordingSpeechEvaluator::cancel() {
   ++cancels_;
   for (auto& timer : pending_) timer->invalidate();
   pending_.clear();
+  ++*startCount_;  // a permission answer still on its way starts nothing
   if (!listening_) return;
   listening_ = false;
   std::weak_ptr<SpeechEvaluatorDelegate> delegate = delegate_;

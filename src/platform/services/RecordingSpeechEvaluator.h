@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -11,7 +12,8 @@
 
 namespace platform {
 
-// The stand-in engine. It records as the engine does: at each start it takes the samples of
+// The stand-in engine. It records as the engine does, only with the microphone allowed (asking
+// while undecided; else it reports an error): at each start it takes the samples of
 // its source and writes them as PCM (16-bit little-endian) under the audio-path name in its log
 // folder, only for a plain file name. Tests script each start as timed steps on the main queue;
 // without a script it reports the samples' level, the begin and end of speech and one last
@@ -19,6 +21,8 @@ namespace platform {
 // resource "speech-result.xml". Silent samples answer no bytes.
 class RecordingSpeechEvaluator : public SpeechEvaluator {
  public:
+  // The engine's error when it may not record.
+  static constexpr int kNoRecordPermission = 20006;
   struct Step {
     enum class Kind { Volume, Begin, End, Results, Error, Cancel };
     double at = 0;  // seconds after the start
@@ -80,6 +84,8 @@ class RecordingSpeechEvaluator : public SpeechEvaluator {
   std::optional<std::filesystem::path> writeRecording(const std::vector<std::int16_t>& samples);
   std::vector<Step> answerBySelf(const std::vector<std::int16_t>& samples) const;
   void play(const Step& step);
+  // Takes the samples and plays the script (or answers), or reports that it may not record.
+  void record(const std::string& text, bool allowed);
 
   std::optional<int> logLevel_;
   std::optional<bool> showLog_;
@@ -93,6 +99,8 @@ class RecordingSpeechEvaluator : public SpeechEvaluator {
   SpeechSampleSource source_;
   std::vector<TimerPtr> pending_;
   bool listening_ = false;
+  // Counts starts and cancels, so a late permission answer knows whether it still counts.
+  std::shared_ptr<unsigned long> startCount_ = std::make_shared<unsigned long>(0);
   int cancels_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/ui/Slider.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -18,26 +19,6 @@ void Slider::setMaximumValue(double maximum) {
   setValue(value_);
 }
 
-bool Slider::beginTracking(Point point) {
-  trackingStart_ = point;
-  valueAtStart_ = value_;
-  return true;
-}
-
-bool Slider::continueTracking(Point point) {
-  double width = bounds().size.width;
-  if (width <= 0) return true;
-  double before = value_;
-  setValue(valueAtStart_ + (point.x - trackingStart_.x) / width * (maximum_ - minimum_));
-  if (continuous_ && value_ != before) sendActions(ControlEventValueChanged);
-  return true;
-}
-
-void Slider::endTracking(Point) {
-  // A slider that is not continuous tells its value once, when the finger lifts.
-  if (!continuous_ && value_ != valueAtStart_) sendActions(ControlEventValueChanged);
-}
-
 void Slider::setThumbImage(ImagePtr image, unsigned state) { thumbs_[state] = std::move(image); }
 
 ImagePtr Slider::thumbImage(unsigned state) const {
@@ -52,6 +33,44 @@ void Slider::slide(double value) {
   setValue(value);
   sendActions(ControlEventValueChanged);
   touchUp(true);
+}
+
+double Slider::thumbWidth() const {
+  const auto thumb = thumbImage(state());
+  const double width = thumb && thumb->size().width > 0 ? thumb->size().width : kDefaultThumbWidth;
+  return std::min(width, bounds().width());
+}
+
+double Slider::thumbCenterX() const {
+  const double span = maximum_ - minimum_;
+  const double fraction = span > 0 ? (value_ - minimum_) / span : 0;
+  return thumbWidth() / 2 + fraction * (bounds().width() - thumbWidth());
+}
+
+bool Slider::follow(double x) {
+  const double track = bounds().width() - thumbWidth();
+  const double fraction = track > 0 ? std::clamp((x - thumbWidth() / 2) / track, 0.0, 1.0) : 0;
+  const double before = value_;
+  setValue(minimum_ + fraction * (maximum_ - minimum_));
+  return value_ != before;
+}
+
+bool Slider::beginTracking(Point point) {
+  // As on the phone, a touch beside the thumb does not move it.
+  valueAtTouchDown_ = value_;
+  return std::abs(point.x - thumbCenterX()) <= std::max(thumbWidth() / 2, kDefaultThumbWidth / 2);
+}
+
+bool Slider::continueTracking(Point point) {
+  if (follow(point.x) && continuous_) sendActions(ControlEventValueChanged);
+  return true;
+}
+
+void Slider::endTracking(Point point) {
+  if (!isTracking()) return;  // the touch began beside the thumb
+  const bool moved = follow(point.x);
+  // A slider that is not continuous tells its value once, when the finger lifts.
+  if (continuous_ ? moved : value_ != valueAtTouchDown_) sendActions(ControlEventValueChanged);
 }
 
 void Slider::describe(std::vector<std::string>& facts) const {

@@ -31,19 +31,25 @@ class Slider : public Control {
   // The user drags the thumb to `value`: touch down, value-changed, touch up inside.
   void slide(double value);
 
-  Size intrinsicContentSize() const override { return {kNoIntrinsicMetric, 31}; }
-  void describe(std::vector<std::string>& facts) const override;
-
- protected:
-  // A finger on the slider moves the value by the distance it travels along the track.
+  // Where a finger holds the thumb (the middle of the thumb at the current value).
+  Point thumbCenter() const { return {thumbCenterX(), bounds().height() / 2}; }
+  // A finger that lands on the thumb carries it along the track.
   bool beginTracking(Point point) override;
   bool continueTracking(Point point) override;
   void endTracking(Point point) override;
 
+  Size intrinsicContentSize() const override { return {kNoIntrinsicMetric, 31}; }
+  void describe(std::vector<std::string>& facts) const override;
+
  private:
-  Point trackingStart_;
-  double valueAtStart_ = 0;
+  static constexpr double kDefaultThumbWidth = 31;
+  double thumbWidth() const;
+  double thumbCenterX() const;
+  // Moves the thumb under the finger at `x`; true when the value changed.
+  bool follow(double x);
+
   double value_ = 0;
+  double valueAtTouchDown_ = 0;
   double minimum_ = 0;
   double maximum_ = 1;
   bool continuous_ = true;

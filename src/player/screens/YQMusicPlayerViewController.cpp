@@ -8,6 +8,7 @@
 #include "foundation/YQScreenMakers.h"
 #include "foundation/YQTool.h"
 #include "platform/base/Log.h"
+#include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/NowPlayingInfoCenter.h"
@@ -367,6 +368,7 @@ void YQMusicPlayerViewController::start() {
     showBuyMessageForAllInVisible(true);
     return;
   }
+  failedInRow_ = 0;
   const bool several = playerItems_.size() > 1;
   controlView()->forwardButton()->setEnabled(several);
   controlView()->backwardButton()->setEnabled(several);
@@ -383,8 +385,18 @@ void YQMusicPlayerViewController::playMusic(const std::shared_ptr<YQPlayerModel>
   platform::ImageLoader::shared().setImage(backgroundView_, item->cover_url,
                                            Image::named("classroom-default-background-image"));
   platform::ImageLoader::shared().setImage(coverView()->imageView(), item->cover_url);
-  lrcSource_ = YQLRCLoader::sharedLoader().lrcFromURL(item->lrc_url);
+  // The lyrics may come over the network: read off the main thread, kept only for this item.
+  lrcSource_.clear();
   lrcView()->setLrcSource(lrcSource_);
+  const auto generation = ++lrcGeneration_;
+  std::weak_ptr<platform::ViewController> weak = weak_from_this();
+  YQLRCLoader::sharedLoader().lrcFromURL(
+      item->lrc_url, [weak, generation](std::vector<std::shared_ptr<YQLRCModel>> lines) {
+        auto screen = lockScreen(weak);
+        if (!screen || screen->lrcGeneration_ != generation) return;
+        screen->lrcSource_ = std::move(lines);
+        screen->lrcView()->setLrcSource(screen->lrcSource_);
+      });
   controlView()->dateLabel()->setText("00:00");
   controlView()->durationLabel()->setText(item->duration.value_or(""));
   playing = true;
@@ -437,9 +449,15 @@ void YQMusicPlayerViewController::loopAction(Control&) {
   shouldAutoTransform_ = false;
 }
 
-void YQMusicPlayerViewController::forwardAction(Control&) { playPrevious(); }
+void YQMusicPlayerViewController::forwardAction(Control&) {
+  failedInRow_ = 0;
+  playPrevious();
+}
 
-void YQMusicPlayerViewController::backwardAction(Control&) { playNext(); }
+void YQMusicPlayerViewController::backwardAction(Control&) {
+  failedInRow_ = 0;
+  playNext();
+}
 
 void YQMusicPlayerViewController::playAction(Control&) {
   if (player()->isPlaying()) {
@@ -521,6 +539,7 @@ void YQMusicPlayerViewController::musicPlayerMusicListView(
   }
   for (std::size_t i = 0; i < playerItems_.size(); ++i) {
     if (playerItems_[i] && *playerItems_[i] == *music) {
+      failedInRow_ = 0;
       currentIndex_ = static_cast<long>(i);
       playMusic(playerItems_[i]);
       return;
@@ -544,6 +563,7 @@ void YQMusicPlayerViewController::jarvisAudioPlayerDidStateChange(DUDurodiAudioP
   switch (state) {
     case DUDurodiAudioPlayer::kStateReady:
     case DUDurodiAudioPlayer::kStatePlaying: {
+      if (state == DUDurodiAudioPlayer::kStateReady) failedInRow_ = 0;
       if (auto length = audio.durationFormatString())
         controlView()->durationLabel()->setText(*length);
       const auto& slider = controlView()->dateSlider();
@@ -569,8 +589,7 @@ void YQMusicPlayerViewController::jarvisAudioPlayerDidStateChange(DUDurodiAudioP
       itemDidEnd();
       break;
     case DUDurodiAudioPlayer::kStateFailed:
-      YQTool::showMessage("资源播放失败");
-      playNext();
+      itemDidFail();
       break;
     default:
       break;
@@ -597,6 +616,27 @@ void YQMusicPlayerViewController::scrollLrcWithCurrentTime(double seconds) {
       return;
     }
   }
+}
+
+void YQMusicPlayerViewController::itemDidFail() {
+  // One message for a run of failures; once every playable item has failed in a row the screen
+  // stops instead of asking for the same files again and again.
+  if (failedInRow_++ == 0) YQTool::showMessage("资源播放失败");
+  const auto visible = std::count_if(playerItems_.begin(), playerItems_.end(),
+                                     [](const auto& item) { return item && !item->invisible; });
+  if (failedInRow_ < visible) {
+    playNext();
+    return;
+  }
+  playing = false;
+  // Not from inside the player's own report.
+  std::weak_ptr<platform::ViewController> weak = weak_from_this();
+  platform::MainQueue::shared().async([weak] {
+    auto screen = lockScreen(weak);
+    if (!screen || !screen->player_ || screen->failedInRow_ == 0) return;
+    screen->player_->cancelPlay();
+    screen->player_.reset();
+  });
 }
 
 void YQMusicPlayerViewController::itemDidEnd() {

@@ -134,6 +134,7 @@ class YQMusicPlayerViewController : public platform::ViewController,
   void playNext();
   void playPrevious();
   void itemDidEnd();
+  void itemDidFail();
   void showAutoSwitchDialog();
   void showBuyMessageForAllInVisible(bool all);
   void scrollLrcWithCurrentTime(double seconds);
@@ -161,6 +162,10 @@ class YQMusicPlayerViewController : public platform::ViewController,
   bool backwardFlag_ = false;
   bool isSeeking_ = false;
   bool closed_ = false;
+  // Items that failed one after the other, since one last became ready.
+  long failedInRow_ = 0;
+  // Which item's lyrics an answer belongs to.
+  unsigned long lrcGeneration_ = 0;
   std::vector<std::shared_ptr<YQLRCModel>> lrcSource_;
   // Guards the list and the index while the lock-screen information is read.
   mutable std::mutex lock_;

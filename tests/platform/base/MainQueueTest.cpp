@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,4 +129,23 @@ TEST_F(MainQueueTest, RunLoopStopsWhenAsked) {
   });
   queue.run();
   EXPECT_EQ(events, (std::vector<std::string>{"tick"}));
+}
+
+// A job that posts itself again at once (a retry that fails at once) never lets the queue go
+// idle: a turn still ends, so the program keeps answering its commands and its stop.
+TEST_F(MainQueueTest, JobsThatKeepMakingJobsDoNotHoldTheLoopForever) {
+  std::function<void()> again;
+  int runs = 0;
+  int stopAt = -1;
+  again = [&] {
+    if (++runs == stopAt) queue.stop();
+    queue.async(again);
+  };
+  queue.async(again);
+  EXPECT_FALSE(queue.runUntilIdle(0.05));
+  EXPECT_GT(runs, 0);
+  stopAt = runs + 100;
+  queue.run();
+  EXPECT_GE(runs, stopAt);
+  queue.resetForTesting();
 }

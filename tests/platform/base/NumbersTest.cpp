@@ -31,6 +31,25 @@ TEST(NumbersTest, WholeNumbersOnlyWithinTheirType) {
   EXPECT_FALSE(Numbers::whole<int>(std::numeric_limits<double>::infinity()));
 }
 
+TEST(NumbersTest, ClampedWholeNumbersStayInTheirType) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  constexpr long kMax = std::numeric_limits<long>::max();
+  constexpr long kMin = std::numeric_limits<long>::min();
+  const std::vector<std::pair<double, long>> cases = {{42.9, 42},
+                                                      {-7.9, -7},
+                                                      {1e300, kMax},
+                                                      {-1e300, kMin},
+                                                      {inf, kMax},
+                                                      {-inf, kMin},
+                                                      {std::numeric_limits<double>::quiet_NaN(), 0},
+                                                      {9.3e18, kMax}};
+  for (const auto& [value, expected] : cases) {
+    EXPECT_EQ(Numbers::clampedWhole<long>(value), expected) << value;
+  }
+  EXPECT_EQ(Numbers::clampedWhole<int>(3e9), std::numeric_limits<int>::max());
+  EXPECT_EQ(Numbers::clampedWhole<unsigned>(-5), 0U);
+}
+
 TEST(NumbersTest, TextsMustBeExactlyOneNumber) {
   EXPECT_EQ(Numbers::parseWhole<unsigned long>("17"), 17u);
   EXPECT_EQ(Numbers::parseWhole<long long>("-3"), -3);

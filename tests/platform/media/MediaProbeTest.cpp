@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 #include "platform/media/MediaProbe.h"
 #include "platform/testing/MediaFixtures.h"
@@ -71,6 +72,50 @@ TEST_F(MediaProbeTest, BadBytesDoNotPlay) {
     EXPECT_FALSE(info.playable) << name;
     EXPECT_FALSE(info.reason.empty()) << name;
   }
+}
+
+// MPEG-1 layer III frames at 128 kbit/s and 44.1 kHz (417 bytes each) of silence, with no
+// Info tag: nothing but the frames themselves tells their length.
+std::string plainMp3Frames(int count) {
+  std::string frame(417, '\0');
+  frame[0] = '\xFF';
+  frame[1] = '\xFB';
+  frame[2] = '\x90';
+  frame[3] = '\xC4';
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += frame;
+  return bytes;
+}
+
+TEST_F(MediaProbeTest, AFileEndingBeforeItsAnnouncedLengthIsCutShort) {
+  MediaFixtures::writeWav(path("whole.wav"), 1);
+  const auto wav = MediaFixtures::read(path("whole.wav"));
+  const auto mp3 = plainMp3Frames(100);
+  std::string id3v2 = std::string("ID3\x03\x00\x00\x00\x00\x00\x0A", 10) + std::string(10, 'x');
+  const std::string id3v1 = "TAG" + std::string(125, ' ');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool playable;
+  };
+  const std::vector<Case> cases = {
+      {"whole.wav", wav, true},
+      {"cut.wav", wav.substr(0, wav.size() * 6 / 10), false},
+      {"frames.mp3", mp3, true},
+      {"cut-frames.mp3", mp3.substr(0, mp3.size() - 200), false},
+      {"tagged.mp3", id3v2 + mp3 + id3v1, true},
+      {"cut-tagged.mp3", id3v2 + mp3.substr(0, mp3.size() - 10), false},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path(c.name), std::ios::binary) << c.bytes;
+    const auto info = MediaProbe::probeFile(path(c.name));
+    EXPECT_EQ(info.playable, c.playable) << c.name << ": " << info.reason;
+    if (!c.playable) {
+      EXPECT_EQ(info.reason, "cut short") << c.name;
+    }
+  }
+  EXPECT_NEAR(MediaProbe::probeFile(path("frames.mp3")).duration, 100 * kMp3FrameSeconds,
+              kMp3FrameSeconds);
 }
 
 TEST_F(MediaProbeTest, PartialBytesAskForMoreOrAnswer) {

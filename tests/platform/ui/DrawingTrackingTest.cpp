@@ -11,6 +11,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/ViewController.h"
 
 using namespace platform;
@@ -93,6 +94,32 @@ TEST_F(DrawingTrackingTest, ADrawnSliderDraggedFromZeroToHalfwayRedrawsItsThumb)
   ASSERT_TRUE(driver.drag(slider, {150, 20}, {350, 20}));
   EXPECT_DOUBLE_EQ(slider->value(), 1);
   EXPECT_EQ(slider->events.back(), "end outside");
+}
+
+TEST_F(DrawingTrackingTest, ASliderFollowsAFingerThatLandsOnItsThumb) {
+  // 331 points wide with the 31-point thumb: the thumb's centre travels from 15.5 to 315.5.
+  auto slider = std::make_shared<Slider>();
+  slider->setFrame({20, 200, 331, 31});
+  slider->setMaximumValue(120);
+  shown.screen()->view()->addSubview(slider);
+  std::vector<double> told;
+  slider->addTarget([&](Control& c) { told.push_back(static_cast<Slider&>(c).value()); },
+                    ControlEventValueChanged);
+
+  ASSERT_TRUE(driver.drag(slider, {300, 15}, {320, 15}));
+  EXPECT_EQ(slider->value(), 0) << "a touch beside the thumb leaves it";
+  EXPECT_TRUE(told.empty());
+
+  ASSERT_TRUE(driver.drag(slider, {10, 15}, {165.5, 15}));
+  EXPECT_DOUBLE_EQ(slider->value(), 60);
+  EXPECT_GE(told.size(), 2u) << "a continuous slider tells each move";
+  EXPECT_DOUBLE_EQ(told.back(), 60);
+
+  told.clear();
+  slider->setContinuous(false);
+  ASSERT_TRUE(driver.drag(slider, {165.5, 15}, {500, 15}));
+  EXPECT_DOUBLE_EQ(slider->value(), 120) << "held at its end past the track";
+  EXPECT_EQ(told, (std::vector<double>{120})) << "told once, when the finger lifts";
 }
 
 TEST_F(DrawingTrackingTest, ADragWithoutAControlGoesToTheDragGesture) {

@@ -67,7 +67,8 @@ class HandsScreen : public ViewController, public ImagePickerControllerDelegate 
     still->setText("Still");
     still->setFrame({190, 80, 60, 40});
     view()->addSubview(still);
-    slider->setFrame({10, 130, 200, 30});
+    // 231 wide with the 31-point thumb: a 200-point track.
+    slider->setFrame({10, 130, 231, 30});
     view()->addSubview(slider);
     field->setText("some text");
     field->setFrame({10, 170, 200, 30});

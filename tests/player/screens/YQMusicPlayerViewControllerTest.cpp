@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "course/dialog/YQClassroomCourseAutoSwitchDialogView.h"
 #include "foundation/YQScreenMakers.h"
@@ -421,6 +422,45 @@ TEST_F(YQMusicPlayerViewControllerTest, AFailingItemShowsAMessageAndTheNextPlays
   EXPECT_EQ(messages(), std::vector<std::string>{"资源播放失败"});
 }
 
+TEST_F(YQMusicPlayerViewControllerTest, WhenEveryItemFailsInARowTheScreenStopsOnce) {
+  // A missing file, and a text page served where an MP3 belongs.
+  service.on("GET", "/audio/page\\.mp3", platform::testing::FakeAnswer::text("<html>no</html>"));
+  for (const auto& paths : std::vector<std::vector<std::string>>{
+           {"/audio/missing.mp3"}, {"/audio/missing.mp3", "/audio/page.mp3"}}) {
+    Screen::Items items;
+    for (const auto& path : paths) {
+      auto bad = item("a");
+      bad->title = path;
+      bad->audio_url = service.url(path);
+      items.push_back(bad);
+    }
+    items.push_back(item("c", true));  // one that must be bought is not tried
+    std::map<std::string, std::size_t> before;
+    for (const auto& path : paths) before[path] = service.requests("GET", path).size();
+    auto screen = openFromCoursePage(items, 2);
+    ASSERT_TRUE(MainQueue::shared().runUntil([&] { return !screen->currentPlayer(); }))
+        << paths.size();
+    driver.advance(10);
+    EXPECT_EQ(messages(), std::vector<std::string>{"资源播放失败"}) << paths.size();
+    EXPECT_FALSE(screen->playing.get());
+    for (const auto& path : paths) {
+      EXPECT_EQ(service.requests("GET", path).size() - before[path], 1U) << "once a pass: " << path;
+    }
+    // The close item is still there to leave.
+    ASSERT_TRUE(driver.tap(driver.findImage("navigation-bar-close")));
+    driver.advance(platform::ViewController::kTransitionDuration);
+    EXPECT_TRUE(isClosed());
+    driver.messages().clear();
+  }
+}
+
+TEST_F(YQMusicPlayerViewControllerTest, LyricsAreReadOffTheMainThread) {
+  auto screen = openFromCoursePage({item("a")}, 2);
+  EXPECT_TRUE(screen->lrcSource().empty()) << "the start does not wait for the lyrics";
+  ASSERT_TRUE(MainQueue::shared().runUntil([&] { return screen->lrcSource().size() == 4; }));
+  EXPECT_EQ(screen->lrcView()->lrcSource().size(), 4U);
+}
+
 TEST_F(YQMusicPlayerViewControllerTest, PausesAreReportedWithThePosition) {
   auto screen = openFromCoursePage({item("a")}, 2);
   untilPlaying(screen, 0);
@@ -525,7 +565,7 @@ TEST_F(YQMusicPlayerViewControllerTest, TheBarIsSeeThroughAndThePageIsReported) 
 TEST_F(YQMusicPlayerViewControllerTest, LyricsFollowTheSoundFourTenthsOfASecondLate) {
   auto screen = openFromCoursePage({item("a")}, 2);
   untilPlaying(screen, 0);
-  ASSERT_EQ(screen->lrcSource().size(), 4U);
+  ASSERT_TRUE(MainQueue::shared().runUntil([&] { return screen->lrcSource().size() == 4; }));
   // Lines at 0 (the tag line), 0, 1 and 2 s: the first whose time is later than S - 0.4.
   struct Case {
     double advance;
