@@ -21,7 +21,9 @@ std::string lower(std::string text) {
   return text;
 }
 
-std::optional<PhotoAsset::Kind> kindOf(const std::filesystem::path& file) {
+}  // namespace
+
+std::optional<PhotoAsset::Kind> PhotoLibrary::kindOfFile(const std::filesystem::path& file) {
   const auto extension = lower(file.extension().string());
   if (extension == ".png" || extension == ".jpg" || extension == ".jpeg") {
     return PhotoAsset::Kind::Image;
@@ -31,8 +33,6 @@ std::optional<PhotoAsset::Kind> kindOf(const std::filesystem::path& file) {
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 PhotoLibrary& PhotoLibrary::shared() {
   static auto* library = new PhotoLibrary();
@@ -58,7 +58,7 @@ std::optional<std::filesystem::path> PhotoLibrary::folder() const {
 }
 
 std::optional<PhotoAsset> PhotoLibrary::assetOf(const std::filesystem::path& file) const {
-  const auto kind = kindOf(file);
+  const auto kind = kindOfFile(file);
   if (!kind || !std::filesystem::is_regular_file(file)) return std::nullopt;
   PhotoAsset asset;
   asset.localIdentifier = file.filename().string();
@@ -169,7 +169,7 @@ void PhotoLibrary::saveVideoAtFileURL(const std::filesystem::path& source, SaveC
   save(
       [this, source](std::string& error) -> std::filesystem::path {
         if (!MovieAsset::assetWithURL(source)->isReadable() ||
-            kindOf(source) != PhotoAsset::Kind::Video) {
+            kindOfFile(source) != PhotoAsset::Kind::Video) {
           error = source.filename().string() + " is no movie";
           return {};
         }

@@ -26,6 +26,8 @@ class PhotoLibrary {
                                             const std::string& localIdentifier)>;
 
   static PhotoLibrary& shared();
+  // What a file of the library is by its name: a picture, a movie or neither.
+  static std::optional<PhotoAsset::Kind> kindOfFile(const std::filesystem::path& file);
 
   static AuthorizationStatus authorizationStatus();
   // Answers on a worker thread.

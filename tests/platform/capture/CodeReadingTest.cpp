@@ -96,7 +96,15 @@ TEST_F(CodeReadingTest, ACodeThatStaysInViewIsDeliveredAgain) {
   const auto picture = home.path() / "qr.png";
   MediaFixtures::writeCodePicture(picture, 600, 800, "QR", "syw://yw/course/preview?course_id=3",
                                   {100, 200, 400, 400});
-  EXPECT_GE(scan(picture, 1).size(), 2u);
+  ASSERT_TRUE(MediaControls::setCameraScene(DevicePosition::Back, picture));
+  session->startRunning();
+  // Frame after frame, each read before the next comes (a slow reader skips frames).
+  for (std::size_t frame = 1; frame <= 3; ++frame) {
+    queue.advance(1.0 / 30);
+    EXPECT_TRUE(queue.runUntil([&] { return collector->deliveries().size() >= frame; }));
+  }
+  session->stopRunning();
+  EXPECT_GE(collector->deliveries().size(), 3u);
 }
 
 TEST_F(CodeReadingTest, APictureWithoutACodeDeliversNothing) {

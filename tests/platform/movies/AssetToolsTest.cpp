@@ -69,8 +69,8 @@ TEST_F(AssetToolsTest, TheGrabberCopiesRealFramesAndRefusesTimesPastTheEnd) {
   ASSERT_TRUE(later);
   EXPECT_NEAR(actual.toSeconds(), 1, 1.0 / 30 + 1e-6);
   EXPECT_NE(first->pixels, later->pixels) << "the picture moves";
-  // The frames' blue rises to the right (a crop of the 640-wide source).
-  EXPECT_LT(first->rgbAt(20, 240) & 0xff, first->rgbAt(200, 240) & 0xff);
+  // The frames' blue rises to the right (the middle of the 640-wide source, from its x = 80).
+  EXPECT_LT((first->rgbAt(20, 240) & 0xff) + 60, first->rgbAt(150, 240) & 0xff);
 
   Error error;
   EXPECT_FALSE(grabber.copyImageAtTime({1800, 600}, nullptr, &error));

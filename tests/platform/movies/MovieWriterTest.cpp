@@ -216,7 +216,10 @@ TEST_F(MovieWriterTest, CancellingRemovesTheUnfinishedFileAndNothingElse) {
   writer->cancelWriting();
   EXPECT_EQ(writer->status(), AssetWriter::Status::Cancelled);
   EXPECT_FALSE(video->appendSampleBuffer(movietest::frame(format, 6, 0.2)));
-  writer.reset();  // waits for its thread
+  std::promise<void> done;  // comes after the cancel has run on the writer's thread
+  writer->finishWritingWithCompletionHandler([&done] { done.set_value(); });
+  done.get_future().get();
+  EXPECT_EQ(writer->status(), AssetWriter::Status::Cancelled);
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_TRUE(std::filesystem::exists(keep));
 }
