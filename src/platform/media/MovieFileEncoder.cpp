@@ -148,6 +148,7 @@ std::unique_ptr<MovieFileEncoder> MovieFileEncoder::open(const std::filesystem::
     fail(error, kCannotCreateFile, "cannot create " + file.string());
     return nullptr;
   }
+  encoder->created_ = true;
   AVDictionary* muxing = nullptr;
   if (options.fastStart) av_dict_set(&muxing, "movflags", "faststart", 0);
   const int header = avformat_write_header(output, &muxing);
@@ -171,7 +172,7 @@ MovieFileEncoder::~MovieFileEncoder() {
     if (output_->pb) avio_closep(&output_->pb);
     avformat_free_context(output_);
   }
-  if (!finished_) {
+  if (created_ && !finished_) {
     std::error_code ignored;
     std::filesystem::remove(file_, ignored);
   }

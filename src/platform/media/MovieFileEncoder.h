@@ -61,6 +61,7 @@ class MovieFileEncoder {
 
   std::filesystem::path file_;
   bool fastStart_ = false;
+  bool created_ = false;  // only a file it made is removed
   bool finished_ = false;
   bool fillsFrame_ = true;
   AVFormatContext* output_ = nullptr;
