@@ -53,7 +53,9 @@ std::shared_ptr<CameraScene> CameraScene::open(const std::filesystem::path& file
     error = file.filename().string() + " holds no picture that decodes";
     return nullptr;
   }
-  const auto rate = stream->avg_frame_rate;
+  const auto rate = stream->r_frame_rate.num > 0 && stream->r_frame_rate.den > 0
+                        ? stream->r_frame_rate
+                        : stream->avg_frame_rate;
   const bool imageFormat =
       std::string(scene->format_->iformat->name).find("pipe") != std::string::npos ||
       std::string(scene->format_->iformat->name) == "image2";

@@ -18,11 +18,14 @@ CaptureSession::CaptureSession() = default;
 CaptureSession::~CaptureSession() {
   {
     std::lock_guard lock(mutex_);
-    running_ = false;
-    ++generation_;
     stopClocks();
   }
   captureQueue_.sync([] {});
+  {
+    std::lock_guard lock(mutex_);
+    running_ = false;
+    ++generation_;
+  }
   for (const auto& output : outputs_) {
     output->drain();
     output->setBelongsToSession(false);
@@ -116,17 +119,20 @@ void CaptureSession::startRunning() {
 }
 
 void CaptureSession::stopRunning() {
-  std::vector<CaptureOutputPtr> outputs;
   {
     std::lock_guard lock(mutex_);
     if (!running_) return;
+    stopClocks();
+  }
+  // Frames and sound already taken are made and handed to the outputs, which deliver them.
+  captureQueue_.sync([] {});
+  std::vector<CaptureOutputPtr> outputs;
+  {
+    std::lock_guard lock(mutex_);
     running_ = false;
     ++generation_;
-    stopClocks();
     outputs = outputs_;
   }
-  // What the capture thread still makes is dropped; what reached the outputs is delivered.
-  captureQueue_.sync([] {});
   for (const auto& output : outputs) output->drain();
 }
 

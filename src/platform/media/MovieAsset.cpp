@@ -31,7 +31,11 @@ std::shared_ptr<MovieAsset> MovieAsset::assetWithURL(const std::filesystem::path
         track.mediaType = MediaType::Video;
         track.naturalWidth = parameters->width;
         track.naturalHeight = parameters->height;
-        if (stream->avg_frame_rate.den > 0) track.nominalFrameRate = av_q2d(stream->avg_frame_rate);
+        // The stream's base rate where it has one (the average counts the last frame short).
+        const auto rate = stream->r_frame_rate.num > 0 && stream->r_frame_rate.den > 0
+                              ? stream->r_frame_rate
+                              : stream->avg_frame_rate;
+        if (rate.den > 0) track.nominalFrameRate = av_q2d(rate);
         if (const auto* matrix = reinterpret_cast<const std::int32_t*>(
                 av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr))) {
           const auto value = [matrix](int i) { return matrix[i] / 65536.0; };

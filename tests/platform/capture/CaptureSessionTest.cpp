@@ -394,7 +394,9 @@ TEST_F(CaptureSessionTest, BadFilesGiveAReasonAndBlackFrames) {
     std::string reason;
     EXPECT_FALSE(camera->setScene(c.file, &reason));
     EXPECT_FALSE(reason.empty());
-    if (!c.reason.empty()) EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    if (!c.reason.empty()) {
+      EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
     EXPECT_EQ(camera->sceneDescription(), "black");
 
     const auto frames = lowFrames(0.1);

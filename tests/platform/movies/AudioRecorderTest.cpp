@@ -141,7 +141,7 @@ TEST_F(AudioRecorderTest, ThePlayerPlaysToTheEndAndReportsIt) {
   auto events = std::make_shared<PlayerEvents>();
   player->setDelegate(events);
   ASSERT_TRUE(player->play());
-  queue.advance(1);
+  queue.advance(1.01);  // ten ticks of 0.1 s, whatever the rounding of their sum
   EXPECT_NEAR(player->currentTime(), 1, 1e-6);
   player->pause();
   queue.advance(5);
