@@ -34,8 +34,11 @@ std::shared_ptr<CameraScene> CameraScene::open(const std::filesystem::path& file
   }
   const auto* stream = scene->format_->streams[scene->stream_];
   const auto* parameters = stream->codecpar;
-  if (parameters->width <= 0 || parameters->height <= 0 ||
-      static_cast<std::int64_t>(parameters->width) * parameters->height > kMaxPixels) {
+  if (parameters->width <= 0 || parameters->height <= 0) {
+    error = file.filename().string() + " is no picture or video";
+    return nullptr;
+  }
+  if (static_cast<std::int64_t>(parameters->width) * parameters->height > kMaxPixels) {
     error = file.filename().string() + " is too large a picture (" +
             std::to_string(parameters->width) + " × " + std::to_string(parameters->height) + ")";
     return nullptr;
