@@ -98,6 +98,8 @@ std::vector<CaptureOutputPtr> CaptureSession::outputs() const {
 }
 
 void CaptureSession::beginConfiguration() {
+  // Frames already taken are made with the configuration they were taken in.
+  captureQueue_.sync([] {});
   std::lock_guard lock(mutex_);
   ++configuring_;
 }

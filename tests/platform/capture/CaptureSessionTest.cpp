@@ -420,9 +420,11 @@ TEST_F(CaptureSessionTest, ASessionLetGoWhileRunningStopsCleanly) {
   session->addOutput(output(MediaType::Audio, sound));
   session->startRunning();
   queue.advance(0.2);
+  EXPECT_TRUE(queue.runUntil([&] { return !frames->buffers().empty(); }));
   session.reset();
+  frames->drain();
+  sound->drain();
   const auto seen = frames->buffers().size() + sound->buffers().size();
-  EXPECT_GT(seen, 0u);
   queue.advance(1);
   EXPECT_EQ(frames->buffers().size() + sound->buffers().size(), seen);
 }
