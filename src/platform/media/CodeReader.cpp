@@ -56,10 +56,12 @@ std::vector<MetadataObject> CodeReader::read(const std::uint8_t* pixels, int wid
   ZXing::DecodeHints hints;
   hints.setFormats(wanted);
   hints.setTryRotate(true);  // the frame lies on its side; codes stand any way up in it
-  hints.setTryHarder(true);
+  // One code a frame, as the scanner takes it: reading several made zxing-cpp 1.4 compare
+  // bar-code results in a way its own checks refuse.
+  hints.setMaxNumberOfSymbols(1);
   const ZXing::ImageView image(pixels, width, height, ZXing::ImageFormat::BGRX, bytesPerRow);
-  for (const auto& result :
-       ZXing::ReadBarcodes(image.cropped(left, top, cropWidth, cropHeight), hints)) {
+  const auto read = ZXing::ReadBarcode(image.cropped(left, top, cropWidth, cropHeight), hints);
+  for (const auto& result : {read}) {
     if (!result.isValid() || result.text().empty()) continue;
     MetadataObject object;
     bool known = false;
