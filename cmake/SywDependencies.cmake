@@ -28,5 +28,9 @@ find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 add_library(syw_stb INTERFACE)
 target_include_directories(syw_stb INTERFACE ${STB_INCLUDE_DIR})
 
-# FFmpeg reads what media files hold (containers, streams, durations).
-pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
+# FFmpeg reads what media files hold (containers, streams, durations), decodes, scales,
+# resamples and encodes (H.264 through libx264, AAC).
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale
+                  libswresample)
+# zxing-cpp reads (and, for test pictures, writes) QR and bar codes.
+pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)

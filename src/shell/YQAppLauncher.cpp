@@ -12,12 +12,12 @@
 #include "platform/base/Text.h"
 #include "platform/driver/DriverCommands.h"
 #include "platform/driver/ScreenDriver.h"
-#include "platform/media/Microphone.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/PageViewController.h"
 #include "platform/ui/ScrollView.h"
 #include "shell/AppDelegate.h"
+#include "shell/YQMediaCommands.h"
 
 namespace {
 platform::ScreenDriver driver() { return platform::ScreenDriver::attached(); }
@@ -26,7 +26,8 @@ platform::ScreenDriver driver() { return platform::ScreenDriver::attached(); }
 std::string commandList() {
   std::string list =
       "dump, tap WHAT [X Y], swipe left|right|up|down, type TEXT, return, back, alert ACTION, "
-      "wait SECONDS, open-url URL, microphone [WAV]";
+      "wait SECONDS, open-url URL, microphone [WAV], camera FILE [back|front], camera none, "
+      "photos FOLDER";
   for (const auto& command : platform::DriverCommands::commands()) list += ", " + command.usage;
   return list + ", help";
 }
@@ -177,11 +178,8 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
                    seconds + 1);
   } else if (command == "open-url") {
     openURL(argument);
-  } else if (command == "microphone") {
-    // What the microphone hears from now on: a 16 kHz mono WAV file, or silence without one.
-    ok = platform::Microphone::shared().setInput(
-        argument.empty() ? std::nullopt : std::optional<std::filesystem::path>(argument));
-    if (!ok) error = "the microphone takes a 16 kHz 16-bit mono WAV file";
+  } else if (YQMediaCommands::handles(command)) {
+    ok = YQMediaCommands::run(command, argument, error);
   } else if (auto done = platform::DriverCommands::run(d, command, argument, error)) {
     ok = *done;
   } else if (command == "help") {

@@ -11,7 +11,8 @@ class AppDelegate;
 // what is on screen, and in the interactive mode follows one command a line:
 //   tap TEXT [X Y] · type TEXT · return · swipe DIRECTION · back · alert ACTION · wait SECONDS
 //   · open-url URL · dump · microphone [WAV] · press WHAT · drag WHAT DX DY · delete-row TEXT
-//   · pick FILE · clear · date YYYY-MM-DD · help
+//   · pick FILE · clear · date YYYY-MM-DD · camera FILE [back|front] · camera none
+//   · photos FOLDER · help
 class YQAppLauncher {
  public:
   YQAppLauncher();

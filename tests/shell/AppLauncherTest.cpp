@@ -9,6 +9,7 @@
 #include "account/YQLogin_RegisterViewController.h"
 #include "platform/base/Config.h"
 #include "platform/base/MainQueue.h"
+#include "platform/media/CaptureDevice.h"
 #include "platform/media/Microphone.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/services/PushClient.h"
@@ -104,6 +105,29 @@ TEST(YQAppLauncher, TheMicrophoneHearsAChosenWavFile) {
   EXPECT_FALSE(error.empty());
   ASSERT_TRUE(world.run("microphone"));
   EXPECT_TRUE(platform::Microphone::shared().heardSamples().empty()) << "silence again";
+}
+
+TEST(YQAppLauncher, TheCameraSeesAChosenPictureOrThereIsNone) {
+  using platform::CaptureDevice;
+  using platform::DevicePosition;
+  LauncherWorld world;
+  const auto picture = world.home.path() / "isbn.png";
+  platform::testing::MediaFixtures::writeCodePicture(picture, 300, 300, "EAN-13", "9787535342690",
+                                                     {10, 100, 280, 100});
+  ASSERT_TRUE(world.run("camera " + picture.string()));
+  EXPECT_EQ(CaptureDevice::cameraAt(DevicePosition::Back)->sceneDescription(), "isbn.png");
+  ASSERT_TRUE(world.run("camera " + picture.string() + " front"));
+  EXPECT_EQ(CaptureDevice::cameraAt(DevicePosition::Front)->sceneDescription(), "isbn.png");
+  std::string error;
+  EXPECT_FALSE(world.launcher.execute("camera " + (world.home.path() / "no.png").string(), error));
+  EXPECT_NE(error.find("black"), std::string::npos) << error;
+  EXPECT_EQ(CaptureDevice::cameraAt(DevicePosition::Back)->sceneDescription(), "black");
+  EXPECT_FALSE(world.launcher.execute("camera", error));
+
+  ASSERT_TRUE(world.run("camera none"));
+  EXPECT_EQ(CaptureDevice::defaultDeviceWithMediaType(platform::MediaType::Video), nullptr);
+  ASSERT_TRUE(world.run("camera " + picture.string()));
+  EXPECT_NE(CaptureDevice::defaultDeviceWithMediaType(platform::MediaType::Video), nullptr);
 }
 
 // Input that arrives only when the test hands it over, as a person types: reading waits (at

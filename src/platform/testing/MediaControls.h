@@ -4,13 +4,16 @@
 #include <memory>
 #include <optional>
 
+#include "platform/media/CaptureTypes.h"
 #include "platform/media/Player.h"
 #include "platform/media/RemoteCommand.h"
 #include "platform/net/Error.h"
 
 namespace platform {
+class AudioRecorder;
+class CaptureDevice;
 class NetworkVideoPlayer;
-}
+}  // namespace platform
 
 namespace platform::testing {
 
@@ -40,7 +43,25 @@ class MediaControls {
 
   // What the microphone hears from the next recording on: a 16 kHz 16-bit mono WAV file (then
   // silence), or silence alone. False when the file is not such a file.
+  // The capture session's microphone hears the same file (resampled).
   static bool setMicrophoneInput(const std::optional<std::filesystem::path>& wav);
+  // Only what a capture session's microphone hears: any sound file FFmpeg decodes.
+  static bool setCaptureMicrophoneInput(const std::optional<std::filesystem::path>& file);
+
+  // What the camera at `position` sees: a picture or a video file, or black. False (black)
+  // when the file cannot be shown.
+  static bool setCameraScene(DevicePosition position,
+                             const std::optional<std::filesystem::path>& file);
+  // Takes the camera away (a phone without a front camera) or gives it back.
+  static void setCameraConnected(DevicePosition position, bool connected);
+  // The device cannot be opened as an input.
+  static void setDeviceRefusesInput(const std::shared_ptr<CaptureDevice>& device, bool refuses);
+  // Locking the device for configuration fails.
+  static void setDeviceLockFails(const std::shared_ptr<CaptureDevice>& device, bool fails);
+  // The recorder's next write to its file fails (a full disk).
+  static void failNextRecorderWrite(AudioRecorder& recorder);
+  // The scene in front of the camera changed (the notification a monitoring device posts).
+  static void postSubjectAreaDidChange();
 
   // The system interrupts the audio session (a call comes) or ends the interruption.
   static void postInterruptionBegan();

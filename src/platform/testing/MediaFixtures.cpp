@@ -7,10 +7,15 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 #include <lame/lame.h>
+#define ZX_USE_UTF8 1
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <numbers>
 #include <sstream>
 #include <stdexcept>
@@ -256,6 +261,105 @@ void MediaFixtures::writeM4a(const std::filesystem::path& path, double seconds) 
 void MediaFixtures::writeMp4(const std::filesystem::path& path, double seconds, int width,
                              int height, bool fastStart) {
   writeContainer(path, seconds, true, width, height, fastStart);
+}
+
+namespace {
+
+// Encodes one picture with FFmpeg's PNG or MJPEG encoder into a file.
+void writePicture(const std::filesystem::path& path, int width, int height,
+                  const std::vector<std::uint8_t>& rgb) {
+  av_log_set_level(AV_LOG_QUIET);
+  const bool jpeg = path.extension() == ".jpg" || path.extension() == ".jpeg";
+  const AVCodec* codec = avcodec_find_encoder(jpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_PNG);
+  check(codec != nullptr, "no picture encoder");
+  AVCodecContext* c = avcodec_alloc_context3(codec);
+  c->width = width;
+  c->height = height;
+  c->pix_fmt = jpeg ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_RGB24;
+  c->time_base = AVRational{1, 1};
+  if (jpeg) {
+    c->flags |= AV_CODEC_FLAG_QSCALE;
+    c->global_quality = FF_QP2LAMBDA * 2;
+  }
+  check(avcodec_open2(c, codec, nullptr) >= 0, "cannot open the picture encoder");
+  AVFrame* frame = av_frame_alloc();
+  frame->format = c->pix_fmt;
+  frame->width = width;
+  frame->height = height;
+  check(av_frame_get_buffer(frame, 0) >= 0, "no picture frame");
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+      if (jpeg) {
+        const double r = p[0], g = p[1], b = p[2];
+        frame->data[0][y * frame->linesize[0] + x] =
+            static_cast<std::uint8_t>(std::clamp(0.299 * r + 0.587 * g + 0.114 * b, 0.0, 255.0));
+        frame->data[1][y * frame->linesize[1] + x] = static_cast<std::uint8_t>(
+            std::clamp(128 - 0.168736 * r - 0.331264 * g + 0.5 * b, 0.0, 255.0));
+        frame->data[2][y * frame->linesize[2] + x] = static_cast<std::uint8_t>(
+            std::clamp(128 + 0.5 * r - 0.418688 * g - 0.081312 * b, 0.0, 255.0));
+      } else {
+        std::copy_n(p, 3, frame->data[0] + y * frame->linesize[0] + x * 3);
+      }
+    }
+  }
+  frame->pts = 0;
+  check(avcodec_send_frame(c, frame) >= 0, "picture refused");
+  avcodec_send_frame(c, nullptr);
+  AVPacket* packet = av_packet_alloc();
+  std::string bytes;
+  while (avcodec_receive_packet(c, packet) == 0) {
+    bytes.append(reinterpret_cast<const char*>(packet->data), packet->size);
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  av_frame_free(&frame);
+  avcodec_free_context(&c);
+  check(!bytes.empty(), "the picture encoder gave nothing");
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+void MediaFixtures::writePng(const std::filesystem::path& path, int width, int height,
+                             const std::vector<std::uint8_t>& rgb) {
+  writePicture(path, width, height, rgb);
+}
+
+void MediaFixtures::writeCodePicture(const std::filesystem::path& path, int width, int height,
+                                     const std::string& format, const std::string& text,
+                                     CodeBox box) {
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3, 255);
+  if (format.empty()) {
+    // Something to look at that is no code: soft grey stripes.
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        rgb[(static_cast<std::size_t>(y) * width + x) * 3] =
+            rgb[(static_cast<std::size_t>(y) * width + x) * 3 + 1] =
+                static_cast<std::uint8_t>(200 + ((x / 40 + y / 60) % 2) * 40);
+      }
+    }
+  } else {
+    const std::map<std::string, ZXing::BarcodeFormat> formats = {
+        {"QR", ZXing::BarcodeFormat::QRCode},      {"EAN-13", ZXing::BarcodeFormat::EAN13},
+        {"EAN-8", ZXing::BarcodeFormat::EAN8},     {"Code 39", ZXing::BarcodeFormat::Code39},
+        {"Code 93", ZXing::BarcodeFormat::Code93}, {"Code 128", ZXing::BarcodeFormat::Code128}};
+    const auto found = formats.find(format);
+    check(found != formats.end(), "no code format " + format);
+    ZXing::MultiFormatWriter writer(found->second);
+    writer.setMargin(found->second == ZXing::BarcodeFormat::QRCode ? 4 : 10);
+    const auto matrix = writer.encode(text, box.width, box.height);
+    for (int y = 0; y < matrix.height(); ++y) {
+      for (int x = 0; x < matrix.width(); ++x) {
+        const int px = box.left + x;
+        const int py = box.top + y;
+        if (px < 0 || py < 0 || px >= width || py >= height) continue;
+        const std::uint8_t v = matrix.get(x, y) ? 0 : 255;
+        std::fill_n(&rgb[(static_cast<std::size_t>(py) * width + px) * 3], 3, v);
+      }
+    }
+  }
+  writePicture(path, width, height, rgb);
 }
 
 std::string MediaFixtures::read(const std::filesystem::path& path) {

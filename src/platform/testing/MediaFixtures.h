@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace platform::testing {
 
@@ -20,6 +22,21 @@ class MediaFixtures {
   // `fastStart` the index comes first, so a stream can be read before its end arrives.
   static void writeMp4(const std::filesystem::path& path, double seconds, int width = 160,
                        int height = 120, bool fastStart = false);
+  // A PNG picture of 8-bit RGB pixels, rows without padding.
+  static void writePng(const std::filesystem::path& path, int width, int height,
+                       const std::vector<std::uint8_t>& rgb);
+  // A picture (PNG, or JPEG for a ".jpg" path) of `width` × `height` on white with a code drawn
+  // by zxing-cpp's writer in the box (left, top, side, height) of the picture: `format` is
+  // "QR", "EAN-13", "EAN-8", "Code 39", "Code 93" or "Code 128". No format: a picture with
+  // grey stripes and no code.
+  struct CodeBox {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+  };
+  static void writeCodePicture(const std::filesystem::path& path, int width, int height,
+                               const std::string& format, const std::string& text, CodeBox box);
   // The bytes of a file.
   static std::string read(const std::filesystem::path& path);
 };

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/media/MovieAsset.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/PhotoGridView.h"
 
 namespace platform {
 
@@ -50,7 +53,29 @@ void ImagePickerController::showSource() {
       BarButtonItem::withSystemItem(BarButtonSystemItem::Cancel, [weak](BarButtonItem&) {
         if (auto self = weak.lock()) self->cancel();
       }));
+  if (source_ != ImagePickerSource::Camera) showLibrary(*screen);
   setViewControllers({screen});
+}
+
+void ImagePickerController::showLibrary(ViewController& screen) {
+  const auto takes = [this](const char* type) {
+    return std::find(mediaTypes_.begin(), mediaTypes_.end(), type) != mediaTypes_.end();
+  };
+  std::vector<PhotoAsset> assets;
+  for (const auto& asset : PhotoLibrary::shared().fetchAssets()) {
+    if (takes(asset.mediaType == PhotoAsset::Kind::Video ? kMediaTypeMovie : kMediaTypeImage)) {
+      assets.push_back(asset);
+    }
+  }
+  auto grid = std::make_shared<PhotoGridView>();
+  grid->setFrame(screen.view()->bounds());
+  grid->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+  screen.view()->addSubview(grid);
+  std::weak_ptr<ImagePickerController> weak =
+      std::static_pointer_cast<ImagePickerController>(shared_from_this());
+  grid->show(assets, [weak](const PhotoAsset& asset) {
+    if (auto self = weak.lock()) self->pick(asset.file);
+  });
 }
 
 bool ImagePickerController::isSourceTypeAvailable(ImagePickerSource source) {
@@ -68,7 +93,24 @@ void ImagePickerController::setSourceType(ImagePickerSource source) {
   showSource();
 }
 
+void ImagePickerController::setMediaTypes(std::vector<std::string> types) {
+  mediaTypes_ = std::move(types);
+  if (!weak_from_this().expired()) showSource();  // the library lists what it now takes
+}
+
 bool ImagePickerController::pick(const std::filesystem::path& file) {
+  const bool takesMovies =
+      std::find(mediaTypes_.begin(), mediaTypes_.end(), kMediaTypeMovie) != mediaTypes_.end();
+  if (takesMovies &&
+      !MovieAsset::assetWithURL(file)->tracksWithMediaType(MediaType::Video).empty()) {
+    auto keep = std::static_pointer_cast<ImagePickerController>(shared_from_this());
+    PickedMedia media;
+    media.file = file;
+    media.mediaType = kMediaTypeMovie;
+    media.mediaURL = file;
+    if (auto d = pickerDelegate()) d->imagePickerDidFinishPicking(*this, media);
+    return true;
+  }
   bool takesImages =
       std::find(mediaTypes_.begin(), mediaTypes_.end(), kMediaTypeImage) != mediaTypes_.end();
   auto image = takesImages ? Image::fromFile(file) : nullptr;

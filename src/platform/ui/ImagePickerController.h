@@ -16,13 +16,18 @@ class ImagePickerController;
 enum class ImagePickerSource { PhotoLibrary, Camera, SavedPhotosAlbum };
 
 // What a finished pick hands over: the picture as taken or chosen, the user's square crop when
-// editing is allowed, and the file it came from.
+// editing is allowed, and the file it came from; for a movie its type and address.
 struct PickedMedia {
   ImagePtr originalImage;
   ImagePtr editedImage;  // only when editing is allowed
   std::optional<Rect> cropRect;
   std::filesystem::path file;
+  std::string mediaType = "public.image";
+  std::optional<std::filesystem::path> mediaURL;  // movies
 };
+
+// The quality a picked movie is asked for in.
+enum class ImagePickerVideoQuality { High, Medium, Low, Type640x480 };
 
 class ImagePickerControllerDelegate {
  public:
@@ -54,7 +59,9 @@ class ImagePickerController : public NavigationController {
   ImagePickerSource sourceType() const { return source_; }
   void setSourceType(ImagePickerSource source);
   const std::vector<std::string>& mediaTypes() const { return mediaTypes_; }
-  void setMediaTypes(std::vector<std::string> types) { mediaTypes_ = std::move(types); }
+  void setMediaTypes(std::vector<std::string> types);
+  ImagePickerVideoQuality videoQuality() const { return videoQuality_; }
+  void setVideoQuality(ImagePickerVideoQuality quality) { videoQuality_ = quality; }
   bool allowsEditing() const { return allowsEditing_; }
   void setAllowsEditing(bool allows) { allowsEditing_ = allows; }
   std::shared_ptr<ImagePickerControllerDelegate> pickerDelegate() const { return delegate_.lock(); }
@@ -62,8 +69,9 @@ class ImagePickerController : public NavigationController {
     delegate_ = delegate;
   }
 
-  // The person picks this image file; false (and the delegate is not told) when it is not an
-  // image the picker can read, or the picker takes no images.
+  // The person picks this image (or movie) file; false (and the delegate is not told) when it
+  // is not one the picker can read, or the picker does not take its kind. The library's screen
+  // lists the photo library's assets of the kinds it takes; a tap on one picks it.
   bool pick(const std::filesystem::path& file);
   // The person taps "取消".
   void cancel();
@@ -71,9 +79,12 @@ class ImagePickerController : public NavigationController {
  private:
   // The picker's one screen: the source's title and the cancel button.
   void showSource();
+  // The photo library's assets of the kinds the picker takes, as a grid of cells.
+  void showLibrary(ViewController& screen);
   ImagePickerSource source_ = ImagePickerSource::PhotoLibrary;
   std::vector<std::string> mediaTypes_ = {kMediaTypeImage};
   bool allowsEditing_ = false;
+  ImagePickerVideoQuality videoQuality_ = ImagePickerVideoQuality::Medium;
   std::weak_ptr<ImagePickerControllerDelegate> delegate_;
 };
 

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "platform/base/Permissions.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/testing/MediaFixtures.h"
+#include "platform/testing/TestHome.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/PhotoGridView.h"
+#include "platform/ui/PhotoPickerController.h"
+
+using namespace platform;
+using platform::testing::MediaFixtures;
+
+namespace {
+
+// Allows a selection while fewer than nine are chosen, as the compose menu does.
+struct NineAtMost : PhotoPickerControllerDelegate {
+  bool photoPickerShouldSelectAsset(PhotoPickerController& picker, const PhotoAsset&) override {
+    ++asked;
+    if (picker.selectedAssets().size() >= 9) {
+      ++refused;
+      return false;
+    }
+    return true;
+  }
+  void photoPickerDidFinishPicking(PhotoPickerController&,
+                                   const std::vector<PhotoAsset>& assets) override {
+    picked = assets;
+  }
+  void photoPickerDidCancel(PhotoPickerController&) override { cancelled = true; }
+  int asked = 0;
+  int refused = 0;
+  std::optional<std::vector<PhotoAsset>> picked;
+  bool cancelled = false;
+};
+
+struct PickedOne : ImagePickerControllerDelegate {
+  void imagePickerDidFinishPicking(ImagePickerController&, const PickedMedia& media) override {
+    picked = media;
+  }
+  std::optional<PickedMedia> picked;
+};
+
+class PickerTest : public ::testing::Test {
+ protected:
+  PickerTest() {
+    std::filesystem::create_directories(folder);
+    Permissions::shared().setPhotoLibrary(AuthorizationStatus::Authorized);
+    std::vector<std::uint8_t> grey(16 * 16 * 3, 128);
+    for (int i = 1; i <= 12; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "photo-%02d.png", i);
+      MediaFixtures::writePng(folder / name, 16, 16, grey);
+    }
+    MediaFixtures::writeMp4(folder / "video.mp4", 1, 160, 120);
+    PhotoLibrary::shared().setFolder(folder);
+  }
+  platform::testing::TestHome home;
+  std::filesystem::path folder = home.path() / "photos";
+};
+
+TEST_F(PickerTest, TheMultiPhotoPickerAsksBeforeEachSelectionAndHandsTheChoiceOverInOrder) {
+  auto picker = PhotoPickerController::make();
+  auto delegate = std::make_shared<NineAtMost>();
+  picker->setPickerDelegate(delegate);
+  ASSERT_EQ(picker->assets().size(), 12u) << "pictures only";
+  auto preselected = PhotoLibrary::shared().fetchAssetsWithLocalIdentifiers({"photo-03.png"});
+  PhotoAsset gone;
+  gone.localIdentifier = "deleted.png";
+  preselected.push_back(gone);
+  picker->setSelectedAssets(preselected);
+  ASSERT_EQ(picker->selectedAssets().size(), 1u) << "what is no longer in the library drops";
+
+  for (const char* name : {"photo-01.png", "photo-02.png", "photo-04.png", "photo-05.png",
+                           "photo-06.png", "photo-07.png", "photo-08.png"}) {
+    ASSERT_TRUE(picker->toggle(name));
+  }
+  EXPECT_EQ(picker->selectedAssets().size(), 8u);
+  ASSERT_TRUE(picker->toggle("photo-09.png")) << "a ninth may be chosen";
+  EXPECT_EQ(picker->selectedAssets().size(), 9u);
+  picker->toggle("photo-10.png");
+  EXPECT_EQ(picker->selectedAssets().size(), 9u) << "a tenth is refused";
+  EXPECT_EQ(delegate->refused, 1);
+  picker->toggle("photo-01.png");  // unchoosing asks nothing
+  EXPECT_EQ(delegate->asked, 9);
+  EXPECT_FALSE(picker->toggle("video.mp4")) << "not listed";
+
+  picker->finish();
+  ASSERT_TRUE(delegate->picked);
+  ASSERT_EQ(delegate->picked->size(), 8u);
+  EXPECT_EQ((*delegate->picked)[0].localIdentifier, "photo-03.png");
+  EXPECT_EQ((*delegate->picked)[1].localIdentifier, "photo-02.png");
+  EXPECT_EQ(delegate->picked->back().localIdentifier, "photo-09.png");
+  picker->cancel();
+  EXPECT_TRUE(delegate->cancelled);
+}
+
+TEST_F(PickerTest, TheGridCellsCarryTheFileNamesAndAnswerTaps) {
+  auto picker = PhotoPickerController::make();
+  auto delegate = std::make_shared<NineAtMost>();
+  picker->setPickerDelegate(delegate);
+  auto grid = std::dynamic_pointer_cast<PhotoGridView>(
+      picker->topViewController()->view()->subviews().back());
+  ASSERT_TRUE(grid);
+  auto cell = grid->cellOf("photo-05.png");
+  ASSERT_TRUE(cell);
+  cell->sendActions(ControlEventTouchUpInside);
+  ASSERT_EQ(picker->selectedAssets().size(), 1u);
+  EXPECT_EQ(picker->selectedAssets()[0].localIdentifier, "photo-05.png");
+  EXPECT_TRUE(cell->isSelected());
+}
+
+TEST_F(PickerTest, TheImagePickerPicksMoviesFromTheLibrary) {
+  auto picker = ImagePickerController::make();
+  auto delegate = std::make_shared<PickedOne>();
+  picker->setPickerDelegate(delegate);
+  picker->setSourceType(ImagePickerSource::PhotoLibrary);
+  picker->setMediaTypes({ImagePickerController::kMediaTypeMovie});
+  picker->setVideoQuality(ImagePickerVideoQuality::Type640x480);
+  auto grid = std::dynamic_pointer_cast<PhotoGridView>(
+      picker->topViewController()->view()->subviews().back());
+  ASSERT_TRUE(grid);
+  ASSERT_EQ(grid->assets().size(), 1u) << "movies only";
+  grid->cellOf("video.mp4")->sendActions(ControlEventTouchUpInside);
+  ASSERT_TRUE(delegate->picked);
+  EXPECT_EQ(delegate->picked->mediaType, ImagePickerController::kMediaTypeMovie);
+  EXPECT_EQ(delegate->picked->mediaURL, folder / "video.mp4");
+
+  delegate->picked.reset();
+  EXPECT_FALSE(picker->pick(folder / "photo-01.png")) << "it takes no pictures now";
+  EXPECT_FALSE(delegate->picked);
+}
+
+}  // namespace
