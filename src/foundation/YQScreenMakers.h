@@ -27,6 +27,13 @@ class YQScreenMakers {
       const std::optional<std::string>& url, const std::optional<std::string>& title)>;
   static WebPage& webPage();
 
+  // Another user's homepage by user id.
+  using UserHomepage =
+      std::function<std::shared_ptr<platform::ViewController>(const std::string& userId)>;
+  static UserHomepage& userHomepage();
+  // The homepage of that user, or none without a maker.
+  static std::shared_ptr<platform::ViewController> makeUserHomepage(const std::string& userId);
+
   // The screen shown in the key window (inside its navigation or tab containers).
   using DisplayedScreen = std::function<std::shared_ptr<platform::ViewController>()>;
   static DisplayedScreen& displayedScreen();

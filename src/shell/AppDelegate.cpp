@@ -30,6 +30,7 @@
 #include "shell/YQURLComponents.h"
 #include "shell/YQWebViewController.h"
 #include "store/YQOfflineManager.h"
+#include "user/YQUserHomepageViewController.h"
 
 using platform::Config;
 
@@ -85,6 +86,9 @@ void AppDelegate::handScreenMakers() {
   YQScreenMakers::webPage() = [](const std::optional<std::string>& url,
                                  const std::optional<std::string>& title) {
     return std::make_shared<YQWebViewController>(url, title);
+  };
+  YQScreenMakers::userHomepage() = [](const std::string& userId) {
+    return std::make_shared<YQUserHomepageViewController>(userId);
   };
   YQScreenMakers::displayedScreen() = [] {
     auto delegate = shared();
