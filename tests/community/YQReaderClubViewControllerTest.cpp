@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FeedFixture.h"
 #include "community/YQReaderClubAudioCell.h"
 #include "community/YQReaderClubPictureCell.h"
@@ -122,7 +124,9 @@ TEST(YQReaderClubViewController, PullToRefreshReplacesTheFeedOnlyWithAFullFirstP
   screen->loadContents();
   world.settle();
   world.answerPage("0", feedPage({post(40)}, "-1"));
+  // A person's pull: the control shows and sends its event.
   screen->refreshControl()->beginRefreshing();
+  screen->refreshControl()->sendActions(platform::ControlEventValueChanged);
   world.settle();
   EXPECT_EQ(world.ids(), std::vector<std::string>({"40"}));
   EXPECT_FALSE(screen->refreshControl()->isRefreshing());
@@ -156,7 +160,9 @@ TEST(YQReaderClubViewController, APageAskedBeforeTheLatestRefreshOnlyStopsTheSpi
   screen->loadContents();     // asks "10"
   screen->refreshContents();  // asks "0" again before that answer
   world.settle();
-  EXPECT_EQ(world.askedOffsets(), std::vector<std::string>({"0", "10", "0"}));
+  auto asked = world.askedOffsets();
+  std::sort(asked.begin(), asked.end());  // the two last ones travel together
+  EXPECT_EQ(asked, std::vector<std::string>({"0", "0", "10"}));
   EXPECT_EQ(world.ids(), idRange(1, 10)) << "page 2 of the old feed is not appended";
   EXPECT_EQ(screen->currentIndex(), "10");
 }
