@@ -215,9 +215,12 @@ void YQReaderClubBaseCell::relayout() {
 }
 
 void YQReaderClubBaseCell::layoutSubviews() {
+  // The summary wraps at the text column's width; setting it again would start another layout
+  // pass, so it is set only when it changes.
+  const double width = textWidth();
+  if (descLabel()->preferredMaxLayoutWidth() != width)
+    descLabel()->setPreferredMaxLayoutWidth(width);
   TableViewCell::layoutSubviews();
-  contentView()->layoutIfNeeded();
-  descLabel()->setPreferredMaxLayoutWidth(textWidth());
 }
 
 void YQReaderClubBaseCell::prepareForReuse() {

@@ -37,7 +37,9 @@ YQReaderClubVideoCell::YQReaderClubVideoCell(platform::TableViewCellStyle style,
     container()->addSubview(view);
   }
   coverMaskView()->addSubview(mediaTypeView());
-  relayout();
+  // Laid out by its table: the cell is not owned yet while it is being made.
+  setNeedsUpdateConstraints();
+  setNeedsLayout();
 }
 
 const YQReaderClubBaseCell::Gaps& YQReaderClubVideoCell::gaps() {

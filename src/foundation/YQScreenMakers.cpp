@@ -28,6 +28,11 @@ std::shared_ptr<platform::ViewController> YQScreenMakers::makeUserHomepage(
   return maker ? maker(userId) : nullptr;
 }
 
+YQScreenMakers::ContentDetail& YQScreenMakers::contentDetail() {
+  static ContentDetail maker;
+  return maker;
+}
+
 YQScreenMakers::DisplayedScreen& YQScreenMakers::displayedScreen() {
   static DisplayedScreen maker;
   return maker;

@@ -9,7 +9,7 @@ namespace platform {
 class ViewController;
 }
 
-// Screens of the shell that screens below it open: the shell hands out the makers at
+// Screens above that screens below them open: the shell hands out the makers at
 // start-up, so that no subsystem below links the shell. Tests set their own; without a maker
 // nothing is opened.
 class YQScreenMakers {
@@ -33,6 +33,12 @@ class YQScreenMakers {
   static UserHomepage& userHomepage();
   // The homepage of that user, or none without a maker.
   static std::shared_ptr<platform::ViewController> makeUserHomepage(const std::string& userId);
+
+  // The content detail screen for a screen type and a content id (the content subsystem's, which
+  // screens below it open).
+  using ContentDetail = std::function<std::shared_ptr<platform::ViewController>(
+      int type, const std::string& contentId)>;
+  static ContentDetail& contentDetail();
 
   // The screen shown in the key window (inside its navigation or tab containers).
   using DisplayedScreen = std::function<std::shared_ptr<platform::ViewController>()>;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "account/YQLogin_RegisterViewController.h"
+#include "content/YQContentDetailViewController.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQNetMonitor.h"
 #include "foundation/YQScreenMakers.h"
@@ -89,6 +90,9 @@ void AppDelegate::handScreenMakers() {
   };
   YQScreenMakers::userHomepage() = [](const std::string& userId) {
     return std::make_shared<YQUserHomepageViewController>(userId);
+  };
+  YQScreenMakers::contentDetail() = [](int type, const std::string& contentId) {
+    return std::make_shared<YQContentDetailViewController>(type, contentId);
   };
   YQScreenMakers::displayedScreen() = [] {
     auto delegate = shared();

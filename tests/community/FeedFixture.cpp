@@ -40,8 +40,8 @@ FeedFixture::FeedFixture(platform::Size screenSize)
                return FakeAnswer::json(found->second.first, found->second.second);
              });
   for (const char* method : {"PUT", "DELETE"}) {
-    service.on(method, "/syw/v2/contents/:id/praises", FakeAnswer::json(json::object()));
-    service.on(method, "/syw/v2/user/following/:id", FakeAnswer::json(json::object()));
+    service.on(method, "/syw/v2/contents/[^/]+/praises", FakeAnswer::json(json::object()));
+    service.on(method, "/syw/v2/user/following/[^/]+", FakeAnswer::json(json::object()));
   }
   service.on("GET", "/account/v1/signs/qcmvs",
              FakeAnswer::json({{"sign", "s"}, {"bucket", "b"}, {"appid", "1"}, {"ttl", 3600}}));

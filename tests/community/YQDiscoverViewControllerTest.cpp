@@ -30,7 +30,8 @@ struct DiscoverWorld : FeedFixture {
     return {cell->avatarView()->image() != nullptr, !cell->badgeView()->isHidden()};
   }
   void tapRow(int section, int item) {
-    ASSERT_TRUE(driver.tap(row(section, item)));
+    const auto tapped = driver.tap(row(section, item));
+    ASSERT_TRUE(tapped) << tapped.reason;
     settle();
   }
 };
@@ -139,7 +140,8 @@ TEST(YQDiscoverViewController, TheReadingCircleRowOpensTheFeedAndEachTapANewOne)
       std::dynamic_pointer_cast<YQReaderClubViewController>(world.nav->topViewController());
   ASSERT_TRUE(first);
   world.screen = first;
-  world.driver.goBack();
+  EXPECT_TRUE(world.driver.goBack());
+  world.driver.advance(1);  // the pop's animation
   world.settle();
   world.tapRow(0, 0);
   auto second = world.nav->topViewController();

@@ -151,7 +151,9 @@ TEST(YQReaderClubVideo, BackInFullScreenClosesThePlayerAndBringsTheStripBack) {
   world.play();
   auto player = world.screen->playerView();
   const int shown = YQUploadManager::manager().showTaskHudCount();
-  ASSERT_TRUE(world.driver.tap(player->mediaControl()->backButton()));
+  world.driver.advance(2);  // the controls fade in, the loading indicator goes
+  const auto tapped = world.driver.tap(player->mediaControl()->backButton());
+  ASSERT_TRUE(tapped) << tapped.reason;
   world.driver.advance(1);
   EXPECT_FALSE(player->window());
   EXPECT_EQ(YQUploadManager::manager().showTaskHudCount(), shown + 1);

@@ -228,7 +228,7 @@ TEST(YQReaderClubViewController, ALikeTogglesByItsStatusAndNeverGoesBelowNothing
 
 TEST(YQReaderClubViewController, ARefusedLikeSaysTheServiceIsBusyAndChangesNothing) {
   FeedFixture world;
-  world.service.on("PUT", "/syw/v2/contents/:id/praises",
+  world.service.on("PUT", "/syw/v2/contents/[^/]+/praises",
                    platform::testing::FakeAnswer::json(json::object(), 403));
   world.answerPage("0", feedPage({post(7)}, "-1"));
   auto screen = world.open();
@@ -276,7 +276,7 @@ TEST(YQReaderClubViewController, RefusedFollowsSayWhichAndChangeNothing) {
        std::vector<std::pair<int, std::string>>{{0, "拒绝关注_~_"}, {1, "拒绝取消关注_~_"}}) {
     FeedFixture world;
     for (const char* method : {"PUT", "DELETE"}) {
-      world.service.on(method, "/syw/v2/user/following/:id",
+      world.service.on(method, "/syw/v2/user/following/[^/]+",
                        platform::testing::FakeAnswer::json(json::object(), 400));
     }
     world.answerPage("0", feedPage({post(1, "5", "3003", {{"friend_status", status}})}, "-1"));
@@ -295,7 +295,7 @@ TEST(YQReaderClubViewController, ASecondFollowLeavesTheFirstRunningAndBothAnswer
   screen->followWithModel(screen->contents()[0], platform::IndexPath::forRow(0, 0));
   screen->followWithModel(screen->contents()[1], platform::IndexPath::forRow(1, 0));
   world.settle();
-  EXPECT_EQ(world.service.requests("PUT", "/syw/v2/user/following/:id").size(), 2u);
+  EXPECT_EQ(world.service.requests("PUT", "/syw/v2/user/following/[^/]+").size(), 2u);
   EXPECT_EQ(world.messages(), std::vector<std::string>({"关注成功", "关注成功"}));
   EXPECT_EQ(screen->contents()[0]->friend_status, 1);
   EXPECT_EQ(screen->contents()[1]->friend_status, 1);
