@@ -17,6 +17,17 @@ YQScreenMakers::WebPage& YQScreenMakers::webPage() {
   return maker;
 }
 
+YQScreenMakers::UserHomepage& YQScreenMakers::userHomepage() {
+  static UserHomepage maker;
+  return maker;
+}
+
+std::shared_ptr<platform::ViewController> YQScreenMakers::makeUserHomepage(
+    const std::string& userId) {
+  auto& maker = userHomepage();
+  return maker ? maker(userId) : nullptr;
+}
+
 YQScreenMakers::ContentDetail& YQScreenMakers::contentDetail() {
   static ContentDetail maker;
   return maker;

@@ -27,6 +27,13 @@ class YQScreenMakers {
       const std::optional<std::string>& url, const std::optional<std::string>& title)>;
   static WebPage& webPage();
 
+  // Another user's homepage by user id.
+  using UserHomepage =
+      std::function<std::shared_ptr<platform::ViewController>(const std::string& userId)>;
+  static UserHomepage& userHomepage();
+  // The homepage of that user, or none without a maker.
+  static std::shared_ptr<platform::ViewController> makeUserHomepage(const std::string& userId);
+
   // The content detail screen for a screen type and a content id (the content subsystem's, which
   // screens below it open).
   using ContentDetail = std::function<std::shared_ptr<platform::ViewController>(

@@ -31,6 +31,7 @@
 #include "shell/YQURLComponents.h"
 #include "shell/YQWebViewController.h"
 #include "store/YQOfflineManager.h"
+#include "user/YQUserHomepageViewController.h"
 
 using platform::Config;
 
@@ -86,6 +87,9 @@ void AppDelegate::handScreenMakers() {
   YQScreenMakers::webPage() = [](const std::optional<std::string>& url,
                                  const std::optional<std::string>& title) {
     return std::make_shared<YQWebViewController>(url, title);
+  };
+  YQScreenMakers::userHomepage() = [](const std::string& userId) {
+    return std::make_shared<YQUserHomepageViewController>(userId);
   };
   YQScreenMakers::contentDetail() = [](int type, const std::string& contentId) {
     return std::make_shared<YQContentDetailViewController>(type, contentId);

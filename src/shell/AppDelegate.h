@@ -63,7 +63,7 @@ class AppDelegate : public platform::ApplicationDelegate,
  private:
   bool launchSequence(const nlohmann::json& options);
   void setupAppearance();
-  // The shell's screens that the account screens open.
+  // Hands out the makers of the screens that subsystems below the shell open.
   static void handScreenMakers();
   void registerOutsideClients(const nlohmann::json& options);
 

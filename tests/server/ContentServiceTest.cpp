@@ -46,8 +46,8 @@ class ContentServiceTest : public SampleServiceWorld {
 TEST_F(ContentServiceTest, FeedsAndDetailsOfEveryContentType) {
   auto [circle, next] = ask<std::vector<std::shared_ptr<YQContentModel>>, std::string>(
       [&](auto done) { contents.getReaderClubContentsWithIndex(std::nullopt, done); });
-  ASSERT_EQ(circle.size(), 6u);
-  EXPECT_EQ(next, "-1");
+  ASSERT_EQ(circle.size(), 10u);  // a page of the 17 posts
+  EXPECT_EQ(next, "10");
   EXPECT_EQ(circle[0]->content_id, "5006");  // newest first
   auto column = std::get<0>(ask<std::vector<std::shared_ptr<YQContentModel>>, std::string>(
       [&](auto done) { contents.getColumnistContentsWithIndex(std::nullopt, done); }));

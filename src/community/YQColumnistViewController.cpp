@@ -1,0 +1,3 @@
+#include "community/YQColumnistViewController.h"
+
+YQColumnistViewController::YQColumnistViewController() { setTitle("专栏"); }

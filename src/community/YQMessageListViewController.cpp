@@ -1,0 +1,3 @@
+#include "community/YQMessageListViewController.h"
+
+YQMessageListViewController::YQMessageListViewController() { setTitle("消息"); }
