@@ -1,5 +1,4 @@
 # One static library per source folder and one GoogleTest binary per tests folder.
-include(GoogleTest)
 
 # Compile-time settings of every library and test binary:
 # - precompiled headers: the standard library and JSON headers (plus GoogleTest in tests) are
@@ -17,7 +16,10 @@ else()
 endif()
 option(SYW_PRECOMPILED_HEADERS "Precompile the standard, JSON and GoogleTest headers"
        ${SYW_PCH_DEFAULT})
-option(SYW_UNITY_BUILD "Compile the folders marked UNITY a batch of files at a time" ON)
+option(SYW_UNITY_BUILD "Compile test folders and the folders marked UNITY a batch of files at a time" ON)
+set(SYW_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one unity batch")
+set(SYW_TEST_FILES_PER_SHARD 4 CACHE STRING "Test files' worth of tests in one CTest shard")
+set(SYW_TEST_SHARD_TIMEOUT 600 CACHE STRING "Seconds a test shard may run")
 
 set(SYW_COMMON_HEADERS
     <algorithm> <chrono> <cmath> <filesystem> <functional> <map> <memory> <mutex> <optional>
@@ -40,35 +42,62 @@ endif()
 # A stale or mismatched precompiled header only costs time: the compiler then reads the headers.
 add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-error=invalid-pch>)
 
+# Compiles <target>'s files <batch> at a time (GCC: a class in one file's anonymous namespace is
+# not shared with the other files of its batch, which is what -Wsubobject-linkage warns about).
+function(syw_unity_batches target batch)
+  if(SYW_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                               UNITY_BUILD_BATCH_SIZE ${batch})
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
 # syw_library(<name> [UNITY] [DEPS <targets>...]): every .cpp of the calling folder.
 function(syw_library name)
   cmake_parse_arguments(ARG "UNITY" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_library(${name} STATIC ${sources})
+  set_property(GLOBAL APPEND PROPERTY SYW_LIBRARIES ${name})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   if(SYW_PRECOMPILED_HEADERS)
     target_precompile_headers(${name} REUSE_FROM syw_library_pch)
   endif()
-  if(ARG_UNITY AND SYW_UNITY_BUILD)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-                                             UNITY_BUILD_BATCH_SIZE 16)
-    # Classes in a file's anonymous namespace are not shared between files of a batch.
-    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  if(ARG_UNITY)
+    syw_unity_batches(${name} 16)
   endif()
 endfunction()
 
-# syw_test(<name> [DEPS <targets>...]): every .cpp of the calling folder, run by CTest.
+# syw_test(<name> [SHARDS <n>] [NO_UNITY] [DEPS <targets>...]): every .cpp of the calling folder,
+# one GoogleTest binary. CTest runs it as a few processes, each a GoogleTest shard (about four
+# test files' worth of tests, or SHARDS), named <name>/<index>: starting a sanitized binary once
+# per test cost more than most tests themselves. A shard's output names each failed test, and
+# scripts/test re-runs just those. Test folders compile a batch of files at a time, so file-local
+# helpers of one test file must not share a name with another's (NO_UNITY compiles file by file).
 function(syw_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "SHARDS" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(SYW_PRECOMPILED_HEADERS)
     target_precompile_headers(${name} REUSE_FROM syw_test_pch)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120)
+  if(NOT ARG_NO_UNITY)
+    syw_unity_batches(${name} ${SYW_TEST_UNITY_BATCH})
+  endif()
+
+  set(shards ${ARG_SHARDS})
+  if(NOT shards)
+    list(LENGTH sources files)
+    math(EXPR shards "(${files} + ${SYW_TEST_FILES_PER_SHARD} - 1) / ${SYW_TEST_FILES_PER_SHARD}")
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    add_test(NAME ${name}/${index} COMMAND ${name})
+    set_tests_properties(${name}/${index} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
+      TIMEOUT ${SYW_TEST_SHARD_TIMEOUT} LABELS ${name})
+  endforeach()
 endfunction()
 
 # Adds every subfolder (one level) that has a CMakeLists.txt.

@@ -63,7 +63,7 @@ std::optional<RouteTable::Match> RouteTable::find(const std::string& verb,
 RouteTable RouteTable::all() {
   std::vector<Route> rows;
   for (auto* table : {&accountRoutes, &babyRoutes, &classroomRoutes, &contentRoutes,
-                      &communityRoutes, &bookRoutes, &commonRoutes}) {
+                      &communityRoutes, &bookRoutes, &commonRoutes, &storageRoutes}) {
     auto part = table();
     rows.insert(rows.end(), std::make_move_iterator(part.begin()),
                 std::make_move_iterator(part.end()));

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "server/ServiceCrypto.h"
 #include "server/ServiceError.h"
 #include "server/ServiceStore.h"
+#include "server/StorageEndpoint.h"
 
 namespace sywservice {
 
@@ -70,14 +72,17 @@ SampleService::SampleService(ServiceOptions options)
     : options_(std::move(options)), routes_(RouteTable::all()) {
   const fs::path database = options_.dataDir / kDatabase;
   const fs::path mediaFolder = options_.dataDir / "media";
+  const fs::path storageFolder = options_.dataDir / "storage";
   // A reset removes what the service made in its data folder, and nothing else there.
   if (options_.reset) {
     fs::remove(database);
     fs::remove_all(mediaFolder);
+    fs::remove_all(storageFolder);
   }
   fs::create_directories(options_.dataDir);
   store_ = std::make_unique<ServiceStore>(database);
   media_ = std::make_unique<MediaFolder>(mediaFolder);
+  storage_ = std::make_unique<StorageEndpoint>(*store_, storageFolder);
   if (store_->isFresh()) {
     try {
       store_->inTransaction(
@@ -105,11 +110,24 @@ SampleService::~SampleService() { stop(); }
 
 void SampleService::start() {
   server_ = std::make_unique<httplib::Server>();
-  server_->set_payload_max_length(options_.maxBodyBytes);
+  // Object bodies go to files as they arrive; the other routes' bodies stay small.
+  server_->set_payload_max_length(std::max(options_.maxBodyBytes, StorageEndpoint::kMaxBodyBytes));
+  server_->set_pre_routing_handler([this](const httplib::Request& request,
+                                          httplib::Response& response) {
+    const std::string length = request.get_header_value("Content-Length");
+    if (StorageEndpoint::handles(request.path) ||
+        std::strtoull(length.c_str(), nullptr, 10) <= options_.maxBodyBytes) {
+      return httplib::Server::HandlerResponse::Unhandled;
+    }
+    response.set_header("Connection", "close");
+    sendJSON(response, 413, {{"code", "PayloadTooLarge"}, {"message", "the body is too large"}});
+    return httplib::Server::HandlerResponse::Handled;
+  });
   server_->set_keep_alive_timeout(1);
   server_->set_tcp_nodelay(true);
   // Only the media folder is served as files; httplib keeps requests inside it.
   server_->set_mount_point("/media", media_->folder().string());
+  storage_->mount(*server_);
   auto handler = [this](const httplib::Request& request, httplib::Response& response) {
     dispatch(request, response);
   };
@@ -177,6 +195,10 @@ std::string SampleService::addressFor(const httplib::Request& request) const {
 
 void SampleService::dispatch(const httplib::Request& request, httplib::Response& response) {
   try {
+    // A body sent in chunks has no length to refuse it by before it is read.
+    if (request.body.size() > options_.maxBodyBytes) {
+      throw ServiceError(413, "PayloadTooLarge", "the body is too large");
+    }
     auto match = routes_.find(request.method, request.path);
     if (!match) {
       throw ServiceError(404, "NotFound", "no operation " + request.method + " " + request.path);
@@ -215,6 +237,8 @@ void SampleService::dispatch(const httplib::Request& request, httplib::Response&
       answer = route.handler(call);
     }
     replaceInTexts(answer.body, MediaFolder::kServicePlaceholder, address);
+    replaceInTexts(answer.body, StorageStore::kServiceHostPlaceholder,
+                   address.substr(address.find("://") + 3));
     sendJSON(response, answer.status, answer.body);
   } catch (const ServiceError& error) {
     json body = {{"code", error.code()}, {"message", error.what()}};

@@ -286,7 +286,8 @@ std::vector<Route> accountRoutes() {
          const std::string newPassword = call.text("new_password");
          checkPassword(newPassword);
          if (!call.store().checkPassword(call.userId(), call.text("old_password"))) {
-           throw ServiceError(400, "InvalidPassword", "the old password is wrong");
+           // The client knows a wrong current password by this message.
+           throw ServiceError(400, "InvalidPassword", "密码错误");
          }
          call.store().setPassword(call.userId(), newPassword);
          return Answer::ok({{"message", "success"}});

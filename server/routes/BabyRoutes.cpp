@@ -1,5 +1,7 @@
 // The signed-in user's children and the reading-stage questionnaire.
+#include <algorithm>
 #include <cctype>
+#include <map>
 
 #include "server/Call.h"
 #include "server/MediaFolder.h"
@@ -70,7 +72,8 @@ void select(Call& call, const std::string& babyId) {
 }
 
 Answer addBaby(Call& call) {
-  json baby = {{"stage", ""}, {"read_count", "0"}, {"read_rank", ""}, {"days", "0"}};
+  // Stage "0": the reading stage is not known until the questionnaire is answered.
+  json baby = {{"stage", "0"}, {"read_count", "0"}, {"read_rank", ""}, {"days", "0"}};
   readFields(call, baby);
   const std::string babyId = call.store().newId("baby", 2001);
   baby["baby_id"] = babyId;
@@ -146,13 +149,34 @@ Answer answerSurvey(Call& call) {
     call.store().put("baby", babyId, baby);
     return Answer::ok(question(call, baby, index + 1));
   }
-  // The last answer: the stage of the options chosen most picks the channel.
-  const auto channels =
-      call.store().list("channel", [](const json& channel) { return channel.contains("stage"); });
+  // The last answer: the stage chosen most often (the higher one on a tie) picks the channel,
+  // among the channels that have courses; without a channel of that stage, the default one.
+  std::map<std::string, int> votes;
+  for (const auto& [question, chosenOption] : answers.items()) {
+    ++votes[chosenOption.is_string() ? chosenOption.get<std::string>() : chosenOption.dump()];
+  }
+  std::string stage;
+  int most = 0;
+  for (const auto& [option, count] : votes) {
+    if (count >= most) {
+      most = count;
+      stage = option;
+    }
+  }
+  const auto courses = call.store().list("course");
+  const auto channels = call.store().list("channel", [&](const json& channel) {
+    if (!channel.contains("stage")) return false;
+    const std::string id = textOf(channel, "channel_id");
+    return std::any_of(courses.begin(), courses.end(),
+                       [&](const json& course) { return textOf(course, "channel_id") == id; });
+  });
   if (channels.empty()) throw ServiceError::notFound("channel");
   json chosen = channels.front();
   for (const auto& channel : channels) {
-    if (textOf(channel, "stage") == option) chosen = channel;
+    if (textOf(channel, "is_default") == "1") chosen = channel;
+  }
+  for (const auto& channel : channels) {
+    if (textOf(channel, "stage") == stage) chosen = channel;
   }
   baby["channel_id"] = chosen["channel_id"];
   baby["stage"] = chosen["stage"];

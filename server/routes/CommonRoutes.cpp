@@ -1,6 +1,8 @@
-// Versions and patches, sharing, provinces and cities, feedback, logs, and the cloud
-// services the sample service does not stand in for.
+// Versions and patches, sharing, provinces and cities, feedback, logs, and the cloud video
+// lookups for the sample's own media.
 #include "server/Call.h"
+#include "server/MediaFolder.h"
+#include "server/ServiceCrypto.h"
 #include "server/ServiceError.h"
 #include "server/ServiceStore.h"
 #include "server/routes/RouteHelpers.h"
@@ -27,9 +29,34 @@ json shareOf(Call& call, const std::string& id) {
   return required(call, "share", id, "share information");
 }
 
-// Object storage and cloud video are outside services; the sample service offers neither.
-Answer notOffered(Call&) {
-  throw ServiceError(404, "NotFound", "the sample service offers no cloud storage or cloud video");
+// The cloud video service's credentials: a signature of this run, the sample's bucket and
+// application id, valid for two hours.
+Answer cloudVideoSign(Call&) {
+  return Answer::ok({{"sign", ServiceCrypto::randomHex(24)},
+                     {"bucket", "syw-sample"},
+                     {"appid", "1250000001"},
+                     {"ttl", 7200}});
+}
+
+// The cloud video calls relayed to the cloud service; only the play addresses of the sample's
+// own files ("vod_file") are known. An unknown file id is refused as the cloud service refuses
+// it: an answer with a non-zero code and no play set.
+Answer cloudVideoCall(Call& call) {
+  const std::string& name = call.path("name");
+  if (name != "DescribeVodPlayUrls") throw ServiceError::notFound("cloud video call " + name);
+  const std::string fileId = call.query("fileId").value_or("");
+  auto file = call.store().get("vod_file", fileId);
+  if (!file) {
+    return Answer::ok({{"code", 4000},
+                       {"codeDesc", "InvalidParameter"},
+                       {"message", "(10008)file does not exist: " + fileId}});
+  }
+  json playSet = json::array();
+  for (const auto& definition : file->value("definitions", json::array())) {
+    playSet.push_back(
+        {{"definition", definition}, {"url", MediaFolder::address(file->value("file", ""))}});
+  }
+  return Answer::ok({{"code", 0}, {"codeDesc", "Success"}, {"message", ""}, {"playSet", playSet}});
 }
 }  // namespace
 
@@ -74,9 +101,8 @@ std::vector<Route> commonRoutes() {
          call.list("logInfo");
          return keep(call, "buglog");
        }},
-      {"GET", "/account/v1/aliyunstss/ossv", Token::Required, notOffered},
-      {"GET", "/account/v1/signs/qcmvs", Token::Required, notOffered},
-      {"GET", "/account/v1/qcapi/wrapper/vod/:name", Token::Required, notOffered},
+      {"GET", "/account/v1/signs/qcmvs", Token::Required, cloudVideoSign},
+      {"GET", "/account/v1/qcapi/wrapper/vod/:name", Token::Required, cloudVideoCall},
   };
 }
 

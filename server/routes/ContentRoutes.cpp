@@ -7,6 +7,7 @@
 #include "server/MediaFolder.h"
 #include "server/ServiceError.h"
 #include "server/ServiceStore.h"
+#include "server/StorageStore.h"
 #include "server/routes/RouteHelpers.h"
 #include "server/routes/RouteTables.h"
 
@@ -210,7 +211,7 @@ Answer publish(Call& call) {
   }
   if (auto isbn = call.optionalText("isbn_id")) content["isbn_id"] = *isbn;
   if (type == "2") {
-    const std::string video = call.text("video_url");
+    const std::string video = StorageStore::addressOf(call.store(), call.text("video_url"));
     content["mvs_video_info"] = {
         {"video_play_url", {{"f0", video}, {"f10", video}, {"f20", video}, {"f30", video}}},
         {"video_width", call.text("video_width")},
@@ -220,7 +221,7 @@ Answer publish(Call& call) {
     content["cover"] = content["cover_middle"] = content["cover_thumb"] = cover;
     content["read_time"] = call.text("video_duration");
   } else if (type == "3") {
-    content["radio_url"] = call.text("radio_url");
+    content["radio_url"] = StorageStore::addressOf(call.store(), call.text("radio_url"));
     content["radio_duration"] = call.text("audio_duration");
   } else if (type == "1" || type == "4") {
     json images = json::array();

@@ -14,5 +14,6 @@ std::vector<Route> contentRoutes();    // contents, comments, likes, favourites,
 std::vector<Route> communityRoutes();  // feeds, columnists, follows, messages, unread counts
 std::vector<Route> bookRoutes();       // bookshelf, scans, books
 std::vector<Route> commonRoutes();     // versions, patches, sharing, addresses, logs, uploads
+std::vector<Route> storageRoutes();    // object-storage settings and temporary credentials
 
 }  // namespace sywservice

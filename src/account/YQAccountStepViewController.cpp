@@ -469,7 +469,8 @@ void YQAccountStepViewController::receiveAreaResult(const platform::Notification
 
 void YQAccountStepViewController::pushStep(int nextProgress, bool withCaptcha) {
   auto nav = navigationController();
-  if (!nav) return;
+  // Only from the top: a step already pushed from here is not pushed again.
+  if (!nav || nav->topViewController() != shared_from_this()) return;
   auto step = makeStep();
   step->progress = nextProgress;
   step->mobile = mobile.get();

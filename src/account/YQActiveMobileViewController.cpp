@@ -67,9 +67,9 @@ void YQActiveMobileViewController::finalAction() {
 void YQActiveMobileViewController::signIn() {
   loginViewModel().loginWithUserName(mobile.get(), password.get(), [](const json& reply) {
     if (!YQSignInSuccess::isAccepted(reply)) {
-      // Without a user id the user stays on this step, silently; a user id without a token is
-      // no sign-in either and says so (nothing is stored).
-      if (YQSignInSuccess::userId(reply)) YQTool::showMessage("登录失败");
+      // The password is set but the sign-in failed: say so, and stay on this step with the new
+      // password typed (nothing is stored).
+      YQTool::showMessage("登录失败");
       return;
     }
     YQSignInSuccess::run(YQSignInSuccess::activation(), reply);

@@ -1,6 +1,7 @@
 #include "account/YQBabyAvatarCell.h"
 
 #include "foundation/YQTheme.h"
+#include "foundation/YQTool.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageLoader.h"
@@ -43,7 +44,8 @@ void YQBabyAvatarCell::updateWithAvatarUrl(const std::optional<std::string>& url
     platform::ImageLoader::shared().cancel(*avatarView_);
     avatarView_->setImage(image);
     label_->setText("");
-  } else if (url) {
+  } else if (!YQTool::isEmptyString(url)) {
+    // An empty avatar text is no address: such a child has no photo.
     platform::ImageLoader::shared().setImage(avatarView_, url);
     label_->setText("");
   } else {

@@ -11,6 +11,7 @@
 #include "platform/base/Dates.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/Permissions.h"
 #include "platform/services/StatisticsClient.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -275,7 +276,7 @@ void YQBabyEditViewController::showAvatarSheet() {
   sheet->addAction(platform::AlertAction::make(
       "从相册选择", platform::AlertActionStyle::Default, [weak](platform::AlertAction&) {
         if (auto form = weak.lock()) {
-          form->showPickerControllerWithType(YQBabyPhotoPicking::SourceType::PhotoLibrary);
+          form->showPickerControllerWithType(platform::ImagePickerSource::PhotoLibrary);
         }
       }));
   sheet->addAction(
@@ -284,22 +285,22 @@ void YQBabyEditViewController::showAvatarSheet() {
 }
 
 void YQBabyEditViewController::checkCaptureAccessForCamera() {
-  auto& picking = YQBabyPhotoPicking::shared();
+  auto& permissions = platform::Permissions::shared();
   std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
-  switch (picking.cameraAuthorization()) {
+  switch (permissions.camera()) {
     case platform::AuthorizationStatus::NotDetermined:
-      picking.requestCameraAccess([weak](bool granted) {
+      permissions.requestCamera([weak](bool granted) {
         if (!granted) return;
-        // The answer may come on another thread.
+        // The answer comes on another thread.
         platform::MainQueue::shared().async([weak] {
           if (auto form = weak.lock()) {
-            form->showPickerControllerWithType(YQBabyPhotoPicking::SourceType::Camera);
+            form->showPickerControllerWithType(platform::ImagePickerSource::Camera);
           }
         });
       });
       break;
     case platform::AuthorizationStatus::Authorized:
-      showPickerControllerWithType(YQBabyPhotoPicking::SourceType::Camera);
+      showPickerControllerWithType(platform::ImagePickerSource::Camera);
       break;
     case platform::AuthorizationStatus::Denied: {
       auto alert = platform::AlertController::make(
@@ -317,23 +318,29 @@ void YQBabyEditViewController::checkCaptureAccessForCamera() {
   }
 }
 
-void YQBabyEditViewController::showPickerControllerWithType(YQBabyPhotoPicking::SourceType type) {
-  if (!YQBabyPhotoPicking::shared().isSourceTypeAvailable(type)) return;
+void YQBabyEditViewController::showPickerControllerWithType(platform::ImagePickerSource type) {
+  if (!platform::ImagePickerController::isSourceTypeAvailable(type)) return;
   std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
   platform::MainQueue::shared().async([weak, type] {
     auto form = weak.lock();
     if (!form) return;
-    YQBabyPhotoPicking::shared().presentPicker(
-        *form, type, true, [weak](YQBabyPhotoPicking::PickedMedia media) {
-          if (auto form = weak.lock())
-            form->imagePickerControllerDidFinishPicking(std::move(media));
-        });
+    auto picker = platform::ImagePickerController::make();
+    picker->setSourceType(type);
+    picker->setMediaTypes({platform::ImagePickerController::kMediaTypeImage});
+    picker->setAllowsEditing(true);
+    picker->setPickerDelegate(form);
+    form->present(picker, true);
   });
 }
 
-void YQBabyEditViewController::imagePickerControllerDidFinishPicking(
-    YQBabyPhotoPicking::PickedMedia media) {
-  auto image = media.editedImage ? media.editedImage : media.originalImage;
+void YQBabyEditViewController::imagePickerDidFinishPicking(platform::ImagePickerController& picker,
+                                                           const platform::PickedMedia& media) {
+  // The photo's pixels come from its file; the user's crop, when there is one, cuts them.
+  auto image = YQPixelImage::fromFile(media.file);
+  if (image && media.editedImage && media.cropRect) {
+    const auto& crop = *media.cropRect;
+    image = image->cropped(crop.origin.x, crop.origin.y, crop.size.width, crop.size.height);
+  }
   if (image) {
     avatar_ = YQTool::scaleDown(image, kAvatarMaxWidth);
     avatarImage_ = std::make_shared<platform::Image>(
@@ -341,10 +348,7 @@ void YQBabyEditViewController::imagePickerControllerDidFinishPicking(
     isAvatarHadUpload_ = false;
     tableView()->reloadData();
   }
-  // The picker was presented by the outermost container of the form.
-  platform::ViewControllerPtr presenter = strongSelf();
-  while (auto parent = presenter->parent()) presenter = parent;
-  if (presenter->presentedViewController()) presenter->dismiss(true);
+  picker.dismiss(true);
 }
 
 // ---- Save
@@ -407,6 +411,10 @@ void YQBabyEditViewController::finishAdd(const std::shared_ptr<YQBabyModel>& bab
     return;
   }
   babyModel_ = baby->copy();
+  // The child exists now: a later tap saves this child instead of adding another.
+  addBaby_ = false;
+  setTitle("修改信息");
+  setupButtonTitle();
   checkBabyForStageTest(babyModel_, needQstnaire.value_or("(null)"));
   platform::NotificationCenter::defaultCenter().post(kAddNotification);
 }
@@ -449,9 +457,13 @@ void YQBabyEditViewController::showStageOffer() {
 
 void YQBabyEditViewController::loadBabyQuestion() {
   std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
+  // The button waits for the question too, so that no save runs beside it.
+  saving_ = true;
+  enableDoneButton();
   api_->getSurveyWithBabyId(babyModel_->baby_id, [weak](std::shared_ptr<YQQuestionModel> question) {
     auto form = weak.lock();
     if (!form) return;
+    form->finishSave();
     if (!question || !form->questionView()) {
       YQTool::showMessage("服务异常，请稍后尝试");
       return;

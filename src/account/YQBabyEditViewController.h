@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "account/YQBabyPhotoPicking.h"
 #include "account/YQDatePicker.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
@@ -28,7 +28,8 @@ class Control;
 class YQBabyEditViewController : public platform::ViewController,
                                  public platform::TableViewDataSource,
                                  public platform::TableViewDelegate,
-                                 public YQDatePickerDelegate {
+                                 public YQDatePickerDelegate,
+                                 public platform::ImagePickerControllerDelegate {
  public:
   using Text = std::optional<std::string>;
   static constexpr const char* kPageName = "baby.edit";
@@ -42,6 +43,7 @@ class YQBabyEditViewController : public platform::ViewController,
 
   const std::shared_ptr<YQBabyModel>& babyModel() const { return babyModel_; }
   void setBabyModel(const std::shared_ptr<YQBabyModel>& baby);
+  // Add mode until an add is confirmed; the form then works on the added child.
   bool addBaby() const { return addBaby_; }
   const std::shared_ptr<YQPixelImage>& avatar() const { return avatar_; }
   bool isAvatarHadUpload() const { return isAvatarHadUpload_; }
@@ -62,8 +64,9 @@ class YQBabyEditViewController : public platform::ViewController,
   void enableDoneButton();
   void addObserver();
   void checkCaptureAccessForCamera();
-  void showPickerControllerWithType(YQBabyPhotoPicking::SourceType type);
-  void imagePickerControllerDidFinishPicking(YQBabyPhotoPicking::PickedMedia media);
+  void showPickerControllerWithType(platform::ImagePickerSource type);
+  void imagePickerDidFinishPicking(platform::ImagePickerController& picker,
+                                   const platform::PickedMedia& media) override;
   void datePicker(YQDatePicker& picker, double date) override;
 
   const std::shared_ptr<platform::TableView>& tableView();
@@ -97,11 +100,11 @@ class YQBabyEditViewController : public platform::ViewController,
   void popSelf();
 
   std::shared_ptr<YQBabyModel> babyModel_;
-  const bool addBaby_;
+  bool addBaby_;
   std::shared_ptr<YQPixelImage> avatar_;
   platform::ImagePtr avatarImage_;  // the picked photo as the avatar row shows it
   bool isAvatarHadUpload_ = false;
-  bool saving_ = false;     // from the tap until the add or update has answered
+  bool saving_ = false;     // while a save or the first question is on its way
   bool observing_ = false;  // the button follows the record from the view's load
   std::shared_ptr<platform::TableView> tableView_;
   std::shared_ptr<platform::Button> doneButton_;

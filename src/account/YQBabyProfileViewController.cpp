@@ -7,9 +7,9 @@
 #include "account/YQBabyEditViewController.h"
 #include "account/YQBabyMoreHandlerView.h"
 #include "account/YQBabyReadcountCell.h"
-#include "content/YQContentDetailViewController.h"
-#include "content/YQShareAppView.h"
+#include "content/share/YQShareAppView.h"
 #include "foundation/YQGlobalConfig.h"
+#include "foundation/YQScreenMakers.h"
 #include "foundation/YQTheme.h"
 #include "foundation/YQTool.h"
 #include "platform/base/Dates.h"
@@ -337,9 +337,11 @@ void YQBabyProfileViewController::didSelectRowAtIndexPath(platform::TableView& t
     return;
   }
   const auto& record = babyRecords_[path.row()];
-  auto detail = std::make_shared<YQContentDetailViewController>(
-      YQGlobalConfig::contentType(record->content_type), record->content_id.value_or(""));
-  if (auto nav = navigationController()) nav->pushViewController(detail, true);
+  auto& maker = YQScreenMakers::contentDetail();
+  if (!maker) return;
+  auto detail =
+      maker(YQGlobalConfig::contentType(record->content_type), record->content_id.value_or(""));
+  if (auto nav = navigationController(); nav && detail) nav->pushViewController(detail, true);
 }
 
 // ---- The sheet and its actions

@@ -67,15 +67,19 @@ void YQBindMobileViewController::mobileStepAction() { validExistsMobile(); }
 void YQBindMobileViewController::finalAction() { bindMobile(); }
 
 void YQBindMobileViewController::validExistsMobile() {
+  // One check and code request at a time: a quick second tap sends nothing.
+  if (checkingMobile_ || smsViewModel()->isSendingCaptcha()) return;
   const auto number = mobile.get();
   if (!number || !YQTool::validMobile(*number)) {
     YQTool::showMessage("请输入正确的手机号！");
     return;
   }
   auto weak = weakAs<YQBindMobileViewController>();
+  checkingMobile_ = true;
   api().validBindMobile(number, areaCode, [weak](const json& answer) {
     auto screen = weak.lock();
     if (!screen) return;
+    screen->checkingMobile_ = false;
     if (answer.is_object() && answer.value("binded", json()) == "yes") {
       YQTool::showMessage("该手机号已绑定！");
       return;

@@ -33,4 +33,5 @@ class YQBindMobileViewController : public YQAccountStepViewController {
   YQUserApi& api();
 
   std::unique_ptr<YQUserApi> api_;
+  bool checkingMobile_ = false;  // the "binded" check is on its way
 };

@@ -40,19 +40,23 @@ void YQSMSViewModel::validMobile(const Text& mobile, const Text& areaCode,
 }
 
 void YQSMSViewModel::getCaptchaWithMobile(const Text& mobile, const Text& areaCode, int type) {
+  if (sendingCaptcha_) return;
   if (!mobile) {
     YQTool::showMessage("请输入正确手机号");
     return;
   }
+  sendingCaptcha_ = true;
   holdUntilAnswered();
   api_->validMobile(mobile, areaCode, [this, mobile, areaCode, type](bool valid) {
     if (!valid) {
       YQTool::showMessage("请输入正确手机号");
+      sendingCaptcha_ = false;
       answered();
       return;
     }
     const auto purpose = stringType(type);
     if (!purpose) {
+      sendingCaptcha_ = false;
       answered();
       return;
     }
@@ -67,6 +71,8 @@ void YQSMSViewModel::getCaptchaWithMobile(const Text& mobile, const Text& areaCo
       } else {
         YQTool::showMessage("验证码发送失败");
       }
+      // Cleared before the flag is told, so that its observers may ask again.
+      sendingCaptcha_ = false;
       isCaptchaSended.set(sent);
       answered();
     });

@@ -23,7 +23,10 @@ class YQSMSViewModel : public std::enable_shared_from_this<YQSMSViewModel> {
   platform::Observable<bool> isCaptchaSended;
   platform::Observable<bool> isValidedCaptcha;
 
+  // One code request at a time: a call while one is out does nothing.
   void getCaptchaWithMobile(const Text& mobile, const Text& areaCode, int type);
+  // From a code request until its last answer.
+  bool isSendingCaptcha() const { return sendingCaptcha_; }
   void validCaptcha(const Text& captcha, const Text& areaCode, const Text& mobile, int type);
   void validMobile(const Text& mobile, const Text& areaCode, std::function<void(bool)> done);
   // 0 "login", 1 "register", 2 "find_password", 3 "bind_mobile", 4 "activate_account".
@@ -38,4 +41,5 @@ class YQSMSViewModel : public std::enable_shared_from_this<YQSMSViewModel> {
   std::unique_ptr<YQUserApi> api_;
   std::shared_ptr<YQSMSViewModel> pending_;
   int pendingCount_ = 0;
+  bool sendingCaptcha_ = false;
 };

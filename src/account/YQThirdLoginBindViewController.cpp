@@ -83,7 +83,11 @@ void YQThirdLoginBindViewController::viewDidLoad() {
       {noAccountLabel(), 40}, {noAccountButton(), 12},
   };
   std::shared_ptr<platform::View> above;
-  for (const auto& [element, gap] : column) {
+  // Plain names, not a structured binding: the lambda below captures them, which clang takes
+  // only from version 16 on.
+  for (const auto& entry : column) {
+    const auto& element = entry.first;
+    const double gap = entry.second;
     root->addSubview(element);
     const bool isButton = std::dynamic_pointer_cast<platform::Button>(element) != nullptr;
     element->makeConstraints([&](platform::ConstraintMaker& make) {

@@ -1,6 +1,6 @@
 #include "content/YQContentShareSetup.h"
 
-#include "content/YQShareContentView.h"
+#include "content/share/YQShareContentView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/Text.h"
 #include "records/Conversions.h"

@@ -42,7 +42,7 @@ const platform::WebViewPtr& YQDetailWebBody::webView() {
 
 void YQDetailWebBody::load(const std::optional<std::string>& content) {
   if (YQTool::isEmptyString(content)) return;
-  height_ = std::numeric_limits<double>::min();
+  if (!owner_.keepsHeightOnLoad) height_ = std::numeric_limits<double>::min();
   if (!isWebAddress(*content)) return;
   platform::HttpRequest request(*content);
   request.timeoutInterval = kTimeout;

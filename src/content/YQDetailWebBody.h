@@ -30,11 +30,13 @@ class YQDetailWebBody : public platform::NavigationDelegate,
   static constexpr double kTimeout = 30;
 
   // What the body asks of its screen: the view the overlay covers, the overlay's vertical
-  // offset from that view's centre, and a reload of the body's row.
+  // offset from that view's centre, a reload of the body's row, and whether a new load keeps
+  // the height the page reported before (else the row closes until the page reports again).
   struct Owner {
     std::function<platform::ViewPtr()> hostView;
     std::function<double()> overlayOffset;
     std::function<void()> reloadRow;
+    bool keepsHeightOnLoad = false;
   };
 
   static std::shared_ptr<YQDetailWebBody> make(Owner owner);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "content/YQShareAppView.h"
+#include "content/share/YQShareAppView.h"
 #include "course/YQClassroomCourseReportCell.h"
 #include "course/YQClassroomCourseReportDurationView.h"
 #include "foundation/YQTheme.h"

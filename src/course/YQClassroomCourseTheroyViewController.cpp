@@ -3,7 +3,7 @@
 #include <array>
 #include <limits>
 
-#include "content/YQShareAppView.h"
+#include "content/share/YQShareAppView.h"
 #include "course/YQClassroomCourseTheroyCourseCell.h"
 #include "course/YQClassroomCourseTheroySectionView.h"
 #include "foundation/YQDBManager.h"

@@ -54,6 +54,12 @@ constexpr const char* kServerBusy = "额，服务器忙，请稍后再试！";
 // Counts are number objects; a missing one counts as 0.
 double count(const records::Number& value) { return value.value_or(0); }
 
+// Identifiers match as text. A missing one, which the record keeps as "(null)", matches
+// nothing, not even another missing one.
+bool sameId(const records::Text& id, const records::Text& other) {
+  return id && !id->empty() && *id != "(null)" && id == other;
+}
+
 std::shared_ptr<YQCourseMissionModel> firstMission(const YQCourseMapCourseModel& course) {
   return course.missions.empty() ? nullptr : course.missions.front();
 }
@@ -350,15 +356,23 @@ void YQClassroomCourseMapViewController::reloadCurrentCourseCell() {
 
 void YQClassroomCourseMapViewController::loadBabyQuestion() {
   if (!currentBaby_) return;
+  const auto load = ++questionLoad_;
+  const auto babyId = currentBaby_->baby_id;
   auto weak = weakSelf();
-  babyApi().getSurveyWithBabyId(currentBaby_->baby_id,
-                                [weak](std::shared_ptr<YQQuestionModel> question) {
+  babyApi().getSurveyWithBabyId(babyId,
+                                [weak, load, babyId](std::shared_ptr<YQQuestionModel> question) {
                                   auto self = weak.lock();
-                                  if (!self) return;
+                                  // A question counts only for the latest load and while its child
+                                  // is still current.
+                                  if (!self || load != self->questionLoad_ || !self->currentBaby_ ||
+                                      self->currentBaby_->baby_id != babyId) {
+                                    return;
+                                  }
                                   if (!question) {
                                     YQTool::showMessage(kServiceError);
                                     return;
                                   }
+                                  self->questionBabyId_ = babyId;
                                   self->questionView()->setQuestion(question);
                                   self->showQuestionView();
                                 });
@@ -375,11 +389,12 @@ void YQClassroomCourseMapViewController::showQuestionView() {
 void YQClassroomCourseMapViewController::commitBabyQuestionWithAnswerKey(
     const std::string& key, const std::string& option) {
   // One answer at a time: a second tap while it is sent sends nothing.
-  if (committing_ || !currentBaby_) return;
+  if (committing_ || !questionBabyId_) return;
   committing_ = true;
   auto weak = weakSelf();
+  // The answer belongs to the child the question was asked for, whoever is current now.
   babyApi().commitSurveyWithBabyId(
-      currentBaby_->baby_id, key, option, [weak](std::shared_ptr<YQQuestionModel> reply) {
+      questionBabyId_, key, option, [weak](std::shared_ptr<YQQuestionModel> reply) {
         auto self = weak.lock();
         if (!self) return;
         self->committing_ = false;
@@ -486,9 +501,8 @@ std::shared_ptr<YQCourseMapCourseModel> YQClassroomCourseMapViewController::cour
 
 std::optional<int> YQClassroomCourseMapViewController::indexOfCourse(
     const std::optional<std::string>& courseId) const {
-  if (!courseId) return std::nullopt;
   for (int i = 0; i < courseCount(); ++i) {
-    if (courseAt(i) && courseAt(i)->course_id == courseId) return i;
+    if (courseAt(i) && sameId(courseAt(i)->course_id, courseId)) return i;
   }
   return std::nullopt;
 }
@@ -550,7 +564,7 @@ platform::CollectionViewCellPtr YQClassroomCourseMapViewController::cellForItemA
   }
   cell->isChannel = theory;
   cell->isFake = !currentBaby_;
-  if (!theory && node->course_id && node->course_id == courseMap_->current_course_id) {
+  if (!theory && sameId(node->course_id, courseMap_->current_course_id)) {
     cell->isCurrentCourse = true;
   }
   cell->setMapCourse(node);
@@ -584,7 +598,7 @@ void YQClassroomCourseMapViewController::willDisplayCell(platform::CollectionVie
   auto* cell = dynamic_cast<YQClassroomCourseMapCell*>(&shown);
   if (!cell) return;
   auto previous = courseAt(indexPath.item + 1);
-  if (course->course_id && course->course_id == courseMap_->current_course_id) {
+  if (sameId(course->course_id, courseMap_->current_course_id)) {
     if (previous && hasOpenEnforcedMission(*previous)) {
       if (auto below = visibleCell(indexPath.item + 1)) below->setShowMissionView(true);
       return;
@@ -597,7 +611,7 @@ void YQClassroomCourseMapViewController::willDisplayCell(platform::CollectionVie
       auto courseId = course->course_id;
       platform::MainQueue::shared().after(kBounceDelay, [keep, courseId] {
         // A cell reused for another course in the meantime does not bounce.
-        if (keep->mapCourse() && keep->mapCourse()->course_id == courseId) {
+        if (keep->mapCourse() && sameId(keep->mapCourse()->course_id, courseId)) {
           keep->animateCourseView();
         }
       });
@@ -605,7 +619,7 @@ void YQClassroomCourseMapViewController::willDisplayCell(platform::CollectionVie
       cell->setShowMissionView(true);
       cell->cancelAnimateCourseView();
     }
-  } else if (course->course_id && course->course_id == courseMap_->next_course_id) {
+  } else if (sameId(course->course_id, courseMap_->next_course_id)) {
     if (count(course->section_count) == 0) {
       cell->setShowNoCourseView(true);
     } else if (previous && fullyLearned(*previous)) {
@@ -621,7 +635,7 @@ void YQClassroomCourseMapViewController::didSelectedCourse(
     const IndexPath& indexPath) {
   if (!course || !courseMap_) return;
   auto previous = courseAt(indexPath.item + 1);
-  if (course->course_id && course->course_id == courseMap_->next_course_id) {
+  if (sameId(course->course_id, courseMap_->next_course_id)) {
     if (count(course->section_count) == 0) return;
     if (previous && fullyLearned(*previous)) {
       showCourseLockedViewWithTipText(YQClassroomCourseLockedView::kNextMorningTip);
@@ -630,7 +644,7 @@ void YQClassroomCourseMapViewController::didSelectedCourse(
     }
     return;
   }
-  if (course->course_id && course->course_id == courseMap_->current_course_id) {
+  if (sameId(course->course_id, courseMap_->current_course_id)) {
     if (count(course->completed_section_count) == 0 && previous &&
         hasOpenEnforcedMission(*previous)) {
       auto dialog = std::make_shared<YQClassroomCourseMissionNotFinishedView>();

@@ -145,4 +145,6 @@ class YQClassroomCourseMapViewController : public platform::ViewController,
   std::weak_ptr<YQClassroomCourseMapGuideView> guide_;
   // An answer's commit is on its way: further submits wait for it.
   bool committing_ = false;
+  unsigned long long questionLoad_ = 0;        // the latest first-question load
+  std::optional<std::string> questionBabyId_;  // the child the shown questions are for
 };

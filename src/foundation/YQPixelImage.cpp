@@ -121,3 +121,20 @@ std::shared_ptr<YQPixelImage> YQPixelImage::drawnOpaque(double width, double hei
   }
   return std::make_shared<YQPixelImage>(targetWidth, targetHeight, scale, std::move(out));
 }
+
+std::shared_ptr<YQPixelImage> YQPixelImage::cropped(double x, double y, double width,
+                                                    double height) const {
+  const int left = std::clamp(static_cast<int>(std::lround(x * scale_)), 0, width_);
+  const int top = std::clamp(static_cast<int>(std::lround(y * scale_)), 0, height_);
+  const int right = std::clamp(static_cast<int>(std::lround((x + width) * scale_)), left, width_);
+  const int bottom = std::clamp(static_cast<int>(std::lround((y + height) * scale_)), top, height_);
+  if (right == left || bottom == top) return nullptr;
+  std::vector<uint8_t> out;
+  out.reserve(static_cast<std::size_t>(right - left) * (bottom - top) * kChannels);
+  for (int row = top; row < bottom; ++row) {
+    const auto begin =
+        rgba_.begin() + (static_cast<std::ptrdiff_t>(row) * width_ + left) * kChannels;
+    out.insert(out.end(), begin, begin + static_cast<std::ptrdiff_t>(right - left) * kChannels);
+  }
+  return std::make_shared<YQPixelImage>(right - left, bottom - top, scale_, std::move(out));
+}

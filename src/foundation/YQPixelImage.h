@@ -35,6 +35,8 @@ class YQPixelImage {
   // The picture stretched onto an opaque canvas of `width` × `height` points at `scale`
   // (transparent parts come out black).
   std::shared_ptr<YQPixelImage> drawnOpaque(double width, double height, double scale) const;
+  // The part inside the rectangle in points (cut to the picture); nothing when none is left.
+  std::shared_ptr<YQPixelImage> cropped(double x, double y, double width, double height) const;
 
  private:
   int width_;

@@ -17,6 +17,11 @@ YQScreenMakers::WebPage& YQScreenMakers::webPage() {
   return maker;
 }
 
+YQScreenMakers::ContentDetail& YQScreenMakers::contentDetail() {
+  static ContentDetail maker;
+  return maker;
+}
+
 YQScreenMakers::DisplayedScreen& YQScreenMakers::displayedScreen() {
   static DisplayedScreen maker;
   return maker;

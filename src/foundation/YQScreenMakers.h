@@ -9,7 +9,7 @@ namespace platform {
 class ViewController;
 }
 
-// Screens of the shell that screens below it open: the shell hands out the makers at
+// Screens above that screens below them open: the shell hands out the makers at
 // start-up, so that no subsystem below links the shell. Tests set their own; without a maker
 // nothing is opened.
 class YQScreenMakers {
@@ -26,6 +26,12 @@ class YQScreenMakers {
   using WebPage = std::function<std::shared_ptr<platform::ViewController>(
       const std::optional<std::string>& url, const std::optional<std::string>& title)>;
   static WebPage& webPage();
+
+  // The content detail screen for a screen type and a content id (the content subsystem's, which
+  // screens below it open).
+  using ContentDetail = std::function<std::shared_ptr<platform::ViewController>(
+      int type, const std::string& contentId)>;
+  static ContentDetail& contentDetail();
 
   // The screen shown in the key window (inside its navigation or tab containers).
   using DisplayedScreen = std::function<std::shared_ptr<platform::ViewController>()>;

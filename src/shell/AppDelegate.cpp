@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "account/YQLogin_RegisterViewController.h"
+#include "content/YQContentDetailViewController.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQNetMonitor.h"
 #include "foundation/YQScreenMakers.h"
@@ -85,6 +86,9 @@ void AppDelegate::handScreenMakers() {
   YQScreenMakers::webPage() = [](const std::optional<std::string>& url,
                                  const std::optional<std::string>& title) {
     return std::make_shared<YQWebViewController>(url, title);
+  };
+  YQScreenMakers::contentDetail() = [](int type, const std::string& contentId) {
+    return std::make_shared<YQContentDetailViewController>(type, contentId);
   };
   YQScreenMakers::displayedScreen() = [] {
     auto delegate = shared();

@@ -1,6 +1,6 @@
 #include "shell/YQWebViewController.h"
 
-#include "content/YQShareAppView.h"
+#include "content/share/YQShareAppView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQTheme.h"
 #include "foundation/YQTool.h"

@@ -121,10 +121,18 @@ TEST_F(BabyCellsTest, AvatarRowHasThreeLooksAndIs174PointsWithAnEmptyLabel) {
   EXPECT_EQ(cell->avatarView()->image(), photo) << "the image wins over the address";
   EXPECT_EQ(cell->label()->text(), "");
 
-  cell->updateWithAvatarUrl(std::nullopt, nullptr);
-  ASSERT_TRUE(cell->avatarView()->image());
-  EXPECT_EQ(cell->avatarView()->image()->name(), "baby-default-avatar");
-  EXPECT_EQ(cell->label()->text(), "添加萌宝照片");
+  // No address, or an empty avatar text (a child added without a photo): the default.
+  for (const auto& none : {std::optional<std::string>(), std::optional<std::string>(""),
+                           std::optional<std::string>("  ")}) {
+    SCOPED_TRACE(none.value_or("(none)"));
+    cell->updateWithAvatarUrl(address, nullptr);
+    cell->updateWithAvatarUrl(none, nullptr);
+    ASSERT_TRUE(cell->avatarView()->image());
+    EXPECT_EQ(cell->avatarView()->image()->name(), "baby-default-avatar");
+    EXPECT_EQ(cell->label()->text(), "添加萌宝照片");
+    EXPECT_EQ(YQBabyAvatarCell::rowHeight(none, nullptr),
+              YQBabyAvatarCell::rowHeight(std::nullopt, nullptr));
+  }
 
   cell->updateWithAvatarUrl(address, nullptr);
   EXPECT_EQ(cell->label()->text(), "");

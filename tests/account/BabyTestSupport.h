@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -7,11 +9,12 @@
 #include <vector>
 
 #include "AccountTestWorld.h"
-#include "account/YQBabyPhotoPicking.h"
 #include "account/YQBabyQuestionPresenting.h"
 #include "foundation/YQPixelImage.h"
 #include "platform/base/Dates.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/Permissions.h"
+#include "platform/ui/ImagePickerController.h"
 #include "records/YQQuestionModel.h"
 #include "service/YQAccessToken.h"
 
@@ -43,42 +46,8 @@ class FakeQuestionView : public YQBabyQuestionPresenting {
   int dismissals = 0;
 };
 
-// The camera permission and the image picker, scripted: the permission answer comes on
-// another thread, as on a phone.
-class FakePhotoPicking : public YQBabyPhotoPicking {
- public:
-  platform::AuthorizationStatus cameraAuthorization() override { return status; }
-  void requestCameraAccess(std::function<void(bool)> answer) override {
-    ++asks;
-    const bool granted = grantWhenAsked;
-    std::thread other([answer = std::move(answer), granted] { answer(granted); });
-    other.join();
-  }
-  bool isSourceTypeAvailable(SourceType) override { return available; }
-  void presentPicker(platform::ViewController& presenter, SourceType type, bool allowsEditing,
-                     Finish done) override {
-    presented.push_back(type);
-    editingAllowed = allowsEditing;
-    finish = std::move(done);
-    presenter.present(std::make_shared<platform::ViewController>(), false);
-  }
-  // The user picks a photo of `width` × `height` points.
-  void pick(int width, int height) {
-    PickedMedia media;
-    media.editedImage = YQPixelImage::filled(width, height, 200, 100, 50);
-    finish(media);
-  }
-
-  platform::AuthorizationStatus status = platform::AuthorizationStatus::Authorized;
-  bool grantWhenAsked = true;
-  bool available = true;
-  bool editingAllowed = false;
-  int asks = 0;
-  std::vector<SourceType> presented;
-  Finish finish;
-};
-
-// A signed-in world with both stand-ins installed and the child notifications counted.
+// A signed-in world with the pop-up stand-in installed, the camera allowed and the child
+// notifications counted.
 struct BabyWorld : accounttest::AccountWorld {
   BabyWorld() {
     platform::Dates::setTimeZone("Asia/Shanghai");
@@ -90,7 +59,7 @@ struct BabyWorld : accounttest::AccountWorld {
       ++questionViewsMade;
       return question;
     };
-    YQBabyPhotoPicking::install(picking);
+    platform::Permissions::shared().setCamera(platform::AuthorizationStatus::Authorized);
     for (const char* name :
          {"com.syw.babyAddNewBabyNotification", "com.syw.babyInfoChangeNotification",
           "com.syw.babyDeleteBabyNotification"}) {
@@ -102,13 +71,25 @@ struct BabyWorld : accounttest::AccountWorld {
   }
   ~BabyWorld() {
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
-    YQBabyPhotoPicking::install(nullptr);
     YQBabyQuestionPresenting::maker() = nullptr;
     platform::Dates::setNow(std::nullopt);
     platform::Dates::setTimeZone("");
   }
 
   double day(const std::string& text) const { return *platform::Dates::parse(text, "yyyy-MM-dd"); }
+  // A photo file of `width` × `height` pixels in the test's home folder, for the picker.
+  std::filesystem::path photo(int width, int height) const {
+    const auto file =
+        home.path() / ("photo-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
+    std::ofstream(file, std::ios::binary)
+        << YQPixelImage::filled(width, height, 200, 100, 50)->pngData();
+    return file;
+  }
+  // The image picker on screen, if any.
+  std::shared_ptr<platform::ImagePickerController> picker() const {
+    return std::dynamic_pointer_cast<platform::ImagePickerController>(
+        nav->presentedViewController());
+  }
   int count(const std::string& name) const {
     int n = 0;
     for (const auto& p : posted) n += p == name;
@@ -116,7 +97,6 @@ struct BabyWorld : accounttest::AccountWorld {
   }
 
   std::shared_ptr<FakeQuestionView> question = std::make_shared<FakeQuestionView>();
-  std::shared_ptr<FakePhotoPicking> picking = std::make_shared<FakePhotoPicking>();
   int questionViewsMade = 0;
   std::vector<std::string> posted;
 };

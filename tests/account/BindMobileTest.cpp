@@ -17,7 +17,7 @@ using platform::testing::FakeAnswer;
 namespace {
 
 constexpr const char* kBinded = "/account/v1/mobile_binded";
-constexpr const char* kBind = "/account/v1/bind_mobile";
+constexpr const char* kBindMobile = "/account/v1/bind_mobile";
 constexpr const char* kCodes = "/sms/v1/codes";
 
 class BindMobileTest : public ::testing::Test {
@@ -29,7 +29,7 @@ class BindMobileTest : public ::testing::Test {
     s.on("GET", kBinded, FakeAnswer::json({{"binded", "no"}}));
     s.on("GET", "/sms/v1/verify_mobile", FakeAnswer::json({{"status", "yes"}}));
     s.on("POST", kCodes, FakeAnswer::json({{"result", "ok"}}));
-    s.on("POST", kBind, FakeAnswer::json({{"result", "ok"}}));
+    s.on("POST", kBindMobile, FakeAnswer::json({{"result", "ok"}}));
   }
   void storeUser(std::optional<std::string> mobile) {
     auto user = std::make_shared<YQUserModel>();
@@ -76,6 +76,32 @@ TEST_F(BindMobileTest, FirstStepIsTitledByTheStoredNumber) {
     EXPECT_EQ(screen->reminderLabel()->text(), c.prompt);
     EXPECT_EQ(buttonTitle(screen), "获取验证码");
     EXPECT_FALSE(screen->button()->isEnabled());
+  }
+}
+
+TEST_F(BindMobileTest, QuickSecondTapSendsNoSecondCodeAndPushesOnce) {
+  struct Case {
+    const char* name;
+    bool waitForTheCodeRequest;  // the second tap comes while the code request is out
+  };
+  for (const auto& c : {Case{"both taps before any answer", false},
+                        Case{"second tap while the code is sent", true}}) {
+    SCOPED_TRACE(c.name);
+    world.service.on("POST", kCodes, FakeAnswer::json({{"result", "ok"}}).after(0.3));
+    const auto before = codeRequests();
+    open();
+    ASSERT_TRUE(world.driver.type(stepField(world), "13800000000"));
+    ASSERT_TRUE(tapMainButton(world));
+    if (c.waitForTheCodeRequest) {
+      ASSERT_TRUE(world.waitFor([&] { return codeRequests() == before + 1; }));
+    }
+    ASSERT_EQ(world.top(), first);
+    ASSERT_TRUE(tapMainButton(world));
+    ASSERT_TRUE(world.waitFor([&] { return topStep(world)->progress == 1; }));
+    world.pause(0.5);
+    world.driver.advance(2);
+    EXPECT_EQ(codeRequests(), before + 1);
+    EXPECT_EQ(world.nav->viewControllers().size(), 4u) << "root, settings and the two steps";
   }
 }
 
@@ -141,7 +167,7 @@ TEST_F(BindMobileTest, BindsWithTheCodeAndPickedAreaThenReturnsToTheRoot) {
   ASSERT_TRUE(tapMainButton(world));
   ASSERT_TRUE(world.waitForMessage("绑定成功"));
   platform::NotificationCenter::defaultCenter().removeObserversOf(static_cast<const void*>(this));
-  const auto binds = world.service.requests("POST", kBind);
+  const auto binds = world.service.requests("POST", kBindMobile);
   ASSERT_EQ(binds.size(), 1u);
   EXPECT_EQ(
       binds[0].json(),
@@ -168,7 +194,7 @@ class BindMobileFailureTest : public BindMobileTest,
 TEST_P(BindMobileFailureTest, ShowsItsMessageAndStaysOnTheCodeStep) {
   const auto& c = GetParam();
   storeUser(std::nullopt);
-  world.service.on("POST", kBind, c.answer);
+  world.service.on("POST", kBindMobile, c.answer);
   open();
   walkToCode("13912345678");
   auto second = topStep(world);

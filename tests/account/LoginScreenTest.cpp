@@ -131,14 +131,14 @@ TEST_F(LoginScreenTest, TypingAnOutsideAccountNumberOffersActivationOnce) {
   EXPECT_EQ(world.driver.visibleAlert(), first);
 }
 
-struct FailureCase {
+struct LoginFailureCase {
   const char* name;
   FakeAnswer answer;
   const char* message;
 };
 
 class LoginFailureTest : public LoginScreenTest,
-                         public ::testing::WithParamInterface<FailureCase> {};
+                         public ::testing::WithParamInterface<LoginFailureCase> {};
 
 TEST_P(LoginFailureTest, ShowsTheCodesMessageForOneSecondAndStoresNothing) {
   world.service.on("POST", "/account/v1/login", GetParam().answer);
@@ -166,15 +166,15 @@ TEST_P(LoginFailureTest, ShowsTheCodesMessageForOneSecondAndStoresNothing) {
 INSTANTIATE_TEST_SUITE_P(
     ByCode, LoginFailureTest,
     ::testing::Values(
-        FailureCase{"AccountNotExist", FakeAnswer::json({{"code", "AccountNotExist"}}, 400),
-                    "用户名不存在"},
-        FailureCase{"InvalidPassword", FakeAnswer::json({{"code", "InvalidPassword"}}, 400),
-                    "用户密码错误"},
-        FailureCase{"OtherCode", FakeAnswer::json({{"code", "Locked"}}, 403), "登录失败"},
-        FailureCase{"NoAnswer", FakeAnswer::empty(500), "登录失败"},
-        FailureCase{"UserIdWithoutToken", FakeAnswer::json({{"user_id", "42"}}), "登录失败"},
-        FailureCase{"EmptyToken", FakeAnswer::json({{"user_id", "42"}, {"token", ""}}),
-                    "登录失败"}),
+        LoginFailureCase{"AccountNotExist", FakeAnswer::json({{"code", "AccountNotExist"}}, 400),
+                         "用户名不存在"},
+        LoginFailureCase{"InvalidPassword", FakeAnswer::json({{"code", "InvalidPassword"}}, 400),
+                         "用户密码错误"},
+        LoginFailureCase{"OtherCode", FakeAnswer::json({{"code", "Locked"}}, 403), "登录失败"},
+        LoginFailureCase{"NoAnswer", FakeAnswer::empty(500), "登录失败"},
+        LoginFailureCase{"UserIdWithoutToken", FakeAnswer::json({{"user_id", "42"}}), "登录失败"},
+        LoginFailureCase{"EmptyToken", FakeAnswer::json({{"user_id", "42"}, {"token", ""}}),
+                         "登录失败"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoginScreenTest, EmptyPasswordAnswerOffersActivationForTheTypedName) {

@@ -16,7 +16,7 @@ using platform::testing::FakeAnswer;
 
 namespace {
 
-constexpr const char* kMobile = "13800138000";
+constexpr const char* kResetMobile = "13800138000";
 
 class StepFlowTest : public ::testing::Test {
  protected:
@@ -50,7 +50,7 @@ class PasswordResetTest : public StepFlowTest {
     world.show(first);
   }
   void walkToPassword() {
-    ASSERT_TRUE(world.driver.type(stepField(world), kMobile));
+    ASSERT_TRUE(world.driver.type(stepField(world), kResetMobile));
     ASSERT_TRUE(tapMainButton(world));
     ASSERT_TRUE(waitForStep(1));
     ASSERT_TRUE(world.driver.type(stepField(world), "123456"));
@@ -74,7 +74,7 @@ TEST_F(PasswordResetTest, EndsOnTheSignInScreenWithTheNumberAndSignsNobodyIn) {
   EXPECT_TRUE(world.hasMessage("重置成功，请重新登录"));
   world.driver.advance(2);
   auto login = world.topAs<YQLoginViewController>();
-  EXPECT_EQ(login->userName.get(), kMobile);
+  EXPECT_EQ(login->userName.get(), kResetMobile);
   EXPECT_FALSE(login->password.get());
   EXPECT_FALSE(YQGlobalConfig::userId());
   EXPECT_FALSE(YQAccessToken::manager().accessToken());
@@ -82,7 +82,7 @@ TEST_F(PasswordResetTest, EndsOnTheSignInScreenWithTheNumberAndSignsNobodyIn) {
   const auto codes = world.service.requests("POST", "/sms/v1/codes");
   ASSERT_EQ(codes.size(), 1u);
   EXPECT_EQ(codes[0].json()["type"], "find_password");
-  EXPECT_EQ(world.service.lastRequest()->json(), (json{{"mobile", kMobile},
+  EXPECT_EQ(world.service.lastRequest()->json(), (json{{"mobile", kResetMobile},
                                                        {"new_password", "newpass1"},
                                                        {"smscode", "123456"},
                                                        {"mobile_country_code", "86"}}));
@@ -93,7 +93,7 @@ TEST_F(PasswordResetTest, EndsOnTheSignInScreenWithTheNumberAndSignsNobodyIn) {
 
 TEST_F(PasswordResetTest, MainButtonComesBackOneSecondAfterEachTap) {
   world.service.on("GET", "/sms/v1/verify_mobile", FakeAnswer::json({{"status", "no"}}));
-  ASSERT_TRUE(world.driver.type(stepField(world), kMobile));
+  ASSERT_TRUE(world.driver.type(stepField(world), kResetMobile));
   ASSERT_TRUE(tapMainButton(world));
   EXPECT_FALSE(first->button()->isEnabled());
   EXPECT_FALSE(tapMainButton(world));  // a second tap within the second does nothing
@@ -141,7 +141,7 @@ TEST_F(PasswordResetTest, HelpLineLinksGoToTheSystem) {
 }
 
 TEST_F(PasswordResetTest, ComingBackToTheCodeStepRestartsAnEndedCountdownWithoutANewCode) {
-  ASSERT_TRUE(world.driver.type(stepField(world), kMobile));
+  ASSERT_TRUE(world.driver.type(stepField(world), kResetMobile));
   ASSERT_TRUE(tapMainButton(world));
   ASSERT_TRUE(waitForStep(1));
   auto second = topStep(world);
@@ -164,7 +164,7 @@ class ActivationTest : public StepFlowTest {
     StepFlowTest::SetUp();
     world.show(std::make_shared<platform::ViewController>());
     first = std::make_shared<YQActiveMobileViewController>();
-    first->mobile = std::string(kMobile);
+    first->mobile = std::string(kResetMobile);
     world.push(first);
   }
   std::shared_ptr<YQActiveMobileViewController> first;
@@ -210,35 +210,42 @@ TEST_F(ActivationTest, AsksACodeOnEveryAppearanceAndSignsInAfterTheReset) {
   EXPECT_EQ(YQAccessToken::manager().accessToken(), "t9");
   EXPECT_FALSE(YQSignInSuccess::localUserName());
   const auto reset = world.service.requests("POST", "/account/v1/reset_password").at(0).json();
-  EXPECT_EQ(reset, (json{{"mobile", kMobile},
+  EXPECT_EQ(reset, (json{{"mobile", kResetMobile},
                          {"new_password", "activated1"},
                          {"smscode", "654321"},
                          {"mobile_country_code", "86"}}));
   EXPECT_EQ(world.service.requests("POST", "/account/v1/login").at(0).json(),
-            (json{{"account", kMobile}, {"password", "activated1"}}));
+            (json{{"account", kResetMobile}, {"password", "activated1"}}));
   EXPECT_FALSE(world.logMentions("activated1"));
   EXPECT_FALSE(world.logMentions("654321"));
 }
 
-TEST_F(ActivationTest, SignInWithoutATokenStoresNothing) {
-  world.service.on("POST", "/account/v1/login", FakeAnswer::json({{"user_id", "9"}}));
+TEST_F(ActivationTest, FailedAutomaticSignInSaysSoAndStoresNothing) {
+  // A reply without a user id, or with one but no token, is no sign-in.
+  world.service.on("POST", "/account/v1/login",
+                   std::vector<FakeAnswer>{FakeAnswer::json({{"user_id", "9"}}),
+                                           FakeAnswer::json({{"token", "t9"}})});
   ASSERT_TRUE(world.waitFor([&] { return codeRequests() == 1; }));
   world.driver.advance(2);
   ASSERT_TRUE(world.driver.type(stepField(world), "654321"));
   ASSERT_TRUE(tapMainButton(world));
   ASSERT_TRUE(waitForStep(1));
   ASSERT_TRUE(world.driver.type(stepField(world), "activated1"));
-  ASSERT_TRUE(tapMainButton(world));
-  ASSERT_TRUE(world.waitForMessage("登录失败"));
-  EXPECT_FALSE(YQGlobalConfig::userId());
-  EXPECT_EQ(world.mainScreensMade, 0);
-  EXPECT_EQ(topStep(world)->progress, 1);
+  for (const char* reply : {"no token", "no user id"}) {
+    SCOPED_TRACE(reply);
+    world.driver.advance(2);
+    ASSERT_TRUE(tapMainButton(world));
+    ASSERT_TRUE(world.waitForMessage("登录失败"));
+    EXPECT_FALSE(YQGlobalConfig::userId());
+    EXPECT_EQ(world.mainScreensMade, 0);
+    EXPECT_EQ(topStep(world)->progress, 1);
+  }
 }
 
 TEST_F(ActivationTest, FailedAutomaticCodeLeavesTheResendButtonIdle) {
   world.service.on("POST", "/sms/v1/codes", FakeAnswer::json({{"code", "Busy"}}, 400));
   first = std::make_shared<YQActiveMobileViewController>();
-  first->mobile = std::string(kMobile);
+  first->mobile = std::string(kResetMobile);
   world.push(first);
   ASSERT_TRUE(world.waitForMessage("验证码发送失败"));
   EXPECT_EQ(codeButtonTitle(world), "");

@@ -17,7 +17,7 @@ using platform::testing::FakeAnswer;
 
 namespace {
 
-constexpr const char* kBind = "/account/v1/oauth_account";
+constexpr const char* kAddOauthAccount = "/account/v1/oauth_account";
 
 class ThirdAddAccountTest : public ::testing::Test {
  protected:
@@ -26,7 +26,7 @@ class ThirdAddAccountTest : public ::testing::Test {
     s.on("GET", "/sms/v1/verify_mobile", FakeAnswer::json({{"status", "yes"}}));
     s.on("POST", "/sms/v1/codes", FakeAnswer::json({{"result", "ok"}}));
     s.on("POST", "/sms/v1/verify_code", FakeAnswer::json({{"result", "pass"}}));
-    s.on("POST", kBind, FakeAnswer::json({{"user_id", "11"}, {"token", "t11"}}));
+    s.on("POST", kAddOauthAccount, FakeAnswer::json({{"user_id", "11"}, {"token", "t11"}}));
     platform::NotificationCenter::defaultCenter().addObserver(
         YQSignInSuccess::kLoginSuccessNotification, static_cast<const void*>(this),
         [this](const platform::Notification&) { ++notifications; });
@@ -90,7 +90,7 @@ TEST_F(ThirdAddAccountTest, WalksThreeStepsWithThePickedAreaAndSignsIn) {
   ASSERT_TRUE(world.driver.type(stepField(world), "secret1"));
   ASSERT_TRUE(tapMainButton(world));
   ASSERT_TRUE(world.waitFor([&] { return world.mainScreensMade == 1; }));
-  const auto binds = world.service.requests("POST", kBind);
+  const auto binds = world.service.requests("POST", kAddOauthAccount);
   ASSERT_EQ(binds.size(), 1u);
   EXPECT_EQ(binds[0].json(), (json{{"bind_type", "create_and_bind"},
                                    {"sns_user_id", "open-q"},
@@ -114,6 +114,19 @@ TEST_F(ThirdAddAccountTest, WalksThreeStepsWithThePickedAreaAndSignsIn) {
   EXPECT_FALSE(world.logMentions("secret1"));
 }
 
+TEST_F(ThirdAddAccountTest, QuickSecondTapSendsNoSecondCodeAndPushesOnce) {
+  world.service.on("POST", "/sms/v1/codes", FakeAnswer::json({{"result", "ok"}}).after(0.2));
+  open(kQq);
+  ASSERT_TRUE(world.driver.type(stepField(world), "13800000000"));
+  ASSERT_TRUE(tapMainButton(world));
+  ASSERT_TRUE(tapMainButton(world));
+  ASSERT_TRUE(world.waitFor([&] { return topStep(world)->progress == 1; }));
+  world.pause(0.4);
+  world.driver.advance(2);
+  EXPECT_EQ(world.service.requests("POST", "/sms/v1/codes").size(), 1u);
+  EXPECT_EQ(world.nav->viewControllers().size(), 2u);
+}
+
 TEST_F(ThirdAddAccountTest, ShortPasswordIsRefusedLocally) {
   open(kQq);
   walkToPassword("13800000002");
@@ -121,7 +134,7 @@ TEST_F(ThirdAddAccountTest, ShortPasswordIsRefusedLocally) {
   ASSERT_TRUE(tapMainButton(world));
   EXPECT_TRUE(world.waitForMessage("密码为6-20为数字或字母"));
   world.pause(0.2);
-  EXPECT_TRUE(world.service.requests("POST", kBind).empty());
+  EXPECT_TRUE(world.service.requests("POST", kAddOauthAccount).empty());
 }
 
 struct AddFailure {
@@ -135,7 +148,7 @@ class ThirdAddAccountFailureTest : public ThirdAddAccountTest,
 
 TEST_P(ThirdAddAccountFailureTest, ShowsItsMessageAndLeavesTheLastStepOpen) {
   const auto& c = GetParam();
-  world.service.on("POST", kBind, c.answer);
+  world.service.on("POST", kAddOauthAccount, c.answer);
   open(kQq);
   walkToPassword("13800000002");
   auto third = world.top();
@@ -168,7 +181,7 @@ TEST_F(ThirdAddAccountTest, RecordOfAnotherPlatformSendsNothingAndLeavesNoOverla
   EXPECT_FALSE(world.hasMessage("绑定中..."));
   world.driver.advance(3);
   EXPECT_TRUE(world.messages().empty());
-  EXPECT_TRUE(world.service.requests("POST", kBind).empty());
+  EXPECT_TRUE(world.service.requests("POST", kAddOauthAccount).empty());
 }
 
 }  // namespace

@@ -205,14 +205,18 @@ TEST_F(BabyEditTest, FailedUploadAndFailedSaveKeepEverythingAndUploadOnce) {
   fillNewChild();
   ASSERT_TRUE(world.driver.tap(form->tableView()->cellForRowAtIndexPath({1, 0})));
   ASSERT_TRUE(world.driver.answerAlert("从相册选择"));
-  ASSERT_TRUE(world.waitFor([&] { return !world.picking->presented.empty(); }));
-  EXPECT_EQ(world.picking->presented[0], YQBabyPhotoPicking::SourceType::PhotoLibrary);
-  EXPECT_TRUE(world.picking->editingAllowed);
-  world.picking->pick(300, 300);
+  ASSERT_TRUE(world.waitFor([&] { return world.picker() != nullptr; }));
+  EXPECT_EQ(world.picker()->sourceType(), platform::ImagePickerSource::PhotoLibrary);
+  EXPECT_TRUE(world.picker()->allowsEditing());
+  world.driver.advance(1);
+  // The library's photo, cropped by the user to its centred square, becomes a 90 pt avatar.
+  ASSERT_TRUE(world.driver.pickImage(world.photo(300, 200)));
   world.driver.advance(1);
   ASSERT_TRUE(form->avatar());
   EXPECT_EQ(form->avatar()->width(), 90);
+  EXPECT_EQ(form->avatar()->height(), 90);
   EXPECT_FALSE(world.nav->presentedViewController()) << "the picker is dismissed";
+  EXPECT_FALSE(world.driver.findText("添加萌宝照片")) << "the row shows the photo";
 
   // 1: the upload fails: no save, the photo stays, the button comes back.
   tapSave();
@@ -254,15 +258,17 @@ TEST_F(BabyEditTest, ANewPhotoAfterAnUploadIsUploadedAgain) {
   world.service.on("POST", kBabies, FakeAnswer::json({{"code", "Busy"}}, 500));
   open(nullptr);
   fillNewChild();
-  form->showPickerControllerWithType(YQBabyPhotoPicking::SourceType::PhotoLibrary);
-  ASSERT_TRUE(world.waitFor([&] { return world.picking->finish != nullptr; }));
-  world.picking->pick(100, 100);
+  form->showPickerControllerWithType(platform::ImagePickerSource::PhotoLibrary);
+  ASSERT_TRUE(world.waitFor([&] { return world.picker() != nullptr; }));
+  world.driver.advance(1);
+  ASSERT_TRUE(world.driver.pickImage(world.photo(100, 100)));
   world.driver.advance(1);
   tapSave();
   ASSERT_TRUE(world.waitForMessage("保存失败"));
-  form->showPickerControllerWithType(YQBabyPhotoPicking::SourceType::PhotoLibrary);
-  ASSERT_TRUE(world.waitFor([&] { return world.picking->presented.size() == 2; }));
-  world.picking->pick(120, 120);
+  form->showPickerControllerWithType(platform::ImagePickerSource::PhotoLibrary);
+  ASSERT_TRUE(world.waitFor([&] { return world.picker() != nullptr; }));
+  world.driver.advance(1);
+  ASSERT_TRUE(world.driver.pickImage(world.photo(120, 120)));
   EXPECT_FALSE(form->isAvatarHadUpload());
   world.driver.advance(1);
   world.driver.advance(2);
@@ -288,21 +294,31 @@ TEST_F(BabyEditTest, CameraPermissionStates) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    world.picking->presented.clear();
-    world.picking->asks = 0;
-    world.picking->status = c.status;
-    world.picking->grantWhenAsked = c.grant;
+    auto& permissions = platform::Permissions::shared();
+    permissions.reset();
+    permissions.setCamera(c.status);
+    permissions.setUserAllows(c.grant);
     open(nullptr);
     ASSERT_TRUE(world.driver.tap(form->tableView()->cellForRowAtIndexPath({1, 0})));
     auto sheet = world.driver.visibleAlert();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->actions().size(), 3u);
     ASSERT_TRUE(world.driver.answerAlert("拍照"));
-    world.pause(0.05);
-    EXPECT_EQ(world.picking->asks, c.status == Status::NotDetermined ? 1 : 0);
-    EXPECT_EQ(world.picking->presented.size(), c.opens ? 1u : 0u);
     if (c.opens) {
-      EXPECT_EQ(world.picking->presented[0], YQBabyPhotoPicking::SourceType::Camera);
+      ASSERT_TRUE(world.waitFor([&] { return world.picker() != nullptr; }));
+    } else {
+      world.pause(0.1);  // an answer from the permission request would have come by now
+    }
+    world.driver.advance(1);
+    EXPECT_EQ(permissions.timesAsked(), c.status == Status::NotDetermined ? 1 : 0);
+    EXPECT_EQ(world.picker() != nullptr, c.opens);
+    if (c.opens) {
+      EXPECT_EQ(world.picker()->sourceType(), platform::ImagePickerSource::Camera);
+      // The person takes a photo: it becomes the avatar.
+      ASSERT_TRUE(world.driver.pickImage(world.photo(120, 80)));
+      world.driver.advance(1);
+      ASSERT_TRUE(form->avatar());
+      EXPECT_EQ(form->avatar()->width(), 80);
     }
     auto alert = world.driver.visibleAlert();
     EXPECT_EQ(alert != nullptr, c.alerts);
@@ -318,11 +334,28 @@ TEST_F(BabyEditTest, CameraPermissionStates) {
 }
 
 TEST_F(BabyEditTest, UnavailableSourceOpensNothing) {
-  world.picking->available = false;
+  platform::ImagePickerController::setSourceTypeAvailable(platform::ImagePickerSource::Camera,
+                                                          false);
   open(nullptr);
-  form->showPickerControllerWithType(YQBabyPhotoPicking::SourceType::Camera);
-  world.pause(0.05);
-  EXPECT_TRUE(world.picking->presented.empty());
+  form->showPickerControllerWithType(platform::ImagePickerSource::Camera);
+  world.driver.advance(1);
+  EXPECT_FALSE(world.picker());
+  form->showPickerControllerWithType(platform::ImagePickerSource::PhotoLibrary);
+  world.driver.advance(1);
+  EXPECT_TRUE(world.picker()) << "the library is there";
+  platform::ImagePickerController::resetSources();
+}
+
+TEST_F(BabyEditTest, ACancelledPickKeepsTheDefaultAvatar) {
+  open(nullptr);
+  form->showPickerControllerWithType(platform::ImagePickerSource::PhotoLibrary);
+  world.driver.advance(1);
+  ASSERT_TRUE(world.picker());
+  ASSERT_TRUE(world.driver.tap("取消"));
+  world.driver.advance(1);
+  EXPECT_FALSE(world.picker());
+  EXPECT_FALSE(form->avatar());
+  EXPECT_TRUE(world.driver.findText("添加萌宝照片"));
 }
 
 TEST_F(BabyEditTest, QuestionnaireRunsItsQuestionsInOnePopUp) {
@@ -382,20 +415,34 @@ TEST_F(BabyEditTest, QuestionnaireRunsItsQuestionsInOnePopUp) {
   ASSERT_TRUE(world.waitFor([&] { return popped(); }));
 }
 
-TEST_F(BabyEditTest, FirstQuestionThatCannotLoadKeepsTheFormOpen) {
+TEST_F(BabyEditTest, FirstQuestionThatCannotLoadKeepsTheFormOpenOnTheAddedChild) {
   world.service.on("POST", kBabies,
                    FakeAnswer::json({{"baby_info", babyJSON("12", "朵朵", "2022-01-10")}}));
   world.service.on("GET", "/account/v1/user/babies/12/questionnaire",
-                   FakeAnswer::json({{"code", "Busy"}}, 500));
+                   FakeAnswer::json({{"code", "Busy"}}, 500).after(0.2));
+  world.service.on("PUT", "/account/v1/user/babies/12",
+                   FakeAnswer::json(babyJSON("12", "朵朵", "2022-01-10", "1")));
   open(nullptr);
   fillNewChild();
   tapSave();
   ASSERT_TRUE(world.waitFor([&] { return world.driver.visibleAlert() != nullptr; }));
   ASSERT_TRUE(world.driver.answerAlert("立即测试"));
+  world.driver.settle();
+  EXPECT_FALSE(form->doneButton()->isEnabled()) << "off while the question is on its way";
   ASSERT_TRUE(world.waitForMessage("服务异常，请稍后尝试"));
   EXPECT_FALSE(popped());
   EXPECT_TRUE(form->doneButton()->isEnabled());
   EXPECT_FALSE(world.question->shown);
+
+  // The form now works on the added child: the next tap saves it, never adds a second one.
+  EXPECT_FALSE(form->addBaby());
+  EXPECT_EQ(form->doneButton()->title(), "保存");
+  world.driver.advance(2);
+  tapSave();
+  ASSERT_TRUE(world.waitForRequests("PUT", "/account/v1/user/babies/12", 1));
+  ASSERT_TRUE(world.waitForMessage("编辑宝宝成功"));
+  EXPECT_EQ(world.service.requests("POST", kBabies).size(), 1u);
+  EXPECT_EQ(world.count("com.syw.babyAddNewBabyNotification"), 1);
 }
 
 TEST_F(BabyEditTest, AnswersAfterTheFormIsGoneDoNothing) {

@@ -9,8 +9,8 @@
 #include "account/YQBabyMoreHandlerView.h"
 #include "account/YQBabyProfileViewController.h"
 #include "account/YQBabyReadcountCell.h"
-#include "content/YQContentDetailViewController.h"
-#include "content/YQShareAppView.h"
+#include "content/share/YQShareAppView.h"
+#include "foundation/YQScreenMakers.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -176,12 +176,20 @@ TEST_F(BabyProfileTest, ARecordOpensTheContentDetailByItsType) {
   world.service.on("GET", kRecords, pages);
   open();
   waitForFirstLoads();
+  // The content subsystem's detail screen, through the maker the shell hands out.
+  std::vector<std::pair<int, std::string>> asked;
+  auto shown = std::make_shared<platform::ViewController>();
+  YQScreenMakers::contentDetail() = [&](int type, const std::string& contentId) {
+    asked.emplace_back(type, contentId);
+    return shown;
+  };
   ASSERT_TRUE(world.driver.tap(profile->tableView()->cellForRowAtIndexPath({2, 0})));
   world.driver.advance(1);
-  auto detail = world.topAs<YQContentDetailViewController>();
-  ASSERT_TRUE(detail);
-  EXPECT_EQ(detail->type(), 4) << "video records open the general detail screen";
-  EXPECT_EQ(detail->contentId(), "1");
+  YQScreenMakers::contentDetail() = nullptr;
+  EXPECT_EQ(world.top(), shown);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].first, 4) << "video records open the general detail screen";
+  EXPECT_EQ(asked[0].second, "1");
 }
 
 TEST_F(BabyProfileTest, SheetClosesOnTheDimmedAreaAndRunsAButtonFirst) {

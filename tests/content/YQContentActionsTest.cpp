@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "ShareTestWorld.h"
 #include "content/YQContentActions.h"
 #include "content/YQContentShareSetup.h"
-#include "content/YQShareAppView.h"
-#include "content/YQShareContentView.h"
+#include "content/share/YQShareAppView.h"
+#include "content/share/YQShareContentView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/Config.h"
 #include "platform/base/NotificationCenter.h"
@@ -12,6 +11,7 @@
 #include "records/YQUserModel.h"
 #include "service/YQAccessToken.h"
 #include "service/YQRequest.h"
+#include "share/ShareTestWorld.h"
 #include "store/YQOfflineManager.h"
 
 namespace {

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "DetailFixture.h"
-#include "ShareTestWorld.h"
 #include "content/YQContentActions.h"
 #include "content/YQContentShareSetup.h"
 #include "content/YQDetailHandlerCell.h"
 #include "content/YQDetailLikesCountCell.h"
 #include "content/YQDetailVideoContentCell.h"
-#include "content/YQShareAppView.h"
-#include "content/YQShareContentView.h"
+#include "content/share/YQShareAppView.h"
+#include "content/share/YQShareContentView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/net/ReachabilityMonitor.h"
@@ -18,6 +17,7 @@
 #include "player/DUDurodiVideoPlayer.h"
 #include "records/YQUserModel.h"
 #include "service/YQRequest.h"
+#include "share/ShareTestWorld.h"
 #include "store/YQAttachmentModel.h"
 #include "store/YQOfflineManager.h"
 
@@ -25,9 +25,9 @@ namespace {
 using nlohmann::json;
 using platform::testing::FakeAnswer;
 
-const std::string kPraises = "/syw/v2/contents/7/praises";
-const std::string kContent = "/syw/v2/contents/7";
-const std::string kCollections = "/syw/v2/user/collections";
+const std::string kPraisesPath = "/syw/v2/contents/7/praises";
+const std::string kContentPath = "/syw/v2/contents/7";
+const std::string kCollectionsPath = "/syw/v2/user/collections";
 
 // The content detail screen with a share client, on Wi-Fi (offline copies start at once), and
 // cloud-video lookups the test answers.
@@ -123,14 +123,14 @@ json videoDetail() {
 
 TEST(ContentDetailActions, LikesRowLikesThenUnlikesWithTheCount) {
   ActionsFixture f;
-  f.service.on("PUT", kPraises, FakeAnswer::json(json::object()));
-  f.service.on("DELETE", kPraises, FakeAnswer::json(json::object()));
+  f.service.on("PUT", kPraisesPath, FakeAnswer::json(json::object()));
+  f.service.on("DELETE", kPraisesPath, FakeAnswer::json(json::object()));
   f.open();
   auto likes = f.row<YQDetailLikesCountCell>();
   ASSERT_TRUE(likes);
   EXPECT_EQ(likes->praiseLabel()->text(), "已有12人点赞");
   f.tap(likes->praiseButton());
-  EXPECT_EQ(f.service.requests("PUT", kPraises).size(), 1u);
+  EXPECT_EQ(f.service.requests("PUT", kPraisesPath).size(), 1u);
   EXPECT_EQ(f.screen->detailModel()->praise_status, 1);
   likes = f.row<YQDetailLikesCountCell>();
   EXPECT_EQ(likes->praiseLabel()->text(), "已有13人点赞") << "the row shows the new count";
@@ -138,12 +138,12 @@ TEST(ContentDetailActions, LikesRowLikesThenUnlikesWithTheCount) {
 
   f.driver.advance(2);  // the button rests after a tap
   f.tap(likes->praiseButton());
-  EXPECT_EQ(f.service.requests("DELETE", kPraises).size(), 1u);
+  EXPECT_EQ(f.service.requests("DELETE", kPraisesPath).size(), 1u);
   likes = f.row<YQDetailLikesCountCell>();
   EXPECT_EQ(likes->praiseLabel()->text(), "已有12人点赞");
 
   // Refused: the busy message, and the row keeps its count.
-  f.service.on("PUT", kPraises, FakeAnswer::empty(500));
+  f.service.on("PUT", kPraisesPath, FakeAnswer::empty(500));
   f.driver.advance(2);
   f.tap(likes->praiseButton());
   EXPECT_EQ(f.messages(), std::vector<std::string>{"额，服务器在忙~~"});
@@ -152,8 +152,8 @@ TEST(ContentDetailActions, LikesRowLikesThenUnlikesWithTheCount) {
 
 TEST(ContentDetailActions, HandlerRowFavouritesAndUnfavouritesWithTheirMessages) {
   ActionsFixture f;
-  f.service.on("PUT", kCollections, FakeAnswer::json({{"collection_id", "3"}}));
-  f.service.on("DELETE", kCollections, FakeAnswer::empty(200));
+  f.service.on("PUT", kCollectionsPath, FakeAnswer::json({{"collection_id", "3"}}));
+  f.service.on("DELETE", kCollectionsPath, FakeAnswer::empty(200));
   f.open();
   auto handler = f.row<YQDetailHandlerCell>();
   ASSERT_TRUE(handler);
@@ -161,15 +161,15 @@ TEST(ContentDetailActions, HandlerRowFavouritesAndUnfavouritesWithTheirMessages)
   f.tap(handler->favoriteButton());
   EXPECT_EQ(f.messages(), std::vector<std::string>{"已成功收藏"});
   EXPECT_TRUE(f.row<YQDetailHandlerCell>()->isFavorited());
-  ASSERT_EQ(f.service.requests("PUT", kCollections).size(), 1u);
-  EXPECT_EQ(f.service.requests("PUT", kCollections)[0].json()["content_id"], "7");
+  ASSERT_EQ(f.service.requests("PUT", kCollectionsPath).size(), 1u);
+  EXPECT_EQ(f.service.requests("PUT", kCollectionsPath)[0].json()["content_id"], "7");
   f.driver.advance(2);
   f.driver.messages().clear();
 
   // The "more" sheet's entry reads the new state and removes it.
   EXPECT_EQ(f.moreCaptions(), std::vector<std::string>{"已收藏"});
   f.tapMoreEntry("已收藏");
-  EXPECT_EQ(f.service.requests("DELETE", kCollections).size(), 1u);
+  EXPECT_EQ(f.service.requests("DELETE", kCollectionsPath).size(), 1u);
   EXPECT_EQ(f.messages(), std::vector<std::string>{"已取消收藏"});
   EXPECT_FALSE(f.row<YQDetailHandlerCell>()->isFavorited());
   f.driver.advance(2);
@@ -258,8 +258,8 @@ TEST(ContentDetailActions, MoreSheetFollowsTheOwnerTheColumnistAndTheScreenType)
 
 TEST(ContentDetailActions, MoreSheetVisibilityAndDeletionOfOnesOwnContent) {
   ActionsFixture f;
-  f.service.on("PUT", kContent, FakeAnswer::json(json::object()));
-  f.service.on("DELETE", kContent, FakeAnswer::json(json::object()));
+  f.service.on("PUT", kContentPath, FakeAnswer::json(json::object()));
+  f.service.on("DELETE", kContentPath, FakeAnswer::json(json::object()));
   f.answerDetail(detailJson({{"user_id", "1001"}}));
   int notices = 0;
   auto observer = platform::NotificationCenter::defaultCenter().addObserver(
@@ -267,8 +267,8 @@ TEST(ContentDetailActions, MoreSheetVisibilityAndDeletionOfOnesOwnContent) {
       [&](const platform::Notification&) { ++notices; });
   f.open();
   f.tapMoreEntry("阅读圈可见");
-  ASSERT_EQ(f.service.requests("PUT", kContent).size(), 1u);
-  EXPECT_EQ(f.service.requests("PUT", kContent)[0].json()["is_open"], "0");
+  ASSERT_EQ(f.service.requests("PUT", kContentPath).size(), 1u);
+  EXPECT_EQ(f.service.requests("PUT", kContentPath)[0].json()["is_open"], "0");
   EXPECT_EQ(f.messages(), std::vector<std::string>{"状态更新成功"});
   f.driver.advance(2);
   EXPECT_EQ(f.moreCaptions(), (std::vector<std::string>{"收藏", "仅自己可见", "删除"}));

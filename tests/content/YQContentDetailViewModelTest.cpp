@@ -7,9 +7,9 @@
 using nlohmann::json;
 
 namespace {
-constexpr const char* kPraises = "/syw/v2/contents/7/praises";
-constexpr const char* kContent = "/syw/v2/contents/7";
-constexpr const char* kCollections = "/syw/v2/user/collections";
+constexpr const char* kPraisesAddress = "/syw/v2/contents/7/praises";
+constexpr const char* kContentAddress = "/syw/v2/contents/7";
+constexpr const char* kCollectionsAddress = "/syw/v2/user/collections";
 
 struct ModelFixture : DetailFixture {
   std::shared_ptr<YQContentDetailViewModel> model = std::make_shared<YQContentDetailViewModel>("7");
@@ -91,7 +91,7 @@ TEST(ContentDetailViewModel, CommentsPageAndAFailedPageKeepsTheList) {
 
 TEST(ContentDetailViewModel, LikesCountUpAndNeverBelowZero) {
   ModelFixture f;
-  f.service.on("*", kPraises, platform::testing::FakeAnswer::json(json::object()));
+  f.service.on("*", kPraisesAddress, platform::testing::FakeAnswer::json(json::object()));
   f.answerDetail(detailJson({{"praise", nullptr}}));
   f.load();
   f.model->likeContent();
@@ -106,10 +106,10 @@ TEST(ContentDetailViewModel, LikesCountUpAndNeverBelowZero) {
   EXPECT_EQ(f.model->detailModel.get()->praise, 0) << "an unlike never goes below nobody";
   EXPECT_EQ(f.model->detailModel.get()->praise_status, 0);
   EXPECT_FALSE(f.model->liked.get());
-  EXPECT_EQ(f.service.requests("PUT", kPraises).size(), 1u);
-  EXPECT_EQ(f.service.requests("DELETE", kPraises).size(), 1u);
+  EXPECT_EQ(f.service.requests("PUT", kPraisesAddress).size(), 1u);
+  EXPECT_EQ(f.service.requests("DELETE", kPraisesAddress).size(), 1u);
 
-  f.service.on("*", kPraises, platform::testing::FakeAnswer::json(json::object(), 500));
+  f.service.on("*", kPraisesAddress, platform::testing::FakeAnswer::json(json::object(), 500));
   f.model->likeContent();
   f.settle();
   EXPECT_FALSE(f.model->liked.get());
@@ -118,8 +118,8 @@ TEST(ContentDetailViewModel, LikesCountUpAndNeverBelowZero) {
 
 TEST(ContentDetailViewModel, FavouritesAndVisibilityChangeTheRecordBeforeTheFlag) {
   ModelFixture f;
-  f.service.on("*", kCollections, platform::testing::FakeAnswer::json(json::object()));
-  f.service.on("PUT", kContent, platform::testing::FakeAnswer::json(json::object()));
+  f.service.on("*", kCollectionsAddress, platform::testing::FakeAnswer::json(json::object()));
+  f.service.on("PUT", kContentAddress, platform::testing::FakeAnswer::json(json::object()));
   f.load();
   std::optional<std::string> statusSeen;
   f.model->favorited.observe([&](const bool&, const bool&) {
@@ -133,7 +133,8 @@ TEST(ContentDetailViewModel, FavouritesAndVisibilityChangeTheRecordBeforeTheFlag
   f.settle();
   EXPECT_FALSE(f.model->favorited.get());
   EXPECT_EQ(statusSeen, "0");
-  EXPECT_EQ(f.service.requests("PUT", kCollections).at(0).json(), (json{{"content_id", "7"}}));
+  EXPECT_EQ(f.service.requests("PUT", kCollectionsAddress).at(0).json(),
+            (json{{"content_id", "7"}}));
 
   f.model->updateVisibleState();  // is_open "1": sends "0"
   f.settle();
@@ -141,7 +142,7 @@ TEST(ContentDetailViewModel, FavouritesAndVisibilityChangeTheRecordBeforeTheFlag
   f.model->updateVisibleState();
   f.settle();
   EXPECT_TRUE(f.model->isVisible.get());
-  const auto puts = f.service.requests("PUT", kContent);
+  const auto puts = f.service.requests("PUT", kContentAddress);
   ASSERT_EQ(puts.size(), 2u);
   EXPECT_EQ(puts[0].json(), (json{{"is_open", "0"}}));
   EXPECT_EQ(puts[1].json(), (json{{"is_open", "1"}}));
@@ -152,7 +153,7 @@ TEST(ContentDetailViewModel, FavouritesAndVisibilityChangeTheRecordBeforeTheFlag
 
 TEST(ContentDetailViewModel, DeletionPostsFirstAndFlagsAfterTheMessage) {
   ModelFixture f;
-  f.service.on("DELETE", kContent, platform::testing::FakeAnswer::json(json::object()));
+  f.service.on("DELETE", kContentAddress, platform::testing::FakeAnswer::json(json::object()));
   std::vector<std::string> order;
   platform::NotificationCenter::defaultCenter().addObserver(
       YQContentDetailViewModel::kDeletedNotification, f.model,
@@ -173,7 +174,8 @@ TEST(ContentDetailViewModel, DeletionPostsFirstAndFlagsAfterTheMessage) {
 TEST(ContentDetailViewModel, AnswersAfterTheModelIsGoneChangeNothing) {
   ModelFixture f;
   f.answerDetail(detailJson(), 200);
-  f.service.on("GET", kContent, platform::testing::FakeAnswer::json(detailJson()).after(0.2));
+  f.service.on("GET", kContentAddress,
+               platform::testing::FakeAnswer::json(detailJson()).after(0.2));
   std::weak_ptr<YQContentDetailViewModel> weak = f.model;
   f.model->loadContent();
   f.model->reloadAll();
@@ -185,9 +187,9 @@ TEST(ContentDetailViewModel, AnswersAfterTheModelIsGoneChangeNothing) {
 
 TEST(ContentDetailViewModel, WithoutARecordTheCallsStillGoOutAndSetTheirFlags) {
   ModelFixture f;
-  f.service.on("*", kPraises, platform::testing::FakeAnswer::json(json::object()));
-  f.service.on("*", kCollections, platform::testing::FakeAnswer::json(json::object()));
-  f.service.on("PUT", kContent, platform::testing::FakeAnswer::json(json::object()));
+  f.service.on("*", kPraisesAddress, platform::testing::FakeAnswer::json(json::object()));
+  f.service.on("*", kCollectionsAddress, platform::testing::FakeAnswer::json(json::object()));
+  f.service.on("PUT", kContentAddress, platform::testing::FakeAnswer::json(json::object()));
   f.model->likeContent();
   f.model->addFavorite();
   f.model->updateVisibleState();
@@ -196,7 +198,7 @@ TEST(ContentDetailViewModel, WithoutARecordTheCallsStillGoOutAndSetTheirFlags) {
   EXPECT_TRUE(f.model->favorited.get());
   EXPECT_TRUE(f.model->isVisible.get());
   EXPECT_FALSE(f.model->detailModel.get());
-  EXPECT_EQ(f.service.requests("PUT", kContent).at(0).json(), (json{{"is_open", "1"}}));
+  EXPECT_EQ(f.service.requests("PUT", kContentAddress).at(0).json(), (json{{"is_open", "1"}}));
   f.model->reloadAll();
   f.settle();
   EXPECT_EQ(f.service.requestCount(), 3u) << "reloadAll sends nothing";

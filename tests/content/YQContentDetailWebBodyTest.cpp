@@ -100,6 +100,17 @@ TEST(ContentDetailWebBody, HeightMessagesGrowTheRowAndBadOnesChangeNothing) {
   EXPECT_NEAR(audio.bodyHeight(), 132, 0.001);
 }
 
+TEST(ContentDetailWebBody, AReloadClosesTheRowUntilThePageTellsItsHeightAgain) {
+  WebFixture f;
+  auto screen = f.openArticle();
+  f.reportHeight({{"height", 420}});
+  EXPECT_NEAR(f.bodyHeight(), 449, 0.001);
+  screen->loadContents();
+  f.settle();
+  EXPECT_EQ(screen->wkWebView()->loadedRequests().size(), 2u);
+  EXPECT_NEAR(f.bodyHeight(), 29, 0.001);
+}
+
 TEST(ContentDetailWebBody, ScrollingGrowsTheRowToThePagesScrollHeight) {
   WebFixture f;
   std::vector<json> many;

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "ShareTestWorld.h"
 #include "content/JCInputToolbar.h"
 #include "content/YQContentVideoDetailViewController.h"
 #include "content/YQDetailContentCell.h"
 #include "content/YQDetailHandlerCell.h"
 #include "content/YQDetailLikesCountCell.h"
 #include "content/YQDetailVideoContentView.h"
-#include "content/YQShareContentView.h"
+#include "content/share/YQShareContentView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/Config.h"
 #include "platform/net/ReachabilityMonitor.h"
@@ -19,6 +18,7 @@
 #include "player/YQTXYVideoPlayModel.h"
 #include "service/YQAccessToken.h"
 #include "service/YQRequest.h"
+#include "share/ShareTestWorld.h"
 #include "store/YQOfflineManager.h"
 
 namespace {
@@ -334,6 +334,29 @@ TEST(YQContentVideoDetailViewController, WebBodyRowIsAlways32TallerThanThePage) 
   EXPECT_LT(world.screen->contentWebViewHeight(), 1e-9);
   EXPECT_DOUBLE_EQ(table->rectForRowAtIndexPath(platform::IndexPath::forRow(0, 1)).height(), 32);
   EXPECT_TRUE(world.screen->wkWebView()->loadedRequests().empty()) << "only web addresses load";
+}
+
+TEST(YQContentVideoDetailViewController, AReloadKeepsTheWebBodysHeight) {
+  VideoWorld world;
+  auto content = videoContent();
+  content["is_html"] = "1";
+  content["content"] = "https://pages.example/videos/9";
+  world.answerDetail(content);
+  world.service.on("GET", kComments, FakeAnswer::json(commentsPage(0, "-1")));
+  world.open();
+  auto web = world.screen->wkWebView();
+  web->pagePostsMessage("documentSizeNotification", json{{"width", 375}, {"height", 420}},
+                        "https://pages.example");
+  world.settle();
+  EXPECT_DOUBLE_EQ(world.screen->contentWebViewHeight(), 420);
+  // A pull-to-refresh loads the page again: the row stays as tall as the page was.
+  world.screen->loadContents();
+  world.settle();
+  EXPECT_EQ(web->loadedRequests().size(), 2u);
+  EXPECT_DOUBLE_EQ(world.screen->contentWebViewHeight(), 420);
+  EXPECT_DOUBLE_EQ(
+      world.screen->tableView()->rectForRowAtIndexPath(platform::IndexPath::forRow(0, 1)).height(),
+      452);
 }
 
 }  // namespace

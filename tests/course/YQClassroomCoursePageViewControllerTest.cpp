@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "CoursePageFixture.h"
-#include "content/YQShareAppView.h"
+#include "content/share/YQShareAppView.h"
 #include "course/YQClassroomCourseMissionDialogView.h"
 #include "course/YQClassroomCourseMoreHandlerView.h"
 #include "course/YQClassroomCourseReportViewController.h"

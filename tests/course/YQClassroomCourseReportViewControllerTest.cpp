@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TheoryFixture.h"
-#include "content/YQShareAppView.h"
+#include "content/share/YQShareAppView.h"
 #include "course/YQClassroomCourseReportCell.h"
 #include "course/YQClassroomCourseReportDurationView.h"
 #include "course/YQClassroomCourseReportViewController.h"

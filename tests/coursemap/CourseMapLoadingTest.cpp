@@ -400,3 +400,67 @@ TEST(CourseMapRecords, LocalPicturesAreSetInCodeAndNeverMapped) {
   EXPECT_FALSE(fake->courses[0]->course_id);
 }
 }  // namespace
+
+namespace {
+// The first question of the questionnaire for child `babyId`.
+nlohmann::json firstQuestion(const std::string& babyId) {
+  return {{"baby_id", babyId},
+          {"need_qstnaire", "1"},
+          {"qa",
+           {{"question", "Question for " + babyId},
+            {"qst_key", "age"},
+            {"answers", {{{"option", "A"}, {"desc", "two"}}}}}}};
+}
+
+TEST(CourseMapLoading, AQuestionForAChildNoLongerCurrentIsNotShown) {
+  CourseMapFixture f;
+  CourseMapFixture::storeBabies(2, 0);
+  f.answerMap("1", json{{"code", "EmptyBabyChannel"}}, 403);
+  f.answerMap("2", courseMapAnswer({mapCourse("1", 3, 0)}, "1", "2"));
+  f.service.on("GET", "/account/v1/user/babies/1/questionnaire",
+               FakeAnswer::json(firstQuestion("1")).after(0.3));
+  f.launch();
+  f.reload();
+  ASSERT_TRUE(f.driver.answerAlert("立即测试"));
+  // The parent switches to the second child while the first child's question loads.
+  CourseMapFixture::storeBabies(2, 1);
+  f.reload();
+  f.waitForAnswers();
+  f.driver.advance(1);
+  EXPECT_EQ(f.service.requests("GET", "/account/v1/user/babies/1/questionnaire").size(), 1u);
+  EXPECT_FALSE(f.map->questionView()->window());
+  EXPECT_FALSE(f.map->questionView()->showInWindow());
+}
+
+TEST(CourseMapLoading, AnAnswerGoesToTheChildItsQuestionWasAskedFor) {
+  CourseMapFixture f;
+  CourseMapFixture::storeBabies(2, 0);
+  f.answerMap("1", json{{"code", "EmptyBabyChannel"}}, 403);
+  f.answerMap("2", courseMapAnswer({mapCourse("1", 3, 0)}, "1", "2"));
+  f.service.on("GET", "/account/v1/user/babies/1/questionnaire",
+               FakeAnswer::json(firstQuestion("1")));
+  f.service.on("PUT", "/account/v1/user/babies/1/questionnaire/age",
+               FakeAnswer::json({{"need_qstnaire", "0"}, {"channel_name", "Stage one"}}));
+  f.service.on("PUT", "/account/v1/user/babies/2/questionnaire/age",
+               FakeAnswer::json({{"need_qstnaire", "0"}, {"channel_name", "Stage two"}}));
+  f.launch();
+  f.reload();
+  ASSERT_TRUE(f.driver.answerAlert("立即测试"));
+  f.waitForAnswers();
+  f.driver.advance(0.3);
+  auto question = f.map->questionView();
+  ASSERT_TRUE(question->showInWindow());
+  EXPECT_EQ(question->titleLabel()->text(), "Question for 1");
+  CourseMapFixture::storeBabies(2, 1);
+  f.reload();
+  ASSERT_TRUE(f.driver.tap("A:two"));
+  ASSERT_TRUE(f.driver.tap(question->nextButton()));
+  f.waitForAnswers();
+  f.driver.advance(0.3);
+  EXPECT_EQ(f.service.requests("PUT", "/account/v1/user/babies/1/questionnaire/age").size(), 1u);
+  EXPECT_TRUE(f.service.requests("PUT", "/account/v1/user/babies/2/questionnaire/age").empty());
+  ASSERT_TRUE(f.driver.visibleAlert());
+  EXPECT_EQ(f.driver.visibleAlert()->message(), "Stage one");
+}
+
+}  // namespace

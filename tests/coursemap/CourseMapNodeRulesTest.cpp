@@ -292,3 +292,28 @@ TEST(CourseMapNodeRules, ACompletionReportedByTheCoursePageReloadsTheMap) {
 }
 
 }  // namespace
+
+namespace {
+TEST(CourseMapNodeRules, MissingIdsMatchNothing) {
+  Rules f;
+  // A closed course without an id (null), on a map that names no current and no next course:
+  // the records keep each missing id as "(null)".
+  json lost = mapCourse("1", 3, 0, /*open=*/false);
+  lost["course_id"] = nullptr;
+  json map = courseMapAnswer({lost, mapCourse("2", 3, 0)}, "", "");
+  map["current_course_id"] = nullptr;
+  map["next_course_id"] = nullptr;
+  CourseMapFixture::storeBabies(1, 0);
+  f.answerMap("1", map);
+  f.launch();
+  f.reload();
+  auto cell = f.cellAt(1);
+  ASSERT_TRUE(cell);
+  EXPECT_FALSE(cell->isCurrentCourse);
+  EXPECT_TRUE(cell->fadeMask()) << "a closed course that is not current is faded";
+  EXPECT_FALSE(cell->isShowNoCourseView());
+  ASSERT_TRUE(f.tapCourse("(null)"));
+  EXPECT_FALSE(f.coursePage());
+  EXPECT_TRUE(f.driver.findClass<YQClassroomCourseLockedView>());
+}
+}  // namespace

@@ -149,6 +149,7 @@ TEST_F(AccountServiceTest, PasswordResetAndChange) {
     api.updatePassword(std::string("third-pass"), std::string("wrong"), done);
   });
   EXPECT_EQ(changed.value("code", ""), "InvalidPassword");
+  EXPECT_EQ(changed.value("message", ""), "密码错误") << "the message the client knows it by";
   changed = ask1<json>([&](auto done) {
     api.updatePassword(std::string("third-pass"), std::string("new-pass"), done);
   });

@@ -4,6 +4,7 @@
 #include "records/YQArticleOfBookModel.h"
 #include "records/YQBookOfBookshelfModel.h"
 #include "records/YQCityModel.h"
+#include "records/YQContentDetailModel.h"
 #include "records/YQCourseResourceModel.h"
 #include "records/YQOfferCourseModel.h"
 #include "records/YQProvinceModel.h"
@@ -11,6 +12,7 @@
 #include "service/YQAddressApi.h"
 #include "service/YQBooksApi.h"
 #include "service/YQCommonApi.h"
+#include "service/YQContentApi.h"
 #include "service/YQHotFixApi.h"
 #include "service/YQLogApi.h"
 #include "service/YQVersionApi.h"
@@ -142,8 +144,46 @@ TEST_F(CommonServiceTest, SharingFeedbackAndLogsOfASignedInUser) {
   EXPECT_TRUE(ask1<bool>([&](auto done) {
     logs.uploadBugLog(json::array({{{"content", "x"}, {"log_at", "2026-01-01"}}}), done);
   }));
-  // Cloud storage and cloud video are not stood in for: a clear refusal, not a made-up key.
-  EXPECT_TRUE(ask1<json>([&](auto done) { common.getAliyunOSSSDKInfo(done); }).is_null());
+}
+
+TEST_F(CommonServiceTest, CloudVideoKnowsTheSampleFilesAndRefusesOthers) {
+  signIn();
+  YQCommonApi common;
+  json credentials = ask1<json>([&](auto done) { common.getTCCloudSDKInfo(done); });
+  for (const char* key : {"sign", "bucket", "appid"}) {
+    EXPECT_FALSE(credentials.value(key, "").empty()) << key;
+  }
+  EXPECT_GT(credentials.value("ttl", 0), 0);
+
+  json known = ask1<json>([&](auto done) {
+    common.getTCCloudApiResponseWithName(std::string("DescribeVodPlayUrls"),
+                                         std::string("fileId=7447398155030000601"), done);
+  });
+  EXPECT_EQ(known.value("code", -1), 0);
+  std::vector<std::string> definitions;
+  for (const auto& item : known.value("playSet", json::array())) {
+    definitions.push_back(item.at("definition").dump());
+    const std::string url = item.value("url", "");
+    EXPECT_TRUE(url.starts_with("http://127.0.0.1:") && url.ends_with("/media/video-a.mp4")) << url;
+  }
+  EXPECT_EQ(definitions, (std::vector<std::string>{"0", "10", "20", "30"}));
+  // The video content that names this file.
+  YQContentApi contents;
+  auto video = std::get<0>(ask<std::shared_ptr<YQContentDetailModel>, std::optional<std::string>>(
+      [&](auto done) { contents.getDetailWithId(std::string("6001"), done); }));
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(video->vid, "7447398155030000601");
+  EXPECT_EQ(video->is_mvs, "0");
+
+  for (const char* query : {"fileId=404", "fileId=", ""}) {
+    SCOPED_TRACE(query);
+    json unknown = ask1<json>([&](auto done) {
+      common.getTCCloudApiResponseWithName(std::string("DescribeVodPlayUrls"), std::string(query),
+                                           done);
+    });
+    EXPECT_NE(unknown.value("code", 0), 0);
+    EXPECT_FALSE(unknown.contains("playSet"));
+  }
 }
 
 }  // namespace

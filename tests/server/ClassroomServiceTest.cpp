@@ -72,6 +72,7 @@ TEST_F(ClassroomServiceTest, ChildAddedSwitchedAndDeletedIsKeptAcrossARestart) {
   ASSERT_NE(added, nullptr);
   ASSERT_TRUE(added->baby_id.has_value());
   EXPECT_EQ(needQuestionnaire, "1");
+  EXPECT_EQ(added->stage, "0") << "no reading stage before the questionnaire";
   added->is_selected = "1";
   auto switched =
       ask1<std::shared_ptr<YQBabyModel>>([&](auto done) { babies.updateWithModel(added, done); });
@@ -89,31 +90,38 @@ TEST_F(ClassroomServiceTest, ChildAddedSwitchedAndDeletedIsKeptAcrossARestart) {
   EXPECT_EQ((*list)[1]->is_selected, "1");
 }
 
-TEST_F(ClassroomServiceTest, NewChildFindsItsChannelThroughTheQuestionnaire) {
-  auto baby = std::make_shared<YQBabyModel>();
-  baby->name = "Ben";
-  auto added = std::get<0>(
-      ask<std::shared_ptr<YQBabyModel>, Text>([&](auto done) { babies.addWithModel(baby, done); }));
-  ASSERT_NE(added, nullptr);
-  Text code;
-  EXPECT_EQ(courseMap(*added->baby_id, &code), nullptr);
-  EXPECT_EQ(code, "EmptyBabyChannel");
+TEST_F(ClassroomServiceTest, NewChildFindsAChannelWithCoursesThroughTheQuestionnaire) {
+  // Whichever options the parent picks, the channel given has courses to learn.
+  for (const char* pick : {"first", "last"}) {
+    SCOPED_TRACE(pick);
+    auto baby = std::make_shared<YQBabyModel>();
+    baby->name = "Ben";
+    auto added = std::get<0>(ask<std::shared_ptr<YQBabyModel>, Text>(
+        [&](auto done) { babies.addWithModel(baby, done); }));
+    ASSERT_NE(added, nullptr);
+    Text code;
+    EXPECT_EQ(courseMap(*added->baby_id, &code), nullptr);
+    EXPECT_EQ(code, "EmptyBabyChannel");
 
-  auto step = ask1<std::shared_ptr<YQQuestionModel>>(
-      [&](auto done) { babies.getSurveyWithBabyId(added->baby_id, done); });
-  int asked = 0;
-  while (step && step->need_qstnaire == "1" && asked < 5) {
-    ++asked;
-    ASSERT_FALSE(step->answers.empty());
-    const auto option = step->answers.back()->option;
-    step = ask1<std::shared_ptr<YQQuestionModel>>([&](auto done) {
-      babies.commitSurveyWithBabyId(added->baby_id, step->qst_key, option, done);
-    });
+    auto step = ask1<std::shared_ptr<YQQuestionModel>>(
+        [&](auto done) { babies.getSurveyWithBabyId(added->baby_id, done); });
+    int asked = 0;
+    while (step && step->need_qstnaire == "1" && asked < 5) {
+      ++asked;
+      ASSERT_FALSE(step->answers.empty());
+      const auto option = std::string(pick) == "first" ? step->answers.front()->option
+                                                       : step->answers.back()->option;
+      step = ask1<std::shared_ptr<YQQuestionModel>>([&](auto done) {
+        babies.commitSurveyWithBabyId(added->baby_id, step->qst_key, option, done);
+      });
+    }
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->need_qstnaire, "0");
+    EXPECT_FALSE(step->channel_name.value_or("").empty());
+    auto map = courseMap(*added->baby_id);
+    ASSERT_NE(map, nullptr);
+    EXPECT_FALSE(map->courses.empty()) << "a map of the theory node alone";
   }
-  ASSERT_NE(step, nullptr);
-  EXPECT_EQ(step->need_qstnaire, "0");
-  EXPECT_FALSE(step->channel_name.value_or("").empty());
-  EXPECT_NE(courseMap(*added->baby_id), nullptr);
 }
 
 TEST_F(ClassroomServiceTest, CourseMapShowsProgressAndOpensTheNextCourseOnCompletion) {

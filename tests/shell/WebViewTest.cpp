@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "content/YQShareAppView.h"
+#include "content/share/YQShareAppView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/Config.h"
 #include "platform/net/Error.h"

@@ -293,23 +293,23 @@ void YQClassroomCourseMapCell::placeCourse() {
   missionLeft_ = courseLocation_.x > screenWidth * 0.5 - 50;
 }
 
-// The platform keeps no view as another view's mask: the fade shows as the alpha that the
-// black veil of 40 % would give the masked view.
+// The node shows at 40 % through a veil that masks it, cut to the veil's rectangle; on the
+// small screen the frame takes the mask and the pointer fades by itself.
 void YQClassroomCourseMapCell::fadeCourse() {
   fadeMask_ = std::make_shared<View>(platform::Rect{0, 0, kFadeMaskWidth, kFadeMaskHeight});
   fadeMask_->setBackgroundColor(Color::black().withAlpha(0.4));
   if (YQCourseMapDevice::isIphone5s()) {
-    courseBgView()->setAlpha(0.4);
+    courseBgView()->setMaskView(fadeMask_);
     arrowView()->setAlpha(0.4);
   } else {
-    courseContentView()->setAlpha(0.4);
+    courseContentView()->setMaskView(fadeMask_);
   }
 }
 
 void YQClassroomCourseMapCell::removeFade() {
   fadeMask_.reset();
-  courseContentView()->setAlpha(1);
-  courseBgView()->setAlpha(1);
+  courseContentView()->setMaskView(nullptr);
+  courseBgView()->setMaskView(nullptr);
 }
 
 // ---- Bubbles

@@ -2,6 +2,7 @@
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
@@ -36,7 +37,16 @@ std::string Crypto::hex(const std::string& bytes) {
   return out;
 }
 
-std::string Crypto::md5Hex(const std::string& bytes) { return hex(digest(EVP_md5(), bytes)); }
+std::string Crypto::md5(const std::string& bytes) { return digest(EVP_md5(), bytes); }
+std::string Crypto::md5Hex(const std::string& bytes) { return hex(md5(bytes)); }
+
+std::string Crypto::hmacSha1(const std::string& key, const std::string& data) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()),
+       reinterpret_cast<const unsigned char*>(data.data()), data.size(), out, &length);
+  return std::string(reinterpret_cast<char*>(out), length);
+}
 
 std::optional<std::string> Crypto::md5HexOfFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -9,11 +9,14 @@ namespace platform {
 // Digests, Base64 and RSA signature checks through OpenSSL. Bytes travel as std::string.
 class Crypto {
  public:
+  static std::string md5(const std::string& bytes);     // 16 raw bytes
   static std::string md5Hex(const std::string& bytes);  // lower-case hex
   static std::optional<std::string> md5HexOfFile(const std::filesystem::path& file);
   static std::string sha1(const std::string& bytes);  // 20 raw bytes
   static std::string sha1Hex(const std::string& bytes);
   static std::string hex(const std::string& bytes);
+  // HMAC with SHA-1: 20 raw bytes.
+  static std::string hmacSha1(const std::string& key, const std::string& data);
 
   // Standard Base64 on one line, with padding.
   static std::string base64Encode(const std::string& bytes);

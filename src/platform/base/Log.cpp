@@ -53,7 +53,7 @@ bool Log::isSecretKey(const std::string& key) {
       "password",        "new_password",  "old_password",  "passwd",
       "smscode",         "code",          "token",         "access_token",
       "AccessKeySecret", "SecurityToken", "Authorization", "passwd_answer",
-      "answer",          "sign",          "Cookie"};
+      "answer",          "sign",          "Cookie",        "x-oss-security-token"};
   return kSecrets.count(key) > 0;
 }
 

@@ -47,6 +47,13 @@ struct XmlEventParser::Run {
     if (run->delegate) run->delegate->didEndElement(*run->owner, name);
   }
 
+  static void onCharacters(void* user, const XML_Char* text, int length) {
+    auto* run = static_cast<Run*>(user);
+    if (run->stopCode || !run->delegate) return;
+    run->delegate->foundCharacters(*run->owner,
+                                   std::string(text, static_cast<std::size_t>(length)));
+  }
+
   static void onDoctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*, int) {
     static_cast<Run*>(user)->stop(XmlParseError::kDocumentType,
                                   "document type declarations are not accepted");
@@ -80,6 +87,7 @@ bool XmlEventParser::parse() {
   if (!run.expat) return false;
   XML_SetUserData(run.expat, &run);
   XML_SetElementHandler(run.expat, &Run::onStart, &Run::onEnd);
+  XML_SetCharacterDataHandler(run.expat, &Run::onCharacters);
   XML_SetStartDoctypeDeclHandler(run.expat, &Run::onDoctype);
   XML_SetEntityDeclHandler(run.expat, &Run::onEntityDecl);
   XML_SetExternalEntityRefHandler(run.expat, &Run::onExternalEntity);

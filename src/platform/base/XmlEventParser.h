@@ -34,10 +34,12 @@ class XmlEventParserDelegate {
                                const std::map<std::string, std::string>& attributes) = 0;
   virtual void didEndElement(XmlEventParser& parser, const std::string& name) = 0;
   virtual void parseErrorOccurred(XmlEventParser& parser, const XmlParseError& error) = 0;
+  // Text between tags, possibly in several pieces; delegates that read only tags ignore it.
+  virtual void foundCharacters(XmlEventParser&, const std::string&) {}
 };
 
-// Reads one UTF-8 document with expat and reports start and end elements and errors; character
-// data is not reported. Namespaces stay unprocessed (a prefixed name arrives as written), the
+// Reads one UTF-8 document with expat and reports start and end elements, character data and
+// errors. Namespaces stay unprocessed (a prefixed name arrives as written), the
 // bytes are read as UTF-8 whatever the declaration says, and a document-type declaration is an
 // error, so no entity is ever defined, expanded or fetched.
 class XmlEventParser {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -25,6 +27,14 @@ struct HttpRequest {
   HttpHeaders headers;
   // Absent: no body is sent. Any method may carry one (a DELETE with a JSON body).
   std::optional<std::string> body;
+  // A body read from a file as it is sent, so that a large file is never held in memory
+  // (used when `body` is absent): `length` bytes from `offset`, or to the end for -1.
+  struct FileBody {
+    std::filesystem::path file;
+    std::int64_t offset = 0;
+    std::int64_t length = -1;
+  };
+  std::optional<FileBody> bodyFile;
   double timeoutInterval = kDefaultTimeout;
   CachePolicy cachePolicy = CachePolicy::UseProtocolCachePolicy;
 

@@ -1,6 +1,8 @@
 #include "platform/net/HttpTask.h"
 
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
 
 #include "platform/net/CurlEngine.h"
 #include "platform/net/HttpSession.h"
@@ -34,6 +36,43 @@ HttpTask::HttpTask(std::shared_ptr<HttpSession> session, unsigned long identifie
 
 HttpTask::~HttpTask() {
   if (headerList_) curl_slist_free_all(headerList_);
+  if (bodyStream_) std::fclose(bodyStream_);
+}
+
+std::int64_t HttpTask::openBodyFile() {
+  if (bodyStream_) std::fclose(bodyStream_);
+  bodyStream_ = std::fopen(request_.bodyFile->file.c_str(), "rb");
+  if (!bodyStream_) return -1;
+  std::error_code error;
+  const auto size =
+      static_cast<std::int64_t>(std::filesystem::file_size(request_.bodyFile->file, error));
+  const std::int64_t offset = request_.bodyFile->offset;
+  if (error || offset < 0 || offset > size || std::fseek(bodyStream_, offset, SEEK_SET) != 0) {
+    return -1;
+  }
+  const std::int64_t rest = size - offset;
+  const std::int64_t wanted = request_.bodyFile->length;
+  return wanted < 0 ? rest : std::min(wanted, rest);
+}
+
+size_t HttpTask::readBodyFile(char* buffer, size_t size, size_t count, void* task) {
+  auto* self = static_cast<HttpTask*>(task);
+  if (!self->bodyStream_) return CURL_READFUNC_ABORT;
+  const auto left = static_cast<size_t>(std::max<std::int64_t>(
+      0, self->request_.bodyFile->offset + self->bodyLength_ - std::ftell(self->bodyStream_)));
+  const size_t read = std::fread(buffer, 1, std::min(size * count, left), self->bodyStream_);
+  // A file that shrank while it was sent cannot give the length announced.
+  if (read == 0 && left > 0) return CURL_READFUNC_ABORT;
+  return read;
+}
+
+int HttpTask::seekBodyFile(void* task, curl_off_t offset, int origin) {
+  // libcurl rewinds the body when it sends the request again (a reused connection had closed).
+  auto* self = static_cast<HttpTask*>(task);
+  if (!self->bodyStream_ || origin != SEEK_SET) return CURL_SEEKFUNC_CANTSEEK;
+  return std::fseek(self->bodyStream_, self->request_.bodyFile->offset + offset, SEEK_SET) == 0
+             ? CURL_SEEKFUNC_OK
+             : CURL_SEEKFUNC_FAIL;
 }
 
 HttpTask::State HttpTask::state() const {
@@ -148,6 +187,23 @@ void HttpTask::configure(CURL* easy) {
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(sendBody_.size()));
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, sendBody_.data());
     if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else if (request_.bodyFile) {
+    const std::int64_t length = openBodyFile();
+    if (length < 0 && bodyStream_) {
+      std::fclose(bodyStream_);
+      bodyStream_ = nullptr;
+    }
+    bodyLength_ = std::max<std::int64_t>(length, 0);
+    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, &HttpTask::readBodyFile);
+    curl_easy_setopt(easy, CURLOPT_READDATA, this);
+    curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &HttpTask::seekBodyFile);
+    curl_easy_setopt(easy, CURLOPT_SEEKDATA, this);
+    // An unreadable file announces one byte, whose read aborts the transfer: it fails, never
+    // sends an empty body.
+    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE,
+                     static_cast<curl_off_t>(length < 0 ? 1 : length));
+    if (method != "PUT") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
   } else if (method == "HEAD") {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
   } else if (method == "POST" || method == "PUT" || method == "PATCH") {
@@ -169,7 +225,7 @@ void HttpTask::configure(CURL* easy) {
     headerList_ = curl_slist_append(headerList_, line.c_str());
   }
   // Only the fields the caller set: no form type of libcurl's, no 100-continue round trip.
-  if (request_.body && !headers.has("Content-Type")) {
+  if ((request_.body || request_.bodyFile) && !headers.has("Content-Type")) {
     headerList_ = curl_slist_append(headerList_, "Content-Type:");
   }
   if (!headers.has("Expect")) headerList_ = curl_slist_append(headerList_, "Expect:");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -100,6 +101,10 @@ class HttpTask : public CurlTransfer, public std::enable_shared_from_this<HttpTa
   void transferEnded(CURL* easy, const std::optional<Error>& error) override;
 
   void announceAnswer(CURL* easy);
+  // Opens the request's body file at its offset; the length sent, or -1 when it cannot be read.
+  std::int64_t openBodyFile();
+  static size_t readBodyFile(char* buffer, size_t size, size_t count, void* task);
+  static int seekBodyFile(void* task, curl_off_t offset, int origin);
 
   const unsigned long identifier_;
   const Kind kind_;
@@ -122,6 +127,8 @@ class HttpTask : public CurlTransfer, public std::enable_shared_from_this<HttpTa
   bool answerAnnounced_ = false;
   std::string body_;
   std::string sendBody_;
+  std::FILE* bodyStream_ = nullptr;
+  std::int64_t bodyLength_ = 0;
   curl_slist* headerList_ = nullptr;
 };
 

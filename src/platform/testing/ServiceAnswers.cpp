@@ -18,6 +18,9 @@ bool ServiceAnswers::wait(double realTimeout) {
   auto& queue = MainQueue::shared();
   do {
     if (!queue.runUntil([] { return !callsOut(); }, realTimeout)) return false;
+    // A finished transfer's completion may still be on the engine's callback queue (reading or
+    // decoding the answer there) before it posts to the main queue: let it get that far.
+    CurlEngine::shared().callbackQueue().sync([] {});
     queue.runUntilIdle();
   } while (callsOut());
   return true;

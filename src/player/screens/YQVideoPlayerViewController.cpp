@@ -1,6 +1,6 @@
 #include "player/screens/YQVideoPlayerViewController.h"
 
-#include "content/YQShareAppView.h"
+#include "content/share/YQShareAppView.h"
 #include "course/dialog/YQClassroomCourseAutoSwitchDialogView.h"
 #include "course/dialog/YQCourseSteps.h"
 #include "foundation/YQNetMonitor.h"

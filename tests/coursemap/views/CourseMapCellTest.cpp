@@ -145,7 +145,11 @@ TEST(YQClassroomCourseMapCell, OnlyClosedOtherCoursesAreFaded) {
     ASSERT_TRUE(f.cell->fadeMask());
     EXPECT_EQ(f.cell->fadeMask()->frame(), (Rect{0, 0, YQClassroomCourseMapCell::kFadeMaskWidth,
                                                  YQClassroomCourseMapCell::kFadeMaskHeight}));
-    EXPECT_DOUBLE_EQ(f.cell->courseContentView()->alpha(), 0.4);
+    // The veil masks the node itself, which keeps its own opacity.
+    EXPECT_EQ(f.cell->courseContentView()->maskView(), f.cell->fadeMask());
+    EXPECT_FALSE(f.cell->courseBgView()->maskView());
+    EXPECT_DOUBLE_EQ(f.cell->courseContentView()->alpha(), 1);
+    EXPECT_DOUBLE_EQ(f.cell->fadeMask()->backgroundColor()->alpha, 0.4);
     // A record equal to the one held (same id and name) does not refresh the cell.
     auto same = course("https://img.example/bg.png?w=750&h=1000", {375, 600}, 5, 5, "1");
     f.show(same);
@@ -158,7 +162,7 @@ TEST(YQClassroomCourseMapCell, OnlyClosedOtherCoursesAreFaded) {
     f.cell->animateCourseView();
     f.cell->prepareForReuse();
     EXPECT_FALSE(f.cell->fadeMask());
-    EXPECT_DOUBLE_EQ(f.cell->courseContentView()->alpha(), 1);
+    EXPECT_FALSE(f.cell->courseContentView()->maskView());
     EXPECT_DOUBLE_EQ(f.cell->arrowView()->alpha(), 1);
     EXPECT_TRUE(f.cell->missionView()->isHidden());
     EXPECT_TRUE(f.cell->noCourseView()->isHidden());
@@ -192,8 +196,9 @@ TEST(YQClassroomCourseMapCell, OnlyClosedOtherCoursesAreFaded) {
 TEST(YQClassroomCourseMapCell, SmallPhoneFadesTileAndPointerAndShowsShadowInFront) {
   CellFixture f({320, 568});
   f.show(course("https://img.example/bg.png?w=750&h=1000", {375, 600}, 5, 0, "0"));
-  EXPECT_DOUBLE_EQ(f.cell->courseContentView()->alpha(), 1);
-  EXPECT_DOUBLE_EQ(f.cell->courseBgView()->alpha(), 0.4);
+  EXPECT_FALSE(f.cell->courseContentView()->maskView());
+  EXPECT_EQ(f.cell->courseBgView()->maskView(), f.cell->fadeMask());
+  EXPECT_DOUBLE_EQ(f.cell->courseBgView()->alpha(), 1);
   EXPECT_DOUBLE_EQ(f.cell->arrowView()->alpha(), 0.4);
   EXPECT_EQ(f.cell->courseContentView()->backgroundColor(), platform::Color::rgb(121, 175, 66));
   const auto& order = f.cell->contentView()->subviews();
@@ -202,7 +207,7 @@ TEST(YQClassroomCourseMapCell, SmallPhoneFadesTileAndPointerAndShowsShadowInFron
   };
   EXPECT_GT(at(f.cell->arrowShadowView()), at(f.cell->courseContentView()));
   f.cell->prepareForReuse();
-  EXPECT_DOUBLE_EQ(f.cell->courseBgView()->alpha(), 1);
+  EXPECT_FALSE(f.cell->courseBgView()->maskView());
   EXPECT_DOUBLE_EQ(f.cell->arrowView()->alpha(), 1);
 }
 

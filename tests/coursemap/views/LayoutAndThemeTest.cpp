@@ -14,10 +14,10 @@
 namespace {
 using platform::Size;
 
-struct Screen {
+struct ThemedScreen {
   platform::testing::TestHome home;
   platform::testing::ScreenDriver driver;
-  explicit Screen(Size size = {375, 667}) : driver(size) {}
+  explicit ThemedScreen(Size size = {375, 667}) : driver(size) {}
 };
 
 TEST(YQClassroomCourseMapConfig, DefaultThemeForTypeZeroAndNothingForOthers) {
@@ -37,7 +37,7 @@ TEST(YQClassroomCourseMapConfig, DefaultThemeForTypeZeroAndNothingForOthers) {
 }
 
 TEST(YQClassroomCourseMapFlowLayout, ItemSizesFollowThePicturesPixelSize) {
-  Screen screen;
+  ThemedScreen screen;
   struct Case {
     std::optional<std::string> address;
     bool demonstration;
@@ -88,7 +88,7 @@ struct Column : platform::CollectionViewDataSource, platform::CollectionViewDele
 };
 
 TEST(YQClassroomCourseMapFlowLayout, EveryItemThenTheFooterStackedByIndex) {
-  Screen screen;
+  ThemedScreen screen;
   auto column = std::make_shared<Column>();
   column->heights = {200, 0, 300, 150, 100};
   auto layout = std::make_shared<YQClassroomCourseMapFlowLayout>();
@@ -121,7 +121,7 @@ TEST(YQClassroomCourseMapFlowLayout, EveryItemThenTheFooterStackedByIndex) {
 }
 
 TEST(YQClassroomCourseMapFooterView, ShowsTheChannelNameBesideItsIcon) {
-  Screen screen;
+  ThemedScreen screen;
   auto footer = std::make_shared<YQClassroomCourseMapFooterView>();
   footer->setFrame({0, 0, 375, 100});
   footer->setChannelName("欢乐的巴士之旅");

@@ -13,7 +13,7 @@ using platform::testing::MediaFixtures;
 
 namespace {
 
-constexpr double kMp3Frame = 1152.0 / 44100;
+constexpr double kMp3FrameSeconds = 1152.0 / 44100;
 
 class MediaProbeTest : public ::testing::Test {
  protected:
@@ -35,7 +35,7 @@ TEST_F(MediaProbeTest, ReadsLengthsAndTracksOfRealFiles) {
 
   auto mp3 = MediaProbe::probeFile(path("a.mp3"));
   ASSERT_TRUE(mp3.playable) << mp3.reason;
-  EXPECT_NEAR(mp3.duration, 3, kMp3Frame);
+  EXPECT_NEAR(mp3.duration, 3, kMp3FrameSeconds);
   EXPECT_EQ(mp3.tracks.at(0).codec, "mp3");
   EXPECT_FALSE(mp3.hasVideo());
 
@@ -92,7 +92,7 @@ TEST_F(MediaProbeTest, PartialBytesAskForMoreOrAnswer) {
 
   auto mp3 = MediaProbe::probePartial(path("a.mp3"), 4096, size("a.mp3"));
   ASSERT_EQ(mp3.outcome, MediaProbe::Outcome::Known);
-  EXPECT_NEAR(mp3.info.duration, 3, kMp3Frame);
+  EXPECT_NEAR(mp3.info.duration, 3, kMp3FrameSeconds);
 
   auto live = MediaProbe::probePartial(path("a.mp3"), 8192, -1);
   ASSERT_EQ(live.outcome, MediaProbe::Outcome::Known);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "content/YQShareAppView.h"
+#include "content/share/YQShareAppView.h"
 #include "course/dialog/YQClassroomCourseAutoSwitchDialogView.h"
 #include "course/dialog/YQCourseSteps.h"
 #include "foundation/YQScreenMakers.h"

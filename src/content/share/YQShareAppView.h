@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "content/YQShareBaseView.h"
+#include "content/share/YQShareBaseView.h"
 
 namespace platform {
 class Button;

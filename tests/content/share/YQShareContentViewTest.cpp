@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ShareTestWorld.h"
-#include "content/YQShareContentView.h"
+#include "content/share/YQShareContentView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 

@@ -1,6 +1,6 @@
-#include "content/YQShareContentView.h"
+#include "content/share/YQShareContentView.h"
 
-#include "content/YQShareIconView.h"
+#include "content/share/YQShareIconView.h"
 #include "foundation/YQTheme.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"

@@ -1,8 +1,8 @@
-#include "content/YQShareBaseView.h"
+#include "content/share/YQShareBaseView.h"
 
 #include <algorithm>
 
-#include "content/YQShareImageFetcher.h"
+#include "content/share/YQShareImageFetcher.h"
 #include "foundation/YQPixelImage.h"
 #include "foundation/YQTheme.h"
 #include "foundation/YQTool.h"

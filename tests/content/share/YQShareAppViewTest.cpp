@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ShareTestWorld.h"
-#include "content/YQShareAppView.h"
-#include "content/YQShareContentView.h"
-#include "content/YQShareImageFetcher.h"
+#include "content/share/YQShareAppView.h"
+#include "content/share/YQShareContentView.h"
+#include "content/share/YQShareImageFetcher.h"
 #include "foundation/YQPixelImage.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Pasteboard.h"

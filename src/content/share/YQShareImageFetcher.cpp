@@ -1,4 +1,4 @@
-#include "content/YQShareImageFetcher.h"
+#include "content/share/YQShareImageFetcher.h"
 
 #include <algorithm>
 #include <cctype>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "content/YQShareIconView.h"
+#include "content/share/YQShareIconView.h"
 #include "platform/base/MainQueue.h"
 #include "platform/services/RecordingSocialShareClient.h"
 #include "platform/testing/FakeService.h"

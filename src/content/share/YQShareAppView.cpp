@@ -1,6 +1,6 @@
-#include "content/YQShareAppView.h"
+#include "content/share/YQShareAppView.h"
 
-#include "content/YQShareIconView.h"
+#include "content/share/YQShareIconView.h"
 #include "foundation/YQTheme.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"

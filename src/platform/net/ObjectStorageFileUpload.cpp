@@ -1,0 +1,179 @@
+#include "platform/net/ObjectStorageFileUpload.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "platform/base/Log.h"
+#include "platform/base/MainQueue.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+using Result = ObjectStorageFileUpload::Result;
+
+class UploadJob : public std::enable_shared_from_this<UploadJob> {
+ public:
+  UploadJob(std::shared_ptr<ObjectStorageClient> client, std::string bucket, std::string key,
+            fs::path file, ObjectStorageFileUpload::Callbacks callbacks,
+            std::optional<ObjectStorageFileUpload::Resume> resume, std::int64_t partSize)
+      : client_(std::move(client)),
+        bucket_(std::move(bucket)),
+        key_(std::move(key)),
+        file_(std::move(file)),
+        callbacks_(std::move(callbacks)),
+        resume_(std::move(resume)),
+        partSize_(std::max<std::int64_t>(partSize, 1)) {}
+
+  void run(ObjectStorageTask<Result>& task) {
+    std::string uploadId;
+    std::vector<ObjectStoragePart> parts;
+    if (resume_) {
+      uploadId = resume_->uploadId;
+      parts = resume_->parts;
+    } else {
+      auto initiated = waitFor(client_->initiateMultipartUpload({bucket_, key_}));
+      if (cancelled()) return task.fail(cancelledError());
+      if (!initiated.ok()) return task.fail(*initiated.error);
+      uploadId = initiated.result->uploadId;
+      if (callbacks_.initiated) callbacks_.initiated(uploadId, key_);
+    }
+
+    std::error_code failed;
+    const auto fileSize = fs::file_size(file_, failed);
+    const std::int64_t size = failed ? 0 : static_cast<std::int64_t>(fileSize);
+    const int count = static_cast<int>((size + partSize_ - 1) / partSize_);
+    for (int number = static_cast<int>(parts.size()) + 1; number <= count; ++number) {
+      double pause = ObjectStorageFileUpload::kFirstPause;
+      for (;;) {
+        if (cancelled()) return task.fail(cancelledError());
+        auto data = readPart(number);
+        if (!data) break;  // the file is gone: complete with what is stored
+        const auto length = static_cast<std::int64_t>(data->size());
+        auto sent = waitFor(client_->uploadPart(
+            {bucket_, key_, uploadId, number, std::move(*data), progressOf(number, count)}));
+        if (cancelled()) return task.fail(cancelledError());
+        if (sent.ok()) {
+          parts.push_back({number, sent.result->eTag, length});
+          if (callbacks_.partStored) callbacks_.partStored(parts);
+          break;
+        }
+        Log::warning("object storage: part " + std::to_string(number) + " of " + key_ +
+                     " failed (" + sent.error->text() + "), sent again in " +
+                     std::to_string(static_cast<int>(pause)) + " s");
+        if (!pauseFor(pause)) return task.fail(cancelledError());
+        pause = std::min(pause * 2, ObjectStorageFileUpload::kLongestPause);
+      }
+    }
+    if (cancelled()) return task.fail(cancelledError());
+    task.finish(waitFor(client_->completeMultipartUpload({bucket_, key_, uploadId, parts})));
+  }
+
+  void cancel() {
+    std::function<void()> stopCurrent;
+    {
+      std::lock_guard lock(mutex_);
+      cancelled_ = true;
+      stopCurrent = stopCurrent_;
+    }
+    wake_.notify_all();
+    if (stopCurrent) stopCurrent();
+  }
+
+ private:
+  bool cancelled() const {
+    std::lock_guard lock(mutex_);
+    return cancelled_;
+  }
+  static Error cancelledError() { return Error::net(Error::kCancelled, "cancelled"); }
+
+  // Waits for one request; cancel() cancels it meanwhile.
+  template <class T>
+  ObjectStorageOutcome<T> waitFor(ObjectStorageTaskPtr<T> request) {
+    {
+      std::lock_guard lock(mutex_);
+      stopCurrent_ = [request] { request->cancel(); };
+      if (cancelled_) request->cancel();
+    }
+    auto outcome = request->wait();
+    std::lock_guard lock(mutex_);
+    stopCurrent_ = nullptr;
+    return outcome;
+  }
+
+  // False when the upload was cancelled during the pause.
+  bool pauseFor(double seconds) {
+    std::weak_ptr<UploadJob> weak = weak_from_this();
+    unsigned long long pause = 0;
+    {
+      std::lock_guard lock(mutex_);
+      pause = ++pauses_;
+    }
+    auto timer = MainQueue::shared().after(seconds, [weak, pause] {
+      if (auto job = weak.lock()) {
+        std::lock_guard lock(job->mutex_);
+        job->pauseEnded_ = pause;
+        job->wake_.notify_all();
+      }
+    });
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [&] { return cancelled_ || pauseEnded_ == pause; });
+    timer->invalidate();
+    return !cancelled_;
+  }
+
+  std::optional<std::string> readPart(int number) const {
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) return std::nullopt;
+    in.seekg(static_cast<std::streamoff>(number - 1) * partSize_);
+    std::string data(static_cast<std::size_t>(partSize_), '\0');
+    in.read(data.data(), static_cast<std::streamsize>(partSize_));
+    data.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    if (data.empty()) return std::nullopt;
+    return data;
+  }
+
+  ObjectStorageProgress progressOf(int number, int count) const {
+    if (!callbacks_.progress) return {};
+    return [progress = callbacks_.progress, number, count](std::int64_t, std::int64_t total,
+                                                           std::int64_t expected) {
+      if (expected <= 0) return;
+      const double fraction = static_cast<double>(total) / static_cast<double>(expected);
+      progress((number - 1.0) / count + fraction / count, fraction / count, fraction);
+    };
+  }
+
+  std::shared_ptr<ObjectStorageClient> client_;
+  const std::string bucket_;
+  const std::string key_;
+  const fs::path file_;
+  const ObjectStorageFileUpload::Callbacks callbacks_;
+  const std::optional<ObjectStorageFileUpload::Resume> resume_;
+  const std::int64_t partSize_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  bool cancelled_ = false;
+  std::function<void()> stopCurrent_;
+  unsigned long long pauses_ = 0;
+  unsigned long long pauseEnded_ = 0;
+};
+}  // namespace
+
+ObjectStorageTaskPtr<Result> ObjectStorageFileUpload::start(
+    std::shared_ptr<ObjectStorageClient> client, std::string bucket, std::string key, fs::path file,
+    Callbacks callbacks, std::optional<Resume> resume, std::int64_t partSize) {
+  auto task = std::make_shared<ObjectStorageTask<Result>>();
+  auto job = std::make_shared<UploadJob>(std::move(client), std::move(bucket), std::move(key),
+                                         std::move(file), std::move(callbacks), std::move(resume),
+                                         partSize);
+  task->setCancelHook([job] { job->cancel(); });
+  std::thread([job, task] { job->run(*task); }).detach();
+  return task;
+}
+
+}  // namespace platform

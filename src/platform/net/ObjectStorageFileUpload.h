@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/net/ObjectStorageClient.h"
+
+namespace platform {
+
+// Uploads one file as a multipart upload on a thread of its own, one request at a time and one
+// part in memory at a time: initiates the upload (or continues one after the parts already
+// stored), sends parts of `partSize` bytes in order, then completes it. A part that fails is
+// sent again after a pause that starts at 1 s and doubles up to 60 s, until it is stored or the
+// upload is cancelled; cancelling ends a pause or a request at once, and nothing is reported
+// for a cancelled upload but its end (kCancelled). The pauses run on the main queue's clock.
+class ObjectStorageFileUpload {
+ public:
+  static constexpr std::int64_t kPartSize = 1024 * 1024;
+  static constexpr double kFirstPause = 1;
+  static constexpr double kLongestPause = 60;
+
+  struct Callbacks {
+    // On the upload thread, once a new upload has its id.
+    std::function<void(const std::string& uploadId, const std::string& key)> initiated;
+    // On the upload thread after each stored part: every part stored so far, in order.
+    std::function<void(const std::vector<ObjectStoragePart>& parts)> partStored;
+    // On the client's transfer thread: the share of the whole upload done, the share of the
+    // whole that the current part has added, and the fraction of the current part sent.
+    std::function<void(double whole, double partShare, double partFraction)> progress;
+  };
+  // An upload to continue: its id and its parts 1 to k, in order.
+  struct Resume {
+    std::string uploadId;
+    std::vector<ObjectStoragePart> parts;
+  };
+  using Result = ObjectStorageClient::CompleteMultipartUploadResult;
+
+  static ObjectStorageTaskPtr<Result> start(std::shared_ptr<ObjectStorageClient> client,
+                                            std::string bucket, std::string key,
+                                            std::filesystem::path file, Callbacks callbacks,
+                                            std::optional<Resume> resume = std::nullopt,
+                                            std::int64_t partSize = kPartSize);
+};
+
+}  // namespace platform

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <mutex>
+
+#include "platform/base/Config.h"
+#include "platform/base/Log.h"
+#include "platform/base/MainQueue.h"
+#include "platform/net/ObjectStorageClient.h"
+#include "platform/net/ObjectStorageFileUpload.h"
+#include "platform/net/ObjectStorageSigner.h"
+#include "platform/net/ObjectStorageXml.h"
+#include "platform/testing/FakeService.h"
+#include "platform/testing/TestHome.h"
+
+using platform::Error;
+using platform::HttpHeaders;
+using platform::MainQueue;
+using platform::ObjectStorageClient;
+using platform::ObjectStorageConfiguration;
+using platform::ObjectStorageCredentials;
+using platform::ObjectStorageFileUpload;
+using platform::ObjectStorageSigner;
+using platform::ObjectStorageTaskPtr;
+using platform::testing::FakeAnswer;
+using platform::testing::FakeService;
+using platform::testing::RecordedRequest;
+
+namespace {
+const ObjectStorageCredentials kCredentials{"STS.test-key", "test-secret-value",
+                                            "test-security-token", "2030-01-01T00:00:00Z"};
+
+std::string initiatedXml(const std::string& uploadId) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<InitiateMultipartUploadResult><Bucket>b"
+         "</Bucket><Key>k</Key><UploadId>" +
+         uploadId + "</UploadId></InitiateMultipartUploadResult>";
+}
+
+std::string errorXml(const std::string& code, const std::string& message) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>" + code + "</Code><Message>" +
+         message + "</Message><RequestId>5C3D</RequestId></Error>";
+}
+
+FakeAnswer xml(const std::string& body, int status = 200) {
+  return FakeAnswer::text(body, status, "application/xml");
+}
+
+// The end of an operation, waited for on the main queue (which runs the pauses).
+template <class T>
+platform::ObjectStorageOutcome<T> finish(const ObjectStorageTaskPtr<T>& task) {
+  EXPECT_TRUE(MainQueue::shared().runUntil([&] { return task->isDone(); }, 20));
+  return task->isDone() ? task->wait() : platform::ObjectStorageOutcome<T>{};
+}
+
+bool waitFor(const std::function<bool()>& condition) {
+  return MainQueue::shared().runUntil(condition, 20);
+}
+
+// No timer fires when the clock stops just short of it, so nothing more is asked.
+bool staysQuiet(const std::function<bool()>& changed) {
+  return !MainQueue::shared().runUntil(changed, 0.3);
+}
+}  // namespace
+
+class ObjectStorageTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<ObjectStorageClient> client(ObjectStorageConfiguration configuration = {}) {
+    configuration.plainHttpHosts.insert("127.0.0.1");
+    return ObjectStorageClient::make(
+        "127.0.0.1:" + std::to_string(service.port()), [] { return kCredentials; }, configuration);
+  }
+  std::filesystem::path fileOf(std::size_t size) {
+    const auto file = home.path() / ("file-" + std::to_string(size));
+    std::ofstream out(file, std::ios::binary);
+    for (std::size_t i = 0; i < size; ++i) out.put(static_cast<char>('a' + i % 26));
+    return file;
+  }
+  std::size_t count(const std::string& method, const std::string& pattern) {
+    return service.requests(method, pattern).size();
+  }
+
+  platform::testing::TestHome home;
+  FakeService service;
+};
+
+TEST_F(ObjectStorageTest, SignatureMatchesTheProtocolsDocumentedExample) {
+  HttpHeaders headers{{"Content-MD5", "ODBGOERFMDMzQTczRUY3NUE3NzA5QzdFNUYzMDQxNEM="},
+                      {"Content-Type", "text/html"},
+                      {"Date", "Thu, 17 Nov 2005 18:49:58 GMT"},
+                      {"X-OSS-Meta-Author", "foo@bar.com"},
+                      {"X-OSS-Magic", "abracadabra"},
+                      {"Host", "oss-example.oss-cn-hangzhou.aliyuncs.com"}};
+  const std::string canonical = ObjectStorageSigner::canonicalString(
+      "PUT", headers, ObjectStorageSigner::canonicalResource("oss-example", "nelson", {}));
+  EXPECT_EQ(canonical,
+            "PUT\nODBGOERFMDMzQTczRUY3NUE3NzA5QzdFNUYzMDQxNEM=\ntext/html\nThu, 17 Nov 2005 "
+            "18:49:58 GMT\nx-oss-magic:abracadabra\nx-oss-meta-author:foo@bar.com\n/oss-example/"
+            "nelson");
+  EXPECT_EQ(ObjectStorageSigner::authorization(
+                "44CF9590006BF252F707", "OtxrzxIsfpFjA7SwPzILwy8Bw21TLhquhboDYROV", canonical),
+            "OSS 44CF9590006BF252F707:26NBxoKdsyly4EDv6inkoDft/yA=");
+  EXPECT_EQ(ObjectStorageSigner::httpDate(1132253398), "Thu, 17 Nov 2005 18:49:58 GMT");
+}
+
+TEST_F(ObjectStorageTest, CanonicalResourceSignsOnlySubresourcesInOrder) {
+  struct Case {
+    std::multimap<std::string, std::string> query;
+    std::string resource;
+  };
+  const std::vector<Case> cases = {
+      {{}, "/b/audio/diary/1.mp3"},
+      {{{"uploads", ""}}, "/b/audio/diary/1.mp3?uploads"},
+      {{{"uploadId", "U1"}, {"partNumber", "3"}}, "/b/audio/diary/1.mp3?partNumber=3&uploadId=U1"},
+      {{{"max-keys", "5"}, {"uploadId", "U1"}}, "/b/audio/diary/1.mp3?uploadId=U1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ObjectStorageSigner::canonicalResource("b", "audio/diary/1.mp3", c.query),
+              c.resource);
+  }
+  // "x-oss-date" stands for the date when both are sent; header values are trimmed.
+  HttpHeaders headers{{"Date", "Thu, 17 Nov 2005 18:49:58 GMT"},
+                      {"x-oss-date", "Fri, 18 Nov 2005 10:00:00 GMT"},
+                      {"X-OSS-Security-Token", "  tok "}};
+  EXPECT_EQ(ObjectStorageSigner::canonicalString("GET", headers, "/b/k"),
+            "GET\n\n\nFri, 18 Nov 2005 10:00:00 GMT\nx-oss-date:Fri, 18 Nov 2005 10:00:00 "
+            "GMT\nx-oss-security-token:tok\n/b/k");
+}
+
+TEST_F(ObjectStorageTest, AddressesAreHttpsUnlessConfiguredAndCarryTheBucketAsHostOrPath) {
+  struct Case {
+    std::string endpoint;
+    std::set<std::string> plain;
+    std::string url;
+  };
+  const std::vector<Case> cases = {
+      {"http://oss-cn-hangzhou.aliyuncs.com",
+       {},
+       "https://b.oss-cn-hangzhou.aliyuncs.com/a%20b/c.mp3"},
+      {"oss.example.com", {"oss.example.com"}, "http://b.oss.example.com/a%20b/c.mp3"},
+      {"http://127.0.0.1:8080", {"127.0.0.1"}, "http://127.0.0.1:8080/b/a%20b/c.mp3"},
+      {"127.0.0.1:8080", {}, "https://127.0.0.1:8080/b/a%20b/c.mp3"},
+  };
+  for (const auto& c : cases) {
+    ObjectStorageConfiguration configuration;
+    configuration.plainHttpHosts = c.plain;
+    auto storage = ObjectStorageClient::make(c.endpoint, {}, configuration);
+    EXPECT_EQ(storage->objectURL("b", "a b/c.mp3"), c.url);
+  }
+  // The configuration names the plain hosts; the client's limits are the protocol client's.
+  EXPECT_TRUE(ObjectStorageConfiguration::fromConfig().plainHttpHosts.empty());
+  platform::Config::shared().set("objectStorage.plainHttpHosts",
+                                 nlohmann::json::array({"127.0.0.1"}));
+  const auto configured = ObjectStorageConfiguration::fromConfig();
+  EXPECT_EQ(configured.plainHttpHosts, std::set<std::string>{"127.0.0.1"});
+  EXPECT_EQ(configured.maxRetryCount, 3);
+  EXPECT_EQ(configured.timeoutInterval, 30);
+}
+
+TEST_F(ObjectStorageTest, RequestsAreSignedWithTheTokenAndTheLogKeepsSecretsOut) {
+  std::mutex linesMutex;
+  std::vector<std::string> lines;
+  platform::Log::setDebugEnabled(true);
+  platform::Log::setSink([&](platform::LogLevel, const std::string& line) {
+    std::lock_guard lock(linesMutex);
+    lines.push_back(line);
+  });
+  service.on("PUT", "/b/video/1.mp4",
+             FakeAnswer::empty(200).withHeader("ETag", "\"0CC175B9C0F1B6A831C399E269772661\""));
+  auto put = finish(client()->putObject({"b", "video/1.mp4", fileOf(3000), "video/mp4", {}}));
+  platform::Log::setSink({});
+  ASSERT_TRUE(put.ok()) << put.error->text();
+  EXPECT_EQ(put.result->eTag, "0CC175B9C0F1B6A831C399E269772661");
+
+  const RecordedRequest sent = *service.lastRequest();
+  EXPECT_EQ(sent.body.size(), 3000u);
+  EXPECT_EQ(sent.header("x-oss-security-token"), kCredentials.securityToken);
+  const std::string canonical = ObjectStorageSigner::canonicalString(
+      "PUT", sent.headers, ObjectStorageSigner::canonicalResource("b", "video/1.mp4", {}));
+  const std::string authorization = *sent.header("Authorization");
+  EXPECT_EQ(authorization, ObjectStorageSigner::authorization(
+                               kCredentials.accessKeyId, kCredentials.accessKeySecret, canonical));
+  const std::string signature = authorization.substr(authorization.find(':') + 1);
+  ASSERT_FALSE(lines.empty());
+  for (const auto& line : lines) {
+    EXPECT_EQ(line.find(kCredentials.accessKeySecret), std::string::npos) << line;
+    EXPECT_EQ(line.find(kCredentials.securityToken), std::string::npos) << line;
+    EXPECT_EQ(line.find(signature), std::string::npos) << line;
+  }
+}
+
+TEST_F(ObjectStorageTest, RefusalsCarryTheProtocolsCodeAndMessageEvenWithStatus200) {
+  struct Case {
+    int status;
+    std::string code;
+  };
+  for (const Case& c :
+       {Case{200, "InternalError"}, Case{400, "InvalidPart"}, Case{403, "SecurityTokenExpired"}}) {
+    service.on("POST", "/b/k", xml(errorXml(c.code, "refused here"), c.status));
+    auto completed = finish(client()->completeMultipartUpload({"b", "k", "U1", {{1, "E1", 5}}}));
+    SCOPED_TRACE(c.code);
+    ASSERT_FALSE(completed.ok());
+    EXPECT_EQ(completed.error->domain(), ObjectStorageClient::kErrorDomain);
+    EXPECT_EQ(completed.error->code(), c.status);
+    EXPECT_EQ(completed.error->userInfo()["Code"], c.code);
+    EXPECT_EQ(completed.error->userInfo()["Message"], "refused here");
+  }
+  const RecordedRequest sent = *service.lastRequest();
+  EXPECT_EQ(sent.target, "/b/k?uploadId=U1");
+  auto list = platform::ObjectStorageXml::parse(sent.body);
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->records.size(), 1u);
+  EXPECT_EQ(list->records[0].fields["PartNumber"], "1");
+  EXPECT_EQ(list->records[0].fields["ETag"], "\"E1\"");
+}
+
+TEST_F(ObjectStorageTest, AFailedRequestIsSentAgainAfterGrowingPausesAtMostThreeTimes) {
+  service.on("POST", "/b/k",
+             std::vector<FakeAnswer>{FakeAnswer::empty(503), FakeAnswer::empty(503),
+                                     xml(initiatedXml("U7"))});
+  auto task = client()->initiateMultipartUpload({"b", "k"});
+  ASSERT_TRUE(waitFor([&] { return MainQueue::shared().pendingTimerCount() > 0; }));
+  EXPECT_EQ(count("POST", "/b/k"), 1u);
+  MainQueue::shared().advance(0.9);
+  EXPECT_TRUE(staysQuiet([&] { return count("POST", "/b/k") > 1; }));
+  MainQueue::shared().advance(0.1);
+  ASSERT_TRUE(waitFor([&] { return MainQueue::shared().pendingTimerCount() > 0; }));
+  EXPECT_EQ(count("POST", "/b/k"), 2u);
+  MainQueue::shared().advance(1.9);
+  EXPECT_TRUE(staysQuiet([&] { return count("POST", "/b/k") > 2; }));
+  MainQueue::shared().advance(0.1);
+  auto initiated = finish(task);
+  ASSERT_TRUE(initiated.ok());
+  EXPECT_EQ(initiated.result->uploadId, "U7");
+
+  service.on("POST", "/b/k", FakeAnswer::empty(500));
+  auto failing = client()->initiateMultipartUpload({"b", "k"});
+  for (double pause : {1.0, 2.0, 4.0}) {
+    ASSERT_TRUE(waitFor([&] { return MainQueue::shared().pendingTimerCount() > 0; }));
+    MainQueue::shared().advance(pause);
+  }
+  auto failed = finish(failing);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error->code(), 500);
+  EXPECT_EQ(count("POST", "/b/k"), 3u + 4u);
+}
+
+TEST_F(ObjectStorageTest, AFailedPartIsSentAgainAfterPausesDoublingTo60SecondsUntilStored) {
+  service.on("POST", "/b/v.mp4", xml(initiatedXml("U1")));
+  std::vector<FakeAnswer> partAnswers(8, xml(errorXml("InternalError", "busy"), 500));
+  partAnswers.push_back(FakeAnswer::empty(200).withHeader("ETag", "\"E1\""));
+  service.on("PUT", "/b/v.mp4", partAnswers);
+  service.on("POST", "/b/v.mp4", [](const RecordedRequest& request) {
+    return request.target.find("uploads") != std::string::npos
+               ? xml(initiatedXml("U1"))
+               : xml("<CompleteMultipartUploadResult><Location>L</Location><ETag>\"X-1\"</ETag>"
+                     "</CompleteMultipartUploadResult>");
+  });
+  ObjectStorageConfiguration noRetries;
+  noRetries.maxRetryCount = 0;
+  std::atomic<int> stored{0};
+  ObjectStorageFileUpload::Callbacks callbacks;
+  callbacks.partStored = [&](const auto& parts) { stored = static_cast<int>(parts.size()); };
+  auto upload =
+      ObjectStorageFileUpload::start(client(noRetries), "b", "v.mp4", fileOf(1000), callbacks);
+  std::size_t sent = 1;
+  for (double pause : {1.0, 2.0, 4.0, 8.0, 16.0, 32.0, 60.0, 60.0}) {
+    SCOPED_TRACE(pause);
+    ASSERT_TRUE(waitFor([&] {
+      return count("PUT", "/b/v.mp4") == sent && MainQueue::shared().pendingTimerCount() > 0;
+    }));
+    MainQueue::shared().advance(pause - 0.5);
+    EXPECT_TRUE(staysQuiet([&] { return count("PUT", "/b/v.mp4") > sent; }));
+    MainQueue::shared().advance(0.5);
+    ++sent;
+  }
+  auto completed = finish(upload);
+  ASSERT_TRUE(completed.ok()) << completed.error->text();
+  EXPECT_EQ(completed.result->eTag, "X-1");
+  EXPECT_EQ(count("PUT", "/b/v.mp4"), 9u);
+  EXPECT_EQ(stored, 1);
+}
+
+TEST_F(ObjectStorageTest, CancellingEndsAPauseOrAPartInFlightAtOnceAndNothingIsCompleted) {
+  ObjectStorageConfiguration noRetries;
+  noRetries.maxRetryCount = 0;
+  for (bool inFlight : {false, true}) {
+    SCOPED_TRACE(inFlight ? "part in flight" : "pause");
+    FakeService storage;
+    storage.on("POST", "/b/v.mp4", xml(initiatedXml("U1")));
+    storage.on("PUT", "/b/v.mp4", inFlight ? FakeAnswer::noAnswer() : FakeAnswer::empty(500));
+    auto storageClient = ObjectStorageClient::make(
+        "127.0.0.1:" + std::to_string(storage.port()), [] { return kCredentials; },
+        [&] {
+          auto configuration = noRetries;
+          configuration.plainHttpHosts = {"127.0.0.1"};
+          return configuration;
+        }());
+    std::atomic<int> reports{0};
+    ObjectStorageFileUpload::Callbacks callbacks;
+    callbacks.partStored = [&](const auto&) { ++reports; };
+    auto upload =
+        ObjectStorageFileUpload::start(storageClient, "b", "v.mp4", fileOf(3000), callbacks);
+    ASSERT_TRUE(waitFor([&] {
+      return storage.requests("PUT", "/b/v.mp4").size() == 1 &&
+             (inFlight || MainQueue::shared().pendingTimerCount() > 0);
+    }));
+    upload->cancel();
+    // Ends without the clock moving and without the stalled answer.
+    auto ended = upload->wait();
+    ASSERT_FALSE(ended.ok());
+    EXPECT_TRUE(ended.error->isNet(Error::kCancelled));
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(storage.requests("POST", "/b/v.mp4").size(), 1u);  // the initiation only
+    storage.stop();
+  }
+}

@@ -1,0 +1,456 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "SampleServiceWorld.h"
+#include "platform/base/Crypto.h"
+#include "platform/base/MainQueue.h"
+#include "platform/net/ObjectStorageClient.h"
+#include "platform/net/ObjectStorageFileUpload.h"
+#include "server/StorageStore.h"
+#include "service/YQCommonApi.h"
+
+namespace servertest {
+namespace {
+
+using nlohmann::json;
+using platform::MainQueue;
+using platform::ObjectStorageClient;
+using platform::ObjectStorageConfiguration;
+using platform::ObjectStorageCredentials;
+using platform::ObjectStorageFileUpload;
+using platform::ObjectStoragePart;
+using platform::ObjectStorageTaskPtr;
+
+constexpr std::int64_t kMiB = 1024 * 1024;
+const std::string kBucket = sywservice::StorageStore::kBucket;
+
+template <class T>
+platform::ObjectStorageOutcome<T> finish(const ObjectStorageTaskPtr<T>& task) {
+  EXPECT_TRUE(MainQueue::shared().runUntil([&] { return task->isDone(); }, 60));
+  return task->isDone() ? task->wait() : platform::ObjectStorageOutcome<T>{};
+}
+
+std::string codeOf(const std::optional<platform::Error>& error) {
+  return error ? error->userInfo().value("Code", "") : "";
+}
+
+std::string contentOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Passes connections to the service and cuts the first one once `cutAfter` bytes of requests
+// have gone through it: a connection dropped in the middle of a request body.
+class CuttingProxy {
+ public:
+  CuttingProxy(int upstreamPort, std::size_t cutAfter)
+      : upstreamPort_(upstreamPort), cutAfter_(cutAfter) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 8);
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    acceptor_ = std::thread([this] { acceptLoop(); });
+  }
+  ~CuttingProxy() {
+    stopping_ = true;
+    acceptor_.join();
+    for (auto& relay : relays_) relay.join();
+    ::close(listener_);
+  }
+  int port() const { return port_; }
+  bool cut() const { return cut_; }
+
+ private:
+  void acceptLoop() {
+    while (!stopping_) {
+      pollfd wait{listener_, POLLIN, 0};
+      if (::poll(&wait, 1, 50) <= 0) continue;
+      const int client = ::accept(listener_, nullptr, nullptr);
+      if (client < 0) continue;
+      const int upstream = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      address.sin_port = htons(static_cast<uint16_t>(upstreamPort_));
+      ::connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      relays_.emplace_back([this, client, upstream] { relay(client, upstream); });
+    }
+  }
+  void relay(int client, int upstream) {
+    std::size_t forwarded = 0;
+    char buffer[64 * 1024];
+    while (!stopping_) {
+      pollfd fds[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
+      if (::poll(fds, 2, 50) <= 0) continue;
+      if (fds[0].revents) {
+        const ssize_t got = ::read(client, buffer, sizeof buffer);
+        if (got <= 0 || ::write(upstream, buffer, static_cast<size_t>(got)) != got) break;
+        forwarded += static_cast<std::size_t>(got);
+        if (forwarded >= cutAfter_ && !cut_.exchange(true)) break;
+      }
+      if (fds[1].revents) {
+        const ssize_t got = ::read(upstream, buffer, sizeof buffer);
+        if (got <= 0 || ::write(client, buffer, static_cast<size_t>(got)) != got) break;
+      }
+    }
+    ::shutdown(client, SHUT_RDWR);
+    ::shutdown(upstream, SHUT_RDWR);
+    ::close(client);
+    ::close(upstream);
+  }
+
+  int upstreamPort_;
+  std::size_t cutAfter_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> cut_{false};
+  std::thread acceptor_;
+  std::vector<std::thread> relays_;
+};
+
+class StorageEndpointTest : public SampleServiceWorld {
+ protected:
+  // The settings and a temporary credential, as the application asks for them.
+  json storageSettings() {
+    signIn();
+    YQCommonApi common;
+    return ask1<json>([&](auto done) { common.getAliyunOSSSDKInfo(done); });
+  }
+  static ObjectStorageCredentials credentialsOf(const json& reply) {
+    const json& given = reply.at("Credentials");
+    return {given.at("AccessKeyId"), given.at("AccessKeySecret"), given.at("SecurityToken"),
+            given.at("Expiration")};
+  }
+  std::shared_ptr<ObjectStorageClient> clientFor(ObjectStorageCredentials credentials,
+                                                 std::optional<int> port = std::nullopt) {
+    ObjectStorageConfiguration configuration;
+    configuration.plainHttpHosts = {"127.0.0.1"};
+    return ObjectStorageClient::make(
+        "127.0.0.1:" + std::to_string(port.value_or(service->port())),
+        [credentials] { return credentials; }, configuration);
+  }
+  std::shared_ptr<ObjectStorageClient> client() {
+    return clientFor(credentialsOf(storageSettings()));
+  }
+
+  std::filesystem::path fileOf(std::int64_t size, char seed = 'a') {
+    const auto file = home.path() / ("upload-" + std::to_string(size) + seed);
+    std::ofstream out(file, std::ios::binary);
+    for (std::int64_t i = 0; i < size; ++i) out.put(static_cast<char>(seed + i % 23));
+    return file;
+  }
+  std::optional<std::string> objectBytes(const std::shared_ptr<ObjectStorageClient>& storage,
+                                         const std::string& key) {
+    auto got = finish(storage->getObject({kBucket, key, home.path() / "got", std::nullopt, {}}));
+    if (!got.ok()) return std::nullopt;
+    return contentOf(got.result->file);
+  }
+  std::size_t leftOvers() {
+    std::size_t count = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(home.path() / "service" / "storage" / "incoming")) {
+      (void)entry;
+      ++count;
+    }
+    return count;
+  }
+};
+
+TEST_F(StorageEndpointTest, SettingsNameTheBucketTheEndpointAndATemporaryCredential) {
+  const json reply = storageSettings();
+  EXPECT_EQ(reply.value("bucket", ""), kBucket);
+  EXPECT_EQ(reply.value("endpoint", ""), "127.0.0.1:" + std::to_string(service->port()));
+  EXPECT_EQ(reply.value("domain", ""), service->baseURL() + "/" + kBucket);
+  for (const char* key : {"AccessKeyId", "AccessKeySecret", "SecurityToken", "Expiration"}) {
+    EXPECT_FALSE(reply["Credentials"].value(key, "").empty()) << key;
+  }
+  // Each request gets a credential of its own.
+  EXPECT_NE(storageSettings()["Credentials"]["AccessKeyId"], reply["Credentials"]["AccessKeyId"]);
+}
+
+TEST_F(StorageEndpointTest, APutObjectIsServedWholeInRangesWithProgressAndAtItsPublicAddress) {
+  auto storage = client();
+  const auto file = fileOf(300 * 1024);
+  const std::string bytes = contentOf(file);
+  std::atomic<std::int64_t> lastSent{0};
+  auto put = finish(storage->putObject(
+      {kBucket, "audio/diary/202612/1.mp3", file, "audio/mpeg",
+       [&](std::int64_t, std::int64_t total, std::int64_t) { lastSent = total; }}));
+  ASSERT_TRUE(put.ok()) << put.error->text();
+  std::string digest = platform::Crypto::md5Hex(bytes);
+  for (auto& c : digest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(put.result->eTag, digest);
+  EXPECT_EQ(lastSent, static_cast<std::int64_t>(bytes.size()));
+
+  std::mutex reportsMutex;
+  std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+  auto whole = finish(storage->getObject(
+      {kBucket, "audio/diary/202612/1.mp3", home.path() / "whole.mp3", std::nullopt,
+       [&](std::int64_t, std::int64_t total, std::int64_t expected) {
+         std::lock_guard lock(reportsMutex);
+         reports.emplace_back(total, expected);
+       }}));
+  ASSERT_TRUE(whole.ok()) << whole.error->text();
+  EXPECT_EQ(whole.result->statusCode, 200);
+  EXPECT_EQ(contentOf(whole.result->file), bytes);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back(), std::make_pair(static_cast<std::int64_t>(bytes.size()),
+                                           static_cast<std::int64_t>(bytes.size())));
+
+  auto range = finish(storage->getObject({kBucket,
+                                          "audio/diary/202612/1.mp3",
+                                          home.path() / "range.mp3",
+                                          std::make_pair(100, 199),
+                                          {}}));
+  ASSERT_TRUE(range.ok()) << range.error->text();
+  EXPECT_EQ(range.result->statusCode, 206);
+  EXPECT_EQ(contentOf(range.result->file), bytes.substr(100, 100));
+
+  // The address the domain and key make plays without a credential, with byte ranges.
+  httplib::Client anonymous("127.0.0.1", service->port());
+  auto played = anonymous.Get(("/" + kBucket + "/audio/diary/202612/1.mp3").c_str(),
+                              {{"Range", "bytes=0-9"}});
+  ASSERT_TRUE(played);
+  EXPECT_EQ(played->status, 206);
+  EXPECT_EQ(played->body, bytes.substr(0, 10));
+}
+
+TEST_F(StorageEndpointTest, MultipartUploadsOfWholePartsOneByteMoreAndAnEmptyFile) {
+  struct Case {
+    std::int64_t size;
+    std::vector<std::int64_t> partSizes;
+  };
+  auto storage = client();
+  for (const Case& c :
+       {Case{2 * kMiB, {kMiB, kMiB}}, Case{2 * kMiB + 1, {kMiB, kMiB, 1}}, Case{0, {}}}) {
+    SCOPED_TRACE(c.size);
+    const std::string key = "video/diary/202612/" + std::to_string(c.size) + ".mp4";
+    const auto file = fileOf(c.size, 'k');
+    std::mutex mutex;
+    std::string initiatedKey;
+    std::vector<ObjectStoragePart> reported;
+    double lastWhole = 0;
+    ObjectStorageFileUpload::Callbacks callbacks;
+    callbacks.initiated = [&](const std::string&, const std::string& given) {
+      std::lock_guard lock(mutex);
+      initiatedKey = given;
+    };
+    callbacks.partStored = [&](const std::vector<ObjectStoragePart>& parts) {
+      std::lock_guard lock(mutex);
+      reported = parts;
+    };
+    callbacks.progress = [&](double whole, double, double) {
+      std::lock_guard lock(mutex);
+      lastWhole = whole;
+    };
+    auto completed = finish(ObjectStorageFileUpload::start(storage, kBucket, key, file, callbacks));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(initiatedKey, key);
+    std::vector<std::int64_t> sizes;
+    for (const auto& part : reported) sizes.push_back(part.size);
+    EXPECT_EQ(sizes, c.partSizes);
+    if (c.size == 0) {
+      // No parts: the service refuses the completion, and no object appears.
+      ASSERT_FALSE(completed.ok());
+      EXPECT_EQ(codeOf(completed.error), "MalformedXML");
+      EXPECT_FALSE(objectBytes(storage, key));
+      continue;
+    }
+    ASSERT_TRUE(completed.ok()) << completed.error->text();
+    EXPECT_NEAR(lastWhole, 1.0, 1e-9);
+    EXPECT_EQ(completed.result->eTag.substr(completed.result->eTag.size() - 2),
+              "-" + std::to_string(c.partSizes.size()));
+    EXPECT_EQ(objectBytes(storage, key), contentOf(file));
+  }
+}
+
+TEST_F(StorageEndpointTest, AnUploadContinuesAfterItsStoredPartsAcrossARestartOfTheService) {
+  const auto credentials = credentialsOf(storageSettings());
+  const auto file = fileOf(3 * kMiB, 'r');
+  const std::string bytes = contentOf(file);
+  const std::string key = "video/diary/202612/resumed.mp4";
+  auto before = clientFor(credentials);
+  auto initiated = finish(before->initiateMultipartUpload({kBucket, key}));
+  ASSERT_TRUE(initiated.ok());
+  std::vector<ObjectStoragePart> parts;
+  for (int number : {1, 2}) {
+    auto part = finish(before->uploadPart({kBucket,
+                                           key,
+                                           initiated.result->uploadId,
+                                           number,
+                                           bytes.substr((number - 1) * kMiB, kMiB),
+                                           {}}));
+    ASSERT_TRUE(part.ok());
+    parts.push_back({number, part.result->eTag, kMiB});
+  }
+  // An upload that was never completed is never served.
+  EXPECT_FALSE(objectBytes(before, key));
+  before.reset();
+
+  restart();
+  auto after = clientFor(credentials);
+  std::atomic<int> reports{0};
+  std::vector<ObjectStoragePart> reported;
+  ObjectStorageFileUpload::Callbacks callbacks;
+  callbacks.partStored = [&](const std::vector<ObjectStoragePart>& all) {
+    ++reports;
+    reported = all;
+  };
+  auto completed = finish(ObjectStorageFileUpload::start(
+      after, kBucket, key, file, callbacks,
+      ObjectStorageFileUpload::Resume{initiated.result->uploadId, parts}));
+  ASSERT_TRUE(completed.ok()) << completed.error->text();
+  EXPECT_EQ(reports, 1);  // part 3 only
+  ASSERT_EQ(reported.size(), 3u);
+  EXPECT_EQ(reported[0], parts[0]);
+  EXPECT_EQ(reported[2].partNumber, 3);
+  EXPECT_EQ(objectBytes(after, key), bytes);
+
+  // A continued upload whose parts are all stored completes at once.
+  auto again = finish(after->initiateMultipartUpload({kBucket, "video/diary/202612/whole.mp4"}));
+  ASSERT_TRUE(again.ok());
+  auto only = finish(after->uploadPart(
+      {kBucket, "video/diary/202612/whole.mp4", again.result->uploadId, 1, "tiny", {}}));
+  ASSERT_TRUE(only.ok());
+  auto done = finish(ObjectStorageFileUpload::start(
+      after, kBucket, "video/diary/202612/whole.mp4", fileOf(4, 'z'), {},
+      ObjectStorageFileUpload::Resume{again.result->uploadId, {{1, only.result->eTag, 4}}}));
+  ASSERT_TRUE(done.ok());
+  EXPECT_EQ(objectBytes(after, "video/diary/202612/whole.mp4"), "tiny");
+}
+
+TEST_F(StorageEndpointTest, RefusedCredentialsAndSignaturesStoreNothing) {
+  const auto good = credentialsOf(storageSettings());
+  auto expired = sywservice::StorageStore::issueCredentials(service->store(), kUserId, -60);
+  struct Case {
+    std::string name;
+    ObjectStorageCredentials credentials;
+    int status;
+    std::string code;
+  };
+  const std::vector<Case> cases = {
+      {"expired token",
+       {expired["AccessKeyId"], expired["AccessKeySecret"], expired["SecurityToken"], ""},
+       403,
+       "SecurityTokenExpired"},
+      {"wrong secret",
+       {good.accessKeyId, "not-the-secret", good.securityToken, ""},
+       403,
+       "SignatureDoesNotMatch"},
+      {"unknown key",
+       {"STS.unknown", good.accessKeySecret, good.securityToken, ""},
+       403,
+       "InvalidAccessKeyId"},
+      {"other token",
+       {good.accessKeyId, good.accessKeySecret, "made-up", ""},
+       403,
+       "InvalidSecurityToken"},
+      {"no token", {good.accessKeyId, good.accessKeySecret, "", ""}, 403, "InvalidSecurityToken"},
+  };
+  const auto file = fileOf(200 * 1024);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto storage = clientFor(c.credentials);
+    auto put = finish(storage->putObject({kBucket, "audio/refused.mp3", file, "audio/mpeg", {}}));
+    ASSERT_FALSE(put.ok());
+    EXPECT_EQ(put.error->code(), c.status);
+    EXPECT_EQ(codeOf(put.error), c.code);
+    auto initiated = finish(storage->initiateMultipartUpload({kBucket, "video/refused.mp4"}));
+    EXPECT_EQ(codeOf(initiated.error), c.code);
+    // A refusal is final: no attempt waits for another.
+    EXPECT_EQ(MainQueue::shared().pendingTimerCount(), 0u);
+  }
+  auto storage = clientFor(good);
+  EXPECT_FALSE(objectBytes(storage, "audio/refused.mp3"));
+  EXPECT_EQ(leftOvers(), 0u);
+}
+
+TEST_F(StorageEndpointTest, UnknownUploadsAndPartListsThatDoNotMatchTheStoredPartsAreRefused) {
+  auto storage = client();
+  const std::string key = "video/diary/202612/listed.mp4";
+  auto unknownPart = finish(storage->uploadPart({kBucket, key, "NOSUCHUPLOAD", 1, "bytes", {}}));
+  EXPECT_EQ(unknownPart.error->code(), 404);
+  EXPECT_EQ(codeOf(unknownPart.error), "NoSuchUpload");
+  auto unknownCompletion =
+      finish(storage->completeMultipartUpload({kBucket, key, "NOSUCHUPLOAD", {{1, "AB", 5}}}));
+  EXPECT_EQ(codeOf(unknownCompletion.error), "NoSuchUpload");
+
+  auto initiated = finish(storage->initiateMultipartUpload({kBucket, key}));
+  ASSERT_TRUE(initiated.ok());
+  const std::string uploadId = initiated.result->uploadId;
+  std::vector<ObjectStoragePart> parts;
+  for (const auto& [number, size] : std::vector<std::pair<int, std::int64_t>>{{1, 10}, {2, kMiB}}) {
+    auto part =
+        finish(storage->uploadPart({kBucket, key, uploadId, number, std::string(size, 'p'), {}}));
+    ASSERT_TRUE(part.ok());
+    parts.push_back({number, part.result->eTag, size});
+  }
+  struct Case {
+    std::vector<ObjectStoragePart> listed;
+    std::string code;
+  };
+  const std::vector<Case> cases = {
+      {{{1, "0123456789ABCDEF0123456789ABCDEF", 10}, parts[1]}, "InvalidPart"},
+      {{parts[0], {3, parts[1].eTag, kMiB}}, "InvalidPart"},
+      {{parts[1], parts[0]}, "InvalidPartOrder"},
+      {{parts[0], parts[1]}, "EntityTooSmall"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    auto completed = finish(storage->completeMultipartUpload({kBucket, key, uploadId, c.listed}));
+    ASSERT_FALSE(completed.ok());
+    EXPECT_EQ(completed.error->code(), 400);
+    EXPECT_EQ(codeOf(completed.error), c.code);
+  }
+  EXPECT_FALSE(objectBytes(storage, key));
+  // The last part may be small: a list of part 2 alone completes.
+  auto completed = finish(storage->completeMultipartUpload({kBucket, key, uploadId, {parts[1]}}));
+  ASSERT_TRUE(completed.ok()) << completed.error->text();
+  EXPECT_EQ(objectBytes(storage, key), std::string(kMiB, 'p'));
+}
+
+TEST_F(StorageEndpointTest, APartWhoseConnectionDropsIsSentAgainAndStoredOnce) {
+  const auto credentials = credentialsOf(storageSettings());
+  CuttingProxy proxy(service->port(), 600 * 1024);
+  auto throughProxy = clientFor(credentials, proxy.port());
+  const auto file = fileOf(2 * kMiB, 'd');
+  std::atomic<int> reports{0};
+  ObjectStorageFileUpload::Callbacks callbacks;
+  callbacks.partStored = [&](const auto&) { ++reports; };
+  const std::string key = "video/diary/202612/dropped.mp4";
+  auto upload = ObjectStorageFileUpload::start(throughProxy, kBucket, key, file, callbacks);
+  // The cut part waits for the client's pause (1 s) before it goes again.
+  for (int turn = 0; turn < 10 && !upload->isDone(); ++turn) {
+    MainQueue::shared().runUntil(
+        [&] { return upload->isDone() || MainQueue::shared().pendingTimerCount() > 0; }, 30);
+    MainQueue::shared().advance(1);
+  }
+  EXPECT_TRUE(proxy.cut());
+  auto completed = finish(upload);
+  ASSERT_TRUE(completed.ok()) << completed.error->text();
+  EXPECT_EQ(reports, 2);
+  EXPECT_EQ(completed.result->eTag.substr(completed.result->eTag.size() - 2), "-2");
+  EXPECT_EQ(objectBytes(clientFor(credentials), key), contentOf(file));
+  EXPECT_EQ(leftOvers(), 0u);
+}
+
+}  // namespace
+}  // namespace servertest
