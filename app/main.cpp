@@ -26,7 +26,7 @@ void printUsage() {
                "                    X Y: a point inside it), type TEXT (into the field\n"
                "                    being edited, else the first), return,\n"
                "                    swipe left|right|up|down, back, alert ACTION,\n"
-               "                    wait SECONDS, open-url URL, dump,\n"
+               "                    wait SECONDS, open-url URL, microphone [WAV], dump,\n"
                "                    press WHAT (a long press), drag WHAT DX DY,\n"
                "                    delete-row TEXT (swipe-to-delete), pick FILE (in the\n"
                "                    shown image picker), clear (the field being edited),\n"

@@ -185,6 +185,16 @@ Error ObjectStorageClient::errorFromAnswer(int statusCode, const std::string& bo
                 {"RequestId", document->field("RequestId")}});
 }
 
+std::shared_ptr<ObjectStorageClient::Exchange> ObjectStorageClient::exchangeFor(std::string method,
+                                                                                std::string bucket,
+                                                                                std::string key) {
+  auto exchange = std::make_shared<Exchange>();
+  exchange->method = std::move(method);
+  exchange->bucket = std::move(bucket);
+  exchange->key = std::move(key);
+  return exchange;
+}
+
 template <class T>
 ObjectStorageTaskPtr<T> ObjectStorageClient::run(std::shared_ptr<Exchange> exchange,
                                                  Interpret<T> interpret) {
@@ -279,10 +289,7 @@ void ObjectStorageClient::attempt(std::shared_ptr<Exchange> exchange, Interpret<
 
 ObjectStorageTaskPtr<ObjectStorageClient::PutObjectResult> ObjectStorageClient::putObject(
     PutObjectRequest request) {
-  auto exchange = std::make_shared<Exchange>();
-  exchange->method = "PUT";
-  exchange->bucket = request.bucket;
-  exchange->key = request.key;
+  auto exchange = exchangeFor("PUT", request.bucket, request.key);
   exchange->headers.set("Content-Type", request.contentType);
   exchange->bodyFile = HttpRequest::FileBody{request.file, 0, -1};
   exchange->progress = request.progress;
@@ -294,10 +301,7 @@ ObjectStorageTaskPtr<ObjectStorageClient::PutObjectResult> ObjectStorageClient::
 
 ObjectStorageTaskPtr<ObjectStorageClient::InitiateMultipartUploadResult>
 ObjectStorageClient::initiateMultipartUpload(InitiateMultipartUploadRequest request) {
-  auto exchange = std::make_shared<Exchange>();
-  exchange->method = "POST";
-  exchange->bucket = request.bucket;
-  exchange->key = request.key;
+  auto exchange = exchangeFor("POST", request.bucket, request.key);
   exchange->query = {{"uploads", ""}};
   exchange->headers.set("Content-Type", request.contentType);
   exchange->body = "";
@@ -317,10 +321,7 @@ ObjectStorageClient::initiateMultipartUpload(InitiateMultipartUploadRequest requ
 
 ObjectStorageTaskPtr<ObjectStorageClient::UploadPartResult> ObjectStorageClient::uploadPart(
     UploadPartRequest request) {
-  auto exchange = std::make_shared<Exchange>();
-  exchange->method = "PUT";
-  exchange->bucket = request.bucket;
-  exchange->key = request.key;
+  auto exchange = exchangeFor("PUT", request.bucket, request.key);
   exchange->query = {{"partNumber", std::to_string(request.partNumber)},
                      {"uploadId", request.uploadId}};
   exchange->body = std::move(request.data);
@@ -346,10 +347,7 @@ ObjectStorageClient::completeMultipartUpload(CompleteMultipartUploadRequest requ
            ObjectStorageXml::escape(part.eTag) + "\"</ETag>\n</Part>\n";
   }
   xml += "</CompleteMultipartUpload>\n";
-  auto exchange = std::make_shared<Exchange>();
-  exchange->method = "POST";
-  exchange->bucket = request.bucket;
-  exchange->key = request.key;
+  auto exchange = exchangeFor("POST", request.bucket, request.key);
   exchange->query = {{"uploadId", request.uploadId}};
   exchange->headers.set("Content-Type", "application/xml");
   exchange->headers.set("Content-MD5", Crypto::base64Encode(Crypto::md5(xml)));
@@ -371,10 +369,7 @@ ObjectStorageClient::completeMultipartUpload(CompleteMultipartUploadRequest requ
 
 ObjectStorageTaskPtr<ObjectStorageClient::GetObjectResult> ObjectStorageClient::getObject(
     GetObjectRequest request) {
-  auto exchange = std::make_shared<Exchange>();
-  exchange->method = "GET";
-  exchange->bucket = request.bucket;
-  exchange->key = request.key;
+  auto exchange = exchangeFor("GET", request.bucket, request.key);
   exchange->download = true;
   exchange->progress = request.progress;
   if (request.range) {

@@ -154,6 +154,8 @@ class ObjectStorageClient : public std::enable_shared_from_this<ObjectStorageCli
   ObjectStorageClient(std::string endpoint, ObjectStorageCredentialProvider credentials,
                       ObjectStorageConfiguration configuration);
   struct Exchange;
+  static std::shared_ptr<Exchange> exchangeFor(std::string method, std::string bucket,
+                                               std::string key);
   template <class T>
   using Interpret = std::function<std::optional<T>(const HttpResponse&, const std::string& body,
                                                    const std::optional<std::filesystem::path>&,

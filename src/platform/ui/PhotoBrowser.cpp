@@ -41,7 +41,7 @@ void PhotoBrowser::setCurrentPhotoIndex(long index) {
     return;
   }
   currentIndex_ = std::clamp(index, 0L, std::max(0L, numberOfPhotos() - 1));
-  if (isViewLoaded()) layoutPages();
+  layoutPages();
   updateTitle();
 }
 

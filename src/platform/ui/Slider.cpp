@@ -33,6 +33,11 @@ bool Slider::continueTracking(Point point) {
   return true;
 }
 
+void Slider::endTracking(Point) {
+  // A slider that is not continuous tells its value once, when the finger lifts.
+  if (!continuous_ && value_ != valueAtStart_) sendActions(ControlEventValueChanged);
+}
+
 void Slider::setThumbImage(ImagePtr image, unsigned state) { thumbs_[state] = std::move(image); }
 
 ImagePtr Slider::thumbImage(unsigned state) const {

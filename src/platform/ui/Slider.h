@@ -38,6 +38,7 @@ class Slider : public Control {
   // A finger on the slider moves the value by the distance it travels along the track.
   bool beginTracking(Point point) override;
   bool continueTracking(Point point) override;
+  void endTracking(Point point) override;
 
  private:
   Point trackingStart_;

@@ -23,10 +23,11 @@ using namespace platform;
 
 namespace {
 
-const std::string kPhoto = std::string(SYW_SOURCE_DIR) + "/tests/platform/ui/fixtures/photo.png";
+const std::string kPickedPhoto =
+    std::string(SYW_SOURCE_DIR) + "/tests/platform/ui/fixtures/photo.png";
 
 // Rows that a swipe deletes, except "Kept", whose delete the data source refuses.
-class Rows : public TableViewDataSource {
+class DeletableRows : public TableViewDataSource {
  public:
   std::vector<std::string> texts{"Keep me", "Delete me", "Kept"};
   int numberOfRowsInSection(TableView&, int) override { return static_cast<int>(texts.size()); }
@@ -95,7 +96,7 @@ class HandsScreen : public ViewController, public ImagePickerControllerDelegate 
   std::shared_ptr<TextField> field = std::make_shared<TextField>();
   std::shared_ptr<DatePicker> picker = std::make_shared<DatePicker>();
   std::shared_ptr<TableView> table = std::make_shared<TableView>(TableViewStyle::Plain);
-  std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+  std::shared_ptr<DeletableRows> rows = std::make_shared<DeletableRows>();
   int presses = 0;
   int dateChanges = 0;
   std::optional<Point> moved;
@@ -158,6 +159,24 @@ TEST_F(DriverCommandsTest, DragMovesWhatTracksOrPansAndNothingElse) {
   }
 }
 
+TEST_F(DriverCommandsTest, ASliderTellsItsValueWhileDraggedOrOnceWhenNotContinuous) {
+  int changes = 0;
+  screen->slider->addTarget([&](Control&) { ++changes; }, ControlEventValueChanged);
+  screen->slider->setName("volume");
+  EXPECT_TRUE(run("drag", "volume 100 0"));
+  EXPECT_DOUBLE_EQ(screen->slider->value(), 0.5);
+  EXPECT_GT(changes, 1);
+  changes = 0;
+  screen->slider->setContinuous(false);
+  EXPECT_TRUE(run("drag", "volume -50 0"));
+  EXPECT_DOUBLE_EQ(screen->slider->value(), 0.25);
+  EXPECT_EQ(changes, 1);
+  // Held against its end, the value does not change: nothing is told.
+  screen->slider->setValue(0);
+  EXPECT_TRUE(run("drag", "volume -50 0"));
+  EXPECT_EQ(changes, 1);
+}
+
 TEST_F(DriverCommandsTest, DeleteRowCommitsThroughTheDataSourceWhichMayRefuse) {
   EXPECT_TRUE(run("delete-row", "Delete me"));
   EXPECT_FALSE(driver.findText("Delete me"));
@@ -172,7 +191,7 @@ TEST_F(DriverCommandsTest, DeleteRowCommitsThroughTheDataSourceWhichMayRefuse) {
 }
 
 TEST_F(DriverCommandsTest, PickNeedsAShownPickerAndAPictureFile) {
-  EXPECT_FALSE(run("pick", kPhoto));
+  EXPECT_FALSE(run("pick", kPickedPhoto));
   EXPECT_EQ(error, "no image picker is shown");
   auto picker = ImagePickerController::make();
   picker->setPickerDelegate(screen);
@@ -183,7 +202,7 @@ TEST_F(DriverCommandsTest, PickNeedsAShownPickerAndAPictureFile) {
   EXPECT_FALSE(run("pick", "/no/such/photo.png"));
   EXPECT_EQ(error, "pick needs a picture file that exists");
   EXPECT_EQ(screen->picked, nullptr);
-  ASSERT_TRUE(run("pick", kPhoto));
+  ASSERT_TRUE(run("pick", kPickedPhoto));
   ASSERT_TRUE(screen->picked);
   EXPECT_EQ(screen->picked->size(), (Size{120, 80}));
 }

@@ -86,12 +86,13 @@ class TableViewTest : public ::testing::Test {
     driver.layout();
   }
 
-  // Each shown cell shows its own row's text.
-  void expectCellsShowTheirRows() {
+  // Each shown cell shows its own row's text (of `source`, else of `rows`).
+  void expectCellsShowTheirRows(const Rows* source = nullptr) {
+    if (!source) source = rows.get();
     for (auto& cell : table->visibleCells()) {
       auto path = table->indexPathForCell(*cell);
       ASSERT_TRUE(path);
-      EXPECT_EQ(cell->textLabel()->text(), rows->sections[path->section][path->item]);
+      EXPECT_EQ(cell->textLabel()->text(), source->sections[path->section][path->item]);
     }
   }
 
@@ -310,7 +311,7 @@ TEST_F(SwipeToDeleteTest, SwipeShowsTheDeleteButtonWhoseTapCommitsTheDelete) {
   EXPECT_FALSE(driver.findText("Row 1"));
   EXPECT_FALSE(driver.findText("删除"));
   EXPECT_EQ(table->numberOfRowsInSection(0), 4);
-  expectCellsShowTheirRows();
+  expectCellsShowTheirRows(swipeRows.get());
   // The cell that showed the button comes back without it.
   for (auto& shown : table->visibleCells()) EXPECT_FALSE(shown->showsDeleteConfirmation());
 }
