@@ -13,6 +13,7 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/RefreshControl.h"
@@ -236,6 +237,11 @@ TEST(ChannelClassroom, TheDropDownChoosesAnAgeChannelAndClosesWithoutOne) {
       dropdown->tableView()->cellForRowAtIndexPath(platform::IndexPath::forRow(1, 0)));
   ASSERT_TRUE(row);
   EXPECT_EQ(row->contentView()->backgroundColor(), YQSelectBabyAgeViewController::kListColor);
+  // The round picture is 40 x 40 whatever the picture's size, the name after it.
+  row->layoutIfNeeded();
+  EXPECT_EQ(row->imageView()->frame(), platform::Rect(15, 5, 40, 40));
+  EXPECT_EQ(row->imageView()->layer().cornerRadius(), 20);
+  EXPECT_DOUBLE_EQ(row->textLabel()->frame().minX(), 70);
   row->setSelected(true);
   EXPECT_EQ(row->contentView()->backgroundColor(), platform::Color::rgb(212, 125, 114));
   row->setSelected(false);
