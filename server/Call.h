@@ -10,6 +10,7 @@ namespace sywservice {
 
 class ServiceStore;
 class MediaFolder;
+class PatchOffer;
 
 // One call to a route, as its handler sees it: the values of the path's named segments, the
 // query, the JSON body, the signed-in user (empty when none), and the service's state. The
@@ -23,6 +24,10 @@ class Call {
     std::string smsSalt;
     // Delivers an SMS code (mobile number, purpose, code): the service prints it.
     std::function<void(const std::string&, const std::string&, const std::string&)> sendText;
+    // The patch script on offer, if any.
+    const PatchOffer* patch = nullptr;
+    // The service's own address as the client reaches it.
+    std::string address;
   };
 
   Call(Context context, std::map<std::string, std::string> pathValues,
@@ -32,6 +37,8 @@ class Call {
   ServiceStore& store() { return context_.store; }
   MediaFolder& media() { return context_.media; }
   const std::string& smsSalt() const { return context_.smsSalt; }
+  const PatchOffer* patch() const { return context_.patch; }
+  const std::string& address() const { return context_.address; }
   void sendText(const std::string& mobile, const std::string& purpose, const std::string& code) {
     if (context_.sendText) context_.sendText(mobile, purpose, code);
   }

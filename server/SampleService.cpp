@@ -10,6 +10,7 @@
 
 #include "server/Call.h"
 #include "server/MediaFolder.h"
+#include "server/PatchOffer.h"
 #include "server/SampleLoader.h"
 #include "server/ServiceCrypto.h"
 #include "server/ServiceError.h"
@@ -102,6 +103,9 @@ SampleService::SampleService(ServiceOptions options)
     std::cout << "syw-service: SMS code for " << mobile << " (" << purpose << "): " << code
               << std::endl;
   };
+  if (options_.patch) {
+    patch_ = std::make_unique<PatchOffer>(options_.resourcesDir / "sample", *options_.patch);
+  }
   smsSalt_ = config.value("smsSalt", "");
   if (smsSalt_.empty()) throw std::runtime_error("config.json holds no smsSalt");
 }
@@ -128,6 +132,11 @@ void SampleService::start() {
   // Only the media folder is served as files; httplib keeps requests inside it.
   server_->set_mount_point("/media", media_->folder().string());
   storage_->mount(*server_);
+  if (patch_) {
+    server_->Get(patch_->path(), [this](const httplib::Request&, httplib::Response& response) {
+      response.set_content(patch_->script(), "application/javascript");
+    });
+  }
   auto handler = [this](const httplib::Request& request, httplib::Response& response) {
     dispatch(request, response);
   };
@@ -228,8 +237,8 @@ void SampleService::dispatch(const httplib::Request& request, httplib::Response&
       }
     }
     std::multimap<std::string, std::string> query(request.params.begin(), request.params.end());
-    Call call({*store_, *media_, smsSalt_, textSink_}, std::move(match->values), std::move(query),
-              body, userId, std::move(parts));
+    Call call({*store_, *media_, smsSalt_, textSink_, patch_.get(), address},
+              std::move(match->values), std::move(query), body, userId, std::move(parts));
     Answer answer;
     {
       // One call at a time: a handler reads, decides and writes without another in between.

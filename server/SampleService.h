@@ -21,6 +21,7 @@ namespace sywservice {
 class ServiceStore;
 class MediaFolder;
 class StorageEndpoint;
+class PatchOffer;
 
 // syw-service: answers the application's operations from its route table over HTTP, with its
 // state in SQLite under the data folder (filled with the sample data when fresh) and its media
@@ -56,6 +57,7 @@ class SampleService {
   std::unique_ptr<ServiceStore> store_;
   std::unique_ptr<MediaFolder> media_;
   std::unique_ptr<StorageEndpoint> storage_;
+  std::unique_ptr<PatchOffer> patch_;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   std::string smsSalt_;

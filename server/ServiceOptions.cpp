@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 
 std::string ServiceOptions::usage() {
   return "usage: syw-service [--data DIR] [--host ADDRESS] [--port N] [--port-file FILE]\n"
-         "                   [--resources DIR] [--reset]\n"
+         "                   [--resources DIR] [--reset] [--patch NAME]\n"
          "The local sample service of syw: sign-in, children, course map, contents, books,\n"
          "community, with sample data, kept in SQLite under its data folder.\n"
          "  --data DIR        its state (default: $XDG_DATA_HOME/syw/service or\n"
@@ -21,6 +21,8 @@ std::string ServiceOptions::usage() {
          "                    checkout's resources/, or $SYW_RESOURCES)\n"
          "  --reset           throw the service's state in the data folder away and load the\n"
          "                    sample data again\n"
+         "  --patch NAME      answer the application's patch-update query with the sample\n"
+         "                    script sample/patches/NAME.js, signed with the sample test key\n"
          "Point syw at it with a configuration override: SYW_CONFIG=FILE holding\n"
          "  {\"service\": {\"production\": URL, \"test\": URL}}\n"
          "SMS codes are printed on this console instead of being texted.\n";
@@ -63,6 +65,8 @@ ServiceOptions::Parsed ServiceOptions::parse(const std::vector<std::string>& arg
       options.host = arguments[++i];
     } else if (argument == "--resources") {
       options.resourcesDir = arguments[++i];
+    } else if (argument == "--patch") {
+      options.patch = arguments[++i];
     } else if (argument == "--port-file") {
       options.portFile = fs::path(arguments[++i]);
     } else if (argument == "--port") {

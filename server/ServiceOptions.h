@@ -16,6 +16,8 @@ struct ServiceOptions {
   int port = 0;  // 0: any free port
   std::optional<std::filesystem::path> portFile;
   bool reset = false;
+  // The sample patch script offered to the application's update query (none: no patch).
+  std::optional<std::string> patch;
   std::size_t maxBodyBytes = 8 * 1024 * 1024;
 
   // Reads the command line; the text is the error (or the help) when it cannot be run.

@@ -1,5 +1,6 @@
 // The lesson road (course map, courses, sections, resources, practices, reports and the four
 // progress reports), channels, channel books and the classroom home's courses.
+#include <algorithm>
 #include <numeric>
 
 #include "server/Call.h"
@@ -19,6 +20,11 @@ std::string key(std::initializer_list<std::string> parts) {
   for (const auto& part : parts) out += (out.empty() ? "" : ":") + part;
   return out;
 }
+
+// The courses answer holds this many finished courses; the history pages hold the older ones.
+constexpr std::size_t kLatestPastCourses = 2;
+
+std::vector<json> channelsWhere(Call& call, const std::string& parent);
 
 std::vector<json> coursesOf(Call& call, const std::string& channelId) {
   return call.store().list(
@@ -111,11 +117,16 @@ json offerCourse(Call& call, const std::string& babyId, json course) {
   course["section_count"] = sectionsOf(call, courseId).size();
   // The course page asks for its report once the two counts meet.
   course["completed_section_count"] = completedSections(call, babyId, course);
-  course["content_count"] =
-      call.store()
-          .list("content",
-                [&](const json& content) { return textOf(content, "course_id") == courseId; })
-          .size();
+  const auto contents = call.store().list(
+      "content", [&](const json& content) { return textOf(content, "course_id") == courseId; });
+  course["content_count"] = contents.size();
+  // The contents the child has read.
+  course["completed_content_count"] =
+      std::count_if(contents.begin(), contents.end(), [&](const json& content) {
+        return call.store()
+            .get("content_read", key({babyId, courseId, textOf(content, "content_id")}))
+            .has_value();
+      });
   course["missions"] = missionsOf(call, babyId, course);
   course["is_next_channel"] = 0;
   course["next_course_interval"] = 0;
@@ -270,9 +281,23 @@ Answer theoryCourses(Call& call) {
   return Answer::ok(page);
 }
 
+// A channel's books: the books of its own, then those a book list names (with the list's cover
+// address, sized, and its lock).
 std::vector<json> booksOfChannel(Call& call, const std::string& channelId) {
-  return call.store().list(
+  auto books = call.store().list(
       "goods", [&](const json& book) { return textOf(book, "channel_id") == channelId; });
+  for (const auto& entry : call.store().list("channel_book", [&](const json& entry) {
+         return textOf(entry, "channel_id") == channelId;
+       })) {
+    auto book = call.store().get("goods", textOf(entry, "goods_id"));
+    if (!book) continue;
+    (*book)["channel_id"] = channelId;
+    for (const char* field : {"goods_img_thumb", "is_locked"}) {
+      if (entry.contains(field)) (*book)[field] = entry[field];
+    }
+    books.push_back(*book);
+  }
+  return books;
 }
 
 Answer channelBooks(Call& call) {
@@ -283,23 +308,41 @@ Answer channelBooks(Call& call) {
                      {"channel_name", channel.value("channel_name", "")}});
 }
 
+// The courses a child has finished, the latest first.
+std::vector<json> pastCourses(Call& call, const std::string& babyId,
+                              const std::vector<json>& courses) {
+  std::vector<json> past;
+  const std::size_t current = std::min(currentIndex(call, babyId, courses), courses.size());
+  for (std::size_t i = current; i-- > 0;) past.push_back(offerCourse(call, babyId, courses[i]));
+  return past;
+}
+
 Answer babyCourses(Call& call) {
   const json baby = ownBaby(call, call.path("baby_id"));
   const std::string babyId = textOf(baby, "baby_id");
   const json channel = channelOfBaby(call, baby);
   const auto courses = coursesOf(call, textOf(channel, "channel_id"));
   const std::size_t current = currentIndex(call, babyId, courses);
-  json answer = {
-      {"baby_channel",
-       {{"channel_id", channel["channel_id"]}, {"channel_name", channel["channel_name"]}}},
-      {"pre_courses", json::array()}};
-  for (std::size_t i = 0; i < current && i < courses.size(); ++i) {
-    answer["pre_courses"].push_back(offerCourse(call, babyId, courses[i]));
+  json answer = {{"baby_channel",
+                  {{"channel_id", channel["channel_id"]},
+                   {"channel_name", channel["channel_name"]},
+                   {"sub_channels", channelsWhere(call, textOf(channel, "channel_id"))}}},
+                 {"pre_courses", json::array()}};
+  // The latest two; older ones come through the history pages.
+  const auto past = pastCourses(call, babyId, courses);
+  for (std::size_t i = 0; i < past.size() && i < kLatestPastCourses; ++i) {
+    answer["pre_courses"].push_back(past[i]);
   }
   if (current < courses.size())
     answer["current_course"] = offerCourse(call, babyId, courses[current]);
   if (current + 1 < courses.size()) {
-    answer["next_course"] = offerCourse(call, babyId, courses[current + 1]);
+    json next = offerCourse(call, babyId, courses[current + 1]);
+    // A child may wait for its coming course (the sample's Mia does).
+    if (baby.contains("next_course_interval")) {
+      next["next_course_interval"] = baby["next_course_interval"];
+      next["next_course_time"] = baby.value("next_course_time", "");
+    }
+    answer["next_course"] = next;
   }
   return Answer::ok(answer);
 }
@@ -308,10 +351,8 @@ Answer historyCourses(Call& call) {
   const json baby = ownBaby(call, call.path("baby_id"));
   const std::string babyId = textOf(baby, "baby_id");
   const auto courses = coursesOf(call, textOf(channelOfBaby(call, baby), "channel_id"));
-  std::vector<json> past;
-  for (std::size_t i = 0; i < currentIndex(call, babyId, courses); ++i) {
-    past.push_back(offerCourse(call, babyId, courses[i]));
-  }
+  auto past = pastCourses(call, babyId, courses);
+  past.erase(past.begin(), past.begin() + std::min(past.size(), kLatestPastCourses));
   json page = offsetPage(past, call.cursor("offset"));
   return Answer::ok({{"pre_courses", page["items"]}, {"next", page["next"]}});
 }

@@ -2,6 +2,7 @@
 // lookups for the sample's own media.
 #include "server/Call.h"
 #include "server/MediaFolder.h"
+#include "server/PatchOffer.h"
 #include "server/ServiceCrypto.h"
 #include "server/ServiceError.h"
 #include "server/ServiceStore.h"
@@ -66,7 +67,9 @@ std::vector<Route> commonRoutes() {
        [](Call& call) { return Answer::ok(required(call, "version", "ios", "version")); }},
       {"GET", "/syw/v2/ios/:store_id/update", Token::None,
        [](Call& call) -> Answer {
-         throw ServiceError::notFound("patch for " + call.path("store_id"));
+         // Only a service started with a patch script offers one.
+         if (!call.patch()) throw ServiceError::notFound("patch for " + call.path("store_id"));
+         return Answer::ok(call.patch()->answer(call.address()));
        }},
       {"GET", "/syw/v2/sharing/app", Token::Required,
        [](Call& call) { return Answer::ok(shareOf(call, "app")); }},

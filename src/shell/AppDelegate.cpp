@@ -28,6 +28,7 @@
 #include "platform/ui/Window.h"
 #include "shell/YQLanuchGuideViewController.h"
 #include "shell/YQMainViewController.h"
+#include "shell/YQPatchScreens.h"
 #include "shell/YQURLComponents.h"
 #include "shell/YQWebViewController.h"
 #include "store/YQOfflineManager.h"
@@ -42,7 +43,9 @@ std::shared_ptr<AppDelegate> AppDelegate::shared() {
 }
 
 bool AppDelegate::didFinishLaunching(platform::Application&, const nlohmann::json& options) {
-  // The patch step comes first on every launch, before anything else is set up.
+  // The patch step comes first on every launch, before anything else is set up; the screens a
+  // script may open are known before it runs.
+  YQPatchScreens::registerScreens();
   hotFix_.launchStep();
   return launchSequence(options);
 }

@@ -8,6 +8,7 @@
 #include "bookshelf/YQBookshelfViewController.h"
 #include "bookshelf/YQScanBookResultViewController.h"
 #include "bookshelf/YQScanViewModel.h"
+#include "classroom/YQClassroomMainViewController.h"
 #include "community/YQDiscoverViewController.h"
 #include "content/YQContentDetailViewController.h"
 #include "content/YQContentVideoDetailViewController.h"
@@ -43,6 +44,13 @@ constexpr const char* kReaderClubTimestamp = "unreadReaderClubTimestamp";
 constexpr const char* kColumnistTimestamp = "unreadColumnistTimestamp";
 
 bool deferredJobsStarted = false;
+
+// The main tab screen last shown, and the opens waiting for one.
+std::weak_ptr<YQMainViewController> shownMainScreen;
+std::vector<std::function<void(YQMainViewController&)>>& waitingOpens() {
+  static std::vector<std::function<void(YQMainViewController&)>> opens;
+  return opens;
+}
 
 platform::ImagePtr untinted(const std::string& name) {
   auto image = platform::Image::named(name);
@@ -110,6 +118,31 @@ YQMainViewController::~YQMainViewController() {
 
 void YQMainViewController::resetDeferredJobsForTesting() { deferredJobsStarted = false; }
 
+void YQMainViewController::resetWaitingOpensForTesting() {
+  waitingOpens().clear();
+  shownMainScreen.reset();
+}
+
+void YQMainViewController::whenShown(std::function<void(YQMainViewController&)> open) {
+  if (!open) return;
+  auto shown = shownMainScreen.lock();
+  if (shown && shown->isViewLoaded() && shown->view()->window()) {
+    open(*shown);
+    return;
+  }
+  waitingOpens().push_back(std::move(open));
+}
+
+void YQMainViewController::showClassroomHome() {
+  auto screens = viewControllers();
+  if (screens.empty()) return;
+  classroomHome_ = std::make_shared<YQClassroomMainViewController>();
+  auto nav = platform::NavigationController::make(classroomHome_);
+  nav->setTabBarItem(screens.front()->tabBarItem());
+  screens.front() = nav;
+  setViewControllers(screens);
+}
+
 std::weak_ptr<YQMainViewController> YQMainViewController::weakSelf() {
   return std::static_pointer_cast<YQMainViewController>(shared_from_this());
 }
@@ -131,6 +164,10 @@ void YQMainViewController::viewDidLoad() {
 
 void YQMainViewController::viewDidAppear(bool animated) {
   platform::TabBarController::viewDidAppear(animated);
+  shownMainScreen = weakSelf();
+  auto opens = std::move(waitingOpens());
+  waitingOpens().clear();
+  for (auto& open : opens) open(*this);
   checkOpendURL();
   if (deferredJobsStarted) return;
   deferredJobsStarted = true;
@@ -312,7 +349,11 @@ void YQMainViewController::loadBabies() {
         YQGlobalConfig::setBabies(*list);
       }
     }
-    self->classroomVC_->reloadBabyCourse();
+    if (self->classroomHome_) {
+      self->classroomHome_->reloadBabyCourse();
+    } else {
+      self->classroomVC_->reloadBabyCourse();
+    }
     self->userVC_->reloadBabyData();
   });
 }

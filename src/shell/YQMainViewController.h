@@ -13,6 +13,7 @@
 class YQBabyModel;
 class YQBookOfBookshelfModel;
 class YQClassroomCourseMapViewController;
+class YQClassroomMainViewController;
 class YQDiscoverViewController;
 class YQScanViewModel;
 class YQUserModel;
@@ -71,6 +72,17 @@ class YQMainViewController : public platform::TabBarController {
   const std::shared_ptr<YQClassroomCourseMapViewController>& classroomVC() const {
     return classroomVC_;
   }
+  // The classroom home when a patch script has made it the first tab's root.
+  const std::shared_ptr<YQClassroomMainViewController>& classroomHome() const {
+    return classroomHome_;
+  }
+  // Makes a new classroom home the root of a new navigation controller in the first tab's place
+  // (same tab item); the children loads reload it from then on.
+  void showClassroomHome();
+  // Pushes a screen on the selected tab's stack with the bottom bar hidden.
+  void pushOnSelectedTab(const platform::ViewControllerPtr& screen) { push(screen); }
+  // Runs `open` with the main tab screen on screen now, or else with the next one shown.
+  static void whenShown(std::function<void(YQMainViewController&)> open);
   const std::shared_ptr<YQDiscoverViewController>& discoverVC() const { return discoverVC_; }
   const std::shared_ptr<YQUserViewController>& userVC() const { return userVC_; }
   const std::shared_ptr<YQScanViewModel>& scanViewModel() const { return scanViewModel_; }
@@ -79,6 +91,8 @@ class YQMainViewController : public platform::TabBarController {
 
   // Tests: the deferred jobs may run again in this process.
   static void resetDeferredJobsForTesting();
+  // Tests: drops the opens waiting for a main tab screen.
+  static void resetWaitingOpensForTesting();
 
  private:
   using Params = std::map<std::string, std::string>;
@@ -95,6 +109,7 @@ class YQMainViewController : public platform::TabBarController {
 
   std::shared_ptr<YQClassroomCourseMapViewController> classroomVC_;
   std::shared_ptr<platform::NavigationController> classroomNC_;
+  std::shared_ptr<YQClassroomMainViewController> classroomHome_;
   std::shared_ptr<platform::NavigationController> bookshelfNC_;
   std::shared_ptr<YQDiscoverViewController> discoverVC_;
   std::shared_ptr<platform::NavigationController> discoverNC_;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "foundation/YQTool.h"
+#include "platform/base/Config.h"
 #include "platform/base/Crypto.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
@@ -31,8 +32,17 @@ YQRSAManager& YQRSAManager::manager() {
   return shared;
 }
 
-YQRSAManager::YQRSAManager() {
-  importKeyWithType(kPublicKey, platform::Folders::resource("ios_update_public_key.pem"));
+YQRSAManager::YQRSAManager() { loadPublicKey(); }
+
+bool YQRSAManager::loadPublicKey() {
+  rsa_pub.reset();
+  // A deployment (or a test service) may name its own key; the shipped key is the default.
+  const auto configured = platform::Config::shared().string(kPublicKeySetting);
+  if (!configured.empty()) {
+    if (configured.find("-----BEGIN") != std::string::npos) return readKey(kPublicKey, configured);
+    return importKeyWithType(kPublicKey, std::optional<std::string>(configured));
+  }
+  return importKeyWithType(kPublicKey, platform::Folders::resource("ios_update_public_key.pem"));
 }
 
 bool YQRSAManager::verifyString(const std::string& text,

@@ -9,10 +9,16 @@
 class YQRSAManager {
  public:
   enum KeyType { kPublicKey = 0, kPrivateKey = 1 };
+  // The configuration value that replaces the shipped key: a PEM public key or its bare Base64.
+  static constexpr const char* kPublicKeySetting = "patch.publicKey";
 
-  // Made on first use with the resource key "ios_update_public_key.pem".
+  // Made on first use with the key of the setting "patch.publicKey" when it is set, else with
+  // the resource key "ios_update_public_key.pem".
   static YQRSAManager& manager();
 
+  // Reads the public key again, from the setting or the resource (the configuration may have
+  // changed since the first use); false when it cannot be read.
+  bool loadPublicKey();
   // The signature must be strict single-line Base64; anything else fails.
   bool verifyString(const std::string& text, const std::optional<std::string>& sign) const;
   // Reads a PEM key file: type 0 a public key (SubjectPublicKeyInfo), type 1 a private key.

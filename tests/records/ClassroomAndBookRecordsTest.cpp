@@ -271,6 +271,22 @@ TEST_F(ClassroomAndBookRecordsTest, ClassroomCourses) {
   auto empty = courses({{"current_course", json::object()}});
   ASSERT_TRUE(empty->current_course);
   EXPECT_FALSE(empty->current_course->course_id);
+
+  // Without the child's channel the courses are still read, in the answer's order.
+  auto past = courses({{"pre_courses", {{{"course_id", 1}}, {{"course_id", "3"}}}},
+                       {"current_course", {{"course_id", 4}}}});
+  EXPECT_FALSE(past->channel_name);
+  ASSERT_EQ(past->pre_courses.size(), 2u);
+  EXPECT_EQ(past->pre_courses[0]->course_id, "1");
+  EXPECT_EQ(past->pre_courses[1]->course_id, "3");
+  EXPECT_EQ(past->current_course->course_id, "4");
+  EXPECT_TRUE(courses({{"pre_courses", json::array()}})->pre_courses.empty());
+  auto channel = courses({{"baby_channel",
+                           {{"channel_name", "启蒙"},
+                            {"sub_channels", {{{"channel_id", "7"}, {"is_booksheet", "1"}}}}}}});
+  EXPECT_EQ(channel->channel_name, "启蒙");
+  ASSERT_EQ(channel->subChannels.size(), 1u);
+  EXPECT_EQ(channel->subChannels[0]->is_booksheet, "1");
 }
 
 TEST_F(ClassroomAndBookRecordsTest, CourseContentFlagsAndIdentity) {

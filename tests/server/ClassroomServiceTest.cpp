@@ -265,7 +265,8 @@ TEST_F(ClassroomServiceTest, ChannelTheoryAndHomeScreens) {
       ask<Records<YQOfferCourseModel>, std::string, Text>([&](auto done) {
         classroom.getHistoryCoursesWithBabyId(std::string("2001"), std::nullopt, done);
       });
-  ASSERT_TRUE(history && history->size() == 1u);
+  // The courses answer holds the latest two finished courses; the history only older ones.
+  ASSERT_TRUE(history && history->empty());
   EXPECT_EQ(cursor, "-1");
   auto contents = ask1<YQBaseApi::List<YQCourseContentModel>>(
       [&](auto done) { classroom.getContentOfCourse(std::string("101"), done); });
@@ -279,6 +280,56 @@ TEST_F(ClassroomServiceTest, ChannelTheoryAndHomeScreens) {
   contents = ask1<YQBaseApi::List<YQCourseContentModel>>(
       [&](auto done) { classroom.getContentOfCourse(std::string("101"), done); });
   EXPECT_EQ(contents[0]->is_read, 1);
+}
+
+TEST_F(ClassroomServiceTest, ClassroomHomeDataForTheSampleChildren) {
+  auto [tom, tomCode] = ask<std::shared_ptr<YQCourseModel>, Text>(
+      [&](auto done) { classroom.getCoursesWithBabyId(std::string("2001"), done); });
+  ASSERT_NE(tom, nullptr);
+  ASSERT_EQ(tom->subChannels.size(), 3u);
+  EXPECT_EQ(tom->subChannels[0]->is_booksheet, "1");
+  ASSERT_TRUE(tom->current_course && tom->next_course);
+  EXPECT_EQ(tom->current_course->completed_content_count, 0);
+  EXPECT_EQ(tom->next_course->next_course_interval, 0);
+  EXPECT_EQ(tom->pre_courses[0]->completed_content_count, 0);
+  EXPECT_EQ(tom->pre_courses[0]->content_count, 3);
+
+  // Mia has read a content of her current course and waits for her coming one.
+  auto [mia, miaCode] = ask<std::shared_ptr<YQCourseModel>, Text>(
+      [&](auto done) { classroom.getCoursesWithBabyId(std::string("2002"), done); });
+  ASSERT_TRUE(mia && mia->current_course && mia->next_course);
+  EXPECT_EQ(mia->current_course->completed_content_count, 1);
+  EXPECT_GT(*mia->next_course->next_course_interval, 0);
+  EXPECT_FALSE(mia->next_course->next_course_time.value_or("").empty());
+
+  // Both age channels have sub-channels; a book list's books carry sized covers, one locked.
+  for (const char* age : {"1", "2"}) {
+    auto subs = ask1<Records<YQChannelModel>>(
+        [&](auto done) { classroom.gethomeChannelsWithId(std::string(age), done); });
+    ASSERT_TRUE(subs && !subs->empty()) << age;
+    for (const auto& sub : *subs) {
+      auto [books, facts] =
+          ask<Records<YQBookOfChannelModel>, std::optional<YQClassroomApi::ChannelFacts>>(
+              [&](auto done) { classroom.getBooksOfChannel(sub->channel_id, done); });
+      ASSERT_TRUE(books && !books->empty()) << *sub->channel_id;
+      EXPECT_NE(facts->at("introduce_img").find("w="), std::string::npos);
+      EXPECT_NE((*books)[0]->goods_img->find("h="), std::string::npos);
+    }
+  }
+  auto [list, listFacts] =
+      ask<Records<YQBookOfChannelModel>, std::optional<YQClassroomApi::ChannelFacts>>(
+          [&](auto done) { classroom.getBooksOfChannel(std::string("11"), done); });
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(std::any_of(list->begin(), list->end(),
+                          [](const auto& book) { return book->is_locked.value_or(0) != 0; }));
+}
+
+TEST_F(ClassroomServiceTest, TheSecondAccountHasAChildWithoutAChannel) {
+  ASSERT_TRUE(signIn("lily").contains("token"));
+  auto [courses, code] = ask<std::shared_ptr<YQCourseModel>, Text>(
+      [&](auto done) { classroom.getCoursesWithBabyId(std::string("2004"), done); });
+  EXPECT_EQ(courses, nullptr);
+  EXPECT_EQ(code, "EmptyBabyChannel");
 }
 
 }  // namespace

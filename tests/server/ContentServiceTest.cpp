@@ -200,7 +200,7 @@ TEST_F(ContentServiceTest, HomePagesAuthorsChannelsAndBookTexts) {
   ASSERT_NE(home, nullptr);
   EXPECT_EQ(home->user_name, "lily");
   EXPECT_EQ(home->friend_status, "3");
-  EXPECT_EQ(home->babies.size(), 1u);
+  EXPECT_EQ(home->babies.size(), 2u);
   auto theirs = std::get<0>(ask<std::vector<std::shared_ptr<YQUserArticleModel>>, std::string>(
       [&](auto done) { contents.getArticlesWithUserId(std::string("1002"), std::nullopt, done); }));
   EXPECT_EQ(theirs.size(), 4u);

@@ -45,6 +45,7 @@ class SampleServiceWorld : public ::testing::Test {
     }
     options.resourcesDir = sywservice::ServiceOptions::defaultResourcesDir();
     options.maxBodyBytes = 64 * 1024;
+    options.patch = patch;
     service = std::make_unique<sywservice::SampleService>(options);
     service->setTextSink(
         [this](const std::string& mobile, const std::string& purpose, const std::string& code) {
@@ -61,6 +62,9 @@ class SampleServiceWorld : public ::testing::Test {
     platform::CurlEngine::shared().closeIdleConnections();
     service.reset();
   }
+
+  // The sample patch script the service offers from its next start (none: no patch).
+  std::optional<std::string> patch;
 
   // The service goes down and comes up again over the same data folder.
   void restart() {

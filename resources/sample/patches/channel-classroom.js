@@ -1,0 +1,3 @@
+// version 1
+// Opens the channel classroom on the shown tab.
+syw.openScreen("YQClassroomViewController");

@@ -1,0 +1,6 @@
+#include "classroom/YQClassroomViewModel.h"
+
+YQClassroomViewModel& YQClassroomViewModel::sharedViewModel() {
+  static YQClassroomViewModel shared;
+  return shared;
+}
