@@ -67,7 +67,7 @@ void TheoryFixture::answerCourses(const std::string& page, const json& answer, i
   (*pages_)[page] = {answer, status};
 }
 
-void TheoryFixture::waitForAnswers() { platform::testing::ServiceAnswers::wait(); }
+void TheoryFixture::waitForAnswers() { platform::testing::ServiceAnswers::wait(10, &service); }
 
 std::shared_ptr<YQClassroomCourseTheroyViewController> TheoryFixture::open(
     const std::string& channel) {

@@ -34,7 +34,8 @@ struct TheoryFixture {
   std::shared_ptr<YQClassroomCourseTheroyViewController> open(const std::string& channel = "9");
   // Leaves the screen with its back button.
   void leave();
-  static void waitForAnswers();
+  // Waits for the calls out, but not for the streams the service holds on purpose.
+  void waitForAnswers();
   // The pages asked for, in order.
   std::vector<std::string> askedPages(const std::string& channel = "9") const;
   std::size_t theoryRequests(const std::string& channel = "9") const;

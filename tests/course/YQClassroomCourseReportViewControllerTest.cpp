@@ -37,7 +37,7 @@ std::shared_ptr<Report> present(TheoryFixture& f, std::shared_ptr<YQOfferCourseM
   report->relateCourse = std::move(relate);
   f.nav->present(platform::NavigationController::make(report), true);
   f.driver.settle();
-  TheoryFixture::waitForAnswers();
+  f.waitForAnswers();
   f.driver.settle();
   return report;
 }

@@ -80,7 +80,7 @@ TEST(TheoryScreen, FirstVisitFetchesThenTheNextVisitShowsTheCacheAndRefreshesLat
   EXPECT_EQ(names(screen->courses()), (std::vector<std::string>{"course 1", "course 2"}));
   EXPECT_FALSE(screen->loadMoreFooter()->isEnabled()) << "disabled until the first answer";
   f.driver.advance(Screen::kRefreshDelay);
-  TheoryFixture::waitForAnswers();
+  f.waitForAnswers();
   EXPECT_EQ(f.askedPages(), (std::vector<std::string>{"1", "1"}));
   EXPECT_EQ(f.theoryRequests(), 2u);
   EXPECT_EQ(names(screen->courses()), std::vector<std::string>{"course 3"});
@@ -95,12 +95,12 @@ TEST(TheoryScreen, PagesFollowTheServiceCursorUntilMinusOne) {
   auto screen = f.open();
   EXPECT_EQ(screen->currentPage(), "2");
   screen->loadMoreFooter()->beginRefreshing();
-  TheoryFixture::waitForAnswers();
+  f.waitForAnswers();
   EXPECT_EQ(screen->currentPage(), "-1");
   EXPECT_TRUE(screen->loadMoreFooter()->isEnabled()) << "enabled after every answer";
   EXPECT_EQ(names(screen->courses()), (std::vector<std::string>{"course 1", "course 2"}));
   screen->loadMoreFooter()->beginRefreshing();
-  TheoryFixture::waitForAnswers();
+  f.waitForAnswers();
   EXPECT_EQ(f.askedPages(), (std::vector<std::string>{"1", "2"}));
   EXPECT_FALSE(screen->loadMoreFooter()->isEnabled());
   EXPECT_FALSE(screen->loadMoreFooter()->isRefreshing());
@@ -113,7 +113,7 @@ TEST(TheoryScreen, AnAnswerWithoutNextCursorEndsThePaging) {
   auto screen = f.open();
   EXPECT_EQ(screen->currentPage(), "-1");
   screen->loadMoreFooter()->beginRefreshing();
-  TheoryFixture::waitForAnswers();
+  f.waitForAnswers();
   EXPECT_EQ(f.askedPages(), std::vector<std::string>{"1"});
 }
 
@@ -168,7 +168,7 @@ TEST(TheoryScreen, AFailedRefreshKeepsTheRowsAndTheCache) {
   f.answerCourses("1", json::object(), 500);
   auto screen = f.open();
   f.driver.advance(Screen::kRefreshDelay);
-  TheoryFixture::waitForAnswers();
+  f.waitForAnswers();
   EXPECT_EQ(names(screen->courses()), std::vector<std::string>{"course 1"});
   EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 1);
   EXPECT_TRUE(screen->bookListButton()->isEnabled());
@@ -321,7 +321,7 @@ TEST(TheoryScreen, TheDelayedRefreshRunsAfterTheScreenIsCovered) {
   f.driver.tap(screen->bookListButton());
   EXPECT_FALSE(screen->hasServiceObject()) << "dropped when covered";
   f.driver.advance(Screen::kRefreshDelay);
-  TheoryFixture::waitForAnswers();
+  f.waitForAnswers();
   EXPECT_EQ(f.askedPages().size(), 2u) << "the courses are fetched again";
   EXPECT_EQ(f.theoryRequests(), 1u) << "but not the theory without a service object";
 }
@@ -333,13 +333,13 @@ TEST(TheoryScreen, AFailedPageKeepsItsCursorForTheNextPull) {
   f.answerCourses("2", {{"code", "Busy"}, {"next_page", 7}}, 503);
   auto screen = f.open();
   screen->loadMoreFooter()->beginRefreshing();
-  TheoryFixture::waitForAnswers();
+  f.waitForAnswers();
   EXPECT_EQ(screen->currentPage(), "2");
   EXPECT_EQ(names(screen->courses()), std::vector<std::string>{"course 1"});
   EXPECT_TRUE(screen->loadMoreFooter()->isEnabled());
   f.answerCourses("2", coursesAnswer({theoryCourse(2, "0")}, -1));
   screen->loadMoreFooter()->beginRefreshing();
-  TheoryFixture::waitForAnswers();
+  f.waitForAnswers();
   EXPECT_EQ(f.askedPages(), (std::vector<std::string>{"1", "2", "2"}));
   EXPECT_EQ(names(screen->courses()), (std::vector<std::string>{"course 1", "course 2"}));
 }

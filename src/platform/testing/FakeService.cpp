@@ -303,7 +303,9 @@ void FakeService::handle(RecordedRequest request, void* response) {
   FakeAnswer answer = responder ? (*responder)(request) : FakeAnswer::empty(404);
   bool running = answer.delay <= 0 || pause(answer.delay);
   if (answer.mode == FakeAnswer::Mode::NoAnswer) {
+    ++held_;
     while (running) running = pause(0.05);
+    --held_;
   }
   if (!running) answer = FakeAnswer::empty(503);
 

@@ -132,6 +132,8 @@ class FakeService {
   std::size_t requestCount() const;
   // The most requests that were being answered at one time.
   int maxConcurrentRequests() const { return maxInFlight_; }
+  // Requests being held unanswered by NoAnswer now.
+  int heldRequests() const { return held_; }
 
   // Stops answering; requests held by delays or NoAnswer are let go. Idempotent.
   void stop();
@@ -159,6 +161,7 @@ class FakeService {
   std::vector<RecordedRequest> requests_;
   std::atomic<int> inFlight_{0};
   std::atomic<int> maxInFlight_{0};
+  std::atomic<int> held_{0};
 };
 
 }  // namespace platform::testing
