@@ -1,8 +1,6 @@
 #include "platform/driver/DriverCommands.h"
 
 #include <cstdlib>
-#include <functional>
-#include <map>
 #include <regex>
 
 #include "platform/base/Dates.h"
@@ -17,8 +15,6 @@
 namespace platform {
 
 namespace {
-
-using Handler = std::function<bool(ScreenDriver&, const std::string&, std::string&)>;
 
 std::optional<double> number(const std::string& text) {
   char* end = nullptr;
@@ -52,7 +48,7 @@ bool press(ScreenDriver& d, const std::string& argument, std::string& error) {
   return touchCalled(d, argument, error, [&](const auto& view) { return d.longPress(view); });
 }
 
-// `drag WHAT DX DY`: a finger put down on the middle of WHAT moves by (DX, DY).
+// `drag WHAT DX DY`: a finger put down on WHAT (a slider: on its thumb) moves by (DX, DY).
 bool drag(ScreenDriver& d, const std::string& argument, std::string& error) {
   auto words = Text::split(argument, ' ');
   std::optional<double> dx, dy;
@@ -140,29 +136,26 @@ bool date(ScreenDriver& d, const std::string& argument, std::string& error) {
   return true;
 }
 
-const std::map<std::string, Handler>& handlers() {
-  static const std::map<std::string, Handler> table = {
-      {"press", press}, {"drag", drag},   {"delete-row", deleteRow},
-      {"pick", pick},   {"clear", clear}, {"date", date},
-  };
-  return table;
-}
-
 }  // namespace
 
 const std::vector<DriverCommands::Command>& DriverCommands::commands() {
   static const std::vector<Command> list = {
-      {"press", "press WHAT"}, {"drag", "drag WHAT DX DY"}, {"delete-row", "delete-row TEXT"},
-      {"pick", "pick FILE"},   {"clear", "clear"},          {"date", "date YYYY-MM-DD"},
+      {"press", "press WHAT", press},
+      {"drag", "drag WHAT DX DY", drag},
+      {"delete-row", "delete-row TEXT", deleteRow},
+      {"pick", "pick FILE", pick},
+      {"clear", "clear", clear},
+      {"date", "date YYYY-MM-DD", date},
   };
   return list;
 }
 
 std::optional<bool> DriverCommands::run(ScreenDriver& driver, const std::string& name,
                                         const std::string& argument, std::string& error) {
-  auto it = handlers().find(name);
-  if (it == handlers().end()) return std::nullopt;
-  return it->second(driver, argument, error);
+  for (const auto& command : commands()) {
+    if (command.name == name) return command.run(driver, argument, error);
+  }
+  return std::nullopt;
 }
 
 }  // namespace platform

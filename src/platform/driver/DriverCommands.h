@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ class DriverCommands {
   struct Command {
     std::string name;
     std::string usage;  // "drag WHAT DX DY"
+    // Does it with the argument text; false, with the reason in `error`, when it cannot.
+    std::function<bool(ScreenDriver&, const std::string& argument, std::string& error)> run;
   };
   static const std::vector<Command>& commands();
 
