@@ -1,5 +1,7 @@
 #include "platform/testing/MediaFixtures.h"
 
+#include "platform/media/CodePicture.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -7,9 +9,6 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 #include <lame/lame.h>
-#define ZX_USE_UTF8 1
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
 
 #include <algorithm>
 #include <cmath>
@@ -340,24 +339,8 @@ void MediaFixtures::writeCodePicture(const std::filesystem::path& path, int widt
       }
     }
   } else {
-    const std::map<std::string, ZXing::BarcodeFormat> formats = {
-        {"QR", ZXing::BarcodeFormat::QRCode},      {"EAN-13", ZXing::BarcodeFormat::EAN13},
-        {"EAN-8", ZXing::BarcodeFormat::EAN8},     {"Code 39", ZXing::BarcodeFormat::Code39},
-        {"Code 93", ZXing::BarcodeFormat::Code93}, {"Code 128", ZXing::BarcodeFormat::Code128}};
-    const auto found = formats.find(format);
-    check(found != formats.end(), "no code format " + format);
-    ZXing::MultiFormatWriter writer(found->second);
-    writer.setMargin(found->second == ZXing::BarcodeFormat::QRCode ? 4 : 10);
-    const auto matrix = writer.encode(text, box.width, box.height);
-    for (int y = 0; y < matrix.height(); ++y) {
-      for (int x = 0; x < matrix.width(); ++x) {
-        const int px = box.left + x;
-        const int py = box.top + y;
-        if (px < 0 || py < 0 || px >= width || py >= height) continue;
-        const std::uint8_t v = matrix.get(x, y) ? 0 : 255;
-        std::fill_n(&rgb[(static_cast<std::size_t>(py) * width + px) * 3], 3, v);
-      }
-    }
+    rgb =
+        CodePicture::draw(width, height, format, text, {box.left, box.top, box.width, box.height});
   }
   writePicture(path, width, height, rgb);
 }
