@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/media/CodePicture.h"
+
 // The library's own warnings are not ours.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -36,6 +38,19 @@ void PictureWriter::write(const std::filesystem::path& file, int width, int heig
     }
   }
   if (!stbi_write_png(file.c_str(), width, height, 3, pixels.data(), width * 3)) {
+    throw std::runtime_error("cannot write " + file.string());
+  }
+}
+
+void PictureWriter::writeCode(const std::filesystem::path& file, const std::string& format,
+                              const std::string& text) {
+  constexpr int kWidth = 600, kHeight = 800;
+  // A square for a QR code, a wide strip for a bar code, both in the middle of the page.
+  const platform::CodePicture::Box box = format == "QR"
+                                             ? platform::CodePicture::Box{100, 200, 400, 400}
+                                             : platform::CodePicture::Box{60, 300, 480, 200};
+  const auto pixels = platform::CodePicture::draw(kWidth, kHeight, format, text, box);
+  if (!stbi_write_png(file.c_str(), kWidth, kHeight, 3, pixels.data(), kWidth * 3)) {
     throw std::runtime_error("cannot write " + file.string());
   }
 }

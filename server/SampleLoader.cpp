@@ -79,6 +79,11 @@ void SampleLoader::load(const fs::path& sampleDir, ServiceStore& store, MediaFol
           PictureWriter::write(inside(media.folder(), picture.at("file")), picture.at("width"),
                                picture.at("height"), picture.at("color"));
         }
+      } else if (kind == "codes") {
+        for (const auto& code : documents) {
+          PictureWriter::writeCode(inside(media.folder(), code.at("file")), code.at("format"),
+                                   code.at("text"));
+        }
       } else {
         loadKind(store, kind, documents, file);
       }

@@ -66,7 +66,19 @@ Answer scan(Call& call) {
     throw ServiceError::badInput("isbn", "or channel_id is needed");
   }
   json items = json::array();
-  for (auto& book : found) items.push_back(bookFor(call, book));
+  for (auto& book : found) {
+    if (!book.contains("books") || !book["books"].is_array()) {
+      items.push_back(bookFor(call, book));
+      continue;
+    }
+    // A group's scan lists its members, each standing for the group (its goods id, its place
+    // on the shelf), so that the whole group is added at once.
+    for (auto member : book["books"]) {
+      member["goods_id"] = book["goods_id"];
+      member["is_group"] = 1;
+      items.push_back(bookFor(call, member));
+    }
+  }
   return Answer::ok({{"book_exists", found.empty() ? 0 : 1}, {"items", items}});
 }
 

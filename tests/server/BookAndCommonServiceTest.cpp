@@ -1,6 +1,8 @@
 // The bookshelf, scans and books, and the common calls (versions, patches, sharing, places,
 // feedback, logs), through the application's own API classes.
 #include "SampleServiceWorld.h"
+#include "platform/media/CodeReader.h"
+#include "platform/media/PictureDecoder.h"
 #include "records/YQArticleOfBookModel.h"
 #include "records/YQBookOfBookshelfModel.h"
 #include "records/YQCityModel.h"
@@ -106,6 +108,57 @@ TEST_F(BookServiceTest, ScansAndTheServicesOfABook) {
   json names = ask1<json>([&](auto done) { books.getBooksWithKeyword(std::string("Moon"), done); });
   ASSERT_TRUE(names.is_array());
   EXPECT_EQ(names.size(), 1u);
+}
+
+TEST_F(BookServiceTest, AGroupChannelScansAsItsMembersAndIsAddedWhole) {
+  auto scanChannel = [&] {
+    return std::get<1>(ask<bool, Books>(
+        [&](auto done) { books.getBookWithISBN(std::nullopt, std::string("6"), done); }));
+  };
+  auto rows = scanChannel();
+  ASSERT_TRUE(rows && rows->size() == 2u);
+  for (const auto& row : *rows) {
+    EXPECT_EQ(row->goods_id, "316");
+    EXPECT_TRUE(row->is_group);
+    EXPECT_EQ(row->is_added, "0");
+  }
+  EXPECT_EQ((*rows)[0]->goods_name, "Goodnight Moon");
+  EXPECT_TRUE(
+      ask1<bool>([&](auto done) { books.addToBookshelfWithBookId(std::string("316"), done); }));
+  rows = scanChannel();
+  ASSERT_TRUE(rows && rows->size() == 2u);
+  EXPECT_EQ((*rows)[1]->is_added, "1");
+  auto members =
+      ask1<Books>([&](auto done) { books.getBooksWithGoodsId(std::string("316"), done); });
+  ASSERT_TRUE(members && members->size() == 2u);
+}
+
+TEST_F(BookServiceTest, ThePrintedCodePicturesReadBackAsTheirCodes) {
+  struct Case {
+    std::string file;
+    platform::MetadataObjectType type;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"code-isbn-9780064430173.png", platform::MetadataObjectType::EAN13, "9780064430173"},
+      {"code-isbn-9780805047905.png", platform::MetadataObjectType::EAN13, "9780805047905"},
+      {"code-channel-6.png", platform::MetadataObjectType::QRCode,
+       "https://www.syw.example/syw/channel/6"},
+      {"code-course-101.png", platform::MetadataObjectType::QRCode,
+       "syw://yw/course/preview?course_id=101"},
+      {"code-text.png", platform::MetadataObjectType::QRCode,
+       "Brown bear, brown bear, what do you see?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string error;
+    auto picture = platform::PictureDecoder::decode(home.path() / "service/media" / c.file, &error);
+    ASSERT_TRUE(picture) << error;
+    auto codes = platform::CodeReader::read(picture->pixels.data(), picture->width, picture->height,
+                                            picture->bytesPerRow(), {}, {c.type});
+    ASSERT_EQ(codes.size(), 1u);
+    EXPECT_EQ(codes[0].stringValue, c.text);
+  }
 }
 
 class CommonServiceTest : public SampleServiceWorld {};
