@@ -20,6 +20,7 @@ const RecordType& YQArticleOfBookModel::declaration() {
                                                       {"praise", &M::praise},
                                                       {"click", &M::click},
                                                       {"is_visible", &M::is_visible, Visibility{}},
-                                                  });
+                                                  })
+                               .identifiedBy({"content_id", "content_type"});
   return type;
 }

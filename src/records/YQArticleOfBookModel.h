@@ -3,7 +3,8 @@
 #include "records/RecordOf.h"
 #include "records/RecordValues.h"
 
-// A reader's content related to a picture book, as the book's article lists give it.
+// A reader's content related to a picture book, as the book's article lists give it. Two
+// records are the same content when their `content_id` and `content_type` are equal.
 class YQArticleOfBookModel : public records::RecordOf<YQArticleOfBookModel> {
  public:
   records::Text content_id;

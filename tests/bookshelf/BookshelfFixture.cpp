@@ -66,6 +66,26 @@ BookshelfFixture::BookshelfFixture(double width) : driver(platform::Size{width, 
                return FakeAnswer::json(found->second.body, found->second.status);
              });
   answerDelete(200);
+  // A book's detail answers the book as the shelf, the recommendation or a search gave it.
+  auto recommended = recommended_;
+  service.on("GET", "/syw/v2/bookshelf/books/[^/]+",
+             [pages, searches, recommended](const RecordedRequest& request) {
+               const auto isbnId = request.path.substr(request.path.rfind('/') + 1);
+               std::vector<json> known = {*recommended};
+               for (const auto* answers : {pages.get(), searches.get()}) {
+                 for (const auto& [key, answer] : *answers) {
+                   for (const auto& book : answer.body.value("items", json::array())) {
+                     known.push_back(book);
+                   }
+                 }
+               }
+               for (const auto& book : known) {
+                 if (book.is_object() && book.value("isbn_id", "") == isbnId) {
+                   return FakeAnswer::json(book);
+                 }
+               }
+               return FakeAnswer::empty(404);
+             });
   tabs = std::make_shared<platform::TabBarController>();
   window = std::make_shared<platform::Window>(platform::Rect{{0, 0}, {width, 667}});
 }
@@ -78,6 +98,7 @@ BookshelfFixture::~BookshelfFixture() {
 }
 
 void BookshelfFixture::answerRecommended(const json& recommendation, int status) {
+  *recommended_ = recommendation;
   service.on("GET", "/syw/v2/user/bookshelf/recommended",
              FakeAnswer::json({{"recommendation", recommendation}}, status));
 }

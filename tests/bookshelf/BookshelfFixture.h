@@ -80,6 +80,7 @@ struct BookshelfFixture {
       std::make_shared<std::map<std::string, Answer>>();
   std::shared_ptr<std::map<std::string, Answer>> searches_ =
       std::make_shared<std::map<std::string, Answer>>();
+  std::shared_ptr<nlohmann::json> recommended_ = std::make_shared<nlohmann::json>();
   std::shared_ptr<std::map<std::string, std::shared_ptr<AnswerGate>>> gates_ =
       std::make_shared<std::map<std::string, std::shared_ptr<AnswerGate>>>();
 };

@@ -95,13 +95,13 @@ TEST_F(BookServiceTest, ScansAndTheServicesOfABook) {
   EXPECT_EQ(detail->is_added, "1");
   auto courses = ask1<YQBaseApi::OptionalList<YQOfferCourseModel>>(
       [&](auto done) { books.getCoursesOfBook(isbn, done); });
-  ASSERT_TRUE(courses && courses->size() == 1u);
+  ASSERT_TRUE(courses && courses->size() == 2u);
   auto videos = ask1<YQBaseApi::OptionalList<YQCourseResourceModel>>(
       [&](auto done) { books.getVideosOfBook(isbn, done); });
-  ASSERT_TRUE(videos && videos->size() == 3u);
+  ASSERT_TRUE(videos && videos->size() == 4u);
   auto audios = ask1<YQBaseApi::OptionalList<YQCourseResourceModel>>(
       [&](auto done) { books.getAudiosOfBook(isbn, done); });
-  ASSERT_TRUE(audios && audios->size() == 3u);
+  ASSERT_TRUE(audios && audios->size() == 4u);
   auto articles = ask1<YQBaseApi::OptionalList<YQArticleOfBookModel>>(
       [&](auto done) { books.getArticlesOfBook(isbn, done); });
   ASSERT_TRUE(articles && !articles->empty());

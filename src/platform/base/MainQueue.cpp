@@ -65,9 +65,19 @@ bool MainQueue::isManualClock() const {
 }
 
 void MainQueue::resetForTesting() {
+  // Dropping a job may drop the last hold on an object whose teardown schedules work of its own
+  // (and so takes the lock): the jobs go outside the lock, again until none is left.
+  for (;;) {
+    decltype(posted_) posted;
+    decltype(heap_) heap;
+    {
+      std::lock_guard lock(mutex_);
+      if (posted_.empty() && heap_.empty()) break;
+      posted.swap(posted_);
+      heap.swap(heap_);
+    }
+  }
   std::lock_guard lock(mutex_);
-  posted_.clear();
-  heap_.clear();
   manual_ = std::make_shared<ManualClock>();
   clock_ = manual_;
   mainThread_ = std::this_thread::get_id();

@@ -149,3 +149,26 @@ TEST_F(MainQueueTest, JobsThatKeepMakingJobsDoNotHoldTheLoopForever) {
   EXPECT_GE(runs, stopAt);
   queue.resetForTesting();
 }
+
+// A pending job may hold the last reference to something whose teardown schedules work of its
+// own (a screen that hides its progress overlay): resetting drops both without deadlocking and
+// leaves nothing behind.
+TEST_F(MainQueueTest, ResettingDropsJobsWhoseTeardownSchedulesMoreWork) {
+  struct SchedulesOnTeardown {
+    SchedulesOnTeardown(MainQueue& queue, int* ran) : queue(queue), ran(ran) {}
+    MainQueue& queue;
+    int* ran;
+    ~SchedulesOnTeardown() {
+      queue.after(1, [ran = ran] { ++*ran; });
+    }
+  };
+  int ran = 0;
+  auto holder = std::make_shared<SchedulesOnTeardown>(queue, &ran);
+  queue.after(5, [holder] {});
+  queue.async([holder] {});
+  holder.reset();
+  queue.resetForTesting();
+  queue.advance(10);
+  queue.runUntilIdle();
+  EXPECT_EQ(ran, 0);
+}
