@@ -394,4 +394,7 @@ TEST(ClassroomHome, TheWriteButtonPrimesTheComposerWithTheCurrentBook) {
   EXPECT_EQ(s.home->writeRecordView()->isbn_id, "isbn103");
   EXPECT_EQ(s.home->writeRecordView()->bookname, "book 103");
   EXPECT_TRUE(s.home->writeRecordView()->window()) << "the menu rises";
+  // A shown menu and its window hold each other until the menu is dismissed.
+  s.home->writeRecordView()->dismiss();
+  f.driver.advance(1);
 }

@@ -429,6 +429,8 @@ TEST(YQReaderClubViewController, OnlyMembersWhoAreNotColumnistsCanCompose) {
     screen->writeAction();
     EXPECT_EQ(screen->writeRecordView(), menu) << "made once";
     EXPECT_TRUE(menu->window()) << "the menu rises";
+    menu->dismiss();
+    world.driver.advance(1);
     EXPECT_EQ(menu->presentedViewController(), screen);
   }
 }

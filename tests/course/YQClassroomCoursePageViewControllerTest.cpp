@@ -402,6 +402,9 @@ TEST(CourseMorePanel, RecordOpensTheComposeMenuWithoutTheMissionForGood) {
   EXPECT_EQ(menu->isbn_id, "77");
   EXPECT_EQ(menu->bookname, "Brown Bear, Brown Bear");
   EXPECT_TRUE(menu->window()) << "the menu rises";
+  // A shown menu and its window hold each other until the menu is dismissed.
+  menu->dismiss();
+  f.advance(1);
   menu->writeRecordViewController(*std::make_shared<YQWriteRecordViewController>(0), true);
   f.settle();
   EXPECT_TRUE(f.writes().empty()) << "a record from the more panel completes no mission";
@@ -491,6 +494,7 @@ TEST(CourseMissionDialog, DoItOpensTheComposeMenuByTypeAndAPublishedRecordComple
     ASSERT_TRUE(f.driver.tap("去完成"));
     auto menu = f.page->writeRecordView();
     EXPECT_EQ(openedBranch(f.driver, *f.page, *menu), c.shown) << c.type;
+    menu->dismiss();
     f.advance(0.4);
     EXPECT_FALSE(f.page->missionView()->window());
     EXPECT_FALSE(f.sectionPage(0)->videoPlayer()) << "no video starts by itself";

@@ -41,6 +41,9 @@ ComposeFixture::ComposeFixture(platform::Size screenSize, int photoCount) : driv
 }
 
 ComposeFixture::~ComposeFixture() {
+  // A shown menu and its window hold each other until the menu is dismissed.
+  menu->dismiss();
+  driver.advance(1);
   for (const auto& shown : platform::Application::shared().windows()) shown->setHidden(true);
   platform::PhotoLibrary::shared().setFolder(std::nullopt);
   platform::Permissions::shared().reset();
