@@ -2,7 +2,8 @@
 
 class YQWriteRecordNavView;
 
-// Told each time the composer opened from the menu publishes a record itself.
+// Told the outcome of each publish call of the composer opened from the menu (text, photo and
+// audio records; a video record and an abandoned composer tell nothing).
 class YQWriteRecordNavViewDelegeate {
  public:
   virtual ~YQWriteRecordNavViewDelegeate() = default;

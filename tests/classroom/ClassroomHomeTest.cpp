@@ -393,5 +393,8 @@ TEST(ClassroomHome, TheWriteButtonPrimesTheComposerWithTheCurrentBook) {
   ASSERT_TRUE(s.home->writeRecordView());
   EXPECT_EQ(s.home->writeRecordView()->isbn_id, "isbn103");
   EXPECT_EQ(s.home->writeRecordView()->bookname, "book 103");
-  EXPECT_EQ(s.home->writeRecordView()->shown, (std::vector<std::string>{"show"}));
+  EXPECT_TRUE(s.home->writeRecordView()->window()) << "the menu rises";
+  // A shown menu and its window hold each other until the menu is dismissed.
+  s.home->writeRecordView()->dismiss();
+  f.driver.advance(1);
 }

@@ -428,7 +428,9 @@ TEST(YQReaderClubViewController, OnlyMembersWhoAreNotColumnistsCanCompose) {
     auto menu = screen->writeRecordView();
     screen->writeAction();
     EXPECT_EQ(screen->writeRecordView(), menu) << "made once";
-    EXPECT_EQ(menu->shown, std::vector<std::string>({"show", "show"}));
+    EXPECT_TRUE(menu->window()) << "the menu rises";
+    menu->dismiss();
+    world.driver.advance(1);
     EXPECT_EQ(menu->presentedViewController(), screen);
   }
 }

@@ -17,6 +17,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextMetrics.h"
+#include "publish/YQRecordAudioViewController.h"
+#include "publish/YQWriteRecordViewController.h"
 #include "service/YQRequest.h"
 #include "shell/widgets/YQNavTitleScrollView.h"
 #include "store/YQOfflineManager.h"
@@ -25,6 +27,26 @@
 using nlohmann::json;
 using Page = YQClassroomCoursePageViewController;
 using platform::testing::FakeAnswer;
+
+namespace {
+// Which of the compose menu's branches is on screen: the menu itself ("show"), the audio
+// recorder, the video sheet or the photo sheet; "" for none.
+std::string openedBranch(platform::testing::ScreenDriver& driver, platform::ViewController& page,
+                         YQWriteRecordNavView& menu) {
+  if (menu.window()) return "show";
+  if (auto nav = std::dynamic_pointer_cast<platform::NavigationController>(
+          page.presentedViewController())) {
+    if (!nav->viewControllers().empty() &&
+        std::dynamic_pointer_cast<YQRecordAudioViewController>(nav->viewControllers().front())) {
+      return "showForAudio";
+    }
+  }
+  auto sheet = driver.visibleAlert();
+  if (!sheet || sheet->actions().empty()) return "";
+  const std::string first = sheet->actions().front()->title();
+  return first == "拍摄" ? "showForVideo" : first == "相机" ? "showForPicture" : first;
+}
+}  // namespace
 
 // ---- Loading and forms
 
@@ -379,8 +401,11 @@ TEST(CourseMorePanel, RecordOpensTheComposeMenuWithoutTheMissionForGood) {
   EXPECT_FALSE(menu->delegate());
   EXPECT_EQ(menu->isbn_id, "77");
   EXPECT_EQ(menu->bookname, "Brown Bear, Brown Bear");
-  EXPECT_EQ(menu->shown, std::vector<std::string>{"show"});
-  menu->didCommit(true);
+  EXPECT_TRUE(menu->window()) << "the menu rises";
+  // A shown menu and its window hold each other until the menu is dismissed.
+  menu->dismiss();
+  f.advance(1);
+  menu->writeRecordViewController(*std::make_shared<YQWriteRecordViewController>(0), true);
   f.settle();
   EXPECT_TRUE(f.writes().empty()) << "a record from the more panel completes no mission";
 }
@@ -468,17 +493,18 @@ TEST(CourseMissionDialog, DoItOpensTheComposeMenuByTypeAndAPublishedRecordComple
     f.advance(1);
     ASSERT_TRUE(f.driver.tap("去完成"));
     auto menu = f.page->writeRecordView();
-    EXPECT_EQ(menu->shown,
-              c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.shown});
+    EXPECT_EQ(openedBranch(f.driver, *f.page, *menu), c.shown) << c.type;
+    menu->dismiss();
     f.advance(0.4);
     EXPECT_FALSE(f.page->missionView()->window());
     EXPECT_FALSE(f.sectionPage(0)->videoPlayer()) << "no video starts by itself";
     if (c.type != "1") continue;
     EXPECT_EQ(menu->isbn_id, "77");
-    menu->didCommit(false);
+    auto composer = std::make_shared<YQWriteRecordViewController>(0);
+    menu->writeRecordViewController(*composer, false);
     f.settle();
     EXPECT_TRUE(f.writes().empty());
-    menu->didCommit(true);
+    menu->writeRecordViewController(*composer, true);
     f.settle();
     auto writes = f.writes();
     ASSERT_EQ(writes.size(), 1u);
@@ -486,7 +512,7 @@ TEST(CourseMissionDialog, DoItOpensTheComposeMenuByTypeAndAPublishedRecordComple
     EXPECT_EQ(f.driver.messages().texts().back(), "课程任务已完成");
     EXPECT_EQ(f.listener->updates, 1);
     // The mission record is unchanged: a second record writes again.
-    menu->didCommit(true);
+    menu->writeRecordViewController(*composer, true);
     f.settle();
     EXPECT_EQ(f.writes().size(), 2u);
   }
