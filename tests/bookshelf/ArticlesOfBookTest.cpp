@@ -152,14 +152,18 @@ TEST(ArticlesOfBook, WithoutABookIdNothingIsAskedAndNoPlaceholderShows) {
 TEST(ArticlesOfBook, TheReadingRecordButtonOpensTheComposeMenuWithoutABook) {
   ArticlesFixture f;
   auto screen = f.open(FakeAnswer::json(itemsOf(json::array())), "Brown Bear");
-  ASSERT_TRUE(f.driver.tap("阅读记录"));
-  ASSERT_TRUE(f.driver.tap("阅读记录"));
-  auto menu = screen->writeRecordView();
-  const auto state = composeMenuState(*menu);
-  EXPECT_FALSE(state.isbn_id);
-  EXPECT_FALSE(state.bookname);
-  EXPECT_FALSE(state.hasDelegate);
-  EXPECT_EQ(state.shown, (std::vector<std::string>{"show", "show"}));
+  for (int time = 0; time < 2; ++time) {
+    ASSERT_TRUE(f.driver.tap("阅读记录"));
+    auto menu = screen->writeRecordView();
+    ASSERT_TRUE(menu);
+    const auto state = composeMenuState(*menu);
+    EXPECT_FALSE(state.isbn_id);
+    EXPECT_FALSE(state.bookname);
+    EXPECT_FALSE(state.hasDelegate);
+    EXPECT_TRUE(state.showing);
+    menu->dismiss();
+    f.driver.advance(1);
+  }
   EXPECT_NEAR(screen->toolbar()->frame().height(), 44, 0.01);
   EXPECT_NEAR(screen->toolbar()->frame().maxY(), screen->view()->frame().height(), 0.01);
 }

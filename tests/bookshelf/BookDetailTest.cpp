@@ -392,13 +392,18 @@ TEST(BookDetail, TheWriteButtonPrimesTheComposeMenuWithTheBook) {
   ASSERT_TRUE(f.driver.tapName("写阅读记录"));
   auto menu = screen->writeRecordView();
   ASSERT_TRUE(menu);
+  EXPECT_TRUE(composeMenuState(*menu).showing);
+  menu->dismiss();
+  f.driver.advance(1);
   ASSERT_TRUE(f.driver.tapName("写阅读记录"));
   EXPECT_EQ(screen->writeRecordView(), menu);
   const auto state = composeMenuState(*menu);
   EXPECT_EQ(state.isbn_id, "978");
   EXPECT_EQ(state.bookname, kShortName);
   EXPECT_FALSE(state.hasDelegate);
-  EXPECT_EQ(state.shown, (std::vector<std::string>{"show", "show"}));
+  EXPECT_TRUE(state.showing);
+  menu->dismiss();
+  f.driver.advance(1);
 }
 
 TEST(BookDetail, AFailedLoadLeavesABlankPageAndButtonsThatDoNothing) {

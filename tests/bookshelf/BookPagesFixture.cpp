@@ -43,7 +43,8 @@ std::vector<std::string> BookPagesFixture::paths() const {
 }
 
 ComposeMenuState composeMenuState(const YQWriteRecordNavView& menu) {
-  return {menu.isbn_id, menu.bookname, menu.delegate() != nullptr, menu.shown};
+  return {menu.isbn_id, menu.bookname, menu.delegate() != nullptr,
+          menu.window() && !menu.window()->isHidden()};
 }
 
 nlohmann::json articleJson(const std::string& id, const std::string& type,

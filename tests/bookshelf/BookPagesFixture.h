@@ -41,12 +41,12 @@ struct BookPagesFixture {
   std::vector<std::string> paths() const;
 };
 
-// What the compose menu was primed with and which of its entries were opened.
+// What the compose menu was primed with and whether its window shows.
 struct ComposeMenuState {
   std::optional<std::string> isbn_id;
   std::optional<std::string> bookname;
   bool hasDelegate = false;
-  std::vector<std::string> shown;
+  bool showing = false;
 };
 ComposeMenuState composeMenuState(const YQWriteRecordNavView& menu);
 
