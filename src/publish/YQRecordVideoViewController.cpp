@@ -237,6 +237,7 @@ void YQRecordVideoViewController::setupViews() {
   dateLabel_->setHidden(true);
   playerView_->setHidden(true);
   recordButton_->setEnabled(false);
+  updateProgressView();
 }
 
 void YQRecordVideoViewController::updateProgressView() {
