@@ -2,28 +2,96 @@
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
+#include "platform/base/Timer.h"
+#include "platform/media/AudioPlayer.h"
+#include "platform/media/AudioRecorder.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
+#include "publish/YQRecordAudioMp3Converter.h"
 #include "publish/YQRecordAudioViewControllerDelegate.h"
 
-// The audio recorder screen (a least stand-in: it shows its title and hands back what a test
-// or the driver gives it).
-class YQRecordAudioViewController : public platform::ViewController {
+// The audio recorder: records the microphone as PCM (at most 15 minutes) while a background
+// job encodes the growing file to MP3, plays the take back, discards it, and on done hands the
+// MP3 file and the take's length to its delegate.
+class YQRecordAudioViewController : public platform::ViewController,
+                                    public platform::AudioRecorderDelegate,
+                                    public platform::AudioPlayerDelegate {
  public:
-  YQRecordAudioViewController();
+  enum Progress { Ready = 0, Recording = 1, Recorded = 2, Playing = 3, Paused = 4 };
+  static constexpr double kMaxDuration = 900;
 
-  std::shared_ptr<YQRecordAudioViewControllerDelegate> delegate() const { return delegate_.lock(); }
+  YQRecordAudioViewController();
+  ~YQRecordAudioViewController() override;
+
   void setDelegate(std::weak_ptr<YQRecordAudioViewControllerDelegate> delegate) {
     delegate_ = std::move(delegate);
   }
-  // Hands a recording back to the delegate as the finished screen does.
-  void handBack(const std::optional<std::filesystem::path>& fileUrl,
-                const std::string& durationFormat);
+  int progress() const { return progress_; }
+  // The take's PCM file and its MP3 encoding.
+  static std::filesystem::path pcmFileUrl();
+  static std::filesystem::path mp3FileUrl();
+  // Seconds as the clock shows them: up to the next whole second, "%02ld:%02ld".
+  static std::string timeText(double seconds);
+  // The encoding job of the last take (none before the first).
+  const std::shared_ptr<YQRecordAudioMp3Converter>& converter() const { return converter_; }
 
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
   std::string className() const override { return "YQRecordAudioViewController"; }
 
+  void audioRecorderDidFinishRecording(platform::AudioRecorder& recorder,
+                                       bool successfully) override;
+  void audioRecorderEncodeErrorDidOccur(platform::AudioRecorder& recorder,
+                                        const platform::Error& error) override;
+  void audioPlayerDidFinishPlaying(platform::AudioPlayer& player, bool successfully) override;
+  void audioPlayerDecodeErrorDidOccur(platform::AudioPlayer& player,
+                                      const platform::Error& error) override;
+
  private:
+  std::shared_ptr<YQRecordAudioViewController> self();
+  void setupViews();
+  void setupRecorder();
+  void updateProgressView();
+  void recordAction();
+  void takeRecordTap();
+  void startRecord();
+  void stopRecord();
+  void startPlay();
+  void pausePlay();
+  void startTimer();
+  void stopTimer();
+  void timerTick();
+  void cancelAction();
+  void discard();
+  void doneAction();
+  void finishDone(bool converted);
+  void leaveAction();
+  void showAlert(const std::string& message);
+  void setWaveAnimating(bool animating);
+
   std::weak_ptr<YQRecordAudioViewControllerDelegate> delegate_;
+  int progress_ = Ready;
+  std::shared_ptr<platform::AudioRecorder> recorder_;
+  std::shared_ptr<platform::AudioPlayer> player_;
+  std::shared_ptr<YQRecordAudioMp3Converter> converter_;
+  platform::TimerPtr timer_;
+  double takeDuration_ = 0;
+
+  std::shared_ptr<platform::BarButtonItem> cancelItem_;
+  std::shared_ptr<platform::ImageView> waveView_;
+  std::shared_ptr<platform::Label> dateLabel_;
+  std::shared_ptr<platform::Label> reminderLabel_;
+  std::shared_ptr<platform::Button> recordButton_;
+  std::shared_ptr<platform::ImageView> recordReminderView_;
+  std::shared_ptr<platform::Label> recordReminderLabel_;
+  std::shared_ptr<platform::Button> cancelButton_;
+  std::shared_ptr<platform::Button> doneButton_;
+  std::shared_ptr<platform::ImageView> leftLine_;
+  std::shared_ptr<platform::ImageView> rightLine_;
 };

@@ -1,17 +1,15 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 class YQRecordAudioViewController;
 
-// Told when the audio recorder hands its recording back.
+// Receives the audio recorder's take: the MP3 file and its length as "mm:ss".
 class YQRecordAudioViewControllerDelegate {
  public:
   virtual ~YQRecordAudioViewControllerDelegate() = default;
-  // `fileUrl`: the MP3 file, none when nothing was recorded; `durationFormat`: "mm:ss".
-  virtual void didRecordAudioViewController(YQRecordAudioViewController& recorder,
-                                            const std::optional<std::filesystem::path>& fileUrl,
+  virtual void didRecordAudioViewController(YQRecordAudioViewController& controller,
+                                            const std::filesystem::path& fileUrl,
                                             const std::string& durationFormat) = 0;
 };

@@ -1,17 +1,15 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 class YQRecordVideoViewController;
 
-// Told when the video recorder hands its recording back.
+// Receives the video recorder's accepted recording: the movie file and its length as "mm:ss".
 class YQRecordVideoViewControllerDelegate {
  public:
   virtual ~YQRecordVideoViewControllerDelegate() = default;
-  // `fileUrl`: the movie file, none when nothing was recorded; `durationFormat`: "mm:ss".
-  virtual void didRecordVideoViewController(YQRecordVideoViewController& recorder,
-                                            const std::optional<std::filesystem::path>& fileUrl,
+  virtual void didRecordVideoViewController(YQRecordVideoViewController& controller,
+                                            const std::filesystem::path& fileUrl,
                                             const std::string& durationFormat) = 0;
 };

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "platform/base/MainQueue.h"
+#include "platform/testing/MediaFixtures.h"
+#include "platform/testing/ScreenDriver.h"
+#include "platform/testing/ShownScreen.h"
+#include "platform/testing/TestHome.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "publish/YQRecordVideoChangeCoverViewController.h"
+
+using platform::AffineTransform;
+using platform::ImageOrientation;
+using platform::MainQueue;
+
+namespace {
+
+class CoverPickerTest : public ::testing::Test {
+ protected:
+  // Pushes the picker for `video` over a root screen, as the composer does.
+  void push(const std::filesystem::path& video, AffineTransform transform = {}) {
+    shown = std::make_unique<platform::testing::ShownScreen>(
+        std::make_shared<platform::ViewController>());
+    picker = std::make_shared<YQRecordVideoChangeCoverViewController>();
+    picker->videoURL = video;
+    picker->videoTransform = transform;
+    picker->didSelectImage = [this](std::shared_ptr<YQPixelImage> image) {
+      ++handedBack;
+      chosen = std::move(image);
+    };
+    shown->navigation()->pushViewController(picker, false);
+    driver.settle();
+  }
+
+  std::vector<std::shared_ptr<platform::View>> tiles() {
+    std::vector<std::shared_ptr<platform::View>> found;
+    for (const auto& view : driver.findAll({.className = "ImageView"})) {
+      const auto frame = view->frame();
+      if (frame.size.width == 45 && frame.size.height == 45) found.push_back(view);
+    }
+    return found;
+  }
+
+  std::filesystem::path video(double seconds) {
+    const auto file = home.path() / "take.mp4";
+    platform::testing::MediaFixtures::writeMp4(file, seconds, 160, 120);
+    return file;
+  }
+
+  platform::testing::TestHome home;
+  platform::testing::ScreenDriver driver;
+  std::unique_ptr<platform::testing::ShownScreen> shown;
+  std::shared_ptr<YQRecordVideoChangeCoverViewController> picker;
+  std::shared_ptr<YQPixelImage> chosen;
+  int handedBack = 0;
+};
+
+TEST_F(CoverPickerTest, TheStripHoldsSevenTilesEdgeToEdgeAndThePreviewStartsAtTheFirst) {
+  push(video(7));
+  ASSERT_TRUE(MainQueue::shared().runUntil([&] {
+    driver.layout();
+    return tiles().size() == 7;
+  }));
+  std::vector<double> lefts;
+  for (const auto& tile : tiles()) lefts.push_back(tile->frame().origin.x);
+  std::sort(lefts.begin(), lefts.end());
+  EXPECT_EQ(lefts, (std::vector<double>{0, 45, 90, 135, 180, 225, 270}));
+  EXPECT_DOUBLE_EQ(tiles()[0]->superview()->frame().size.width, 351);
+  ASSERT_TRUE(picker->previewImage());
+  EXPECT_EQ(picker->previewImage()->pixelWidth(), 160);
+  EXPECT_EQ(picker->previewImage()->pixelHeight(), 120);
+
+  ASSERT_TRUE(driver.tap("确定"));
+  driver.settle();
+  EXPECT_EQ(handedBack, 1);
+  EXPECT_EQ(chosen, picker->previewImage());
+  EXPECT_EQ(shown->navigation()->topViewController(), shown->screen());
+}
+
+TEST_F(CoverPickerTest, TheSliderStaysWithinTheStripAndItsFrameFollows) {
+  push(video(7));
+  auto slider = driver.findName("slider");
+  ASSERT_TRUE(slider);
+  const double stripLeft = slider->frame().origin.x;
+
+  EXPECT_TRUE(driver.pan(slider, {-30, 0}));  // left of the start: stays
+  EXPECT_EQ(picker->offset(), 0);
+  EXPECT_TRUE(driver.pan(slider, {100, 0}));
+  EXPECT_EQ(picker->offset(), 100);
+  driver.layout();
+  EXPECT_DOUBLE_EQ(slider->frame().origin.x, stripLeft + 100);
+  EXPECT_TRUE(driver.pan(slider, {200, 0}));  // its right edge would pass the strip's
+  EXPECT_EQ(picker->offset(), 100);
+  EXPECT_TRUE(driver.pan(slider, {199, 0}));  // exactly to the strip's right edge
+  EXPECT_EQ(picker->offset(), 351 - 52);
+  ASSERT_TRUE(MainQueue::shared().runUntil([&] { return picker->previewImage() != nullptr; }));
+}
+
+TEST_F(CoverPickerTest, ConfirmingBeforeAnyFrameHandsBackNoImage) {
+  push(home.path() / "no-such-video.mp4");
+  driver.advance(1);
+  ASSERT_TRUE(driver.tap("确定"));
+  driver.settle();
+  EXPECT_EQ(handedBack, 1);
+  EXPECT_FALSE(chosen);
+  EXPECT_TRUE(tiles().empty());
+}
+
+TEST(CoverPickerOrientationTest, TheTransformTellsHowFramesAreTurned) {
+  struct Row {
+    AffineTransform transform;
+    ImageOrientation orientation;
+  };
+  for (const Row& row : {Row{{0, 1, -1, 0, 0, 0}, ImageOrientation::Right},
+                         Row{{0, -1, 1, 0, 0, 0}, ImageOrientation::Left},
+                         Row{{1, 0, 0, 1, 0, 0}, ImageOrientation::Up},
+                         Row{{-1, 0, 0, -1, 0, 0}, ImageOrientation::Down},
+                         Row{{0.5, 0, 0, 1, 0, 0}, ImageOrientation::Up}}) {
+    EXPECT_EQ(YQRecordVideoChangeCoverViewController::orientationOfTransform(row.transform),
+              row.orientation);
+  }
+}
+
+TEST(CoverPickerOrientationTest, APortraitFrameIsTurnedUpright) {
+  // Two pixels side by side: red (left) and blue (right), stored B, G, R, A.
+  platform::DecodedImage frame{2, 1, {0, 0, 255, 255, 255, 0, 0, 255}};
+  auto upright =
+      YQRecordVideoChangeCoverViewController::imageOfFrame(frame, ImageOrientation::Right);
+  ASSERT_TRUE(upright);
+  EXPECT_EQ(upright->pixelWidth(), 1);
+  EXPECT_EQ(upright->pixelHeight(), 2);
+  // A quarter turn clockwise puts the left pixel on top.
+  EXPECT_EQ(upright->rgba(), (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 255, 255}));
+  EXPECT_EQ(upright->scale(), platform::Display::main().scale());
+  auto same = YQRecordVideoChangeCoverViewController::imageOfFrame(frame, ImageOrientation::Up);
+  EXPECT_EQ(same->rgba(), (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 255, 255}));
+  EXPECT_EQ(same->pixelWidth(), 2);
+}
+
+}  // namespace
