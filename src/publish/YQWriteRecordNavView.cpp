@@ -390,10 +390,10 @@ void YQWriteRecordNavView::presentVideoLibrary() {
 }
 
 void YQWriteRecordNavView::didRecordVideoViewController(
-    YQRecordVideoViewController& recorder, const std::optional<std::filesystem::path>& file,
+    YQRecordVideoViewController& recorder, const std::filesystem::path& file,
     const std::string& duration) {
   recorder.dismiss(true);
-  if (!file) return;
+  if (file.empty()) return;
   fileUrl = file;
   durationFormat = duration;
   showWriteRecordControllerWithType(2);
@@ -440,10 +440,10 @@ void YQWriteRecordNavView::presentAudioRecorder() {
 }
 
 void YQWriteRecordNavView::didRecordAudioViewController(
-    YQRecordAudioViewController& recorder, const std::optional<std::filesystem::path>& file,
+    YQRecordAudioViewController& recorder, const std::filesystem::path& file,
     const std::string& duration) {
   recorder.dismiss(true);
-  if (!file) return;
+  if (file.empty()) return;
   fileUrl = file;
   durationFormat = duration;
   auto& defaults = platform::UserDefaults::standard();

@@ -81,10 +81,10 @@ class YQWriteRecordNavView : public platform::View,
   const std::shared_ptr<platform::Button>& closeButton() const { return closeButton_; }
 
   void didRecordAudioViewController(YQRecordAudioViewController&,
-                                    const std::optional<std::filesystem::path>& fileUrl,
+                                    const std::filesystem::path& fileUrl,
                                     const std::string& durationFormat) override;
   void didRecordVideoViewController(YQRecordVideoViewController&,
-                                    const std::optional<std::filesystem::path>& fileUrl,
+                                    const std::filesystem::path& fileUrl,
                                     const std::string& durationFormat) override;
   void writeRecordViewController(YQWriteRecordViewController&, bool success) override;
   void imagePickerDidFinishPicking(platform::ImagePickerController&,

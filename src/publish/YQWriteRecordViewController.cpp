@@ -19,6 +19,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
+#include "foundation/YQPixelImage.h"
 #include "publish/YQRecordVideoChangeCoverViewController.h"
 #include "publish/YQRelateBookViewController.h"
 #include "publish/YQWirteRecordMediaCell.h"
@@ -502,10 +503,12 @@ void YQWriteRecordViewController::showChangeCover() {
   if (fileUrl) picker->videoURL = *fileUrl;
   picker->videoTransform = videoTransform;
   std::weak_ptr<YQWriteRecordViewController> weak = self();
-  picker->didSelectImage = [weak](platform::ImagePtr image) {
+  picker->didSelectImage = [weak](std::shared_ptr<YQPixelImage> frame) {
     auto composer = weak.lock();
     // No image leaves the cover as it was.
-    if (!composer || !image) return;
+    if (!composer || !frame) return;
+    auto image = platform::Image::fromData(frame->pngData(), frame->scale());
+    if (!image) return;
     composer->mediaCoverImage = image;
     if (composer->tableView_) {
       platform::View::performWithoutAnimation(

@@ -104,7 +104,7 @@ std::shared_ptr<YQWriteRecordViewController> ComposeFixture::openComposer(long t
       settle();
       auto recorder = recorderOf<YQRecordVideoViewController>();
       if (!recorder) return nullptr;
-      recorder->handBack(movie, "00:03");
+      menu->didRecordVideoViewController(*recorder, movie, "00:03");
       break;
     }
     default: {
@@ -114,7 +114,7 @@ std::shared_ptr<YQWriteRecordViewController> ComposeFixture::openComposer(long t
       settle();
       auto recorder = recorderOf<YQRecordAudioViewController>();
       if (!recorder) return nullptr;
-      recorder->handBack(take, "00:02");
+      menu->didRecordAudioViewController(*recorder, take, "00:02");
       break;
     }
   }

@@ -327,7 +327,7 @@ TEST(YQWriteRecordNavView, ARecorderWithoutAFileOnlyCloses) {
   auto recorder = f.recorderOf<YQRecordAudioViewController>();
   ASSERT_TRUE(recorder);
   EXPECT_EQ(recorder->title(), "录音");
-  recorder->handBack(std::nullopt, "");
+  f.menu->didRecordAudioViewController(*recorder, {}, "");
   f.settle();
   EXPECT_FALSE(f.screen->presentedViewController());
 }
