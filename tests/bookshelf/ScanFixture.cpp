@@ -42,6 +42,16 @@ ScanFixture::ScanFixture() : driver(platform::Size{375, 667}) {
         found->second.second);
   });
   answerAdds({200});
+  // A book's detail answers the book as a scan found it.
+  service.on("GET", "/syw/v2/bookshelf/books/[^/]+", [answers](const RecordedRequest& request) {
+    const auto isbnId = request.path.substr(request.path.rfind('/') + 1);
+    for (const auto& [key, answer] : *answers) {
+      for (const auto& book : answer.first) {
+        if (book.value("isbn_id", "") == isbnId) return FakeAnswer::json(book);
+      }
+    }
+    return FakeAnswer::empty(404);
+  });
   root = std::make_shared<platform::ViewController>();
   root->setTitle("first");
   nav = platform::NavigationController::make(root);

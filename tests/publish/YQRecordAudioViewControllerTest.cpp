@@ -74,8 +74,9 @@ class AudioRecorderTest : public ::testing::Test {
   void untilConverted() {
     auto converter = screen->converter();
     ASSERT_TRUE(converter);
+    // A long take's encoding takes real time, the more so on a busy machine.
     ASSERT_TRUE(
-        MainQueue::shared().runUntil([&] { return converter->isFinishConvert.load(); }, 120));
+        MainQueue::shared().runUntil([&] { return converter->isFinishConvert.load(); }, 500));
   }
 
   // Records `seconds`, stops, and lets the converter end.

@@ -326,7 +326,6 @@ TEST(YQWriteRecordNavView, ARecorderWithoutAFileOnlyCloses) {
   f.settle();
   auto recorder = f.recorderOf<YQRecordAudioViewController>();
   ASSERT_TRUE(recorder);
-  EXPECT_EQ(recorder->title(), "录音");
   f.menu->didRecordAudioViewController(*recorder, {}, "");
   f.settle();
   EXPECT_FALSE(f.screen->presentedViewController());

@@ -19,6 +19,7 @@
 #include "publish/YQWriteRecordVideoCell.h"
 #include "publish/YQWriteRecordViewController.h"
 #include "records/YQUserModel.h"
+#include "shell/widgets/YQTextView.h"
 
 namespace {
 
@@ -266,7 +267,8 @@ TEST(YQWriteRecordViewController,
       composer->navigationController()->topViewController());
   ASSERT_TRUE(picker);
   EXPECT_EQ(picker->videoURL, composer->fileUrl);
-  picker->doneAction();
+  // "确定" before any frame came back hands back nothing.
+  ASSERT_TRUE(f.driver.tap("确定"));
   f.settle();
   EXPECT_EQ(composer->mediaCoverImage, cover);
 }
