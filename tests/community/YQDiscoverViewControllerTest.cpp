@@ -118,7 +118,12 @@ TEST(YQDiscoverViewController, OpeningAMarkedRowClearsOnlyItsMarkAndPushesItsScr
     world.tapRow(c.section, c.item);
     auto shown = world.nav->topViewController();
     ASSERT_NE(shown, world.discover) << c.title;
-    EXPECT_EQ(shown->title(), c.title);
+    // The columnist screen shows its segments in place of a title.
+    if (c.title == "专栏") {
+      EXPECT_EQ(shown->className(), "YQColumnistViewController");
+    } else {
+      EXPECT_EQ(shown->title(), c.title);
+    }
     EXPECT_TRUE(shown->hidesBottomBarWhenPushed());
     ASSERT_TRUE(world.driver.goBack());
     world.settle();

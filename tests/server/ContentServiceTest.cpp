@@ -46,12 +46,15 @@ class ContentServiceTest : public SampleServiceWorld {
 TEST_F(ContentServiceTest, FeedsAndDetailsOfEveryContentType) {
   auto [circle, next] = ask<std::vector<std::shared_ptr<YQContentModel>>, std::string>(
       [&](auto done) { contents.getReaderClubContentsWithIndex(std::nullopt, done); });
-  ASSERT_EQ(circle.size(), 10u);  // a page of the 17 posts
+  ASSERT_EQ(circle.size(), 10u);  // a page of the 28 posts
   EXPECT_EQ(next, "10");
-  EXPECT_EQ(circle[0]->content_id, "5006");  // newest first
-  auto column = std::get<0>(ask<std::vector<std::shared_ptr<YQContentModel>>, std::string>(
-      [&](auto done) { contents.getColumnistContentsWithIndex(std::nullopt, done); }));
-  EXPECT_EQ(column.size(), 4u);
+  EXPECT_EQ(circle[0]->content_id, "5111");  // newest first
+  auto [column, columnNext] = ask<std::vector<std::shared_ptr<YQContentModel>>, std::string>(
+      [&](auto done) { contents.getColumnistContentsWithIndex(std::nullopt, done); });
+  EXPECT_EQ(column.size(), 10u);  // a page of the 15 columnist articles
+  auto lastColumn = std::get<0>(ask<std::vector<std::shared_ptr<YQContentModel>>, std::string>(
+      [&](auto done) { contents.getColumnistContentsWithIndex(columnNext, done); }));
+  EXPECT_EQ(lastColumn.size(), 5u);
   for (const char* id : {"5001", "5002", "5003", "5004", "5005"}) {
     SCOPED_TRACE(id);
     Detail record = detail(id);
@@ -212,8 +215,10 @@ TEST_F(ContentServiceTest, HomePagesAuthorsChannelsAndBookTexts) {
   EXPECT_TRUE(ofTheirChild.empty());
   auto authors = std::get<0>(ask<std::vector<std::shared_ptr<YQAuthorModel>>, std::string>(
       [&](auto done) { contents.getAuthorsWithIndex(std::nullopt, done); }));
-  ASSERT_EQ(authors.size(), 1u);
+  ASSERT_EQ(authors.size(), 3u);  // lily, mark and nora
   EXPECT_EQ(authors[0]->follow_count, 1);
+  EXPECT_EQ(authors[1]->friend_status, 0);
+  EXPECT_EQ(authors[2]->friend_status, 2);
   auto channels = ask1<YQBaseApi::List<YQChannelModel>>(
       [&](auto done) { contents.getChannelsWithUserId(std::nullopt, std::nullopt, done); });
   EXPECT_FALSE(channels.empty());
@@ -255,23 +260,25 @@ TEST_F(ContentServiceTest, FollowsFansMessagesAndUnreadCounts) {
       })).empty());
   auto fans = std::get<0>(ask<std::vector<std::shared_ptr<YQFriendModel>>, std::string>(
       [&](auto done) { follows.getFansWithIndex(std::nullopt, done); }));
-  ASSERT_EQ(fans.size(), 1u);
+  ASSERT_EQ(fans.size(), 2u);
   EXPECT_EQ(fans[0]->friend_status, "2");
+  EXPECT_EQ(fans[1]->friend_status, "2");
   EXPECT_TRUE(ask1<bool>([&](auto done) { follows.followWithId(std::string("1002"), done); }));
 
   YQMessageApi messages;
   json unread = ask1<json>([&](auto done) { messages.messageUnreadCount(done); });
-  EXPECT_EQ(unread.value("number", -1), 2);
+  EXPECT_EQ(unread.value("number", -1), 15);
   json circle =
       ask1<json>([&](auto done) { messages.readerClubUnreadCountWithTimestamp(1767300000, done); });
-  EXPECT_EQ(circle.value("number", -1), 4);
+  EXPECT_EQ(circle.value("number", -1), 15);
   json column = ask1<json>([&](auto done) { messages.columnistUnreadCountWithTimestamp(0, done); });
-  EXPECT_EQ(column.value("number", -1), 4);
+  EXPECT_EQ(column.value("number", -1), 15);
   auto [list, next] = ask<std::vector<std::shared_ptr<YQMessageModel>>, std::string>(
       [&](auto done) { messages.getMessagesWithIndex(std::nullopt, done); });
-  ASSERT_EQ(list.size(), 2u);
+  ASSERT_EQ(list.size(), 10u);  // the first page of 15
+  EXPECT_EQ(next, "10");
   unread = ask1<json>([&](auto done) { messages.messageUnreadCount(done); });
-  EXPECT_EQ(unread.value("number", -1), 0);
+  EXPECT_EQ(unread.value("number", -1), 5);  // only the messages shown were read
   EXPECT_TRUE(ask1<bool>([&](auto done) { messages.deleteWithId(list[0]->messageId, done); }));
   EXPECT_TRUE(ask1<bool>([&](auto done) { messages.deleteAll(done); }));
   EXPECT_TRUE(
