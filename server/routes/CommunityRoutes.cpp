@@ -59,6 +59,7 @@ json friendOf(Call& call, const json& follow, const std::string& userId) {
           {"province", user.value("province", "")},
           {"city", user.value("city", "")},
           {"signature", user.value("signature", "")},
+          {"age", user.value("baby_age", "")},
           {"is_columnist", user.value("is_columnist", "0")},
           {"friend_status", friendStatus(call, userId)},
           {"create_at", follow.value("create_at", 0)}};
@@ -132,6 +133,7 @@ std::vector<Route> communityRoutes() {
                 {"user_name", user.value("user_name", "")},
                 {"avatar", user.value("avatar", "")},
                 {"signature", user.value("signature", "")},
+          {"age", user.value("baby_age", "")},
                 {"follow_count",
                  call.store()
                      .list("follow",
