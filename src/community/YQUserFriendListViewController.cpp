@@ -24,6 +24,8 @@ void YQUserFriendListViewController::viewDidLoad() {
   tableView_->setDataSource(self());
   tableView_->setDelegate(self());
   tableView_->setBackgroundColor(yq_backgroundColor());
+  // The list lies below the tab bar of its screen, never under the navigation bar.
+  tableView_->setContentInsetAdjustmentBehavior(platform::ContentInsetAdjustment::Never);
   // An empty footer keeps separator lines away from below the last row.
   tableView_->setTableFooterView(std::make_shared<platform::View>());
   tableView_->registerCellClass<YQUserFollowCell>(YQUserFollowCell::reuseIdentifier());

@@ -221,6 +221,8 @@ TEST(YQUserFollowMainViewController, OpensOnTheFollowsAndLoadsTheFansOnTheirFirs
   EXPECT_EQ(screen.contentView()->frame().origin.y, screen.navBar()->frame().maxY() + 1);
   EXPECT_EQ(screen.currentController(), screen.followsController());
   EXPECT_EQ(world.followIds(), friendIds(1, 3));
+  // The first row starts right under the tabs.
+  EXPECT_EQ(screen.followsController()->tableView()->adjustedContentInset().top, 0);
   EXPECT_TRUE(world.asked("/syw/v2/user/followers").empty());
   EXPECT_TRUE(world.driver.findText("我关注的人"));
   EXPECT_FALSE(world.driver.findText("我关注的人(3)"));
