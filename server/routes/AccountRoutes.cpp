@@ -99,8 +99,35 @@ json profileOf(Call& call, const std::string& userId) {
   return required(call, "user", userId, "user");
 }
 
+// The place picker sends ids; the profile keeps and answers the names. A name that the
+// profile holds already may come back as it is. A city must lie in the province sent with it.
+void updatePlace(Call& call, json& user) {
+  const auto provinceValue = call.optionalText("province");
+  const auto cityValue = call.optionalText("city");
+  std::optional<json> province;
+  if (provinceValue) {
+    province = call.store().get("province", *provinceValue);
+    if (!province && *provinceValue != textOf(user, "province")) {
+      throw ServiceError::badInput("province", "is not a province");
+    }
+    user["province"] = province ? textOf(*province, "province_name") : *provinceValue;
+  }
+  if (cityValue) {
+    auto city = call.store().get("city", *cityValue);
+    if (!city && *cityValue != textOf(user, "city")) {
+      throw ServiceError::badInput("city", "is not a city");
+    }
+    if (city && province && textOf(*city, "province_id") != textOf(*province, "province_id")) {
+      throw ServiceError::badInput("city", "is not in the province");
+    }
+    user["city"] = city ? textOf(*city, "city_name") : *cityValue;
+  }
+}
+
 Answer updateProfile(Call& call) {
   json user = profileOf(call, call.userId());
+  // Checked before anything is kept.
+  updatePlace(call, user);
   if (auto name = call.optionalText("user_name")) {
     if (name->empty()) throw ServiceError::badInput("user_name", "is empty");
     auto holder = call.store().findAccount(*name);
@@ -110,7 +137,7 @@ Answer updateProfile(Call& call) {
     call.store().setUserName(call.userId(), *name);
     user["user_name"] = *name;
   }
-  for (const char* key : {"avatar", "signature", "province", "city"}) {
+  for (const char* key : {"avatar", "signature"}) {
     if (auto value = call.optionalText(key)) {
       user[key] = *value;
       if (std::string(key) == "avatar") user["avatar_thumb"] = *value;

@@ -50,18 +50,21 @@ std::vector<json> feed(Call& call, bool columnists) {
 
 json friendOf(Call& call, const json& follow, const std::string& userId) {
   const json user = required(call, "user", userId, "user");
-  return {{"user_id", userId},
-          {"following_id", follow["following_id"]},
-          {"follower_id", follow["follower_id"]},
-          {"user_name", user.value("user_name", "")},
-          {"avatar", user.value("avatar", "")},
-          {"avatar_thumb", user.value("avatar_thumb", "")},
-          {"province", user.value("province", "")},
-          {"city", user.value("city", "")},
-          {"signature", user.value("signature", "")},
-          {"is_columnist", user.value("is_columnist", "0")},
-          {"friend_status", friendStatus(call, userId)},
-          {"create_at", follow.value("create_at", 0)}};
+  json item = {{"user_id", userId},
+               {"following_id", follow["following_id"]},
+               {"follower_id", follow["follower_id"]},
+               {"user_name", user.value("user_name", "")},
+               {"avatar", user.value("avatar", "")},
+               {"avatar_thumb", user.value("avatar_thumb", "")},
+               {"province", user.value("province", "")},
+               {"city", user.value("city", "")},
+               {"is_columnist", user.value("is_columnist", "0")},
+               {"friend_status", friendStatus(call, userId)},
+               {"create_at", follow.value("create_at", 0)}};
+  // A member without a signature or a child's age sends none.
+  if (user.contains("signature")) item["signature"] = user["signature"];
+  if (user.contains("baby_age")) item["age"] = user["baby_age"];
+  return item;
 }
 
 Answer friends(Call& call, bool following) {
@@ -132,6 +135,7 @@ std::vector<Route> communityRoutes() {
                 {"user_name", user.value("user_name", "")},
                 {"avatar", user.value("avatar", "")},
                 {"signature", user.value("signature", "")},
+                {"age", user.value("baby_age", "")},
                 {"follow_count",
                  call.store()
                      .list("follow",

@@ -1,5 +1,6 @@
 #include "account/YQBabyEditViewController.h"
 
+#include "account/YQAvatarSourcePicker.h"
 #include "account/YQBabyAvatarCell.h"
 #include "account/YQBabyQuestionPresenting.h"
 #include "account/YQBabySexCell.h"
@@ -265,82 +266,23 @@ void YQBabyEditViewController::datePicker(YQDatePicker&, double date) {
 // ---- Avatar
 
 void YQBabyEditViewController::showAvatarSheet() {
-  auto sheet = platform::AlertController::make(std::nullopt, std::nullopt,
-                                               platform::AlertControllerStyle::ActionSheet);
-  std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
-  sheet->addAction(platform::AlertAction::make("拍照", platform::AlertActionStyle::Default,
-                                               [weak](platform::AlertAction&) {
-                                                 if (auto form = weak.lock())
-                                                   form->checkCaptureAccessForCamera();
-                                               }));
-  sheet->addAction(platform::AlertAction::make(
-      "从相册选择", platform::AlertActionStyle::Default, [weak](platform::AlertAction&) {
-        if (auto form = weak.lock()) {
-          form->showPickerControllerWithType(platform::ImagePickerSource::PhotoLibrary);
-        }
-      }));
-  sheet->addAction(
-      platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel, nullptr));
-  present(sheet, true);
+  auto form = strongSelf();
+  YQAvatarSourcePicker::showSourceSheet(form, form);
 }
 
 void YQBabyEditViewController::checkCaptureAccessForCamera() {
-  auto& permissions = platform::Permissions::shared();
-  std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
-  switch (permissions.camera()) {
-    case platform::AuthorizationStatus::NotDetermined:
-      permissions.requestCamera([weak](bool granted) {
-        if (!granted) return;
-        // The answer comes on another thread.
-        platform::MainQueue::shared().async([weak] {
-          if (auto form = weak.lock()) {
-            form->showPickerControllerWithType(platform::ImagePickerSource::Camera);
-          }
-        });
-      });
-      break;
-    case platform::AuthorizationStatus::Authorized:
-      showPickerControllerWithType(platform::ImagePickerSource::Camera);
-      break;
-    case platform::AuthorizationStatus::Denied: {
-      auto alert = platform::AlertController::make(
-          "请到“设置-隐私-相机”选项中，允许书芽屋访问你的相机。", std::nullopt);
-      alert->addAction(
-          platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel, nullptr));
-      alert->addAction(platform::AlertAction::make(
-          "设置", platform::AlertActionStyle::Default,
-          [](platform::AlertAction&) { platform::Application::shared().openSettings(); }));
-      present(alert, true);
-      break;
-    }
-    case platform::AuthorizationStatus::Restricted:
-      break;
-  }
+  auto form = strongSelf();
+  YQAvatarSourcePicker::checkCaptureAccessForCamera(form, form);
 }
 
 void YQBabyEditViewController::showPickerControllerWithType(platform::ImagePickerSource type) {
-  if (!platform::ImagePickerController::isSourceTypeAvailable(type)) return;
-  std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
-  platform::MainQueue::shared().async([weak, type] {
-    auto form = weak.lock();
-    if (!form) return;
-    auto picker = platform::ImagePickerController::make();
-    picker->setSourceType(type);
-    picker->setMediaTypes({platform::ImagePickerController::kMediaTypeImage});
-    picker->setAllowsEditing(true);
-    picker->setPickerDelegate(form);
-    form->present(picker, true);
-  });
+  auto form = strongSelf();
+  YQAvatarSourcePicker::showPickerControllerWithType(form, form, type);
 }
 
 void YQBabyEditViewController::imagePickerDidFinishPicking(platform::ImagePickerController& picker,
                                                            const platform::PickedMedia& media) {
-  // The photo's pixels come from its file; the user's crop, when there is one, cuts them.
-  auto image = YQPixelImage::fromFile(media.file);
-  if (image && media.editedImage && media.cropRect) {
-    const auto& crop = *media.cropRect;
-    image = image->cropped(crop.origin.x, crop.origin.y, crop.size.width, crop.size.height);
-  }
+  auto image = YQAvatarSourcePicker::pickedImage(media);
   if (image) {
     avatar_ = YQTool::scaleDown(image, kAvatarMaxWidth);
     avatarImage_ = std::make_shared<platform::Image>(

@@ -3,6 +3,7 @@
 #include "account/YQBabyProfileViewController.h"
 #include "account/YQBindMobileViewController.h"
 #include "account/YQChangePasswodViewController.h"
+#include "community/YQUserFollowMainViewController.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQTheme.h"
 #include "platform/ui/Button.h"
@@ -10,17 +11,13 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "records/YQBabyModel.h"
+#include "user/YQUserProfileViewController.h"
 
 namespace {
 constexpr double kRowHeight = 50;
-// The children's rows start below the two account rows.
-constexpr double kTop = 200;
-
-std::shared_ptr<platform::Button> rowButton(const std::string& title) {
-  auto button = platform::Button::make(platform::ButtonType::System);
-  button->setTitle(title);
-  return button;
-}
+// The children's rows start below the entry rows.
+constexpr double kTop = 290;
+constexpr double kEntryHeight = 44;
 }  // namespace
 
 YQUserViewController::YQUserViewController(YQTableViewStyle style) : style_(style) {
@@ -69,22 +66,34 @@ void YQUserViewController::showBabyProfile(const std::shared_ptr<YQBabyModel>& b
   if (auto nav = navigationController()) nav->pushViewController(profile, true);
 }
 
+std::shared_ptr<platform::Button> YQUserViewController::entryButton(
+    const std::string& title, void (YQUserViewController::*action)(platform::Control&)) {
+  auto button = platform::Button::make(platform::ButtonType::System);
+  button->setTitle(title);
+  button->addTarget(std::static_pointer_cast<YQUserViewController>(shared_from_this()), action,
+                    platform::ControlEventTouchUpInside);
+  return button;
+}
+
+const std::shared_ptr<platform::Button>& YQUserViewController::profileButton() {
+  if (!profileButton_)
+    profileButton_ = entryButton("个人资料", &YQUserViewController::profileAction);
+  return profileButton_;
+}
+
+const std::shared_ptr<platform::Button>& YQUserViewController::followButton() {
+  if (!followButton_) followButton_ = entryButton("关注", &YQUserViewController::followAction);
+  return followButton_;
+}
+
 const std::shared_ptr<platform::Button>& YQUserViewController::mobileButton() {
-  if (!mobileButton_) {
-    mobileButton_ = rowButton("手机号");
-    mobileButton_->addTarget(std::static_pointer_cast<YQUserViewController>(shared_from_this()),
-                             &YQUserViewController::mobileAction,
-                             platform::ControlEventTouchUpInside);
-  }
+  if (!mobileButton_) mobileButton_ = entryButton("手机号", &YQUserViewController::mobileAction);
   return mobileButton_;
 }
 
 const std::shared_ptr<platform::Button>& YQUserViewController::changePasswordButton() {
   if (!changePasswordButton_) {
-    changePasswordButton_ = rowButton("修改密码");
-    changePasswordButton_->addTarget(
-        std::static_pointer_cast<YQUserViewController>(shared_from_this()),
-        &YQUserViewController::changePasswordAction, platform::ControlEventTouchUpInside);
+    changePasswordButton_ = entryButton("修改密码", &YQUserViewController::changePasswordAction);
   }
   return changePasswordButton_;
 }
@@ -92,22 +101,36 @@ const std::shared_ptr<platform::Button>& YQUserViewController::changePasswordBut
 void YQUserViewController::viewDidLoad() {
   auto root = view();
   root->setBackgroundColor(yq_backgroundColor());
-  auto mobile = mobileButton();
-  auto password = changePasswordButton();
-  root->addSubview(mobile);
-  root->addSubview(password);
-  auto guide = topLayoutGuide();
-  mobile->makeConstraints([&](platform::ConstraintMaker& make) {
-    make.top().equalTo(guide->bottomAnchor()).offset(20);
-    make.left().equalTo(root->leftAnchor()).offset(15);
-    make.height().equalTo(44);
-  });
-  password->makeConstraints([&](platform::ConstraintMaker& make) {
-    make.top().equalTo(mobile->bottomAnchor());
-    make.left().equalTo(root->leftAnchor()).offset(15);
-    make.height().equalTo(44);
-  });
+  std::shared_ptr<platform::View> above;
+  for (const auto& entry :
+       {profileButton(), followButton(), mobileButton(), changePasswordButton()}) {
+    root->addSubview(entry);
+    auto guide = topLayoutGuide();
+    entry->makeConstraints([&](platform::ConstraintMaker& make) {
+      if (above) {
+        make.top().equalTo(above->bottomAnchor());
+      } else {
+        make.top().equalTo(guide->bottomAnchor()).offset(20);
+      }
+      make.left().equalTo(root->leftAnchor()).offset(15);
+      make.height().equalTo(kEntryHeight);
+    });
+    above = entry;
+  }
   rebuildBabyRows();
+}
+
+void YQUserViewController::pushOverTabBar(const std::shared_ptr<platform::ViewController>& screen) {
+  screen->setHidesBottomBarWhenPushed(true);
+  if (auto nav = navigationController()) nav->pushViewController(screen, true);
+}
+
+void YQUserViewController::profileAction(platform::Control&) {
+  pushOverTabBar(std::make_shared<YQUserProfileViewController>());
+}
+
+void YQUserViewController::followAction(platform::Control&) {
+  pushOverTabBar(std::make_shared<YQUserFollowMainViewController>());
 }
 
 void YQUserViewController::mobileAction(platform::Control&) {

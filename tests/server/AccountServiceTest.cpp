@@ -61,6 +61,31 @@ TEST_F(AccountServiceTest, ProfileNeedsTheTokenOfItsUser) {
             nullptr);
 }
 
+TEST_F(AccountServiceTest, ThePlaceIsSentAsIdsAndKeptAsNames) {
+  signIn();
+  using User = std::shared_ptr<YQUserModel>;
+  // The picker's ids: 浙江 and 宁波.
+  auto user = ask1<User>(
+      [&](auto done) { api.updateProvince(std::string("3"), std::string("302"), done); });
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(user->province, "浙江");
+  EXPECT_EQ(user->city, "宁波");
+  // A city of another province, or no such place, is refused and changes nothing.
+  for (const auto& [province, city] : std::vector<std::pair<std::string, std::string>>{
+           {"1", "302"}, {"3", "999"}, {"99", "101"}}) {
+    EXPECT_EQ(ask1<User>([&](auto done) { api.updateProvince(province, city, done); }), nullptr)
+        << province << " " << city;
+  }
+  // The names the profile holds may come back as they are.
+  user = ask1<User>(
+      [&](auto done) { api.updateProvince(std::string("浙江"), std::string("宁波"), done); });
+  ASSERT_NE(user, nullptr);
+  restart();
+  user = ask1<User>([&](auto done) { api.getUserProfile(done); });
+  EXPECT_EQ(user->province, "浙江");
+  EXPECT_EQ(user->city, "宁波");
+}
+
 TEST_F(AccountServiceTest, ProfileEditsAreKeptAcrossARestart) {
   signIn();
   auto renamed = ask<std::shared_ptr<YQUserModel>, Text>(

@@ -1,5 +1,7 @@
 // Contents, comments, likes, favourites, publishing, feeds, follows and messages, through the
 // application's own API classes.
+#include <map>
+
 #include "SampleServiceWorld.h"
 #include "foundation/YQPixelImage.h"
 #include "records/YQAuthorModel.h"
@@ -248,22 +250,43 @@ TEST_F(ContentServiceTest, HomePagesAuthorsChannelsAndBookTexts) {
 }
 
 TEST_F(ContentServiceTest, FollowsFansMessagesAndUnreadCounts) {
+  using Friends = std::vector<std::shared_ptr<YQFriendModel>>;
   YQFollowApi follows;
-  auto following = std::get<0>(ask<std::vector<std::shared_ptr<YQFriendModel>>, std::string>(
-      [&](auto done) { follows.getFollowsWithIndex(std::nullopt, done); }));
-  ASSERT_EQ(following.size(), 1u);
-  EXPECT_EQ(following[0]->friend_status, "3");
+  // Every page of a list, and the status of each user in it.
+  auto everyPage = [&](bool fans) {
+    std::map<std::string, std::string> status;
+    std::vector<std::size_t> sizes;
+    std::optional<std::string> cursor;
+    do {
+      auto [list, next] = ask<Friends, std::string>([&](auto done) {
+        fans ? follows.getFansWithIndex(cursor, done) : follows.getFollowsWithIndex(cursor, done);
+      });
+      sizes.push_back(list.size());
+      for (const auto& f : list) {
+        status[(fans ? f->follower_id : f->following_id).value_or("?")] =
+            f->friend_status.value_or("?");
+      }
+      cursor = next;
+    } while (cursor != "-1" && sizes.size() < 5);
+    return std::make_pair(status, sizes);
+  };
+  // More than a page of followed members, one of whom does not follow back.
+  auto [following, followPages] = everyPage(false);
+  EXPECT_EQ(followPages, (std::vector<std::size_t>{10, 2}));
+  EXPECT_EQ(following["1002"], "3");
+  EXPECT_EQ(following["1014"], "1");
+  EXPECT_EQ(following["1004"], "3");
   EXPECT_TRUE(ask1<bool>([&](auto done) { follows.unfollowWithId(std::string("1002"), done); }));
-  EXPECT_TRUE(
-      std::get<0>(ask<std::vector<std::shared_ptr<YQFriendModel>>, std::string>([&](auto done) {
-        follows.getFollowsWithIndex(std::nullopt, done);
-      })).empty());
-  auto fans = std::get<0>(ask<std::vector<std::shared_ptr<YQFriendModel>>, std::string>(
-      [&](auto done) { follows.getFansWithIndex(std::nullopt, done); }));
-  ASSERT_EQ(fans.size(), 2u);
-  EXPECT_EQ(fans[0]->friend_status, "2");
-  EXPECT_EQ(fans[1]->friend_status, "2");
+  EXPECT_FALSE(everyPage(false).first.contains("1002"));
+  // Fans whom the sample account does not follow back, lily now among them.
+  auto [fans, fanPages] = everyPage(true);
+  EXPECT_EQ(fanPages, (std::vector<std::size_t>{10, 3}));
+  EXPECT_EQ(fans["1002"], "2");
+  EXPECT_EQ(fans["1015"], "2");
+  EXPECT_EQ(fans["1013"], "3");
+  EXPECT_FALSE(fans.contains("1014"));
   EXPECT_TRUE(ask1<bool>([&](auto done) { follows.followWithId(std::string("1002"), done); }));
+  EXPECT_EQ(everyPage(true).first["1002"], "3");
 
   YQMessageApi messages;
   json unread = ask1<json>([&](auto done) { messages.messageUnreadCount(done); });

@@ -61,6 +61,8 @@ TEST_F(ServiceRobustnessTest, BadInputGetsA400NamingTheField) {
       {"GET", "/syw/v2/user/bookshelf?page=-1", "", "page"},
       {"POST", "/sms/v1/codes", R"({"mobile": "12ab", "type": "login", "sign": "x"})", "mobile"},
       {"POST", "/account/v1/users/avatars", "", "avatar"},
+      {"PUT", "/account/v1/userinfo", R"({"province": "1", "city": "302"})", "city"},
+      {"PUT", "/account/v1/userinfo", R"({"province": "99", "city": "101"})", "province"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + c.body);

@@ -7,6 +7,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewTreeDump.h"
 #include "platform/ui/Window.h"
@@ -70,6 +71,12 @@ TouchResult deliver(const std::shared_ptr<View>& hit, Point windowPoint, Gesture
       const bool ownTap = std::any_of(
           view->gestureRecognizers().begin(), view->gestureRecognizers().end(),
           [](const auto& g) { return g->isEnabled() && isGestureOfKind(*g, Gesture::Tap); });
+      // An editable text view takes a tap to start editing, as a text field does.
+      if (auto text = std::dynamic_pointer_cast<TextView>(view);
+          text && text->isEditable() && !ownTap) {
+        text->becomeFirstResponder();
+        return {true, "", text};
+      }
       if (auto control = std::dynamic_pointer_cast<Control>(view);
           control && control->isEnabled() && !ownTap) {
         control->touchDown();

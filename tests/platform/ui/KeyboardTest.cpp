@@ -95,6 +95,22 @@ TEST_F(KeyboardTest, FocusMovingBetweenFieldsKeepsTheKeyboardUp) {
   EXPECT_TRUE(driver.tap(button));
 }
 
+TEST_F(KeyboardTest, ATapOnAnEditableTextViewStartsEditingAndOnAReadOnlyOneDoesNot) {
+  auto notes = std::make_shared<TextView>();
+  notes->setFrame({10, 100, 300, 80});
+  shown.screen()->view()->addSubview(notes);
+  auto shownText = std::make_shared<TextView>();
+  shownText->setEditable(false);
+  shownText->setFrame({10, 200, 300, 80});
+  shown.screen()->view()->addSubview(shownText);
+
+  EXPECT_FALSE(driver.tap(shownText));
+  EXPECT_FALSE(Keyboard::current().isVisible());
+  ASSERT_TRUE(driver.tap(notes));
+  EXPECT_EQ(driver.focusedView(), notes);
+  EXPECT_TRUE(Keyboard::current().isVisible());
+}
+
 TEST_F(KeyboardTest, AnInputViewShowsInPlaceOfTheKeysWithItsAccessoryBar) {
   auto birthday = field(100);
   auto picker = std::make_shared<DatePicker>();

@@ -1,0 +1,110 @@
+#include "account/YQAvatarSourcePicker.h"
+
+#include "foundation/YQPixelImage.h"
+#include "platform/base/MainQueue.h"
+#include "platform/base/Permissions.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+
+namespace {
+using Presenter = std::weak_ptr<platform::ViewController>;
+using WeakDelegate = std::weak_ptr<YQAvatarSourcePicker::Delegate>;
+}  // namespace
+
+void YQAvatarSourcePicker::showSourceSheet(
+    const std::shared_ptr<platform::ViewController>& presenter,
+    const std::shared_ptr<Delegate>& delegate) {
+  auto sheet = platform::AlertController::make(std::nullopt, std::nullopt,
+                                               platform::AlertControllerStyle::ActionSheet);
+  Presenter weakPresenter = presenter;
+  WeakDelegate weakDelegate = delegate;
+  sheet->addAction(
+      platform::AlertAction::make("拍照", platform::AlertActionStyle::Default,
+                                  [weakPresenter, weakDelegate](platform::AlertAction&) {
+                                    auto form = weakPresenter.lock();
+                                    auto listener = weakDelegate.lock();
+                                    if (form && listener)
+                                      checkCaptureAccessForCamera(form, listener);
+                                  }));
+  sheet->addAction(platform::AlertAction::make(
+      "从相册选择", platform::AlertActionStyle::Default,
+      [weakPresenter, weakDelegate](platform::AlertAction&) {
+        auto form = weakPresenter.lock();
+        auto listener = weakDelegate.lock();
+        if (form && listener) {
+          showPickerControllerWithType(form, listener, platform::ImagePickerSource::PhotoLibrary);
+        }
+      }));
+  sheet->addAction(
+      platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel, nullptr));
+  presenter->present(sheet, true);
+}
+
+void YQAvatarSourcePicker::checkCaptureAccessForCamera(
+    const std::shared_ptr<platform::ViewController>& presenter,
+    const std::shared_ptr<Delegate>& delegate) {
+  auto& permissions = platform::Permissions::shared();
+  Presenter weakPresenter = presenter;
+  WeakDelegate weakDelegate = delegate;
+  switch (permissions.camera()) {
+    case platform::AuthorizationStatus::NotDetermined:
+      permissions.requestCamera([weakPresenter, weakDelegate](bool granted) {
+        if (!granted) return;
+        // The answer comes on another thread.
+        platform::MainQueue::shared().async([weakPresenter, weakDelegate] {
+          auto form = weakPresenter.lock();
+          auto listener = weakDelegate.lock();
+          if (form && listener) {
+            showPickerControllerWithType(form, listener, platform::ImagePickerSource::Camera);
+          }
+        });
+      });
+      break;
+    case platform::AuthorizationStatus::Authorized:
+      showPickerControllerWithType(presenter, delegate, platform::ImagePickerSource::Camera);
+      break;
+    case platform::AuthorizationStatus::Denied: {
+      auto alert = platform::AlertController::make(
+          "请到“设置-隐私-相机”选项中，允许书芽屋访问你的相机。", std::nullopt);
+      alert->addAction(
+          platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel, nullptr));
+      alert->addAction(platform::AlertAction::make(
+          "设置", platform::AlertActionStyle::Default,
+          [](platform::AlertAction&) { platform::Application::shared().openSettings(); }));
+      presenter->present(alert, true);
+      break;
+    }
+    case platform::AuthorizationStatus::Restricted:
+      break;
+  }
+}
+
+void YQAvatarSourcePicker::showPickerControllerWithType(
+    const std::shared_ptr<platform::ViewController>& presenter,
+    const std::shared_ptr<Delegate>& delegate, platform::ImagePickerSource type) {
+  if (!platform::ImagePickerController::isSourceTypeAvailable(type)) return;
+  Presenter weakPresenter = presenter;
+  WeakDelegate weakDelegate = delegate;
+  // The sheet that led here is still going away.
+  platform::MainQueue::shared().async([weakPresenter, weakDelegate, type] {
+    auto form = weakPresenter.lock();
+    auto listener = weakDelegate.lock();
+    if (!form || !listener) return;
+    auto picker = platform::ImagePickerController::make();
+    picker->setSourceType(type);
+    picker->setMediaTypes({platform::ImagePickerController::kMediaTypeImage});
+    picker->setAllowsEditing(true);
+    picker->setPickerDelegate(listener);
+    form->present(picker, true);
+  });
+}
+
+std::shared_ptr<YQPixelImage> YQAvatarSourcePicker::pickedImage(
+    const platform::PickedMedia& media) {
+  auto image = YQPixelImage::fromFile(media.file);
+  if (image && media.editedImage && media.cropRect) {
+    const auto& crop = *media.cropRect;
+    image = image->cropped(crop.origin.x, crop.origin.y, crop.size.width, crop.size.height);
+  }
+  return image;
+}
