@@ -94,14 +94,14 @@ TEST_F(ContentServiceTest, LikesCommentsAndFavouritesAreKeptAcrossARestart) {
       nullptr);
   YQFavoriteApi favourites;
   EXPECT_TRUE(ask1<bool>(
-      [&](auto done) { favourites.addFavoriteWithContentId(std::string("5006"), done); }));
+      [&](auto done) { favourites.addFavoriteWithContentId(std::string("5002"), done); }));
 
   restart();
   Detail record = detail("5002");
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->praise_status, 1);
   EXPECT_EQ(record->praise, 3);
-  EXPECT_EQ(detail("5006")->collection_status, "1");
+  EXPECT_EQ(record->collection_status, "1");
   auto [list, next] = ask<std::vector<std::shared_ptr<YQCommentModel>>, std::string>(
       [&](auto done) { comments.getWithContentId(std::string("5002"), std::nullopt, done); });
   ASSERT_EQ(list.size(), 3u);
@@ -110,7 +110,7 @@ TEST_F(ContentServiceTest, LikesCommentsAndFavouritesAreKeptAcrossARestart) {
       [&](auto done) { favourites.getFavoritesWithIndex(std::nullopt, done); }));
   // The new favourite comes before the four of the sample data.
   ASSERT_EQ(saved.size(), 5u);
-  EXPECT_EQ(saved[0]->content_id, "5006");
+  EXPECT_EQ(saved[0]->content_id, "5002");
   EXPECT_TRUE(ask1<bool>([&](auto done) {
     favourites.deleteFavoriteWithIds(std::vector<std::string>{*saved[0]->collection_id}, done);
   }));
@@ -118,7 +118,7 @@ TEST_F(ContentServiceTest, LikesCommentsAndFavouritesAreKeptAcrossARestart) {
       ask1<bool>([&](auto done) { contents.unlikeContentWithId(std::string("5002"), done); }));
   record = detail("5002");
   EXPECT_EQ(record->praise_status, 0);
-  EXPECT_EQ(detail("5006")->collection_status, "0");
+  EXPECT_EQ(record->collection_status, "0");
 }
 
 TEST_F(ContentServiceTest, TheSampleUserHasAFavouriteOfEveryKind) {
