@@ -137,6 +137,13 @@ void SampleService::start() {
       response.set_content(patch_->script(), "application/javascript");
     });
   }
+  // The application's about page, which the settings open in the in-app web page.
+  server_->Get("/syw/about", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>关于我们</title></head>"
+        "<body><h1>书芽屋</h1><p>和孩子一起读英文绘本。</p></body></html>",
+        "text/html; charset=utf-8");
+  });
   auto handler = [this](const httplib::Request& request, httplib::Response& response) {
     dispatch(request, response);
   };

@@ -11,6 +11,7 @@
 #include "platform/base/Crypto.h"
 #include "platform/base/Device.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/TemporaryFiles.h"
 #include "platform/base/Text.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -231,17 +232,10 @@ double YQTool::getCacheSizeWithFilePath(const fs::path& folder) {
 bool YQTool::clearCacheWithFilePath(const fs::path& folder) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return true;  // nothing to clear
-  std::vector<fs::path> items;
-  for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
-       it.increment(ec)) {
-    items.push_back(it->path());
-  }
-  if (ec) return false;
-  for (const auto& item : items) {
-    fs::remove_all(item, ec);
-    if (ec) return false;
-  }
-  return true;
+  // Unfinished downloads, their resume data and playing media keep the files they still use.
+  std::size_t failures = 0;
+  platform::TemporaryFiles::shared().removeItemsNotInUse(folder, &failures);
+  return failures == 0;
 }
 
 void YQTool::showMessage(const std::string& text) { showMessage(text, nullptr); }

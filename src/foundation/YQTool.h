@@ -74,7 +74,8 @@ class YQTool {
   static bool isDeviceHasEnoughSpace();
   // Total size in MiB of the files below `folder` (files whose name contains ".DS" are skipped).
   static double getCacheSizeWithFilePath(const std::filesystem::path& folder);
-  // Removes every item directly inside `folder`; false at the first that cannot be removed.
+  // Removes every item inside `folder` but the temporary files still in use (unfinished
+  // downloads, their resume data, playing media); false when an item could not be removed.
   static bool clearCacheWithFilePath(const std::filesystem::path& folder);
 
   // Messages: on a later turn of the main queue, a text overlay on the key window, 100 pt

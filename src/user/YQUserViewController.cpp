@@ -1,149 +1,478 @@
 #include "user/YQUserViewController.h"
 
+#include <limits>
+#include <map>
+
+#include "account/YQBabyEditViewController.h"
 #include "account/YQBabyProfileViewController.h"
-#include "account/YQBindMobileViewController.h"
-#include "account/YQChangePasswodViewController.h"
 #include "community/YQUserFollowMainViewController.h"
+#include "content/share/YQShareAppView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQTheme.h"
-#include "platform/ui/Button.h"
+#include "foundation/YQTool.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshControl.h"
 #include "records/YQBabyModel.h"
+#include "records/YQUserModel.h"
+#include "service/YQBabyApi.h"
+#include "service/YQCommonApi.h"
+#include "service/YQRequest.h"
+#include "service/YQUserApi.h"
+#include "store/YQUserOfflineViewController.h"
+#include "user/YQSysSettingViewController.h"
+#include "user/YQUserArticleViewController.h"
+#include "user/YQUserBabyBarView.h"
+#include "user/YQUserDiaryViewController.h"
+#include "user/YQUserFavoriteViewController.h"
 #include "user/YQUserProfileViewController.h"
 
+using platform::Color;
+using platform::IndexPath;
+
 namespace {
-constexpr double kRowHeight = 50;
-// The children's rows start below the entry rows.
-constexpr double kTop = 290;
-constexpr double kEntryHeight = 44;
+constexpr const char* kCellIdentifier = "UITableViewCell";
+constexpr const char* kServerBusy = "额，服务器忙~~";
+const Color kRowTitleColor = Color::rgba(0x1A / 255.0, 0x1A / 255.0, 0x1A / 255.0, 1);
+constexpr double kBarHeight = 100;
+constexpr double kAvatarSize = 81;
+constexpr double kWideScreen = 375;
+
+template <class Screen>
+std::function<std::shared_ptr<platform::ViewController>()> maker() {
+  return [] { return std::make_shared<Screen>(); };
+}
 }  // namespace
 
-YQUserViewController::YQUserViewController(YQTableViewStyle style) : style_(style) {
-  setTitle("我的");
+YQUserViewController::YQUserViewController(YQTableViewStyle style) : style_(style) {}
+
+YQUserViewController::~YQUserViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+std::shared_ptr<YQUserViewController> YQUserViewController::self() {
+  return std::static_pointer_cast<YQUserViewController>(shared_from_this());
+}
+
+std::vector<std::vector<YQUserViewController::MenuRow>> YQUserViewController::keysArray() const {
+  auto user = YQGlobalConfig::user();
+  const bool columnist = user && user->is_columnist == "1";
+  return {{{"个人资料", "user-setting-profile"},
+           {columnist ? "文章" : "日记", "user-setting-diary"},
+           {"收藏", "user-setting-favorite"},
+           {"离线", "user-setting-offline"},
+           {"关注", "user-setting-follow"}},
+          {{"分享", "user-setting-share"}, {"设置", "user-setting-setting"}}};
+}
+
+double YQUserViewController::pullLimit() {
+  return platform::Display::main().size().width <= kWideScreen ? -154 : -174;
+}
+
+// ---- Header, made on first use
+
+const std::shared_ptr<platform::ImageView>& YQUserViewController::avatarView() {
+  if (!avatarView_) {
+    avatarView_ =
+        std::make_shared<platform::ImageView>(platform::Image::named("user-default-avatar"));
+    avatarView_->layer().setCornerRadius(kAvatarSize / 2);
+    avatarView_->setClipsToBounds(true);
+    avatarView_->layer().setBorderWidth(2);
+    avatarView_->layer().setBorderColor(Color::white());
+    avatarView_->setUserInteractionEnabled(true);
+    avatarView_->setName("头像");
+    std::weak_ptr<YQUserViewController> weak = self();
+    avatarView_->addGestureRecognizer(
+        std::make_shared<platform::TapGestureRecognizer>([weak](platform::GestureRecognizer&) {
+          if (auto screen = weak.lock()) screen->avatarGesture();
+        }));
+  }
+  return avatarView_;
+}
+
+const std::shared_ptr<platform::Label>& YQUserViewController::nameLabel() {
+  if (!nameLabel_) {
+    nameLabel_ = std::make_shared<platform::Label>();
+    nameLabel_->setFont(platform::Font::system(17));
+    nameLabel_->setTextColor(Color::white());
+  }
+  return nameLabel_;
+}
+
+const std::shared_ptr<platform::Label>& YQUserViewController::twitterLabel() {
+  if (!twitterLabel_) {
+    twitterLabel_ = std::make_shared<platform::Label>();
+    twitterLabel_->setFont(platform::Font::system(13));
+    twitterLabel_->setTextColor(Color::white());
+    twitterLabel_->setTextAlignment(platform::TextAlignment::Center);
+    twitterLabel_->setNumberOfLines(2);
+    twitterLabel_->setLineBreakMode(platform::LineBreakMode::TruncateTail);
+  }
+  return twitterLabel_;
+}
+
+const std::shared_ptr<YQUserBabyBarView>& YQUserViewController::babyView() {
+  if (!babyView_) babyView_ = std::make_shared<YQUserBabyBarView>();
+  return babyView_;
+}
+
+const std::shared_ptr<platform::View>& YQUserViewController::tableHeaderView() {
+  if (tableHeaderView_) return tableHeaderView_;
+  const double width = platform::Display::main().size().width;
+  auto header = std::make_shared<platform::View>(platform::Rect{0, 0, width, kHeaderHeight});
+  header->setBackgroundColor(Color::white());
+  auto background =
+      std::make_shared<platform::ImageView>(platform::Image::named("user-setting-header-bg"));
+  if (width < kWideScreen) {
+    background->setContentMode(platform::ContentMode::Right);
+    background->setClipsToBounds(true);
+  }
+  auto avatar = avatarView();
+  auto name = nameLabel();
+  auto signature = twitterLabel();
+  auto bar = babyView();
+  auto line = std::make_shared<platform::View>();
+  line->setBackgroundColor(yq_lineColor());
+  for (const auto& view : std::vector<std::shared_ptr<platform::View>>{background, avatar, name,
+                                                                       signature, bar, line}) {
+    header->addSubview(view);
+  }
+  background->makeConstraints([](platform::ConstraintMaker& make) {
+    make.left().right().equalTo(0);
+    make.bottom().equalTo(-kBarHeight);
+  });
+  avatar->makeConstraints([](platform::ConstraintMaker& make) {
+    make.top().equalTo(30);
+    make.centerX().equalTo(0);
+    make.width().height().equalTo(kAvatarSize);
+  });
+  name->makeConstraints([&](platform::ConstraintMaker& make) {
+    make.top().equalTo(avatar->bottomAnchor()).offset(17);
+    make.centerX().equalTo(0);
+  });
+  signature->makeConstraints([&](platform::ConstraintMaker& make) {
+    make.top().equalTo(name->bottomAnchor()).offset(16);
+    make.left().equalTo(15);
+    make.right().equalTo(-15);
+  });
+  bar->makeConstraints([](platform::ConstraintMaker& make) {
+    make.left().right().bottom().equalTo(0);
+    make.height().equalTo(kBarHeight);
+  });
+  line->makeConstraints([](platform::ConstraintMaker& make) {
+    make.left().right().bottom().equalTo(0);
+    make.height().equalTo(0.5);
+  });
+  tableHeaderView_ = header;
+  return tableHeaderView_;
+}
+
+// ---- Life cycle
+
+void YQUserViewController::viewDidLoad() {
+  tableView_ = std::make_shared<platform::TableView>(style_ == YQTableViewStyle::Grouped
+                                                         ? platform::TableViewStyle::Grouped
+                                                         : platform::TableViewStyle::Plain);
+  tableView_->setDataSource(self());
+  tableView_->setDelegate(self());
+  view()->addSubview(tableView_);
+  tableView_->makeConstraints([](platform::ConstraintMaker& make) { make.edges().equalTo(0); });
+
+  tableView_->setBackgroundColor(yq_backgroundColor());
+  tableView_->setShowsVerticalScrollIndicator(false);
+  auto header = tableHeaderView();
+  // The rows pass over the header when it is pulled.
+  header->layer().setZPosition(-100);
+  tableView_->setTableHeaderView(header);
+  tableView_->registerCellClass<platform::TableViewCell>(kCellIdentifier);
+
+  std::weak_ptr<YQUserViewController> weak = self();
+  refresh_ = std::make_shared<platform::RefreshControl>();
+  refresh_->setTintColor(Color::white());
+  refresh_->addTarget(
+      [weak](platform::Control&) {
+        if (auto screen = weak.lock()) screen->refreshUserProfile();
+      },
+      platform::ControlEventValueChanged);
+  tableView_->addSubview(refresh_);
+
+  babyView()->addBaby = [weak] {
+    if (auto screen = weak.lock()) {
+      screen->push(std::make_shared<YQBabyEditViewController>(nullptr));
+    }
+  };
+  babyView()->selectAtIndex = [weak](int index) {
+    if (auto screen = weak.lock()) screen->selectBabyAtIndex(index);
+  };
+  fetchDataWithLocal();
+  registerNotification();
+}
+
+void YQUserViewController::viewWillAppear(bool animated) {
+  platform::Application::shared().setStatusBarStyle(platform::StatusBarStyle::LightContent,
+                                                    animated);
+  if (auto nav = navigationController()) nav->setNavigationBarHidden(true, animated);
+}
+
+void YQUserViewController::viewWillDisappear(bool animated) {
+  platform::Application::shared().setStatusBarStyle(platform::StatusBarStyle::Default, animated);
+  if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+}
+
+void YQUserViewController::registerNotification() {
+  std::weak_ptr<YQUserViewController> weak = self();
+  platform::NotificationCenter::defaultCenter().addObserver(
+      kUserInfoChangeNotification, this, [weak](const platform::Notification&) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        screen->userModel_ = YQGlobalConfig::user();
+        screen->updateUserInfoView();
+      });
+}
+
+// ---- Data
+
+void YQUserViewController::fetchDataWithLocal() {
+  userModel_ = YQGlobalConfig::user();
+  babies_ = YQGlobalConfig::getbabies().value_or(std::vector<std::shared_ptr<YQBabyModel>>{});
+  updateUserInfoView();
+  updateBabyInfoView();
 }
 
 void YQUserViewController::reloadBabyData() {
-  ++reloadCount_;
-  if (isViewLoaded()) rebuildBabyRows();
+  babies_ = YQGlobalConfig::getbabies().value_or(std::vector<std::shared_ptr<YQBabyModel>>{});
+  if (isViewLoaded()) updateBabyInfoView();
 }
 
-void YQUserViewController::rebuildBabyRows() {
-  for (const auto& row : babyRows_) row->removeFromSuperview();
-  babyRows_.clear();
-  const auto babies =
-      YQGlobalConfig::getbabies().value_or(std::vector<std::shared_ptr<YQBabyModel>>{});
-  const double width = platform::Display::main().size().width;
-  std::weak_ptr<YQUserViewController> weak =
-      std::static_pointer_cast<YQUserViewController>(shared_from_this());
-  double y = kTop;
-  for (const auto& baby : babies) {
-    auto row = std::make_shared<platform::View>(platform::Rect{0, y, width, kRowHeight});
-    auto name = std::make_shared<platform::Label>(baby->name.value_or(""));
-    name->setFrame({15, 0, width - 130, kRowHeight});
-    auto open = platform::Button::make(platform::ButtonType::System);
-    open->setTitle("查看信息");
-    open->setTitleColor(yq_themeColor());
-    open->setFrame({width - 110, 5, 95, kRowHeight - 10});
-    open->addTarget(
-        [weak, baby](platform::Control&) {
-          if (auto screen = weak.lock()) screen->showBabyProfile(baby);
-        },
-        platform::ControlEventTouchUpInside);
-    row->addSubview(name);
-    row->addSubview(open);
-    view()->addSubview(row);
-    babyRows_.push_back(row);
-    y += kRowHeight;
+void YQUserViewController::updateUserInfoView() {
+  platform::ImageLoader::shared().setImage(avatarView(),
+                                           userModel_ ? userModel_->avatar : std::nullopt,
+                                           platform::Image::named("user-default-avatar"));
+  nameLabel()->setText(userModel_ ? userModel_->user_name.value_or("") : "");
+  // A blank line keeps the header's layout for a user without signature.
+  const auto signature = userModel_ ? userModel_->signature : std::nullopt;
+  twitterLabel()->setText(signature && !signature->empty() ? *signature : " ");
+  if (tableView_) tableView_->reloadData();
+}
+
+void YQUserViewController::updateBabyInfoView() {
+  std::optional<int> selected;
+  for (std::size_t i = 0; i < babies_.size(); ++i) {
+    if (babies_[i]->is_selected == "1") {
+      selected = static_cast<int>(i);
+      break;
+    }
   }
+  babyView()->updateWithBabies(babies_);
+  babyView()->setSelectedIndex(selected);
 }
 
-void YQUserViewController::showBabyProfile(const std::shared_ptr<YQBabyModel>& baby) {
-  auto profile = std::make_shared<YQBabyProfileViewController>();
-  profile->setBabyModel(baby);
-  profile->setHidesBottomBarWhenPushed(true);
-  if (auto nav = navigationController()) nav->pushViewController(profile, true);
+void YQUserViewController::refreshUserProfile() {
+  platform::NotificationCenter::defaultCenter().post(kBabyDefaultChangeNotification);
+  loadUserInfo();
 }
 
-std::shared_ptr<platform::Button> YQUserViewController::entryButton(
-    const std::string& title, void (YQUserViewController::*action)(platform::Control&)) {
-  auto button = platform::Button::make(platform::ButtonType::System);
-  button->setTitle(title);
-  button->addTarget(std::static_pointer_cast<YQUserViewController>(shared_from_this()), action,
-                    platform::ControlEventTouchUpInside);
-  return button;
+void YQUserViewController::loadUserInfo() {
+  if (!userApi_) userApi_ = std::make_unique<YQUserApi>();
+  std::weak_ptr<YQUserViewController> weak = self();
+  const auto signedIn = YQGlobalConfig::userId();
+  userApi_->getUserProfile([weak, signedIn](std::shared_ptr<YQUserModel> user) {
+    auto screen = weak.lock();
+    if (!screen) return;
+    // An answer for a user who has signed out since is not kept.
+    if (user && YQGlobalConfig::userId() == signedIn) {
+      screen->userModel_ = user;
+      YQGlobalConfig::saveUser(user);
+    }
+    if (screen->refresh_) screen->refresh_->endRefreshing();
+    screen->updateUserInfoView();
+  });
 }
 
-const std::shared_ptr<platform::Button>& YQUserViewController::profileButton() {
-  if (!profileButton_)
-    profileButton_ = entryButton("个人资料", &YQUserViewController::profileAction);
-  return profileButton_;
+void YQUserViewController::loadBabies() {
+  if (!babyApi_) babyApi_ = std::make_unique<YQBabyApi>();
+  std::weak_ptr<YQUserViewController> weak = self();
+  const auto signedIn = YQGlobalConfig::userId();
+  babyApi_->getAllBabies([weak, signedIn](std::optional<YQBabyApi::Babies> babies) {
+    auto screen = weak.lock();
+    if (!screen || !babies || YQGlobalConfig::userId() != signedIn) return;
+    screen->babies_ = *babies;
+    YQGlobalConfig::setBabies(*babies);
+    screen->updateBabyInfoView();
+  });
 }
 
-const std::shared_ptr<platform::Button>& YQUserViewController::followButton() {
-  if (!followButton_) followButton_ = entryButton("关注", &YQUserViewController::followAction);
-  return followButton_;
-}
-
-const std::shared_ptr<platform::Button>& YQUserViewController::mobileButton() {
-  if (!mobileButton_) mobileButton_ = entryButton("手机号", &YQUserViewController::mobileAction);
-  return mobileButton_;
-}
-
-const std::shared_ptr<platform::Button>& YQUserViewController::changePasswordButton() {
-  if (!changePasswordButton_) {
-    changePasswordButton_ = entryButton("修改密码", &YQUserViewController::changePasswordAction);
+void YQUserViewController::selectBabyAtIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(babies_.size())) return;
+  auto baby = babies_[index];
+  auto sheet = platform::AlertController::make(baby->name, std::nullopt,
+                                               platform::AlertControllerStyle::ActionSheet);
+  std::weak_ptr<YQUserViewController> weak = self();
+  sheet->addAction(platform::AlertAction::make(
+      "查看信息", platform::AlertActionStyle::Default, [weak, baby](platform::AlertAction&) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        auto profile = std::make_shared<YQBabyProfileViewController>();
+        profile->setBabyModel(baby);
+        screen->push(profile);
+      }));
+  if (baby->is_selected != "1") {
+    sheet->addAction(platform::AlertAction::make(
+        "设为当前宝宝", platform::AlertActionStyle::Default, [weak, baby](platform::AlertAction&) {
+          if (auto screen = weak.lock()) screen->updateCurrentBaby(baby);
+        }));
   }
-  return changePasswordButton_;
+  sheet->addAction(platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel));
+  present(sheet, true);
 }
 
-void YQUserViewController::viewDidLoad() {
-  auto root = view();
-  root->setBackgroundColor(yq_backgroundColor());
-  std::shared_ptr<platform::View> above;
-  for (const auto& entry :
-       {profileButton(), followButton(), mobileButton(), changePasswordButton()}) {
-    root->addSubview(entry);
-    auto guide = topLayoutGuide();
-    entry->makeConstraints([&](platform::ConstraintMaker& make) {
-      if (above) {
-        make.top().equalTo(above->bottomAnchor());
-      } else {
-        make.top().equalTo(guide->bottomAnchor()).offset(20);
+void YQUserViewController::updateCurrentBaby(const std::shared_ptr<YQBabyModel>& baby) {
+  if (!baby) return;
+  // The request carries the change; the shown record changes only when the children are
+  // loaded again, so a refused change still offers "设为当前宝宝".
+  auto chosen = baby->copy();
+  chosen->is_selected = "1";
+  if (!babyApi_) babyApi_ = std::make_unique<YQBabyApi>();
+  const auto babyId = chosen->baby_id;
+  babyApi_->updateWithModel(chosen, [babyId](std::shared_ptr<YQBabyModel> answer) {
+    if (!answer || !answer->baby_id || answer->baby_id != babyId) {
+      YQTool::showMessage(kServerBusy);
+      return;
+    }
+    platform::NotificationCenter::defaultCenter().post(kBabyDefaultChangeNotification);
+  });
+}
+
+// ---- Sharing
+
+void YQUserViewController::getShareAppInfo() {
+  if (shareAppUrl_ && shareAppText_) {
+    showShareAppView();
+    return;
+  }
+  if (!commonApi_) commonApi_ = std::make_unique<YQCommonApi>();
+  std::weak_ptr<YQUserViewController> weak = self();
+  commonApi_->getShareAppInfo([weak](nlohmann::json reply) {
+    auto screen = weak.lock();
+    if (!screen) return;
+    auto text = [&reply](const char* key) -> std::optional<std::string> {
+      if (!reply.is_object() || !reply.contains(key) || !reply[key].is_string()) {
+        return std::nullopt;
       }
-      make.left().equalTo(root->leftAnchor()).offset(15);
-      make.height().equalTo(kEntryHeight);
-    });
-    above = entry;
-  }
-  rebuildBabyRows();
+      return reply[key].get<std::string>();
+    };
+    auto shareUrl = text("share_url");
+    if (!shareUrl) {
+      YQTool::showMessage(kServerBusy);
+      return;
+    }
+    screen->shareAppText_ = text("message");
+    screen->shareAppImageUrl_ = text("share_img");
+    screen->shareAppTitle_ = text("title");
+    screen->shareAppUrl_ =
+        *shareUrl + "&appurl=" + YQRequest::encodeUrlString(std::string(kAppLink)).value_or("");
+    screen->showShareAppView();
+  });
 }
 
-void YQUserViewController::pushOverTabBar(const std::shared_ptr<platform::ViewController>& screen) {
-  screen->setHidesBottomBarWhenPushed(true);
-  if (auto nav = navigationController()) nav->pushViewController(screen, true);
+void YQUserViewController::showShareAppView() {
+  if (!shareAppView_) shareAppView_ = std::make_shared<YQShareAppView>(self());
+  shareAppView_->setShareUrl(shareAppUrl_);
+  shareAppView_->setShareImageUrl(shareAppImageUrl_);
+  shareAppView_->setShareText(shareAppText_);
+  shareAppView_->setShareTitle(shareAppTitle_);
+  shareAppView_->show();
 }
 
-void YQUserViewController::profileAction(platform::Control&) {
-  pushOverTabBar(std::make_shared<YQUserProfileViewController>());
+// ---- Menu
+
+void YQUserViewController::avatarGesture() {
+  push(std::make_shared<YQUserProfileViewController>());
 }
 
-void YQUserViewController::followAction(platform::Control&) {
-  pushOverTabBar(std::make_shared<YQUserFollowMainViewController>());
-}
-
-void YQUserViewController::mobileAction(platform::Control&) {
-  if (YQBindMobileViewController::hasValidStoredMobile()) return;
+void YQUserViewController::push(const std::shared_ptr<platform::ViewController>& screen) {
   auto nav = navigationController();
-  if (!nav) return;
-  auto bind = std::make_shared<YQBindMobileViewController>();
-  bind->progress = 0;
-  nav->pushViewController(bind, true);
+  if (!nav || !screen) return;
+  screen->setHidesBottomBarWhenPushed(true);
+  nav->pushViewController(screen, true);
 }
 
-void YQUserViewController::changePasswordAction(platform::Control&) {
-  if (auto nav = navigationController()) {
-    nav->pushViewController(std::make_shared<YQChangePasswodViewController>(), true);
+int YQUserViewController::numberOfSectionsInTableView(platform::TableView&) {
+  return static_cast<int>(keysArray().size());
+}
+
+int YQUserViewController::numberOfRowsInSection(platform::TableView&, int section) {
+  const auto keys = keysArray();
+  return section >= 0 && section < static_cast<int>(keys.size())
+             ? static_cast<int>(keys[section].size())
+             : 0;
+}
+
+platform::TableViewCellPtr YQUserViewController::cellForRowAtIndexPath(platform::TableView& table,
+                                                                       const IndexPath& path) {
+  auto cell = table.dequeueReusableCell(kCellIdentifier, path);
+  const auto keys = keysArray();
+  if (path.section >= static_cast<int>(keys.size()) ||
+      path.item >= static_cast<int>(keys[path.section].size())) {
+    return cell;
+  }
+  const auto& row = keys[path.section][path.item];
+  cell->setAccessoryType(platform::TableViewCellAccessoryType::DisclosureIndicator);
+  cell->imageView()->setImage(platform::Image::named(row.image));
+  cell->textLabel()->setText(row.title);
+  cell->textLabel()->setFont(platform::Font::system(17));
+  cell->textLabel()->setTextColor(kRowTitleColor);
+  return cell;
+}
+
+std::optional<double> YQUserViewController::heightForFooterInSection(platform::TableView&,
+                                                                     int section) {
+  const bool last = section == static_cast<int>(keysArray().size()) - 1;
+  return last ? 20 : std::numeric_limits<double>::min();
+}
+
+void YQUserViewController::didSelectRowAtIndexPath(platform::TableView& table,
+                                                   const IndexPath& path) {
+  table.deselectRowAtIndexPath(path, true);
+  const auto keys = keysArray();
+  if (path.section >= static_cast<int>(keys.size()) ||
+      path.item >= static_cast<int>(keys[path.section].size())) {
+    return;
+  }
+  runAction(keys[path.section][path.item].title);
+}
+
+void YQUserViewController::runAction(const std::string& title) {
+  const std::map<std::string, std::function<std::shared_ptr<platform::ViewController>()>> screens =
+      {
+          {"个人资料", maker<YQUserProfileViewController>()},
+          {"文章", maker<YQUserArticleViewController>()},
+          {"日记", maker<YQUserDiaryViewController>()},
+          {"收藏", maker<YQUserFavoriteViewController>()},
+          {"离线", [] { return YQUserOfflineViewController::sharedController(); }},
+          {"关注", maker<YQUserFollowMainViewController>()},
+          {"设置", maker<YQSysSettingViewController>()},
+      };
+  if (title == "分享") {
+    getShareAppInfo();
+  } else if (auto it = screens.find(title); it != screens.end()) {
+    push(it->second());
+  }
+}
+
+void YQUserViewController::scrollViewDidScroll(platform::ScrollView& scrollView) {
+  const double limit = pullLimit();
+  if (scrollView.isDragging() && scrollView.contentOffset().y < limit) {
+    scrollView.setContentOffset({0, limit});
   }
 }

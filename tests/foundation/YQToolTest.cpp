@@ -7,6 +7,7 @@
 #include "foundation/YQTool.h"
 #include "platform/base/Device.h"
 #include "platform/base/Folders.h"
+#include "platform/base/TemporaryFiles.h"
 #include "platform/testing/TestHome.h"
 
 namespace fs = std::filesystem;
@@ -155,7 +156,23 @@ TEST_F(YQToolTest, CacheSizeAndClearingOfARealFolder) {
   EXPECT_TRUE(YQTool::clearCacheWithFilePath(cache / "missing"));
 }
 
-TEST_F(YQToolTest, ClearingStopsAtAnItemThatCannotBeRemoved) {
+TEST_F(YQToolTest, ClearingLeavesTheFilesStillInUse) {
+  const fs::path temporary = platform::Folders::temporary();
+  fs::create_directories(temporary / "downloads");
+  std::ofstream(temporary / "done.tmp") << "x";
+  std::ofstream(temporary / "downloads" / "running.tmp") << "x";
+  std::ofstream(temporary / "downloads" / "old.tmp") << "x";
+  platform::TemporaryFiles::shared().hold(temporary / "downloads" / "running.tmp");
+  EXPECT_TRUE(YQTool::clearCacheWithFilePath(temporary));
+  EXPECT_FALSE(fs::exists(temporary / "done.tmp"));
+  EXPECT_FALSE(fs::exists(temporary / "downloads" / "old.tmp"));
+  EXPECT_TRUE(fs::exists(temporary / "downloads" / "running.tmp"));
+  platform::TemporaryFiles::shared().release(temporary / "downloads" / "running.tmp");
+  EXPECT_TRUE(YQTool::clearCacheWithFilePath(temporary));
+  EXPECT_TRUE(fs::is_empty(temporary));
+}
+
+TEST_F(YQToolTest, ClearingReportsAnItemThatCannotBeRemoved) {
   if (::geteuid() == 0) GTEST_SKIP() << "root removes anything";
   const fs::path cache = platform::Folders::caches() / "locked";
   fs::create_directories(cache / "sealed");

@@ -1,5 +1,7 @@
 // The bookshelf, scans and books, and the common calls (versions, patches, sharing, places,
 // feedback, logs), through the application's own API classes.
+#include <httplib.h>
+
 #include "SampleServiceWorld.h"
 #include "platform/media/CodeReader.h"
 #include "platform/media/PictureDecoder.h"
@@ -162,6 +164,15 @@ TEST_F(BookServiceTest, ThePrintedCodePicturesReadBackAsTheirCodes) {
 }
 
 class CommonServiceTest : public SampleServiceWorld {};
+
+TEST_F(CommonServiceTest, AboutPageIsServedAsAWebPage) {
+  httplib::Client client("127.0.0.1", service->port());
+  auto page = client.Get("/syw/about?v=1.0.0");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_NE(page->get_header_value("Content-Type").find("text/html"), std::string::npos);
+  EXPECT_NE(page->body.find("<title>关于我们</title>"), std::string::npos);
+}
 
 TEST_F(CommonServiceTest, LaunchCallsNeedNoSignIn) {
   YQVersionApi versions;

@@ -113,7 +113,9 @@ TEST_F(ContentServiceTest, LikesCommentsAndFavouritesAreKeptAcrossARestart) {
   EXPECT_EQ(list[0]->to_comment_id, stored->comment_id);
   auto saved = std::get<0>(ask<std::vector<std::shared_ptr<YQFavoriteModel>>, std::string>(
       [&](auto done) { favourites.getFavoritesWithIndex(std::nullopt, done); }));
-  ASSERT_EQ(saved.size(), 1u);
+  // The new favourite comes before the four of the sample data.
+  ASSERT_EQ(saved.size(), 5u);
+  EXPECT_EQ(saved[0]->content_id, "5002");
   EXPECT_TRUE(ask1<bool>([&](auto done) {
     favourites.deleteFavoriteWithIds(std::vector<std::string>{*saved[0]->collection_id}, done);
   }));
@@ -122,6 +124,29 @@ TEST_F(ContentServiceTest, LikesCommentsAndFavouritesAreKeptAcrossARestart) {
   record = detail("5002");
   EXPECT_EQ(record->praise_status, 0);
   EXPECT_EQ(record->collection_status, "0");
+}
+
+TEST_F(ContentServiceTest, TheSampleUserHasAFavouriteOfEveryKind) {
+  YQFavoriteApi favourites;
+  auto [saved, next] = ask<std::vector<std::shared_ptr<YQFavoriteModel>>, std::string>(
+      [&](auto done) { favourites.getFavoritesWithIndex(std::nullopt, done); });
+  std::vector<std::string> types;
+  for (const auto& favourite : saved) {
+    types.push_back(favourite->content_type.value_or(""));
+    EXPECT_TRUE(favourite->collection_id && favourite->title && favourite->cover_thumb);
+  }
+  EXPECT_EQ(types, (std::vector<std::string>{"2", "3", "4", "1"}));
+  EXPECT_EQ(detail("5004")->collection_status, "1");
+  // Deleting two by their ids leaves the others.
+  EXPECT_TRUE(ask1<bool>([&](auto done) {
+    favourites.deleteFavoriteWithIds(
+        std::vector<std::string>{*saved[0]->collection_id, *saved[1]->collection_id}, done);
+  }));
+  auto rest = std::get<0>(ask<std::vector<std::shared_ptr<YQFavoriteModel>>, std::string>(
+      [&](auto done) { favourites.getFavoritesWithIndex(std::nullopt, done); }));
+  ASSERT_EQ(rest.size(), 2u);
+  EXPECT_EQ(rest[0]->content_type, "4");
+  EXPECT_EQ(detail("5004")->collection_status, "0");
 }
 
 TEST_F(ContentServiceTest, ATextRecordsCommentsComeInTwoPages) {

@@ -39,7 +39,8 @@ std::size_t TemporaryFiles::count() const {
   return holds_.size();
 }
 
-std::size_t TemporaryFiles::removeItemsNotInUse(const std::filesystem::path& folder) const {
+std::size_t TemporaryFiles::removeItemsNotInUse(const std::filesystem::path& folder,
+                                                std::size_t* failures) const {
   std::lock_guard lock(mutex_);
   auto base = key(folder);
   // A folder that holds a file in use stays, with that file; the rest of it goes.
@@ -50,22 +51,34 @@ std::size_t TemporaryFiles::removeItemsNotInUse(const std::filesystem::path& fol
     return !relative.empty() && *relative.begin() != "..";
   };
   std::size_t removed = 0;
+  std::size_t failed = 0;
   std::vector<std::filesystem::path> pending{base};
   std::error_code ec;
   while (!pending.empty()) {
     auto current = pending.back();
     pending.pop_back();
-    for (const auto& entry : std::filesystem::directory_iterator(current, ec)) {
+    std::filesystem::directory_iterator it(current, ec);
+    // A folder that is not there holds nothing to delete; one that cannot be read fails.
+    if (ec && ec != std::errc::no_such_file_or_directory) ++failed;
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+      const auto& entry = *it;
       auto item = entry.path().lexically_normal();
       if (holds_.count(item)) continue;
+      std::error_code kind;
       if (holdsFileInUse(item)) {
-        if (entry.is_directory(ec) && !entry.is_symlink(ec)) pending.push_back(item);
+        if (entry.is_directory(kind) && !entry.is_symlink(kind)) pending.push_back(item);
         continue;
       }
-      if (std::filesystem::remove_all(item, ec) != static_cast<std::uintmax_t>(-1) && !ec)
+      std::error_code removal;
+      if (std::filesystem::remove_all(item, removal) != static_cast<std::uintmax_t>(-1) &&
+          !removal) {
         ++removed;
+      } else {
+        ++failed;
+      }
     }
   }
+  if (failures) *failures = failed;
   return removed;
 }
 

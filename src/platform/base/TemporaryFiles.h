@@ -22,8 +22,10 @@ class TemporaryFiles {
   std::size_t count() const;
 
   // Deletes what lies in `folder` except the files in use (and the folders that hold one);
-  // the number of items deleted.
-  std::size_t removeItemsNotInUse(const std::filesystem::path& folder) const;
+  // the number of items deleted. `failures`, when given, counts the items that stayed because
+  // they could not be deleted (or listed).
+  std::size_t removeItemsNotInUse(const std::filesystem::path& folder,
+                                  std::size_t* failures = nullptr) const;
 
  private:
   static std::filesystem::path key(const std::filesystem::path& file);

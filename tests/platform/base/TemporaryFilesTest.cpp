@@ -28,7 +28,9 @@ TEST(TemporaryFilesTest, ClearingLeavesTheFilesInUseAndTheFoldersThatHoldThem) {
   // Another spelling of the same file is the same file.
   files.hold(folder / "cache" / ".." / "cache" / "held.part");
 
-  EXPECT_EQ(files.removeItemsNotInUse(folder), 3u);
+  std::size_t failures = 9;
+  EXPECT_EQ(files.removeItemsNotInUse(folder, &failures), 3u);
+  EXPECT_EQ(failures, 0u);
   EXPECT_TRUE(std::filesystem::exists(folder / "held.part"));
   EXPECT_TRUE(std::filesystem::exists(folder / "cache" / "held.part"));
   EXPECT_FALSE(std::filesystem::exists(folder / "cache" / "free.part"));
@@ -39,7 +41,9 @@ TEST(TemporaryFilesTest, ClearingLeavesTheFilesInUseAndTheFoldersThatHoldThem) {
   files.release(folder / "cache" / "held.part");
   EXPECT_EQ(files.removeItemsNotInUse(folder), 2u);
   EXPECT_TRUE(std::filesystem::is_empty(folder));
-  EXPECT_EQ(files.removeItemsNotInUse(folder / "missing"), 0u);
+  // A folder that is not there holds nothing and fails nothing.
+  EXPECT_EQ(files.removeItemsNotInUse(folder / "missing", &failures), 0u);
+  EXPECT_EQ(failures, 0u);
 }
 
 TEST(TemporaryFilesTest, AFileHeldTwiceStaysInUseUntilBothHoldsAreGivenBack) {

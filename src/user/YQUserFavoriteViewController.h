@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ConstraintMaker.h"
+#include "platform/ui/EmptyDataSetView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+
+class YQFavoriteApi;
+class YQFavoriteModel;
+namespace platform {
+class LoadMoreFooter;
+class RefreshControl;
+class Toolbar;
+}  // namespace platform
+
+// The screen "收藏": the user's favourites page by page, a tap opens the content, and an
+// editing mode removes several at once.
+class YQUserFavoriteViewController : public platform::ViewController,
+                                     public platform::TableViewDataSource,
+                                     public platform::TableViewDelegate,
+                                     public platform::EmptyDataSetSource {
+ public:
+  static constexpr const char* kPageName = "user.favorite";
+  static constexpr double kRowHeight = 90;
+
+  YQUserFavoriteViewController();
+  ~YQUserFavoriteViewController() override;
+  std::string className() const override { return "YQUserFavoriteViewController"; }
+
+  // A collection id the service can delete by: present, not empty, not the text of a null.
+  static bool hasUsableCollectionId(const YQFavoriteModel& record);
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
+  void refreshFarvoites();
+  void loadFarvoites();
+  void reloadData();
+  void deleteFavorites();
+  void updateToolbar();
+  void deleteAction();
+  void cancelAction();
+  void selectAllRow(platform::BarButtonItem& sender);
+  void deleteSelectedRow();
+
+  const std::vector<std::shared_ptr<YQFavoriteModel>>& favoriteItems() const { return items_; }
+  const std::optional<std::string>& currentIndex() const { return currentIndex_; }
+  const std::shared_ptr<platform::TableView>& tableView();
+  const std::shared_ptr<platform::RefreshControl>& refreshControl();
+  const std::shared_ptr<platform::LoadMoreFooter>& loadMoreFooter() const { return footer_; }
+  const std::shared_ptr<platform::Toolbar>& toolbar();
+  const std::shared_ptr<platform::BarButtonItem>& deleteItem();
+  const std::shared_ptr<platform::BarButtonItem>& cancelItem();
+  const std::shared_ptr<platform::BarButtonItem>& selectAllItem();
+  const std::shared_ptr<platform::BarButtonItem>& deleteSelectedItem();
+
+  // Table
+  int numberOfRowsInSection(platform::TableView&, int section) override;
+  platform::TableViewCellPtr cellForRowAtIndexPath(platform::TableView& table,
+                                                   const platform::IndexPath& path) override;
+  std::optional<double> heightForRowAtIndexPath(platform::TableView&,
+                                                const platform::IndexPath&) override;
+  void didSelectRowAtIndexPath(platform::TableView& table,
+                               const platform::IndexPath& path) override;
+  void didDeselectRowAtIndexPath(platform::TableView& table,
+                                 const platform::IndexPath& path) override;
+  bool canEditRowAtIndexPath(platform::TableView&, const platform::IndexPath&) override {
+    return true;
+  }
+  // Empty state
+  platform::ImagePtr imageForEmptyDataSet(platform::ScrollView&) override;
+  std::optional<platform::AttributedString> titleForEmptyDataSet(platform::ScrollView&) override;
+  double verticalOffsetForEmptyDataSet(platform::ScrollView&) override { return -100; }
+
+ private:
+  std::shared_ptr<YQUserFavoriteViewController> self();
+  std::weak_ptr<YQUserFavoriteViewController> weakSelf();
+  std::shared_ptr<platform::BarButtonItem> titledItem(const std::string& title,
+                                                      platform::BarButtonItem::Action action);
+  void setTableViewEditing(bool editing);
+  void answerPage(std::vector<std::shared_ptr<YQFavoriteModel>> items, std::string next);
+
+  std::unique_ptr<YQFavoriteApi> api_;
+  std::vector<std::shared_ptr<YQFavoriteModel>> items_;
+  std::optional<std::string> currentIndex_;
+  // A refresh starts a new generation; answers of loads of an older one are dropped.
+  std::uint64_t generation_ = 0;
+  bool loading_ = false;
+  std::shared_ptr<platform::TableView> tableView_;
+  std::shared_ptr<platform::RefreshControl> refreshControl_;
+  std::shared_ptr<platform::LoadMoreFooter> footer_;
+  std::shared_ptr<platform::Toolbar> toolbar_;
+  std::shared_ptr<platform::ConstraintDescription> toolbarBottom_;
+  std::shared_ptr<platform::BarButtonItem> deleteItem_;
+  std::shared_ptr<platform::BarButtonItem> cancelItem_;
+  std::shared_ptr<platform::BarButtonItem> selectAllItem_;
+  std::shared_ptr<platform::BarButtonItem> deleteSelectedItem_;
+};
