@@ -39,6 +39,7 @@ class YQWriteRecordNavView : public platform::View {
 
   std::optional<std::string> isbn_id;
   std::optional<std::string> bookname;
+  std::optional<std::string> relateBabyId;  // the record's child, handed to the composer
   // The entries opened, in order.
   std::vector<std::string> shown;
 
