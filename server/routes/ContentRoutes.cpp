@@ -273,11 +273,21 @@ json userArticle(const json& content) {
   return article;
 }
 
+// A user's time line, of one child when `babyId` is given. The user's own list keeps every
+// record; another reader sees only open records that passed review, and only of that user's
+// children.
 Answer articlesOf(Call& call, const std::string& userId, const std::string& babyId) {
+  const bool own = userId == call.userId();
+  if (!own && !babyId.empty()) {
+    auto baby = call.store().get("baby", babyId);
+    if (!baby || textOf(*baby, "user_id") != userId) throw ServiceError::notFound("baby " + babyId);
+  }
   std::vector<json> items;
   for (const auto& content : contentsWhere(call, [&](const json& c) {
+         const std::string review = textOf(c, "check_status");
          return textOf(c, "user_id") == userId &&
-                (babyId.empty() || textOf(c, "baby_id") == babyId);
+                (babyId.empty() || textOf(c, "baby_id") == babyId) &&
+                (own || (review != "-1" && review != "0"));
        })) {
     items.push_back(userArticle(content));
   }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/ui/ViewController.h"
+#include "user/YQUserTimelineViewController.h"
 
-// The columnist's article list (a stand-in that shows only its title until the real screen lands).
-class YQUserArticleViewController : public platform::ViewController {
+// A columnist's own articles: the time line with the article rows, grouped, and the childn// filter
+// bar's "全部文章".
+class YQUserArticleViewController : public YQUserTimelineViewController {
  public:
-  YQUserArticleViewController() { setTitle("文章"); }
-  std::string className() const override { return "YQUserArticleViewController"; }
+  YQUserArticleViewController();
 };

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/ui/ViewController.h"
+#include "user/YQUserTimelineViewController.h"
 
-// The user's diary time line (a stand-in that shows only its title until the real screen lands).
-class YQUserDiaryViewController : public platform::ViewController {
+// The signed-in user's diary: the time line of every record, with the child filter bar'sn//
+// "全部日记"; scrolling waits while a page loads.
+class YQUserDiaryViewController : public YQUserTimelineViewController {
  public:
-  YQUserDiaryViewController() { setTitle("日记"); }
-  std::string className() const override { return "YQUserDiaryViewController"; }
+  YQUserDiaryViewController();
 };

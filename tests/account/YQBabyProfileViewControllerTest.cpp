@@ -11,6 +11,7 @@
 #include "account/YQBabyReadcountCell.h"
 #include "content/share/YQShareAppView.h"
 #include "foundation/YQScreenMakers.h"
+#include "foundation/YQTheme.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -37,7 +38,8 @@ constexpr const char* kRecords = "/syw/v2/user/babies/12/contents";
 constexpr const char* kShare = "/syw/v2/sharing/user";
 
 json record(const std::string& id, const std::string& type) {
-  return {{"content_id", id}, {"content_type", type}, {"title", "记录" + id}};
+  return {
+      {"content_id", id}, {"content_type", type}, {"title", "记录" + id}, {"summary", "记录" + id}};
 }
 
 // Pages by offset: "0" → records 1, 2 and next "5"; "5" → record 3 and next "-1".
@@ -109,7 +111,10 @@ TEST_F(BabyProfileTest, ShowsTheChildAndPagesItsRecordsToTheEnd) {
   auto textRow =
       std::dynamic_pointer_cast<YQUserDiaryTextCell>(profile->cellForRowAtIndexPath(table, {2, 1}));
   ASSERT_TRUE(textRow);
-  EXPECT_EQ(textRow->titleLabel()->text(), "记录2");
+  EXPECT_EQ(textRow->detailLabel()->text(), "记录2");
+  // The profile paints the rows on its own background; the card stays white.
+  EXPECT_EQ(textRow->contentView()->backgroundColor(), yq_backgroundColor());
+  EXPECT_EQ(textRow->container()->backgroundColor(), platform::Color::white());
   EXPECT_EQ(profile->heightForRowAtIndexPath(table, {2, 1}), 99);
   EXPECT_EQ(profile->currentIndex(), "5");
 

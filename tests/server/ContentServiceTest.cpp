@@ -1,6 +1,7 @@
 // Contents, comments, likes, favourites, publishing, feeds, follows and messages, through the
 // application's own API classes.
 #include <map>
+#include <algorithm>
 
 #include "SampleServiceWorld.h"
 #include "foundation/YQPixelImage.h"
@@ -149,6 +150,49 @@ TEST_F(ContentServiceTest, TheSampleUserHasAFavouriteOfEveryKind) {
   EXPECT_EQ(detail("5004")->collection_status, "0");
 }
 
+TEST_F(ContentServiceTest, OthersSeeOnlyOpenReviewedRecordsOfTheUsersOwnChildren) {
+  using Articles = std::vector<std::shared_ptr<YQUserArticleModel>>;
+  auto ids = [](const Articles& list) {
+    std::vector<std::string> out;
+    for (const auto& article : list) out.push_back(article->content_id.value_or(""));
+    return out;
+  };
+  auto all = [&](const Text& userId) {
+    Articles list;
+    Text cursor = std::string("0");
+    while (cursor != "-1") {
+      auto [page, next] = ask<Articles, std::string>(
+          [&](auto done) { contents.getArticlesWithUserId(userId, cursor, done); });
+      list.insert(list.end(), page.begin(), page.end());
+      cursor = next;
+    }
+    return ids(list);
+  };
+  const auto own = all(std::string("1001"));
+  EXPECT_GT(own.size(), 10u);  // more than a page
+  for (const char* hidden : {"5103", "5104", "5105"}) {
+    EXPECT_NE(std::find(own.begin(), own.end(), hidden), own.end()) << hidden;
+  }
+  signIn("lily");
+  const auto seen = all(std::string("1001"));
+  EXPECT_EQ(seen.size(), own.size() - 3);
+  for (const char* hidden : {"5103", "5104", "5105"}) {
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), hidden), seen.end()) << hidden;
+  }
+  // A child of another user gives nothing; the user's own child its records.
+  auto child = [&](const char* userId, const char* babyId) {
+    return ids(std::get<0>(ask<Articles, std::string>([&](auto done) {
+      contents.getArticlesWithUserId(std::string(userId), std::string(babyId), std::string("0"),
+                                     done);
+    })));
+  };
+  EXPECT_TRUE(child("1001", "2003").empty());
+  EXPECT_FALSE(child("1002", "2003").empty());
+  const auto mia = child("1001", "2002");
+  EXPECT_FALSE(mia.empty());
+  EXPECT_EQ(std::find(mia.begin(), mia.end(), "5104"), mia.end());
+}
+
 TEST_F(ContentServiceTest, ATextRecordsCommentsComeInTwoPages) {
   YQCommentApi comments;
   auto [first, next] = ask<std::vector<std::shared_ptr<YQCommentModel>>, std::string>(
@@ -188,7 +232,7 @@ TEST_F(ContentServiceTest, PublishedRecordShowsInTheTimeLinesAndCanBeHiddenAndDe
       ask<std::vector<std::shared_ptr<YQUserArticleModel>>, std::string>([&](auto done) {
         contents.getCurrentUserArticlesWithBabyId(std::string("2001"), std::nullopt, done);
       }));
-  EXPECT_EQ(ofChild.size(), 2u);
+  EXPECT_EQ(ofChild.size(), 7u);  // Tom's six sample records and the new one
 
   EXPECT_TRUE(
       ask1<bool>([&](auto done) { contents.updateVisibleWithId(id, std::string("0"), done); }));
@@ -239,7 +283,7 @@ TEST_F(ContentServiceTest, HomePagesAuthorsChannelsAndBookTexts) {
         contents.getArticlesWithUserId(std::string("1002"), std::string("2003"), std::nullopt,
                                        done);
       }));
-  EXPECT_TRUE(ofTheirChild.empty());
+  EXPECT_EQ(ofTheirChild.size(), 2u);  // Leo's audio and video
   auto authors = std::get<0>(ask<std::vector<std::shared_ptr<YQAuthorModel>>, std::string>(
       [&](auto done) { contents.getAuthorsWithIndex(std::nullopt, done); }));
   ASSERT_EQ(authors.size(), 3u);  // lily, mark and nora

@@ -1,27 +1,14 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
-#include "platform/ui/TableViewCell.h"
+#include "user/cells/YQTimeLineCell.h"
 
-class YQUserArticleModel;
-namespace platform {
-class Label;
-}
-
-// A time-line row of one of the user's own picture, audio or video records (a stand-in until the
-// user centre lands: it shows the record's title).
-class YQUserDiaryMediaCell : public platform::TableViewCell {
+// A row of the diary time line for a picture, video, audio or article record.
+class YQUserDiaryMediaCell : public YQTimeLineCell {
  public:
   static std::string reuseIdentifier() { return "YQUserDiaryMediaCell"; }
 
+  // The row always has the default style, whatever style is asked for.
   YQUserDiaryMediaCell(platform::TableViewCellStyle style, std::string reuseIdentifier);
-  ~YQUserDiaryMediaCell() override;
-
-  void updateWithModel(const std::shared_ptr<YQUserArticleModel>& model);
-  const std::shared_ptr<platform::Label>& titleLabel() const { return titleLabel_; }
-
- private:
-  std::shared_ptr<platform::Label> titleLabel_;
 };

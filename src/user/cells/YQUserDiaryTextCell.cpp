@@ -1,23 +1,6 @@
 #include "user/cells/YQUserDiaryTextCell.h"
 
-#include "platform/ui/Label.h"
-#include "records/YQUserArticleModel.h"
+#include "foundation/YQTheme.h"
 
-YQUserDiaryTextCell::YQUserDiaryTextCell(platform::TableViewCellStyle style,
-                                         std::string reuseIdentifier)
-    : TableViewCell(style, std::move(reuseIdentifier)),
-      titleLabel_(std::make_shared<platform::Label>()) {
-  auto content = contentView();
-  content->addSubview(titleLabel_);
-  titleLabel_->makeConstraints([&](platform::ConstraintMaker& make) {
-    make.left().equalTo(content->leftAnchor()).offset(15);
-    make.right().equalTo(content->rightAnchor()).offset(-15);
-    make.centerY().equalTo(content->centerYAnchor());
-  });
-}
-
-YQUserDiaryTextCell::~YQUserDiaryTextCell() = default;
-
-void YQUserDiaryTextCell::updateWithModel(const std::shared_ptr<YQUserArticleModel>& model) {
-  titleLabel_->setText(model ? model->title.value_or("") : "");
-}
+YQUserDiaryTextCell::YQUserDiaryTextCell(platform::TableViewCellStyle, std::string reuseIdentifier)
+    : YQTimeLineCell({true, yq_lineColor(), true, false, ""}, std::move(reuseIdentifier)) {}

@@ -1,0 +1,4 @@
+#include "user/YQUserDiaryViewController.h"
+
+YQUserDiaryViewController::YQUserDiaryViewController()
+    : YQUserTimelineViewController({"日记", false, false, true, true}) {}
