@@ -22,7 +22,7 @@ namespace {
 
 const platform::Color kPink = platform::Color::rgb(255, 177, 177);
 
-std::vector<std::shared_ptr<YQBabyModel>> children(int count) {
+std::vector<std::shared_ptr<YQBabyModel>> filterChildren(int count) {
   std::vector<std::shared_ptr<YQBabyModel>> list;
   for (int i = 0; i < count; ++i) {
     json child = {{"baby_id", std::to_string(11 + i)}, {"name", "孩子" + std::to_string(i)}};
@@ -33,7 +33,7 @@ std::vector<std::shared_ptr<YQBabyModel>> children(int count) {
 }
 
 // A bar 375 × 88 in a shown screen, so that taps land through the hit test.
-struct BarWorld : usertest::TimelineWorld {
+struct BarWorld : usertest::SignedInWorld {
   std::shared_ptr<YQUserDiaryBabyBarView> bar = std::make_shared<YQUserDiaryBabyBarView>(true);
   std::vector<int> reported;
   int allReports = 0;
@@ -61,7 +61,7 @@ TEST(BabyBarTest, EntriesAreSpacedByTheirCount) {
   EXPECT_TRUE(world.bar->babyViews().empty());
   EXPECT_TRUE(world.reported.empty());
 
-  world.bar->updateWithBabies(children(1));
+  world.bar->updateWithBabies(filterChildren(1));
   world.driver.settle();
   ASSERT_EQ(world.bar->babyViews().size(), 2u);
   EXPECT_EQ(world.bar->babyViews()[0]->nameLabel()->text(), "全部文章");
@@ -74,7 +74,7 @@ TEST(BabyBarTest, EntriesAreSpacedByTheirCount) {
   EXPECT_EQ(world.bar->babyViews()[1]->nameLabel()->text(), " ");
   EXPECT_EQ(world.bar->babyViews()[1]->avatarView()->image()->name(), "user-baby-avatar");
 
-  world.bar->updateWithBabies(children(5));
+  world.bar->updateWithBabies(filterChildren(5));
   world.driver.settle();
   ASSERT_EQ(world.bar->babyViews().size(), 6u);
   EXPECT_EQ(world.left(1) - world.right(0), 22);
@@ -86,7 +86,7 @@ TEST(BabyBarTest, EntriesAreSpacedByTheirCount) {
 
 TEST(BabyBarTest, TapsReportAndMoveTheHighlight) {
   BarWorld world;
-  world.bar->updateWithBabies(children(3));
+  world.bar->updateWithBabies(filterChildren(3));
   world.driver.settle();
   ASSERT_TRUE(world.driver.tapName("baby-12"));
   EXPECT_EQ(world.reported, (std::vector<int>{1}));
@@ -105,7 +105,7 @@ TEST(BabyBarTest, TapsReportAndMoveTheHighlight) {
   EXPECT_TRUE(entries[0]->highlighted());
   // A rebuild while a child is chosen highlights all again without a report.
   ASSERT_TRUE(world.driver.tapName("baby-11"));
-  world.bar->updateWithBabies(children(3));
+  world.bar->updateWithBabies(filterChildren(3));
   EXPECT_TRUE(world.bar->babyViews()[0]->highlighted());
   EXPECT_EQ(world.reported, (std::vector<int>{1, 0}));
   EXPECT_EQ(world.allReports, 2);
@@ -113,7 +113,7 @@ TEST(BabyBarTest, TapsReportAndMoveTheHighlight) {
 
 TEST(BabyBarTest, WithoutBlocksAChildTapKeepsTheHighlight) {
   BarWorld world(false);
-  world.bar->updateWithBabies(children(2));
+  world.bar->updateWithBabies(filterChildren(2));
   world.driver.settle();
   ASSERT_TRUE(world.driver.tapName("baby-12"));
   EXPECT_EQ(world.bar->selectedIndex(), YQUserDiaryBabyBarView::kAllIndex);
@@ -125,7 +125,7 @@ TEST(BabyBarTest, WithoutBlocksAChildTapKeepsTheHighlight) {
 
 TEST(BabyBarTest, TheDiaryBarReadsAllDiaries) {
   auto bar = std::make_shared<YQUserDiaryBabyBarView>();
-  bar->updateWithBabies(children(1));
+  bar->updateWithBabies(filterChildren(1));
   EXPECT_EQ(bar->babyViews()[0]->nameLabel()->text(), "全部日记");
 }
 
@@ -140,7 +140,7 @@ std::shared_ptr<YQUserHomepageBabyProfileCell> card(const json& child) {
 }
 
 TEST(BabyCardTest, ShowsTheChild) {
-  usertest::TimelineWorld world;
+  usertest::SignedInWorld world;
   auto cell = card({{"name", "Leo"},
                     {"age", 5},
                     {"sex", "1"},
@@ -171,7 +171,7 @@ TEST(BabyCardTest, ShowsTheChild) {
 }
 
 TEST(BabyCardTest, SexRankAndBlanks) {
-  usertest::TimelineWorld world;
+  usertest::SignedInWorld world;
   struct Case {
     json child;
     std::string sex;

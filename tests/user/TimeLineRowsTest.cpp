@@ -126,7 +126,7 @@ TEST(TimeLineRowsTest, CoverBadgesFollowTheRecordAlsoAfterReuse) {
 TEST(TimeLineRowsTest, TheTimeLineFrameAtBothWidths) {
   for (double width : {320.0, 375.0}) {
     SCOPED_TRACE(width);
-    usertest::TimelineWorld world(width);
+    usertest::SignedInWorld world(width);
     auto media = row<YQUserDiaryMediaCell>(width);
     media->updateWithModel(article(record("1", "2")));
     EXPECT_EQ(media->verticalLine()->frame(), (platform::Rect{76, 0, 1, 99}));
@@ -202,7 +202,7 @@ TEST(TimeLineRowsTest, ArticleRowsGiveAnEmptyTitlesPlaceToTheSummary) {
 }
 
 TEST(TimeLineRowsTest, ColumnistHeightsFollowTheTitleLines) {
-  usertest::TimelineWorld world(320);
+  usertest::SignedInWorld world(320);
   auto withTitle = [](const std::string& title) {
     return YQUserHomepageColumnistArticleCell::heightForModel(
         article(record("1", "4", {{"title", title}, {"summary", "短"}})), 320);

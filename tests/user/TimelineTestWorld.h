@@ -29,8 +29,8 @@ namespace usertest {
 
 // A signed-in world: its own home, a FakeService as the service host, recording outside
 // clients and one window of the given width.
-struct TimelineWorld {
-  explicit TimelineWorld(double width = 375) {
+struct SignedInWorld {
+  explicit SignedInWorld(double width = 375) {
     platform::Display::main().setSize({width, 667});
     YQGlobalConfig::setProductionMode(false);
     platform::Config::shared().set("service.test", service.baseURL());
@@ -40,7 +40,7 @@ struct TimelineWorld {
     YQGlobalConfig::saveUserId("1001");
     window = std::make_shared<platform::Window>(platform::Display::main().bounds());
   }
-  ~TimelineWorld() {
+  ~SignedInWorld() {
     release();
     service.stop();
     pause(0.3);

@@ -46,9 +46,9 @@ json profile(const json& status, bool columnist, bool babies) {
   return answer;
 }
 
-struct HomepageWorld : usertest::TimelineWorld {
+struct HomepageWorld : usertest::SignedInWorld {
   explicit HomepageWorld(const json& answer = profile(3, false, true), double width = 375)
-      : TimelineWorld(width) {
+      : SignedInWorld(width) {
     service.on("GET", kProfile, FakeAnswer::json(answer));
     service.on("GET", kHomeAll, [](const RecordedRequest& request) {
       if (request.target.find("offset=2") != std::string::npos) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TimelineTestWorld.h"
+#include "platform/ui/Window.h"
 #include "content/YQContentDetailViewController.h"
 #include "content/YQContentVideoDetailViewController.h"
 #include "content/share/YQShareAppView.h"
@@ -33,8 +34,8 @@ std::optional<std::string> composedBabyId(const YQUserTimelineViewController& sc
   return screen.writeRecordView() ? screen.writeRecordView()->relateBabyId : std::nullopt;
 }
 
-struct TimelineWorld : usertest::TimelineWorld {
-  explicit TimelineWorld(bool withBabies = true, double width = 375) : TimelineWorld(width) {
+struct TimelineWorld : usertest::SignedInWorld {
+  explicit TimelineWorld(bool withBabies = true, double width = 375) : SignedInWorld(width) {
     if (withBabies) {
       YQGlobalConfig::setBabies(std::vector<std::shared_ptr<YQBabyModel>>{
           YQBabyModel::fromJSON({{"baby_id", "11"}, {"name", "Tom"}}),
@@ -118,7 +119,11 @@ TEST(DiaryScreenTest, ChildThenAllShowsTheEarlierListWithoutARequest) {
   // The compose menu gets the chosen child.
   diary->addDiary();
   EXPECT_EQ(composedBabyId(*diary), "12");
-  EXPECT_EQ(diary->writeRecordView()->shown, (std::vector<std::string>{"show"}));
+  ASSERT_TRUE(diary->writeRecordView()->window());
+  EXPECT_FALSE(diary->writeRecordView()->window()->isHidden());
+  // A shown menu and its window hold each other until it goes.
+  diary->writeRecordView()->dismiss();
+  world.driver.advance(1);
 
   const auto asked = world.asked(kOwnAll);
   ASSERT_TRUE(world.driver.tapName("baby-all"));
