@@ -16,6 +16,7 @@
 #include "publish/YQWriteRecordNavView.h"
 #include "publish/YQWriteRecordSwitchCell.h"
 #include "publish/YQWriteRecordTextAndPhotoCell.h"
+#include "foundation/YQPixelImage.h"
 #include "publish/YQWriteRecordVideoCell.h"
 #include "publish/YQWriteRecordViewController.h"
 #include "records/YQUserModel.h"
@@ -267,10 +268,16 @@ TEST(YQWriteRecordViewController,
       composer->navigationController()->topViewController());
   ASSERT_TRUE(picker);
   EXPECT_EQ(picker->videoURL, composer->fileUrl);
-  // "确定" before any frame came back hands back nothing.
-  ASSERT_TRUE(f.driver.tap("确定"));
+  // A picker that hands back no image leaves the cover as it was; a chosen frame replaces it.
+  ASSERT_TRUE(picker->didSelectImage);
+  picker->didSelectImage(nullptr);
   f.settle();
   EXPECT_EQ(composer->mediaCoverImage, cover);
+  picker->didSelectImage(YQPixelImage::filled(8, 6, 10, 20, 30));
+  f.settle();
+  ASSERT_TRUE(composer->mediaCoverImage);
+  EXPECT_NE(composer->mediaCoverImage, cover);
+  EXPECT_EQ(composer->mediaCoverImage->size().width, 8);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(ContentServiceTest, FeedsAndDetailsOfEveryContentType) {
       [&](auto done) { contents.getReaderClubContentsWithIndex(std::nullopt, done); });
   ASSERT_EQ(circle.size(), 10u);  // a page of the 28 posts
   EXPECT_EQ(next, "10");
-  EXPECT_EQ(circle[0]->content_id, "5111");  // newest first
+  EXPECT_EQ(circle[0]->content_id, "5211");  // newest first
   auto [column, columnNext] = ask<std::vector<std::shared_ptr<YQContentModel>>, std::string>(
       [&](auto done) { contents.getColumnistContentsWithIndex(std::nullopt, done); });
   EXPECT_EQ(column.size(), 10u);  // a page of the 15 columnist articles
@@ -349,8 +349,9 @@ TEST_F(ContentServiceTest, FollowsFansMessagesAndUnreadCounts) {
   EXPECT_FALSE(everyPage(false).first.contains("1002"));
   // Fans whom the sample account does not follow back, lily now among them.
   auto [fans, fanPages] = everyPage(true);
-  EXPECT_EQ(fanPages, (std::vector<std::size_t>{10, 3}));
+  EXPECT_EQ(fanPages, (std::vector<std::size_t>{10, 4}));
   EXPECT_EQ(fans["1002"], "2");
+  EXPECT_EQ(fans["1025"], "2");  // the columnist nora
   EXPECT_EQ(fans["1015"], "2");
   EXPECT_EQ(fans["1013"], "3");
   EXPECT_FALSE(fans.contains("1014"));

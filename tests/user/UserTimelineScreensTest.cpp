@@ -227,6 +227,9 @@ TEST(DiaryScreenTest, TheEmptyStateSitsHigherWithoutChildren) {
     EXPECT_EQ(static_cast<bool>(diary->babyView()->superview()), withBabies);
     diary->addDiary();
     EXPECT_EQ(composedBabyId(*diary), std::nullopt);
+    // A shown menu and its window hold each other until it goes.
+    diary->writeRecordView()->dismiss();
+    world.driver.advance(1);
   }
 }
 
