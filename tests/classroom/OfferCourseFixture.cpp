@@ -5,6 +5,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ScrollView.h"
 #include "records/YQOfferCourseModel.h"
 #include "store/YQOfflineManager.h"
@@ -43,7 +44,13 @@ void OfferCourseFixture::open(const json& contents, const json& course) {
       std::make_shared<YQClassroomOfferCoursePageController>(YQOfferCourseModel::fromJSON(record)));
   page->startCourseAction();
   settle();
-  driver.advance(1);  // the fetch's overlay fades out
+  driver.advance(1);
+  // The fetch's progress overlay is not under test here: none may cover the pages.
+  for (const auto& shown : window->subviews()) {
+    if (auto hud = std::dynamic_pointer_cast<platform::ProgressHUD>(shown))
+      hud->hideAnimated(false);
+  }
+  settle();
 }
 
 void OfferCourseFixture::push(std::shared_ptr<YQClassroomOfferCoursePageController> pages) {
