@@ -299,7 +299,7 @@ TEST_F(ClassroomServiceTest, ClassroomHomeDataForTheSampleChildren) {
   EXPECT_EQ(tom->current_course->completed_content_count, 0);
   EXPECT_EQ(tom->next_course->next_course_interval, 0);
   EXPECT_EQ(tom->pre_courses[0]->completed_content_count, 0);
-  EXPECT_EQ(tom->pre_courses[0]->content_count, 3);
+  EXPECT_EQ(tom->pre_courses[0]->content_count, 4);  // course 101 also lists a locked content
 
   // Mia has read a content of her current course and waits for her coming one.
   auto [mia, miaCode] = ask<std::shared_ptr<YQCourseModel>, Text>(
