@@ -313,12 +313,18 @@ void YQClassroomOfferCourseAudioView::itemStatusChanged(PlayerItem::Status statu
     return;
   }
   endLoading();
+  // A player that got ready before its item failed shows the page as playing: stop that first.
+  if (audioState.get() == Playing) {
+    avPlayer_->pause();
+    audioState = Paused;
+  }
   audioState = Failed;
   YQTool::showMessage(kLoadFailedMessage);
 }
 
 void YQClassroomOfferCourseAudioView::playerStatusChanged(Player::Status status) {
-  if (status != Player::Status::ReadyToPlay || !avPlayer_) return;
+  // A failed item stays failed: the player's own readiness does not start it.
+  if (status != Player::Status::ReadyToPlay || !avPlayer_ || audioState.get() == Failed) return;
   endLoading();
   avPlayer_->play();
   audioState = Playing;
@@ -364,11 +370,12 @@ void YQClassroomOfferCourseAudioView::updateTrackViewFrame() {
   const double theta = 2 * std::numbers::pi * progressLayer_->strokeEnd();
   const double radius = audioView_->bounds().height() / 2;
   const auto cover = coverView_->frame();
-  auto frame = trackView_->frame();
   const double cx = cover.midX() + radius * std::sin(theta);
   const double cy = cover.midY() - radius * std::cos(theta);
-  frame.origin = {cx - frame.width() / 2, cy - frame.height() / 2};
-  trackView_->setFrame(frame);
+  // Moved by its transform: any frame change lays the window out again, which would put the
+  // knob straight back at its constrained place at the top of the ring.
+  const auto place = trackView_->center();
+  trackView_->setTransform(platform::Transform::translation(cx - place.x, cy - place.y));
 }
 
 void YQClassroomOfferCourseAudioView::beginAnimate() {

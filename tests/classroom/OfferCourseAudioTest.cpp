@@ -45,11 +45,13 @@ struct AudioFixture : OfferCourseFixture {
   std::shared_ptr<Audio> audioAt(std::size_t index) const {
     return std::dynamic_pointer_cast<Audio>(list()->pageViews().at(index));
   }
-  // Scrolls to the page of `audio` and taps its play button.
+  // Scrolls to the page of `audio` and taps its play button; while it plays the button's veil
+  // is hidden, so the cover is tapped first to show it, as a person would.
   void tapPlay(const std::shared_ptr<Audio>& audio) {
     const auto& pages = list()->pageViews();
     const auto index = std::find(pages.begin(), pages.end(), audio) - pages.begin();
     scrollTo(static_cast<double>(index) * width());
+    if (audio->coverMaskView()->isHidden()) tap(audio->coverView());
     tap(audio->playButton());
   }
   void play(const std::shared_ptr<Audio>& audio) {
@@ -92,10 +94,15 @@ TEST(OfferCourseAudio, PlaysTurnsAndMovesTheRingThenPausesAndResumesWhereItStood
   const double progress = audio->progressLayer()->strokeEnd();
   EXPECT_NEAR(progress, 0.25, 0.05);
   EXPECT_NE(audio->trackView()->frame().origin, knobAtStart.origin);
+  const auto knob = audio->trackView()->frame().center();
+  const auto centre = audio->coverView()->frame().center();
+  EXPECT_NEAR(std::hypot(knob.x - centre.x, knob.y - centre.y), disc / 2, 1e-6) << "on the ring";
+  EXPECT_GT(knob.x, centre.x) << "a quarter of the way round, clockwise";
   EXPECT_EQ(f.progressReports(), 1u);
   EXPECT_TRUE(audio->stateView()->isHighlighted());
 
   f.tapPlay(audio);
+  const double position = audio->avPlayer()->currentTime();
   EXPECT_EQ(audio->audioState.get(), Audio::Paused);
   EXPECT_FALSE(audio->isPlaying());
   EXPECT_FALSE(audio->coverMaskView()->isHidden());
@@ -107,8 +114,8 @@ TEST(OfferCourseAudio, PlaysTurnsAndMovesTheRingThenPausesAndResumesWhereItStood
   f.tapPlay(audio);
   EXPECT_EQ(audio->audioState.get(), Audio::Playing);
   EXPECT_NEAR(audio->coverView()->layer().localTime(), angle, 1e-6) << "goes on from its angle";
-  EXPECT_NEAR(audio->avPlayer()->currentTime(), 1, 0.05);
-  EXPECT_EQ(f.progressReports(), 2u) << "each play of an unread content reports";
+  EXPECT_NEAR(audio->avPlayer()->currentTime(), position, 1e-6);
+  EXPECT_EQ(f.progressReports(), 3u) << "each tap on an unread content's button reports";
 }
 
 TEST(OfferCourseAudio, TheCoverTapTogglesTheVeilAndTheEndStartsOver) {
@@ -178,6 +185,19 @@ TEST(OfferCourseAudio, ATapWhileLoadingMakesNoSecondPlayerAndAFailedLoadSaysSo) 
   f.driver.advance(1.1);
   f.settle();
   EXPECT_TRUE(audio->isPlaying());
+  // An item that fails after its player got ready stops the page that showed it playing.
+  auto late = f.audioAt(2);
+  f.tapPlay(late);
+  f.driver.advance(1.1);
+  f.settle();
+  ASSERT_TRUE(late->isPlaying());
+  MediaControls::failItem(*late->avPlayerItem(),
+                          platform::Error::net(platform::Error::kNetworkConnectionLost));
+  f.settle();
+  EXPECT_EQ(late->audioState.get(), Audio::Failed);
+  EXPECT_FALSE(late->isPlaying());
+  EXPECT_FALSE(late->coverMaskView()->isHidden());
+  EXPECT_FALSE(late->playButton()->isSelected());
 
   OfferCourseFixture g;
   g.open(json::array({OfferCourseFixture::audio("c3", g.service.url("/nothing.mp3")),
@@ -190,6 +210,7 @@ TEST(OfferCourseAudio, ATapWhileLoadingMakesNoSecondPlayerAndAFailedLoadSaysSo) 
   EXPECT_FALSE(broken->isLoading());
   EXPECT_TRUE(g.shownMessage(Audio::kLoadFailedMessage));
   const auto failedPlayer = broken->avPlayer();
+  g.driver.advance(2);  // the message takes the touches while it shows
   g.tap(broken->playButton());
   EXPECT_EQ(broken->avPlayer(), failedPlayer) << "no retry";
 
