@@ -21,6 +21,9 @@ OfferCourseFixture::OfferCourseFixture(double width) : ClassroomFixture({width, 
   reachability.startMonitoring();
   service.on("PUT", kProgressPath,
              FakeAnswer::json({{"completed_content_count", 1}, {"content_count", 4}}));
+  // The list's cloud-video client fetches its credentials as the list loads.
+  service.on("GET", "/account/v1/signs/qcmvs",
+             FakeAnswer::json({{"sign", "s"}, {"bucket", "b"}, {"appid", "1"}, {"ttl", 3600}}));
   platform::NotificationCenter::defaultCenter().addObserver(
       YQClassroomOfferCourseListViewController::kProgressNotification, this,
       [this](const platform::Notification& note) { progressPosts.push_back(note.userInfo); });
@@ -44,13 +47,10 @@ void OfferCourseFixture::open(const json& contents, const json& course) {
       std::make_shared<YQClassroomOfferCoursePageController>(YQOfferCourseModel::fromJSON(record)));
   page->startCourseAction();
   settle();
-  driver.advance(1);
-  // The fetch's progress overlay is not under test here: none may cover the pages.
-  for (const auto& shown : window->subviews()) {
-    if (auto hud = std::dynamic_pointer_cast<platform::ProgressHUD>(shown))
-      hud->hideAnimated(false);
-  }
-  settle();
+  driver.advance(1);  // the fetch's overlay fades out
+  for (const auto& shown : window->subviews())
+    EXPECT_FALSE(std::dynamic_pointer_cast<platform::ProgressHUD>(shown))
+        << "an overlay is left over the pages";
 }
 
 void OfferCourseFixture::push(std::shared_ptr<YQClassroomOfferCoursePageController> pages) {

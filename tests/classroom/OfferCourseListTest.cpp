@@ -3,8 +3,8 @@
 #include "OfferCourseFixture.h"
 #include "classroom/YQClassroomOfferCourseArticleView.h"
 #include "classroom/YQClassroomOfferCourseAudioView.h"
-#include "classroom/YQClassroomOfferCourseLockView.h"
 #include "classroom/YQClassroomOfferCourseListViewController.h"
+#include "classroom/YQClassroomOfferCourseLockView.h"
 #include "classroom/YQClassroomOfferCoursePageController.h"
 #include "classroom/YQClassroomOfferCourseSummaryController.h"
 #include "classroom/YQClassroomOfferCourseVideoView.h"
@@ -221,8 +221,9 @@ TEST(OfferCourseList, PlayingAVideoPicksItsDefinitionReportsEachPlayAndMarksTheP
     EXPECT_EQ(f.progressPosts[0],
               (json{{"completed_content_count", 1}, {"content_count", 4}, {"course_id", "101"}}));
     // The record stays unread: the next play reports again.
+    // The test's addresses do not load: the player's message takes the touches while it shows.
     f.list()->videoPlayer()->dismiss();
-    f.driver.advance(0.5);
+    f.driver.advance(2);
     f.tap(page->playButton());
     EXPECT_EQ(f.progressReports(), 2u);
     platform::NotificationCenter::defaultCenter().removeObserversOf(&pauses);
@@ -255,13 +256,17 @@ TEST(OfferCourseList, ARefusedReportLeavesThePageUnreadAndALateAcceptanceIsStill
   // Accepted after the pages have gone: the classroom home still hears of it.
   f.service.on("PUT", OfferCourseFixture::kProgressPath,
                FakeAnswer::json({{"completed_content_count", 2}}));
+  // The pages (and the detail screen the first read opened) leave the stack first, so the
+  // read opens no screen that would keep them.
+  f.driver.advance(1);
+  f.root->navigationController()->popToRootViewController(false);
+  f.settle();
   page->readAllAction();
   std::weak_ptr<List> gone = f.list();
-  f.show(std::make_shared<platform::ViewController>());
   f.page.reset();
   page.reset();
+  EXPECT_TRUE(gone.expired()) << "gone before the answer is read";
   f.settle();
-  EXPECT_TRUE(gone.expired());
   ASSERT_EQ(f.progressPosts.size(), 1u);
   EXPECT_EQ(f.progressPosts[0], (json{{"completed_content_count", 2}, {"course_id", "101"}}));
 }
@@ -283,7 +288,8 @@ TEST(OfferCourseList, TheArticleOpensInTheDetailScreenFromTheLinkAndTheCover) {
     EXPECT_EQ(detail->type(), 2);
     EXPECT_EQ(detail->contentId(), "c2");
     nav->popViewController(false);
-    f.settle();
+    // The detail screen's failed load leaves its message, which takes the touches while it shows.
+    f.driver.advance(2);
   }
   EXPECT_EQ(f.progressReports(), 2u);
   EXPECT_TRUE(page->stateView()->isHighlighted());
@@ -411,6 +417,7 @@ TEST(OfferCourseList, ShareAndRecordUseTheCurrentContent) {
   EXPECT_EQ(share->shareText, "读一读");
   share->dismiss();
   f.driver.advance(0.5);
+  f.scrollTo(0);  // the video names a book; the article does not
   f.list()->writeRecordAction();
   auto record = f.list()->writeRecordView();
   EXPECT_EQ(record->presentedViewController(), f.list());

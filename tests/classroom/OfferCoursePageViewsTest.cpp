@@ -33,7 +33,7 @@ TEST(OfferCoursePageViews, TheCardsFollowTheScreenWidth) {
     f.open(json::array({longSummary, OfferCourseFixture::article("c2")}));
     auto video = firstPage<YQClassroomOfferCourseVideoView>(f);
     const auto card = video->videoBgView()->frame();
-    EXPECT_EQ(card.origin.y, c.top);
+    EXPECT_NEAR(card.origin.y, c.top, 1e-6);
     EXPECT_EQ(card.width(), c.width - 40);
     // The frame picture keeps its proportions (375 × 200).
     EXPECT_NEAR(card.height(), (c.width - 40) * 200 / 375, 1e-6);
