@@ -382,7 +382,12 @@ Answer contentProgress(Call& call) {
   const std::string id =
       key({call.path("baby_id"), call.path("course_id"), call.path("content_id")});
   call.store().put("content_read", id, {{"content_read_id", id}});
-  return Answer::ok({{"message", "success"}});
+  // The child's counts of that course after the report (the classroom home compares them).
+  const json course = required(call, "course", call.path("course_id"), "course");
+  const json counted = offerCourse(call, call.path("baby_id"), course);
+  return Answer::ok({{"message", "success"},
+                     {"completed_content_count", counted["completed_content_count"]},
+                     {"content_count", counted["content_count"]}});
 }
 
 std::vector<json> channelsWhere(Call& call, const std::string& parent) {

@@ -118,8 +118,17 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
     ok = touch.delivered;
     if (!ok) error = touch.reason;
   } else if (command == "swipe") {
-    // Sideways on a page screen turns its page.
-    if (argument == "left" || argument == "right") {
+    // Sideways on a page screen turns its page, unless, as on the phone, a scroll view on the
+    // page can still move that way: it takes the swipe until it reaches its edge.
+    auto sideways = [&d, left = argument == "left"] {
+      auto screen = d.visibleScreen();
+      auto scroll = screen ? d.findClass<platform::ScrollView>(screen->view()) : nullptr;
+      if (!scroll) return false;
+      const double x = scroll->contentOffset().x;
+      const double end = scroll->contentSize().width - scroll->bounds().width();
+      return left ? x < end - 0.5 : x > 0.5;
+    };
+    if ((argument == "left" || argument == "right") && !sideways()) {
       for (auto screen = d.visibleScreen(); screen; screen = screen->parent()) {
         auto pages = std::dynamic_pointer_cast<platform::PageViewController>(screen);
         if (!pages) continue;

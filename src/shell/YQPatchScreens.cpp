@@ -1,8 +1,10 @@
 #include "shell/YQPatchScreens.h"
 
+#include "classroom/YQClassroomOfferCoursePageController.h"
 #include "classroom/YQClassroomViewController.h"
 #include "platform/services/PatchScriptEngine.h"
 #include "platform/ui/NavigationController.h"
+#include "records/YQOfferCourseModel.h"
 #include "shell/YQMainViewController.h"
 
 void YQPatchScreens::registerScreens() {
@@ -16,5 +18,14 @@ void YQPatchScreens::registerScreens() {
       main.pushOnSelectedTab(screen);
       if (auto nav = screen->navigationController()) nav->setNavigationBarHidden(false, true);
     });
+  });
+  engine.registerCheckingScreen(kOfferCourse, [](const nlohmann::json& value) {
+    auto course = value.is_object() ? YQOfferCourseModel::fromJSON(value) : nullptr;
+    if (!course) return false;
+    YQMainViewController::whenShown([course](YQMainViewController& main) {
+      // No background picture: the pages show the blur alone.
+      main.pushOnSelectedTab(std::make_shared<YQClassroomOfferCoursePageController>(course));
+    });
+    return true;
   });
 }

@@ -270,13 +270,20 @@ TEST_F(ClassroomServiceTest, ChannelTheoryAndHomeScreens) {
   EXPECT_EQ(cursor, "-1");
   auto contents = ask1<YQBaseApi::List<YQCourseContentModel>>(
       [&](auto done) { classroom.getContentOfCourse(std::string("101"), done); });
-  ASSERT_EQ(contents.size(), 3u);
+  // A video, an audio, an article and a locked content.
+  ASSERT_EQ(contents.size(), 4u);
   EXPECT_EQ(contents[0]->is_read, 0);
+  EXPECT_TRUE(contents[1]->radio_url.value_or("").ends_with(".mp3"));
+  EXPECT_EQ(contents[3]->is_visible, 0);
+  EXPECT_EQ(contents[0]->is_visible, 1);
   auto [read, answer] = ask<bool, json>([&](auto done) {
     classroom.updateProgressWithCourseId(std::string("101"), std::string("2001"),
                                          contents[0]->content_id, done);
   });
   EXPECT_TRUE(read);
+  // The child's counts of the course after the report.
+  EXPECT_EQ(answer.value("completed_content_count", -1), 1);
+  EXPECT_EQ(answer.value("content_count", -1), 4);
   contents = ask1<YQBaseApi::List<YQCourseContentModel>>(
       [&](auto done) { classroom.getContentOfCourse(std::string("101"), done); });
   EXPECT_EQ(contents[0]->is_read, 1);
@@ -292,7 +299,7 @@ TEST_F(ClassroomServiceTest, ClassroomHomeDataForTheSampleChildren) {
   EXPECT_EQ(tom->current_course->completed_content_count, 0);
   EXPECT_EQ(tom->next_course->next_course_interval, 0);
   EXPECT_EQ(tom->pre_courses[0]->completed_content_count, 0);
-  EXPECT_EQ(tom->pre_courses[0]->content_count, 3);
+  EXPECT_EQ(tom->pre_courses[0]->content_count, 4);  // course 101 also lists a locked content
 
   // Mia has read a content of her current course and waits for her coming one.
   auto [mia, miaCode] = ask<std::shared_ptr<YQCourseModel>, Text>(

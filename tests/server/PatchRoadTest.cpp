@@ -5,12 +5,17 @@
 
 #include "SampleServiceWorld.h"
 #include "classroom/YQClassroomMainViewController.h"
+#include "classroom/YQClassroomOfferCourseListViewController.h"
+#include "classroom/YQClassroomOfferCoursePageController.h"
 #include "classroom/YQClassroomViewController.h"
+#include "platform/base/MainQueue.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/services/PatchScriptEngine.h"
 #include "platform/testing/ServiceAnswers.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "records/YQOfferCourseModel.h"
 #include "server/PatchOffer.h"
 #include "server/ServiceCrypto.h"
 #include "service/YQHotFixApi.h"
@@ -162,6 +167,44 @@ TEST_F(PatchRoadTest, AnEarlyOpenWaitsForTheMainTabScreenAndOtherNamesOpenNothin
   ASSERT_TRUE(top);
   EXPECT_TRUE(top->hidesBottomBarWhenPushed());
   EXPECT_FALSE(nav->isNavigationBarHidden());
+}
+
+}  // namespace
+}  // namespace servertest
+
+namespace servertest {
+namespace {
+
+TEST_F(PatchRoadTest, TheOfferedCourseScriptPushesCourse101AndOtherValuesOpenNothing) {
+  YQPatchScreens::registerScreens();
+  auto& engine = platform::PatchScriptEngine::shared();
+  for (const nlohmann::json& refused : {nlohmann::json(), nlohmann::json("101"),
+                                        nlohmann::json::array({101}), nlohmann::json(true)}) {
+    SCOPED_TRACE(refused.dump());
+    EXPECT_FALSE(engine.openScreen(YQPatchScreens::kOfferCourse, refused));
+  }
+  offer("offered-course");
+  trustTestKey();
+  ASSERT_TRUE(signIn().contains("token"));
+  auto main = showMainScreen();
+  YQHotFix hotFix;
+  hotFix.checkUpdate();
+  auto nav =
+      std::dynamic_pointer_cast<platform::NavigationController>(main->selectedViewController());
+  ASSERT_TRUE(nav);
+  std::shared_ptr<YQClassroomOfferCoursePageController> pages;
+  ASSERT_TRUE(platform::MainQueue::shared().runUntil(
+      [&] {
+        pages = std::dynamic_pointer_cast<YQClassroomOfferCoursePageController>(
+            nav->topViewController());
+        return pages && pages->listController() && pages->listController()->pageViews().size() == 4;
+      },
+      20));
+  EXPECT_EQ(pages->offerCourse()->course_id, "101");
+  EXPECT_EQ(pages->offerCourse()->content_count, 4);
+  EXPECT_TRUE(pages->hidesBottomBarWhenPushed());
+  EXPECT_TRUE(nav->isNavigationBarHidden());
+  EXPECT_FALSE(pages->backgroundView()->image()) << "the blur alone";
 }
 
 }  // namespace

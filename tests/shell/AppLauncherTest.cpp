@@ -282,12 +282,24 @@ TEST(YQAppLauncher, SwipesTurnThePagesOfAPageScreen) {
   auto window = std::make_shared<platform::Window>(platform::Rect{0, 0, 375, 667});
   window->setRootViewController(pages);
   window->makeKeyAndVisible();
+  // The second page holds a strip two screens wide.
+  auto strip = std::make_shared<platform::ScrollView>(platform::Rect{0, 100, 375, 300});
+  strip->setPagingEnabled(true);
+  strip->setContentSize({750, 300});
+  source->pages[1]->view()->addSubview(strip);
   ASSERT_TRUE(world.run("swipe left"));
   world.driver.advance(1);
   EXPECT_EQ(pages->viewControllers().front(), source->pages[1]);
+  ASSERT_TRUE(world.run("swipe left"));
+  world.driver.advance(1);
+  EXPECT_EQ(strip->contentOffset().x, 375) << "the strip moves before the page turns";
   std::string error;
   EXPECT_FALSE(world.launcher.execute("swipe left", error)) << "no page after the last";
   EXPECT_EQ(error, "no page to turn to");
+  ASSERT_TRUE(world.run("swipe right"));
+  world.driver.advance(1);
+  EXPECT_EQ(strip->contentOffset().x, 0);
+  EXPECT_EQ(pages->viewControllers().front(), source->pages[1]);
   ASSERT_TRUE(world.run("swipe right"));
   world.driver.advance(1);
   EXPECT_EQ(pages->viewControllers().front(), source->pages[0]);

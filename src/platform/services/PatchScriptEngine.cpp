@@ -158,6 +158,17 @@ void PatchScriptEngine::discardAllPatches() {
 }
 
 void PatchScriptEngine::registerScreen(const std::string& name, ScreenOpener open) {
+  if (!open) {
+    screens_[name] = nullptr;
+    return;
+  }
+  screens_[name] = [open = std::move(open)](const nlohmann::json& value) {
+    open(value);
+    return true;
+  };
+}
+
+void PatchScriptEngine::registerCheckingScreen(const std::string& name, CheckingOpener open) {
   screens_[name] = std::move(open);
 }
 
@@ -166,7 +177,10 @@ void PatchScriptEngine::registerScreen(const std::string& name, std::function<vo
     screens_[name] = nullptr;
     return;
   }
-  screens_[name] = [open = std::move(open)](const nlohmann::json&) { open(); };
+  screens_[name] = [open = std::move(open)](const nlohmann::json&) {
+    open();
+    return true;
+  };
 }
 
 void PatchScriptEngine::unregisterScreen(const std::string& name) { screens_.erase(name); }
@@ -179,8 +193,7 @@ bool PatchScriptEngine::openScreen(const std::string& name, const nlohmann::json
   }
   // A copy: the opener may register or unregister screens.
   auto open = it->second;
-  open(value);
-  return true;
+  return open(value);
 }
 
 }  // namespace platform

@@ -16,13 +16,16 @@ namespace platform {
 //                            opens a screen registered under `name`, handing it `value`: plain
 //                            data (numbers, texts, true/false, null, lists and objects of
 //                            them); false, with a log line, when no screen has that name or
-//                            the value is anything else (a function, a date, a cycle, ...)
+//                            the value is anything else (a function, a date, a cycle, ...);
+//                            false also when the screen's opener refuses the value
 // Nothing else of the application, the file system or the network is reachable from a script.
 // Main thread only.
 class PatchScriptEngine {
  public:
   // Given the script's value as JSON (null when the script gave none).
   using ScreenOpener = std::function<void(const nlohmann::json& value)>;
+  // The same, answering whether the value opened a screen.
+  using CheckingOpener = std::function<bool(const nlohmann::json& value)>;
   // The value's deepest nesting that a script may hand over.
   static constexpr int kMaximumValueDepth = 32;
 
@@ -44,12 +47,14 @@ class PatchScriptEngine {
   void registerScreen(const std::string& name, ScreenOpener open);
   // For screens that take no value (a value given is ignored).
   void registerScreen(const std::string& name, std::function<void()> open);
+  // For screens that open only for some values.
+  void registerCheckingScreen(const std::string& name, CheckingOpener open);
   void unregisterScreen(const std::string& name);
   bool openScreen(const std::string& name, const nlohmann::json& value = nullptr);
 
  private:
   duk_hthread* context_ = nullptr;
-  std::map<std::string, ScreenOpener> screens_;
+  std::map<std::string, CheckingOpener> screens_;
 };
 
 }  // namespace platform

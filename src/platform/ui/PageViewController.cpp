@@ -1,5 +1,8 @@
 #include "platform/ui/PageViewController.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/base/MainQueue.h"
 #include "platform/ui/Display.h"
 
@@ -36,6 +39,16 @@ void PageViewController::show(const std::vector<ViewControllerPtr>& screens, boo
     if (page->parent() != self) addChild(page);
     if (shown) page->beginAppearanceTransition(true, animated);
   }
+  // New pages take the place of the old ones among the container's subviews, so views that a
+  // subclass put over its pages (a back button) stay over them.
+  std::size_t slot = std::numeric_limits<std::size_t>::max();
+  if (isViewLoaded()) {
+    const auto& subviews = viewIfLoaded()->subviews();
+    for (const auto& page : old) {
+      auto it = std::find(subviews.begin(), subviews.end(), page->viewIfLoaded());
+      if (it != subviews.end()) slot = std::min<std::size_t>(slot, it - subviews.begin());
+    }
+  }
   for (const auto& page : old) {
     if (std::find(screens.begin(), screens.end(), page) != screens.end()) continue;
     if (page->isViewLoaded()) page->viewIfLoaded()->removeFromSuperview();
@@ -45,7 +58,11 @@ void PageViewController::show(const std::vector<ViewControllerPtr>& screens, boo
   if (isViewLoaded()) {
     for (const auto& page : screens) {
       page->view()->setFrame(viewIfLoaded()->bounds());
-      viewIfLoaded()->addSubview(page->view());
+      if (slot == std::numeric_limits<std::size_t>::max()) {
+        viewIfLoaded()->addSubview(page->view());
+      } else {
+        viewIfLoaded()->insertSubview(page->view(), slot++);
+      }
     }
     viewIfLoaded()->layoutIfNeeded();
   }

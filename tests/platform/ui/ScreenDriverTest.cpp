@@ -254,6 +254,28 @@ TEST_F(ScreenDriverTest, PageContainerSwipesThroughItsDataSourceUntilItIsCleared
   EXPECT_FALSE(driver.swipe(source->screens[1]->view(), PageNavigationDirection::Forward));
 }
 
+TEST_F(ScreenDriverTest, PagesShownLaterStayUnderWhatTheContainerPutOverItsPages) {
+  auto pages = std::make_shared<PageViewController>();
+  auto source = std::make_shared<Pages>(2);
+  pages->setDataSource(source);
+  pages->setViewControllers({source->screens[0]}, PageNavigationDirection::Forward, false);
+  nav->pushViewController(pages, false);
+  auto back = button("返回", {15, 46, 40, 40}, pages->view());
+  for (bool animated : {false, true}) {
+    SCOPED_TRACE(animated);
+    const auto& next = source->screens[animated ? 0 : 1];
+    pages->setViewControllers({next}, PageNavigationDirection::Forward, animated);
+    driver.advance(ViewController::kTransitionDuration);
+    EXPECT_EQ(pages->view()->subviews().back(), back);
+    EXPECT_EQ(next->view()->superview(), pages->view());
+    ASSERT_TRUE(driver.tap(back));
+  }
+  EXPECT_TRUE(driver.swipe(source->screens[0]->view(), PageNavigationDirection::Forward));
+  driver.advance(ViewController::kTransitionDuration);
+  EXPECT_EQ(pages->view()->subviews().back(), back);
+  EXPECT_EQ(taps, (std::vector<std::string>{"返回", "返回"}));
+}
+
 TEST_F(ScreenDriverTest, ApplicationRecordsWhatItAsksOfTheSystem) {
   auto& app = Application::shared();
   bool opened = false;
