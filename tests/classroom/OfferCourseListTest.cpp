@@ -23,6 +23,7 @@
 #include "store/YQAttachmentModel.h"
 #include "store/YQOfflineManager.h"
 #include "store/YQOfflineModel.h"
+#include "platform/ui/Window.h"
 
 using List = YQClassroomOfferCourseListViewController;
 using nlohmann::json;
@@ -91,7 +92,8 @@ TEST(OfferCoursePages, ACourseWithoutIdFetchesNothingAndAFailedFetchGivesNoPages
   g.list()->writeRecordAction();
   g.settle();
   EXPECT_TRUE(YQOfflineManager::manager().allObjects().empty());
-  EXPECT_FALSE(g.list()->writeRecordView()->shown.size());
+  auto menu = g.list()->writeRecordView();
+  EXPECT_FALSE(menu && menu->window() && !menu->window()->isHidden());
 }
 
 TEST(OfferCourseList, OnePagePerVideoArticleAndAudioInOrder) {
@@ -421,7 +423,11 @@ TEST(OfferCourseList, ShareAndRecordUseTheCurrentContent) {
   f.list()->writeRecordAction();
   auto record = f.list()->writeRecordView();
   EXPECT_EQ(record->presentedViewController(), f.list());
-  EXPECT_EQ(record->shown, std::vector<std::string>{"show"});
+  ASSERT_TRUE(record->window());
+  EXPECT_FALSE(record->window()->isHidden());
   EXPECT_EQ(record->isbn_id, "9787");
   EXPECT_EQ(record->bookname, "Brown Bear");
+  // A shown menu and its window hold each other until it goes.
+  record->dismiss();
+  f.driver.advance(1);
 }
