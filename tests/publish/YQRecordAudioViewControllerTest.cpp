@@ -71,12 +71,17 @@ class AudioRecorderTest : public ::testing::Test {
     }
   }
 
+  // Lets the converter finish: whenever it pauses, the clock moves on to wake it, so a converter
+  // that is still some blocks behind catches up. A long take's encoding takes real time.
   void untilConverted() {
     auto converter = screen->converter();
     ASSERT_TRUE(converter);
-    // A long take's encoding takes real time, the more so on a busy machine.
-    ASSERT_TRUE(
-        MainQueue::shared().runUntil([&] { return converter->isFinishConvert.load(); }, 500));
+    for (int pauses = 0; pauses < 2000 && !converter->isFinishConvert; ++pauses) {
+      ASSERT_TRUE(MainQueue::shared().runUntil(
+          [&] { return converter->isWaiting() || converter->isFinishConvert; }, 120));
+      if (!converter->isFinishConvert) driver.advance(1);
+    }
+    ASSERT_TRUE(converter->isFinishConvert);
   }
 
   // Records `seconds`, stops, and lets the converter end.
