@@ -128,12 +128,11 @@ void YQDiscoverScanViewController::handleCodes(
     }
   }
 
+  stopScaning();
   if (scanResult_) {
-    stopScaning();
     displayScanResult();
     return;
   }
-  stopScaning();
   // A dialog is this appearance's outcome too: no second one stands over it.
   isLastResut_ = true;
   askAboutCode(code.stringValue, link && link->host);

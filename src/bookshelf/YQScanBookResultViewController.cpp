@@ -1,5 +1,7 @@
 #include "bookshelf/YQScanBookResultViewController.h"
 
+#include <algorithm>
+
 #include "bookshelf/YQBookshelfDetailViewController.h"
 #include "bookshelf/YQBookshelfGroupBooksViewController.h"
 #include "bookshelf/YQBookshelfViewController.h"
@@ -77,18 +79,10 @@ void YQScanBookResultViewController::booksDidChange() {
 
 bool YQScanBookResultViewController::rowsAreOneNewGroup() const {
   const auto& first = books.front();
-  bool oneGroup = true;
-  for (std::size_t i = 1; i < books.size(); ++i) {
-    if (books[i]->goods_id != first->goods_id) {
-      oneGroup = false;
-      break;
-    }
-    if (!books[i]->is_group) {
-      oneGroup = false;
-      break;
-    }
-  }
-  return oneGroup;
+  // The first row of another goods, or of the goods but no group, ends the check.
+  return std::all_of(books.begin() + 1, books.end(), [&](const auto& book) {
+    return book->goods_id == first->goods_id && book->is_group;
+  });
 }
 
 void YQScanBookResultViewController::reloadData() {
