@@ -12,6 +12,7 @@
 
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/ui/WebPageFetcher.h"
 #include "shell/YQAppLauncher.h"
 
@@ -62,6 +63,12 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   platform::MainQueue::shared().useRealClock();
+  // The phone's own photo library (where recorded videos are saved) is a folder of the home
+  // until `photos FOLDER` shows another one.
+  std::error_code ignored;
+  const auto library = platform::Folders::home() / "Photos";
+  std::filesystem::create_directories(library, ignored);
+  platform::PhotoLibrary::shared().setFolder(library);
   // Web pages load for real here; nothing is rendered.
   platform::WebPageFetcher::install();
   YQAppLauncher launcher;
