@@ -1,10 +1,10 @@
 #include "account/YQAvatarSourcePicker.h"
 
+#include "foundation/YQAccessAlert.h"
 #include "foundation/YQPixelImage.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Permissions.h"
 #include "platform/ui/AlertController.h"
-#include "platform/ui/Application.h"
 
 namespace {
 using Presenter = std::weak_ptr<platform::ViewController>;
@@ -64,13 +64,7 @@ void YQAvatarSourcePicker::checkCaptureAccessForCamera(
       showPickerControllerWithType(presenter, delegate, platform::ImagePickerSource::Camera);
       break;
     case platform::AuthorizationStatus::Denied: {
-      auto alert = platform::AlertController::make(
-          "请到“设置-隐私-相机”选项中，允许书芽屋访问你的相机。", std::nullopt);
-      alert->addAction(
-          platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel, nullptr));
-      alert->addAction(platform::AlertAction::make(
-          "设置", platform::AlertActionStyle::Default,
-          [](platform::AlertAction&) { platform::Application::shared().openSettings(); }));
+      auto alert = YQAccessAlert::make("请到“设置-隐私-相机”选项中，允许书芽屋访问你的相机。");
       presenter->present(alert, true);
       break;
     }

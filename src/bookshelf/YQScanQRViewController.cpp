@@ -1,12 +1,12 @@
 #include "bookshelf/YQScanQRViewController.h"
 
+#include "foundation/YQAccessAlert.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Permissions.h"
 #include "platform/media/CaptureDeviceInput.h"
 #include "platform/ui/AlertController.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Font.h"
@@ -133,13 +133,7 @@ void YQScanQRViewController::checkCaptureAccess() {
     case platform::AuthorizationStatus::Restricted:
       break;
     case platform::AuthorizationStatus::Denied: {
-      auto alert = platform::AlertController::make(
-          "请到“设置-隐私-相机”选项中，允许书芽屋访问你的相机。", std::nullopt);
-      alert->addAction(
-          platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel, nullptr));
-      alert->addAction(platform::AlertAction::make(
-          "设置", platform::AlertActionStyle::Default,
-          [](platform::AlertAction&) { platform::Application::shared().openSettings(); }));
+      auto alert = YQAccessAlert::make("请到“设置-隐私-相机”选项中，允许书芽屋访问你的相机。");
       present(alert, true);
       break;
     }

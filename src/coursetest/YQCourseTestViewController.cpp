@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "coursetest/YQCourseTestCompleteView.h"
+#include "foundation/YQAccessAlert.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQTheme.h"
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Permissions.h"
 #include "platform/ui/AlertController.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -296,18 +296,12 @@ void YQCourseTestViewController::checkMicrophone() {
   if (platform::Permissions::shared().microphone() != platform::AuthorizationStatus::Denied) {
     return;
   }
-  auto alert = platform::AlertController::make(
-      "请到“设置-隐私-麦克风”选项中，允许书芽屋访问你的麦克风。", std::nullopt);
   std::weak_ptr<YQCourseTestViewController> weak = self();
-  alert->addAction(platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel,
-                                               [weak](platform::AlertAction&) {
-                                                 if (auto runner = weak.lock())
-                                                   dismissRunner(runner);
-                                               }));
-  alert->addAction(platform::AlertAction::make(
-      "设置", platform::AlertActionStyle::Default,
-      [](platform::AlertAction&) { platform::Application::shared().openSettings(); }));
-  present(alert, true);
+  present(YQAccessAlert::make("请到“设置-隐私-麦克风”选项中，允许书芽屋访问你的麦克风。",
+                              [weak] {
+                                if (auto runner = weak.lock()) dismissRunner(runner);
+                              }),
+          true);
 }
 
 // ---- Reports of the practice screens

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/YQAccessAlert.h"
 #include "foundation/YQTool.h"
 #include "platform/base/BackgroundPool.h"
 #include "platform/base/Folders.h"
@@ -293,13 +294,7 @@ void YQRecordAudioViewController::recordAction() {
   const auto status = permissions.microphone();
   if (status == platform::AuthorizationStatus::Denied ||
       status == platform::AuthorizationStatus::Restricted) {
-    auto alert = platform::AlertController::make(
-        "请到“设置-隐私-麦克风”选项中，允许书芽屋访问你的麦克风。", std::nullopt);
-    alert->addAction(
-        platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel, nullptr));
-    alert->addAction(platform::AlertAction::make(
-        "设置", platform::AlertActionStyle::Default,
-        [](platform::AlertAction&) { platform::Application::shared().openSettings(); }));
+    auto alert = YQAccessAlert::make("请到“设置-隐私-麦克风”选项中，允许书芽屋访问你的麦克风。");
     present(alert, true);
     return;
   }

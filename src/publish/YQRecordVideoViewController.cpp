@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/YQAccessAlert.h"
 #include "foundation/YQTool.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
@@ -323,13 +324,7 @@ void YQRecordVideoViewController::checkCameraAuthorizeStatus() {
 }
 
 void YQRecordVideoViewController::showPermissionAlert() {
-  auto alert = platform::AlertController::make(
-      "请到“设置-隐私-相机”选项中，允许书芽屋访问你的相机。", std::nullopt);
-  alert->addAction(
-      platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel, nullptr));
-  alert->addAction(platform::AlertAction::make(
-      "设置", platform::AlertActionStyle::Default,
-      [](platform::AlertAction&) { platform::Application::shared().openSettings(); }));
+  auto alert = YQAccessAlert::make("请到“设置-隐私-相机”选项中，允许书芽屋访问你的相机。");
   present(alert, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "foundation/YQAccessAlert.h"
 #include "foundation/YQTool.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
@@ -191,13 +192,7 @@ void YQWriteRecordNavView::dismiss() {
 void YQWriteRecordNavView::presentAccessAlert(const std::string& title) {
   auto presenter = presentedViewController();
   if (!presenter) return;
-  auto alert = platform::AlertController::make(title, std::nullopt);
-  alert->addAction(
-      platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel, nullptr));
-  alert->addAction(platform::AlertAction::make(
-      "设置", platform::AlertActionStyle::Default,
-      [](platform::AlertAction&) { platform::Application::shared().openSettings(); }));
-  presenter->present(alert, true);
+  presenter->present(YQAccessAlert::make(title), true);
 }
 
 void YQWriteRecordNavView::checkCameraAccess(std::function<void()> go) {
@@ -389,9 +384,9 @@ void YQWriteRecordNavView::presentVideoLibrary() {
   presenter->present(picker, true);
 }
 
-void YQWriteRecordNavView::didRecordVideoViewController(
-    YQRecordVideoViewController& recorder, const std::filesystem::path& file,
-    const std::string& duration) {
+void YQWriteRecordNavView::didRecordVideoViewController(YQRecordVideoViewController& recorder,
+                                                        const std::filesystem::path& file,
+                                                        const std::string& duration) {
   recorder.dismiss(true);
   if (file.empty()) return;
   fileUrl = file;
@@ -439,9 +434,9 @@ void YQWriteRecordNavView::presentAudioRecorder() {
   presenter->present(platform::NavigationController::make(recorder), true);
 }
 
-void YQWriteRecordNavView::didRecordAudioViewController(
-    YQRecordAudioViewController& recorder, const std::filesystem::path& file,
-    const std::string& duration) {
+void YQWriteRecordNavView::didRecordAudioViewController(YQRecordAudioViewController& recorder,
+                                                        const std::filesystem::path& file,
+                                                        const std::string& duration) {
   recorder.dismiss(true);
   if (file.empty()) return;
   fileUrl = file;
