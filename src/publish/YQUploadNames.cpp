@@ -11,11 +11,12 @@ std::mutex& randomMutex() {
   static std::mutex mutex;
   return mutex;
 }
+std::uint32_t systemRandom() {
+  static std::mt19937 generator{std::random_device{}()};
+  return static_cast<std::uint32_t>(generator());
+}
 YQUploadNames::RandomSource& randomSource() {
-  static YQUploadNames::RandomSource source = [] {
-    static std::mt19937 generator{std::random_device{}()};
-    return static_cast<std::uint32_t>(generator());
-  };
+  static YQUploadNames::RandomSource source = systemRandom;
   return source;
 }
 }  // namespace
@@ -38,7 +39,7 @@ std::string YQUploadNames::exportedVideoFileName() { return timeStampedStem() + 
 
 void YQUploadNames::setRandomSourceForTesting(RandomSource source) {
   std::lock_guard lock(randomMutex());
-  randomSource() = std::move(source);
+  randomSource() = source ? std::move(source) : systemRandom;
 }
 
 std::string YQUploadNames::objectKey(const std::string& folder, const std::string& extension) {

@@ -22,7 +22,7 @@ class YQUploadNames {
   // "<stem>.mp4": the exported video waiting in the temporary folder.
   static std::string exportedVideoFileName();
 
-  // Replaces the random source (nothing restores the system's).
+  // Replaces the random source (nothing: the system's again).
   static void setRandomSourceForTesting(RandomSource source);
 
  private:
