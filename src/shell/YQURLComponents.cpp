@@ -1,26 +1,16 @@
 #include "shell/YQURLComponents.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
-#include <memory>
 
 #include "platform/base/Text.h"
+#include "platform/net/URL.h"
 
 namespace {
 std::string lowered(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
-}
-
-std::optional<std::string> part(CURLU* url, CURLUPart which) {
-  char* text = nullptr;
-  if (curl_url_get(url, which, &text, 0) != CURLUE_OK || !text) return std::nullopt;
-  std::string value = text;
-  curl_free(text);
-  return value;
 }
 
 bool isIPAddress(const std::string& host) {
@@ -31,21 +21,12 @@ bool isIPAddress(const std::string& host) {
 }  // namespace
 
 std::optional<YQURLComponents> YQURLComponents::parse(const std::string& url) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
-  if (!handle) return std::nullopt;
-  // Any scheme, and the path exactly as written (no dot segments removed).
-  const unsigned flags = CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS;
-  if (curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), flags) != CURLUE_OK) {
-    return std::nullopt;
-  }
-  auto scheme = part(handle.get(), CURLUPART_SCHEME);
-  auto host = part(handle.get(), CURLUPART_HOST);
-  if (!scheme || !host || host->empty()) return std::nullopt;
+  auto parsed = platform::URL::parse(url);
+  if (!parsed || !parsed->host) return std::nullopt;
   YQURLComponents components;
-  components.scheme = lowered(*scheme);
-  components.host = lowered(*host);
-  components.path = part(handle.get(), CURLUPART_PATH).value_or("/");
-  if (components.path.empty()) components.path = "/";
+  components.scheme = parsed->scheme;
+  components.host = lowered(*parsed->host);
+  components.path = parsed->encodedPath.empty() ? "/" : parsed->encodedPath;
   return components;
 }
 

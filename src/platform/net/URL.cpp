@@ -34,6 +34,7 @@ std::optional<URL> URL::parse(const std::string& text) {
   url.host = part(handle.get(), CURLUPART_HOST);
   if (url.host && url.host->empty()) url.host.reset();
   url.path = part(handle.get(), CURLUPART_PATH, CURLU_URLDECODE).value_or("");
+  url.encodedPath = part(handle.get(), CURLUPART_PATH).value_or("");
   url.query = part(handle.get(), CURLUPART_QUERY);
   return url;
 }
