@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -84,6 +85,13 @@ SampleService::SampleService(ServiceOptions options)
   store_ = std::make_unique<ServiceStore>(database);
   media_ = std::make_unique<MediaFolder>(mediaFolder);
   storage_ = std::make_unique<StorageEndpoint>(*store_, storageFolder);
+  storage_->setPartSink([](const std::string& uploadId, int partNumber) {
+    std::cout << "syw-service: stored part " << partNumber << " of upload " << uploadId
+              << std::endl;
+  });
+  storage_->setPartDelay(options_.storagePartDelay, [](double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  });
   if (store_->isFresh()) {
     try {
       store_->inTransaction(
@@ -192,6 +200,12 @@ void SampleService::stop() {
   if (!thread_.joinable()) return;
   server_->stop();
   thread_.join();
+}
+
+void SampleService::setPartSink(PartSink sink) { storage_->setPartSink(std::move(sink)); }
+
+void SampleService::setPartWait(std::function<void(double seconds)> wait) {
+  storage_->setPartDelay(options_.storagePartDelay, std::move(wait));
 }
 
 std::string SampleService::baseURL() const {

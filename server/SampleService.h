@@ -46,6 +46,11 @@ class SampleService {
   using TextSink = std::function<void(const std::string& mobile, const std::string& purpose,
                                       const std::string& code)>;
   void setTextSink(TextSink sink) { textSink_ = std::move(sink); }
+  // Where the storage endpoint tells of each stored part (the console unless set before
+  // start()), and how it waits out the part delay of the options (a real sleep unless set).
+  using PartSink = std::function<void(const std::string& uploadId, int partNumber)>;
+  void setPartSink(PartSink sink);
+  void setPartWait(std::function<void(double seconds)> wait);
 
  private:
   void dispatch(const httplib::Request& request, httplib::Response& response);

@@ -1,6 +1,7 @@
 #include "server/ServiceOptions.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace sywservice {
@@ -10,6 +11,7 @@ namespace fs = std::filesystem;
 std::string ServiceOptions::usage() {
   return "usage: syw-service [--data DIR] [--host ADDRESS] [--port N] [--port-file FILE]\n"
          "                   [--resources DIR] [--reset] [--patch NAME]\n"
+         "                   [--storage-part-delay SECONDS]\n"
          "The local sample service of syw: sign-in, children, course map, contents, books,\n"
          "community, with sample data, kept in SQLite under its data folder.\n"
          "  --data DIR        its state (default: $XDG_DATA_HOME/syw/service or\n"
@@ -23,9 +25,13 @@ std::string ServiceOptions::usage() {
          "                    sample data again\n"
          "  --patch NAME      answer the application's patch-update query with the sample\n"
          "                    script sample/patches/NAME.js, signed with the sample test key\n"
+         "  --storage-part-delay SECONDS\n"
+         "                    each part of a multipart upload takes that long before it is\n"
+         "                    stored (e.g. 2), so that syw can be stopped in the middle\n"
          "Point syw at it with a configuration override: SYW_CONFIG=FILE holding\n"
          "  {\"service\": {\"production\": URL, \"test\": URL}}\n"
-         "SMS codes are printed on this console instead of being texted.\n";
+         "SMS codes are printed on this console instead of being texted, and so is each\n"
+         "stored part of an upload (its upload id and part number).\n";
 }
 
 fs::path ServiceOptions::defaultDataDir() {
@@ -67,6 +73,15 @@ ServiceOptions::Parsed ServiceOptions::parse(const std::vector<std::string>& arg
       options.resourcesDir = arguments[++i];
     } else if (argument == "--patch") {
       options.patch = arguments[++i];
+    } else if (argument == "--storage-part-delay") {
+      const std::string& text = arguments[++i];
+      double seconds = -1;
+      auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+      if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) ||
+          seconds < 0 || seconds > 3600) {
+        return fail("syw-service: --storage-part-delay takes seconds from 0 to 3600");
+      }
+      options.storagePartDelay = seconds;
     } else if (argument == "--port-file") {
       options.portFile = fs::path(arguments[++i]);
     } else if (argument == "--port") {

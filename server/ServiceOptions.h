@@ -19,6 +19,8 @@ struct ServiceOptions {
   // The sample patch script offered to the application's update query (none: no patch).
   std::optional<std::string> patch;
   std::size_t maxBodyBytes = 8 * 1024 * 1024;
+  // Seconds each stored part of a multipart upload takes (0: none).
+  double storagePartDelay = 0;
 
   // Reads the command line; the text is the error (or the help) when it cannot be run.
   struct Parsed;

@@ -285,11 +285,13 @@ void StorageEndpoint::put(const httplib::Request& request, httplib::Response& re
   }
   const std::string eTag = unquotedUpper(platform::Crypto::hex(written->md5));
   if (isPart) {
+    if (partDelay_ > 0 && wait_) wait_(partDelay_);
     try {
       store_.putPart(upload->uploadId, number, written->file, eTag, written->size);
     } catch (const std::runtime_error&) {
       return refuse(response, 404, "NoSuchUpload", "The specified upload does not exist.");
     }
+    if (partSink_) partSink_(upload->uploadId, number);
   } else {
     const std::string type = request.get_header_value("Content-Type");
     store_.putObject(key, written->file, eTag, written->size, type);

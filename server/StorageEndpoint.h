@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,17 @@ class StorageEndpoint {
   // Whether a request path belongs to the endpoint.
   static bool handles(const std::string& path);
 
+  // Told of each part it has stored (set before serving).
+  using PartSink = std::function<void(const std::string& uploadId, int partNumber)>;
+  void setPartSink(PartSink sink) { partSink_ = std::move(sink); }
+  // Each part takes `seconds` longer before it is stored, waited out by `wait` (so that a
+  // person can stop the application in the middle of an upload). Set before serving.
+  using Wait = std::function<void(double seconds)>;
+  void setPartDelay(double seconds, Wait wait) {
+    partDelay_ = seconds;
+    wait_ = std::move(wait);
+  }
+
  private:
   struct Refusal;
   void get(const httplib::Request& request, httplib::Response& response);
@@ -48,6 +60,9 @@ class StorageEndpoint {
   std::optional<Refusal> authorize(const httplib::Request& request, const std::string& key);
 
   StorageStore store_;
+  PartSink partSink_;
+  double partDelay_ = 0;
+  Wait wait_;
 };
 
 }  // namespace sywservice

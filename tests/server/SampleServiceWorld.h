@@ -7,10 +7,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/Config.h"
@@ -46,7 +49,16 @@ class SampleServiceWorld : public ::testing::Test {
     options.resourcesDir = sywservice::ServiceOptions::defaultResourcesDir();
     options.maxBodyBytes = 64 * 1024;
     options.patch = patch;
+    options.storagePartDelay = storagePartDelay;
     service = std::make_unique<sywservice::SampleService>(options);
+    service->setPartSink([this](const std::string& uploadId, int partNumber) {
+      std::lock_guard lock(codesMutex);
+      storedParts.emplace_back(uploadId, partNumber);
+    });
+    service->setPartWait([this](double seconds) {
+      std::lock_guard lock(codesMutex);
+      partWaits.push_back(seconds);
+    });
     service->setTextSink(
         [this](const std::string& mobile, const std::string& purpose, const std::string& code) {
           std::lock_guard lock(codesMutex);
@@ -133,6 +145,11 @@ class SampleServiceWorld : public ::testing::Test {
   std::unique_ptr<sywservice::SampleService> service;
   std::mutex codesMutex;
   std::map<std::string, std::string> codes;
+  // The storage endpoint's part delay from the next start, the parts it told of and the
+  // waits it asked for (none is waited out).
+  double storagePartDelay = 0;
+  std::vector<std::pair<std::string, int>> storedParts;
+  std::vector<double> partWaits;
 };
 
 }  // namespace servertest

@@ -199,12 +199,23 @@ TEST(ServiceOptionsTest, CommandLine) {
   EXPECT_EQ(given.options->dataDir, "/tmp/x");
   EXPECT_EQ(given.options->port, 8080);
   EXPECT_TRUE(given.options->reset);
+  EXPECT_EQ(given.options->storagePartDelay, 0);
+  auto delayed = ServiceOptions::parse({"--storage-part-delay", "2.5"});
+  ASSERT_TRUE(delayed.options);
+  EXPECT_EQ(delayed.options->storagePartDelay, 2.5);
   auto help = ServiceOptions::parse({"--help"});
   EXPECT_FALSE(help.options);
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.message.find("--port"), std::string::npos);
-  for (auto bad :
-       {std::vector<std::string>{"--port", "70000"}, {"--port", "1x"}, {"--data"}, {"--what"}}) {
+  EXPECT_NE(help.message.find("--storage-part-delay SECONDS"), std::string::npos);
+  for (auto bad : {std::vector<std::string>{"--port", "70000"},
+                   {"--port", "1x"},
+                   {"--data"},
+                   {"--what"},
+                   {"--storage-part-delay", "-1"},
+                   {"--storage-part-delay", "2s"},
+                   {"--storage-part-delay", "nan"},
+                   {"--storage-part-delay"}}) {
     auto parsed = ServiceOptions::parse(bad);
     EXPECT_FALSE(parsed.options);
     EXPECT_EQ(parsed.exitCode, 2);

@@ -285,6 +285,32 @@ TEST_F(StorageEndpointTest, MultipartUploadsOfWholePartsOneByteMoreAndAnEmptyFil
   }
 }
 
+TEST_F(StorageEndpointTest, EachStoredPartIsToldWithItsUploadAndTakesThePartDelay) {
+  storagePartDelay = 2;
+  restart();
+  auto storage = client();
+  std::string uploadId;
+  ObjectStorageFileUpload::Callbacks callbacks;
+  callbacks.initiated = [&](const std::string& id, const std::string&) { uploadId = id; };
+  auto completed = finish(ObjectStorageFileUpload::start(
+      storage, kBucket, "video/diary/202612/delay.mp4", fileOf(2 * kMiB + 1, 'd'), callbacks));
+  ASSERT_TRUE(completed.ok()) << completed.error->text();
+  std::lock_guard lock(codesMutex);
+  EXPECT_EQ(storedParts, (std::vector<std::pair<std::string, int>>{
+                             {uploadId, 1}, {uploadId, 2}, {uploadId, 3}}));
+  EXPECT_EQ(partWaits, (std::vector<double>{2, 2, 2}));
+}
+
+TEST_F(StorageEndpointTest, WithoutAPartDelayNoPartWaits) {
+  auto storage = client();
+  auto completed = finish(ObjectStorageFileUpload::start(
+      storage, kBucket, "video/diary/202612/quick.mp4", fileOf(kMiB + 1, 'q'), {}));
+  ASSERT_TRUE(completed.ok()) << completed.error->text();
+  std::lock_guard lock(codesMutex);
+  EXPECT_EQ(storedParts.size(), 2u);
+  EXPECT_TRUE(partWaits.empty());
+}
+
 TEST_F(StorageEndpointTest, AnUploadContinuesAfterItsStoredPartsAcrossARestartOfTheService) {
   const auto credentials = credentialsOf(storageSettings());
   const auto file = fileOf(3 * kMiB, 'r');

@@ -65,6 +65,7 @@ class UploadJob : public std::enable_shared_from_this<UploadJob> {
         Log::warning("object storage: part " + std::to_string(number) + " of " + key_ +
                      " failed (" + sent.error->text() + "), sent again in " +
                      std::to_string(static_cast<int>(pause)) + " s");
+        if (callbacks_.partFailed) callbacks_.partFailed(*sent.error);
         if (!pauseFor(pause)) return task.fail(cancelledError());
         pause = std::min(pause * 2, ObjectStorageFileUpload::kLongestPause);
       }

@@ -32,6 +32,9 @@ class ObjectStorageFileUpload {
     // On the client's transfer thread: the share of the whole upload done, the share of the
     // whole that the current part has added, and the fraction of the current part sent.
     std::function<void(double whole, double partShare, double partFraction)> progress;
+    // On the upload thread when a part has failed, before the pause; it may block, e.g. to
+    // renew the credential that the next attempt signs with.
+    std::function<void(const Error& error)> partFailed;
   };
   // An upload to continue: its id and its parts 1 to k, in order.
   struct Resume {

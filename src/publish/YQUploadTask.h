@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/Archiver.h"
+#include "publish/YQOSSPartInfo.h"
+
+class YQContentDetailModel;
+
+// One recorded video waiting in the upload queue: the file, the record to publish with its
+// book and image ids, and how far its multipart upload has got. Every property is archived;
+// the file is kept by name only, since it always lies in the temporary folder.
+class YQUploadTask : public platform::Archivable {
+ public:
+  static constexpr const char* kClassName = "YQUploadTask";
+
+  YQUploadTask();
+
+  // The temporary folder joined with the stored file's name (empty when no file was given).
+  std::filesystem::path fileURL() const;
+  void setFileURL(const std::filesystem::path& file);
+  // The file's name: the task's row key in the upload table.
+  const std::string& fileName() const { return fileName_; }
+
+  std::optional<std::string> objectType;
+  std::shared_ptr<YQContentDetailModel> detailModel;
+  std::optional<std::string> isbn_id;
+  std::vector<nlohmann::json> imageIds;
+  std::optional<std::string> uploadId;
+  std::optional<std::string> objectKey;
+  std::vector<YQOSSPartInfoPtr> partInfo;
+  std::int64_t taskProgress = 0;
+
+  std::shared_ptr<YQUploadTask> copy() const;
+
+  std::string archiveClassName() const override { return kClassName; }
+  nlohmann::json encodeFields() const override;
+  void decodeFields(const nlohmann::json& fields) override;
+
+ private:
+  std::string fileName_;
+  static const bool registered_;
+};
+
+using YQUploadTaskPtr = std::shared_ptr<YQUploadTask>;

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/testing/FakeService.h"
+#include "platform/testing/ScreenDriver.h"
+#include "platform/testing/TestHome.h"
+#include "platform/ui/Window.h"
+
+// A signed-in user (1001) in a key window, on the manual clock, against one local service that
+// answers the credentials request and plays a storage bucket "b": it keeps uploads and their
+// parts, refuses what a test asks it to, and records every request.
+struct StorageFixture {
+  static constexpr const char* kSecret = "secret-4f1d9a";
+  static constexpr const char* kToken = "token-77c2e0";
+
+  platform::testing::TestHome home;
+  platform::testing::FakeService service;
+  platform::testing::ScreenDriver driver;
+  std::shared_ptr<platform::Window> window;
+
+  StorageFixture();
+  ~StorageFixture();
+
+  // Runs the main queue until `done` holds (reports from other threads).
+  bool waitFor(const std::function<bool()>& done, double seconds = 20);
+  // Runs the main queue briefly; true when `changed` never came to hold.
+  bool staysQuiet(const std::function<bool()>& changed);
+  // A file of `size` bytes in the temporary folder.
+  std::filesystem::path temporaryFile(const std::string& name, std::int64_t size);
+
+  // What the bucket saw.
+  std::vector<int> partNumbersSent(const std::string& uploadId = "") const;
+  std::size_t initiations() const;
+  std::size_t completions() const;
+  std::size_t puts() const;
+  std::size_t credentialRequests() const;
+  // The parts a completion listed, by upload id.
+  std::map<std::string, std::vector<int>> completedParts() const;
+
+  // The bucket's behaviour.
+  std::atomic<int> failPartTimes{0};    // this many part requests answer 500
+  std::atomic<int> expirePartTimes{0};  // this many answer 403 "SecurityTokenExpired"
+  // Parts from this number on are held (no answer) until it is set back to 0.
+  std::atomic<int> holdFromPart{0};
+  std::atomic<bool> refuseCredentials{false};
+  std::atomic<bool> refuseInitiation{false};
+  std::atomic<bool> refuseCompletion{false};
+  std::atomic<int> credentialsIssued{0};
+
+ private:
+  void install();
+  mutable std::mutex mutex_;
+  int nextUpload_ = 0;
+  std::map<std::string, std::vector<int>> completed_;
+};
