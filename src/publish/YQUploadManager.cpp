@@ -1,29 +1,314 @@
 #include "publish/YQUploadManager.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/YQDBManager.h"
+#include "foundation/YQGlobalConfig.h"
+#include "foundation/YQTool.h"
+#include "platform/base/Log.h"
+#include "platform/base/MainQueue.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
+#include "publish/YQAliyunViewModel.h"
+#include "publish/YQWriteRecordNavView.h"
+#include "records/YQContentDetailModel.h"
+#include "service/YQContentApi.h"
+
+using platform::MainQueue;
 
 namespace {
-std::unique_ptr<YQUploadManager>& instance() {
-  static std::unique_ptr<YQUploadManager> shared;
+std::shared_ptr<YQUploadManager>& instance() {
+  static std::shared_ptr<YQUploadManager> shared;
   return shared;
+}
+
+bool isAudio(const std::shared_ptr<YQAliyunViewModel>& model) {
+  return model && model->objectType() == std::optional<std::string>("0");
 }
 }  // namespace
 
 YQUploadManager& YQUploadManager::manager() {
-  if (!instance()) instance() = std::make_unique<YQUploadManager>();
+  if (!instance()) instance() = std::make_shared<YQUploadManager>();
   return *instance();
 }
 
-void YQUploadManager::resetForTesting() { instance().reset(); }
+void YQUploadManager::resetForTesting() {
+  auto old = std::move(instance());
+  instance().reset();
+  if (!old) return;
+  old->stopUpload();
+  if (old->window_) old->window_->setHidden(true);
+}
 
-YQUploadManager::YQUploadManager() = default;
-YQUploadManager::~YQUploadManager() = default;
+std::string YQUploadManager::tableName(const std::string& userId) {
+  return "YQUploadManager" + userId;
+}
 
-void YQUploadManager::addUploadTask(const YQUploadTaskPtr&) {}
-void YQUploadManager::startUploadTask() { ++startCount_; }
-void YQUploadManager::showTaskHud() { ++showTaskHudCount_; }
-void YQUploadManager::hideTaskHud() { ++hideTaskHudCount_; }
+YQUploadManager::YQUploadManager() : userId_(YQGlobalConfig::userId()) {
+  platform::NotificationCenter::defaultCenter().addObserver(
+      kLoginNotification, this, [this](const platform::Notification&) { userDidChange(); });
+}
 
-std::vector<YQUploadTaskPtr> YQUploadManager::uploadTasks() { return {}; }
-YQUploadTaskPtr YQUploadManager::currentTask() { return {}; }
+YQUploadManager::~YQUploadManager() {
+  platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+  stopUpload();
+}
+
+// ---- The queue
+
+void YQUploadManager::addUploadTask(const YQUploadTaskPtr& task) {
+  if (!task) return;
+  // The stored tasks come first, so that a task added before the queue was used goes behind.
+  loadTasksIfNeeded();
+  uploadTasks_.push_back(task);
+  if (userId_) {
+    std::lock_guard lock(*taskMutex_);
+    YQDBManager::manager().insertObject(task, task->fileName(), tableName(*userId_));
+  }
+  startTask();
+}
+
+void YQUploadManager::startUploadTask() { startTask(); }
+
+void YQUploadManager::loadTasksIfNeeded() {
+  if (loaded_) return;
+  loaded_ = true;
+  uploadTasks_.clear();
+  if (!userId_) return;
+  for (const auto& object : YQDBManager::manager().objectsAtTable(tableName(*userId_))) {
+    if (auto task = object.record<YQUploadTask>()) uploadTasks_.push_back(task);
+  }
+}
+
+void YQUploadManager::startTask() {
+  loadTasksIfNeeded();
+  if (currentTask_) return;
+  if (uploadTasks_.empty()) {
+    hideTaskHud();
+    return;
+  }
+  auto task = uploadTasks_.front();
+  currentTask_ = task;
+  {
+    std::lock_guard lock(*taskMutex_);
+    currentTaskProgress_ = task->taskProgress;
+    reportedProgress_ = task->taskProgress;
+  }
+  auto model = YQAliyunViewModel::initWithFileUrl(task->fileURL());
+  model->setObjectType(task->objectType);
+  aliyunModel_ = model;
+  std::weak_ptr<YQUploadManager> weak = weak_from_this();
+  std::weak_ptr<YQAliyunViewModel> weakModel = model;
+  model->fetchBaseInfoWithFetchResult([weak, weakModel, task](bool accepted) {
+    auto self = weak.lock();
+    auto model = weakModel.lock();
+    if (!self || !model || self->aliyunModel_ != model) return;
+    if (!accepted) {
+      // The task stays current (and stored) until the user changes or the next start.
+      YQTool::showMessage("初始化云服务失败");
+      return;
+    }
+    self->startUpload(task, model);
+  });
+}
+
+void YQUploadManager::startUpload(const YQUploadTaskPtr& task,
+                                  const std::shared_ptr<YQAliyunViewModel>& model) {
+  // The row goes to the table of the user the task belongs to, whoever is signed in later.
+  const std::optional<std::string> table =
+      userId_ ? std::optional<std::string>(tableName(*userId_)) : std::nullopt;
+  std::weak_ptr<YQUploadManager> weak = weak_from_this();
+  std::weak_ptr<YQAliyunViewModel> weakModel = model;
+  auto taskMutex = taskMutex_;
+
+  auto storeRow = [task, table] {
+    if (table) YQDBManager::manager().updateObject(task, task->fileName(), *table);
+  };
+  model->multipartUploadInitSuccess = [task, taskMutex, storeRow](const std::string& uploadId,
+                                                                  const std::string& key) {
+    std::lock_guard lock(*taskMutex);
+    task->uploadId = uploadId;
+    task->objectKey = key;
+    storeRow();
+  };
+  model->multipartUploadPartSuccess = [weak, task, taskMutex,
+                                       storeRow](const std::vector<YQOSSPartInfoPtr>& parts) {
+    auto self = weak.lock();
+    std::lock_guard lock(*taskMutex);
+    task->partInfo = parts;
+    if (self) task->taskProgress = self->reportedProgress_;
+    storeRow();
+  };
+  model->loadingProgress = [weak, weakModel](double whole, double, double) {
+    const auto percent = static_cast<std::int64_t>(std::floor(whole * 100));
+    if (auto self = weak.lock()) self->reportedProgress_ = percent;
+    MainQueue::shared().async([weak, weakModel, percent] {
+      auto self = weak.lock();
+      auto model = weakModel.lock();
+      if (!self || !model || self->aliyunModel_ != model) return;
+      self->currentTaskProgress_ = percent;
+      self->renewTipText();
+    });
+  };
+  model->failure = [weak, weakModel, task, table](const platform::Error& error) {
+    auto self = weak.lock();
+    auto model = weakModel.lock();
+    if (!self || !model || self->aliyunModel_ != model) return;
+    platform::Log::info("upload of " + task->fileName() + " failed: " + error.text());
+    YQTool::showMessage("视频上传失败，请重新发表");
+    self->endTask(task, table);
+  };
+  model->uploadSuccess = [weak, weakModel, task](const std::string& objectKey) {
+    auto self = weak.lock();
+    auto model = weakModel.lock();
+    if (!self || !model || self->aliyunModel_ != model) return;
+    self->publish(task, model, objectKey);
+  };
+
+  std::optional<std::string> uploadId, objectKey;
+  std::vector<YQOSSPartInfoPtr> parts;
+  {
+    std::lock_guard lock(*taskMutex_);
+    uploadId = task->uploadId;
+    objectKey = task->objectKey;
+    parts = task->partInfo;
+  }
+  if (uploadId && objectKey) {
+    model->multipartUploadWithUploadID(*uploadId, *objectKey, parts);
+  } else {
+    model->multipartUpload();
+  }
+}
+
+void YQUploadManager::publish(const YQUploadTaskPtr& task,
+                              const std::shared_ptr<YQAliyunViewModel>& model,
+                              const std::string& objectKey) {
+  const std::optional<std::string> table =
+      userId_ ? std::optional<std::string>(tableName(*userId_)) : std::nullopt;
+  auto record = task->detailModel ? task->detailModel : std::make_shared<YQContentDetailModel>();
+  record->resource_path = objectKey;
+  record->video_url = objectKey;
+  if (!contentApi_) contentApi_ = std::make_shared<YQContentApi>();
+  std::weak_ptr<YQUploadManager> weak = weak_from_this();
+  const bool audio = isAudio(model);
+  contentApi_->addConent(
+      record, task->isbn_id, task->imageIds,
+      [weak, task, table, audio](std::shared_ptr<YQContentDetailModel> answer) {
+        if (answer && answer->content_id && !answer->content_id->empty()) {
+          platform::NotificationCenter::defaultCenter().post(kNewContentNotification);
+          YQTool::showCompleteMessage("内容发布成功！", [audio] {
+            if (audio) {
+              platform::UserDefaults::standard().setBool(
+                  YQWriteRecordNavView::kAudioNotPublishedKey, false);
+            }
+          });
+        } else {
+          YQTool::showMessage("内容保存失败！");
+        }
+        auto self = weak.lock();
+        if (!self) return;
+        self->endTask(task, table);
+        if (self->currentTask_) self->renewTipText();
+      });
+}
+
+void YQUploadManager::endTask(const YQUploadTaskPtr& task,
+                              const std::optional<std::string>& table) {
+  std::erase(uploadTasks_, task);
+  if (table) YQDBManager::manager().deleteObjectForKey(task->fileName(), *table);
+  if (currentTask_ == task) {
+    currentTask_.reset();
+    aliyunModel_.reset();
+  }
+  startTask();
+}
+
+void YQUploadManager::stopUpload() {
+  if (aliyunModel_) aliyunModel_->multipartUploadCancel();
+  aliyunModel_.reset();
+  currentTask_.reset();
+}
+
+void YQUploadManager::userDidChange() {
+  const auto signedIn = YQGlobalConfig::userId();
+  if (signedIn && userId_ && *signedIn == *userId_) return;
+  userId_ = signedIn;
+  // The old user's task keeps its row and goes on when that user is back.
+  stopUpload();
+  loaded_ = false;
+  loadTasksIfNeeded();
+  startTask();
+}
+
+std::vector<YQUploadTaskPtr> YQUploadManager::uploadTasks() {
+  loadTasksIfNeeded();
+  std::lock_guard lock(*taskMutex_);
+  std::vector<YQUploadTaskPtr> copies;
+  for (const auto& task : uploadTasks_) copies.push_back(task->copy());
+  return copies;
+}
+
+YQUploadTaskPtr YQUploadManager::currentTask() {
+  std::lock_guard lock(*taskMutex_);
+  return currentTask_ ? currentTask_->copy() : nullptr;
+}
+
+// ---- The strip
+
+const std::shared_ptr<platform::Window>& YQUploadManager::window() {
+  if (!window_) {
+    const double width = platform::Display::main().bounds().width();
+    window_ =
+        std::make_shared<platform::Window>(platform::Rect{0, -kStatusHeight, width, kStatusHeight});
+    window_->setWindowLevel(platform::WindowLevel::Alert);
+    window_->setBackgroundColor(platform::Color::black());
+    tipLabel_ = std::make_shared<platform::Label>();
+    tipLabel_->setFrame({0, 0, width, kStatusHeight});
+    tipLabel_->setTextColor(platform::Color::white());
+    tipLabel_->setFont(platform::Font::system(13));
+    tipLabel_->setTextAlignment(platform::TextAlignment::Center);
+    window_->addSubview(tipLabel_);
+    renewTipText();
+    // Always shown, out of sight above the screen while the strip is hidden.
+    window_->setHidden(false);
+  }
+  return window_;
+}
+
+const std::shared_ptr<platform::Label>& YQUploadManager::tipLabel() {
+  window();
+  return tipLabel_;
+}
+
+void YQUploadManager::renewTipText() {
+  if (!tipLabel_) return;
+  tipLabel_->setText("视频上传中 " + std::to_string(currentTaskProgress_.load()) + "%");
+}
+
+void YQUploadManager::showTaskHud() {
+  startTask();
+  if (!currentTask_) return;
+  auto strip = window();
+  const double width = platform::Display::main().bounds().width();
+  strip->setFrame({0, -kStatusHeight, width, kStatusHeight});
+  renewTipText();
+  platform::View::animate(kSlideDuration, [strip] {
+    auto frame = strip->frame();
+    frame.origin.y = 0;
+    strip->setFrame(frame);
+  });
+}
+
+void YQUploadManager::hideTaskHud() {
+  auto strip = window();
+  platform::View::animate(kSlideDuration, [strip] {
+    auto frame = strip->frame();
+    frame.origin.y = -kStatusHeight;
+    strip->setFrame(frame);
+  });
+}

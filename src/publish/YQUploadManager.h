@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -21,15 +22,23 @@ class Label;
 // row key the file's name) after the initiation and after every part, so that an interrupted
 // upload goes on after a restart. While the reading circle is shown, a black strip over the
 // status bar shows the upload's percentage.
-class YQUploadManager {
+//
+// Everything runs on the main thread but the upload's reports of its initiation and of each
+// stored part, which update the current task and rewrite its row on the upload thread; both
+// sides touch a task's upload fields only under the task lock.
+class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
  public:
   static constexpr double kStatusHeight = 20;
   static constexpr double kSlideDuration = 0.7;
+  static constexpr const char* kNewContentNotification = "com.syw.addNewContentSuccessNotification";
+  static constexpr const char* kLoginNotification = "com.syw.userLoginSuccessNotification";
 
   static YQUploadManager& manager();
-  // Drops the instance (cancelling its upload); the next manager() makes a fresh one over the
-  // home of the moment.
+  // Drops the instance (cancelling its upload and taking its strip away); the next manager()
+  // makes a fresh one over the home of the moment.
   static void resetForTesting();
+  // The table of one user's tasks.
+  static std::string tableName(const std::string& userId);
 
   // Appends the task, stores its row and starts the queue.
   void addUploadTask(const YQUploadTaskPtr& task);
@@ -41,17 +50,14 @@ class YQUploadManager {
   void hideTaskHud();
 
   const std::optional<std::string>& userId() const { return userId_; }
-  // Copies, so that the upload thread's changes never race with the caller.
+  // Copies taken under the task lock.
   std::vector<YQUploadTaskPtr> uploadTasks();
   YQUploadTaskPtr currentTask();
   std::int64_t currentTaskProgress() const { return currentTaskProgress_; }
-  const std::shared_ptr<platform::Window>& window() const { return window_; }
-  const std::shared_ptr<platform::Label>& tipLabel() const { return tipLabel_; }
-
-  // Stand-in counters, kept until the queue is built.
-  int startCount() const { return startCount_; }
-  int showTaskHudCount() const { return showTaskHudCount_; }
-  int hideTaskHudCount() const { return hideTaskHudCount_; }
+  const std::shared_ptr<YQAliyunViewModel>& aliyunModel() const { return aliyunModel_; }
+  // The strip (made on first use).
+  const std::shared_ptr<platform::Window>& window();
+  const std::shared_ptr<platform::Label>& tipLabel();
 
   YQUploadManager();
   ~YQUploadManager();
@@ -59,11 +65,29 @@ class YQUploadManager {
   YQUploadManager& operator=(const YQUploadManager&) = delete;
 
  private:
+  void startTask();
+  void loadTasksIfNeeded();
+  void startUpload(const YQUploadTaskPtr& task, const std::shared_ptr<YQAliyunViewModel>& model);
+  void publish(const YQUploadTaskPtr& task, const std::shared_ptr<YQAliyunViewModel>& model,
+               const std::string& objectKey);
+  // Takes the current task out of the queue and deletes its row; the queue goes on.
+  void endTask(const YQUploadTaskPtr& task, const std::optional<std::string>& table);
+  void userDidChange();
+  void renewTipText();
+  void stopUpload();
+
   std::optional<std::string> userId_;
-  std::int64_t currentTaskProgress_ = 0;
+  bool loaded_ = false;
+  std::vector<YQUploadTaskPtr> uploadTasks_;
+  YQUploadTaskPtr currentTask_;
+  std::atomic<std::int64_t> currentTaskProgress_{0};
+  // The latest percentage the upload reported, kept on the transfer thread: the part report
+  // that follows stores it with the part.
+  std::atomic<std::int64_t> reportedProgress_{0};
+  std::shared_ptr<YQAliyunViewModel> aliyunModel_;
+  std::shared_ptr<YQContentApi> contentApi_;
   std::shared_ptr<platform::Window> window_;
   std::shared_ptr<platform::Label> tipLabel_;
-  int startCount_ = 0;
-  int showTaskHudCount_ = 0;
-  int hideTaskHudCount_ = 0;
+  // Guards the upload fields of every task (the upload thread writes the current one's).
+  std::shared_ptr<std::mutex> taskMutex_ = std::make_shared<std::mutex>();
 };

@@ -1,5 +1,6 @@
 #include "FeedFixture.h"
 
+#include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQScreenMakers.h"
 #include "platform/base/Config.h"
@@ -7,6 +8,7 @@
 #include "platform/testing/ServiceAnswers.h"
 #include "platform/ui/Application.h"
 #include "publish/YQUploadManager.h"
+#include "publish/YQUploadTask.h"
 #include "service/YQAccessToken.h"
 
 using nlohmann::json;
@@ -20,7 +22,7 @@ FeedFixture::FeedFixture(platform::Size screenSize)
   YQGlobalConfig::setEnableDebug(false);
   YQGlobalConfig::saveUserId("1001");
   YQAccessToken::manager().save("token-abc");
-  YQUploadManager::manager().resetForTesting();
+  YQUploadManager::resetForTesting();
   statistics = std::make_shared<platform::RecordingStatisticsClient>();
   platform::StatisticsClient::install(statistics);
   YQScreenMakers::userHomepage() = [this](const std::string& userId) {
@@ -52,7 +54,20 @@ FeedFixture::FeedFixture(platform::Size screenSize)
   driver.settle();
 }
 
+void FeedFixture::storePendingUpload() {
+  // Its credentials never come: the task stays current, and the strip has something to show.
+  service.on("GET", "/account/v1/aliyunstss/ossv", FakeAnswer::noAnswer());
+  auto task = std::make_shared<YQUploadTask>();
+  task->setFileURL("pending.mp4");
+  task->objectType = "1";
+  YQDBManager::manager().insertObject(task, task->fileName(), YQUploadManager::tableName("1001"));
+}
+
+bool FeedFixture::stripShown() { return YQUploadManager::manager().window()->frame().origin.y == 0; }
+
 FeedFixture::~FeedFixture() {
+  // The queue's calls would outlive the test.
+  YQUploadManager::resetForTesting();
   platform::testing::ServiceAnswers::wait();
   if (screen) waitForCacheWrites();
   YQScreenMakers::userHomepage() = nullptr;

@@ -34,6 +34,9 @@ struct FeedFixture {
   void answerPage(const std::string& offset, const nlohmann::json& answer, int status = 200);
   // Pushes a new feed screen and lets it load.
   std::shared_ptr<YQReaderClubViewController> open();
+  // A video upload left waiting for user 1001, so that the reading circle's strip shows.
+  void storePendingUpload();
+  bool stripShown();
   void settle();
   // Runs the main queue until the screen's cache writes are done.
   void waitForCacheWrites();

@@ -125,6 +125,7 @@ TEST(YQReaderClubVideo, TheRecordsOwnAddressesGiveTheSourcesAndTheHighestPlays) 
 
 TEST(YQReaderClubVideo, ThePlayerIsSetUpBeforeItPlays) {
   VideoWorld world;
+  world.storePendingUpload();
   world.openWith({{"is_mvs", "1"},
                   {"title", "Bear"},
                   {"mvs_video_info", {{"video_play_url", playURLs({"f10"})}}}});
@@ -141,22 +142,23 @@ TEST(YQReaderClubVideo, ThePlayerIsSetUpBeforeItPlays) {
   EXPECT_TRUE(player->pauseInBackground());
   EXPECT_EQ(player->window(), platform::Application::shared().keyWindow());
   EXPECT_EQ(stops, std::vector<json>({{{"object", "all"}}}));
-  EXPECT_EQ(YQUploadManager::manager().hideTaskHudCount(), 1);
+  EXPECT_FALSE(world.stripShown()) << "the full-screen video hides the strip";
   EXPECT_EQ(player->mediaControl()->backButton()->image()->name(), "pl-video-player-backclose");
 }
 
 TEST(YQReaderClubVideo, BackInFullScreenClosesThePlayerAndBringsTheStripBack) {
   VideoWorld world;
+  world.storePendingUpload();
   world.openWith({{"is_mvs", "1"}, {"mvs_video_info", {{"video_play_url", playURLs({"f10"})}}}});
   world.play();
   auto player = world.screen->playerView();
-  const int shown = YQUploadManager::manager().showTaskHudCount();
+  EXPECT_FALSE(world.stripShown());
   world.driver.advance(2);  // the controls fade in, the loading indicator goes
   const auto tapped = world.driver.tap(player->mediaControl()->backButton());
   ASSERT_TRUE(tapped) << tapped.reason;
   world.driver.advance(1);
   EXPECT_FALSE(player->window());
-  EXPECT_EQ(YQUploadManager::manager().showTaskHudCount(), shown + 1);
+  EXPECT_TRUE(world.stripShown()) << "the strip comes back";
   EXPECT_EQ(world.screen->playerView(), player) << "kept until the next video";
 }
 

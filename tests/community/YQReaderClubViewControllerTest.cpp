@@ -330,18 +330,19 @@ TEST(YQReaderClubViewController, RowsByTypeAndTapsOpenTheirDetailScreens) {
   };
   for (const auto& c : cases) {
     FeedFixture world;
+    world.storePendingUpload();
     world.answerPage("0", feedPage({post(7, c.type, "2002", {{"is_html", c.isHtml}})}, "-1"));
     auto screen = world.open();
+    EXPECT_TRUE(world.stripShown());
     auto cell = world.cell(0);
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->className(), c.rowClass);
     screen->didSelectRowAtIndexPath(*screen->tableView(), platform::IndexPath::forRow(0, 0));
     world.driver.settle();
     auto top = world.nav->topViewController();
-    EXPECT_GE(YQUploadManager::manager().hideTaskHudCount(), 1) << "the strip hides";
+    EXPECT_FALSE(world.stripShown()) << "the strip hides";
     if (c.opens.empty()) {
       EXPECT_EQ(top, screen) << c.type;
-      EXPECT_EQ(YQUploadManager::manager().hideTaskHudCount(), 1);
     } else if (c.opens == "video") {
       auto video = std::dynamic_pointer_cast<YQContentVideoDetailViewController>(top);
       ASSERT_TRUE(video);
@@ -466,8 +467,9 @@ TEST(YQReaderClubViewController, APictureTapOpensTheViewerWithThumbnailsAndFullP
 
 TEST(YQReaderClubViewController, NotificationsPageNamesAndTheUploadStrip) {
   FeedFixture world;
+  world.storePendingUpload();
   auto screen = world.open();
-  EXPECT_EQ(YQUploadManager::manager().showTaskHudCount(), 1);
+  EXPECT_TRUE(world.stripShown());
   EXPECT_EQ(world.askedOffsets().size(), 1u);
   platform::NotificationCenter::defaultCenter().post("com.syw.addNewContentSuccessNotification");
   world.settle();
@@ -480,7 +482,7 @@ TEST(YQReaderClubViewController, NotificationsPageNamesAndTheUploadStrip) {
   world.settle();
   platform::NotificationCenter::defaultCenter().removeObserversOf(screen.get());
   EXPECT_EQ(stops, std::vector<json>({{{"object", "all"}}}));
-  EXPECT_EQ(YQUploadManager::manager().hideTaskHudCount(), 1);
+  EXPECT_FALSE(world.stripShown());
   const auto& events = world.statistics->events();
   EXPECT_NE(std::find(events.begin(), events.end(), "begin readerClub.home"), events.end());
   EXPECT_NE(std::find(events.begin(), events.end(), "end readerClub.home"), events.end());

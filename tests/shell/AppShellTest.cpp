@@ -38,6 +38,7 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/Window.h"
 #include "publish/YQUploadManager.h"
+#include "publish/YQUploadTask.h"
 #include "records/YQBabyModel.h"
 #include "records/YQUserModel.h"
 #include "service/YQLogManager.h"
@@ -72,12 +73,13 @@ struct Shell {
     YQMainViewController::resetDeferredJobsForTesting();
     // Likewise the version check counts as done unless a test asks for it.
     YQVersionManager::sharedManager().resetForTesting(/*checkStarted=*/true);
-    YQUploadManager::manager().resetForTesting();
+    YQUploadManager::resetForTesting();
     // The patch-update query answers nothing unless a test asks for the service's own.
     app->hotFix().setUpdateQuery([](YQHotFix::Answer) {});
   }
   ~Shell() {
     // Calls still on their way when a test ends would outlive it (and read as leaks).
+    YQUploadManager::resetForTesting();
     waitForAnswers();
     YQMainViewController::services() = {};
   }
@@ -303,6 +305,18 @@ TEST(YQMainViewController, DeferredJobsRunOnceAfter10Seconds) {
   Shell::ranBefore();
   YQGlobalConfig::saveUserId("42");
   YQLogManager::manager().addBuglog("a stored failure");
+  // A video left waiting by the last run: its start asks for storage credentials.
+  auto pending = std::make_shared<YQUploadTask>();
+  pending->setFileURL("pending.mp4");
+  pending->objectType = "1";
+  YQDBManager::manager().insertObject(pending, pending->fileName(),
+                                      YQUploadManager::tableName("42"));
+  std::atomic<int> credentialRequests = 0;
+  shell.service.on("GET", "/account/v1/aliyunstss/ossv",
+                   [&](const platform::testing::RecordedRequest&) {
+                     ++credentialRequests;
+                     return platform::testing::FakeAnswer::noAnswer();
+                   });
   std::atomic<int> versionChecks = 0;
   std::atomic<int> bugLogUploads = 0;
   YQVersionManager::sharedManager().resetForTesting();
@@ -317,10 +331,11 @@ TEST(YQMainViewController, DeferredJobsRunOnceAfter10Seconds) {
                    });
   shell.launch();
   shell.driver.advance(9);
-  EXPECT_EQ(YQUploadManager::manager().startCount(), 0);
+  EXPECT_FALSE(YQUploadManager::manager().currentTask());
   EXPECT_EQ(bugLogUploads, 0);
   shell.driver.advance(1);
-  EXPECT_EQ(YQUploadManager::manager().startCount(), 1);
+  ASSERT_TRUE(YQUploadManager::manager().currentTask());
+  EXPECT_EQ(YQUploadManager::manager().currentTask()->fileName(), "pending.mp4");
   // The version check's alert and the uploaded log rows gone tell that both answers came.
   EXPECT_TRUE(platform::MainQueue::shared().runUntil([&] {
     shell.driver.advance(0.1);
@@ -333,7 +348,7 @@ TEST(YQMainViewController, DeferredJobsRunOnceAfter10Seconds) {
   // A new sign-in makes another main screen: no second run.
   shell.app->window()->setRootViewController(std::make_shared<YQMainViewController>());
   shell.driver.advance(20);
-  EXPECT_EQ(YQUploadManager::manager().startCount(), 1);
+  EXPECT_EQ(credentialRequests, 1);
   EXPECT_EQ(versionChecks, 1);
   EXPECT_EQ(bugLogUploads, 1);
 }

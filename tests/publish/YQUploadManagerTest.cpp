@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include "StorageFixture.h"
+#include "foundation/YQDBManager.h"
+#include "foundation/YQGlobalConfig.h"
+#include "platform/base/Folders.h"
+#include "platform/base/MainQueue.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/ui/Label.h"
+#include "publish/YQAliyunViewModel.h"
+#include "publish/YQUploadManager.h"
+#include "publish/YQUploadTask.h"
+#include "records/YQContentDetailModel.h"
+
+using platform::testing::FakeAnswer;
+
+namespace {
+constexpr std::int64_t kMiB = 1024 * 1024;
+}  // namespace
+
+class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
+ protected:
+  YQUploadManagerTest() {
+    YQUploadManager::resetForTesting();
+    service.on("POST", "/syw/v2/contents", [this](const platform::testing::RecordedRequest&) {
+      if (!publishes) return FakeAnswer::json({{"message", "no"}}, 500);
+      return FakeAnswer::json({{"content_id", "c" + std::to_string(++published)}});
+    });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        YQUploadManager::kNewContentNotification, this,
+        [this](const platform::Notification&) { ++announced; });
+  }
+  ~YQUploadManagerTest() override {
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+    YQUploadManager::resetForTesting();
+  }
+
+  // A video record waiting in the temporary folder as `name`.
+  YQUploadTaskPtr taskOf(const std::string& name, std::int64_t size) {
+    auto task = std::make_shared<YQUploadTask>();
+    task->setFileURL(temporaryFile(name, size));
+    task->objectType = "1";
+    auto record = std::make_shared<YQContentDetailModel>();
+    record->content_type = "2";
+    record->is_open = "1";
+    record->is_html = "0";
+    record->content = "video " + name;
+    record->cover = "http://media.test/cover.png";
+    record->video_width = "360";
+    record->video_height = "480";
+    record->durationFormat = "00:42";
+    task->detailModel = record;
+    task->isbn_id = "9787";
+    return task;
+  }
+  static YQUploadManager& queue() { return YQUploadManager::manager(); }
+  std::vector<YQUploadTaskPtr> storedTasks(const std::string& userId = "1001") {
+    std::vector<YQUploadTaskPtr> tasks;
+    for (const auto& object :
+         YQDBManager::manager().objectsAtTable(YQUploadManager::tableName(userId))) {
+      if (auto task = object.record<YQUploadTask>()) tasks.push_back(task);
+    }
+    return tasks;
+  }
+  std::vector<nlohmann::json> publishBodies() {
+    std::vector<nlohmann::json> bodies;
+    for (const auto& request : service.requests("POST", "/syw/v2/contents")) {
+      bodies.push_back(request.json());
+    }
+    return bodies;
+  }
+  void signIn(const std::string& userId) {
+    YQGlobalConfig::saveUserId(userId);
+    platform::NotificationCenter::defaultCenter().post(YQUploadManager::kLoginNotification);
+  }
+  bool idle() { return !queue().currentTask() && queue().uploadTasks().empty(); }
+
+ public:
+  std::atomic<int> published{0};
+  std::atomic<bool> publishes{true};
+  int announced = 0;
+};
+
+TEST_F(YQUploadManagerTest, ATaskIsUploadedPublishedAndAnnounced) {
+  queue().addUploadTask(taskOf("a.mp4", 2 * kMiB + 1));
+  ASSERT_EQ(storedTasks().size(), 1u) << "stored when added";
+  ASSERT_TRUE(waitFor([&] { return published == 1 && idle(); }));
+  const auto bodies = publishBodies();
+  ASSERT_EQ(bodies.size(), 1u);
+  const std::string key = bodies[0].value("video_url", "");
+  EXPECT_TRUE(key.starts_with("video/diary/")) << key;
+  EXPECT_EQ(bodies[0].value("content", ""), "video a.mp4");
+  EXPECT_EQ(bodies[0].value("isbn_id", ""), "9787");
+  EXPECT_EQ(service.requests("POST", "/b/" + key).size(), 2u);  // initiated and completed
+  EXPECT_EQ(partNumbersSent(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(announced, 1);
+  driver.settle();
+  EXPECT_EQ(driver.messages().texts(), std::vector<std::string>{"内容发布成功！"});
+  EXPECT_TRUE(storedTasks().empty()) << "the row goes when the task ends";
+}
+
+TEST_F(YQUploadManagerTest, FailuresEndTheTaskWithTheirMessageAndNothingIsPublished) {
+  struct Case {
+    std::string name;
+    std::function<void(YQUploadManagerTest&)> arrange;
+    std::int64_t size;
+    std::string message;
+    int publishCalls;
+  };
+  const std::vector<Case> cases = {
+      {"completion refused", [](auto& t) { t.refuseCompletion = true; }, 1000,
+       "视频上传失败，请重新发表", 0},
+      {"initiation refused", [](auto& t) { t.refuseInitiation = true; }, 1000,
+       "视频上传失败，请重新发表", 0},
+      {"empty file", [](auto&) {}, 0, "视频上传失败，请重新发表", 0},
+      {"publish refused", [](auto& t) { t.publishes = false; }, 1000, "内容保存失败！", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    refuseCompletion = refuseInitiation = false;
+    publishes = true;
+    c.arrange(*this);
+    const std::size_t before = publishBodies().size();
+    const std::size_t messages = driver.messages().texts().size();
+    queue().addUploadTask(taskOf(c.name + ".mp4", c.size));
+    ASSERT_TRUE(waitFor([&] { return idle(); }));
+    driver.settle();
+    const auto texts = driver.messages().texts();
+    ASSERT_EQ(texts.size(), messages + 1);
+    EXPECT_EQ(texts.back(), c.message);
+    EXPECT_EQ(publishBodies().size() - before, static_cast<std::size_t>(c.publishCalls));
+    EXPECT_TRUE(storedTasks().empty());
+  }
+  EXPECT_EQ(announced, 0);
+}
+
+TEST_F(YQUploadManagerTest, TasksRunOneAtATimeInTheOrderAdded) {
+  holdFromPart = 1;
+  queue().addUploadTask(taskOf("first.mp4", 1000));
+  queue().addUploadTask(taskOf("second.mp4", 1000));
+  ASSERT_TRUE(waitFor([&] { return partNumbersSent().size() == 1; }));
+  EXPECT_TRUE(staysQuiet([&] { return initiations() > 1; }));
+  ASSERT_TRUE(queue().currentTask());
+  EXPECT_EQ(queue().currentTask()->fileName(), "first.mp4");
+  EXPECT_EQ(queue().uploadTasks().size(), 2u);
+  holdFromPart = 0;
+  ASSERT_TRUE(waitFor([&] { return published == 2 && idle(); }));
+  const auto bodies = publishBodies();
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_EQ(bodies[0].value("content", ""), "video first.mp4");
+  EXPECT_EQ(bodies[1].value("content", ""), "video second.mp4");
+  EXPECT_EQ(announced, 2);
+}
+
+TEST_F(YQUploadManagerTest, StoredTasksComeNewestFirstAndANewTaskGoesBehindThem) {
+  refuseCredentials = true;  // nothing moves: the first task stays current
+  for (const auto* name : {"old.mp4", "newer.mp4"}) {
+    auto task = taskOf(name, 1000);
+    YQDBManager::manager().insertObject(task, task->fileName(), YQUploadManager::tableName("1001"));
+  }
+  queue().addUploadTask(taskOf("added.mp4", 1000));
+  std::vector<std::string> names;
+  for (const auto& task : queue().uploadTasks()) names.push_back(task->fileName());
+  EXPECT_EQ(names, (std::vector<std::string>{"newer.mp4", "old.mp4", "added.mp4"}));
+  ASSERT_TRUE(waitFor([&] { return credentialRequests() == 1; }));
+  ASSERT_TRUE(queue().currentTask());
+  EXPECT_EQ(queue().currentTask()->fileName(), "newer.mp4");
+  EXPECT_EQ(queue().currentTask()->fileURL(), platform::Folders::temporary() / "newer.mp4");
+  driver.settle();
+  EXPECT_EQ(driver.messages().texts(),
+            (std::vector<std::string>{"初始化阿里云服务失败", "初始化云服务失败"}));
+  // The task whose credentials failed stays current: no other is taken in this process.
+  queue().startUploadTask();
+  EXPECT_TRUE(staysQuiet([&] { return credentialRequests() > 1; }));
+  EXPECT_EQ(storedTasks().size(), 3u);
+}
+
+TEST_F(YQUploadManagerTest, AnInterruptedTaskContinuesInAFreshManagerAfterItsStoredParts) {
+  holdFromPart = 2;  // the upload is stopped during part 2
+  queue().addUploadTask(taskOf("long.mp4", 3 * kMiB));
+  ASSERT_TRUE(waitFor([&] {
+    auto stored = storedTasks();
+    return partNumbersSent().size() == 2 && stored.size() == 1 && stored[0]->partInfo.size() == 1;
+  }));
+  YQUploadManager::resetForTesting();  // the application stops
+  const auto stored = storedTasks().at(0);
+  ASSERT_TRUE(stored->uploadId && stored->objectKey);
+  EXPECT_EQ(stored->partInfo[0]->partNumber, 1);
+  EXPECT_EQ(stored->partInfo[0]->eTag, "E1");
+  EXPECT_EQ(stored->partInfo[0]->size, kMiB);
+  EXPECT_EQ(stored->taskProgress, 33);
+  EXPECT_EQ(stored->detailModel->content, "video long.mp4");
+  holdFromPart = 0;
+
+  // Started again: the strip shows the stored percentage until the first report.
+  refuseCredentials = true;
+  queue().showTaskHud();
+  ASSERT_TRUE(waitFor([&] { return credentialRequests() == 2; }));
+  EXPECT_EQ(queue().currentTaskProgress(), 33);
+  EXPECT_EQ(queue().tipLabel()->text(), "视频上传中 33%");
+  EXPECT_EQ(queue().window()->frame().origin.y, 0);
+
+  YQUploadManager::resetForTesting();
+  refuseCredentials = false;
+  queue().startUploadTask();
+  ASSERT_TRUE(waitFor([&] { return published == 1 && idle(); }));
+  EXPECT_EQ(initiations(), 1u) << "no new upload";
+  EXPECT_EQ(partNumbersSent(*stored->uploadId), (std::vector<int>{1, 2, 2, 3}))
+      << "part 1 is not sent again";
+  EXPECT_EQ(completedParts()[*stored->uploadId], (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(publishBodies().at(0).value("video_url", ""), *stored->objectKey);
+}
+
+TEST_F(YQUploadManagerTest, AUserChangeStopsTheUploadAndTheFirstUsersReturnResumesIt) {
+  holdFromPart = 2;
+  queue().addUploadTask(taskOf("mine.mp4", 2 * kMiB));
+  ASSERT_TRUE(waitFor([&] {
+    auto stored = storedTasks();
+    return partNumbersSent().size() == 2 && stored.size() == 1 && stored[0]->partInfo.size() == 1;
+  }));
+  const std::string uploadId = *storedTasks()[0]->uploadId;
+
+  signIn("1001");  // the same user: nothing changes
+  EXPECT_TRUE(queue().currentTask());
+
+  signIn("2002");
+  EXPECT_EQ(queue().userId(), "2002");
+  EXPECT_FALSE(queue().currentTask());
+  EXPECT_TRUE(queue().uploadTasks().empty());
+  holdFromPart = 0;
+  EXPECT_TRUE(staysQuiet([&] { return published > 0 || completions() > 0; }));
+  EXPECT_TRUE(storedTasks("2002").empty()) << "rows stay in their own user's table";
+  ASSERT_EQ(storedTasks("1001").size(), 1u);
+  EXPECT_EQ(storedTasks("1001")[0]->partInfo.size(), 1u);
+
+  signIn("1001");
+  ASSERT_TRUE(waitFor([&] { return published == 1 && idle(); }));
+  EXPECT_EQ(initiations(), 1u);
+  EXPECT_EQ(completedParts()[uploadId], (std::vector<int>{1, 2}));
+  EXPECT_TRUE(storedTasks("1001").empty());
+}
+
+TEST_F(YQUploadManagerTest, TheStripSlidesInOnlyWithATaskAndShowsItsPercentage) {
+  auto strip = queue().window();
+  EXPECT_EQ(strip->frame(), (platform::Rect{0, -20, 375, 20}));
+  EXPECT_EQ(strip->windowLevel(), platform::WindowLevel::Alert);
+  EXPECT_EQ(strip->backgroundColor(), platform::Color::black());
+  EXPECT_TRUE(strip->isVisible());
+  EXPECT_FALSE(strip->isKeyWindow());
+  EXPECT_EQ(queue().tipLabel()->frame(), (platform::Rect{0, 0, 375, 20}));
+  EXPECT_EQ(queue().tipLabel()->textColor(), platform::Color::white());
+
+  queue().showTaskHud();  // an empty queue: it is never shown
+  driver.advance(1);
+  EXPECT_EQ(strip->frame().origin.y, -20);
+
+  holdFromPart = 2;
+  queue().addUploadTask(taskOf("s.mp4", 2 * kMiB));
+  queue().showTaskHud();
+  EXPECT_EQ(strip->frame(), (platform::Rect{0, 0, 375, 20}));
+  EXPECT_EQ(queue().tipLabel()->text(), "视频上传中 0%");
+  ASSERT_TRUE(waitFor([&] { return queue().currentTaskProgress() >= 50; }));
+  EXPECT_EQ(queue().tipLabel()->text(),
+            "视频上传中 " + std::to_string(queue().currentTaskProgress()) + "%");
+
+  queue().hideTaskHud();
+  EXPECT_EQ(strip->frame(), (platform::Rect{0, -20, 375, 20}));
+  driver.advance(1);
+  holdFromPart = 0;
+  ASSERT_TRUE(waitFor([&] { return published == 1 && idle(); }));
+  EXPECT_EQ(strip->frame().origin.y, -20) << "an empty queue hides the strip";
+}
