@@ -513,6 +513,15 @@ TEST_F(PublishTest, AQuarterTurnedVideoIsSentUprightWithItsRedrawnCoverAndJoinsT
       "com.syw.addNewContentSuccessNotification", [&](const auto&) { ++notified; });
   press([this] { return !f.composer(); });
   platform::NotificationCenter::defaultCenter().removeObserver(watch);
+  // The queue has the task: the record, the book and the exported file.
+  auto task = YQUploadManager::manager().currentTask();
+  ASSERT_TRUE(task);
+  ASSERT_TRUE(task->detailModel);
+  EXPECT_EQ(task->detailModel->video_width, "360");
+  EXPECT_EQ(task->detailModel->cover, f.service.url("/media/cover.png"));
+  EXPECT_EQ(task->detailModel->durationFormat, composer->durationFormat);
+  EXPECT_EQ(task->objectType, "1");
+  EXPECT_EQ(task->fileURL().filename(), composer->fileUrl->filename());
 
   const auto covers = f.service.requests("POST", kCover);
   ASSERT_EQ(covers.size(), 1u);

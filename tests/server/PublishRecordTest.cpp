@@ -111,5 +111,34 @@ TEST_F(PublishRecordTest, AnAudioRecordGoesUpInOnePutAndIsPublishedWithItsAddres
   EXPECT_FALSE(presented());
 }
 
+TEST_F(PublishRecordTest, AVideoRecordEndsInTheQueueWhichUploadsAndPublishesIt) {
+  const auto movie = home.path() / "movie.mp4";
+  MediaFixtures::writeMp4(movie, 3, 320, 240);
+  int published = 0;
+  auto watch = platform::NotificationCenter::defaultCenter().addObserver(
+      "com.syw.addNewContentSuccessNotification", [&](const auto&) { ++published; });
+  auto composer = present(2, movie, "00:03");
+  ASSERT_TRUE(composer->coverPixels());
+  composer->doneItem()->perform();
+  ASSERT_TRUE(platform::MainQueue::shared().runUntil([&] { return !presented(); }, 60));
+  // Closed without a word: the queue has the task.
+  EXPECT_TRUE(outcome->told.empty());
+  EXPECT_EQ(published, 0);
+  auto current = YQUploadManager::manager().currentTask();
+  auto tasks = YQUploadManager::manager().uploadTasks();
+  ASSERT_TRUE(current || !tasks.empty());
+  ASSERT_TRUE(platform::MainQueue::shared().runUntil([&] { return published > 0; }, 60));
+  platform::NotificationCenter::defaultCenter().removeObserver(watch);
+
+  const auto items = feed();
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items[0]->title, "晚安 2");
+  const std::string address = items[0]->video_play_url.value("f10", "");
+  EXPECT_TRUE(address.starts_with(domain() + "video/diary/")) << address;
+  EXPECT_EQ(items[0]->video_width, "320");
+  EXPECT_EQ(items[0]->video_height, "240");
+  EXPECT_TRUE(items[0]->cover.value_or("").starts_with(service->baseURL() + "/media/uploads/"));
+}
+
 }  // namespace
 }  // namespace servertest
