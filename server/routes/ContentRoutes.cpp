@@ -172,6 +172,14 @@ Answer addComment(Call& call) {
   return Answer::ok(comment);
 }
 
+// The start of a text, at most `bytes` long, never ending inside a character (a cut
+// character would make the answer invalid UTF-8).
+std::string leading(const std::string& text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
+
 // The address of the stored object a record names as its medium; a key the bucket does not
 // hold would publish a record that cannot play.
 std::string storedMedia(Call& call, const char* field) {
@@ -194,8 +202,8 @@ Answer publish(Call& call) {
   const std::string id = call.store().newId("content", 9001);
   json content = {{"content_id", id},
                   {"content_type", type},
-                  {"title", text.substr(0, std::min<std::size_t>(text.size(), 30))},
-                  {"summary", text.substr(0, std::min<std::size_t>(text.size(), 120))},
+                  {"title", leading(text, 30)},
+                  {"summary", leading(text, 120)},
                   {"content", text},
                   {"is_open", open},
                   {"is_html", call.optionalText("is_html").value_or("0")},

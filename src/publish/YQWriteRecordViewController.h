@@ -147,6 +147,7 @@ class YQWriteRecordViewController : public platform::ViewController,
   std::shared_ptr<YQWriteRecordViewController> self();
   void prepareVideo();
   void setDoneEnabled(bool enabled);
+  void showBarButtons();
   void observeEntries();
   void stopObserving();
   void showAddPhotoSheet();

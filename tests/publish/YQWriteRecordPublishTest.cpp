@@ -184,8 +184,19 @@ TEST_F(PublishTest, ATextRecordIsSentWithItsSwitchesAndChildAndClosesAfterTheMes
   int notified = 0;
   auto watch = platform::NotificationCenter::defaultCenter().addObserver(
       "com.syw.addNewContentSuccessNotification", [&](const auto&) { ++notified; });
+  auto barButton = [this] {
+    return std::dynamic_pointer_cast<platform::Button>(
+        f.driver.find({.text = "发表", .className = "Button"}));
+  };
+  ASSERT_TRUE(barButton());
+  EXPECT_FALSE(barButton()->isEnabled());
   typeText(" 晚安月亮 ");
-  press([this] { return !published().empty() && !outcomes->told.empty(); });
+  // The bar shows what the item says: a person can press it now.
+  ASSERT_TRUE(barButton());
+  EXPECT_TRUE(barButton()->isEnabled());
+  f.driver.tap(barButton());
+  f.waitFor([this] { return !published().empty() && !outcomes->told.empty(); });
+  EXPECT_FALSE(barButton()->isEnabled()) << "disabled while the press runs";
   ASSERT_EQ(published().size(), 1u);
   EXPECT_EQ(published()[0].json(), (json{{"content_type", "5"},
                                          {"is_open", "1"},
