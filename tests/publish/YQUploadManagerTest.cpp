@@ -163,11 +163,11 @@ TEST_F(YQUploadManagerTest, StoredTasksComeNewestFirstAndANewTaskGoesBehindThem)
   std::vector<std::string> names;
   for (const auto& task : queue().uploadTasks()) names.push_back(task->fileName());
   EXPECT_EQ(names, (std::vector<std::string>{"newer.mp4", "old.mp4", "added.mp4"}));
-  ASSERT_TRUE(waitFor([&] { return credentialRequests() == 1; }));
+  ASSERT_TRUE(waitFor([&] { return driver.messages().texts().size() == 2; }));
+  EXPECT_EQ(credentialRequests(), 1u);
   ASSERT_TRUE(queue().currentTask());
   EXPECT_EQ(queue().currentTask()->fileName(), "newer.mp4");
   EXPECT_EQ(queue().currentTask()->fileURL(), platform::Folders::temporary() / "newer.mp4");
-  driver.settle();
   EXPECT_EQ(driver.messages().texts(),
             (std::vector<std::string>{"初始化阿里云服务失败", "初始化云服务失败"}));
   // The task whose credentials failed stays current: no other is taken in this process.

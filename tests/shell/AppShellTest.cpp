@@ -336,6 +336,7 @@ TEST(YQMainViewController, DeferredJobsRunOnceAfter10Seconds) {
   shell.driver.advance(1);
   ASSERT_TRUE(YQUploadManager::manager().currentTask());
   EXPECT_EQ(YQUploadManager::manager().currentTask()->fileName(), "pending.mp4");
+  EXPECT_TRUE(platform::MainQueue::shared().runUntil([&] { return credentialRequests == 1; }));
   // The version check's alert and the uploaded log rows gone tell that both answers came.
   EXPECT_TRUE(platform::MainQueue::shared().runUntil([&] {
     shell.driver.advance(0.1);

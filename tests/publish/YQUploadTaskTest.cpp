@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "foundation/YQDBObject.h"
+#include "platform/base/Folders.h"
+#include "platform/testing/TestHome.h"
+#include "publish/YQOSSPartInfo.h"
+#include "publish/YQUploadTask.h"
+#include "records/YQContentDetailModel.h"
+
+TEST(YQUploadTask, EveryPropertyAndEveryPartSurvivesArchiving) {
+  platform::testing::TestHome home;
+  auto task = std::make_shared<YQUploadTask>();
+  task->setFileURL("/somewhere/else/1765790000123456.mp4");
+  task->objectType = "1";
+  task->detailModel = std::make_shared<YQContentDetailModel>();
+  task->detailModel->content = "一段视频";
+  task->detailModel->content_type = "2";
+  task->detailModel->video_width = "360";
+  task->isbn_id = "9787";
+  task->imageIds = {"i1", 2};
+  task->uploadId = "U1";
+  task->objectKey = "video/diary/202612/1.mp4";
+  task->partInfo = {YQOSSPartInfo::partInfoWithPartNum(1, "E1", 1048576),
+                    YQOSSPartInfo::partInfoWithPartNum(2, "E2", 17)};
+  task->taskProgress = 67;
+
+  auto object = YQDBObject::unarchive(YQDBObject(task).archivedData());
+  ASSERT_TRUE(object);
+  auto back = object->record<YQUploadTask>();
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->fileName(), "1765790000123456.mp4");
+  EXPECT_EQ(back->fileURL(), platform::Folders::temporary() / "1765790000123456.mp4")
+      << "the file is always looked for in the temporary folder";
+  EXPECT_EQ(back->objectType, "1");
+  ASSERT_TRUE(back->detailModel);
+  EXPECT_EQ(back->detailModel->content, "一段视频");
+  EXPECT_EQ(back->detailModel->content_type, "2");
+  EXPECT_EQ(back->detailModel->video_width, "360");
+  EXPECT_EQ(back->isbn_id, "9787");
+  EXPECT_EQ(back->imageIds, (std::vector<nlohmann::json>{"i1", 2}));
+  EXPECT_EQ(back->uploadId, "U1");
+  EXPECT_EQ(back->objectKey, "video/diary/202612/1.mp4");
+  ASSERT_EQ(back->partInfo.size(), 2u);
+  EXPECT_EQ(back->partInfo[1]->description(), "YQOSSPartInfo__partNum:2,eTag:E2,size:17");
+  EXPECT_EQ(static_cast<platform::ObjectStoragePart>(*back->partInfo[0]),
+            (platform::ObjectStoragePart{1, "E1", 1048576}));
+  EXPECT_EQ(back->taskProgress, 67);
+}
+
+TEST(YQUploadTask, ADamagedOrForeignPartDecodesAsEmptyAndANewTaskHasNoFile) {
+  YQOSSPartInfo part;
+  part.decodeFields({{"partNum", "x"}, {"eTag", 5}, {"size", "big"}});
+  EXPECT_EQ(static_cast<platform::ObjectStoragePart>(part), platform::ObjectStoragePart{});
+  EXPECT_EQ(YQUploadTask().fileURL(), std::filesystem::path());
+}
