@@ -79,8 +79,8 @@ std::string StorageStore::tokenDigest(const std::string& token) {
   return ServiceCrypto::sha256Hex(token);
 }
 
-std::string StorageStore::addressOf(ServiceStore& store, const std::string& key) {
-  if (!store.get(kObjectKind, key)) return key;
+std::optional<std::string> StorageStore::addressOf(ServiceStore& store, const std::string& key) {
+  if (!store.get(kObjectKind, key)) return std::nullopt;
   return std::string(MediaFolder::kServicePlaceholder) + "/" + kBucket + "/" + key;
 }
 

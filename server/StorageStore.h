@@ -37,9 +37,9 @@ class StorageStore {
     long long expires = 0;  // seconds since 1970
   };
   std::optional<Credential> credential(const std::string& accessKeyId);
-  // The address a completed object is served at (its domain and key) when `key` names one,
-  // else `key` unchanged (an address already).
-  static std::string addressOf(ServiceStore& store, const std::string& key);
+  // The address a completed object is served at (its domain and key); nothing when `key`
+  // names no completed object.
+  static std::optional<std::string> addressOf(ServiceStore& store, const std::string& key);
   static std::string tokenDigest(const std::string& token);
 
   // Where a request's body is written before it is kept (or removed, when refused).

@@ -172,6 +172,22 @@ Answer addComment(Call& call) {
   return Answer::ok(comment);
 }
 
+// The start of a text, at most `bytes` long, never ending inside a character (a cut
+// character would make the answer invalid UTF-8).
+std::string leading(const std::string& text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
+
+// The address of the stored object a record names as its medium; a key the bucket does not
+// hold would publish a record that cannot play.
+std::string storedMedia(Call& call, const char* field) {
+  auto address = StorageStore::addressOf(call.store(), call.text(field));
+  if (!address) throw ServiceError::badInput(field, "names no stored object");
+  return *address;
+}
+
 // Publishing: the record's type decides which values it needs.
 Answer publish(Call& call) {
   const std::string type = call.text("content_type");
@@ -186,8 +202,8 @@ Answer publish(Call& call) {
   const std::string id = call.store().newId("content", 9001);
   json content = {{"content_id", id},
                   {"content_type", type},
-                  {"title", text.substr(0, std::min<std::size_t>(text.size(), 30))},
-                  {"summary", text.substr(0, std::min<std::size_t>(text.size(), 120))},
+                  {"title", leading(text, 30)},
+                  {"summary", leading(text, 120)},
                   {"content", text},
                   {"is_open", open},
                   {"is_html", call.optionalText("is_html").value_or("0")},
@@ -211,7 +227,7 @@ Answer publish(Call& call) {
   }
   if (auto isbn = call.optionalText("isbn_id")) content["isbn_id"] = *isbn;
   if (type == "2") {
-    const std::string video = StorageStore::addressOf(call.store(), call.text("video_url"));
+    const std::string video = storedMedia(call, "video_url");
     content["mvs_video_info"] = {
         {"video_play_url", {{"f0", video}, {"f10", video}, {"f20", video}, {"f30", video}}},
         {"video_width", call.text("video_width")},
@@ -221,7 +237,7 @@ Answer publish(Call& call) {
     content["cover"] = content["cover_middle"] = content["cover_thumb"] = cover;
     content["read_time"] = call.text("video_duration");
   } else if (type == "3") {
-    content["radio_url"] = StorageStore::addressOf(call.store(), call.text("radio_url"));
+    content["radio_url"] = storedMedia(call, "radio_url");
     content["radio_duration"] = call.text("audio_duration");
   } else if (type == "1" || type == "4") {
     json images = json::array();

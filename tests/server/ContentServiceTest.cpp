@@ -1,7 +1,7 @@
 // Contents, comments, likes, favourites, publishing, feeds, follows and messages, through the
 // application's own API classes.
-#include <map>
 #include <algorithm>
+#include <map>
 
 #include "SampleServiceWorld.h"
 #include "foundation/YQPixelImage.h"
@@ -254,6 +254,24 @@ TEST_F(ContentServiceTest, VideoCoverUploadGivesTheCoverAddress) {
   ASSERT_TRUE(cover.has_value());
   EXPECT_TRUE(cover->starts_with(service->baseURL() + "/media/uploads/")) << *cover;
   EXPECT_TRUE(cover->ends_with("?w=8&h=6")) << *cover;
+}
+
+TEST_F(ContentServiceTest, AChineseTextIsPublishedWithTitleAndSummaryCutBetweenCharacters) {
+  auto record = std::make_shared<YQContentDetailModel>();
+  record->content_type = "5";
+  record->is_open = "1";
+  record->is_html = "0";
+  // Its 30th and 120th bytes fall inside characters of three bytes.
+  std::string text = "两张照片：Brown Bear 的书和频道码";
+  while (text.size() < 200) text += "晚安月亮";
+  record->content = text;
+  auto published = ask1<Detail>(
+      [&](auto done) { contents.addConent(record, std::nullopt, std::nullopt, done); });
+  ASSERT_NE(published, nullptr);
+  EXPECT_EQ(published->content, text);
+  auto stored = detail(*published->content_id);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->title, "两张照片：Brown Bear 的");
 }
 
 TEST_F(ContentServiceTest, PublishingRefusesARecordWithoutItsValues) {

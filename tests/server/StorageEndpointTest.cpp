@@ -16,8 +16,11 @@
 #include "platform/base/MainQueue.h"
 #include "platform/net/ObjectStorageClient.h"
 #include "platform/net/ObjectStorageFileUpload.h"
+#include "records/YQContentDetailModel.h"
+#include "records/YQContentModel.h"
 #include "server/StorageStore.h"
 #include "service/YQCommonApi.h"
+#include "service/YQContentApi.h"
 
 namespace servertest {
 namespace {
@@ -476,6 +479,83 @@ TEST_F(StorageEndpointTest, APartWhoseConnectionDropsIsSentAgainAndStoredOnce) {
   EXPECT_EQ(completed.result->eTag.substr(completed.result->eTag.size() - 2), "-2");
   EXPECT_EQ(objectBytes(clientFor(credentials), key), contentOf(file));
   EXPECT_EQ(leftOvers(), 0u);
+}
+
+TEST_F(StorageEndpointTest, PublishedRecordsPlayTheirStoredObjectAndAnUnknownKeyIsRefused) {
+  auto storage = client();
+  const auto audio = fileOf(2000, 'm');
+  const auto video = fileOf(3000, 'v');
+  ASSERT_TRUE(finish(storage->putObject(
+                         {kBucket, "audio/diary/202612/7100000.mp3", audio, "audio/mpeg", {}}))
+                  .ok());
+  ASSERT_TRUE(finish(storage->putObject(
+                         {kBucket, "video/diary/202612/8100000.mp4", video, "video/mp4", {}}))
+                  .ok());
+  const std::string domain = service->baseURL() + "/" + kBucket + "/";
+
+  YQContentApi contents;
+  auto publish = [&](const std::string& type, const std::string& key) {
+    auto record = std::make_shared<YQContentDetailModel>();
+    record->content_type = type;
+    record->is_open = "1";
+    record->is_html = "0";
+    record->content = "record " + key;
+    record->durationFormat = "00:05";
+    (type == "2" ? record->video_url : record->radio_url) = key;
+    record->video_width = "360";
+    record->video_height = "480";
+    return ask1<std::shared_ptr<YQContentDetailModel>>(
+        [&](auto done) { contents.addConent(record, std::nullopt, std::nullopt, done); });
+  };
+  auto sound = publish("3", "audio/diary/202612/7100000.mp3");
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(sound->radio_url, domain + "audio/diary/202612/7100000.mp3");
+  auto movie = publish("2", "video/diary/202612/8100000.mp4");
+  ASSERT_TRUE(movie);
+  EXPECT_EQ(movie->video_play_url.value("f10", ""), domain + "video/diary/202612/8100000.mp4");
+
+  // The feed and the diary name the same addresses, which play.
+  auto [feed, next] = ask<std::vector<std::shared_ptr<YQContentModel>>, std::string>(
+      [&](auto done) { contents.getReaderClubContentsWithIndex(std::nullopt, done); });
+  ASSERT_GE(feed.size(), 2u);
+  EXPECT_EQ(feed[0]->content_id, movie->content_id);
+  EXPECT_EQ(feed[0]->video_play_url.value("f0", ""), domain + "video/diary/202612/8100000.mp4");
+  EXPECT_EQ(feed[1]->radio_url, domain + "audio/diary/202612/7100000.mp3");
+  httplib::Client anonymous("127.0.0.1", service->port());
+  const json account = signIn();
+  const httplib::Headers headers = {
+      {"Authorization", "YWAPI " + platform::Crypto::base64Encode(std::string(kUserId) + ":" +
+                                                                  account.value("token", ""))}};
+  auto diary = anonymous.Get("/syw/v2/user/contents?offset=0", headers);
+  ASSERT_TRUE(diary);
+  const json items = json::parse(diary->body).at("items");
+  ASSERT_GE(items.size(), 2u);
+  EXPECT_EQ(items[0].at("mvs_video_info").at("video_play_url").value("f0", ""),
+            domain + "video/diary/202612/8100000.mp4");
+  EXPECT_EQ(items[1].value("radio_url", ""), domain + "audio/diary/202612/7100000.mp3");
+  auto played = anonymous.Get(("/" + kBucket + "/video/diary/202612/8100000.mp4").c_str(),
+                              {{"Range", "bytes=0-9"}});
+  ASSERT_TRUE(played);
+  EXPECT_EQ(played->status, 206);
+  EXPECT_EQ(played->body, contentOf(video).substr(0, 10));
+
+  // A key the bucket does not hold (or an address from elsewhere) is refused.
+  const std::vector<json> refused = {{{"content_type", "3"},
+                                      {"is_open", "1"},
+                                      {"radio_url", "audio/diary/202612/none.mp3"},
+                                      {"audio_duration", "00:05"}},
+                                     {{"content_type", "2"},
+                                      {"is_open", "1"},
+                                      {"video_url", "http://elsewhere.example/v.mp4"},
+                                      {"video_width", "1"},
+                                      {"video_height", "1"},
+                                      {"video_duration", "00:01"}}};
+  for (const auto& body : refused) {
+    auto answer = anonymous.Post("/syw/v2/contents", headers, body.dump(), "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 400) << body.dump();
+    EXPECT_EQ(json::parse(answer->body).value("code", ""), "ValidationError") << answer->body;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,575 @@
+// "发表" on the composer: the checks, the record as the service receives it, the uploads before
+// it and every way a press ends, against a local service (and its storage routes) on the
+// manual clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <future>
+#include <numbers>
+
+#include "ComposeFixture.h"
+#include "foundation/YQGlobalConfig.h"
+#include "foundation/YQPixelImage.h"
+#include "platform/base/Config.h"
+#include "platform/base/Folders.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/media/AssetWriter.h"
+#include "platform/media/AssetWriterInput.h"
+#include "platform/media/MovieAsset.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/media/SampleBuffer.h"
+#include "platform/net/ReachabilityMonitor.h"
+#include "platform/testing/MediaFixtures.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Display.h"
+#include "publish/YQUploadManager.h"
+#include "publish/YQUploadTask.h"
+#include "publish/YQWriteRecordNavView.h"
+#include "publish/YQWriteRecordTextEntryCell.h"
+#include "publish/YQWriteRecordViewController.h"
+#include "publish/YQWriteRecordViewControllerDelegate.h"
+#include "records/YQBabyModel.h"
+#include "records/YQContentDetailModel.h"
+#include "shell/widgets/YQTextView.h"
+
+namespace {
+
+using nlohmann::json;
+using platform::ReachabilityMonitor;
+using platform::testing::FakeAnswer;
+using platform::testing::MediaFixtures;
+using platform::testing::RecordedRequest;
+
+constexpr const char* kPublish = "/syw/v2/contents";
+constexpr const char* kImages = "/syw/v2/contents/images";
+constexpr const char* kCover = "/syw/v2/contents/cover";
+constexpr const char* kCredentials = "/account/v1/aliyunstss/ossv";
+constexpr const char* kAudioPut = "/syw-sample/audio/diary/.*";
+constexpr const char* kFailedKey = "syw.audiodidPuslishfailed";
+
+struct Outcomes : YQWriteRecordViewControllerDelegate {
+  std::vector<bool> told;
+  void writeRecordViewController(YQWriteRecordViewController&, bool success) override {
+    told.push_back(success);
+  }
+};
+
+// A movie of `width` × `height` frames whose track is turned a quarter, as the recorder writes.
+bool writeTurnedMovie(const std::filesystem::path& file, int width, int height, double seconds) {
+  using namespace platform;
+  auto writer = AssetWriter::assetWriterWithURL(file, "mp4");
+  if (!writer) return false;
+  VideoSettings settings;
+  settings.width = width;
+  settings.height = height;
+  settings.averageBitRate = width * height * 4;
+  settings.expectedSourceFrameRate = 30;
+  settings.maxKeyFrameInterval = 30;
+  auto format = FormatDescription::video(width, height);
+  auto video = AssetWriterInput::videoInput(settings, format);
+  video->setTransform(AffineTransform::rotation(std::numbers::pi / 2));
+  writer->addInput(video);
+  if (!writer->startWriting()) return false;
+  writer->startSessionAtSourceTime(MediaTime::seconds(0, 90000));
+  for (int i = 0; i < static_cast<int>(seconds * 30); ++i) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 255);
+    for (std::size_t p = 0; p < pixels.size(); p += 4) pixels[p] = static_cast<std::uint8_t>(i * 8);
+    if (!video->appendSampleBuffer(
+            SampleBuffer::videoFrame(format, MediaTime::seconds(i / 30.0, 90000),
+                                     MediaTime::seconds(1.0 / 30, 90000), std::move(pixels)))) {
+      return false;
+    }
+  }
+  std::promise<void> done;
+  writer->finishWritingWithCompletionHandler([&done] { done.set_value(); });
+  done.get_future().get();
+  return writer->status() == AssetWriter::Status::Completed;
+}
+
+// The composer against a service that publishes, takes pictures and a cover, hands out storage
+// credentials naming itself and stores what is put; on Wi-Fi unless a test says otherwise.
+struct PublishWorld {
+  PublishWorld() {
+    platform::Config::shared().set("objectStorage.plainHttpHosts", json::array({"127.0.0.1"}));
+    ReachabilityMonitor::shared().startMonitoring();
+    ReachabilityMonitor::shared().setSimulatedStatus(ReachabilityMonitor::Status::ReachableViaWiFi);
+    f.service.on("POST", kPublish, FakeAnswer::json({{"content_id", "9001"}}));
+    f.service.on("POST", kImages, [this](const RecordedRequest& request) {
+      json ids = json::array();
+      for (std::size_t i = 0; i < request.parts.size(); ++i)
+        ids.push_back(std::to_string(++imageId));
+      return FakeAnswer::json({{"image_ids", ids}});
+    });
+    f.service.on("POST", kCover, FakeAnswer::json({{"cover", f.service.url("/media/cover.png")}}));
+    f.service.on("GET", kCredentials, FakeAnswer::json(credentials()));
+    f.service.on("PUT", kAudioPut, FakeAnswer::empty(200).withHeader("ETag", "\"put\""));
+    platform::UserDefaults::standard().setBool(kFailedKey, true);
+    YQUploadManager::resetForTesting();
+  }
+  ~PublishWorld() {
+    YQUploadManager::resetForTesting();
+    ReachabilityMonitor::shared().resetForTesting();
+  }
+
+  json credentials() const {
+    return {{"bucket", "syw-sample"},
+            {"endpoint", "127.0.0.1:" + std::to_string(f.service.port())},
+            {"domain", f.service.url("/syw-sample")},
+            {"Credentials",
+             {{"AccessKeyId", "STS.test"},
+              {"AccessKeySecret", "secret"},
+              {"SecurityToken", "token"},
+              {"Expiration", "2099-01-01T00:00:00Z"}}}};
+  }
+
+  std::shared_ptr<YQWriteRecordViewController> open(long type) {
+    composer = f.openComposer(type);
+    if (composer) composer->setRecordDelegate(outcomes);
+    return composer;
+  }
+
+  void typeText(const std::string& text) {
+    auto row = std::dynamic_pointer_cast<YQWriteRecordTextEntryCell>(
+        composer->tableView()->cellForRowAtIndexPath(platform::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(row);
+    f.driver.type(row->textView(), text);
+  }
+
+  // Presses "发表" and waits until the press has ended (or `until` holds).
+  void press(const std::function<bool()>& until = nullptr) {
+    composer->doneItem()->perform();
+    f.waitFor(until ? until : [this] { return pressEnded(); });
+  }
+  bool pressEnded() {
+    return composer->doneItem()->isEnabled() || !f.composer() || f.driver.visibleAlert();
+  }
+  bool buttonsEnabled() {
+    return composer->doneItem()->isEnabled() && composer->cancelItem()->isEnabled();
+  }
+  std::vector<std::string> messages() { return f.driver.messages().texts(); }
+  bool showed(const std::string& text) {
+    const auto all = messages();
+    return std::find(all.begin(), all.end(), text) != all.end();
+  }
+  // The paths the service was asked for, in order.
+  // The paths the service was asked for from the `from`th request on, in order.
+  std::vector<std::string> sent(std::size_t from = 0) {
+    std::vector<std::string> paths;
+    const auto all = f.service.requests();
+    for (std::size_t i = from; i < all.size(); ++i) paths.push_back(all[i].path);
+    return paths;
+  }
+  std::vector<RecordedRequest> published() { return f.service.requests("POST", kPublish); }
+
+  ComposeFixture f;
+  std::shared_ptr<YQWriteRecordViewController> composer;
+  std::shared_ptr<Outcomes> outcomes = std::make_shared<Outcomes>();
+  std::atomic<int> imageId{100};
+};
+
+class PublishTest : public ::testing::Test, public PublishWorld {};
+
+TEST_F(PublishTest, ATextRecordIsSentWithItsSwitchesAndChildAndClosesAfterTheMessage) {
+  YQGlobalConfig::setBabies(std::vector<std::shared_ptr<YQBabyModel>>{[] {
+    auto baby = std::make_shared<YQBabyModel>();
+    baby->baby_id = "2001";
+    baby->is_selected = "1";
+    return baby;
+  }()});
+  f.menu->setIsbn_id("9780064430173");
+  ASSERT_TRUE(open(0));
+  int notified = 0;
+  auto watch = platform::NotificationCenter::defaultCenter().addObserver(
+      "com.syw.addNewContentSuccessNotification", [&](const auto&) { ++notified; });
+  auto barButton = [this] {
+    return std::dynamic_pointer_cast<platform::Button>(
+        f.driver.find({.text = "发表", .className = "Button"}));
+  };
+  ASSERT_TRUE(barButton());
+  EXPECT_FALSE(barButton()->isEnabled());
+  typeText(" 晚安月亮 ");
+  // The bar shows what the item says: a person can press it now.
+  ASSERT_TRUE(barButton());
+  EXPECT_TRUE(barButton()->isEnabled());
+  f.driver.tap(barButton());
+  f.waitFor([this] { return !published().empty() && !outcomes->told.empty(); });
+  EXPECT_FALSE(barButton()->isEnabled()) << "disabled while the press runs";
+  ASSERT_EQ(published().size(), 1u);
+  EXPECT_EQ(published()[0].json(), (json{{"content_type", "5"},
+                                         {"is_open", "1"},
+                                         {"is_html", "0"},
+                                         {"content", " 晚安月亮 "},
+                                         {"baby_id", "2001"},
+                                         {"isbn_id", "9780064430173"}}));
+  EXPECT_EQ(outcomes->told, std::vector<bool>{true});
+  EXPECT_EQ(notified, 1);
+  EXPECT_TRUE(showed("内容发布成功！"));
+  // The composer stays while the message shows, then closes and the take counts as published.
+  EXPECT_TRUE(f.composer());
+  EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(kFailedKey));
+  f.driver.advance(1.6);
+  f.settle();
+  EXPECT_FALSE(f.composer());
+  EXPECT_FALSE(platform::UserDefaults::standard().boolForKey(kFailedKey));
+  platform::NotificationCenter::defaultCenter().removeObserver(watch);
+}
+
+TEST(YQWriteRecordPublish, TheChildAndVisibilityFollowTheSwitchesAndTheMenusChild) {
+  struct Case {
+    std::optional<std::string> menuChild;
+    bool bindBaby;
+    bool readerClub;
+    json expectedChild;  // null: none sent
+    std::string open;
+  };
+  const std::vector<Case> cases = {{"3003", true, true, "3003", "1"},
+                                   {"3003", false, true, nullptr, "1"},
+                                   {std::nullopt, true, false, nullptr, "0"}};
+  for (const auto& c : cases) {
+    PublishWorld w;
+    ASSERT_TRUE(w.open(0));
+    w.composer->relateBabyId = c.menuChild;
+    w.composer->bindBaby = c.bindBaby;
+    w.composer->bindReaderClub = c.readerClub;
+    w.typeText("x");
+    w.press([&] { return !w.published().empty(); });
+    ASSERT_EQ(w.published().size(), 1u);
+    const auto body = w.published()[0].json();
+    EXPECT_EQ(body.value("baby_id", json()), c.expectedChild);
+    EXPECT_EQ(body["is_open"], c.open);
+  }
+}
+
+TEST(YQWriteRecordPublish, EachFailureEndsThePressWithItsMessageAndBothButtonsEnabled) {
+  struct Case {
+    std::string name;
+    long type;
+    std::function<void(PublishWorld&)> arrange;
+    std::vector<std::string> shown;    // in this order among the messages
+    std::vector<std::string> sent;     // every path asked for after opening
+    std::optional<bool> delegateTold;  // the composer's own publish call
+  };
+  const std::vector<Case> cases = {
+      {"text of spaces",
+       0,
+       [](PublishWorld& t) { t.typeText(" \n "); },
+       {"内容不能为空！"},
+       {},
+       std::nullopt},
+      {"no photos",
+       1,
+       [](PublishWorld& t) { t.composer->assets = std::vector<platform::PhotoAsset>{}; },
+       {"请选择照片！"},
+       {},
+       std::nullopt},
+      {"no credentials",
+       3,
+       [](PublishWorld& t) { t.f.service.on("GET", kCredentials, FakeAnswer::empty(500)); },
+       {"初始化阿里云服务失败", "初始化云服务失败"},
+       {kCredentials},
+       std::nullopt},
+      {"audio put refused",
+       3,
+       [](PublishWorld& t) {
+         t.f.service.on(
+             "PUT", kAudioPut,
+             FakeAnswer::text("<Error><Code>AccessDenied</Code></Error>", 403, "application/xml"));
+       },
+       {},
+       {kCredentials, "PUT"},
+       std::nullopt},
+      {"no picture ids",
+       1,
+       [](PublishWorld& t) { t.f.service.on("POST", kImages, FakeAnswer::json(json::object())); },
+       {"图片上传失败"},
+       {kImages},
+       std::nullopt},
+      {"export fails",
+       2,
+       [](PublishWorld& t) {
+         // The movie goes bad between the press and the export.
+         const auto movie = *t.composer->fileUrl;
+         t.f.service.on("GET", kCredentials, [&t, movie](const RecordedRequest&) {
+           std::ofstream(movie, std::ios::trunc) << "not a movie";
+           return FakeAnswer::json(t.credentials());
+         });
+       },
+       {"视频压缩失败，请重试"},
+       {kCredentials},
+       std::nullopt},
+      {"cover refused",
+       2,
+       [](PublishWorld& t) { t.f.service.on("POST", kCover, FakeAnswer::empty(500)); },
+       {"视频上传失败，请重新发表"},
+       {kCredentials, kCover},
+       std::nullopt},
+      {"publish refused",
+       0,
+       [](PublishWorld& t) {
+         t.typeText("hello");
+         t.f.service.on("POST", kPublish,
+                        FakeAnswer::json({{"code", "ValidationError"}, {"message", "x"}}, 400));
+       },
+       {"内容保存失败！"},
+       {kPublish},
+       false},
+      {"publish answers no id",
+       0,
+       [](PublishWorld& t) {
+         t.typeText("hello");
+         t.f.service.on("POST", kPublish, FakeAnswer::json(json::object()));
+       },
+       {"内容保存失败！"},
+       {kPublish},
+       false},
+      // Sound behaviour where the composer would otherwise hang or publish a broken record.
+      {"video without a file",
+       2,
+       [](PublishWorld& t) { t.composer->fileUrl.reset(); },
+       {"找不到要发表的视频"},
+       {},
+       std::nullopt},
+      {"audio without a file",
+       3,
+       [](PublishWorld& t) { t.composer->fileUrl.reset(); },
+       {"找不到要发表的音频"},
+       {},
+       std::nullopt},
+      {"video without a picture",
+       2,
+       [](PublishWorld& t) {
+         MediaFixtures::writeMp3(t.f.home.path() / "sound.mp4", 2);
+         t.composer->fileUrl = t.f.home.path() / "sound.mp4";
+       },
+       {"视频没有画面，无法发表"},
+       {},
+       std::nullopt},
+      {"video without a cover",
+       2,
+       [](PublishWorld& t) { t.composer->setCover(nullptr); },
+       {"视频没有封面，请更换封面"},
+       {},
+       std::nullopt},
+      {"a photo the library cannot deliver",
+       1,
+       [](PublishWorld& t) { std::filesystem::remove(t.composer->assets.get()[1].file); },
+       {"照片读取失败，请重新选择"},
+       {},
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PublishWorld t;
+    ASSERT_TRUE(t.open(c.type));
+    c.arrange(t);
+    const auto before = t.f.service.requestCount();
+    t.f.driver.messages().clear();
+    t.press();
+    std::vector<std::string> paths;
+    const auto all = t.sent();
+    for (std::size_t i = before; i < all.size(); ++i) {
+      paths.push_back(all[i].starts_with("/syw-sample/") ? "PUT" : all[i]);
+    }
+    EXPECT_EQ(paths, c.sent);
+    const auto texts = t.messages();
+    auto at = texts.begin();
+    for (const auto& text : c.shown) {
+      at = std::find(at, texts.end(), text);
+      EXPECT_NE(at, texts.end()) << text;
+    }
+    EXPECT_TRUE(t.buttonsEnabled());
+    EXPECT_TRUE(t.f.composer());
+    EXPECT_EQ(t.outcomes->told.empty() ? std::optional<bool>() : t.outcomes->told.back(),
+              c.delegateTold);
+  }
+}
+
+TEST_F(PublishTest, WithoutItsStorageClientTheUploadStepsStopWithTheirMessages) {
+  ASSERT_TRUE(open(2));
+  composer->aliyunViewModel.reset();
+  composer->uploadAudio();
+  composer->uploadVideo();
+  f.settle();
+  EXPECT_TRUE(showed("阿里云服务失败"));
+  EXPECT_TRUE(showed("视频服务不可用"));
+  EXPECT_TRUE(buttonsEnabled());
+}
+
+TEST_F(PublishTest, OffWiFiTheAudioWaitsForContinueAndCancelSendsOnlyTheCredentialsRequest) {
+  ReachabilityMonitor::shared().setSimulatedStatus(ReachabilityMonitor::Status::ReachableViaWWAN);
+  ASSERT_TRUE(open(3));
+  const auto before = f.service.requestCount();
+  press();
+  EXPECT_EQ(f.alertTitle(), "将要上传音频文件");
+  EXPECT_EQ(f.driver.visibleAlert()->message(), "您当前不是WIFI网络，是否继续上传？");
+  EXPECT_EQ(f.alertActions(), (std::vector<std::string>{"继续", "取消"}));
+  EXPECT_FALSE(composer->doneItem()->isEnabled());
+  f.driver.answerAlert("取消");
+  f.settle();
+  EXPECT_EQ(sent(before), std::vector<std::string>{kCredentials});
+  EXPECT_TRUE(buttonsEnabled());
+
+  press();
+  ASSERT_EQ(f.alertTitle(), "将要上传音频文件");
+  f.driver.answerAlert("继续");
+  f.waitFor([this] { return !published().empty() && !outcomes->told.empty(); });
+  const auto puts = f.service.requests("PUT", kAudioPut);
+  ASSERT_EQ(puts.size(), 1u);
+  EXPECT_EQ(puts[0].body, MediaFixtures::read(*composer->fileUrl));
+  const auto body = published()[0].json();
+  EXPECT_EQ(body["content_type"], "3");
+  EXPECT_EQ(body["audio_duration"], "00:02");
+  EXPECT_EQ("/syw-sample/" + body["radio_url"].get<std::string>(), puts[0].path);
+  EXPECT_TRUE(body["radio_url"].get<std::string>().starts_with("audio/diary/"));
+  EXPECT_EQ(outcomes->told, std::vector<bool>{true});
+}
+
+TEST_F(PublishTest, OffWiFiTheVideoIsNeitherExportedNorSentBeforeContinue) {
+  ReachabilityMonitor::shared().setSimulatedStatus(ReachabilityMonitor::Status::ReachableViaWWAN);
+  ASSERT_TRUE(open(2));
+  const auto movie = *composer->fileUrl;
+  const auto before = f.service.requestCount();
+  press();
+  EXPECT_EQ(f.alertTitle(), "将要上传视频文件");
+  f.driver.answerAlert("取消");
+  f.settle();
+  EXPECT_EQ(sent(before), std::vector<std::string>{kCredentials});
+  EXPECT_EQ(composer->fileUrl, movie) << "nothing exported";
+  EXPECT_TRUE(buttonsEnabled());
+}
+
+TEST_F(PublishTest, PhotosGoUpInOrderReadAtTheirSideAndReducedToTheScreen) {
+  ASSERT_TRUE(open(1));
+  press([this] { return !published().empty(); });
+  const auto uploads = f.service.requests("POST", kImages);
+  ASSERT_EQ(uploads.size(), 1u);
+  ASSERT_EQ(uploads[0].parts.size(), 3u);
+  const int side = static_cast<int>(540 * platform::Display::main().scale());
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& part = uploads[0].parts[i];
+    EXPECT_EQ(part.name, "contentImage_" + std::to_string(i));
+    EXPECT_EQ(part.fileName, "content" + std::to_string(i) + ".png");
+    auto sentImage = YQPixelImage::fromData(part.content);
+    ASSERT_TRUE(sentImage);
+    // Read at 540 points a side, whose PNG is over the limit: reduced to the screen's area.
+    const auto expected = YQWriteRecordViewController::photoForUpload(
+        YQPixelImage::filled(side, side, 90, 90, 90, 255, platform::Display::main().scale()));
+    EXPECT_EQ(sentImage->pixelWidth(), expected->pixelWidth());
+    EXPECT_LT(sentImage->pixelWidth(), side);
+  }
+  EXPECT_EQ(published()[0].json()["image_ids"], (json{"101", "102", "103"}));
+  EXPECT_EQ(published()[0].json()["content_type"], "1");
+}
+
+TEST(YQWriteRecordPublish, OnlyAPhotoWhosePngTakes24KiBOrMoreIsReduced) {
+  platform::testing::TestHome home;
+  platform::testing::ScreenDriver driver({375, 667});
+  // Plain pictures whose PNG grows with their side (at the screen's scale, so smaller than the
+  // screen in points): the largest side below the limit and the next one up.
+  auto picture = [](int side) { return YQPixelImage::filled(side, side, 90, 90, 90, 255, 2); };
+  int low = 400;    // below
+  int high = 1200;  // at or above
+  while (high - low > 1) {
+    const int middle = (low + high) / 2;
+    (picture(middle)->pngData().size() < 24576 ? low : high) = middle;
+  }
+  const auto below = picture(low);
+  const auto above = picture(high);
+  ASSERT_LT(below->pngData().size(), 24576u);
+  ASSERT_GE(above->pngData().size(), 24576u);
+  EXPECT_EQ(YQWriteRecordViewController::photoForUpload(below), below);
+  auto reduced = YQWriteRecordViewController::photoForUpload(above);
+  ASSERT_TRUE(reduced);
+  EXPECT_NE(reduced, above);
+  // Smaller than the screen: the same size, recompressed as JPEG.
+  EXPECT_EQ(reduced->pixelWidth(), above->pixelWidth());
+  EXPECT_EQ(YQWriteRecordViewController::photoForUpload(nullptr), nullptr);
+}
+
+TEST_F(PublishTest, ARetryReusesTheUploadedPhotosUntilTheListChanges) {
+  f.service.on("POST", kPublish,
+               std::vector<FakeAnswer>{FakeAnswer::empty(500), FakeAnswer::empty(500),
+                                       FakeAnswer::json({{"content_id", "9"}})});
+  ASSERT_TRUE(open(1));
+  press([this] { return published().size() == 1 && buttonsEnabled(); });
+  EXPECT_TRUE(showed("内容保存失败！"));
+  EXPECT_EQ(outcomes->told, std::vector<bool>{false});
+  press([this] { return published().size() == 2 && buttonsEnabled(); });
+  EXPECT_EQ(f.service.requests("POST", kImages).size(), 1u) << "the same photos are not sent again";
+  EXPECT_EQ(published()[1].json()["image_ids"], published()[0].json()["image_ids"]);
+  // A changed list goes up again.
+  auto list = composer->assets.get();
+  list.pop_back();
+  composer->assets = list;
+  press([this] { return published().size() == 3; });
+  const auto uploads = f.service.requests("POST", kImages);
+  ASSERT_EQ(uploads.size(), 2u);
+  EXPECT_EQ(uploads[1].parts.size(), 2u);
+  EXPECT_EQ(published()[2].json()["image_ids"], (json{"104", "105"}));
+  EXPECT_EQ(outcomes->told, (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(PublishTest, AQuarterTurnedVideoIsSentUprightWithItsRedrawnCoverAndJoinsTheQueue) {
+  ASSERT_TRUE(open(2));
+  const auto movie = f.home.path() / "turned.mp4";
+  ASSERT_TRUE(writeTurnedMovie(movie, 480, 360, 1));
+  // As the composer prepares a recorded movie.
+  composer->fileUrl = movie;
+  composer->setCover(YQPixelImage::filled(360, 480, 200, 100, 50, 255, 1));
+  int notified = 0;
+  auto watch = platform::NotificationCenter::defaultCenter().addObserver(
+      "com.syw.addNewContentSuccessNotification", [&](const auto&) { ++notified; });
+  press([this] { return !f.composer(); });
+  platform::NotificationCenter::defaultCenter().removeObserver(watch);
+  // The queue has the task: the record, the book and the exported file.
+  auto task = YQUploadManager::manager().currentTask();
+  ASSERT_TRUE(task);
+  ASSERT_TRUE(task->detailModel);
+  EXPECT_EQ(task->detailModel->video_width, "360");
+  EXPECT_EQ(task->detailModel->cover, f.service.url("/media/cover.png"));
+  EXPECT_EQ(task->detailModel->durationFormat, composer->durationFormat);
+  EXPECT_EQ(task->objectType, "1");
+  EXPECT_EQ(task->fileURL().filename(), composer->fileUrl->filename());
+
+  const auto covers = f.service.requests("POST", kCover);
+  ASSERT_EQ(covers.size(), 1u);
+  ASSERT_EQ(covers[0].parts.size(), 1u);
+  EXPECT_EQ(covers[0].parts[0].name, "cover");
+  auto cover = YQPixelImage::fromData(covers[0].parts[0].content);
+  ASSERT_TRUE(cover);
+  const double scale = platform::Display::main().scale();
+  EXPECT_EQ(cover->pixelWidth(), static_cast<int>(360 / scale));
+  EXPECT_EQ(cover->pixelHeight(), static_cast<int>(480 / scale));
+
+  auto model = composer->model;
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->video_width, "360");
+  EXPECT_EQ(model->video_height, "480");
+  EXPECT_EQ(model->cover, f.service.url("/media/cover.png"));
+  EXPECT_EQ(model->content_type, "2");
+  // The smaller export is what the queue uploads; the composer neither publishes nor tells.
+  ASSERT_TRUE(composer->fileUrl);
+  EXPECT_EQ(composer->fileUrl->parent_path(), platform::Folders::temporary());
+  EXPECT_TRUE(composer->fileUrl->filename().string().ends_with(".mp4"));
+  EXPECT_TRUE(published().empty());
+  EXPECT_TRUE(outcomes->told.empty());
+  EXPECT_FALSE(showed("内容发布成功！"));
+  EXPECT_EQ(notified, 0);
+}
+
+TEST_F(PublishTest, ExportedNamesAreSecondsAndARandomNumber) {
+  ASSERT_TRUE(open(2));
+  const auto first = composer->videoName();
+  const auto second = composer->videoName();
+  for (const auto& name : {first, second}) {
+    ASSERT_TRUE(name.ends_with(".mp4")) << name;
+    const auto digits = name.substr(0, name.size() - 4);
+    EXPECT_TRUE(std::all_of(digits.begin(), digits.end(), ::isdigit)) << name;
+    EXPECT_GE(digits.size(), 16u) << name;
+  }
+}
+
+}  // namespace
