@@ -124,19 +124,11 @@ void YQWriteRecordViewController::setDoneEnabled(bool enabled) {
   look.foregroundColor = platform::Color::rgb(255, 112, 112, enabled ? 1.0 : 0.5);
   doneItem_->setTitleTextAttributes(look, platform::ControlStateNormal);
   doneItem_->setEnabled(enabled);
-  showBarButtons();
-}
-
-void YQWriteRecordViewController::showBarButtons() {
-  // The bar draws its buttons from the items when they are set: set again, it shows their
-  // new state.
-  if (!isViewLoaded()) return;
-  navigationItem()->setLeftBarButtonItem(cancelItem());
-  navigationItem()->setRightBarButtonItem(doneItem());
 }
 
 void YQWriteRecordViewController::viewDidLoad() {
-  showBarButtons();
+  navigationItem()->setLeftBarButtonItem(cancelItem());
+  navigationItem()->setRightBarButtonItem(doneItem());
   const auto* kind = kindOf(recordType);
   setTitle(kind ? std::optional<std::string>(kind->title) : std::nullopt);
   bindReaderClub = true;
@@ -588,7 +580,6 @@ bool isQuarterTurn(const platform::AffineTransform& t) {
 void YQWriteRecordViewController::setPressEnabled(bool enabled) {
   doneItem()->setEnabled(enabled);
   cancelItem()->setEnabled(enabled);
-  showBarButtons();
 }
 
 void YQWriteRecordViewController::failPress(const std::string& message) {

@@ -147,7 +147,6 @@ class YQWriteRecordViewController : public platform::ViewController,
   std::shared_ptr<YQWriteRecordViewController> self();
   void prepareVideo();
   void setDoneEnabled(bool enabled);
-  void showBarButtons();
   void observeEntries();
   void stopObserving();
   void showAddPhotoSheet();

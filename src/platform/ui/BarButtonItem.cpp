@@ -50,6 +50,23 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withCustomView(std::shared_ptr<Vie
 
 void BarButtonItem::setTitleTextAttributes(const TextAttributes& attributes, unsigned state) {
   titleAttributes_[state] = attributes;
+  if (auto button = std::dynamic_pointer_cast<Button>(button_)) applyTitleColor(*button);
+}
+
+void BarButtonItem::setEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (auto button = std::dynamic_pointer_cast<Button>(button_)) button->setEnabled(enabled);
+}
+
+void BarButtonItem::setTintColor(std::optional<Color> color) {
+  tint_ = color;
+  if (auto button = std::dynamic_pointer_cast<Button>(button_)) applyTitleColor(*button);
+}
+
+void BarButtonItem::applyTitleColor(Button& button) const {
+  TextAttributes attributes = titleTextAttributes(ControlStateNormal);
+  if (attributes.foregroundColor) button.setTitleColor(attributes.foregroundColor);
+  if (tint_) button.setTitleColor(tint_);
 }
 
 TextAttributes BarButtonItem::titleTextAttributes(unsigned state) const {
@@ -86,8 +103,7 @@ std::shared_ptr<View> BarButtonItem::barView() {
   button->setTitle(title_);
   button->setImage(image_);
   button->setEnabled(enabled_);
-  if (attributes.foregroundColor) button->setTitleColor(attributes.foregroundColor);
-  if (tint_) button->setTitleColor(tint_);
+  applyTitleColor(*button);
   Size size = button->intrinsicContentSize();
   button->setFrame({0, 0, width_ > 0 ? width_ : size.width, 44});
   return button;

@@ -12,6 +12,7 @@
 
 namespace platform {
 
+class Button;
 class View;
 
 enum class BarButtonSystemItem { Done, Cancel, FlexibleSpace, FixedSpace };
@@ -50,9 +51,10 @@ class BarButtonItem : public std::enable_shared_from_this<BarButtonItem> {
   double width() const { return width_; }  // fixed spaces
   void setWidth(double width) { width_ = width; }
   bool isEnabled() const { return enabled_; }
-  void setEnabled(bool enabled) { enabled_ = enabled; }
+  // The state and colours below reach a button already shown in a bar at once.
+  void setEnabled(bool enabled);
   const std::optional<Color>& tintColor() const { return tint_; }
-  void setTintColor(std::optional<Color> color) { tint_ = color; }
+  void setTintColor(std::optional<Color> color);
   void setTitleTextAttributes(const TextAttributes& attributes, unsigned state);
   TextAttributes titleTextAttributes(unsigned state) const;
   int tag() const { return tag_; }
@@ -69,6 +71,8 @@ class BarButtonItem : public std::enable_shared_from_this<BarButtonItem> {
   std::shared_ptr<View> barView();
 
  private:
+  void applyTitleColor(Button& button) const;
+
   std::optional<std::string> title_;
   ImagePtr image_;
   BarButtonItemStyle style_ = BarButtonItemStyle::Plain;

@@ -203,6 +203,31 @@ TEST_F(ScreenDriverTest, BarItemsAppearanceAndPopsToAScreen) {
   EXPECT_EQ(nav->popToRootViewController(false).size(), 1u);
 }
 
+TEST_F(ScreenDriverTest, AShownBarItemTakesItsNewStateAndColourAtOnce) {
+  int sent = 0;
+  auto item =
+      BarButtonItem::withTitle("发表", BarButtonItemStyle::Plain, [&](BarButtonItem&) { ++sent; });
+  item->setEnabled(false);
+  root->navigationItem()->setRightBarButtonItem(item);
+  auto shown = std::dynamic_pointer_cast<Button>(item->barView());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_FALSE(driver.tap("发表"));
+  EXPECT_EQ(sent, 0);
+
+  item->setEnabled(true);
+  TextAttributes red;
+  red.foregroundColor = Color::rgb(255, 112, 112);
+  item->setTitleTextAttributes(red, ControlStateNormal);
+  EXPECT_TRUE(driver.tap("发表"));
+  EXPECT_EQ(sent, 1);
+  EXPECT_TRUE(shown->isEnabled());
+  EXPECT_EQ(shown->titleColor(ControlStateNormal), Color::rgb(255, 112, 112));
+
+  item->setEnabled(false);
+  EXPECT_FALSE(driver.tap("发表"));
+  EXPECT_EQ(sent, 1);
+}
+
 class Pages : public PageViewControllerDataSource, public PageViewControllerDelegate {
  public:
   explicit Pages(int count) {
