@@ -62,13 +62,20 @@ class VideoRecorderTest : public ::testing::Test {
     }
     ASSERT_TRUE(seen());
   }
+  bool cameraSeen() const { return recorder->outputVideoFormatDescription() != nullptr; }
+  // Lets every buffer the capture has taken reach the recorder and starts the capture again:
+  // a recording started now holds only what the clock shows the camera from here on.
+  void settleCapture() {
+    recorder->captureSession()->stopRunning();
+    recorder->captureSession()->startRunning();
+  }
   void untilCameraSeen() {
-    captureUntil([&] { return recorder->outputVideoFormatDescription() != nullptr; });
+    captureUntil([&] { return cameraSeen(); });
+    settleCapture();
   }
   void untilCaptureSeen() {
-    captureUntil([&] {
-      return recorder->outputVideoFormatDescription() && recorder->outputAudioFormatDescription();
-    });
+    captureUntil([&] { return cameraSeen() && recorder->outputAudioFormatDescription(); });
+    settleCapture();
   }
 
   void untilReport(const std::string& report) {
@@ -213,7 +220,7 @@ TEST_F(VideoRecorderTest, StartingBeforeTheMicrophonesFirstBufferFailsRatherThan
     platform::testing::QueueHold sound("syw.videoWriter.audioOutput");
     makeRecorder(file);
     recorder->startRunning();
-    untilCameraSeen();
+    captureUntil([&] { return cameraSeen(); });
     recorder->startRecording();
     untilReport("failed");
     ASSERT_TRUE(reports->error);
