@@ -252,10 +252,14 @@ TEST_F(MovieWriterTest, UnderTheManualClockTheWriterIsNeverBehindAndKeepsEveryFr
   ASSERT_TRUE(writer->startWriting());
   writer->startSessionAtSourceTime(MediaTime::seconds(0, 90000));
   // Far more frames than the encoder takes ahead, all at once: a camera on the manual clock.
-  int refused = 0;
+  std::vector<SampleBufferPtr> frames;
   for (int i = 0; i < 4 * AssetWriter::kMaxPending; ++i) {
+    frames.push_back(movietest::frame(format, i, i / 30.0));
+  }
+  int refused = 0;
+  for (const auto& frame : frames) {
     if (!video->isReadyForMoreMediaData()) ++refused;
-    EXPECT_TRUE(video->appendSampleBuffer(movietest::frame(format, i, i / 30.0)));
+    EXPECT_TRUE(video->appendSampleBuffer(frame));
   }
   EXPECT_EQ(refused, 0);
   std::promise<void> done;
