@@ -38,6 +38,13 @@ bool YQVideoRecorder::isBigSize() const {
   return outputSize_.width > 360 || outputSize_.width > outputSize_.height;
 }
 
+bool YQVideoRecorder::capturesSound() const {
+  for (const auto& input : captureSession_->inputs()) {
+    if (input->device()->hasMediaType(MediaType::Audio)) return true;
+  }
+  return false;
+}
+
 void YQVideoRecorder::setupCaptureSession() {
   captureSession_ = std::make_shared<platform::CaptureSession>();
   captureSession_->setSessionPreset(isBigSize() ? platform::SessionPreset::Medium
@@ -97,6 +104,11 @@ platform::FormatDescriptionPtr YQVideoRecorder::outputVideoFormatDescription() c
   return outputVideoFormatDescription_;
 }
 
+platform::FormatDescriptionPtr YQVideoRecorder::outputAudioFormatDescription() const {
+  std::lock_guard lock(mutex_);
+  return outputAudioFormatDescription_;
+}
+
 platform::AudioSettings YQVideoRecorder::audioCompressionSettings() const {
   std::lock_guard lock(mutex_);
   return audioCompressionSettings_;
@@ -133,12 +145,14 @@ void YQVideoRecorder::startRecording() {
   platform::VideoSettings videoSettings;
   platform::AudioSettings audioSettings;
   std::shared_ptr<YQVideoRecordSession> session;
+  const bool withSound = capturesSound();
   {
     std::lock_guard lock(mutex_);
     if (recordingStatus_ != Idle) return;
     transitionToRecordingStatus(StartingRecording, std::nullopt);
-    // A movie needs its pictures: without a camera frame seen yet there is nothing to record.
-    if (!outputVideoFormatDescription_) {
+    // A movie needs its pictures, and its sound while a microphone is on: a track is set up
+    // from the first buffer of its kind, so a start before it would leave the movie mute.
+    if (!outputVideoFormatDescription_ || (withSound && !outputAudioFormatDescription_)) {
       transitionToRecordingStatus(Idle, YQVideoRecordSession::cannotSetupInputError());
       return;
     }

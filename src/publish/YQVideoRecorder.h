@@ -41,6 +41,8 @@ class YQVideoRecorder : public platform::CaptureSampleBufferDelegate,
   platform::VideoSettings videoCompressionSettings() const;
   // The format of the camera's frames, known from its first frame since the outputs were built.
   platform::FormatDescriptionPtr outputVideoFormatDescription() const;
+  // The format of the microphone's sound, known from its first buffer since the outputs were built.
+  platform::FormatDescriptionPtr outputAudioFormatDescription() const;
   platform::AudioSettings audioCompressionSettings() const;
 
   std::shared_ptr<platform::CaptureVideoPreviewLayer> previewLayer();
@@ -67,6 +69,7 @@ class YQVideoRecorder : public platform::CaptureSampleBufferDelegate,
   void addDataOutputsToCaptureSession();
   void setCompressionSettings();  // with the lock held
   bool isBigSize() const;
+  bool capturesSound() const;
   // With the lock held.
   void transitionToRecordingStatus(RecordingStatus status,
                                    const std::optional<platform::Error>& error);

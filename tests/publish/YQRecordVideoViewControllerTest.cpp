@@ -67,10 +67,14 @@ class VideoScreenTest : public ::testing::Test {
 
   void untilCaptureRuns() {
     ASSERT_TRUE(MainQueue::shared().runUntil([&] { return button("record")->isEnabled(); }));
-    for (int i = 0; i < 50 && !screen->recorder()->outputVideoFormatDescription(); ++i) {
+    // The recorder learns the camera's and the microphone's formats on queues of their own.
+    auto seen = [&] {
+      return screen->recorder()->outputVideoFormatDescription() &&
+             screen->recorder()->outputAudioFormatDescription();
+    };
+    for (int i = 0; i < 50 && !seen(); ++i) {
       driver.advance(0.1);
-      MainQueue::shared().runUntil(
-          [&] { return screen->recorder()->outputVideoFormatDescription() != nullptr; }, 0.2);
+      MainQueue::shared().runUntil(seen, 0.2);
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
@@ -9,6 +10,7 @@
 #include "platform/media/MovieAsset.h"
 #include "platform/testing/MediaControls.h"
 #include "platform/testing/MediaFixtures.h"
+#include "platform/testing/QueueHold.h"
 #include "platform/testing/TestHome.h"
 #include "publish/YQVideoRecorder.h"
 
@@ -51,14 +53,29 @@ class VideoRecorderTest : public ::testing::Test {
     recorder->setDelegate(reports);
   }
 
-  // Runs the capture until the camera's format is known.
-  void untilCameraSeen() {
-    for (int i = 0; i < 50 && !recorder->outputVideoFormatDescription(); ++i) {
+  // Runs the capture until `seen` holds. The recorder learns the formats of the camera and the
+  // microphone from their first buffers, which come on queues of their own.
+  void captureUntil(const std::function<bool()>& seen) {
+    for (int i = 0; i < 50 && !seen(); ++i) {
       MainQueue::shared().advance(0.1);
-      MainQueue::shared().runUntil(
-          [&] { return recorder->outputVideoFormatDescription() != nullptr; }, 0.2);
+      MainQueue::shared().runUntil(seen, 0.2);
     }
-    ASSERT_TRUE(recorder->outputVideoFormatDescription());
+    ASSERT_TRUE(seen());
+  }
+  bool cameraSeen() const { return recorder->outputVideoFormatDescription() != nullptr; }
+  // Lets every buffer the capture has taken reach the recorder and starts the capture again:
+  // a recording started now holds only what the clock shows the camera from here on.
+  void settleCapture() {
+    recorder->captureSession()->stopRunning();
+    recorder->captureSession()->startRunning();
+  }
+  void untilCameraSeen() {
+    captureUntil([&] { return cameraSeen(); });
+    settleCapture();
+  }
+  void untilCaptureSeen() {
+    captureUntil([&] { return cameraSeen() && recorder->outputAudioFormatDescription(); });
+    settleCapture();
   }
 
   void untilReport(const std::string& report) {
@@ -75,6 +92,16 @@ class VideoRecorderTest : public ::testing::Test {
   void stopAfterEveryFrame() {
     recorder->captureSession()->stopRunning();
     recorder->stopRecording();
+  }
+
+  // Records a second from idle; the movie.
+  std::shared_ptr<platform::MovieAsset> recordASecond() {
+    recorder->startRecording();
+    untilReport("began");
+    capture(1);
+    stopAfterEveryFrame();
+    untilReport("finished");
+    return platform::MovieAsset::assetWithURL(recorder->outputFilePath());
   }
 
   void capture(double seconds) {
@@ -122,11 +149,16 @@ TEST_F(VideoRecorderTest, ARecordingIsASquareTurnedMovieOfItsLength) {
   const auto file = platform::Folders::temporary() / "sywvideo.mp4";
   makeRecorder(file);
   recorder->startRunning();
-  untilCameraSeen();
+  untilCaptureSeen();
 
-  recorder->startRecording();
-  recorder->startRecording();  // not idle: nothing
-  recorder->stopRecording();   // still starting: nothing
+  {
+    // The writer's report that it is prepared waits: the recorder is still starting.
+    platform::testing::QueueHold writerReports("syw.YQVideoWriter.writerDelegateCallback");
+    recorder->startRecording();
+    recorder->startRecording();  // not idle: nothing
+    recorder->stopRecording();   // still starting: nothing
+    EXPECT_EQ(recorder->recordingStatus(), YQVideoRecorder::StartingRecording);
+  }
   untilReport("began");
   EXPECT_EQ(recorder->recordingStatus(), YQVideoRecorder::Recording);
   capture(1.5);
@@ -156,7 +188,7 @@ TEST_F(VideoRecorderTest, AWriterThatCannotStartReportsTheErrorWithoutAnEndAndLe
   const auto file = home.path() / "missing" / "sywvideo.mp4";
   makeRecorder(file);
   recorder->startRunning();
-  untilCameraSeen();
+  untilCaptureSeen();
   recorder->startRecording();
   untilReport("failed");
   EXPECT_EQ(reports->reports, std::vector<std::string>{"failed"});
@@ -175,14 +207,46 @@ TEST_F(VideoRecorderTest, StartingBeforeAnyFrameFailsAndTheNextStartRecords) {
   EXPECT_EQ(reports->error->localizedDescription(), "记录无法开始");
 
   recorder->startRunning();
-  untilCameraSeen();
+  untilCaptureSeen();
   reports->reports.clear();
-  recorder->startRecording();
-  untilReport("began");
-  capture(1);
-  stopAfterEveryFrame();
-  untilReport("finished");
-  EXPECT_NEAR(platform::MovieAsset::assetWithURL(file)->durationSeconds(), 1, 0.25);
+  EXPECT_NEAR(recordASecond()->durationSeconds(), 1, 0.25);
+  recorder->stopRunning();
+}
+
+TEST_F(VideoRecorderTest, StartingBeforeTheMicrophonesFirstBufferFailsRatherThanRecordMute) {
+  const auto file = platform::Folders::temporary() / "sywvideo.mp4";
+  {
+    // The microphone's buffers wait on their way to the recorder; the camera's come.
+    platform::testing::QueueHold sound("syw.videoWriter.audioOutput");
+    makeRecorder(file);
+    recorder->startRunning();
+    captureUntil([&] { return cameraSeen(); });
+    recorder->startRecording();
+    untilReport("failed");
+    ASSERT_TRUE(reports->error);
+    EXPECT_EQ(reports->error->localizedDescription(), "记录无法开始");
+    EXPECT_EQ(recorder->recordingStatus(), YQVideoRecorder::Idle);
+    EXPECT_FALSE(recorder->outputAudioFormatDescription());
+  }
+  untilCaptureSeen();
+  reports->reports.clear();
+  auto movie = recordASecond();
+  EXPECT_NEAR(movie->durationSeconds(), 1, 0.25);
+  EXPECT_EQ(movie->tracksWithMediaType(MediaType::Audio).size(), 1u);
+  recorder->stopRunning();
+}
+
+TEST_F(VideoRecorderTest, WithoutAMicrophoneTheMovieHasPicturesOnly) {
+  MediaControls::setDeviceRefusesInput(
+      platform::CaptureDevice::defaultDeviceWithMediaType(MediaType::Audio), true);
+  const auto file = platform::Folders::temporary() / "sywvideo.mp4";
+  makeRecorder(file);
+  recorder->startRunning();
+  untilCameraSeen();
+  auto movie = recordASecond();
+  EXPECT_NEAR(movie->durationSeconds(), 1, 0.25);
+  EXPECT_EQ(movie->tracksWithMediaType(MediaType::Video).size(), 1u);
+  EXPECT_TRUE(movie->tracksWithMediaType(MediaType::Audio).empty());
   recorder->stopRunning();
 }
 

@@ -1,11 +1,62 @@
 #include "platform/base/SerialQueue.h"
 
 #include <future>
+#include <map>
+#include <vector>
 
 namespace platform {
 
+struct SerialQueue::Holds {
+  struct Held {
+    int count = 0;
+    std::vector<std::weak_ptr<State>> queues;
+  };
+  std::mutex mutex;
+  std::map<std::string, Held> byName;
+};
+
+SerialQueue::Holds& SerialQueue::holds() {
+  static auto* all = new Holds;
+  return *all;
+}
+
+void SerialQueue::hold(const std::string& name) {
+  auto& all = holds();
+  std::lock_guard lock(all.mutex);
+  ++all.byName[name].count;
+}
+
+void SerialQueue::release(const std::string& name) {
+  std::vector<std::weak_ptr<State>> queues;
+  {
+    auto& all = holds();
+    std::lock_guard lock(all.mutex);
+    auto found = all.byName.find(name);
+    if (found == all.byName.end() || --found->second.count > 0) return;
+    queues = std::move(found->second.queues);
+    all.byName.erase(found);
+  }
+  for (const auto& weak : queues) {
+    auto state = weak.lock();
+    if (!state) continue;
+    {
+      std::lock_guard lock(state->mutex);
+      if (state->suspendCount > 0) --state->suspendCount;
+    }
+    state->wake.notify_all();
+  }
+}
+
 SerialQueue::SerialQueue(std::string name)
     : name_(std::move(name)), state_(std::make_shared<State>()) {
+  {
+    auto& all = holds();
+    std::lock_guard lock(all.mutex);
+    if (auto found = all.byName.find(name_); found != all.byName.end()) {
+      state_->suspendCount = 1;
+      found->second.queues.push_back(state_);
+    }
+  }
   thread_ = std::thread([state = state_] { work(*state); });
 }
 

@@ -10,6 +10,10 @@
 
 namespace platform {
 
+namespace testing {
+class QueueHold;
+}
+
 // A named queue that runs its jobs one at a time, in order, on a thread of its own.
 class SerialQueue {
  public:
@@ -30,6 +34,13 @@ class SerialQueue {
   bool isCurrent() const;
 
  private:
+  friend class testing::QueueHold;
+  // Queues made while a hold on their name lasts start suspended until the last such hold ends.
+  static void hold(const std::string& name);
+  static void release(const std::string& name);
+  struct Holds;
+  static Holds& holds();
+
   // Shared with the thread, which may outlive the queue (see the destructor).
   struct State {
     std::mutex mutex;

@@ -6,6 +6,7 @@ extern "C" {
 
 #include <algorithm>
 
+#include "platform/base/MainQueue.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieFileEncoder.h"
 
@@ -117,7 +118,8 @@ void AssetWriter::startSessionAtSourceTime(MediaTime time) {
 
 bool AssetWriter::readyForMore() const {
   std::lock_guard lock(mutex_);
-  return status_ == Status::Writing && !finishing_ && pending_.load() < kMaxPending;
+  return status_ == Status::Writing && !finishing_ &&
+         (pending_.load() < kMaxPending || MainQueue::shared().isManualClock());
 }
 
 bool AssetWriter::append(AssetWriterInput& input, const SampleBufferPtr& buffer) {

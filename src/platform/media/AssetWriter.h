@@ -25,7 +25,9 @@ class MovieFileEncoder;
 class AssetWriter : public std::enable_shared_from_this<AssetWriter> {
  public:
   enum class Status { Unknown, Writing, Completed, Failed, Cancelled };
-  // Appends the writer takes ahead of its encoder before it is no longer ready for more.
+  // Appends the writer takes ahead of its encoder before it is no longer ready for more. Under
+  // the main queue's manual clock no time passes while it encodes, so it never falls behind
+  // the capture and stays ready whatever it holds.
   static constexpr int kMaxPending = 8;
 
   // Only "mp4"; nothing with an error for another file type, a folder that does not exist or

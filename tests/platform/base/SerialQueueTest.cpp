@@ -5,10 +5,12 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/base/Once.h"
 #include "platform/base/SerialQueue.h"
+#include "platform/testing/QueueHold.h"
 
 using platform::SerialQueue;
 
@@ -55,6 +57,32 @@ TEST(SerialQueueTest, SuspendedQueueHoldsJobsUntilResumed) {
   queue.resume();
   queue.sync([] {});
   EXPECT_EQ(ran, 2);
+}
+
+TEST(SerialQueueTest, AHoldKeepsQueuesOfItsNameMadeWhileItLastsUntilItsLastHoldEnds) {
+  std::atomic<int> ran{0};
+  SerialQueue before("held");
+  std::optional<platform::testing::QueueHold> outer;
+  outer.emplace("held");
+  std::optional<platform::testing::QueueHold> inner;
+  inner.emplace("held");
+  SerialQueue held("held");
+  SerialQueue other("other");
+  held.async([&] { ++ran; });
+  held.async([&] { ran += 10; });
+  // A queue made before the hold and one of another name run on.
+  before.sync([] {});
+  other.sync([] {});
+  EXPECT_EQ(ran, 0);
+  inner.reset();
+  other.sync([] {});
+  EXPECT_EQ(ran, 0);
+  outer.reset();
+  held.sync([] {});
+  EXPECT_EQ(ran, 11);
+  // Made after the hold: free.
+  SerialQueue after("held");
+  after.sync([] {});
 }
 
 TEST(SerialQueueTest, DestructionFinishesQueuedJobs) {

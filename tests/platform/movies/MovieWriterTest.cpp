@@ -242,4 +242,32 @@ TEST_F(MovieWriterTest, BuffersBeforeTheTimeLineStartsAreLeftOut) {
       << "frames from 1 s to 2 s";
 }
 
+TEST_F(MovieWriterTest, UnderTheManualClockTheWriterIsNeverBehindAndKeepsEveryFrame) {
+  const auto file = home.path() / "burst.mp4";
+  auto writer = AssetWriter::assetWriterWithURL(file, "mp4");
+  auto format = FormatDescription::video(480, 480);
+  auto video = AssetWriterInput::videoInput(movietest::squareVideo(), format);
+  video->setExpectsMediaDataInRealTime(true);
+  writer->addInput(video);
+  ASSERT_TRUE(writer->startWriting());
+  writer->startSessionAtSourceTime(MediaTime::seconds(0, 90000));
+  // Far more frames than the encoder takes ahead, all at once: a camera on the manual clock.
+  std::vector<SampleBufferPtr> frames;
+  for (int i = 0; i < 4 * AssetWriter::kMaxPending; ++i) {
+    frames.push_back(movietest::frame(format, i, i / 30.0));
+  }
+  int refused = 0;
+  for (const auto& frame : frames) {
+    if (!video->isReadyForMoreMediaData()) ++refused;
+    EXPECT_TRUE(video->appendSampleBuffer(frame));
+  }
+  EXPECT_EQ(refused, 0);
+  std::promise<void> done;
+  writer->finishWritingWithCompletionHandler([&done] { done.set_value(); });
+  done.get_future().get();
+  ASSERT_EQ(writer->status(), AssetWriter::Status::Completed);
+  EXPECT_NEAR(MovieAsset::assetWithURL(file)->durationSeconds(),
+              4.0 * AssetWriter::kMaxPending / 30, 0.04);
+}
+
 }  // namespace
