@@ -23,6 +23,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressHUD.h"
+#include "publish/YQDurationText.h"
 #include "publish/YQMainClockPause.h"
 
 using platform::Color;
@@ -80,10 +81,7 @@ std::filesystem::path YQRecordAudioViewController::mp3FileUrl() {
 }
 
 std::string YQRecordAudioViewController::timeText(double seconds) {
-  const long whole = static_cast<long>(std::ceil(std::max(0.0, seconds)));
-  char text[16];
-  std::snprintf(text, sizeof text, "%02ld:%02ld", (whole / 60) % 60, whole % 60);
-  return text;
+  return yq_durationText(seconds);
 }
 
 void YQRecordAudioViewController::viewDidLoad() {

@@ -23,6 +23,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressHUD.h"
+#include "publish/YQDurationText.h"
 
 using platform::AuthorizationStatus;
 using platform::Color;
@@ -51,10 +52,7 @@ std::filesystem::path YQRecordVideoViewController::videoURL() {
 }
 
 std::string YQRecordVideoViewController::formatDurationString(double seconds) {
-  const long whole = static_cast<long>(std::ceil(std::max(0.0, seconds)));
-  char text[16];
-  std::snprintf(text, sizeof text, "%02ld:%02ld", (whole / 60) % 60, whole % 60);
-  return text;
+  return yq_durationText(seconds);
 }
 
 const std::shared_ptr<YQVideoRecorder>& YQRecordVideoViewController::recorder() {

@@ -34,6 +34,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "publish/YQAliyunViewModel.h"
+#include "publish/YQDurationText.h"
 #include "publish/YQRecordVideoChangeCoverViewController.h"
 #include "publish/YQRelateBookViewController.h"
 #include "publish/YQUploadManager.h"
@@ -166,10 +167,7 @@ void YQWriteRecordViewController::viewWillDisappear(bool) {
 }
 
 std::string YQWriteRecordViewController::videoDurationText(double seconds) {
-  const long whole = seconds > 0 ? static_cast<long>(std::ceil(seconds)) : 0;
-  char text[32];
-  std::snprintf(text, sizeof text, "%02ld:%02ld", (whole / 60) % 60, whole % 60);
-  return text;
+  return yq_durationText(seconds);
 }
 
 platform::ImageOrientation YQWriteRecordViewController::coverOrientation(
