@@ -18,9 +18,17 @@ std::shared_ptr<CaptureDeviceInput> CaptureDeviceInput::deviceInputWithDevice(
     return nullptr;
   };
   if (!device) return fail(kDeviceNotAvailable, "no capture device");
-  if (CaptureDevice::authorizationStatusForMediaType(device->mediaType()) !=
-      AuthorizationStatus::Authorized) {
-    return fail(kNotAuthorized, "the application may not use " + device->localizedName());
+  switch (CaptureDevice::authorizationStatusForMediaType(device->mediaType())) {
+    case AuthorizationStatus::Authorized:
+      break;
+    case AuthorizationStatus::NotDetermined:
+      // The phone asks the user itself the first time a device is opened; until the user
+      // allows it the session sees black frames or hears silence from it.
+      CaptureDevice::requestAccessForMediaType(device->mediaType(), [](bool) {});
+      break;
+    case AuthorizationStatus::Denied:
+    case AuthorizationStatus::Restricted:
+      return fail(kNotAuthorized, "the application may not use " + device->localizedName());
   }
   {
     std::lock_guard lock(device->mutex_);

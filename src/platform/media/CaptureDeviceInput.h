@@ -9,8 +9,9 @@
 namespace platform {
 
 // A device as a source of a capture session. Making one fails (nothing, with an error) when the
-// device is gone, when the user has not allowed its kind of media, or when the device refuses
-// (a test's MediaControls).
+// device is gone, when the user has refused its kind of media, or when the device refuses (a
+// test's MediaControls). When the user has not been asked yet, the phone asks now, and the
+// session sees black frames or hears silence from the device until the user allows it.
 class CaptureDeviceInput {
  public:
   static std::shared_ptr<CaptureDeviceInput> deviceInputWithDevice(const CaptureDevicePtr& device,

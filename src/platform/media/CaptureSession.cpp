@@ -11,7 +11,11 @@ namespace platform {
 
 namespace {
 constexpr std::int32_t kVideoTimescale = 90000;
+
+bool allowed(MediaType type) {
+  return CaptureDevice::authorizationStatusForMediaType(type) == AuthorizationStatus::Authorized;
 }
+}  // namespace
 
 CaptureSession::CaptureSession() = default;
 
@@ -229,7 +233,7 @@ void CaptureSession::captureVideo(std::uint64_t generation, double at) {
   if (!camera) return;
   std::erase_if(outputs, [](const CaptureOutputPtr& o) { return o->takes() != MediaType::Video; });
   if (outputs.empty()) return;
-  auto scene = camera->device()->scene();
+  auto scene = allowed(MediaType::Video) ? camera->device()->scene() : nullptr;
   auto pixels = scene ? scene->nextFrame(size) : CameraScene::blackFrame(size);
   const auto time = MediaTime::seconds(at, kVideoTimescale);
   auto buffer =
@@ -252,7 +256,8 @@ void CaptureSession::captureAudio(std::uint64_t generation, std::int64_t index) 
     if (sound_) samples = sound_->read(kAudioFramesPerBuffer);
   }
   if (!microphone) return;
-  // After the file: silence.
+  if (!allowed(MediaType::Audio)) samples.clear();
+  // After the file (or before the user allows the microphone): silence.
   samples.resize(static_cast<std::size_t>(kAudioFramesPerBuffer) * kAudioChannels, 0);
   std::erase_if(outputs, [](const CaptureOutputPtr& o) { return o->takes() != MediaType::Audio; });
   const MediaTime time{

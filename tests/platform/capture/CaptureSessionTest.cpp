@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -354,6 +355,44 @@ TEST_F(CaptureSessionTest, PermissionRequestsAnswerOffTheMainThread) {
   EXPECT_TRUE(microphone.get_future().get());
   EXPECT_EQ(CaptureDevice::authorizationStatusForMediaType(MediaType::Audio),
             AuthorizationStatus::Authorized);
+}
+
+TEST_F(CaptureSessionTest, AMicrophoneOpenedBeforeTheUserWasAskedAsksAndStaysSilentUntilAllowed) {
+  const auto wav = home.path() / "voice.wav";
+  MediaFixtures::writeWav(wav, 0.5, 44100, 2, 440, 0.5);
+  ASSERT_TRUE(MediaControls::setCaptureMicrophoneInput(wav));
+  Permissions::shared().reset();
+  Permissions::shared().setUserAllows(false);
+
+  auto microphone = microphoneInput();
+  ASSERT_TRUE(microphone) << "the phone asks the user and opens the input meanwhile";
+  // The answer comes off the main thread.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (CaptureDevice::authorizationStatusForMediaType(MediaType::Audio) ==
+             AuthorizationStatus::NotDetermined &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(CaptureDevice::authorizationStatusForMediaType(MediaType::Audio),
+            AuthorizationStatus::Denied);
+  EXPECT_EQ(Permissions::shared().timesAsked(), 1);
+
+  auto session = std::make_shared<CaptureSession>();
+  session->addInput(microphone);
+  std::shared_ptr<BufferCollector> sound;
+  session->addOutput(output(MediaType::Audio, sound));
+  session->startRunning();
+  queue.advance(0.2);
+  session->stopRunning();
+  const auto got = sound->buffers();
+  ASSERT_FALSE(got.empty());
+  for (const auto& buffer : got) {
+    EXPECT_TRUE(std::all_of(buffer->samples().begin(), buffer->samples().end(), [](std::int16_t s) {
+      return s == 0;
+    })) << "nothing is heard without the user's leave";
+  }
+  EXPECT_EQ(microphoneInput(), nullptr) << "refused: no input any more";
+  EXPECT_EQ(Permissions::shared().timesAsked(), 1) << "asked once";
 }
 
 // Files a camera or the microphone cannot use: a clear reason, black frames (or silence), no
