@@ -43,6 +43,7 @@
 #include "publish/YQWirteRecordMediaCell.h"
 #include "publish/YQWriteRecordAudioCell.h"
 #include "publish/YQWriteRecordBookCell.h"
+#include "publish/YQWriteRecordNavView.h"
 #include "publish/YQWriteRecordPhotos.h"
 #include "publish/YQWriteRecordSwitchCell.h"
 #include "publish/YQWriteRecordTextAndPhotoCell.h"
@@ -539,8 +540,6 @@ void YQWriteRecordViewController::showChangeCover() {
 
 namespace {
 
-constexpr const char* kAudioPublishFailedKey = "syw.audiodidPuslishfailed";
-constexpr const char* kNewContentNotification = "com.syw.addNewContentSuccessNotification";
 // The side, in points, at which each photo is read from the library.
 constexpr double kPhotoSide = 540;
 // A photo whose PNG is this large or larger is reduced before it goes up.
@@ -837,9 +836,11 @@ void YQWriteRecordViewController::addContent() {
         if (!composer) return;
         const bool published = stored && !YQTool::isEmptyString(stored->content_id);
         if (published) {
-          platform::NotificationCenter::defaultCenter().post(kNewContentNotification);
+          platform::NotificationCenter::defaultCenter().post(
+              YQUploadManager::kNewContentNotification);
           YQTool::showCompleteMessage("内容发布成功！", [weak] {
-            platform::UserDefaults::standard().setBool(kAudioPublishFailedKey, false);
+            platform::UserDefaults::standard().setBool(YQWriteRecordNavView::kAudioNotPublishedKey,
+                                                       false);
             if (auto again = weak.lock()) again->dismiss(true);
           });
         } else {
