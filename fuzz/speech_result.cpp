@@ -1,5 +1,5 @@
 // Result documents of the speech-evaluation engine: the bytes as GB 18030 and as UTF-8, through
-// the XML reader into the result tree, then every report made of that tree.
+// the XML reader into the result tree, then each report made of that tree.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,8 +17,11 @@ class Reports : public ISEResultXmlParserDelegate {
   void onISEResultXmlParserResult(const std::shared_ptr<ISEResult>& result) override {
     if (!result) return;
     (void)result->toString();
-    (void)result->chineseReport();
-    (void)result->englishReport();
+    // Both reports: the readings choose theirs by the language.
+    for (const char* language : {"cn", "en"}) {
+      result->language = language;
+      (void)result->toString();
+    }
   }
   void onISEResultXmlParser(platform::XmlEventParser&, const platform::XmlParseError&) override {}
 };

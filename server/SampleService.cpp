@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <system_error>
 
 #include "server/Call.h"
+#include "server/HttpChecks.h"
 #include "server/MediaFolder.h"
 #include "server/PatchOffer.h"
 #include "server/SampleLoader.h"
@@ -31,6 +36,20 @@ json readObject(const fs::path& file) {
   if (!in) return json::object();
   auto value = json::parse(in, nullptr, false);
   return value.is_discarded() || !value.is_object() ? json::object() : value;
+}
+
+// The size of the media file a GET asks for; nothing for other requests and missing files.
+std::optional<std::uint64_t> mediaFileSize(const httplib::Request& request,
+                                           const fs::path& folder) {
+  constexpr std::string_view kMedia = "/media/";
+  if (request.method != "GET" || !request.path.starts_with(kMedia)) return std::nullopt;
+  const fs::path name = fs::path(request.path.substr(kMedia.size())).lexically_normal();
+  if (name.empty() || name.is_absolute() || *name.begin() == "..") return std::nullopt;
+  std::error_code error;
+  if (!fs::is_regular_file(folder / name, error)) return std::nullopt;
+  const auto size = fs::file_size(folder / name, error);
+  if (error) return std::nullopt;
+  return size;
 }
 
 // Every text of a JSON value with `from` replaced by `to`.
@@ -126,6 +145,18 @@ void SampleService::start() {
   server_->set_payload_max_length(std::max(options_.maxBodyBytes, StorageEndpoint::kMaxBodyBytes));
   server_->set_pre_routing_handler([this](const httplib::Request& request,
                                           httplib::Response& response) {
+    if (HttpChecks::hasRepeatedContentLength(request)) {
+      // The body is not read, so the connection cannot go on.
+      response.set_header("Connection", "close");
+      sendJSON(response, 400,
+               {{"code", "BadRequest"}, {"message", "more than one Content-Length"}});
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (auto size = mediaFileSize(request, media_->folder());
+        size && HttpChecks::rangesStartPastTheEnd(request, *size)) {
+      HttpChecks::refuseRange(response, *size);
+      return httplib::Server::HandlerResponse::Handled;
+    }
     const std::string length = request.get_header_value("Content-Length");
     if (StorageEndpoint::handles(request.path) ||
         std::strtoull(length.c_str(), nullptr, 10) <= options_.maxBodyBytes) {

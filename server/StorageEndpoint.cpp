@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +13,11 @@
 #include <memory>
 
 #include "platform/base/Crypto.h"
+#include "platform/base/TextEncoding.h"
 #include "platform/net/HttpHeaders.h"
 #include "platform/net/ObjectStorageSigner.h"
 #include "platform/net/ObjectStorageXml.h"
+#include "server/HttpChecks.h"
 #include "server/ServiceCrypto.h"
 
 namespace sywservice {
@@ -161,6 +164,19 @@ void StorageEndpoint::mount(httplib::Server& server) {
               });
 }
 
+// Keys and content types are kept as text: bytes that are not UTF-8 are refused before
+// anything is stored.
+std::optional<StorageEndpoint::Refusal> StorageEndpoint::refusedText(
+    const httplib::Request& request, const std::string& key) {
+  if (!platform::TextEncoding::isValidUTF8(key)) {
+    return Refusal{400, "InvalidObjectName", "The specified object is not valid."};
+  }
+  if (!platform::TextEncoding::isValidUTF8(request.get_header_value("Content-Type"))) {
+    return Refusal{400, "InvalidArgument", "The Content-Type is not valid."};
+  }
+  return std::nullopt;
+}
+
 std::optional<StorageEndpoint::Refusal> StorageEndpoint::authorize(const httplib::Request& request,
                                                                    const std::string& key) {
   const std::string authorization = request.get_header_value("Authorization");
@@ -210,6 +226,9 @@ std::optional<StorageEndpoint::Refusal> StorageEndpoint::authorize(const httplib
 
 void StorageEndpoint::get(const httplib::Request& request, httplib::Response& response) {
   const std::string key = request.matches[1];
+  if (auto refusal = refusedText(request, key)) {
+    return refuse(response, refusal->status, refusal->code, refusal->message);
+  }
   // The bucket is public-read: a signed request must be valid, an unsigned one may read.
   if (request.has_header("Authorization")) {
     if (auto refusal = authorize(request, key)) {
@@ -218,6 +237,9 @@ void StorageEndpoint::get(const httplib::Request& request, httplib::Response& re
   }
   auto object = store_.object(key);
   if (!object) return refuse(response, 404, "NoSuchKey", "The specified key does not exist.");
+  if (HttpChecks::rangesStartPastTheEnd(request, static_cast<std::uint64_t>(object->size))) {
+    return HttpChecks::refuseRange(response, static_cast<std::uint64_t>(object->size));
+  }
   response.set_header("ETag", quotedTag(object->eTag));
   response.set_header("Accept-Ranges", "bytes");
   const std::string type =
@@ -247,7 +269,9 @@ void StorageEndpoint::get(const httplib::Request& request, httplib::Response& re
 void StorageEndpoint::put(const httplib::Request& request, httplib::Response& response,
                           const httplib::ContentReader& read) {
   const std::string key = request.matches[1];
-  if (auto refusal = authorize(request, key)) {
+  auto refusal = refusedText(request, key);
+  if (!refusal) refusal = authorize(request, key);
+  if (refusal) {
     drain(read);
     return refuse(response, refusal->status, refusal->code, refusal->message);
   }
@@ -303,7 +327,9 @@ void StorageEndpoint::put(const httplib::Request& request, httplib::Response& re
 void StorageEndpoint::post(const httplib::Request& request, httplib::Response& response,
                            const httplib::ContentReader& read) {
   const std::string key = request.matches[1];
-  if (auto refusal = authorize(request, key)) {
+  auto refusal = refusedText(request, key);
+  if (!refusal) refusal = authorize(request, key);
+  if (refusal) {
     drain(read);
     return refuse(response, refusal->status, refusal->code, refusal->message);
   }

@@ -58,6 +58,8 @@ class StorageEndpoint {
   void post(const httplib::Request& request, httplib::Response& response,
             const httplib::ContentReader& read);
   std::optional<Refusal> authorize(const httplib::Request& request, const std::string& key);
+  static std::optional<Refusal> refusedText(const httplib::Request& request,
+                                            const std::string& key);
 
   StorageStore store_;
   PartSink partSink_;

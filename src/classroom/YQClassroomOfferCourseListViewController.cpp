@@ -141,7 +141,9 @@ void Self::viewDidLoad() {
       {writeButton_, &Self::writeRecordAction},
       {shareButton_, &Self::shareAction}};
   std::shared_ptr<platform::Button> previous;
-  for (const auto& [button, action] : buttons) {
+  for (const auto& entry : buttons) {
+    const auto& button = entry.first;
+    const auto action = entry.second;  // a plain copy: a lambda may not capture a binding
     bottomView_->addSubview(button);
     button->addTarget(
         platform::weakly(this, [action](Self& self, platform::Control&) { (self.*action)(); }),

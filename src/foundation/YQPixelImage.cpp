@@ -4,8 +4,12 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
-// stb's implementations stay private to this file (other libraries may carry their own). GCC
+#include "platform/media/PictureDecoder.h"
+
+// stb's implementations stay private to this file (other libraries may carry their own); it
+// only writes and scales here, never reads outside pictures. GCC
 // reports stb's reads as possibly uninitialised where it inlines them into this file's code.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic push
@@ -15,9 +19,6 @@
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -44,17 +45,12 @@ YQPixelImage::YQPixelImage(int pixelWidth, int pixelHeight, double scale, std::v
 }
 
 std::shared_ptr<YQPixelImage> YQPixelImage::fromData(const std::string& bytes, double scale) {
-  if (bytes.empty()) return nullptr;
-  int width = 0;
-  int height = 0;
-  int channels = 0;
-  stbi_uc* pixels =
-      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                            static_cast<int>(bytes.size()), &width, &height, &channels, kChannels);
-  if (!pixels) return nullptr;
-  std::vector<uint8_t> rgba(pixels, pixels + static_cast<std::size_t>(width) * height * kChannels);
-  stbi_image_free(pixels);
-  return std::make_shared<YQPixelImage>(width, height, scale, std::move(rgba));
+  auto picture = platform::PictureDecoder::decodeData(bytes);
+  if (!picture) return nullptr;
+  // BGRA to RGBA.
+  std::vector<uint8_t> rgba = std::move(picture->pixels);
+  for (std::size_t i = 0; i + 2 < rgba.size(); i += kChannels) std::swap(rgba[i], rgba[i + 2]);
+  return std::make_shared<YQPixelImage>(picture->width, picture->height, scale, std::move(rgba));
 }
 
 std::shared_ptr<YQPixelImage> YQPixelImage::fromFile(const std::filesystem::path& file,

@@ -12,7 +12,8 @@
 class YQPixelImage {
  public:
   YQPixelImage(int pixelWidth, int pixelHeight, double scale, std::vector<uint8_t> rgba);
-  // Decodes PNG, JPEG, GIF or BMP data; nothing when it cannot be read.
+  // Decodes PNG, JPEG, GIF or BMP data from outside with PictureDecoder::decodeData; nothing
+  // when it cannot be read or is too large.
   static std::shared_ptr<YQPixelImage> fromData(const std::string& bytes, double scale = 1);
   static std::shared_ptr<YQPixelImage> fromFile(const std::filesystem::path& file,
                                                 double scale = 1);

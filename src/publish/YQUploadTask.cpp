@@ -47,6 +47,11 @@ json YQUploadTask::encodeFields() const {
   return fields;
 }
 
+bool YQUploadTask::isDamaged() const {
+  return fileName_ == "." || fileName_ == ".." ||
+         fileName_.find_first_of(std::string("/\0", 2)) != std::string::npos;
+}
+
 void YQUploadTask::decodeFields(const json& fields) {
   *this = YQUploadTask();
   auto text = [&](const char* key) -> std::optional<std::string> {
@@ -54,7 +59,8 @@ void YQUploadTask::decodeFields(const json& fields) {
     if (it == fields.end() || !it->is_string()) return std::nullopt;
     return it->get<std::string>();
   };
-  if (auto name = text("fileURL")) setFileURL(*name);
+  // The name as stored: one that is not a plain file name makes the task damaged.
+  if (auto name = text("fileURL")) fileName_ = *name;
   objectType = text("objectType");
   if (auto it = fields.find("detailModel"); it != fields.end()) {
     detailModel =

@@ -42,6 +42,9 @@ class YQUploadTask : public platform::Archivable {
   std::string archiveClassName() const override { return kClassName; }
   nlohmann::json encodeFields() const override;
   void decodeFields(const nlohmann::json& fields) override;
+  // A stored file name that is not a plain name of the temporary folder (".", "..", one
+  // holding "/") would resume another file: such a task reads as damaged.
+  bool isDamaged() const override;
 
  private:
   std::string fileName_;

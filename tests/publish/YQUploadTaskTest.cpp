@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "foundation/YQDBObject.h"
+#include "platform/base/Archiver.h"
 #include "platform/base/Folders.h"
 #include "platform/testing/TestHome.h"
 #include "publish/YQOSSPartInfo.h"
@@ -52,4 +56,31 @@ TEST(YQUploadTask, ADamagedOrForeignPartDecodesAsEmptyAndANewTaskHasNoFile) {
   part.decodeFields({{"partNum", "x"}, {"eTag", 5}, {"size", "big"}});
   EXPECT_EQ(static_cast<platform::ObjectStoragePart>(part), platform::ObjectStoragePart{});
   EXPECT_EQ(YQUploadTask().fileURL(), std::filesystem::path());
+}
+
+// A stored task whose file name is not a plain name of the temporary folder would resume the
+// folder itself, its parent or a file elsewhere: it reads as damaged, as the photo library's
+// names do.
+TEST(YQUploadTask, AStoredFileNameThatLeavesTheTemporaryFolderReadsAsDamaged) {
+  platform::testing::TestHome home;
+  auto stored = [](const nlohmann::json& name) {
+    auto task = std::make_shared<YQUploadTask>();
+    task->setFileURL("/tmp/1765790000123456.mp4");
+    task->uploadId = "U1";
+    auto archive = platform::Archiver::encode(task);
+    archive["$fields"]["fileURL"] = name;
+    return platform::Archiver::unarchiveObject<YQUploadTask>(
+        platform::Archiver::archivedData(archive));
+  };
+  for (const std::string& name : std::vector<std::string>{
+           ".", "..", "../1.mp4", "a/1.mp4", "/etc/passwd", "1.mp4/", std::string("1.mp4\0x", 7)}) {
+    EXPECT_FALSE(stored(name)) << name;
+  }
+  auto plain = stored("1765790000123456.mp4");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->fileURL(), platform::Folders::temporary() / "1765790000123456.mp4");
+  EXPECT_EQ(plain->uploadId, "U1");
+  // Names with dots that stay inside the folder are plain names.
+  EXPECT_TRUE(stored("..mp4"));
+  EXPECT_TRUE(stored(".hidden.mp4"));
 }

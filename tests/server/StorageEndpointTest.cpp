@@ -175,7 +175,39 @@ class StorageEndpointTest : public SampleServiceWorld {
     }
     return count;
   }
+  // Files and folders under the storage folder's `sub` folder.
+  std::size_t storedEntries(const std::string& sub) {
+    std::size_t count = 0;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(home.path() / "service" / "storage" / sub)) {
+      (void)entry;
+      ++count;
+    }
+    return count;
+  }
 };
+
+// Sends `request` as it is on a connection of its own and gives all that comes back.
+std::string rawExchange(int port, const std::string& request) {
+  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  std::string answer;
+  if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::write(socket, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+    char buffer[4096];
+    pollfd wait{socket, POLLIN, 0};
+    while (::poll(&wait, 1, 5000) > 0) {
+      const ssize_t got = ::read(socket, buffer, sizeof buffer);
+      if (got <= 0) break;
+      answer.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  ::close(socket);
+  return answer;
+}
 
 TEST_F(StorageEndpointTest, SettingsNameTheBucketTheEndpointAndATemporaryCredential) {
   const json reply = storageSettings();
@@ -556,6 +588,96 @@ TEST_F(StorageEndpointTest, PublishedRecordsPlayTheirStoredObjectAndAnUnknownKey
     EXPECT_EQ(answer->status, 400) << body.dump();
     EXPECT_EQ(json::parse(answer->body).value("code", ""), "ValidationError") << answer->body;
   }
+}
+
+// Keys and content types are kept as text: bytes that are not UTF-8 are refused with the
+// protocol's error document, and nothing is kept (the service answered 500 with an empty body
+// and kept the object's file, or the upload's part folder, without a record).
+TEST_F(StorageEndpointTest, KeysAndContentTypesThatAreNotUTF8AreRefusedAndNothingIsKept) {
+  auto storage = client();
+  const auto file = fileOf(1000);
+  const std::size_t objects = storedEntries("objects");
+  const std::size_t parts = storedEntries("parts");
+  auto badKey = finish(storage->putObject({kBucket, "audio/\xFF.mp3", file, "audio/mpeg", {}}));
+  ASSERT_FALSE(badKey.ok());
+  EXPECT_EQ(badKey.error->code(), 400);
+  EXPECT_EQ(codeOf(badKey.error), "InvalidObjectName");
+  auto badType = finish(storage->putObject({kBucket, "audio/typed.mp3", file, "audio/\xFF", {}}));
+  ASSERT_FALSE(badType.ok());
+  EXPECT_EQ(codeOf(badType.error), "InvalidArgument");
+  auto initiated = finish(storage->initiateMultipartUpload({kBucket, "video/\xC0\xAF.mp4"}));
+  ASSERT_FALSE(initiated.ok());
+  EXPECT_EQ(codeOf(initiated.error), "InvalidObjectName");
+  auto typedUpload =
+      finish(storage->initiateMultipartUpload({kBucket, "video/typed.mp4", "video/\xE4\xB8"}));
+  ASSERT_FALSE(typedUpload.ok());
+  EXPECT_EQ(codeOf(typedUpload.error), "InvalidArgument");
+  EXPECT_FALSE(objectBytes(storage, "audio/typed.mp3"));
+  EXPECT_EQ(leftOvers(), 0u);
+  EXPECT_EQ(storedEntries("objects"), objects);
+  EXPECT_EQ(storedEntries("parts"), parts);
+  // The service goes on, and a UTF-8 key is stored.
+  auto good = finish(storage->putObject({kBucket, "audio/书芽.mp3", file, "audio/mpeg", {}}));
+  ASSERT_TRUE(good.ok()) << good.error->text();
+  EXPECT_EQ(objectBytes(storage, "audio/书芽.mp3"), contentOf(file));
+}
+
+// Two Content-Length headers: httplib read the request with an empty body (an empty object was
+// stored); the request is refused and the connection closed.
+TEST_F(StorageEndpointTest, ARequestWithTwoContentLengthsIsRefused) {
+  for (const std::string& target :
+       {"/" + kBucket + "/audio/twice.mp3", std::string("/syw/v2/app/versions")}) {
+    SCOPED_TRACE(target);
+    const std::string answer =
+        rawExchange(service->port(), "PUT " + target +
+                                         " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n"
+                                         "Content-Length: 5\r\n\r\nhello");
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 400 ")) << answer;
+  }
+  EXPECT_EQ(leftOvers(), 0u);
+  auto storage = client();
+  EXPECT_FALSE(objectBytes(storage, "audio/twice.mp3"));
+}
+
+// A range that starts at or past the end is not satisfiable: 416 with the object's length, so
+// that a player asking past the end is told so (it was 206 with no bytes).
+TEST_F(StorageEndpointTest, ARangePastTheEndIsAnswered416) {
+  auto storage = client();
+  const auto file = fileOf(1000);
+  ASSERT_TRUE(
+      finish(storage->putObject({kBucket, "audio/ranged.mp3", file, "audio/mpeg", {}})).ok());
+  const std::string bytes = contentOf(file);
+  httplib::Client anonymous("127.0.0.1", service->port());
+  const std::string path = "/" + kBucket + "/audio/ranged.mp3";
+  for (const char* range :
+       {"bytes=1000-", "bytes=1000-1999", "bytes=5000-6000", "bytes=1000-,2000-"}) {
+    SCOPED_TRACE(range);
+    auto answer = anonymous.Get(path.c_str(), {{"Range", range}});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 416);
+    EXPECT_EQ(answer->get_header_value("Content-Range"), "bytes */1000");
+    EXPECT_TRUE(answer->body.empty());
+  }
+  auto last = anonymous.Get(path.c_str(), {{"Range", "bytes=999-"}});
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->status, 206);
+  EXPECT_EQ(last->body, bytes.substr(999));
+  auto tail = anonymous.Get(path.c_str(), {{"Range", "bytes=-10"}});
+  ASSERT_TRUE(tail);
+  EXPECT_EQ(tail->status, 206);
+  EXPECT_EQ(tail->body, bytes.substr(990));
+
+  // The media files too.
+  auto whole = anonymous.Get("/media/tone-a.mp3");
+  ASSERT_TRUE(whole);
+  const std::string size = std::to_string(whole->body.size());
+  auto past = anonymous.Get("/media/tone-a.mp3", {{"Range", "bytes=" + size + "-"}});
+  ASSERT_TRUE(past);
+  EXPECT_EQ(past->status, 416);
+  EXPECT_EQ(past->get_header_value("Content-Range"), "bytes */" + size);
+  auto inside = anonymous.Get("/media/tone-a.mp3", {{"Range", "bytes=0-1"}});
+  ASSERT_TRUE(inside);
+  EXPECT_EQ(inside->status, 206);
 }
 
 }  // namespace

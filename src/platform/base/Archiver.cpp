@@ -63,6 +63,10 @@ ArchivablePtr Archiver::decodeRecord(const json& value) {
     return nullptr;
   }
   record->decodeFields(given);
+  if (record->isDamaged()) {
+    Log::error("archive: damaged fields of " + name);
+    return nullptr;
+  }
   return record;
 }
 

@@ -17,6 +17,9 @@ class Archivable {
   virtual std::string archiveClassName() const = 0;
   virtual nlohmann::json encodeFields() const = 0;
   virtual void decodeFields(const nlohmann::json& fields) = 0;
+  // Asked after decodeFields: fields that cannot make a sound record (a stored file name that
+  // leads out of its folder) make the archive give nothing, as damaged bytes do.
+  virtual bool isDamaged() const { return false; }
 };
 
 using ArchivablePtr = std::shared_ptr<Archivable>;

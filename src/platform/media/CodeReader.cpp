@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <optional>
 #include <utility>
 
 namespace platform {
@@ -60,8 +62,15 @@ std::vector<MetadataObject> CodeReader::read(const std::uint8_t* pixels, int wid
   // bar-code results in a way its own checks refuse.
   hints.setMaxNumberOfSymbols(1);
   const ZXing::ImageView image(pixels, width, height, ZXing::ImageFormat::BGRX, bytesPerRow);
-  const auto read = ZXing::ReadBarcode(image.cropped(left, top, cropWidth, cropHeight), hints);
-  for (const auto& result : {read}) {
+  std::optional<ZXing::Result> read;
+  try {
+    read = ZXing::ReadBarcode(image.cropped(left, top, cropWidth, cropHeight), hints);
+  } catch (const std::exception&) {
+    // zxing-cpp's readers throw on some frames (out_of_range in the Aztec reader on noise): a
+    // frame the reader cannot read holds no code.
+    return objects;
+  }
+  for (const auto& result : {*read}) {
     if (!result.isValid() || result.text().empty()) continue;
     MetadataObject object;
     bool known = false;

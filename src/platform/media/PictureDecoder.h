@@ -16,6 +16,12 @@ class PictureDecoder {
 
   static std::optional<DecodedImage> decode(const std::filesystem::path& file,
                                             std::string* error = nullptr);
+  // Decodes picture bytes from outside (the network, a photo, a cache file): PNG, JPEG, GIF or
+  // BMP, told by their first bytes, each through its own FFmpeg decoder alone (no probing of
+  // other formats). The decoder refuses a header claiming more than CameraScene::kMaxPixels
+  // before it allocates the picture. Nothing for bytes of any other kind, damaged or too large.
+  static std::optional<DecodedImage> decodeData(const std::string& bytes,
+                                                std::string* error = nullptr);
   // `image` fitted into (or filling, with the overflow cut off) `width` × `height`.
   static DecodedImage scaled(const DecodedImage& image, int width, int height, ContentMode mode);
 };

@@ -15,7 +15,7 @@ namespace {
 std::string lowered(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
+  return std::string(text);
 }
 
 std::string trimmed(const std::string& text) {
@@ -95,21 +95,25 @@ std::string ObjectStorageSigner::authorization(const std::string& accessKeyId,
   return "OSS " + accessKeyId + ":" + signature(secret, canonical);
 }
 
-std::string ObjectStorageSigner::httpDate() { return httpDate(std::time(nullptr)); }
+std::string ObjectStorageSigner::httpDate() {
+  return httpDate(std::time(nullptr)).value_or(std::string());
+}
 
-std::string ObjectStorageSigner::httpDate(long long secondsSince1970) {
+std::optional<std::string> ObjectStorageSigner::httpDate(long long secondsSince1970) {
   // Day and month names in English whatever the locale.
   static const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const std::time_t seconds = static_cast<std::time_t>(secondsSince1970);
   std::tm utc{};
-  gmtime_r(&seconds, &utc);
+  if (!gmtime_r(&seconds, &utc)) return std::nullopt;
+  const long long year = static_cast<long long>(utc.tm_year) + 1900;
+  if (year < 1 || year > 9999) return std::nullopt;
   char text[40];
   std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[utc.tm_wday],
-                utc.tm_mday, kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
+                utc.tm_mday, kMonths[utc.tm_mon], static_cast<int>(year), utc.tm_hour, utc.tm_min,
                 utc.tm_sec);
-  return text;
+  return std::string(text);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/net/HttpHeaders.h"
@@ -28,7 +29,8 @@ class ObjectStorageSigner {
                                    const std::string& canonical);
   // The current time as the "Date" header wants it ("Sun, 22 Nov 2015 08:16:38 GMT").
   static std::string httpDate();
-  static std::string httpDate(long long secondsSince1970);
+  // Nothing for a time whose year has no four digits (before year 1 or after 9999).
+  static std::optional<std::string> httpDate(long long secondsSince1970);
 };
 
 }  // namespace platform

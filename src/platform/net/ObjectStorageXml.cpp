@@ -1,5 +1,10 @@
 #include "platform/net/ObjectStorageXml.h"
 
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "platform/base/XmlEventParser.h"
@@ -60,8 +65,20 @@ std::string ObjectStorageXml::field(const std::string& name) const {
 }
 
 std::string ObjectStorageXml::escape(const std::string& text) {
+  // Bytes that are not UTF-8 and characters XML 1.0 cannot carry (control characters but tab,
+  // line feed and carriage return; U+FFFE, U+FFFF) become U+FFFD: a parser refuses the whole
+  // document for any of them.
+  static const std::string kReplacement = "\xEF\xBF\xBD";
   std::string out;
-  for (char c : text) {
+  out.reserve(text.size());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(
+      std::min<std::size_t>(text.size(), std::numeric_limits<std::int32_t>::max()));
+  std::int32_t next = 0;
+  while (next < length) {
+    const std::int32_t start = next;
+    UChar32 c;
+    U8_NEXT(bytes, next, length, c);
     switch (c) {
       case '&':
         out += "&amp;";
@@ -75,8 +92,15 @@ std::string ObjectStorageXml::escape(const std::string& text) {
       case '"':
         out += "&quot;";
         break;
+      case '\r':
+        out += "&#13;";  // a bare one would be read back as a line feed
+        break;
       default:
-        out += c;
+        if (c < 0 || (c < 0x20 && c != '\t' && c != '\n') || c == 0xFFFE || c == 0xFFFF) {
+          out += kReplacement;
+        } else {
+          out.append(text, static_cast<std::size_t>(start), static_cast<std::size_t>(next - start));
+        }
     }
   }
   return out;

@@ -23,7 +23,8 @@ struct ObjectStorageXml {
   // Nothing when the text is not a well-formed document.
   static std::optional<ObjectStorageXml> parse(const std::string& text);
   std::string field(const std::string& name) const;
-  // Text escaped for an element's content.
+  // Text escaped for an element's content, always well-formed: what XML cannot carry (bytes
+  // that are not UTF-8, control characters) is replaced by U+FFFD.
   static std::string escape(const std::string& text);
 };
 

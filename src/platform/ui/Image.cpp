@@ -8,6 +8,7 @@
 
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
+#include "platform/media/PictureDecoder.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
@@ -30,7 +31,8 @@ std::map<std::string, ImagePtr>& namedCache() {
   return cache;
 }
 
-std::optional<Size> pixelSizeOf(const std::string& bytes) {
+// Only for the application's own resource pictures: stb_image trusts what it reads.
+std::optional<Size> resourcePixelSize(const std::string& bytes) {
   int w = 0, h = 0, channels = 0;
   if (bytes.empty() || !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                               static_cast<int>(bytes.size()), &w, &h, &channels)) {
@@ -52,7 +54,7 @@ ImagePtr loadNamed(const std::string& name) {
     auto file = folder / (name + (scale == 1 ? "" : "@" + std::to_string(scale) + "x") + ".png");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) continue;
-    if (auto px = pixelSizeOf(readFile(file))) {
+    if (auto px = resourcePixelSize(readFile(file))) {
       return std::make_shared<Image>(Size{px->width / scale, px->height / scale}, scale, name);
     }
   }
@@ -93,9 +95,12 @@ void Image::clearNamedCache() {
 }
 
 ImagePtr Image::fromData(const std::string& bytes, double scale) {
-  auto px = pixelSizeOf(bytes);
-  if (!px || scale <= 0) return nullptr;
-  return std::make_shared<Image>(Size{px->width / scale, px->height / scale}, scale);
+  // Data comes from outside (the network, the disk cache, photos): the decoder made for
+  // untrusted pictures reads it.
+  if (scale <= 0) return nullptr;
+  auto picture = PictureDecoder::decodeData(bytes);
+  if (!picture) return nullptr;
+  return std::make_shared<Image>(Size{picture->width / scale, picture->height / scale}, scale);
 }
 
 ImagePtr Image::fromFile(const std::filesystem::path& file, double scale) {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
+#include <vector>
+
 #include "CaptureTestSupport.h"
 #include "platform/media/CameraScene.h"
 #include "platform/media/CaptureDevice.h"
 #include "platform/media/CaptureDeviceInput.h"
+#include "platform/media/CodeReader.h"
 #include "platform/testing/MediaControls.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/TestHome.h"
@@ -188,3 +193,20 @@ TEST_F(SampleCameraFixturesTest, TheShippedClipHasPicturesAndSound) {
 }
 
 }  // namespace
+
+// zxing-cpp's Aztec reader throws std::out_of_range on this noise (60 × 4 pixels): the reader
+// catches it, and such a frame holds no code.
+TEST(CodeReaderTest, AFrameTheReaderFailsOnHoldsNoCode) {
+  constexpr int kWidth = 60;
+  constexpr int kHeight = 4;
+  std::mt19937 noise(30);
+  std::vector<std::uint8_t> frame(kWidth * kHeight * 4);
+  for (auto& byte : frame) byte = static_cast<std::uint8_t>(noise() & 0xFF);
+  std::vector<MetadataObjectType> types = kScannerTypes;
+  types.push_back(MetadataObjectType::Aztec);
+  EXPECT_TRUE(
+      CodeReader::read(frame.data(), kWidth, kHeight, kWidth * 4, {0, 0, 1, 1}, types).empty());
+  EXPECT_TRUE(CodeReader::read(frame.data(), kWidth, kHeight, kWidth * 4, {0, 0, 1, 1},
+                               {MetadataObjectType::Aztec})
+                  .empty());
+}

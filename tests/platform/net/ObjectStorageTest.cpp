@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <mutex>
 
 #include "platform/base/Config.h"
@@ -100,6 +101,51 @@ TEST_F(ObjectStorageTest, SignatureMatchesTheProtocolsDocumentedExample) {
                 "44CF9590006BF252F707", "OtxrzxIsfpFjA7SwPzILwy8Bw21TLhquhboDYROV", canonical),
             "OSS 44CF9590006BF252F707:26NBxoKdsyly4EDv6inkoDft/yA=");
   EXPECT_EQ(ObjectStorageSigner::httpDate(1132253398), "Thu, 17 Nov 2005 18:49:58 GMT");
+}
+
+// The Date header has a four-digit year: a time beyond it (years past 2^31 overflowed the
+// year's int) is refused.
+TEST_F(ObjectStorageTest, AnHttpDateIsRefusedForYearsWithoutFourDigits) {
+  EXPECT_EQ(ObjectStorageSigner::httpDate(0), "Thu, 01 Jan 1970 00:00:00 GMT");
+  EXPECT_EQ(ObjectStorageSigner::httpDate(253402300799), "Fri, 31 Dec 9999 23:59:59 GMT");
+  EXPECT_EQ(ObjectStorageSigner::httpDate(-62135596800), "Mon, 01 Jan 0001 00:00:00 GMT");
+  for (long long seconds :
+       {253402300800LL, -62135596801LL, 67767976233532799LL, 67768036191676800LL,
+        std::numeric_limits<long long>::max(), std::numeric_limits<long long>::min()}) {
+    EXPECT_FALSE(ObjectStorageSigner::httpDate(seconds)) << seconds;
+  }
+  EXPECT_FALSE(ObjectStorageSigner::httpDate().empty());
+}
+
+// What the client writes (part lists) and the sample service answers (error documents echoing
+// a key) must parse again: control characters and bytes that are not UTF-8 made expat refuse
+// the document.
+TEST_F(ObjectStorageTest, EscapedTextAlwaysMakesAWellFormedDocument) {
+  struct Case {
+    std::string text;
+    std::string readBack;
+  };
+  const std::string kReplacement = "\xEF\xBF\xBD";
+  const std::vector<Case> cases = {
+      {"a<b>&\"c\"", "a<b>&\"c\""},
+      {"tab\tline\nreturn\r", "tab\tline\nreturn\r"},
+      {"书芽屋 🙂", "书芽屋 🙂"},
+      {std::string("nul\0end", 7), "nul" + kReplacement + "end"},
+      {"bell\x07esc\x1b", "bell" + kReplacement + "esc" + kReplacement},
+      {"bad\xFF"
+       "byte",
+       "bad" + kReplacement + "byte"},
+      {"cut\xE4\xB8", "cut" + kReplacement + kReplacement},
+      {"overlong\xC0\xAF", "overlong" + kReplacement + kReplacement},
+      {"surrogate\xED\xA0\x80", "surrogate" + kReplacement + kReplacement + kReplacement},
+      {"nonchar\xEF\xBF\xBE", "nonchar" + kReplacement},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = platform::ObjectStorageXml::parse(
+        "<Error><Key>" + platform::ObjectStorageXml::escape(c.text) + "</Key></Error>");
+    ASSERT_TRUE(parsed) << c.text;
+    EXPECT_EQ(parsed->field("Key"), c.readBack) << c.text;
+  }
 }
 
 TEST_F(ObjectStorageTest, CanonicalResourceSignsOnlySubresourcesInOrder) {

@@ -1,0 +1,130 @@
+// Requests to the sample service's object-storage endpoint, signed with a credential the
+// service issued so that they reach past the signature check. The input's lines are the
+// method (GET, PUT or POST), the key, the query ("uploads", "partNumber=1&uploadId=…") and the
+// Content-Type; the rest is the body. Whatever a request holds, the service answers with
+// something other than a server error, and a refused request leaves no file behind.
+#include <httplib.h>
+
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "FuzzHome.h"
+#include "platform/net/HttpHeaders.h"
+#include "platform/net/ObjectStorageSigner.h"
+#include "server/SampleService.h"
+#include "server/ServiceOptions.h"
+#include "server/StorageStore.h"
+
+namespace {
+
+using platform::ObjectStorageSigner;
+using sywservice::StorageStore;
+
+struct Service {
+  std::filesystem::path data = fuzz::home() / "service";
+  std::unique_ptr<sywservice::SampleService> service;
+  nlohmann::json credentials;
+
+  Service() {
+    sywservice::ServiceOptions options;
+    options.dataDir = data;
+    options.resourcesDir = sywservice::ServiceOptions::defaultResourcesDir();
+    service = std::make_unique<sywservice::SampleService>(options);
+    service->setTextSink([](const std::string&, const std::string&, const std::string&) {});
+    service->start();
+    credentials = StorageStore::issueCredentials(service->store(), "1001");
+  }
+};
+
+Service& running() {
+  static Service service;
+  return service;
+}
+
+std::string nextLine(std::string_view& rest) {
+  const auto end = rest.find('\n');
+  const std::string line(rest.substr(0, end));
+  rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  return line;
+}
+
+// Every byte but the unreserved ones (and "/" where kept) as %XX.
+std::string percentEncoded(const std::string& text, bool keepSlash) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' ||
+        (keepSlash && c == '/')) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Service& world = running();
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  const std::string method = nextLine(rest);
+  if (method != "GET" && method != "PUT" && method != "POST") return 0;
+  const std::string key = nextLine(rest);
+  const std::string queryText = nextLine(rest);
+  const std::string contentType = nextLine(rest);
+  const std::string body(rest);
+  if (key.empty() || contentType.find('\r') != std::string::npos) return 0;
+
+  std::multimap<std::string, std::string> query;
+  std::string target = "/" + std::string(StorageStore::kBucket) + "/" + percentEncoded(key, true);
+  for (std::string_view pairs = queryText; !pairs.empty();) {
+    const auto end = pairs.find('&');
+    const std::string pair(pairs.substr(0, end));
+    pairs = end == std::string_view::npos ? std::string_view() : pairs.substr(end + 1);
+    const auto equals = pair.find('=');
+    const std::string name = pair.substr(0, equals);
+    const std::string value = equals == std::string::npos ? "" : pair.substr(equals + 1);
+    if (name.empty()) continue;
+    target += (query.empty() ? "?" : "&") + percentEncoded(name, false) +
+              (value.empty() ? "" : "=" + percentEncoded(value, false));
+    query.emplace(name, value);
+  }
+
+  platform::HttpHeaders signedHeaders;
+  signedHeaders.set("Date", ObjectStorageSigner::httpDate());
+  signedHeaders.set("x-oss-security-token", world.credentials.at("SecurityToken"));
+  if (!contentType.empty()) signedHeaders.set("Content-Type", contentType);
+  const std::string canonical = ObjectStorageSigner::canonicalString(
+      method, signedHeaders,
+      ObjectStorageSigner::canonicalResource(StorageStore::kBucket, key, query));
+  httplib::Headers headers;
+  for (const auto& [name, value] : signedHeaders.fields()) {
+    if (name != "Content-Type") headers.emplace(name, value);
+  }
+  headers.emplace("Authorization", ObjectStorageSigner::authorization(
+                                       world.credentials.at("AccessKeyId"),
+                                       world.credentials.at("AccessKeySecret"), canonical));
+
+  httplib::Client client("127.0.0.1", world.service->port());
+  client.set_url_encode(false);
+  httplib::Result answer = method == "GET" ? client.Get(target.c_str(), headers)
+                           : method == "PUT"
+                               ? client.Put(target.c_str(), headers, body, contentType.c_str())
+                               : client.Post(target.c_str(), headers, body, contentType.c_str());
+  if (!answer) return 0;
+  if (answer->status >= 500) __builtin_trap();
+  if (answer->status >= 400 && !std::filesystem::is_empty(world.data / "storage" / "incoming")) {
+    __builtin_trap();
+  }
+  return 0;
+}
