@@ -9,9 +9,12 @@
 #include "platform/media/PictureDecoder.h"
 
 // stb's implementations stay private to this file (other libraries may carry their own); it
-// only writes and scales here, never reads outside pictures. GCC
-// reports stb's reads as possibly uninitialised where it inlines them into this file's code.
+// only writes and scales here, never reads outside pictures. GCC reports stb's reads as
+// possibly uninitialised where it inlines them into this file's code (clang has no such
+// warning).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
