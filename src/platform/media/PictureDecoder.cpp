@@ -74,7 +74,6 @@ std::optional<DecodedImage> PictureDecoder::decodeData(const std::string& bytes,
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   std::optional<DecodedImage> image;
-  std::string reason = "a damaged picture";
   if (decoder && packet && frame) {
     // Every dimension the header claims is checked against the limit before a picture is
     // allocated; one picture needs no decoding threads.
@@ -88,16 +87,12 @@ std::optional<DecodedImage> PictureDecoder::decodeData(const std::string& bytes,
         avcodec_send_packet(decoder, nullptr);
         if (avcodec_receive_frame(decoder, frame) == 0) image = toBGRA(frame);
       }
-      if (!image &&
-          static_cast<std::int64_t>(decoder->width) * decoder->height > CameraScene::kMaxPixels) {
-        reason = "too large a picture";
-      }
     }
   }
   av_frame_free(&frame);
   av_packet_free(&packet);
   avcodec_free_context(&decoder);
-  if (!image) return refuse(reason);
+  if (!image) return refuse("a damaged picture, or one larger than the limit");
   return image;
 }
 
