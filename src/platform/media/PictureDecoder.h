@@ -16,7 +16,8 @@ class PictureDecoder {
 
   static std::optional<DecodedImage> decode(const std::filesystem::path& file,
                                             std::string* error = nullptr);
-  // `image` fitted into (or filling, with the overflow cut off) `width` × `height`.
+  // `image` scaled with its proportions to fit inside `width` × `height` (AspectFit) or to
+  // cover it (AspectFill: one side may be longer than asked); nothing is cut off.
   static DecodedImage scaled(const DecodedImage& image, int width, int height, ContentMode mode);
 };
 
