@@ -53,3 +53,8 @@ void YQBookOfBookshelfOfferView::updateConstraints() {
     make.centerX().equalTo(self);
   });
 }
+
+platform::View::Ptr YQBookOfBookshelfOfferView::hitTest(platform::Point point) {
+  auto hit = CollectionReusableView::hitTest(point);
+  return hit.get() == this ? nullptr : hit;
+}

@@ -12,7 +12,8 @@
 
 // The grid's header with the recommended book: its cover 69 pt below the top (the search bar
 // lies above it), sized as a shelf cover, and the caption "推荐阅读" under it. A tap on the
-// cover runs `didSelectBooks`.
+// cover runs `didSelectBooks`. Only the cover takes touches: the rest of the header lies over
+// the search bar, which takes its own.
 class YQBookOfBookshelfOfferView : public platform::CollectionReusableView {
  public:
   static std::string reuseIdentifier() { return "YQBookOfBookshelfOfferView"; }
@@ -28,6 +29,7 @@ class YQBookOfBookshelfOfferView : public platform::CollectionReusableView {
   // A record without `goods_id` leaves the header as it was.
   void updateWithModel(const std::shared_ptr<YQBookOfBookshelfModel>& book);
   void updateConstraints() override;
+  Ptr hitTest(platform::Point point) override;
 
  private:
   std::shared_ptr<platform::ImageView> bookView_;

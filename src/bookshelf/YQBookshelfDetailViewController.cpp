@@ -299,6 +299,8 @@ void Screen::push(const std::shared_ptr<platform::ViewController>& screen) {
 }
 
 void Screen::openService(ServiceKind kind) {
+  // The detail may have failed while the list was on its way: without a book nothing opens.
+  if (!book_) return;
   switch (kind) {
     case ServiceKind::Audio: {
       auto player = YQMusicPlayerViewController::initWithPlayerItemLs(

@@ -13,6 +13,7 @@
 #include "foundation/YQDBManager.h"
 #include "foundation/YQTheme.h"
 #include "foundation/YQTool.h"
+#include "foundation/YQUserScopedKey.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Weakly.h"
@@ -245,10 +246,14 @@ void YQBookshelfViewController::bookshelfUpdatedNotification() { refreshBookshel
 // ---- Local copy
 
 void YQBookshelfViewController::fecthDataWithLocal() {
+  // Each account has its own copy: another account's shelf never shows here.
+  listKey_ = YQUserScopedKey::forKey(kBookListKey);
+  recommendKey_ = YQUserScopedKey::forKey(kRecommendBookKey);
   auto& store = YQDBManager::manager();
-  auto lists = store.objectForKey(kBookListKey, kLocalTable);
+  auto lists = listKey_ ? store.objectForKey(*listKey_, kLocalTable) : std::vector<YQDBObject>{};
   Books stored = lists.empty() ? Books{} : lists.front().records<YQBookOfBookshelfModel>();
-  auto recommended = store.objectForKey(kRecommendBookKey, kLocalTable);
+  auto recommended =
+      recommendKey_ ? store.objectForKey(*recommendKey_, kLocalTable) : std::vector<YQDBObject>{};
   recommendBook_ =
       recommended.empty() ? nullptr : recommended.front().record<YQBookOfBookshelfModel>();
   if (stored.empty()) {
@@ -267,12 +272,14 @@ void YQBookshelfViewController::fecthDataWithLocal() {
 void YQBookshelfViewController::syncDataToLocal() {
   // An empty shelf (a failed first page, say) keeps the copy from before.
   if (books_.empty()) return;
+  // Written for the account the shelf was made for, also when it has signed out since.
+  if (!listKey_ || !recommendKey_) return;
   auto& store = YQDBManager::manager();
-  if (store.deleteObjectForKey(kBookListKey, kLocalTable)) {
-    store.insertObject(YQDBObject(books_), kBookListKey, kLocalTable);
+  if (store.deleteObjectForKey(*listKey_, kLocalTable)) {
+    store.insertObject(YQDBObject(books_), *listKey_, kLocalTable);
   }
-  if (store.deleteObjectForKey(kRecommendBookKey, kLocalTable) && recommendBook_) {
-    store.insertObject(YQDBObject(recommendBook_), kRecommendBookKey, kLocalTable);
+  if (store.deleteObjectForKey(*recommendKey_, kLocalTable) && recommendBook_) {
+    store.insertObject(YQDBObject(recommendBook_), *recommendKey_, kLocalTable);
   }
 }
 

@@ -41,7 +41,8 @@ class YQBookshelfViewController : public platform::ViewController,
   // Posted (no object, no user information) after books were added to the bookshelf.
   static constexpr const char* kBookshelfUpdatedNotification =
       "com.syw.userBookshelfUpdatedNotification";
-  // The local copy: one table of the key/object database, the list and the recommended book.
+  // The local copy: one table of the key/object database, the list and the recommended book,
+  // each under its key followed by the account's id (YQUserScopedKey::forKey).
   static constexpr const char* kLocalTable = "YQBookshelfViewController";
   static constexpr const char* kBookListKey = "YQBookList";
   static constexpr const char* kRecommendBookKey = "YQRecommandBook";
@@ -137,6 +138,10 @@ class YQBookshelfViewController : public platform::ViewController,
   std::string currentIndex_ = "1";
   std::optional<std::string> totalPage_;
   std::shared_ptr<YQBookOfBookshelfModel> recommendBook_;
+  // The keys of the local copy of the account this shelf was made for (none signed in: no
+  // copy is read or written).
+  std::optional<std::string> listKey_;
+  std::optional<std::string> recommendKey_;
   bool editable_ = false;
   bool shouldReload_ = false;
   bool shouldHideSearchBar_ = true;

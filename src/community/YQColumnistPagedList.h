@@ -8,6 +8,7 @@
 
 #include "foundation/YQDBManager.h"
 #include "foundation/YQTheme.h"
+#include "foundation/YQUserScopedKey.h"
 #include "platform/base/MainQueue.h"
 #include "platform/services/StatisticsClient.h"
 #include "platform/ui/Display.h"
@@ -99,18 +100,23 @@ class YQColumnistPagedList : public platform::ViewController,
 
   // Keeps the first records; an empty list leaves the stored page as it was.
   void syncDataToLocal() {
-    if (records_.empty()) return;
+    if (records_.empty() || !localKey_) return;
     const auto end = records_.begin() + static_cast<long>(std::min(records_.size(), kCachedCount));
     const Records first(records_.begin(), end);
     auto& store = YQDBManager::manager();
-    const auto key = cacheKey();
-    if (store.deleteObjectForKey(key, key)) store.insertObject(YQDBObject(first), key, key);
+    const auto table = cacheKey();
+    if (store.deleteObjectForKey(*localKey_, table)) {
+      store.insertObject(YQDBObject(first), *localKey_, table);
+    }
   }
 
   // Shows the stored page and refreshes a second later; with nothing stored, refreshes now.
   void fecthDataWithLocal() {
-    const auto key = cacheKey();
-    const auto stored = YQDBManager::manager().objectForKey(key, key);
+    // Follows and likes are the account's own: each account has its own stored page.
+    const auto table = cacheKey();
+    localKey_ = YQUserScopedKey::forKey(table);
+    const auto stored = localKey_ ? YQDBManager::manager().objectForKey(*localKey_, table)
+                                  : std::vector<YQDBObject>{};
     const auto cached = stored.empty() ? Records() : stored.front().template records<Record>();
     if (cached.empty()) {
       refreshList();
@@ -129,7 +135,7 @@ class YQColumnistPagedList : public platform::ViewController,
   }
 
  protected:
-  // The store's table and key, and the page view's name.
+  // The store's table (its key is this followed by the account's id), and the page view's name.
   virtual std::string cacheKey() const = 0;
   virtual std::string pageName() const = 0;
   virtual void configureTable(platform::TableView& table) = 0;
@@ -162,6 +168,8 @@ class YQColumnistPagedList : public platform::ViewController,
   }
 
   std::optional<std::string> currentIndex_;
+  // The stored page's key for the account this list was made for (none signed in: none).
+  std::optional<std::string> localKey_;
   unsigned long long generation_ = 0;
   std::shared_ptr<platform::TableView> tableView_;
   std::shared_ptr<platform::RefreshControl> refresh_;

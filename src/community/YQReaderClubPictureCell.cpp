@@ -1,6 +1,7 @@
 #include "community/YQReaderClubPictureCell.h"
 
 #include <cmath>
+#include <string>
 
 #include "foundation/YQTool.h"
 #include "platform/ui/ConstraintMaker.h"
@@ -56,6 +57,8 @@ void YQReaderClubPictureCell::updateViewWithImages(
     const auto& image = images[i];
     auto view = std::make_shared<platform::ImageView>();
     view->setTag(static_cast<int>(i));
+    // Found by its place once its picture (which names nothing) has loaded.
+    view->setName("图片" + std::to_string(i + 1));
     // A picture already opened full size shows that at once.
     if (image && image->image_url && loader.isCachedOnDisk(*image->image_url)) {
       loader.setImage(view, image->image_url);

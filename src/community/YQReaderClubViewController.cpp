@@ -15,6 +15,7 @@
 #include "foundation/YQScreenMakers.h"
 #include "foundation/YQTheme.h"
 #include "foundation/YQTool.h"
+#include "foundation/YQUserScopedKey.h"
 #include "platform/base/BackgroundPool.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
@@ -176,7 +177,7 @@ void YQReaderClubViewController::answerPage(const Contents& list, const std::str
 // The first 20 records are copied here, on the main queue, so that the background job never
 // reads the feed while a like or a follow changes it.
 void YQReaderClubViewController::syncDataToLocal() {
-  if (contents_.empty()) return;
+  if (contents_.empty() || !cacheKey_) return;
   std::vector<std::shared_ptr<YQContentModel>> copy;
   for (std::size_t i = 0; i < contents_.size() && i < kCachedCount; ++i) {
     copy.push_back(std::make_shared<YQContentModel>(*contents_[i]));
@@ -184,10 +185,10 @@ void YQReaderClubViewController::syncDataToLocal() {
   ++pendingCacheWrites_;
   std::weak_ptr<YQReaderClubViewController> weak = self();
   platform::BackgroundPool::shared().run(
-      [copy = std::move(copy)] {
+      [copy = std::move(copy), key = *cacheKey_] {
         auto& store = YQDBManager::manager();
-        if (store.deleteObjectForKey(kCacheKey, kCacheKey)) {
-          store.insertObject(YQDBObject(copy), kCacheKey, kCacheKey);
+        if (store.deleteObjectForKey(key, kCacheKey)) {
+          store.insertObject(YQDBObject(copy), key, kCacheKey);
         }
       },
       [weak] {
@@ -196,7 +197,10 @@ void YQReaderClubViewController::syncDataToLocal() {
 }
 
 void YQReaderClubViewController::fecthDataWithLocal() {
-  const auto stored = YQDBManager::manager().objectForKey(kCacheKey, kCacheKey);
+  // Likes and follows are the account's own: each account has its own cache.
+  cacheKey_ = YQUserScopedKey::forKey(kCacheKey);
+  const auto stored = cacheKey_ ? YQDBManager::manager().objectForKey(*cacheKey_, kCacheKey)
+                                : std::vector<YQDBObject>{};
   const auto cached = stored.empty() ? Contents() : stored.front().records<YQContentModel>();
   if (cached.empty()) {
     refreshContents();

@@ -44,6 +44,7 @@ class YQReaderClubViewController : public platform::ViewController,
  public:
   using Contents = std::vector<std::shared_ptr<YQContentModel>>;
   using Sources = YQContentVideoSources::List;
+  // The table of the first page's cache; its key is this followed by the account's id.
   static constexpr const char* kCacheKey = "YQReaderClubViewController";
   static constexpr const char* kPageName = "readerClub.home";
   static constexpr const char* kNewContentNotification = "com.syw.addNewContentSuccessNotification";
@@ -161,4 +162,6 @@ class YQReaderClubViewController : public platform::ViewController,
   std::shared_ptr<YQTXYViewModel> txyViewModel_;
   YQContentVideoSources::Lookups lookups_;
   int pendingCacheWrites_ = 0;
+  // The cache's key for the account this feed was made for (none signed in: no cache).
+  std::optional<std::string> cacheKey_;
 };

@@ -32,6 +32,8 @@ YQWriteRecordSwitchCell::YQWriteRecordSwitchCell()
 void YQWriteRecordSwitchCell::setLeftTitle(const std::string& title) {
   leftTitle_ = title;
   textLabel()->setText(title);
+  // The title names a label that takes no touch; the switch is found by its own name.
+  switchUI_->setName(title + "开关");
 }
 
 void YQWriteRecordSwitchCell::setSwitchOn(bool on) {

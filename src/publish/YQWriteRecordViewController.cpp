@@ -13,7 +13,6 @@
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
-#include "platform/base/Text.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/media/AssetImageGenerator.h"
 #include "platform/media/ExportSession.h"
@@ -423,9 +422,10 @@ void YQWriteRecordViewController::showAddPhotoSheet() {
   present(sheet, true);
 }
 
-void YQWriteRecordViewController::imagePickerDidFinishPicking(platform::ImagePickerController&,
-                                                              const platform::PickedMedia& media) {
-  dismiss(true);
+void YQWriteRecordViewController::imagePickerDidFinishPicking(
+    platform::ImagePickerController& picker, const platform::PickedMedia& media) {
+  // Only the picker goes: the composer (presented itself) keeps its draft.
+  picker.dismiss(true);
   std::weak_ptr<YQWriteRecordViewController> weak = self();
   YQWriteRecordPhotos::saveCameraPhoto(media, [weak](std::optional<platform::PhotoAsset> asset) {
     auto composer = weak.lock();
@@ -445,8 +445,8 @@ bool YQWriteRecordViewController::photoPickerShouldSelectAsset(
 }
 
 void YQWriteRecordViewController::photoPickerDidFinishPicking(
-    platform::PhotoPickerController&, const std::vector<platform::PhotoAsset>& picked) {
-  dismiss(true);
+    platform::PhotoPickerController& picker, const std::vector<platform::PhotoAsset>& picked) {
+  picker.dismiss(true);
   assets = picked;
   if (tableView_) tableView_->reloadData();
 }
@@ -618,7 +618,8 @@ std::optional<std::string> YQWriteRecordViewController::mediaProblem() const {
 void YQWriteRecordViewController::doneAction() {
   view()->endEditing(true);
   setPressEnabled(false);
-  if (recordType == 0 && platform::Text::trim(twitter.get().value_or("")).empty()) {
+  // White space of any script (a Chinese keyboard types U+3000) is no content.
+  if (recordType == 0 && YQTool::isEmptyString(twitter.get())) {
     failPress("内容不能为空！");
     return;
   }

@@ -15,6 +15,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Numbers.h"
 #include "platform/base/URLPath.h"
+#include "platform/base/UserDefaults.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -287,7 +288,7 @@ YQOfflineManager::RecordPtr YQOfflineManager::offlineModelForDownloadTask(
     return matches(record) ? record : nullptr;
   }
   // A task of an earlier process: its record is found by the stored identifier.
-  for (const auto& record : allObjects()) {
+  for (const auto& record : storedRecords()) {
     if (matches(record)) return record;
   }
   return nullptr;
@@ -311,7 +312,33 @@ YQOfflineManager::RecordPtr YQOfflineManager::changeStoredRecord(
   return record;
 }
 
+void YQOfflineManager::keepOnlySignedInUsersRecords() {
+  const auto user = YQGlobalConfig::userId();
+  if (!user || user->empty()) return;
+  auto& defaults = platform::UserDefaults::standard();
+  const auto owner = defaults.stringForKey(kOwnerKey);
+  if (owner == user) return;
+  // Records kept from before owners were recorded belong to the account signed in now.
+  if (owner) {
+    for (const auto& record : storedRecords()) {
+      cancelTaskOf(*record);
+      removeFileOf(*record);
+    }
+    if (!dbManager_.deleteAllAtTable(kTable)) return;
+    std::vector<platform::DownloadTaskPtr> tasks;
+    {
+      std::lock_guard lock(mutex_);
+      tasks.swap(downloadTasks_);
+      taskKeys_.clear();
+    }
+    for (const auto& task : tasks) task->cancel();
+  }
+  defaults.setString(kOwnerKey, *user);
+  defaults.synchronize();
+}
+
 bool YQOfflineManager::isExistObject(const std::string& key) {
+  keepOnlySignedInUsersRecords();
   return !dbManager_.objectForKey(key, kTable).empty();
 }
 
@@ -366,7 +393,7 @@ bool YQOfflineManager::removeObjectWithKeys(const std::vector<std::string>& keys
 }
 
 bool YQOfflineManager::removeAllObjects() {
-  auto records = allObjects();
+  auto records = storedRecords();
   if (!dbManager_.deleteAllAtTable(kTable)) return false;
   for (const auto& record : records) {
     cancelTaskOf(*record);
@@ -384,6 +411,7 @@ void YQOfflineManager::cancelTaskOf(const YQOfflineModel& record) {
 }
 
 std::vector<YQOfflineManager::RecordPtr> YQOfflineManager::objectsWithIndex(std::int64_t offset) {
+  keepOnlySignedInUsersRecords();
   std::vector<RecordPtr> out;
   for (const auto& row : dbManager_.objectsAtTable(kTable, offset, kPageSize)) {
     if (auto record = row.record<YQOfflineModel>()) out.push_back(record);
@@ -392,6 +420,11 @@ std::vector<YQOfflineManager::RecordPtr> YQOfflineManager::objectsWithIndex(std:
 }
 
 std::vector<YQOfflineManager::RecordPtr> YQOfflineManager::allObjects() {
+  keepOnlySignedInUsersRecords();
+  return storedRecords();
+}
+
+std::vector<YQOfflineManager::RecordPtr> YQOfflineManager::storedRecords() {
   std::vector<RecordPtr> out;
   for (const auto& row : dbManager_.objectsAtTable(kTable)) {
     if (auto record = row.record<YQOfflineModel>()) out.push_back(record);

@@ -29,6 +29,10 @@ class YQDBManager;
 class YQOfflineManager : public std::enable_shared_from_this<YQOfflineManager> {
  public:
   static constexpr const char* kTable = "YQOfflineManager";
+  // The settings key of the account whose records the table holds. Records have no owner of
+  // their own, so when another account uses the offline store the records, files and
+  // transfers of the one before go; the same account signing in again keeps them.
+  static constexpr const char* kOwnerKey = "syw.offlineOwner";
   static constexpr const char* kSessionIdentifier = "com.syw.downloadSession";
   static constexpr const char* kDownloadFolder = "download";
   static constexpr std::int64_t kPageSize = 15;
@@ -92,6 +96,10 @@ class YQOfflineManager : public std::enable_shared_from_this<YQOfflineManager> {
   void setupNotification();
   void pauseInterruptedRecords();
   void didAppEnterBackground();
+  // Hands the table to the signed-in account (see kOwnerKey); nobody signed in changes
+  // nothing.
+  void keepOnlySignedInUsersRecords();
+  std::vector<RecordPtr> storedRecords();
 
   RecordPtr storedRecord(const std::string& key);
   RecordPtr offlineModelForDownloadTask(unsigned long taskIdentifier);

@@ -2,6 +2,10 @@
 // share panel, the compose menu and a failed load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <future>
+
 #include "BookPagesFixture.h"
 #include "bookshelf/YQBookshelfArticlesViewController.h"
 #include "bookshelf/YQBookshelfCoursesViewController.h"
@@ -10,6 +14,7 @@
 #include "bookshelf/YQBookshelfDetailViewController.h"
 #include "content/share/YQShareAppView.h"
 #include "course/YQClassroomCoursePageViewController.h"
+#include "platform/base/MainQueue.h"
 #include "platform/ui/Window.h"
 #include "player/YQPlayerModel.h"
 #include "player/screens/YQMusicPlayerViewController.h"
@@ -416,6 +421,38 @@ TEST(BookDetail, AFailedLoadLeavesABlankPageAndButtonsThatDoNothing) {
   ASSERT_TRUE(f.driver.tapName("写阅读记录"));
   EXPECT_FALSE(screen->shareView());
   EXPECT_FALSE(screen->writeRecordView());
+}
+
+TEST(BookDetail, ATileAnswerAfterAFailedLoadOpensNothing) {
+  BookPagesFixture f;
+  std::promise<void> detailGate;
+  std::promise<void> videoGate;
+  auto detailOpen = detailGate.get_future().share();
+  auto videoOpen = videoGate.get_future().share();
+  f.service.on("GET", kBook, [detailOpen](const platform::testing::RecordedRequest&) {
+    (void)detailOpen.wait_for(std::chrono::seconds(10));
+    return FakeAnswer::empty(500);
+  });
+  f.service.on("GET", kBook + "/videos", [videoOpen](const platform::testing::RecordedRequest&) {
+    (void)videoOpen.wait_for(std::chrono::seconds(10));
+    return FakeAnswer::json({{"items", json::array({resourceOfBook("1", "2")})}});
+  });
+  auto book = bookRecord();
+  book->is_video = true;
+  auto screen = std::make_shared<YQBookshelfDetailViewController>(book);
+  f.shown = std::make_unique<platform::testing::ShownScreen>(screen);
+  f.driver.settle();
+
+  // The tile of the shelf's record is tapped while the detail is still loading; the detail
+  // fails, then the list arrives.
+  ASSERT_TRUE(f.driver.tap("看视频"));
+  detailGate.set_value();
+  ASSERT_TRUE(platform::MainQueue::shared().runUntil([&] { return !screen->book(); }));
+  videoGate.set_value();
+  f.settle();
+  EXPECT_EQ(f.top(), screen);
+  const auto paths = f.paths();
+  EXPECT_EQ(std::count(paths.begin(), paths.end(), kBook + "/videos"), 1);
 }
 
 TEST(BookDetail, ABookWithoutAnIsbnIdAsksNothing) {

@@ -40,7 +40,7 @@ BookshelfFixture::BookshelfFixture(double width) : driver(platform::Size{width, 
   platform::Config::shared().set("service.production", service.baseURL());
   platform::Config::shared().set("service.test", service.baseURL());
   YQGlobalConfig::setProductionMode(false);
-  YQGlobalConfig::saveUserId("1001");
+  YQGlobalConfig::saveUserId(kUserId);
   YQAccessToken::manager().save("token-abc");
   statistics = std::make_shared<platform::RecordingStatisticsClient>();
   platform::StatisticsClient::install(statistics);
@@ -172,23 +172,31 @@ std::vector<std::string> BookshelfFixture::bookNames() const {
   return names;
 }
 
-void BookshelfFixture::storeLocalCopy(int count, const json& recommendation) {
+std::string BookshelfFixture::localKey(const std::string& key, const std::string& userId) {
+  return key + "_" + userId;
+}
+
+void BookshelfFixture::storeLocalCopy(int count, const json& recommendation,
+                                      const std::string& userId, int firstBook) {
   std::vector<std::shared_ptr<YQBookOfBookshelfModel>> list;
-  for (const auto& item : books(1, count)) list.push_back(YQBookOfBookshelfModel::fromJSON(item));
+  for (const auto& item : books(firstBook, count)) {
+    list.push_back(YQBookOfBookshelfModel::fromJSON(item));
+  }
   auto& store = YQDBManager::manager();
-  store.insertObject(YQDBObject(list), YQBookshelfViewController::kBookListKey,
+  store.insertObject(YQDBObject(list), localKey(YQBookshelfViewController::kBookListKey, userId),
                      YQBookshelfViewController::kLocalTable);
   if (!recommendation.is_null()) {
     store.insertObject(YQDBObject(YQBookOfBookshelfModel::fromJSON(recommendation)),
-                       YQBookshelfViewController::kRecommendBookKey,
+                       localKey(YQBookshelfViewController::kRecommendBookKey, userId),
                        YQBookshelfViewController::kLocalTable);
   }
 }
 
-std::vector<std::string> BookshelfFixture::storedBookNames() const {
+std::vector<std::string> BookshelfFixture::storedBookNames(const std::string& userId) const {
   std::vector<std::string> names;
-  auto rows = YQDBManager::manager().objectForKey(YQBookshelfViewController::kBookListKey,
-                                                  YQBookshelfViewController::kLocalTable);
+  auto rows =
+      YQDBManager::manager().objectForKey(localKey(YQBookshelfViewController::kBookListKey, userId),
+                                          YQBookshelfViewController::kLocalTable);
   if (rows.empty()) return names;
   for (const auto& book : rows.front().records<YQBookOfBookshelfModel>()) {
     names.push_back(book->bookname.value_or(""));
@@ -196,9 +204,11 @@ std::vector<std::string> BookshelfFixture::storedBookNames() const {
   return names;
 }
 
-std::shared_ptr<YQBookOfBookshelfModel> BookshelfFixture::storedRecommendation() const {
-  auto rows = YQDBManager::manager().objectForKey(YQBookshelfViewController::kRecommendBookKey,
-                                                  YQBookshelfViewController::kLocalTable);
+std::shared_ptr<YQBookOfBookshelfModel> BookshelfFixture::storedRecommendation(
+    const std::string& userId) const {
+  auto rows = YQDBManager::manager().objectForKey(
+      localKey(YQBookshelfViewController::kRecommendBookKey, userId),
+      YQBookshelfViewController::kLocalTable);
   return rows.empty() ? nullptr : rows.front().record<YQBookOfBookshelfModel>();
 }
 

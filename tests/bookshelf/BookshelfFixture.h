@@ -66,10 +66,16 @@ struct BookshelfFixture {
   // In order: "recommended", "page N", "search N TEXT", "delete".
   std::vector<std::string> calls() const;
   std::vector<std::string> bookNames() const;
-  // Stores a local copy as a previous session left it.
-  void storeLocalCopy(int books, const nlohmann::json& recommendation = nullptr);
-  std::vector<std::string> storedBookNames() const;
-  std::shared_ptr<YQBookOfBookshelfModel> storedRecommendation() const;
+  // The signed-in account of the fixture.
+  static constexpr const char* kUserId = "1001";
+  // The key of the local copy's `key` for `userId`.
+  static std::string localKey(const std::string& key, const std::string& userId = kUserId);
+  // Stores a local copy as a previous session of the account left it.
+  void storeLocalCopy(int books, const nlohmann::json& recommendation = nullptr,
+                      const std::string& userId = kUserId, int firstBook = 1);
+  std::vector<std::string> storedBookNames(const std::string& userId = kUserId) const;
+  std::shared_ptr<YQBookOfBookshelfModel> storedRecommendation(
+      const std::string& userId = kUserId) const;
 
  private:
   struct Answer {

@@ -11,6 +11,7 @@
 #include "bookshelf/YQBookshelfSearchController.h"
 #include "bookshelf/YQDiscoverScanViewController.h"
 #include "foundation/YQDBManager.h"
+#include "foundation/YQGlobalConfig.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/BlurView.h"
 #include "platform/ui/EmptyDataSetView.h"
@@ -61,6 +62,44 @@ TEST_F(BookshelfScreenTest, FirstStartAsksForTheRecommendedBookThenPageOne) {
   // The page view is counted under its name.
   EXPECT_EQ(f.statistics->events(), (std::vector<std::string>{"begin bookshelf.home"}));
   EXPECT_EQ(screen->navigationItem()->title(), "书架");
+}
+
+// Each account keeps its own copy: a shelf shows only the copy of the account it was made for,
+// writes only that one (also when it disappears after a sign-out), and an account that signs in
+// again finds its own.
+TEST_F(BookshelfScreenTest, EachAccountSeesOnlyItsOwnLocalCopy) {
+  f.storeLocalCopy(10, kRecommended, "1001");
+  f.storeLocalCopy(2, nullptr, "2002", 31);
+  f.answerRecommended(nullptr);
+  f.answerPage("1", shelfPage(json::array(), "-1", "1"));
+  auto first = f.open();
+  EXPECT_EQ(first->books().size(), 10u);
+  EXPECT_EQ(first->recommendBook()->bookname, "Dear Zoo");
+
+  // "1001" signs out and "2002" signs in: a new tab screen with a new shelf.
+  YQGlobalConfig::removeUser();
+  YQGlobalConfig::saveUserId("2002");
+  auto second = f.open();
+  EXPECT_EQ(f.bookNames(), (std::vector<std::string>{"Book 31", "Book 32"}));
+  EXPECT_FALSE(second->recommendBook());
+  EXPECT_FALSE(f.driver.findName("Book 1"));
+  EXPECT_FALSE(f.driver.findName("Dear Zoo"));
+  // The first shelf, gone from the screen, wrote its own account's copy only.
+  EXPECT_EQ(f.storedBookNames("1001").size(), 10u);
+  EXPECT_EQ(f.storedBookNames("2002"), (std::vector<std::string>{"Book 31", "Book 32"}));
+
+  // Nobody signed in: no copy is read or written.
+  YQGlobalConfig::removeUser();
+  auto nobody = f.open();
+  EXPECT_TRUE(nobody->books().empty());
+  EXPECT_EQ(f.storedBookNames("2002"), (std::vector<std::string>{"Book 31", "Book 32"}));
+
+  // "1001" comes back to its own shelf.
+  YQGlobalConfig::saveUserId("1001");
+  auto again = f.open();
+  EXPECT_EQ(again->books().size(), 10u);
+  EXPECT_EQ(again->books().front()->bookname, "Book 1");
+  EXPECT_EQ(again->recommendBook()->bookname, "Dear Zoo");
 }
 
 TEST_F(BookshelfScreenTest, ALocalCopyShowsAtOnceAndIsReplacedOneSecondLater) {
@@ -199,7 +238,7 @@ TEST_F(BookshelfScreenTest, TheCopyIsWrittenAtDisappearanceAndNeverEmpty) {
   EXPECT_FALSE(f.storedRecommendation());
   // Only one row per key.
   EXPECT_EQ(YQDBManager::manager()
-                .objectForKey(YQBookshelfViewController::kBookListKey,
+                .objectForKey(BookshelfFixture::localKey(YQBookshelfViewController::kBookListKey),
                               YQBookshelfViewController::kLocalTable)
                 .size(),
             1u);

@@ -193,6 +193,39 @@ TEST_F(BookshelfSearchTest, TheSearchBarIsGoneWhileEditing) {
   EXPECT_TRUE(searches().empty());
 }
 
+// The recommended book's header lies over the search bar: only its cover takes touches, so
+// the field under it and the cover both answer their own taps.
+TEST(BookshelfSearchWithRecommendationTest, TheFieldTakesItsTapUnderTheRecommendedBook) {
+  BookshelfFixture f;
+  f.answerRecommended(bookJson(99, {{"bookname", "Dear Zoo"}}));
+  f.answerPage("1", shelfPage(books(1, 5), "-1", "1"));
+  f.answerSearch("Bear", shelfPage(json::array({bookJson(3)}), "-1", "1"));
+  auto screen = f.open();
+  ASSERT_TRUE(screen->recommendBook());
+  f.driver.scroll(screen->collectionView(), {0, -39});
+  f.settle();
+  auto field = screen->searchController()->searchBar()->searchTextField();
+
+  const auto tapped = f.driver.tap(field);
+  ASSERT_TRUE(tapped) << tapped.reason;
+  EXPECT_EQ(f.driver.focusedView(), field);
+  ASSERT_TRUE(f.driver.type(field, "Bear"));
+  f.settle();
+  EXPECT_TRUE(screen->searchController()->isShowingResults());
+  EXPECT_TRUE(f.driver.findName("Book 3"));
+
+  // The cover still opens the recommended book.
+  ASSERT_TRUE(f.driver.tap(screen->searchController()->searchBar()->cancelButton()));
+  f.settle();
+  const auto cover = f.driver.tapName("Dear Zoo");
+  ASSERT_TRUE(cover) << cover.reason;
+  f.settle();
+  auto detail =
+      std::dynamic_pointer_cast<YQBookshelfDetailViewController>(f.driver.visibleScreen());
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->book()->bookname, "Dear Zoo");
+}
+
 TEST(BookshelfSearchBarTest, WarmColoursAndABrownPlaceholderAtEveryLayout) {
   platform::testing::TestHome home;
   auto bar = std::make_shared<YQBookshelfSearchBar>();

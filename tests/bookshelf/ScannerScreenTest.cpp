@@ -8,6 +8,8 @@
 #include "platform/testing/MediaControls.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextMetrics.h"
 
 using platform::AuthorizationStatus;
 using platform::Rect;
@@ -41,6 +43,15 @@ TEST(ScannerScreenTest, TheMaskLeavesTheWindowClearBelowTheTitle) {
   EXPECT_EQ(label.origin.x, x);
   EXPECT_EQ(label.size.width, w);
   EXPECT_TRUE(f.driver.findText(YQDiscoverScanViewController::kDescription));
+  // Both lines of the instruction fit the window's width, whole.
+  auto desc = scanner->descLabel();
+  const auto text = platform::TextMetrics::layout(desc->text(), desc->font(), label.size.width,
+                                                  desc->numberOfLines());
+  EXPECT_EQ(text.lines.size(), 2u);
+  EXPECT_FALSE(text.truncated);
+  EXPECT_EQ(f.driver.dump(desc).find("truncated"), std::string::npos) << f.driver.dump(desc);
+  // On the narrowest phone the window still leaves a margin at each side.
+  EXPECT_LE(w, 320 - 2 * 20);
 }
 
 TEST(ScannerScreenTest, EachPermissionStateLeadsWhereItShould) {

@@ -327,6 +327,23 @@ TEST(YQReaderClubPictureCell, APictureOnDiskShowsAtOnceWithoutPlaceholder) {
               {"images", {{{"image_url", full}, {"thumb_image", "http://127.0.0.1:1/t.png"}}}}}));
   ASSERT_TRUE(cell->imageViews()[0]->image());
   EXPECT_NE(cell->imageViews()[0]->image()->name(), "reader-club-image-placeholder");
+  // A loaded picture has no image name to find it by; its own name stays.
+  long index = -1;
+  cell->didSelectPictureAt = [&](YQReaderClubPictureCell::ImageViews, long at) { index = at; };
+  const auto tapped = world.driver.tapName("图片1");
+  ASSERT_TRUE(tapped) << tapped.reason;
+  EXPECT_EQ(index, 0);
+}
+
+TEST(YQReaderClubPictureCell, EachPictureIsNamedByItsPlace) {
+  RowWorld world;
+  auto cell =
+      world.show<YQReaderClubPictureCell>(record({{"content_type", "1"}, {"images", pictures(3)}}));
+  long index = -1;
+  cell->didSelectPictureAt = [&](YQReaderClubPictureCell::ImageViews, long at) { index = at; };
+  ASSERT_TRUE(world.driver.tapName("图片3"));
+  EXPECT_EQ(index, 2);
+  EXPECT_FALSE(world.driver.findName("图片4"));
 }
 
 TEST(YQReaderClubPictureCell, GapsFollowTheTextsAndTheToggle) {

@@ -26,6 +26,9 @@ constexpr const char* kArticles = ListFixture::kArticles;
 constexpr const char* kAuthors = ListFixture::kAuthors;
 constexpr const char* kArticleTable = YQColumnistArticleListViewController::kCacheKey;
 constexpr const char* kAuthorTable = YQColumnistAuthorListViewController::kCacheKey;
+// The stored pages of the fixture's account "1001".
+const std::string kArticleKey = std::string(kArticleTable) + "_1001";
+const std::string kAuthorKey = std::string(kAuthorTable) + "_1001";
 
 json article(int id, const std::string& type = "4", const json& changes = json::object()) {
   json item = {{"content_id", std::to_string(id)},
@@ -66,11 +69,11 @@ std::vector<std::string> columnRange(int first, int last) {
 void storeArticles(const std::vector<json>& items) {
   std::vector<std::shared_ptr<YQContentModel>> records;
   for (const auto& item : items) records.push_back(YQContentModel::fromJSON(item));
-  YQDBManager::manager().insertObject(YQDBObject(records), kArticleTable, kArticleTable);
+  YQDBManager::manager().insertObject(YQDBObject(records), kArticleKey, kArticleTable);
 }
 
 std::vector<std::string> storedArticleIds() {
-  auto stored = YQDBManager::manager().objectForKey(kArticleTable, kArticleTable);
+  auto stored = YQDBManager::manager().objectForKey(kArticleKey, kArticleTable);
   std::vector<std::string> ids;
   if (stored.empty()) return ids;
   for (const auto& record : stored.front().records<YQContentModel>()) {
@@ -220,6 +223,23 @@ TEST(YQColumnistArticleList, AStoredPageShowsAtOnceAndIsReplacedASecondLater) {
   world.driver.advance(0.1);
   world.settle();
   EXPECT_EQ(world.articleIds(), columnRange(11, 12));
+}
+
+TEST(YQColumnistArticleList, AnotherAccountsStoredPageIsNeverShown) {
+  ColumnistWorld world;
+  storeArticles(articles(1, 5));
+  YQGlobalConfig::saveUserId("2002");
+  world.answerPage(kArticles, "0", page(articles(11, 12), "-1"));
+  world.open();
+  EXPECT_EQ(world.askedOffsets(kArticles), std::vector<std::string>({"0"}));
+  EXPECT_EQ(world.articleIds(), columnRange(11, 12));
+  // Its own page goes under its own key; the first account's stays as it was.
+  world.articleList()->syncDataToLocal();
+  EXPECT_EQ(storedArticleIds(), columnRange(1, 5));
+  EXPECT_EQ(YQDBManager::manager()
+                .objectForKey(std::string(kArticleTable) + "_2002", kArticleTable)
+                .size(),
+            1u);
 }
 
 TEST(YQColumnistArticleList, NothingOrAnEmptyListStoredRefreshesAtOnce) {
@@ -512,7 +532,7 @@ TEST(YQColumnistAuthorList, StoresTwentyOfTwentyFiveWhenItDisappears) {
   world.open();
   world.choose("作家");
   world.choose("文章");
-  auto stored = YQDBManager::manager().objectForKey(kAuthorTable, kAuthorTable);
+  auto stored = YQDBManager::manager().objectForKey(kAuthorKey, kAuthorTable);
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored.front().records<YQAuthorModel>().size(), 20u);
 }

@@ -24,16 +24,18 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kTable = YQReaderClubViewController::kCacheKey;
+// The cache of the fixture's account "1001".
+const std::string kFeedCacheKey = std::string(kTable) + "_1001";
 
 // Stores records as the feed's cache.
 void storeCache(const std::vector<json>& items) {
   std::vector<std::shared_ptr<YQContentModel>> records;
   for (const auto& item : items) records.push_back(YQContentModel::fromJSON(item));
-  YQDBManager::manager().insertObject(YQDBObject(records), kTable, kTable);
+  YQDBManager::manager().insertObject(YQDBObject(records), kFeedCacheKey, kTable);
 }
 
 std::vector<std::string> cachedIds() {
-  auto stored = YQDBManager::manager().objectForKey(kTable, kTable);
+  auto stored = YQDBManager::manager().objectForKey(kFeedCacheKey, kTable);
   std::vector<std::string> ids;
   if (stored.empty()) return ids;
   for (const auto& record : stored.front().records<YQContentModel>()) {
@@ -89,9 +91,26 @@ TEST(YQReaderClubViewController, ACachedFeedShowsAtOnceAndRefreshesASecondLater)
   }
 }
 
+// Likes and follows in a cached feed are one account's: another account never sees them, and
+// the feed writes the cache of the account it was made for.
+TEST(YQReaderClubViewController, EachAccountReadsAndWritesOnlyItsOwnCache) {
+  FeedFixture world;
+  storeCache({post(1), post(2)});
+  world.answerPage("0", feedPage({post(41)}, "-1"));
+  YQGlobalConfig::saveUserId("2002");
+  auto screen = world.open();
+  EXPECT_EQ(world.askedOffsets(), std::vector<std::string>({"0"})) << "no cache: asked at once";
+  world.waitForCacheWrites();
+  EXPECT_EQ(world.ids(), std::vector<std::string>({"41"}));
+  EXPECT_EQ(cachedIds(), std::vector<std::string>({"1", "2"})) << "the first account's stays";
+  auto other = YQDBManager::manager().objectForKey(std::string(kTable) + "_2002", kTable);
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_EQ(other.front().records<YQContentModel>().size(), 1u);
+}
+
 TEST(YQReaderClubViewController, ACachedObjectThatIsNoListCountsAsNoCache) {
   FeedFixture world;
-  YQDBManager::manager().insertObject(YQDBObject(json("not a list")), kTable, kTable);
+  YQDBManager::manager().insertObject(YQDBObject(json("not a list")), kFeedCacheKey, kTable);
   world.open();
   EXPECT_EQ(world.askedOffsets(), std::vector<std::string>({"0"})) << "asked at once";
 }
@@ -180,10 +199,10 @@ TEST(YQReaderClubViewController, TheCacheKeepsTheFirstTwentyRecordsAsTheyWereWhe
   world.waitForCacheWrites();
   EXPECT_EQ(world.ids().size(), 25u);
   EXPECT_EQ(cachedIds(), idRange(1, 20));
-  EXPECT_EQ(YQDBManager::manager().objectForKey(kTable, kTable).size(), 1u) << "one row";
+  EXPECT_EQ(YQDBManager::manager().objectForKey(kFeedCacheKey, kTable).size(), 1u) << "one row";
   // The stored copy does not follow later changes of the feed's records.
   screen->contents()[0]->title = "changed";
-  auto stored = YQDBManager::manager().objectForKey(kTable, kTable).front();
+  auto stored = YQDBManager::manager().objectForKey(kFeedCacheKey, kTable).front();
   EXPECT_EQ(stored.records<YQContentModel>()[0]->title, "Post 1");
 }
 
@@ -191,7 +210,7 @@ TEST(YQReaderClubViewController, AnEmptyFeedWritesNoCache) {
   FeedFixture world;
   auto screen = world.open();
   world.waitForCacheWrites();
-  EXPECT_TRUE(YQDBManager::manager().objectForKey(kTable, kTable).empty());
+  EXPECT_TRUE(YQDBManager::manager().objectForKey(kFeedCacheKey, kTable).empty());
 }
 
 struct LikeCase {

@@ -2,12 +2,16 @@
 
 #include "ComposeFixture.h"
 #include "foundation/YQGlobalConfig.h"
+#include "foundation/YQPixelImage.h"
+#include "platform/base/Permissions.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PhotoBrowser.h"
+#include "platform/ui/PhotoPickerController.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "publish/YQRecordVideoChangeCoverViewController.h"
@@ -16,7 +20,6 @@
 #include "publish/YQWriteRecordNavView.h"
 #include "publish/YQWriteRecordSwitchCell.h"
 #include "publish/YQWriteRecordTextAndPhotoCell.h"
-#include "foundation/YQPixelImage.h"
 #include "publish/YQWriteRecordVideoCell.h"
 #include "publish/YQWriteRecordViewController.h"
 #include "records/YQUserModel.h"
@@ -162,6 +165,46 @@ TEST(YQWriteRecordViewController, DeletingInTheBrowserShowsTheNextPhotoAndTheLas
   EXPECT_TRUE(composer->doneItem()->isEnabled());
 }
 
+// A photo added from inside the composer, from the album or the camera: only the picker goes,
+// the composer stays with its draft and the new photo.
+TEST(YQWriteRecordViewController, APickerOpenedFromTheComposerClosesAloneAndAddsItsPhoto) {
+  for (const std::string source : {"从相册选择", "相机"}) {
+    ComposeFixture f({375, 667}, 6);
+    platform::Permissions::shared().setCamera(platform::AuthorizationStatus::Authorized);
+    auto composer = f.openComposer(1);
+    ASSERT_TRUE(composer) << source;
+    auto shown = f.screen->presentedViewController();
+    ASSERT_TRUE(f.driver.type(f.driver.findClass<YQTextView>(), "今天读了三本书")) << source;
+    const auto draft = composer->twitter.get();
+    ASSERT_TRUE(f.driver.tapName("添加照片按钮")) << source;
+    f.settle();
+    ASSERT_TRUE(f.driver.answerAlert(source)) << source;
+    f.waitFor([&] { return shown->presentedViewController() != nullptr; });
+    auto picked = shown->presentedViewController();
+    ASSERT_TRUE(picked) << source;
+    if (auto album = std::dynamic_pointer_cast<platform::PhotoPickerController>(picked)) {
+      album->toggle(f.photos()[4].localIdentifier);
+      album->finish();
+    } else {
+      auto camera = std::dynamic_pointer_cast<platform::ImagePickerController>(picked);
+      ASSERT_TRUE(camera) << source;
+      const auto shot = f.home.path() / "shot.png";
+      platform::testing::MediaFixtures::writePng(shot, 20, 20,
+                                                 std::vector<std::uint8_t>(20 * 20 * 3, 200));
+      ASSERT_TRUE(camera->pick(shot));
+    }
+    f.waitFor([&] { return composer->assets.get().size() == 4; });
+    EXPECT_EQ(composer->assets.get().size(), 4u) << source;
+    EXPECT_FALSE(shown->presentedViewController()) << source;
+    EXPECT_EQ(f.composer(), composer) << source;
+    EXPECT_EQ(f.driver.visibleScreen(), composer) << source;
+    EXPECT_TRUE(composer->view()->window()) << source;
+    EXPECT_EQ(composer->twitter.get(), draft) << source;
+    EXPECT_EQ(draft, std::optional<std::string>("今天读了三本书")) << source;
+    EXPECT_TRUE(f.driver.findName("照片4")) << source;
+  }
+}
+
 TEST(YQWriteRecordViewController, SwitchesSetTheirOwnFlagsAndKeepTheirLookOnReload) {
   ComposeFixture f({375, 667}, 0);
   auto composer = f.openComposer(0);
@@ -170,7 +213,9 @@ TEST(YQWriteRecordViewController, SwitchesSetTheirOwnFlagsAndKeepTheirLookOnRelo
   auto circle = std::dynamic_pointer_cast<YQWriteRecordSwitchCell>(rowOf(*composer, 1, 1));
   ASSERT_TRUE(baby && circle);
   EXPECT_TRUE(baby->switchUI()->isOn() && circle->switchUI()->isOn());
-  f.driver.tap(circle->switchUI());
+  // Each switch is reached by its name, as a person reaches it by its row's title.
+  const auto tapped = f.driver.tapName("阅读圈可见开关");
+  ASSERT_TRUE(tapped) << tapped.reason;
   f.settle();
   EXPECT_FALSE(composer->bindReaderClub);
   EXPECT_TRUE(composer->bindBaby);
@@ -182,6 +227,9 @@ TEST(YQWriteRecordViewController, SwitchesSetTheirOwnFlagsAndKeepTheirLookOnRelo
   EXPECT_EQ(baby->textLabel()->textColor(), platform::Color::rgb(0x3E, 0x3E, 0x3E));
   EXPECT_FALSE(circle->switchUI()->isOn());
   EXPECT_EQ(circle->textLabel()->textColor(), platform::Color::rgb(0xBE, 0xBE, 0xBE));
+  ASSERT_TRUE(f.driver.tapName("关联宝宝开关"));
+  f.settle();
+  EXPECT_FALSE(composer->bindBaby);
 }
 
 TEST(YQWriteRecordViewController, AChosenBookReplacesTheMenusAtOnce) {

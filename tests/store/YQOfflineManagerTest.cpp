@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "foundation/YQDBManager.h"
+#include "foundation/YQGlobalConfig.h"
 #include "platform/base/Archiver.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
@@ -423,6 +424,45 @@ TEST_F(YQOfflineManagerTest, DeletingRemovesRowsFilesAndTheHeldTransfer) {
   // The cancelled transfer is no failure to report.
   MainQueue::shared().runUntil([] { return false; }, 0.3);
   EXPECT_TRUE(messages().empty());
+}
+
+// Offline records have no owner of their own: they belong to the account that made them, which
+// finds them again after signing out and in; another account never sees them (they go, with
+// their files and transfers, when it first uses the offline store).
+TEST_F(YQOfflineManagerTest, AnotherAccountNeverSeesTheRecordsOfTheOneBefore) {
+  // Records from before owners were kept go to the account signed in then.
+  service.serveFile("/media/a.mp3", bytes(100));
+  ASSERT_TRUE(manager->addObject(record("1", "3", "/media/a.mp3"), "content1"));
+  ASSERT_TRUE(waitForState("content1", YQAttachmentModel::AudioComplete));
+  const fs::path file = *stored("content1")->attach->localURL;
+  MainQueue::shared().advance(3);
+  YQGlobalConfig::saveUserId("1001");
+  ASSERT_EQ(manager->allObjects().size(), 1u);
+
+  // Signed out, then in again: still there.
+  YQGlobalConfig::removeUser();
+  EXPECT_EQ(manager->allObjects().size(), 1u);
+  YQGlobalConfig::saveUserId("1001");
+  EXPECT_TRUE(manager->isExistObject("content1"));
+
+  // "1001" has a transfer running when "2002" signs in.
+  serveStalling("/media/b.mp4", bytes(300000), 50000);
+  ASSERT_TRUE(manager->addObject(record("2", "2", "/media/b.mp4"), "content2"));
+  ASSERT_TRUE(waitFor([&] { return precentOf("content2") > 0; }));
+  YQGlobalConfig::removeUser();
+  YQGlobalConfig::saveUserId("2002");
+  EXPECT_TRUE(manager->allObjects().empty());
+  EXPECT_FALSE(manager->isExistObject("content1"));
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(manager->isExistDownloadQueue());
+
+  // Its own records start afresh, and a new manager (a restart) keeps them for it.
+  service.serveFile("/media/c.mp3", bytes(120));
+  ASSERT_TRUE(manager->addObject(record("3", "3", "/media/c.mp3"), "content3"));
+  ASSERT_TRUE(waitForState("content3", YQAttachmentModel::AudioComplete));
+  manager = YQOfflineManager::make(YQDBManager::manager());
+  ASSERT_EQ(manager->objectsWithIndex(0).size(), 1u);
+  EXPECT_EQ(manager->objectsWithIndex(0).front()->offline_key, "content3");
 }
 
 TEST_F(YQOfflineManagerScreenTest, AFailedDownloadCanBeStartedAgain) {

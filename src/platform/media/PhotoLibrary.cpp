@@ -77,8 +77,17 @@ std::optional<PhotoAsset> PhotoLibrary::assetOf(const std::filesystem::path& fil
 }
 
 std::vector<PhotoAsset> PhotoLibrary::fetchAssets(std::optional<PhotoAsset::Kind> kind) const {
+  if (authorizationStatus() != AuthorizationStatus::Authorized) return {};
+  return listAssets(kind);
+}
+
+std::vector<PhotoAsset> PhotoLibrary::systemPickerAssets() const {
+  return listAssets(std::nullopt);
+}
+
+std::vector<PhotoAsset> PhotoLibrary::listAssets(std::optional<PhotoAsset::Kind> kind) const {
   const auto root = folder();
-  if (!root || authorizationStatus() != AuthorizationStatus::Authorized) return {};
+  if (!root) return {};
   std::vector<std::filesystem::path> files;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(*root, error)) {

@@ -38,6 +38,9 @@ class PhotoLibrary {
 
   // Every asset of `kind` (all without one), in name order.
   std::vector<PhotoAsset> fetchAssets(std::optional<PhotoAsset::Kind> kind = std::nullopt) const;
+  // What the system's own image picker shows the person: every asset, whatever the application
+  // may read (the picker runs outside it and hands over only what is picked).
+  std::vector<PhotoAsset> systemPickerAssets() const;
   std::vector<PhotoAsset> fetchAssetsWithLocalIdentifiers(
       const std::vector<std::string>& identifiers) const;
 
@@ -54,6 +57,7 @@ class PhotoLibrary {
  private:
   PhotoLibrary() = default;
   std::optional<PhotoAsset> assetOf(const std::filesystem::path& file) const;
+  std::vector<PhotoAsset> listAssets(std::optional<PhotoAsset::Kind> kind) const;
   // A new file name in the folder with `extension`; with the lock held.
   std::filesystem::path newFile(const std::string& prefix, const std::string& extension) const;
   void save(std::function<std::filesystem::path(std::string& error)> write, SaveCompletion done);

@@ -160,32 +160,21 @@ DecodedImage PictureDecoder::scaled(const DecodedImage& image, int width, int he
   if (image.width <= 0 || image.height <= 0 || width <= 0 || height <= 0) return out;
   const double sx = static_cast<double>(width) / image.width;
   const double sy = static_cast<double>(height) / image.height;
+  // Fit lies inside the target, fill covers it (one side may reach beyond); both keep the
+  // picture's proportions and the whole picture.
   const double scale = mode == ContentMode::AspectFill ? std::max(sx, sy) : std::min(sx, sy);
-  // Fill: the middle of the picture with the target's proportions, at the target's size.
-  int cropWidth = image.width;
-  int cropHeight = image.height;
-  if (mode == ContentMode::AspectFill) {
-    cropWidth = std::clamp(static_cast<int>(std::lround(width / scale)), 1, image.width);
-    cropHeight = std::clamp(static_cast<int>(std::lround(height / scale)), 1, image.height);
-    out.width = width;
-    out.height = height;
-  } else {
-    out.width = std::max(1, static_cast<int>(std::lround(image.width * scale)));
-    out.height = std::max(1, static_cast<int>(std::lround(image.height * scale)));
-  }
-  const int left = (image.width - cropWidth) / 2;
-  const int top = (image.height - cropHeight) / 2;
+  out.width = std::max(1, static_cast<int>(std::lround(image.width * scale)));
+  out.height = std::max(1, static_cast<int>(std::lround(image.height * scale)));
   out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
-  SwsContext* scaler = sws_getContext(cropWidth, cropHeight, AV_PIX_FMT_BGRA, out.width, out.height,
-                                      AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  SwsContext* scaler =
+      sws_getContext(image.width, image.height, AV_PIX_FMT_BGRA, out.width, out.height,
+                     AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!scaler) return {};
-  const std::uint8_t* from[4] = {
-      image.pixels.data() + (static_cast<std::size_t>(top) * image.width + left) * 4, nullptr,
-      nullptr, nullptr};
+  const std::uint8_t* from[4] = {image.pixels.data(), nullptr, nullptr, nullptr};
   const int fromStrides[4] = {image.bytesPerRow(), 0, 0, 0};
   std::uint8_t* into[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
   const int intoStrides[4] = {out.bytesPerRow(), 0, 0, 0};
-  sws_scale(scaler, from, fromStrides, 0, cropHeight, into, intoStrides);
+  sws_scale(scaler, from, fromStrides, 0, image.height, into, intoStrides);
   sws_freeContext(scaler);
   return out;
 }

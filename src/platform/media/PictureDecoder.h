@@ -22,7 +22,8 @@ class PictureDecoder {
   // before it allocates the picture. Nothing for bytes of any other kind, damaged or too large.
   static std::optional<DecodedImage> decodeData(const std::string& bytes,
                                                 std::string* error = nullptr);
-  // `image` fitted into (or filling, with the overflow cut off) `width` × `height`.
+  // `image` scaled with its proportions to fit inside `width` × `height` (AspectFit) or to
+  // cover it (AspectFill: one side may be longer than asked); nothing is cut off.
   static DecodedImage scaled(const DecodedImage& image, int width, int height, ContentMode mode);
 };
 

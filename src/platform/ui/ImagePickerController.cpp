@@ -62,7 +62,7 @@ void ImagePickerController::showLibrary(ViewController& screen) {
     return std::find(mediaTypes_.begin(), mediaTypes_.end(), type) != mediaTypes_.end();
   };
   std::vector<PhotoAsset> assets;
-  for (const auto& asset : PhotoLibrary::shared().fetchAssets()) {
+  for (const auto& asset : PhotoLibrary::shared().systemPickerAssets()) {
     if (takes(asset.mediaType == PhotoAsset::Kind::Video ? kMediaTypeMovie : kMediaTypeImage)) {
       assets.push_back(asset);
     }

@@ -100,10 +100,11 @@ TEST_F(PhotoLibraryTest, SavingMakesANewAssetAndReportsOnTheLibrarysQueue) {
 TEST_F(PhotoLibraryTest, ImagesAreDeliveredAtTheTargetSize) {
   const auto assets = library.fetchAssetsWithLocalIdentifiers({"b-red.png", "c-clip.mp4"});
   ASSERT_EQ(assets.size(), 2u);
+  // Fill covers the target and keeps the picture's proportions: 40 x 20 covers 30 x 30 at 60 x 30.
   auto fill =
       library.requestImageForAsset(assets[0], 30, 30, PictureDecoder::ContentMode::AspectFill);
   ASSERT_TRUE(fill);
-  EXPECT_EQ(fill->width, 30);
+  EXPECT_EQ(fill->width, 60);
   EXPECT_EQ(fill->height, 30);
   EXPECT_EQ(fill->rgbAt(15, 15), 0xff0000u);
   auto fit =
@@ -115,6 +116,44 @@ TEST_F(PhotoLibraryTest, ImagesAreDeliveredAtTheTargetSize) {
       library.requestImageForAsset(assets[1], 80, 60, PictureDecoder::ContentMode::AspectFit);
   ASSERT_TRUE(still) << "a movie's first frame";
   EXPECT_EQ(still->width, 80);
+}
+
+// Photos for upload are asked for in fill mode at a square target: each keeps its own
+// proportions and every edge (a blue band down the left side stays whole).
+TEST_F(PhotoLibraryTest, FillKeepsProportionsAndCropsNothing) {
+  struct Case {
+    int width, height;  // the original
+    int target;         // the square asked for
+    int outWidth, outHeight;
+  };
+  const std::vector<Case> cases = {{640, 480, 500, 667, 500},
+                                   {1600, 1200, 500, 667, 500},
+                                   {480, 640, 500, 500, 667},
+                                   {300, 300, 500, 500, 500}};
+  for (const auto& c : cases) {
+    const auto name = "shot-" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(c.width) * c.height * 3, 200);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width / 8; ++x) {
+        auto* pixel = &pixels[(static_cast<std::size_t>(y) * c.width + x) * 3];
+        pixel[0] = 0;
+        pixel[1] = 0;
+        pixel[2] = 255;
+      }
+    }
+    MediaFixtures::writePng(folder / name, c.width, c.height, pixels);
+    const auto assets = library.fetchAssetsWithLocalIdentifiers({name});
+    ASSERT_EQ(assets.size(), 1u) << name;
+    auto picture = library.requestImageForAsset(assets[0], c.target, c.target,
+                                                PictureDecoder::ContentMode::AspectFill);
+    ASSERT_TRUE(picture) << name;
+    EXPECT_EQ(picture->width, c.outWidth) << name;
+    EXPECT_EQ(picture->height, c.outHeight) << name;
+    // The band keeps its eighth of the width, from the very left edge.
+    EXPECT_EQ(picture->rgbAt(1, picture->height / 2), 0x0000ffu) << name;
+    EXPECT_EQ(picture->rgbAt(picture->width / 8 - 3, picture->height / 2), 0x0000ffu) << name;
+    EXPECT_NE(picture->rgbAt(picture->width / 8 + 3, picture->height / 2), 0x0000ffu) << name;
+  }
 }
 
 TEST(PhotoLibraryAccess, RequestsAnswerOffTheMainThread) {

@@ -132,4 +132,27 @@ TEST_F(PickerTest, TheImagePickerPicksMoviesFromTheLibrary) {
   EXPECT_FALSE(delegate->picked);
 }
 
+// The system's picker runs outside the application: it shows the person the whole library
+// whatever the application itself may read, and hands over only what is picked.
+TEST_F(PickerTest, TheImagePickerListsTheLibraryWithoutTheApplicationsAccess) {
+  for (auto status : {AuthorizationStatus::NotDetermined, AuthorizationStatus::Denied}) {
+    Permissions::shared().setPhotoLibrary(status);
+    auto picker = ImagePickerController::make();
+    auto delegate = std::make_shared<PickedOne>();
+    picker->setPickerDelegate(delegate);
+    picker->setMediaTypes({ImagePickerController::kMediaTypeMovie});
+    auto grid = std::dynamic_pointer_cast<PhotoGridView>(
+        picker->topViewController()->view()->subviews().back());
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(grid->assets().size(), 1u) << static_cast<int>(status);
+    auto cell = grid->cellOf("video.mp4");
+    ASSERT_TRUE(cell);
+    cell->sendActions(ControlEventTouchUpInside);
+    ASSERT_TRUE(delegate->picked);
+    EXPECT_EQ(delegate->picked->mediaURL, folder / "video.mp4");
+    // The application's own reading stays closed.
+    EXPECT_TRUE(PhotoLibrary::shared().fetchAssets().empty());
+  }
+}
+
 }  // namespace
