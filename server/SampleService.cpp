@@ -1,6 +1,7 @@
 #include "server/SampleService.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 
 #include "server/Call.h"
 #include "server/HttpChecks.h"
+#include "server/LastPort.h"
 #include "server/MediaFolder.h"
 #include "server/PatchOffer.h"
 #include "server/SampleLoader.h"
@@ -210,13 +212,32 @@ void SampleService::start() {
         sendJSON(response, 500, {{"code", "ServerError"}, {"message", "internal error"}});
       });
 
-  port_ = options_.port == 0
-              ? server_->bind_to_any_port(options_.host)
-              : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
+  // Address reuse only: a port another service still listens on counts as taken (httplib's
+  // default would share it between both).
+  server_->set_socket_options([](int socket) {
+    int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  const LastPort lastPort(options_.dataDir);
+  if (options_.port != 0) {
+    port_ = server_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
+  } else if (const auto last = lastPort.read()) {
+    // The addresses handed out earlier name that port: take it again while it is free.
+    port_ = server_->bind_to_port(options_.host, *last) ? *last
+                                                        : server_->bind_to_any_port(options_.host);
+    if (port_ > 0 && port_ != *last) {
+      std::cout << "syw-service: port " << *last << ", used last with this data folder, is taken; "
+                << "listening on " << port_ << " instead (addresses handed out before name "
+                << *last << ")" << std::endl;
+    }
+  } else {
+    port_ = server_->bind_to_any_port(options_.host);
+  }
   if (port_ <= 0) {
     throw std::runtime_error("cannot listen on " + options_.host + ":" +
                              std::to_string(options_.port));
   }
+  lastPort.remember(port_);
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // httplib ignores stop() until its loop runs, so the service counts as started only then.
   while (!server_->is_running()) std::this_thread::yield();

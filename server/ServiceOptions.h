@@ -13,7 +13,7 @@ struct ServiceOptions {
   std::filesystem::path dataDir;
   std::filesystem::path resourcesDir;
   std::string host = "127.0.0.1";
-  int port = 0;  // 0: any free port
+  int port = 0;  // 0: the port used last with the data folder, else any free port
   std::optional<std::filesystem::path> portFile;
   bool reset = false;
   // The sample patch script offered to the application's update query (none: no patch).

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/base/Numbers.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Image.h"
@@ -16,8 +17,9 @@ std::shared_ptr<platform::Label> label(double size, double red, double green, do
 }
 
 std::string countText(const records::Number& count) {
-  if (!count) return "";
-  return std::to_string(static_cast<long long>(std::llround(*count)));
+  // A count no whole number holds (not finite, beyond 64 bits) reads as none.
+  const auto whole = count ? platform::Numbers::whole<long long>(std::round(*count)) : std::nullopt;
+  return whole ? std::to_string(*whole) : "";
 }
 }  // namespace
 

@@ -1,8 +1,10 @@
 #include "classroom/YQClassroomOfferCourseCell.h"
 
+#include <string>
+
 #include "classroom/YQClassroomCourseCoverFlowLayout.h"
 #include "foundation/YQTheme.h"
-#include "platform/base/Text.h"
+#include "platform/base/Numbers.h"
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/ImageLoader.h"
@@ -15,13 +17,13 @@ using platform::Color;
 using platform::Font;
 
 namespace {
-// A count as an integer; absent counts as 0.
+// A count as an integer; absent (or beyond any whole number) counts as 0.
 long long integerOf(const std::optional<double>& count) {
-  return count ? static_cast<long long>(*count) : 0;
+  return count ? platform::Numbers::whole<long long>(*count).value_or(0) : 0;
 }
 
 std::string countText(const std::optional<double>& count) {
-  return count ? platform::Text::describe(nlohmann::json(static_cast<long long>(*count))) : "0";
+  return std::to_string(integerOf(count));
 }
 }  // namespace
 

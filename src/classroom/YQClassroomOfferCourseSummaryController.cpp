@@ -1,6 +1,8 @@
 #include "classroom/YQClassroomOfferCourseSummaryController.h"
 
-#include "platform/base/Text.h"
+#include <string>
+
+#include "platform/base/Numbers.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Display.h"
@@ -15,7 +17,9 @@ using platform::Font;
 
 namespace {
 std::string countText(const std::optional<double>& count) {
-  return count ? platform::Text::describe(nlohmann::json(static_cast<long long>(*count))) : "";
+  // A count no whole number holds (not finite, beyond 64 bits) reads as none.
+  const auto whole = count ? platform::Numbers::whole<long long>(*count) : std::nullopt;
+  return whole ? std::to_string(*whole) : "";
 }
 }  // namespace
 

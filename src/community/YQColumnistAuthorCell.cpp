@@ -1,5 +1,6 @@
 #include "community/YQColumnistAuthorCell.h"
 
+#include "platform/base/Numbers.h"
 #include "platform/base/Text.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Font.h"
@@ -77,8 +78,10 @@ void YQColumnistAuthorCell::updateWithModel(const std::shared_ptr<YQAuthorModel>
                                            platform::Image::named("columnist-default-avatar"));
   nameLabel()->setText(orBlank(model->user_name));
   descLabel()->setText(orBlank(model->signature));
-  const std::string fans =
-      model->follow_count ? platform::Text::describe(nlohmann::json(*model->follow_count)) : "";
+  // A count no whole number holds reads as no count.
+  const auto count = model->follow_count ? platform::Numbers::whole<long long>(*model->follow_count)
+                                         : std::nullopt;
+  const std::string fans = count ? std::to_string(*count) : "";
   fansLabel()->setText(platform::Text::format("粉丝 %@", {fans}));
   const double status = model->friend_status.value_or(0);
   updateWithFollowed(status == 1 || status == 3);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/YQTheme.h"
+#include "platform/base/Numbers.h"
 #include "platform/base/Text.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Font.h"
@@ -62,10 +63,12 @@ const std::shared_ptr<platform::View>& YQReaderClubCountBarView::bottomLine() {
 }
 
 std::string YQReaderClubCountBarView::countText(const std::optional<double>& value) {
-  if (!value) return "0";
-  if (std::trunc(*value) > kCountCap) return "10000+";
+  // A count no whole number holds (not finite, beyond 64 bits) counts as missing.
+  const auto whole = value ? platform::Numbers::whole<long long>(*value) : std::nullopt;
+  if (!whole) return "0";
+  if (*whole > kCountCap) return "10000+";
   // Counts come as numbers; a whole one reads without a fraction.
-  if (*value == std::trunc(*value)) return std::to_string(static_cast<long long>(*value));
+  if (*value == std::trunc(*value)) return std::to_string(*whole);
   return platform::Text::describe(nlohmann::json(*value));
 }
 

@@ -25,7 +25,8 @@ class YQReaderClubCountBarView : public platform::View {
   // Both counts by countText; a liked post shows the red like image and a red count.
   void updateWithComments(const std::optional<double>& comments, const std::optional<double>& likes,
                           bool liked);
-  // "10000+" from 10001 on, else the number as it is ("0" without one).
+  // "10000+" from 10001 on, else the number as it is ("0" without one, or with one that no
+  // whole number holds).
   static std::string countText(const std::optional<double>& value);
 
   using View::updateConstraints;

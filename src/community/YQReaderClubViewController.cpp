@@ -536,44 +536,67 @@ void YQReaderClubViewController::loadMVSVideo(const std::shared_ptr<YQContentMod
   }
   if (!lookups_.byPath) return;
   std::weak_ptr<YQReaderClubViewController> weak = self();
-  lookups_.byPath(
-      content->resource_path.value_or(""), [weak, id](std::shared_ptr<YQTXYVideoPlayModel> model) {
-        // The answer comes off the main thread: nothing is touched before the hop.
-        platform::MainQueue::shared().async([weak, id, model] {
-          auto screen = weak.lock();
-          if (!screen) return;
-          if (!model) {
-            screen->lookupFailed();
-            return;
-          }
-          screen->storeAndPlay(
-              id, YQTXYViewModel::sortSource(YQContentVideoSources::fromPlayModel(*model)));
-        });
-      });
+  std::weak_ptr<LTIJKMediaPlayerView> asked = playerView_;
+  lookups_.byPath(content->resource_path.value_or(""),
+                  [weak, id, asked](std::shared_ptr<YQTXYVideoPlayModel> model) {
+                    // The answer comes off the main thread: nothing is touched before the hop.
+                    platform::MainQueue::shared().async([weak, id, asked, model] {
+                      auto screen = weak.lock();
+                      if (!screen) return;
+                      if (!model) {
+                        screen->lookupFailed(asked);
+                        return;
+                      }
+                      screen->lookupAnswered(
+                          id, asked,
+                          YQTXYViewModel::sortSource(YQContentVideoSources::fromPlayModel(*model)));
+                    });
+                  });
 }
 
 void YQReaderClubViewController::loadVodVideo(const std::shared_ptr<YQContentModel>& content) {
   if (YQTool::isEmptyString(content->vid) || !lookups_.byFileId) return;
   std::weak_ptr<YQReaderClubViewController> weak = self();
+  std::weak_ptr<LTIJKMediaPlayerView> asked = playerView_;
   const std::string id = content->content_id.value_or("");
-  lookups_.byFileId(content->vid, [weak, id](nlohmann::json answer) {
-    platform::MainQueue::shared().async([weak, id, answer = std::move(answer)] {
+  lookups_.byFileId(content->vid, [weak, id, asked](nlohmann::json answer) {
+    platform::MainQueue::shared().async([weak, id, asked, answer = std::move(answer)] {
       auto screen = weak.lock();
       if (!screen) return;
       auto list = YQContentVideoSources::fromPlaySet(answer);
       if (!list) {
-        screen->lookupFailed();
+        screen->lookupFailed(asked);
         return;
       }
-      screen->storeAndPlay(id, YQTXYViewModel::sortSource(std::move(*list)));
+      screen->lookupAnswered(id, asked, YQTXYViewModel::sortSource(std::move(*list)));
     });
   });
 }
 
-void YQReaderClubViewController::lookupFailed() {
+bool YQReaderClubViewController::isShownPlayer(
+    const std::weak_ptr<LTIJKMediaPlayerView>& asked) const {
+  const auto player = asked.lock();
+  return player && player == playerView_ && player->window();
+}
+
+void YQReaderClubViewController::lookupFailed(const std::weak_ptr<LTIJKMediaPlayerView>& asked) {
+  // A late failure for a video already closed or replaced leaves the one now shown alone.
+  if (!isShownPlayer(asked)) return;
   YQTool::showMessage(kLookupFailedMessage);
-  if (playerView_) playerView_->dismiss();
+  playerView_->dismiss();
   playerView_.reset();
+}
+
+void YQReaderClubViewController::lookupAnswered(const std::string& contentId,
+                                                const std::weak_ptr<LTIJKMediaPlayerView>& asked,
+                                                Sources list) {
+  // The sources are kept for the record's next tap in any case; only the player opened for
+  // this record plays them.
+  if (isShownPlayer(asked)) {
+    storeAndPlay(contentId, std::move(list));
+  } else {
+    source_[contentId] = std::move(list);
+  }
 }
 
 void YQReaderClubViewController::storeAndPlay(const std::string& contentId, Sources list) {

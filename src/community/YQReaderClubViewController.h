@@ -136,7 +136,11 @@ class YQReaderClubViewController : public platform::ViewController,
   void changeLike(const std::shared_ptr<YQContentModel>& content,
                   const platform::IndexPath& indexPath, bool like);
   void changeFollow(const std::shared_ptr<YQContentModel>& content, bool follow);
-  void lookupFailed();
+  // Lookup answers act only on the player that was opened for their record while it is shown.
+  bool isShownPlayer(const std::weak_ptr<LTIJKMediaPlayerView>& asked) const;
+  void lookupFailed(const std::weak_ptr<LTIJKMediaPlayerView>& asked);
+  void lookupAnswered(const std::string& contentId,
+                      const std::weak_ptr<LTIJKMediaPlayerView>& asked, Sources list);
   void storeAndPlay(const std::string& contentId, Sources list);
   void reloadRow(const platform::IndexPath& indexPath);
   void setupNotification();

@@ -1,8 +1,10 @@
 #include "content/YQDetailRowKit.h"
 
-#include <cstdio>
+#include <cmath>
+#include <string>
 
 #include "foundation/YQURL.h"
+#include "platform/base/Numbers.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Font.h"
 
@@ -33,10 +35,10 @@ platform::TextAttributes YQDetailRowKit::paragraph(double size, unsigned rgb, do
 }
 
 std::string YQDetailRowKit::count(const std::optional<double>& value, const std::string& none) {
-  if (!value) return none;
-  char text[32];
-  std::snprintf(text, sizeof text, "%.0f", *value);
-  return text;
+  // A count no whole number holds (not finite, beyond 64 bits) reads as none.
+  const auto whole =
+      value ? platform::Numbers::whole<long long>(std::nearbyint(*value)) : std::nullopt;
+  return whole ? std::to_string(*whole) : none;
 }
 
 std::optional<std::string> YQDetailRowKit::address(const std::optional<std::string>& text) {

@@ -94,7 +94,8 @@ double numberOrZero(const std::string& text) {
   const char* begin = text.c_str();
   char* end = nullptr;
   const double value = std::strtod(begin, &end);
-  return end == begin ? 0 : value;
+  // "inf", "nan" and numbers beyond a double read as no size.
+  return end == begin || !std::isfinite(value) ? 0 : value;
 }
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/TemporaryFiles.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Font.h"
@@ -27,8 +28,8 @@ std::shared_ptr<YQUploadManager>& instance() {
   return shared;
 }
 
-bool isAudio(const std::shared_ptr<YQAliyunViewModel>& model) {
-  return model && model->objectType() == std::optional<std::string>("0");
+bool isAudio(const YQUploadTask& task) {
+  return task.objectType == std::optional<std::string>("0");
 }
 }  // namespace
 
@@ -57,6 +58,25 @@ YQUploadManager::YQUploadManager() : userId_(YQGlobalConfig::userId()) {
 YQUploadManager::~YQUploadManager() {
   platform::NotificationCenter::defaultCenter().removeObserversOf(this);
   stopUpload();
+  for (const auto& held : heldFiles_) platform::TemporaryFiles::shared().release(held.second);
+}
+
+std::optional<std::string> YQUploadManager::currentTable() const {
+  return userId_ ? std::optional<std::string>(tableName(*userId_)) : std::nullopt;
+}
+
+void YQUploadManager::holdFile(const YQUploadTaskPtr& task) {
+  if (task->fileName().empty() || heldFiles_.count(task->fileName())) return;
+  const auto path = task->fileURL();
+  heldFiles_.emplace(task->fileName(), path);
+  platform::TemporaryFiles::shared().hold(path);
+}
+
+void YQUploadManager::releaseFile(const YQUploadTaskPtr& task) {
+  const auto held = heldFiles_.find(task->fileName());
+  if (held == heldFiles_.end()) return;
+  platform::TemporaryFiles::shared().release(held->second);
+  heldFiles_.erase(held);
 }
 
 // ---- The queue
@@ -66,6 +86,7 @@ void YQUploadManager::addUploadTask(const YQUploadTaskPtr& task) {
   // The stored tasks come first, so that a task added before the queue was used goes behind.
   loadTasksIfNeeded();
   uploadTasks_.push_back(task);
+  holdFile(task);
   if (userId_) {
     std::lock_guard lock(*taskMutex_);
     YQDBManager::manager().insertObject(task, task->fileName(), tableName(*userId_));
@@ -75,13 +96,18 @@ void YQUploadManager::addUploadTask(const YQUploadTaskPtr& task) {
 
 void YQUploadManager::startUploadTask() { startTask(); }
 
+void YQUploadManager::loadStoredTasks() { loadTasksIfNeeded(); }
+
 void YQUploadManager::loadTasksIfNeeded() {
   if (loaded_) return;
   loaded_ = true;
   uploadTasks_.clear();
   if (!userId_) return;
   for (const auto& object : YQDBManager::manager().objectsAtTable(tableName(*userId_))) {
-    if (auto task = object.record<YQUploadTask>()) uploadTasks_.push_back(task);
+    auto task = object.record<YQUploadTask>();
+    if (!task) continue;
+    uploadTasks_.push_back(task);
+    holdFile(task);
   }
 }
 
@@ -98,6 +124,11 @@ void YQUploadManager::startTask() {
     std::lock_guard lock(*taskMutex_);
     currentTaskProgress_ = task->taskProgress;
     reportedProgress_ = task->taskProgress;
+  }
+  if (task->isUploaded()) {
+    // Its publishing was refused for want of a token: the video is in storage already.
+    publish(task);
+    return;
   }
   auto model = YQAliyunViewModel::initWithFileUrl(task->fileURL());
   model->setObjectType(task->objectType);
@@ -120,8 +151,7 @@ void YQUploadManager::startTask() {
 void YQUploadManager::startUpload(const YQUploadTaskPtr& task,
                                   const std::shared_ptr<YQAliyunViewModel>& model) {
   // The row goes to the table of the user the task belongs to, whoever is signed in later.
-  const std::optional<std::string> table =
-      userId_ ? std::optional<std::string>(tableName(*userId_)) : std::nullopt;
+  const std::optional<std::string> table = currentTable();
   std::weak_ptr<YQUploadManager> weak = weak_from_this();
   std::weak_ptr<YQAliyunViewModel> weakModel = model;
   auto taskMutex = taskMutex_;
@@ -163,11 +193,21 @@ void YQUploadManager::startUpload(const YQUploadTaskPtr& task,
     YQTool::showMessage("视频上传失败，请重新发表");
     self->endTask(task, table);
   };
-  model->uploadSuccess = [weak, weakModel, task](const std::string& objectKey) {
+  model->uploadSuccess = [weak, weakModel, task, taskMutex,
+                          storeRow](const std::string& objectKey) {
     auto self = weak.lock();
     auto model = weakModel.lock();
     if (!self || !model || self->aliyunModel_ != model) return;
-    self->publish(task, model, objectKey);
+    {
+      // Stored uploaded: should publishing be refused, only publishing is left to do later.
+      std::lock_guard lock(*taskMutex);
+      if (!task->detailModel) task->detailModel = std::make_shared<YQContentDetailModel>();
+      task->objectKey = objectKey;
+      task->detailModel->resource_path = objectKey;
+      task->detailModel->video_url = objectKey;
+      storeRow();
+    }
+    self->publish(task);
   };
 
   std::optional<std::string> uploadId, objectKey;
@@ -185,19 +225,20 @@ void YQUploadManager::startUpload(const YQUploadTaskPtr& task,
   }
 }
 
-void YQUploadManager::publish(const YQUploadTaskPtr& task,
-                              const std::shared_ptr<YQAliyunViewModel>& model,
-                              const std::string& objectKey) {
-  const std::optional<std::string> table =
-      userId_ ? std::optional<std::string>(tableName(*userId_)) : std::nullopt;
-  auto record = task->detailModel ? task->detailModel : std::make_shared<YQContentDetailModel>();
-  record->resource_path = objectKey;
-  record->video_url = objectKey;
+void YQUploadManager::publish(const YQUploadTaskPtr& task) {
+  const std::optional<std::string> table = currentTable();
   if (!contentApi_) contentApi_ = std::make_shared<YQContentApi>();
   std::weak_ptr<YQUploadManager> weak = weak_from_this();
-  const bool audio = isAudio(model);
+  const bool audio = isAudio(*task);
+  // Refused for want of a token: the task keeps its row and file, uploaded, and waits for the
+  // next sign-in (the service's refusal has already sent the user to sign in).
+  auto tokenRefused = [weak, task] {
+    platform::Log::info("publishing " + task->fileName() + " waits for a sign-in");
+    auto self = weak.lock();
+    if (self && self->currentTask_ == task) self->waitForSignIn();
+  };
   contentApi_->addConent(
-      record, task->isbn_id, task->imageIds,
+      task->detailModel, task->isbn_id, task->imageIds,
       [weak, task, table, audio](std::shared_ptr<YQContentDetailModel> answer) {
         if (answer && answer->content_id && !answer->content_id->empty()) {
           platform::NotificationCenter::defaultCenter().post(kNewContentNotification);
@@ -214,13 +255,15 @@ void YQUploadManager::publish(const YQUploadTaskPtr& task,
         if (!self) return;
         self->endTask(task, table);
         if (self->currentTask_) self->renewTipText();
-      });
+      },
+      tokenRefused);
 }
 
 void YQUploadManager::endTask(const YQUploadTaskPtr& task,
                               const std::optional<std::string>& table) {
   std::erase(uploadTasks_, task);
   if (table) YQDBManager::manager().deleteObjectForKey(task->fileName(), *table);
+  releaseFile(task);
   if (currentTask_ == task) {
     currentTask_.reset();
     aliyunModel_.reset();
@@ -234,9 +277,24 @@ void YQUploadManager::stopUpload() {
   currentTask_.reset();
 }
 
+void YQUploadManager::userDidSignOut() {
+  userId_.reset();
+  waitForSignIn();
+}
+
+void YQUploadManager::waitForSignIn() {
+  // The stopped task's row keeps its last stored part; its file stays registered.
+  stopUpload();
+  uploadTasks_.clear();
+  loaded_ = true;  // the table is read again at the sign-in
+  awaitingSignIn_ = true;
+  if (window_) hideTaskHud();
+}
+
 void YQUploadManager::userDidChange() {
   const auto signedIn = YQGlobalConfig::userId();
-  if (signedIn && userId_ && *signedIn == *userId_) return;
+  if (!awaitingSignIn_ && signedIn && userId_ && *signedIn == *userId_) return;
+  awaitingSignIn_ = false;
   userId_ = signedIn;
   // The old user's task keeps its row and goes on when that user is back.
   stopUpload();

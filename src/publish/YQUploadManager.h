@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +24,11 @@ class Label;
 // row key the file's name) after the initiation and after every part, so that an interrupted
 // upload goes on after a restart. While the reading circle is shown, a black strip over the
 // status bar shows the upload's percentage.
+//
+// The video of every task the queue knows stays registered as in use with the temporary files
+// until the task ends, so that clearing the cache never takes it away. Sign-out stops the
+// upload and keeps every task, row and file, for that user's next sign-in; so does a publish
+// call the service refuses for want of a token.
 //
 // Everything runs on the main thread but the upload's reports of its initiation and of each
 // stored part, which update the current task and rewrite its row on the upload thread; both
@@ -44,10 +51,16 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   void addUploadTask(const YQUploadTaskPtr& task);
   // Starts the next task when none is current.
   void startUploadTask();
+  // Reads the signed-in user's table unless the queue already has, so that the videos of its
+  // tasks are registered as in use; starts nothing.
+  void loadStoredTasks();
   // Starts the queue, then slides the strip in when a task is current.
   void showTaskHud();
   // Slides the strip out.
   void hideTaskHud();
+  // The user signed out: the upload stops and the queue waits for the next sign-in, which
+  // loads that user's table again; the tasks keep their rows and files.
+  void userDidSignOut();
 
   const std::optional<std::string>& userId() const { return userId_; }
   // Copies taken under the task lock.
@@ -68,16 +81,25 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   void startTask();
   void loadTasksIfNeeded();
   void startUpload(const YQUploadTaskPtr& task, const std::shared_ptr<YQAliyunViewModel>& model);
-  void publish(const YQUploadTaskPtr& task, const std::shared_ptr<YQAliyunViewModel>& model,
-               const std::string& objectKey);
+  // Publishes a task whose upload has completed (its record names the stored object).
+  void publish(const YQUploadTaskPtr& task);
   // Takes the current task out of the queue and deletes its row; the queue goes on.
   void endTask(const YQUploadTaskPtr& task, const std::optional<std::string>& table);
   void userDidChange();
+  // Stops the upload and forgets the queue in memory until a user signs in again.
+  void waitForSignIn();
   void renewTipText();
   void stopUpload();
+  // The registration of a task's video with the temporary files, once per task.
+  void holdFile(const YQUploadTaskPtr& task);
+  void releaseFile(const YQUploadTaskPtr& task);
+  std::optional<std::string> currentTable() const;
 
   std::optional<std::string> userId_;
   bool loaded_ = false;
+  // Signed out, or publishing was refused for want of a token: the next sign-in, the same
+  // user's included, reads the table again and starts.
+  bool awaitingSignIn_ = false;
   std::vector<YQUploadTaskPtr> uploadTasks_;
   YQUploadTaskPtr currentTask_;
   std::atomic<std::int64_t> currentTaskProgress_{0};
@@ -88,6 +110,8 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   std::shared_ptr<YQContentApi> contentApi_;
   std::shared_ptr<platform::Window> window_;
   std::shared_ptr<platform::Label> tipLabel_;
+  // The videos registered as in use, by file name (the path they were registered under).
+  std::map<std::string, std::filesystem::path> heldFiles_;
   // Guards the upload fields of every task (the upload thread writes the current one's).
   std::shared_ptr<std::mutex> taskMutex_ = std::make_shared<std::mutex>();
 };

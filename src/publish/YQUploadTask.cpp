@@ -22,6 +22,10 @@ void YQUploadTask::setFileURL(const std::filesystem::path& file) {
   fileName_ = file.filename().string();
 }
 
+bool YQUploadTask::isUploaded() const {
+  return objectKey && !objectKey->empty() && detailModel && detailModel->video_url == objectKey;
+}
+
 std::shared_ptr<YQUploadTask> YQUploadTask::copy() const {
   auto task = std::make_shared<YQUploadTask>(*this);
   if (detailModel) task->detailModel = detailModel->copy();

@@ -27,6 +27,9 @@ class YQUploadTask : public platform::Archivable {
   void setFileURL(const std::filesystem::path& file);
   // The file's name: the task's row key in the upload table.
   const std::string& fileName() const { return fileName_; }
+  // True once its upload has completed: the record to publish already names the stored object
+  // (its video address is the object key), so only publishing is left.
+  bool isUploaded() const;
 
   std::optional<std::string> objectType;
   std::shared_ptr<YQContentDetailModel> detailModel;

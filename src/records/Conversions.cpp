@@ -7,6 +7,7 @@
 
 #include "platform/base/Dates.h"
 #include "platform/base/Log.h"
+#include "platform/base/Numbers.h"
 #include "platform/base/Text.h"
 
 namespace records {
@@ -39,13 +40,24 @@ double clampToWhole(double value) {
   return cut;
 }
 
-// The whole number that the leading digits of `text` spell, 0 when there are none.
-double leadingWholeNumber(const std::string& text) {
+// The number that the leading digits of `text` spell, 0 when there are none (unbounded: the
+// callers decide what a number beyond a whole number's range gives).
+double leadingDigits(const std::string& text) {
   bool negative = false;
   std::size_t i = skipSpaceAndSign(text, negative);
   double value = 0;
   for (; i < text.size() && isDigit(text[i]); ++i) value = value * 10 + (text[i] - '0');
-  return clampToWhole(negative ? -value : value);
+  return negative ? -value : value;
+}
+
+double leadingWholeNumber(const std::string& text) { return clampToWhole(leadingDigits(text)); }
+
+// The whole part of a number, or nothing when no 64-bit whole number holds it (not finite or
+// out of range): the service's strange values read as missing, never as a made-up bound.
+std::optional<double> checkedWhole(double value) {
+  const auto whole = platform::Numbers::whole<long long>(value);
+  if (!whole) return std::nullopt;
+  return static_cast<double>(*whole);
 }
 
 // A whole text that spells a decimal number ("12", "-3", "2.5"), else nothing.
@@ -159,9 +171,9 @@ bool WholeNumber::operator()(const json* value, std::optional<Value>& out,
   } else if (value->is_boolean()) {
     out = value->get<bool>() ? 1 : 0;
   } else if (value->is_number()) {
-    out = clampToWhole(value->get<double>());
+    out = checkedWhole(value->get<double>());
   } else if (value->is_string()) {
-    out = leadingWholeNumber(value->get<std::string>());
+    out = checkedWhole(leadingDigits(value->get<std::string>()));
   } else {
     return cannotConvert("whole number", *value, error);
   }

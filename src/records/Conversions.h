@@ -35,7 +35,8 @@ struct NumberReading {
 };
 
 // The integer value: numbers are cut, text gives the whole number its leading digits spell
-// (0 without digits), true 1, false and nothing 0.
+// (0 without digits), true 1, false and nothing 0. A value that no 64-bit whole number holds
+// (1e300, -1e20, twenty digits) gives no value.
 struct WholeNumber {
   using Value = double;
   bool operator()(const nlohmann::json* value, std::optional<Value>& out, std::string& error) const;

@@ -2,6 +2,7 @@
 
 #include "foundation/YQTool.h"
 #include "platform/base/Log.h"
+#include "platform/net/Error.h"
 #include "service/YQImageUpload.h"
 #include "service/YQRequest.h"
 
@@ -258,7 +259,8 @@ void YQContentApi::unlikeContentWithId(const Id& contentId, std::function<void(b
 
 void YQContentApi::addConent(const std::shared_ptr<YQContentDetailModel>& record, const Id& isbnId,
                              const std::optional<JsonList>& imageIds,
-                             std::function<void(std::shared_ptr<YQContentDetailModel>)> done) {
+                             std::function<void(std::shared_ptr<YQContentDetailModel>)> done,
+                             std::function<void()> tokenRefused) {
   if (!record || !done) return;
   std::string missing;
   auto body = publishingBody(*record, isbnId, imageIds, missing);
@@ -269,13 +271,18 @@ void YQContentApi::addConent(const std::shared_ptr<YQContentDetailModel>& record
     return;
   }
   using Result = std::shared_ptr<YQContentDetailModel>;
-  request<Result>(kAddContent, {}, *body,
-                  {nullptr,
-                   [](const json& answer) -> Result {
-                     if (!answer.is_object()) return nullptr;
-                     return YQApiReplies::record<YQContentDetailModel>(kAddContent, answer);
-                   }},
-                  std::move(done));
+  Reply<Result> reply{nullptr, [](const json& answer) -> Result {
+                        if (!answer.is_object()) return nullptr;
+                        return YQApiReplies::record<YQContentDetailModel>(kAddContent, answer);
+                      }};
+  if (tokenRefused) {
+    reply.takesFailure = [tokenRefused](const platform::Error& error) {
+      if (!error.isNet(platform::Error::kUserAuthenticationRequired)) return false;
+      tokenRefused();
+      return true;
+    };
+  }
+  request<Result>(kAddContent, {}, *body, std::move(reply), std::move(done));
 }
 
 void YQContentApi::uploadContentImages(

@@ -51,10 +51,13 @@ class YQContentApi : public YQBaseApi {
                            std::function<void(JsonList)> done);
   // Publishes a record (body built from its type); `done` gets the stored record after a 200
   // with a dictionary, else nothing. A record that lacks a value its type needs is not sent:
-  // `done` gets nothing at once.
+  // `done` gets nothing at once. When `tokenRefused` is given, a call the service refused for
+  // want of a valid token calls it instead of `done`, so that the caller can keep the record
+  // for the next sign-in.
   void addConent(const std::shared_ptr<YQContentDetailModel>& record, const Id& isbnId,
                  const std::optional<JsonList>& imageIds,
-                 std::function<void(std::shared_ptr<YQContentDetailModel>)> done);
+                 std::function<void(std::shared_ptr<YQContentDetailModel>)> done,
+                 std::function<void()> tokenRefused = nullptr);
   // DELETE the content: true after a 200.
   void deleteWithId(const Id& contentId, std::function<void(bool)> done);
   // Uploads a video's cover; `done` gets the answer's "cover", else nothing.

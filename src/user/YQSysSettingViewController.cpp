@@ -23,6 +23,7 @@
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "publish/YQUploadManager.h"
 #include "records/YQUserModel.h"
 #include "service/YQAccessToken.h"
 #include "user/YQFeedbackViewController.h"
@@ -74,6 +75,9 @@ bool YQSysSettingViewController::clearCaches() {
   images.clearDisk();
   std::error_code ec;
   const bool imagesCleared = !std::filesystem::exists(images.diskCachePath(), ec) && !ec;
+  // Videos waiting for upload lie in the temporary folder: the queue registers them first,
+  // even before it has been started in this process.
+  YQUploadManager::manager().loadStoredTasks();
   const bool temporaryCleared = YQTool::clearCacheWithFilePath(platform::Folders::temporary());
   return imagesCleared && temporaryCleared;
 }
@@ -82,6 +86,8 @@ void YQSysSettingViewController::signOut() {
   YQGlobalConfig::removeUser();
   YQGlobalConfig::removeAllBaby();
   YQAccessToken::manager().clear();
+  // The upload under way stops; its task waits for this user's next sign-in.
+  YQUploadManager::manager().userDidSignOut();
   // A restart after this must land on the sign-in screen.
   platform::UserDefaults::standard().synchronize();
   platform::StatisticsClient::shared().profileSignOff();

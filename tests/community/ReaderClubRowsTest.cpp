@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "community/YQReaderClubArticleCell.h"
 #include "community/YQReaderClubAudioCell.h"
@@ -247,6 +248,19 @@ TEST(YQReaderClubCountBarView, CountsCapAtTenThousandAndALikeTurnsRed) {
   EXPECT_EQ(plain->countBarView()->likesLabel()->text(), "12");
 }
 
+TEST(YQReaderClubCountBarView, ACountNoWholeNumberHoldsShowsAsMissing) {
+  RowWorld world;
+  for (const double strange : {-1e20, 1e300, 9.3e18, std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_EQ(YQReaderClubCountBarView::countText(strange), "0") << strange;
+  }
+  EXPECT_EQ(YQReaderClubCountBarView::countText(-3), "-3");
+  auto cell = world.show<YQReaderClubTextCell>(
+      record({{"praise", -1e20}, {"comment_count", 1e300}, {"praise_status", 0}}));
+  EXPECT_EQ(cell->countBarView()->likesLabel()->text(), "0");
+  EXPECT_EQ(cell->countBarView()->commentsLabel()->text(), "0");
+}
+
 TEST(YQReaderClubPictureCell, ALonePictureTakesTheSizeItsAddressGives) {
   struct Case {
     std::string query;
@@ -256,6 +270,8 @@ TEST(YQReaderClubPictureCell, ALonePictureTakesTheSizeItsAddressGives) {
                                    {"?w=600&h=900", {600.0 / 900 * 200, 200}},
                                    {"?w=500&h=500", {200, 200}},
                                    {"?w=60&h=900", {250, 140.4}},
+                                   {"?w=inf&h=nan", {250, 140.4}},
+                                   {"?w=1e999&h=500", {250, 140.4}},
                                    {"", {250, 140.4}}};
   for (const auto& c : cases) {
     RowWorld world;
@@ -374,6 +390,7 @@ TEST(YQReaderClubArticleCell, TheCoverTakesItsAddressSizeOrAThinStrip) {
       {"http://127.0.0.1:1/c.png?w=500&h=500", {200, 200}},
       {"http://127.0.0.1:1/c.png", {200, 112.5}},
       {"http://127.0.0.1:1/c.png?w=70&h=400", {200, 112.5}},
+      {"http://127.0.0.1:1/c.png?w=inf&h=nan", {200, 112.5}},
       {nullptr, {0, 0.5}},
   };
   for (const auto& c : cases) {

@@ -517,6 +517,23 @@ TEST(YQColumnistAuthorList, RowsShowBlanksForMissingTextsAndZeroForANullCount) {
   EXPECT_EQ(row->followButton()->image()->name(), "public-follow-button");
   EXPECT_EQ(row->frame().size.height, 100);
   EXPECT_EQ(row->avatarView()->frame().size.width, 60);
+}
+
+TEST(YQColumnistAuthorList, AFanCountNoWholeNumberHoldsShowsAsNoCount) {
+  ColumnistWorld world;
+  world.answerPage(
+      kAuthors, "0",
+      page({author(1004, {{"follow_count", 1e300}}), author(1005, {{"follow_count", -1e20}}),
+            author(1006, {{"follow_count", "99999999999999999999"}})},
+           "-1"));
+  world.open();
+  world.choose("作家");
+  auto table = world.authorList()->tableView();
+  for (int i = 0; i < 3; ++i) {
+    auto row = world.cell<YQColumnistAuthorCell>(table, i);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->fansLabel()->text(), "粉丝 ") << i;
+  }
 
   ASSERT_TRUE(world.driver.tap(row->nameLabel()));
   world.driver.settle();

@@ -265,4 +265,66 @@ TEST(YQReaderClubVideo, ThePlayIconOfTheRowOpensThePlayerOverTheCover) {
   EXPECT_EQ(world.playing(), "http://127.0.0.1:9/f10.mp4");
 }
 
+TEST(YQReaderClubVideo, ALateLookupAnswerActsOnlyForTheRecordItWasAskedFor) {
+  // Both lookups hold their answers until the test gives them.
+  std::vector<YQContentVideoSources::FileIdDone> pending;
+  YQContentVideoSources::Lookups held;
+  held.byFileId = [&pending](const std::optional<std::string>&,
+                             YQContentVideoSources::FileIdDone done) {
+    pending.push_back(std::move(done));
+  };
+  const json fileIdAnswer = {
+      {"code", 0}, {"playSet", {{{"definition", "10"}, {"url", "http://127.0.0.1:9/a10.mp4"}}}}};
+  struct Case {
+    std::string name;
+    bool closeFirst;  // the first video is closed before the second one opens
+  };
+  for (const auto& c : std::vector<Case>{{"replaced", false}, {"closed", true}}) {
+    SCOPED_TRACE(c.name);
+    VideoWorld world;
+    world.answerPage("0", feedPage({post(9, "2", "2002", {{"is_mvs", "0"}, {"vid", "v-9"}}),
+                                    post(10, "2", "2002", {{"is_mvs", "0"}, {"vid", "v-10"}})},
+                                   "-1"));
+    world.screen = std::make_shared<YQReaderClubViewController>();
+    world.screen->setLookups(held);
+    world.nav->pushViewController(world.screen, false);
+    world.settle();
+    pending.clear();
+    world.screen->showVideoWithFrame({0, 0, 250, 140}, world.screen->contents().at(0));
+    auto first = world.screen->playerView();
+    if (c.closeFirst) {
+      first->dismiss();
+      world.driver.advance(1);
+      ASSERT_FALSE(first->window());
+      pending[0](fileIdAnswer);
+      world.settle();
+      EXPECT_FALSE(first->url()) << "a closed player does not start";
+    }
+    world.screen->showVideoWithFrame({0, 0, 250, 140}, world.screen->contents().at(1));
+    world.settle();
+    auto second = world.screen->playerView();
+    ASSERT_NE(first, second);
+    ASSERT_EQ(pending.size(), 2u);
+
+    pending[0](nullptr);  // the first record's lookup fails late
+    world.settle();
+    EXPECT_TRUE(world.messages().empty());
+    EXPECT_EQ(world.screen->playerView(), second);
+    EXPECT_TRUE(second->window()) << "the other record's video stays open";
+
+    pending[0](fileIdAnswer);  // and a late answer for it does not play in the other player
+    world.settle();
+    EXPECT_FALSE(world.playing());
+    EXPECT_EQ(world.screen->source().count("9"), 1u) << "kept for the record's next tap";
+    EXPECT_EQ(world.screen->source().count("10"), 0u);
+
+    pending[1](nullptr);  // the shown record's own failure closes its player
+    world.settle();
+    EXPECT_EQ(world.messages(), std::vector<std::string>({"获取播放信息失败"}));
+    EXPECT_FALSE(world.screen->playerView());
+    world.driver.advance(1);
+    EXPECT_FALSE(second->window());
+  }
+}
+
 }  // namespace

@@ -240,6 +240,11 @@ TEST(DetailLikesCountCell, CountStatusAndTheTwoSecondBlock) {
   row->updateWithModel(detail({{"praise", 12}, {"praise_status", 1}}));
   EXPECT_EQ(row->praiseLabel()->text(), "已有12人点赞");
   EXPECT_EQ(imageName(row->praiseButton()->currentImage()), "detail-praised");
+  // A count no whole number holds shows as a missing one.
+  for (const double strange : {-1e20, 1e300}) {
+    row->updateWithModel(detail({{"praise", strange}}));
+    EXPECT_EQ(row->praiseLabel()->text(), "已有0人点赞") << strange;
+  }
 
   int likes = 0;
   row->setDidLikeAction([&] { ++likes; });

@@ -114,6 +114,9 @@ TEST_F(YQToolTest, ImageSizeFromAddress) {
   EXPECT_EQ(YQTool::imageSizeFromURL("https://img.cn/a.png?h=20.5&w=10#top"), (Size{10, 20.5}));
   EXPECT_EQ(YQTool::imageSizeFromURL("https://img.cn/a.png?w=300"), Size{});
   EXPECT_EQ(YQTool::imageSizeFromURL("https://img.cn/a.png?w=abc&h=2"), (Size{0, 2}));
+  // Values no size can have read as none.
+  EXPECT_EQ(YQTool::imageSizeFromURL("https://img.cn/a.png?w=inf&h=nan"), Size{});
+  EXPECT_EQ(YQTool::imageSizeFromURL("https://img.cn/a.png?w=1e999&h=-infinity"), Size{});
   EXPECT_EQ(YQTool::imageSizeFromURL("https://img.cn/a.png"), Size{});
   EXPECT_EQ(YQTool::imageSizeFromURL(""), Size{});
 }

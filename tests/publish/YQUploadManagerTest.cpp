@@ -3,9 +3,11 @@
 #include "StorageFixture.h"
 #include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
+#include "foundation/YQTool.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/TemporaryFiles.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/Label.h"
 #include "publish/YQAliyunViewModel.h"
@@ -24,6 +26,9 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
   YQUploadManagerTest() {
     YQUploadManager::resetForTesting();
     service.on("POST", "/syw/v2/contents", [this](const platform::testing::RecordedRequest&) {
+      if (refusesToken) {
+        return FakeAnswer::json({{"code", "InvalidToken"}, {"message", "token expired"}}, 401);
+      }
       if (!publishes) return FakeAnswer::json({{"message", "no"}}, 500);
       return FakeAnswer::json({{"content_id", "c" + std::to_string(++published)}});
     });
@@ -79,6 +84,7 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
  public:
   std::atomic<int> published{0};
   std::atomic<bool> publishes{true};
+  std::atomic<bool> refusesToken{false};
   int announced = 0;
 };
 
@@ -270,4 +276,95 @@ TEST_F(YQUploadManagerTest, TheStripSlidesInOnlyWithATaskAndShowsItsPercentage) 
   holdFromPart = 0;
   ASSERT_TRUE(waitFor([&] { return published == 1 && idle(); }));
   EXPECT_EQ(strip->frame().origin.y, -20) << "an empty queue hides the strip";
+}
+
+TEST_F(YQUploadManagerTest, ClearingTheCacheKeepsTheVideosOfStoredTasksUntilTheyEnd) {
+  using platform::TemporaryFiles;
+  // A task stored earlier (found when the queue loads its table) and one added now.
+  auto stored = taskOf("stored.mp4", 1000);
+  YQDBManager::manager().insertObject(stored, stored->fileName(),
+                                      YQUploadManager::tableName("1001"));
+  holdFromPart = 2;
+  queue().addUploadTask(taskOf("added.mp4", 3 * kMiB));
+  const auto storedFile = platform::Folders::temporary() / "stored.mp4";
+  const auto addedFile = platform::Folders::temporary() / "added.mp4";
+  const auto other = temporaryFile("other.tmp", 10);
+  EXPECT_TRUE(TemporaryFiles::shared().isInUse(storedFile));
+  EXPECT_TRUE(TemporaryFiles::shared().isInUse(addedFile));
+  // The stored task is published first; the added one stops during its part 2.
+  ASSERT_TRUE(waitFor([&] {
+    auto rows = storedTasks();
+    return published == 1 && rows.size() == 1 && rows[0]->partInfo.size() == 1;
+  }));
+
+  YQTool::clearCacheWithFilePath(platform::Folders::temporary());  // "清除缓存"
+  EXPECT_TRUE(std::filesystem::exists(storedFile));
+  EXPECT_TRUE(std::filesystem::exists(addedFile));
+  EXPECT_FALSE(std::filesystem::exists(other)) << "the rest of the folder goes";
+
+  holdFromPart = 0;
+  ASSERT_TRUE(waitFor([&] { return published == 2 && idle(); }));
+  driver.settle();
+  EXPECT_EQ(driver.messages().texts(),
+            (std::vector<std::string>{"内容发布成功！", "内容发布成功！"}));
+  EXPECT_EQ(completions(), 2u);
+  EXPECT_FALSE(TemporaryFiles::shared().isInUse(storedFile)) << "released when the task ends";
+  EXPECT_FALSE(TemporaryFiles::shared().isInUse(addedFile));
+}
+
+TEST_F(YQUploadManagerTest, SignOutStopsTheUploadAndTheTaskGoesOnAtTheNextSignIn) {
+  holdFromPart = 2;
+  queue().addUploadTask(taskOf("mine.mp4", 2 * kMiB));
+  ASSERT_TRUE(waitFor([&] {
+    auto stored = storedTasks();
+    return partNumbersSent().size() == 2 && stored.size() == 1 && stored[0]->partInfo.size() == 1;
+  }));
+  const std::string uploadId = *storedTasks()[0]->uploadId;
+  const auto file = platform::Folders::temporary() / "mine.mp4";
+
+  YQGlobalConfig::removeUser();
+  queue().userDidSignOut();
+  EXPECT_FALSE(queue().userId());
+  EXPECT_FALSE(queue().currentTask());
+  EXPECT_TRUE(queue().uploadTasks().empty());
+  holdFromPart = 0;
+  EXPECT_TRUE(staysQuiet([&] { return published > 0 || completions() > 0; }))
+      << "no upload and no publishing without a user";
+  ASSERT_EQ(storedTasks().size(), 1u) << "the row stays";
+  EXPECT_EQ(storedTasks()[0]->partInfo.size(), 1u);
+  YQTool::clearCacheWithFilePath(platform::Folders::temporary());
+  EXPECT_TRUE(std::filesystem::exists(file)) << "the file stays too";
+
+  signIn("1001");
+  ASSERT_TRUE(waitFor([&] { return published == 1 && idle(); }));
+  EXPECT_EQ(initiations(), 1u);
+  EXPECT_EQ(completedParts()[uploadId], (std::vector<int>{1, 2}));
+  EXPECT_TRUE(storedTasks().empty());
+  EXPECT_EQ(announced, 1);
+}
+
+TEST_F(YQUploadManagerTest, APublishRefusedForWantOfATokenKeepsTheTaskForTheNextSignIn) {
+  refusesToken = true;
+  queue().addUploadTask(taskOf("late.mp4", 1000));
+  ASSERT_TRUE(waitFor([&] { return publishBodies().size() == 1 && !queue().currentTask(); }));
+  driver.settle();
+  EXPECT_TRUE(driver.messages().texts().empty()) << "nothing was lost, nothing to report";
+  ASSERT_EQ(storedTasks().size(), 1u);
+  const auto kept = storedTasks()[0];
+  ASSERT_TRUE(kept->objectKey);
+  EXPECT_TRUE(kept->isUploaded());
+  EXPECT_EQ(kept->detailModel->video_url, kept->objectKey);
+  EXPECT_TRUE(
+      platform::TemporaryFiles::shared().isInUse(platform::Folders::temporary() / "late.mp4"));
+  EXPECT_TRUE(staysQuiet([&] { return publishBodies().size() > 1; })) << "no retry meanwhile";
+
+  refusesToken = false;
+  signIn("1001");
+  ASSERT_TRUE(waitFor([&] { return published == 1 && idle(); }));
+  EXPECT_EQ(initiations(), 1u) << "the video is not uploaded again";
+  EXPECT_EQ(completions(), 1u);
+  EXPECT_EQ(credentialRequests(), 1u);
+  EXPECT_EQ(publishBodies().back().value("video_url", ""), *kept->objectKey);
+  EXPECT_TRUE(storedTasks().empty());
+  EXPECT_EQ(announced, 1);
 }

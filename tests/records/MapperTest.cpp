@@ -139,6 +139,9 @@ TEST_F(MapperTest, NamedConversionsAndTypeChecks) {
       {R"({"whole": true})", "whole", "1"},
       {R"({"whole": false})", "whole", "0"},
       {R"({"whole": null})", "whole", "0"},
+      {R"({"whole": 1e300})", "whole", "nil"},
+      {R"({"whole": -1e20})", "whole", "nil"},
+      {R"({"whole": "99999999999999999999"})", "whole", "nil"},
       {R"({})", "whole", "nil"},
       {R"({"whole": {}})", "whole", "FAIL"},
       // Truth value.

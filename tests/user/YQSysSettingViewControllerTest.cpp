@@ -10,6 +10,8 @@
 #include "account/YQBindMobileViewController.h"
 #include "account/YQChangePasswodViewController.h"
 #include "account/YQLogin_RegisterViewController.h"
+#include "foundation/YQDBManager.h"
+#include "foundation/YQTool.h"
 #include "platform/base/Folders.h"
 #include "platform/base/TemporaryFiles.h"
 #include "platform/ui/AlertController.h"
@@ -17,6 +19,8 @@
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
+#include "publish/YQUploadManager.h"
+#include "publish/YQUploadTask.h"
 #include "user/YQFeedbackViewController.h"
 #include "user/YQSysLogoutCell.h"
 #include "user/YQSysSettingCell.h"
@@ -196,6 +200,45 @@ TEST_F(SettingsTest, SignOutForgetsTheUserEverywhereAndSurvivesARestart) {
   EXPECT_FALSE(YQGlobalConfig::getbabies());
   EXPECT_FALSE(YQGlobalConfig::getCurrentBaby());
   EXPECT_FALSE(YQAccessToken::manager().accessToken());
+}
+
+TEST_F(SettingsTest, ClearingKeepsTheVideosWaitingForUploadBeforeTheQueueHasStarted) {
+  YQUploadManager::resetForTesting();  // a fresh start: nothing has used the queue yet
+  const auto video = platform::Folders::temporary() / "waiting.mp4";
+  writeBytes(video, 1000);
+  writeBytes(platform::Folders::temporary() / "old.tmp", 1000);
+  auto task = std::make_shared<YQUploadTask>();
+  task->setFileURL(video);
+  YQDBManager::manager().insertObject(task, task->fileName(), YQUploadManager::tableName("9"));
+  open();
+  ASSERT_TRUE(world.driver.tap("清除缓存"));
+  world.driver.advance(3);
+  EXPECT_TRUE(fs::exists(video));
+  EXPECT_FALSE(fs::exists(platform::Folders::temporary() / "old.tmp"));
+  YQUploadManager::resetForTesting();
+}
+
+TEST_F(SettingsTest, SignOutStopsTheUploadQueueAndKeepsItsTaskForTheNextSignIn) {
+  YQUploadManager::resetForTesting();
+  const auto video = platform::Folders::temporary() / "pending.mp4";
+  writeBytes(video, 1000);
+  auto task = std::make_shared<YQUploadTask>();
+  task->setFileURL(video);
+  task->objectType = "1";
+  YQDBManager::manager().insertObject(task, task->fileName(), YQUploadManager::tableName("9"));
+  ASSERT_EQ(YQUploadManager::manager().uploadTasks().size(), 1u) << "the queue holds it";
+
+  open();
+  ASSERT_TRUE(world.driver.tap("退出登录"));
+  world.driver.advance(1);
+  ASSERT_TRUE(world.driver.answerAlert("退出"));
+  world.driver.advance(1);
+  EXPECT_FALSE(YQUploadManager::manager().userId());
+  EXPECT_TRUE(YQUploadManager::manager().uploadTasks().empty());
+  EXPECT_EQ(YQDBManager::manager().objectsAtTable(YQUploadManager::tableName("9")).size(), 1u);
+  EXPECT_TRUE(YQTool::clearCacheWithFilePath(platform::Folders::temporary()));
+  EXPECT_TRUE(fs::exists(video)) << "the video waits for the next sign-in";
+  YQUploadManager::resetForTesting();
 }
 
 }  // namespace
