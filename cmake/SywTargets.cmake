@@ -1,13 +1,12 @@
 # One static library per source folder and one GoogleTest binary per tests folder.
 
 # Compile-time settings of every library and test binary:
-# - unity builds: each folder is compiled a batch of files at a time, so the headers a batch
-#   shares are parsed once for it. File-local names of one file are seen by the next in the
-#   same batch, so they must differ between the files of a folder; NO_UNITY compiles a folder
-#   file by file.
-# - precompiled headers (tests only): the standard library, JSON, GoogleTest and GoogleMock
-#   headers. Measured, the libraries' own one cost more than it saved (mapping the 110 MB file
-#   into every compile is mostly system time), so libraries have none.
+# - precompiled headers: the standard library and JSON headers (plus GoogleTest in tests) are
+#   parsed once per build instead of once per file. Libraries share one, tests another; the
+#   headers are those nearly every file includes anyway, so each file still includes what it uses.
+# - unity builds (syw_library(... UNITY)): folders of many small, alike files are compiled a few
+#   files at a time. Only for folders whose files keep their helpers distinct, since file-local
+#   names of one file are seen by the next in the same batch.
 # Only the sanitizer build precompiles headers: with them GCC inlines a little differently, and
 # at -O3 that brought up false -Wstringop-overflow warnings in the standard headers.
 if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
@@ -15,11 +14,10 @@ if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
 else()
   set(SYW_PCH_DEFAULT OFF)
 endif()
-option(SYW_PRECOMPILED_HEADERS "Precompile the standard, JSON and GoogleTest headers of the tests"
+option(SYW_PRECOMPILED_HEADERS "Precompile the standard, JSON and GoogleTest headers"
        ${SYW_PCH_DEFAULT})
-option(SYW_UNITY_BUILD "Compile each folder a batch of files at a time (but those marked NO_UNITY)" ON)
+option(SYW_UNITY_BUILD "Compile test folders and the folders marked UNITY a batch of files at a time" ON)
 set(SYW_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one unity batch")
-set(SYW_LIBRARY_UNITY_BATCH 8 CACHE STRING "Library files compiled together in one unity batch")
 set(SYW_TEST_FILES_PER_SHARD 4 CACHE STRING "Test files' worth of tests in one CTest shard")
 set(SYW_TEST_SHARD_TIMEOUT 600 CACHE STRING "Seconds a test shard may run")
 
@@ -28,9 +26,13 @@ set(SYW_COMMON_HEADERS
     <sstream> <string> <thread> <utility> <vector> <nlohmann/json.hpp>)
 
 if(SYW_PRECOMPILED_HEADERS)
-  # Compiled once in a target of its own that every test binary reuses. Macros the libraries
-  # add (cpp-httplib's) are not read by these headers, so they stay valid for all of them; were
-  # one not, the compiler warns and parses the headers.
+  # Each shared set is compiled once in a target of its own that the others reuse. Macros the
+  # libraries add (cpp-httplib's, GoogleTest's) are not read by these headers, so the shared
+  # headers stay valid for all of them; were one not, the compiler warns and parses the headers.
+  add_library(syw_library_pch OBJECT "${CMAKE_CURRENT_LIST_DIR}/pch.cpp")
+  target_link_libraries(syw_library_pch PRIVATE nlohmann_json::nlohmann_json)
+  target_precompile_headers(syw_library_pch PRIVATE ${SYW_COMMON_HEADERS})
+
   add_library(syw_test_pch OBJECT "${CMAKE_CURRENT_LIST_DIR}/pch.cpp")
   target_link_libraries(syw_test_pch PRIVATE nlohmann_json::nlohmann_json GTest::gtest GTest::gmock)
   target_precompile_headers(syw_test_pch PRIVATE ${SYW_COMMON_HEADERS} <gtest/gtest.h>
@@ -40,21 +42,16 @@ endif()
 # A stale or mismatched precompiled header only costs time: the compiler then reads the headers.
 add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-error=invalid-pch>)
 
-# Files compiled in a batch see what the files before them include, and the tests' precompiled
-# header brings in the standard, JSON and GoogleTest headers everywhere: neither shows a file
-# that does not include what it uses. The check (sanitizer build) compiles each such file alone
-# for its syntax only, a fraction of a compile, so the build fails on such a file.
-if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
-  set(SYW_CHECK_DEFAULT ON)
-else()
-  set(SYW_CHECK_DEFAULT OFF)
-endif()
-option(SYW_INCLUDE_CHECK "Check that every file of a batched folder compiles alone"
-       ${SYW_CHECK_DEFAULT})
+# Files compiled in a batch see what the files before them include, and precompiled headers
+# bring in the standard, JSON and GoogleTest headers everywhere: neither shows a file that does
+# not include what it uses. The check compiles each such file alone for its syntax only (no code
+# is generated), so that the build fails on such a file. Off by default: its cost in a cold
+# build is not measured yet (README, development notes).
+option(SYW_INCLUDE_CHECK "Check that every batched or precompiled-header file compiles alone" OFF)
 
 # syw_include_check(<target> <link>...): <target>'s files, each alone, with what <link> brings.
 function(syw_include_check target)
-  if(NOT SYW_INCLUDE_CHECK OR NOT (SYW_UNITY_BUILD OR SYW_PRECOMPILED_HEADERS))
+  if(NOT SYW_INCLUDE_CHECK)
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
@@ -76,23 +73,21 @@ function(syw_unity_batches target batch)
   endif()
 endfunction()
 
-# syw_library(<name> [UNITY] [NO_UNITY] [DEPS <targets>...]): every .cpp of the calling folder,
-# compiled a batch of files at a time (UNITY: larger batches, for folders of many small files;
-# NO_UNITY: file by file, for a folder whose files repeat file-local names).
+# syw_library(<name> [UNITY] [DEPS <targets>...]): every .cpp of the calling folder.
 function(syw_library name)
-  cmake_parse_arguments(ARG "UNITY;NO_UNITY" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_library(${name} STATIC ${sources})
   set_property(GLOBAL APPEND PROPERTY SYW_LIBRARIES ${name})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(SYW_PRECOMPILED_HEADERS)
+    target_precompile_headers(${name} REUSE_FROM syw_library_pch)
+  endif()
   if(ARG_UNITY)
     syw_unity_batches(${name} 16)
-    syw_include_check(${name} ${name})
-  elseif(NOT ARG_NO_UNITY)
-    syw_unity_batches(${name} ${SYW_LIBRARY_UNITY_BATCH})
-    syw_include_check(${name} ${name})
   endif()
+  syw_include_check(${name} ${name})
 endfunction()
 
 # syw_test(<name> [SHARDS <n>] [NO_UNITY] [DEPS <targets>...]): every .cpp of the calling folder,
@@ -112,9 +107,7 @@ function(syw_test name)
   if(NOT ARG_NO_UNITY)
     syw_unity_batches(${name} ${SYW_TEST_UNITY_BATCH})
   endif()
-  if(NOT ARG_NO_UNITY OR SYW_PRECOMPILED_HEADERS)
-    syw_include_check(${name} ${ARG_DEPS} GTest::gtest GTest::gmock)
-  endif()
+  syw_include_check(${name} ${ARG_DEPS} GTest::gtest GTest::gmock)
 
   set(shards ${ARG_SHARDS})
   if(NOT shards)

@@ -16,7 +16,7 @@ const platform::Color kDescColor = platform::Color::rgb(248, 255, 241);
 const platform::Color kLineColor = platform::Color::rgb(106, 154, 57);
 constexpr double kMaxTextHeight = 1000;
 
-double displayWidth() { return platform::Display::main().size().width; }
+double screenWidth() { return platform::Display::main().size().width; }
 
 platform::TextAttributes descriptionAttributes() {
   platform::ParagraphStyle paragraph;
@@ -52,7 +52,7 @@ YQClassroomCourseTheroyCourseCell::YQClassroomCourseTheroyCourseCell(
   descLabel_->setTextColor(kDescColor);
   descLabel_->setNumberOfLines(0);
   descLabel_->setLineBreakMode(platform::LineBreakMode::WordWrap);
-  descLabel_->setPreferredMaxLayoutWidth(displayWidth() - 110);
+  descLabel_->setPreferredMaxLayoutWidth(screenWidth() - 110);
   descImageView_ = std::make_shared<platform::ImageView>();
   descImageView_->layer().setCornerRadius(4);
   descImageView_->setClipsToBounds(true);
@@ -161,7 +161,7 @@ YQTool::Size YQClassroomCourseTheroyCourseCell::pictureSize(
     const std::optional<std::string>& address) {
   auto size = address ? YQTool::imageSizeFromURL(*address) : YQTool::Size{};
   if (size.width <= 0 || size.height <= 0) return size;
-  const double side = displayWidth() < 375 ? 208 : 261;
+  const double side = screenWidth() < 375 ? 208 : 261;
   if (size.width >= size.height) return {side, side * size.height / size.width};
   return {side * size.width / size.height, side};
 }
@@ -171,6 +171,6 @@ double YQClassroomCourseTheroyCourseCell::descriptionHeight(
   if (YQTool::isEmptyString(text)) return std::numeric_limits<double>::min();
   auto box = platform::TextMetrics::boundingSize(
       platform::AttributedString(*text, descriptionAttributes()), yq_sub_content(),
-      displayWidth() - 110);
+      screenWidth() - 110);
   return std::min(box.height, kMaxTextHeight) + 2;
 }

@@ -22,7 +22,7 @@ namespace {
 constexpr double kBarFade = 0.2;
 constexpr double kListMove = 0.1;
 
-std::shared_ptr<Label> layerTimeLabel() {
+std::shared_ptr<Label> timeLabel() {
   auto label = std::make_shared<Label>("00:00");
   label->setFont(Font::system(13));
   label->setTextColor(Color::white());
@@ -86,14 +86,14 @@ DUDurodiPlayerLayerView::DUDurodiPlayerLayerView() {
   bottomView_->setClipsToBounds(true);
   playButton_ = Button::make();
   playButton_->setImage(Image::named("pl-video-player-play"));
-  currentTimeLabel_ = layerTimeLabel();
+  currentTimeLabel_ = timeLabel();
   playSlider_ = std::make_shared<platform::Slider>();
   playSlider_->setMinimumValue(0);
   playSlider_->setMaximumValue(1);
   playSlider_->setMinimumTrackTintColor(yq_themeColor());
   playSlider_->setMaximumTrackTintColor(Color::white());
   playSlider_->setThumbImage(Image::named("pl-video-player-point"));
-  durationLabel_ = layerTimeLabel();
+  durationLabel_ = timeLabel();
   sourceButton_ = borderedButton();
   sourceButton_->setImage(Image::named("pl-video-player-source-up"));
   sourceButton_->setImage(Image::named("pl-video-player-source-down"),

@@ -20,14 +20,14 @@ using platform::View;
 
 namespace {
 
-std::shared_ptr<Label> controlTimeLabel() {
+std::shared_ptr<Label> timeLabel() {
   auto label = std::make_shared<Label>("--:--");
   label->setFont(Font::system(13));
   label->setTextColor(Color::white());
   return label;
 }
 
-std::shared_ptr<Button> controlImageButton(const char* image) {
+std::shared_ptr<Button> imageButton(const char* image) {
   auto button = Button::make();
   button->setImage(Image::named(image));
   return button;
@@ -50,11 +50,11 @@ std::shared_ptr<LTIJKMediaPlayerControl> LTIJKMediaPlayerControl::init() {
 LTIJKMediaPlayerControl::LTIJKMediaPlayerControl() {
   topPanel_ = panel();
   bottomPanel_ = panel();
-  backButton_ = controlImageButton("pl-video-player-back");
-  closeButton_ = controlImageButton("pl-video-player-close");
-  playButton_ = controlImageButton("pl-video-player-play");
+  backButton_ = imageButton("pl-video-player-back");
+  closeButton_ = imageButton("pl-video-player-close");
+  playButton_ = imageButton("pl-video-player-play");
   playButton_->setImage(Image::named("pl-video-player-pause"), platform::ControlStateSelected);
-  fullScrButton_ = controlImageButton("pl-video-player-fullscreen");
+  fullScrButton_ = imageButton("pl-video-player-fullscreen");
   slider_ = LTVideoProgressSlider::initWithFrame({}, 0);
   // Names a person (or the driver) finds them by: the controls themselves bring faded bars back.
   setName("network-video-controls");
@@ -74,8 +74,8 @@ LTIJKMediaPlayerControl::LTIJKMediaPlayerControl() {
   titleLabel_->setFont(Font::system(17));
   titleLabel_->setTextColor(Color::white());
   titleLabel_->setTextAlignment(platform::TextAlignment::Center);
-  currentTimeLabel_ = controlTimeLabel();
-  totalLabel_ = controlTimeLabel();
+  currentTimeLabel_ = timeLabel();
+  totalLabel_ = timeLabel();
   loadingView_ =
       std::make_shared<platform::ActivityIndicator>(platform::ActivityIndicatorStyle::WhiteLarge);
   loadingView_->setHidden(true);

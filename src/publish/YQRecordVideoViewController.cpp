@@ -31,7 +31,7 @@ using platform::Image;
 using platform::MainQueue;
 
 namespace {
-constexpr double kVideoTapLockSeconds = 2;
+constexpr double kTapLockSeconds = 2;
 constexpr double kSwitchLockSeconds = 1;
 }  // namespace
 
@@ -331,7 +331,7 @@ void YQRecordVideoViewController::showPermissionAlert() {
 void YQRecordVideoViewController::recordAction() {
   recordButton_->setUserInteractionEnabled(false);
   std::weak_ptr<YQRecordVideoViewController> weak = self();
-  MainQueue::shared().after(kVideoTapLockSeconds, [weak] {
+  MainQueue::shared().after(kTapLockSeconds, [weak] {
     if (auto screen = weak.lock()) screen->recordButton_->setUserInteractionEnabled(true);
   });
   switch (progress_) {

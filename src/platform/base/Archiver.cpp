@@ -14,7 +14,7 @@ constexpr const char* kMagic = "SYWARCHIVE1\n";
 constexpr const char* kClassTag = "$class";
 constexpr const char* kFieldsTag = "$fields";
 
-std::mutex archiveMutex;
+std::mutex gMutex;
 std::map<std::string, Archiver::Factory>& registry() {
   static std::map<std::string, Archiver::Factory> classes;
   return classes;
@@ -22,7 +22,7 @@ std::map<std::string, Archiver::Factory>& registry() {
 }  // namespace
 
 void Archiver::registerClass(const std::string& className, Factory factory) {
-  std::lock_guard lock(archiveMutex);
+  std::lock_guard lock(gMutex);
   registry()[className] = std::move(factory);
 }
 
@@ -44,7 +44,7 @@ ArchivablePtr Archiver::decodeRecord(const json& value) {
   const auto name = value[kClassTag].get<std::string>();
   Factory factory;
   {
-    std::lock_guard lock(archiveMutex);
+    std::lock_guard lock(gMutex);
     auto it = registry().find(name);
     if (it != registry().end()) factory = it->second;
   }
