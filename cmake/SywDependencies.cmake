@@ -32,5 +32,10 @@ target_include_directories(syw_stb INTERFACE ${STB_INCLUDE_DIR})
 # resamples and encodes (H.264 through libx264, AAC).
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale
                   libswresample)
+# The media layer loads FFmpeg's libraries when it first needs them
+# (src/platform/media/FFmpegLibraries.h): it compiles against them without linking them.
+add_library(syw_ffmpeg INTERFACE)
+target_include_directories(syw_ffmpeg INTERFACE ${FFMPEG_INCLUDE_DIRS})
+target_link_libraries(syw_ffmpeg INTERFACE ${CMAKE_DL_LIBS})
 # zxing-cpp reads (and, for test pictures, writes) QR and bar codes.
 pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)

@@ -42,6 +42,27 @@ endif()
 # A stale or mismatched precompiled header only costs time: the compiler then reads the headers.
 add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-error=invalid-pch>)
 
+# Files compiled in a batch see what the files before them include, and precompiled headers
+# bring in the standard, JSON and GoogleTest headers everywhere: neither shows a file that does
+# not include what it uses. The check compiles each such file alone for its syntax only (no code
+# is generated), so that the build fails on such a file. Off by default: its cost in a cold
+# build is not measured yet (README, development notes).
+option(SYW_INCLUDE_CHECK "Check that every batched or precompiled-header file compiles alone" OFF)
+
+# syw_include_check(<target> <link>...): <target>'s files, each alone, with what <link> brings.
+function(syw_include_check target)
+  if(NOT SYW_INCLUDE_CHECK)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  add_library(${target}_includes OBJECT ${sources})
+  target_link_libraries(${target}_includes PRIVATE ${ARGN})
+  target_compile_definitions(${target}_includes
+                             PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+  set_target_properties(${target}_includes PROPERTIES
+    CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/syntax-check")
+endfunction()
+
 # Compiles <target>'s files <batch> at a time (GCC: a class in one file's anonymous namespace is
 # not shared with the other files of its batch, which is what -Wsubobject-linkage warns about).
 function(syw_unity_batches target batch)
@@ -66,6 +87,7 @@ function(syw_library name)
   if(ARG_UNITY)
     syw_unity_batches(${name} 16)
   endif()
+  syw_include_check(${name} ${name})
 endfunction()
 
 # syw_test(<name> [SHARDS <n>] [NO_UNITY] [DEPS <targets>...]): every .cpp of the calling folder,
@@ -85,6 +107,7 @@ function(syw_test name)
   if(NOT ARG_NO_UNITY)
     syw_unity_batches(${name} ${SYW_TEST_UNITY_BATCH})
   endif()
+  syw_include_check(${name} ${ARG_DEPS} GTest::gtest GTest::gmock)
 
   set(shards ${ARG_SHARDS})
   if(NOT shards)

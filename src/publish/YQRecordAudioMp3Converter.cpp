@@ -61,17 +61,18 @@ void YQRecordAudioMp3Converter::run() {
 
 bool YQRecordAudioMp3Converter::encodeFrames(void* lame, std::FILE* pcm, std::FILE* mp3,
                                              long frames) {
-  std::vector<short> samples(static_cast<std::size_t>(frames) * 2);
-  const std::size_t read = std::fread(samples.data(), kBytesPerFrame, frames, pcm);
-  std::vector<unsigned char> out(kOutputBytes);
+  const std::size_t read = std::fread(samples_.data(), kBytesPerFrame, frames, pcm);
   const int bytes =
-      lame_encode_buffer_interleaved(static_cast<lame_global_flags*>(lame), samples.data(),
-                                     static_cast<int>(read), out.data(), kOutputBytes);
-  return append(mp3, out, bytes);
+      lame_encode_buffer_interleaved(static_cast<lame_global_flags*>(lame), samples_.data(),
+                                     static_cast<int>(read), encoded_.data(), kOutputBytes);
+  return append(mp3, encoded_, bytes);
 }
 
 bool YQRecordAudioMp3Converter::convert() {
   // Paths as the file system spells them, so a home folder of any characters works.
+  // One block's buffers for the whole take.
+  samples_.resize(static_cast<std::size_t>(kFramesPerBlock) * 2);
+  encoded_.resize(kOutputBytes);
   File pcm(std::fopen(pcmFile_.c_str(), "rb"));
   File mp3(std::fopen(mp3File_.c_str(), "wb"));
   if (!pcm || !mp3) return false;
@@ -105,8 +106,7 @@ bool YQRecordAudioMp3Converter::convert() {
     const long frames = left < kFramesPerBlock ? left : kFramesPerBlock;
     if (!encodeFrames(lame.get(), pcm.get(), mp3.get(), frames)) return false;
   }
-  std::vector<unsigned char> out(kOutputBytes);
-  if (!append(mp3.get(), out, lame_encode_flush(lame.get(), out.data(), kOutputBytes))) {
+  if (!append(mp3.get(), encoded_, lame_encode_flush(lame.get(), encoded_.data(), kOutputBytes))) {
     return false;
   }
   return std::fflush(mp3.get()) == 0;

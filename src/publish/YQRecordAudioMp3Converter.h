@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 // Encodes one take to MP3 while it is being recorded: a job on the shared background queue
 // follows the recorder's growing PCM file (44.1 kHz stereo 16-bit after a 4096-byte header),
@@ -42,6 +43,9 @@ class YQRecordAudioMp3Converter : public std::enable_shared_from_this<YQRecordAu
 
   std::filesystem::path pcmFile_;
   std::filesystem::path mp3File_;
+  // The job's own: one block of samples and the encoder's output for it.
+  std::vector<short> samples_;
+  std::vector<unsigned char> encoded_;
   std::atomic<bool> succeeded_{false};
   std::atomic<bool> waiting_{false};
   std::atomic<bool> started_{false};

@@ -1,5 +1,7 @@
 #include "OfferCourseFixture.h"
 
+#include <gtest/gtest.h>
+
 #include "classroom/YQClassroomOfferCourseListViewController.h"
 #include "classroom/YQClassroomOfferCoursePageController.h"
 #include "platform/base/NotificationCenter.h"

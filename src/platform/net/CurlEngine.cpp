@@ -112,6 +112,7 @@ CurlEngine::~CurlEngine() {
   }
   running_.clear();
   waiting_.clear();
+  for (CURL* easy : idleHandles_) curl_easy_cleanup(easy);
   curl_multi_cleanup(multi_);
   curl_global_cleanup();
 }
@@ -201,7 +202,7 @@ void CurlEngine::startWaiting() {
       ++it;
       continue;
     }
-    CURL* easy = curl_easy_init();
+    CURL* easy = takeHandle();
     entry.easy = easy;
     entry.transfer->configure(easy);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, entry.errorText);
@@ -239,9 +240,26 @@ void CurlEngine::finish(Entry* entry, const std::optional<Error>& error) {
     waiting_.erase(it);
   }
   owned->transfer->transferEnded(owned->easy, error);
-  if (owned->easy) curl_easy_cleanup(owned->easy);
+  if (owned->easy) keepHandle(owned->easy);
   std::lock_guard lock(mutex_);
   --count_;
+}
+
+CURL* CurlEngine::takeHandle() {
+  if (idleHandles_.empty()) return curl_easy_init();
+  CURL* easy = idleHandles_.back();
+  idleHandles_.pop_back();
+  return easy;
+}
+
+void CurlEngine::keepHandle(CURL* easy) {
+  if (idleHandles_.size() >= kIdleHandles) {
+    curl_easy_cleanup(easy);
+    return;
+  }
+  // Every option back to its default; the connection stays in the multi handle's cache.
+  curl_easy_reset(easy);
+  idleHandles_.push_back(easy);
 }
 
 void CurlEngine::checkIdle() {

@@ -58,6 +58,8 @@ class CurlEngine {
   void work();
   void startWaiting();
   void finish(Entry* entry, const std::optional<Error>& error);
+  CURL* takeHandle();
+  void keepHandle(CURL* easy);
   void checkIdle();
   long pollTimeoutMs() const;
   Entry* find(const CurlTransfer* transfer) const;
@@ -76,6 +78,10 @@ class CurlEngine {
   // Worker-only state.
   std::list<std::unique_ptr<Entry>> waiting_;
   std::map<CURL*, std::unique_ptr<Entry>> running_;
+  // Handles of ended transfers, reset and kept for the next ones: making a handle and its
+  // buffers anew costs more than a small call on a kept connection.
+  std::vector<CURL*> idleHandles_;
+  static constexpr std::size_t kIdleHandles = 8;
   std::thread worker_;
   static inline std::atomic<bool> loopbackOnly_ = false;
 };

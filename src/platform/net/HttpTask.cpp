@@ -183,9 +183,10 @@ void HttpTask::configure(CURL* easy) {
 
   const std::string& method = request_.method;
   if (request_.body) {
-    sendBody_ = *request_.body;
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(sendBody_.size()));
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, sendBody_.data());
+    // The request is the task's own and never changes, so libcurl sends from it uncopied.
+    const std::string& body = *request_.body;
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
     if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
   } else if (request_.bodyFile) {
     const std::int64_t length = openBodyFile();

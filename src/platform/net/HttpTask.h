@@ -126,7 +126,6 @@ class HttpTask : public CurlTransfer, public std::enable_shared_from_this<HttpTa
   HttpResponse pending_;
   bool answerAnnounced_ = false;
   std::string body_;
-  std::string sendBody_;
   std::FILE* bodyStream_ = nullptr;
   std::int64_t bodyLength_ = 0;
   curl_slist* headerList_ = nullptr;

@@ -257,7 +257,7 @@ void ObjectStorageClient::attempt(std::shared_ptr<Exchange> exchange, Interpret<
   std::shared_ptr<HttpTask> transfer;
   if (exchange->download) {
     transfer = session_->downloadTask(
-        *request,
+        std::move(*request),
         [ended](const std::optional<fs::path>& location, const HttpResponse& response,
                 const std::optional<Error>& error) { ended(response, {}, location, error); });
     if (exchange->progress) {
@@ -267,7 +267,7 @@ void ObjectStorageClient::attempt(std::shared_ptr<Exchange> exchange, Interpret<
     }
   } else {
     transfer = session_->dataTask(
-        *request,
+        std::move(*request),
         [ended](const HttpResponse& response, const std::string& body,
                 const std::optional<Error>& error) { ended(response, body, std::nullopt, error); });
     if (exchange->progress) {
@@ -324,7 +324,11 @@ ObjectStorageTaskPtr<ObjectStorageClient::UploadPartResult> ObjectStorageClient:
   auto exchange = exchangeFor("PUT", request.bucket, request.key);
   exchange->query = {{"partNumber", std::to_string(request.partNumber)},
                      {"uploadId", request.uploadId}};
-  exchange->body = std::move(request.data);
+  if (request.file) {
+    exchange->bodyFile = std::move(request.file);
+  } else {
+    exchange->body = std::move(request.data);
+  }
   exchange->progress = request.progress;
   return run<UploadPartResult>(
       exchange,

@@ -105,8 +105,10 @@ class ObjectStorageClient : public std::enable_shared_from_this<ObjectStorageCli
     std::string key;
     std::string uploadId;
     int partNumber = 1;
-    std::string data;  // the one part, in memory
+    std::string data;  // the one part, in memory, unless `file` names it
     ObjectStorageProgress progress;
+    // The part read from its file as it is sent, so it is never copied into memory.
+    std::optional<HttpRequest::FileBody> file = std::nullopt;
   };
   struct UploadPartResult {
     std::string eTag;

@@ -51,11 +51,13 @@ class UploadJob : public std::enable_shared_from_this<UploadJob> {
       double pause = ObjectStorageFileUpload::kFirstPause;
       for (;;) {
         if (cancelled()) return task.fail(cancelledError());
-        auto data = readPart(number);
-        if (!data) break;  // the file is gone: complete with what is stored
-        const auto length = static_cast<std::int64_t>(data->size());
-        auto sent = waitFor(client_->uploadPart(
-            {bucket_, key_, uploadId, number, std::move(*data), progressOf(number, count)}));
+        auto part = partOfFile(number);
+        if (!part) break;  // the file is gone: complete with what is stored
+        const std::int64_t length = part->length;
+        ObjectStorageClient::UploadPartRequest request{bucket_, key_, uploadId,
+                                                       number,  {},   progressOf(number, count)};
+        request.file = std::move(*part);
+        auto sent = waitFor(client_->uploadPart(std::move(request)));
         if (cancelled()) return task.fail(cancelledError());
         if (sent.ok()) {
           parts.push_back({number, sent.result->eTag, length});
@@ -127,15 +129,15 @@ class UploadJob : public std::enable_shared_from_this<UploadJob> {
     return !cancelled_;
   }
 
-  std::optional<std::string> readPart(int number) const {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return std::nullopt;
-    in.seekg(static_cast<std::streamoff>(number - 1) * partSize_);
-    std::string data(static_cast<std::size_t>(partSize_), '\0');
-    in.read(data.data(), static_cast<std::streamsize>(partSize_));
-    data.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    if (data.empty()) return std::nullopt;
-    return data;
+  // The bytes of part `number` as they are in the file now; nothing when the file cannot be
+  // read or ends before the part. The part goes out straight from the file as it is sent.
+  std::optional<HttpRequest::FileBody> partOfFile(int number) const {
+    if (!std::ifstream(file_, std::ios::binary)) return std::nullopt;
+    std::error_code failed;
+    const auto size = static_cast<std::int64_t>(fs::file_size(file_, failed));
+    const std::int64_t offset = static_cast<std::int64_t>(number - 1) * partSize_;
+    if (failed || size <= offset) return std::nullopt;
+    return HttpRequest::FileBody{file_, offset, std::min(partSize_, size - offset)};
   }
 
   ObjectStorageProgress progressOf(int number, int count) const {

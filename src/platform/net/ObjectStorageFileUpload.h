@@ -12,8 +12,9 @@
 
 namespace platform {
 
-// Uploads one file as a multipart upload on a thread of its own, one request at a time and one
-// part in memory at a time: initiates the upload (or continues one after the parts already
+// Uploads one file as a multipart upload on a thread of its own, one request at a time, each
+// part read from the file as it is sent (never more than the transfer's buffer in memory):
+// initiates the upload (or continues one after the parts already
 // stored), sends parts of `partSize` bytes in order, then completes it. A part that fails is
 // sent again after a pause that starts at 1 s and doubles up to 60 s, until it is stored or the
 // upload is cancelled; cancelling ends a pause or a request at once, and nothing is reported

@@ -1,0 +1,94 @@
+// FFmpeg's functions that the program calls, each passing the call on to the library's own
+// function, which is looked up (and the libraries loaded) on the first call: see
+// FFmpegLibraries.h. The compiler checks every row against FFmpeg's own declaration.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include "platform/media/FFmpegLibraries.h"
+
+#define SYW_FFMPEG(result, name, parameters, arguments)                                \
+  extern "C" result name parameters {                                                  \
+    static const auto library =                                                        \
+        reinterpret_cast<decltype(&name)>(platform::FFmpegLibraries::function(#name)); \
+    return library arguments;                                                          \
+  }
+
+// clang-format off
+SYW_FFMPEG(AVAudioFifo *, av_audio_fifo_alloc, (enum AVSampleFormat sample_fmt, int channels, int nb_samples), (sample_fmt, channels, nb_samples))
+SYW_FFMPEG(void, av_audio_fifo_free, (AVAudioFifo *af), (af))
+SYW_FFMPEG(int, av_audio_fifo_read, (AVAudioFifo *af, void **data, int nb_samples), (af, data, nb_samples))
+SYW_FFMPEG(int, av_audio_fifo_size, (AVAudioFifo *af), (af))
+SYW_FFMPEG(int, av_audio_fifo_write, (AVAudioFifo *af, void **data, int nb_samples), (af, data, nb_samples))
+SYW_FFMPEG(int, av_channel_layout_copy, (AVChannelLayout *dst, const AVChannelLayout *src), (dst, src))
+SYW_FFMPEG(void, av_channel_layout_default, (AVChannelLayout *ch_layout, int nb_channels), (ch_layout, nb_channels))
+SYW_FFMPEG(void, av_channel_layout_uninit, (AVChannelLayout *channel_layout), (channel_layout))
+SYW_FFMPEG(void, av_dict_free, (AVDictionary **m), (m))
+SYW_FFMPEG(int, av_dict_set, (AVDictionary **pm, const char *key, const char *value, int flags), (pm, key, value, flags))
+SYW_FFMPEG(int, av_dict_set_int, (AVDictionary **pm, const char *key, int64_t value, int flags), (pm, key, value, flags))
+SYW_FFMPEG(int, av_find_best_stream, (AVFormatContext *ic, enum AVMediaType type, int wanted_stream_nb, int related_stream, const AVCodec **decoder_ret, int flags), (ic, type, wanted_stream_nb, related_stream, decoder_ret, flags))
+SYW_FFMPEG(AVFrame *, av_frame_alloc, (void), ())
+SYW_FFMPEG(void, av_frame_free, (AVFrame **frame), (frame))
+SYW_FFMPEG(int, av_frame_get_buffer, (AVFrame *frame, int align), (frame, align))
+SYW_FFMPEG(int, av_frame_make_writable, (AVFrame *frame), (frame))
+SYW_FFMPEG(void, av_frame_move_ref, (AVFrame *dst, AVFrame *src), (dst, src))
+SYW_FFMPEG(void, av_frame_unref, (AVFrame *frame), (frame))
+SYW_FFMPEG(void, av_free, (void *ptr), (ptr))
+SYW_FFMPEG(void, av_freep, (void *ptr), (ptr))
+SYW_FFMPEG(int, av_interleaved_write_frame, (AVFormatContext *s, AVPacket *pkt), (s, pkt))
+SYW_FFMPEG(void, av_log_set_level, (int level), (level))
+SYW_FFMPEG(void *, av_malloc, (size_t size), (size))
+SYW_FFMPEG(int, av_opt_set, (void *obj, const char *name, const char *val, int search_flags), (obj, name, val, search_flags))
+SYW_FFMPEG(AVPacket *, av_packet_alloc, (void), ())
+SYW_FFMPEG(void, av_packet_free, (AVPacket **pkt), (pkt))
+SYW_FFMPEG(void, av_packet_rescale_ts, (AVPacket *pkt, AVRational tb_src, AVRational tb_dst), (pkt, tb_src, tb_dst))
+SYW_FFMPEG(void, av_packet_unref, (AVPacket *pkt), (pkt))
+SYW_FFMPEG(const AVPixFmtDescriptor *, av_pix_fmt_desc_get, (enum AVPixelFormat pix_fmt), (pix_fmt))
+SYW_FFMPEG(int, av_read_frame, (AVFormatContext *s, AVPacket *pkt), (s, pkt))
+SYW_FFMPEG(int, av_seek_frame, (AVFormatContext *s, int stream_index, int64_t timestamp, int flags), (s, stream_index, timestamp, flags))
+SYW_FFMPEG(uint8_t *, av_stream_get_side_data, (const AVStream *stream, enum AVPacketSideDataType type, size_t *size), (stream, type, size))
+SYW_FFMPEG(uint8_t *, av_stream_new_side_data, (AVStream *stream, enum AVPacketSideDataType type, size_t size), (stream, type, size))
+SYW_FFMPEG(int, av_strerror, (int errnum, char *errbuf, size_t errbuf_size), (errnum, errbuf, errbuf_size))
+SYW_FFMPEG(int, av_write_trailer, (AVFormatContext *s), (s))
+SYW_FFMPEG(AVCodecContext *, avcodec_alloc_context3, (const AVCodec *codec), (codec))
+SYW_FFMPEG(const AVCodec *, avcodec_find_encoder, (enum AVCodecID id), (id))
+SYW_FFMPEG(const AVCodec *, avcodec_find_encoder_by_name, (const char *name), (name))
+SYW_FFMPEG(void, avcodec_flush_buffers, (AVCodecContext *avctx), (avctx))
+SYW_FFMPEG(void, avcodec_free_context, (AVCodecContext **avctx), (avctx))
+SYW_FFMPEG(const char *, avcodec_get_name, (enum AVCodecID id), (id))
+SYW_FFMPEG(int, avcodec_open2, (AVCodecContext *avctx, const AVCodec *codec, AVDictionary **options), (avctx, codec, options))
+SYW_FFMPEG(int, avcodec_parameters_from_context, (AVCodecParameters *par, const AVCodecContext *codec), (par, codec))
+SYW_FFMPEG(int, avcodec_parameters_to_context, (AVCodecContext *codec, const AVCodecParameters *par), (codec, par))
+SYW_FFMPEG(int, avcodec_receive_frame, (AVCodecContext *avctx, AVFrame *frame), (avctx, frame))
+SYW_FFMPEG(int, avcodec_receive_packet, (AVCodecContext *avctx, AVPacket *avpkt), (avctx, avpkt))
+SYW_FFMPEG(int, avcodec_send_frame, (AVCodecContext *avctx, const AVFrame *frame), (avctx, frame))
+SYW_FFMPEG(int, avcodec_send_packet, (AVCodecContext *avctx, const AVPacket *avpkt), (avctx, avpkt))
+SYW_FFMPEG(AVFormatContext *, avformat_alloc_context, (void), ())
+SYW_FFMPEG(int, avformat_alloc_output_context2, (AVFormatContext **ctx, const AVOutputFormat *oformat, const char *format_name, const char *filename), (ctx, oformat, format_name, filename))
+SYW_FFMPEG(void, avformat_close_input, (AVFormatContext **s), (s))
+SYW_FFMPEG(int, avformat_find_stream_info, (AVFormatContext *ic, AVDictionary **options), (ic, options))
+SYW_FFMPEG(void, avformat_free_context, (AVFormatContext *s), (s))
+SYW_FFMPEG(AVStream *, avformat_new_stream, (AVFormatContext *s, const AVCodec *c), (s, c))
+SYW_FFMPEG(int, avformat_open_input, (AVFormatContext **ps, const char *url, const AVInputFormat *fmt, AVDictionary **options), (ps, url, fmt, options))
+SYW_FFMPEG(int, avformat_write_header, (AVFormatContext *s, AVDictionary **options), (s, options))
+SYW_FFMPEG(AVIOContext *, avio_alloc_context, (unsigned char *buffer, int buffer_size, int write_flag, void *opaque, int (*read_packet)(void *opaque, uint8_t *buf, int buf_size), int (*write_packet)(void *opaque, uint8_t *buf, int buf_size), int64_t (*seek)(void *opaque, int64_t offset, int whence)), (buffer, buffer_size, write_flag, opaque, read_packet, write_packet, seek))
+SYW_FFMPEG(int, avio_closep, (AVIOContext **s), (s))
+SYW_FFMPEG(void, avio_context_free, (AVIOContext **s), (s))
+SYW_FFMPEG(int, avio_open, (AVIOContext **s, const char *url, int flags), (s, url, flags))
+SYW_FFMPEG(int, swr_alloc_set_opts2, (struct SwrContext **ps, AVChannelLayout *out_ch_layout, enum AVSampleFormat out_sample_fmt, int out_sample_rate, AVChannelLayout *in_ch_layout, enum AVSampleFormat in_sample_fmt, int in_sample_rate, int log_offset, void *log_ctx), (ps, out_ch_layout, out_sample_fmt, out_sample_rate, in_ch_layout, in_sample_fmt, in_sample_rate, log_offset, log_ctx))
+SYW_FFMPEG(int, swr_convert, (struct SwrContext *s, uint8_t **out, int out_count, const uint8_t **in , int in_count), (s, out, out_count, in, in_count))
+SYW_FFMPEG(void, swr_free, (struct SwrContext **s), (s))
+SYW_FFMPEG(int, swr_get_out_samples, (struct SwrContext *s, int in_samples), (s, in_samples))
+SYW_FFMPEG(int, swr_init, (struct SwrContext *s), (s))
+SYW_FFMPEG(int, sws_scale, (struct SwsContext *c, const uint8_t *const srcSlice[], const int srcStride[], int srcSliceY, int srcSliceH, uint8_t *const dst[], const int dstStride[]), (c, srcSlice, srcStride, srcSliceY, srcSliceH, dst, dstStride))
+SYW_FFMPEG(void, sws_freeContext, (struct SwsContext *swsContext), (swsContext))
+SYW_FFMPEG(struct SwsContext *, sws_getCachedContext, (struct SwsContext *context, int srcW, int srcH, enum AVPixelFormat srcFormat, int dstW, int dstH, enum AVPixelFormat dstFormat, int flags, SwsFilter *srcFilter, SwsFilter *dstFilter, const double *param), (context, srcW, srcH, srcFormat, dstW, dstH, dstFormat, flags, srcFilter, dstFilter, param))
+SYW_FFMPEG(struct SwsContext *, sws_getContext, (int srcW, int srcH, enum AVPixelFormat srcFormat, int dstW, int dstH, enum AVPixelFormat dstFormat, int flags, SwsFilter *srcFilter, SwsFilter *dstFilter, const double *param), (srcW, srcH, srcFormat, dstW, dstH, dstFormat, flags, srcFilter, dstFilter, param))
+// clang-format on
