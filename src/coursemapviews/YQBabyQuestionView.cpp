@@ -1,6 +1,6 @@
-#include "coursemap/views/YQBabyQuestionView.h"
+#include "coursemapviews/YQBabyQuestionView.h"
 
-#include "coursemap/views/YQPopupWindow.h"
+#include "coursemapviews/YQPopupWindow.h"
 #include "foundation/YQTheme.h"
 #include "foundation/YQTool.h"
 #include "platform/ui/AlertAction.h"

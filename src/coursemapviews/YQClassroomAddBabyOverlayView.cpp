@@ -1,4 +1,4 @@
-#include "coursemap/views/YQClassroomAddBabyOverlayView.h"
+#include "coursemapviews/YQClassroomAddBabyOverlayView.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

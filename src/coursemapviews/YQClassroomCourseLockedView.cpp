@@ -1,4 +1,4 @@
-#include "coursemap/views/YQClassroomCourseLockedView.h"
+#include "coursemapviews/YQClassroomCourseLockedView.h"
 
 #include "platform/ui/Label.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "coursemap/views/YQClassroomCourseMapMessageView.h"
+#include "coursemapviews/YQClassroomCourseMapMessageView.h"
 
 // A locked course: it opens the next morning (that text, centred), or once the courses before
 // it are learned (any other tip).

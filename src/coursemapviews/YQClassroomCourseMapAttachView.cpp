@@ -1,4 +1,4 @@
-#include "coursemap/views/YQClassroomCourseMapAttachView.h"
+#include "coursemapviews/YQClassroomCourseMapAttachView.h"
 
 #include "foundation/YQTheme.h"
 #include "foundation/YQTool.h"

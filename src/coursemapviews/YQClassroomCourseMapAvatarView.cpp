@@ -1,6 +1,6 @@
-#include "coursemap/views/YQClassroomCourseMapAvatarView.h"
+#include "coursemapviews/YQClassroomCourseMapAvatarView.h"
 
-#include "coursemap/views/YQClassroomCourseMapConfig.h"
+#include "coursemapviews/YQClassroomCourseMapConfig.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"

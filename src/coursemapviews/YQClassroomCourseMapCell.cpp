@@ -1,9 +1,9 @@
-#include "coursemap/views/YQClassroomCourseMapCell.h"
+#include "coursemapviews/YQClassroomCourseMapCell.h"
 
 #include <cmath>
 
-#include "coursemap/views/YQClassroomCourseMapConfig.h"
-#include "coursemap/views/YQCourseMapDevice.h"
+#include "coursemapviews/YQClassroomCourseMapConfig.h"
+#include "coursemapviews/YQCourseMapDevice.h"
 #include "foundation/YQTool.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/GestureRecognizer.h"

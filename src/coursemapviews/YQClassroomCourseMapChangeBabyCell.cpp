@@ -1,4 +1,4 @@
-#include "coursemap/views/YQClassroomCourseMapChangeBabyCell.h"
+#include "coursemapviews/YQClassroomCourseMapChangeBabyCell.h"
 
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"

@@ -1,7 +1,7 @@
-#include "coursemap/views/YQClassroomCourseMapChangeBabyView.h"
+#include "coursemapviews/YQClassroomCourseMapChangeBabyView.h"
 
-#include "coursemap/views/YQClassroomCourseMapChangeBabyCell.h"
-#include "coursemap/views/YQClassroomCourseMapConfig.h"
+#include "coursemapviews/YQClassroomCourseMapChangeBabyCell.h"
+#include "coursemapviews/YQClassroomCourseMapConfig.h"
 #include "foundation/YQURL.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Layer.h"

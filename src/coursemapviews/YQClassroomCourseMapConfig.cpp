@@ -1,6 +1,6 @@
-#include "coursemap/views/YQClassroomCourseMapConfig.h"
+#include "coursemapviews/YQClassroomCourseMapConfig.h"
 
-#include "coursemap/views/YQClassroomCourseMapConfigDefault.h"
+#include "coursemapviews/YQClassroomCourseMapConfigDefault.h"
 
 std::shared_ptr<YQClassroomCourseMapConfig> YQClassroomCourseMapConfig::configWithMapType(
     long type) {

@@ -1,4 +1,4 @@
-#include "coursemap/views/YQClassroomCourseMapConfigDefault.h"
+#include "coursemapviews/YQClassroomCourseMapConfigDefault.h"
 
 using platform::Color;
 using platform::Font;

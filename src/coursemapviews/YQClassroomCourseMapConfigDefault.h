@@ -1,6 +1,6 @@
 #pragma once
 
-#include "coursemap/views/YQClassroomCourseMapConfig.h"
+#include "coursemapviews/YQClassroomCourseMapConfig.h"
 
 // The course map's default theme: the green map with yellow course tiles.
 class YQClassroomCourseMapConfigDefault : public YQClassroomCourseMapConfig {

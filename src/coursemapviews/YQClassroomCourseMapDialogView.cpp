@@ -1,6 +1,6 @@
-#include "coursemap/views/YQClassroomCourseMapDialogView.h"
+#include "coursemapviews/YQClassroomCourseMapDialogView.h"
 
-#include "coursemap/views/YQPopupWindow.h"
+#include "coursemapviews/YQPopupWindow.h"
 #include "platform/base/MainQueue.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/GestureRecognizer.h"

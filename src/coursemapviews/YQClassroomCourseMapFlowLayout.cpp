@@ -1,4 +1,4 @@
-#include "coursemap/views/YQClassroomCourseMapFlowLayout.h"
+#include "coursemapviews/YQClassroomCourseMapFlowLayout.h"
 
 #include <cmath>
 

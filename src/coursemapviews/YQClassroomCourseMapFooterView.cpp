@@ -1,6 +1,6 @@
-#include "coursemap/views/YQClassroomCourseMapFooterView.h"
+#include "coursemapviews/YQClassroomCourseMapFooterView.h"
 
-#include "coursemap/views/YQClassroomCourseMapConfig.h"
+#include "coursemapviews/YQClassroomCourseMapConfig.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

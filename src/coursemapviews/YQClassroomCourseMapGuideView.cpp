@@ -1,6 +1,6 @@
-#include "coursemap/views/YQClassroomCourseMapGuideView.h"
+#include "coursemapviews/YQClassroomCourseMapGuideView.h"
 
-#include "coursemap/views/YQPopupWindow.h"
+#include "coursemapviews/YQPopupWindow.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/GestureRecognizer.h"

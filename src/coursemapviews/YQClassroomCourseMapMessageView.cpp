@@ -1,4 +1,4 @@
-#include "coursemap/views/YQClassroomCourseMapMessageView.h"
+#include "coursemapviews/YQClassroomCourseMapMessageView.h"
 
 #include "foundation/YQTheme.h"
 #include "foundation/YQTool.h"

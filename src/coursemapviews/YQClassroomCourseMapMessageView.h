@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "coursemap/views/YQClassroomCourseMapDialogView.h"
+#include "coursemapviews/YQClassroomCourseMapDialogView.h"
 
 namespace platform {
 class Button;

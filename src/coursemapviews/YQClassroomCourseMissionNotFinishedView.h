@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "coursemap/views/YQClassroomCourseMapMessageView.h"
+#include "coursemapviews/YQClassroomCourseMapMessageView.h"
 
 // The current course waits for the enforced mission of the course before it.
 class YQClassroomCourseMissionNotFinishedView : public YQClassroomCourseMapMessageView {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "coursemap/views/YQClassroomCourseMapMessageView.h"
+#include "coursemapviews/YQClassroomCourseMapMessageView.h"
 
 // An open course that has no sections yet.
 class YQClassroomCourseNotMadeView : public YQClassroomCourseMapMessageView {

@@ -1,4 +1,4 @@
-#include "coursemap/views/YQCourseMapDevice.h"
+#include "coursemapviews/YQCourseMapDevice.h"
 
 #include <cstdlib>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "coursemap/views/YQPopupWindow.h"
+#include "coursemapviews/YQPopupWindow.h"
 
 #include "platform/ui/Display.h"
 #include "platform/ui/Window.h"

@@ -1,7 +1,7 @@
-#include "course/dialog/YQClassroomCourseAutoSwitchDialogView.h"
+#include "coursesteps/YQClassroomCourseAutoSwitchDialogView.h"
 
-#include "course/dialog/YQCourseSteps.h"
-#include "coursemap/views/YQPopupWindow.h"
+#include "coursemapviews/YQPopupWindow.h"
+#include "coursesteps/YQCourseSteps.h"
 #include "foundation/YQTool.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"

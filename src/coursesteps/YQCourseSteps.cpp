@@ -1,4 +1,4 @@
-#include "course/dialog/YQCourseSteps.h"
+#include "coursesteps/YQCourseSteps.h"
 
 int YQCourseSteps::stepForKind(std::string_view kind) {
   if (kind == "video") return kVideos;

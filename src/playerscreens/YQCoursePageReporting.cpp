@@ -1,3 +1,3 @@
-#include "player/screens/YQCoursePageReporting.h"
+#include "playerscreens/YQCoursePageReporting.h"
 
 YQCoursePageReporting::~YQCoursePageReporting() = default;

@@ -1,9 +1,9 @@
-#include "player/screens/YQMusicPlayerViewController.h"
+#include "playerscreens/YQMusicPlayerViewController.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "course/dialog/YQClassroomCourseAutoSwitchDialogView.h"
+#include "coursesteps/YQClassroomCourseAutoSwitchDialogView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQScreenMakers.h"
 #include "foundation/YQTool.h"
@@ -37,7 +37,7 @@
 #include "player/YQMusicPlayerLrcView.h"
 #include "player/YQMusicPlayerMusicListView.h"
 #include "player/YQPlayerModel.h"
-#include "player/screens/YQCoursePageReporting.h"
+#include "playerscreens/YQCoursePageReporting.h"
 #include "store/YQOfflineManager.h"
 #include "store/YQOfflineModel.h"
 

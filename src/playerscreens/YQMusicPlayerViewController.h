@@ -12,7 +12,7 @@
 #include "player/DUDurodiAudioPlayer.h"
 #include "player/YQLRCModel.h"
 #include "player/YQMusicPlayerMusicListViewDelegate.h"
-#include "player/screens/YQMusicPlayerViewControllerDelegate.h"
+#include "playerscreens/YQMusicPlayerViewControllerDelegate.h"
 
 namespace platform {
 class BarButtonItem;

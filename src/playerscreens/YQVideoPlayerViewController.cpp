@@ -1,8 +1,7 @@
-#include "player/screens/YQVideoPlayerViewController.h"
+#include "playerscreens/YQVideoPlayerViewController.h"
 
-#include "content/share/YQShareAppView.h"
-#include "course/dialog/YQClassroomCourseAutoSwitchDialogView.h"
-#include "course/dialog/YQCourseSteps.h"
+#include "coursesteps/YQClassroomCourseAutoSwitchDialogView.h"
+#include "coursesteps/YQCourseSteps.h"
 #include "foundation/YQNetMonitor.h"
 #include "foundation/YQScreenMakers.h"
 #include "foundation/YQTheme.h"
@@ -17,8 +16,9 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "player/YQVideoPlayerItemCell.h"
-#include "player/screens/YQCoursePageReporting.h"
+#include "playerscreens/YQCoursePageReporting.h"
 #include "service/YQRequest.h"
+#include "share/YQShareAppView.h"
 #include "store/YQOfflineManager.h"
 #include "store/YQOfflineModel.h"
 

@@ -13,7 +13,7 @@
 #include "player/DUDurodiVideoPlayer.h"
 #include "player/DUDurodiVideoPlayerDelegate.h"
 #include "player/YQPlayerModel.h"
-#include "player/screens/YQVideoPlayerViewControllerDelegate.h"
+#include "playerscreens/YQVideoPlayerViewControllerDelegate.h"
 
 class YQClassroomCourseAutoSwitchDialogView;
 class YQShareAppView;

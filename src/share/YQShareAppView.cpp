@@ -1,6 +1,5 @@
-#include "content/share/YQShareAppView.h"
+#include "share/YQShareAppView.h"
 
-#include "content/share/YQShareIconView.h"
 #include "foundation/YQTheme.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
@@ -8,6 +7,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "share/YQShareIconView.h"
 
 YQShareAppView::YQShareAppView(const std::shared_ptr<platform::ViewController>& presentedController)
     : YQShareBaseView(presentedController),

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "content/share/YQShareBaseView.h"
+#include "share/YQShareBaseView.h"
 
 namespace platform {
 class Button;

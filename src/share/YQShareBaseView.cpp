@@ -1,8 +1,7 @@
-#include "content/share/YQShareBaseView.h"
+#include "share/YQShareBaseView.h"
 
 #include <algorithm>
 
-#include "content/share/YQShareImageFetcher.h"
 #include "foundation/YQPixelImage.h"
 #include "foundation/YQTheme.h"
 #include "foundation/YQTool.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "service/YQRequest.h"
+#include "share/YQShareImageFetcher.h"
 
 namespace {
 using App = platform::SocialShareClient::App;

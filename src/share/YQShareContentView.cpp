@@ -1,12 +1,12 @@
-#include "content/share/YQShareContentView.h"
+#include "share/YQShareContentView.h"
 
-#include "content/share/YQShareIconView.h"
 #include "foundation/YQTheme.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "share/YQShareIconView.h"
 
 namespace {
 std::shared_ptr<platform::ScrollView> makeRow() {

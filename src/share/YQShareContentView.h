@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "content/share/YQShareBaseView.h"
+#include "share/YQShareBaseView.h"
 
 namespace platform {
 class Control;

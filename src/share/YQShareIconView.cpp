@@ -1,4 +1,4 @@
-#include "content/share/YQShareIconView.h"
+#include "share/YQShareIconView.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"

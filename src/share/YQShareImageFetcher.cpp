@@ -1,4 +1,4 @@
-#include "content/share/YQShareImageFetcher.h"
+#include "share/YQShareImageFetcher.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "user/cells/YQUserArticleCell.h"
+#include "usercells/YQUserArticleCell.h"
 
 #include "foundation/YQTheme.h"
 #include "foundation/YQTool.h"
@@ -9,7 +9,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "records/YQUserArticleModel.h"
-#include "user/cells/YQUserArticleRowParts.h"
+#include "usercells/YQUserArticleRowParts.h"
 
 namespace {
 constexpr double kTextColumn = 76;

@@ -1,4 +1,4 @@
-#include "user/cells/YQUserArticleMediaCell.h"
+#include "usercells/YQUserArticleMediaCell.h"
 
 YQUserArticleMediaCell::YQUserArticleMediaCell(platform::TableViewCellStyle,
                                                std::string reuseIdentifier)

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "user/cells/YQUserArticleCell.h"
+#include "usercells/YQUserArticleCell.h"
 
 // The row of a picture, video, audio or article record in the user's own article list: the
 // cover with its badge; the summary takes one line under a title, two without.

@@ -1,4 +1,4 @@
-#include "user/cells/YQUserArticleRowParts.h"
+#include "usercells/YQUserArticleRowParts.h"
 
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Image.h"

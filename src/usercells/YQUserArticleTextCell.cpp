@@ -1,4 +1,4 @@
-#include "user/cells/YQUserArticleTextCell.h"
+#include "usercells/YQUserArticleTextCell.h"
 
 YQUserArticleTextCell::YQUserArticleTextCell(platform::TableViewCellStyle,
                                              std::string reuseIdentifier)

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "user/cells/YQUserArticleCell.h"
+#include "usercells/YQUserArticleCell.h"
 
 // The row of a text record in the user's own article list: no cover; the summary takes
 // two lines under a title, three without.

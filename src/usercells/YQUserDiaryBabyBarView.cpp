@@ -1,4 +1,4 @@
-#include "user/cells/YQUserDiaryBabyBarView.h"
+#include "usercells/YQUserDiaryBabyBarView.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
@@ -7,7 +7,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "records/YQBabyModel.h"
-#include "user/cells/YQUserDiaryBabyView.h"
+#include "usercells/YQUserDiaryBabyView.h"
 
 YQUserDiaryBabyBarView::YQUserDiaryBabyBarView(bool isColuminst)
     : isColuminst_(isColuminst), scrollView_(std::make_shared<platform::ScrollView>()) {

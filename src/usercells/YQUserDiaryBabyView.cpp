@@ -1,4 +1,4 @@
-#include "user/cells/YQUserDiaryBabyView.h"
+#include "usercells/YQUserDiaryBabyView.h"
 
 #include "foundation/YQTheme.h"
 #include "platform/ui/Button.h"

@@ -1,4 +1,4 @@
-#include "user/cells/YQUserDiaryMediaCell.h"
+#include "usercells/YQUserDiaryMediaCell.h"
 
 #include "foundation/YQTheme.h"
 

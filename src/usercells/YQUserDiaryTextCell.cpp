@@ -1,4 +1,4 @@
-#include "user/cells/YQUserDiaryTextCell.h"
+#include "usercells/YQUserDiaryTextCell.h"
 
 #include "foundation/YQTheme.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "user/cells/YQTimeLineCell.h"
+#include "usercells/YQTimeLineCell.h"
 
 // A row of the diary time line for a text record: no cover.
 class YQUserDiaryTextCell : public YQTimeLineCell {

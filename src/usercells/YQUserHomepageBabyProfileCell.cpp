@@ -1,4 +1,4 @@
-#include "user/cells/YQUserHomepageBabyProfileCell.h"
+#include "usercells/YQUserHomepageBabyProfileCell.h"
 
 #include <cstdlib>
 #include <numbers>

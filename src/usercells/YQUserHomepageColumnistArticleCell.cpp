@@ -1,4 +1,4 @@
-#include "user/cells/YQUserHomepageColumnistArticleCell.h"
+#include "usercells/YQUserHomepageColumnistArticleCell.h"
 
 #include "foundation/YQTheme.h"
 #include "platform/ui/ConstraintMaker.h"
@@ -9,7 +9,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "records/YQUserArticleModel.h"
-#include "user/cells/YQUserArticleRowParts.h"
+#include "usercells/YQUserArticleRowParts.h"
 
 namespace {
 std::shared_ptr<platform::Label> label(double size, const platform::Color& color) {

@@ -1,4 +1,4 @@
-#include "user/cells/YQUserHomepageDiaryMediaCell.h"
+#include "usercells/YQUserHomepageDiaryMediaCell.h"
 
 #include "foundation/YQTheme.h"
 

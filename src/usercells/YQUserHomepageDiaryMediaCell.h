@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "user/cells/YQTimeLineCell.h"
+#include "usercells/YQTimeLineCell.h"
 
 // A row of a homepage's time line for any record but a text record.
 class YQUserHomepageDiaryMediaCell : public YQTimeLineCell {

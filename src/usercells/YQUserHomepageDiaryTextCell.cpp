@@ -1,4 +1,4 @@
-#include "user/cells/YQUserHomepageDiaryTextCell.h"
+#include "usercells/YQUserHomepageDiaryTextCell.h"
 
 #include "foundation/YQTheme.h"
 

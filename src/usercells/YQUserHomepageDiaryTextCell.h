@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "user/cells/YQTimeLineCell.h"
+#include "usercells/YQTimeLineCell.h"
 
 // A row of a homepage's time line for a text record: no cover, date and state set flush
 // left, and the arrow at its image's own width.

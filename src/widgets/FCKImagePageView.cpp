@@ -1,4 +1,4 @@
-#include "shell/widgets/FCKImagePageView.h"
+#include "widgets/FCKImagePageView.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ProgressRingView.h"
 #include "platform/ui/ScrollView.h"
-#include "shell/widgets/FCKPhoto.h"
+#include "widgets/FCKPhoto.h"
 
 // One page of the photo viewer: a zooming scroll view that places the thumbnail where it was
 // on screen, centres it, loads the full photo with a progress ring and fits it to the page

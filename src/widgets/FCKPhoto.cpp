@@ -1,4 +1,4 @@
-#include "shell/widgets/FCKPhoto.h"
+#include "widgets/FCKPhoto.h"
 
 std::shared_ptr<FCKPhoto> FCKPhoto::initWithImage(platform::ImagePtr image,
                                                   const platform::Rect& originalRect) {

@@ -1,4 +1,4 @@
-#include "shell/widgets/FCKPhotoView.h"
+#include "widgets/FCKPhotoView.h"
 
 #include <algorithm>
 #include <cmath>

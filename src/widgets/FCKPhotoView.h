@@ -8,8 +8,8 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
-#include "shell/widgets/FCKImagePageView.h"
-#include "shell/widgets/FCKPhotoViewDelegate.h"
+#include "widgets/FCKImagePageView.h"
+#include "widgets/FCKPhotoViewDelegate.h"
 
 // Shows a row of photos full screen, one page each, in a window of its own above the
 // application's. The tapped photo grows out of its thumbnail, the full picture loads with a

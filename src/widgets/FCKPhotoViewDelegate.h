@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/widgets/FCKPhoto.h"
+#include "widgets/FCKPhoto.h"
 
 class FCKPhotoView;
 

@@ -1,6 +1,6 @@
-#include "shell/widgets/YQDisplayTextView.h"
+#include "widgets/YQDisplayTextView.h"
 
-#include "shell/widgets/YQTextLines.h"
+#include "widgets/YQTextLines.h"
 
 YQDisplayTextView::YQDisplayTextView() : YQDisplayTextView(platform::Rect{}) {}
 

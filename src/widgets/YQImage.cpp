@@ -1,4 +1,4 @@
-#include "shell/widgets/YQImage.h"
+#include "widgets/YQImage.h"
 
 #include <algorithm>
 #include <cmath>

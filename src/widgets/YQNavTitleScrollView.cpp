@@ -1,4 +1,4 @@
-#include "shell/widgets/YQNavTitleScrollView.h"
+#include "widgets/YQNavTitleScrollView.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "shell/widgets/YQSegmentControl.h"
+#include "widgets/YQSegmentControl.h"
 
 #include "foundation/YQTool.h"
 

@@ -1,4 +1,4 @@
-#include "shell/widgets/YQTask.h"
+#include "widgets/YQTask.h"
 
 namespace {
 constexpr const char* kTypeKey = "type";

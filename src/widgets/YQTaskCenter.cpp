@@ -1,4 +1,4 @@
-#include "shell/widgets/YQTaskCenter.h"
+#include "widgets/YQTaskCenter.h"
 
 YQTaskCenter& YQTaskCenter::defaultCenter() {
   static YQTaskCenter center;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "shell/widgets/YQTask.h"
+#include "widgets/YQTask.h"
 
 // The process-wide registry of tasks. Its operations keep nothing yet: registering and removing
 // change nothing, and no executor has a task. `tasks` stays empty (null) until an owner gives

@@ -1,4 +1,4 @@
-#include "shell/widgets/YQTextLines.h"
+#include "widgets/YQTextLines.h"
 
 #include <algorithm>
 #include <cmath>

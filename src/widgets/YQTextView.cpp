@@ -1,7 +1,7 @@
-#include "shell/widgets/YQTextView.h"
+#include "widgets/YQTextView.h"
 
 #include "platform/ui/Layer.h"
-#include "shell/widgets/YQTextLines.h"
+#include "widgets/YQTextLines.h"
 
 using platform::Color;
 using platform::EdgeInsets;

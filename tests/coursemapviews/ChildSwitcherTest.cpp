@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "coursemap/views/YQClassroomCourseMapAvatarView.h"
-#include "coursemap/views/YQClassroomCourseMapChangeBabyCell.h"
-#include "coursemap/views/YQClassroomCourseMapChangeBabyView.h"
+#include "coursemapviews/YQClassroomCourseMapAvatarView.h"
+#include "coursemapviews/YQClassroomCourseMapChangeBabyCell.h"
+#include "coursemapviews/YQClassroomCourseMapChangeBabyView.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/CollectionView.h"

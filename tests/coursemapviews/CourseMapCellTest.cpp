@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "coursemap/views/YQClassroomCourseMapCell.h"
-#include "coursemap/views/YQCourseMapDevice.h"
+#include "coursemapviews/YQClassroomCourseMapCell.h"
+#include "coursemapviews/YQCourseMapDevice.h"
 #include "platform/base/Device.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "coursemap/views/YQClassroomCourseMapConfig.h"
-#include "coursemap/views/YQClassroomCourseMapFlowLayout.h"
-#include "coursemap/views/YQClassroomCourseMapFooterView.h"
+#include "coursemapviews/YQClassroomCourseMapConfig.h"
+#include "coursemapviews/YQClassroomCourseMapFlowLayout.h"
+#include "coursemapviews/YQClassroomCourseMapFooterView.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/CollectionView.h"

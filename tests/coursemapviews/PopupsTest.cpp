@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "coursemap/views/YQClassroomCourseLockedView.h"
-#include "coursemap/views/YQClassroomCourseMapAttachView.h"
-#include "coursemap/views/YQClassroomCourseMapGuideView.h"
-#include "coursemap/views/YQClassroomCourseMissionNotFinishedView.h"
-#include "coursemap/views/YQClassroomCourseNotMadeView.h"
+#include "coursemapviews/YQClassroomCourseLockedView.h"
+#include "coursemapviews/YQClassroomCourseMapAttachView.h"
+#include "coursemapviews/YQClassroomCourseMapGuideView.h"
+#include "coursemapviews/YQClassroomCourseMissionNotFinishedView.h"
+#include "coursemapviews/YQClassroomCourseNotMadeView.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "coursemap/views/YQBabyQuestionView.h"
+#include "coursemapviews/YQBabyQuestionView.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/AlertController.h"

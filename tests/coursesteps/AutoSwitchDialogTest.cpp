@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "course/dialog/YQClassroomCourseAutoSwitchDialogView.h"
-#include "course/dialog/YQCourseSteps.h"
+#include "coursesteps/YQClassroomCourseAutoSwitchDialogView.h"
+#include "coursesteps/YQCourseSteps.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/Application.h"

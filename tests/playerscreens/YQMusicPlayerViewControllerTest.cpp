@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "course/dialog/YQClassroomCourseAutoSwitchDialogView.h"
+#include "coursesteps/YQClassroomCourseAutoSwitchDialogView.h"
 #include "foundation/YQScreenMakers.h"
 #include "platform/base/Device.h"
 #include "platform/base/MainQueue.h"
@@ -32,8 +32,8 @@
 #include "player/YQMusicPlayerLrcView.h"
 #include "player/YQMusicPlayerMusicListView.h"
 #include "player/YQPlayerModel.h"
-#include "player/screens/YQCoursePageReporting.h"
-#include "player/screens/YQMusicPlayerViewController.h"
+#include "playerscreens/YQCoursePageReporting.h"
+#include "playerscreens/YQMusicPlayerViewController.h"
 #include "store/YQOfflineManager.h"
 
 using platform::MainQueue;

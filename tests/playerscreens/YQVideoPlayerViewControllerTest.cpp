@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "content/share/YQShareAppView.h"
-#include "course/dialog/YQClassroomCourseAutoSwitchDialogView.h"
-#include "course/dialog/YQCourseSteps.h"
+#include "coursesteps/YQClassroomCourseAutoSwitchDialogView.h"
+#include "coursesteps/YQCourseSteps.h"
 #include "foundation/YQScreenMakers.h"
 #include "platform/base/Device.h"
 #include "platform/base/MainQueue.h"
@@ -20,9 +19,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "player/YQVideoPlayerItemCell.h"
-#include "player/screens/YQCoursePageReporting.h"
-#include "player/screens/YQVideoPlayerViewController.h"
+#include "playerscreens/YQCoursePageReporting.h"
+#include "playerscreens/YQVideoPlayerViewController.h"
 #include "service/YQRequest.h"
+#include "share/YQShareAppView.h"
 #include "store/YQOfflineManager.h"
 #include "store/YQOfflineModel.h"
 

@@ -2,6 +2,7 @@
 
 #include "ComposeFixture.h"
 #include "foundation/YQGlobalConfig.h"
+#include "foundation/YQPixelImage.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ImageView.h"
@@ -16,11 +17,10 @@
 #include "publish/YQWriteRecordNavView.h"
 #include "publish/YQWriteRecordSwitchCell.h"
 #include "publish/YQWriteRecordTextAndPhotoCell.h"
-#include "foundation/YQPixelImage.h"
 #include "publish/YQWriteRecordVideoCell.h"
 #include "publish/YQWriteRecordViewController.h"
 #include "records/YQUserModel.h"
-#include "shell/widgets/YQTextView.h"
+#include "widgets/YQTextView.h"
 
 namespace {
 

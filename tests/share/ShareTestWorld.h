@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "content/share/YQShareIconView.h"
 #include "platform/base/MainQueue.h"
 #include "platform/services/RecordingSocialShareClient.h"
 #include "platform/testing/FakeService.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
+#include "share/YQShareIconView.h"
 
 namespace sharetest {
 

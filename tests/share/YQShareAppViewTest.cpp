@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "ShareTestWorld.h"
-#include "content/share/YQShareAppView.h"
-#include "content/share/YQShareContentView.h"
-#include "content/share/YQShareImageFetcher.h"
 #include "foundation/YQPixelImage.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Window.h"
 #include "service/YQRequest.h"
+#include "share/YQShareAppView.h"
+#include "share/YQShareContentView.h"
+#include "share/YQShareImageFetcher.h"
 
 namespace {
 using platform::testing::FakeAnswer;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ShareTestWorld.h"
-#include "content/share/YQShareContentView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
+#include "share/YQShareContentView.h"
 
 namespace {
 using sharetest::captions;

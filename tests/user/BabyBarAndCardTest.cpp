@@ -12,9 +12,9 @@
 #include "platform/ui/ShapeLayer.h"
 #include "records/YQBabyModel.h"
 #include "records/YQUserHomePageModel.h"
-#include "user/cells/YQUserDiaryBabyBarView.h"
-#include "user/cells/YQUserDiaryBabyView.h"
-#include "user/cells/YQUserHomepageBabyProfileCell.h"
+#include "usercells/YQUserDiaryBabyBarView.h"
+#include "usercells/YQUserDiaryBabyView.h"
+#include "usercells/YQUserHomepageBabyProfileCell.h"
 
 using nlohmann::json;
 

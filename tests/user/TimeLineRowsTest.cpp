@@ -8,13 +8,13 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "user/cells/YQUserArticleMediaCell.h"
-#include "user/cells/YQUserArticleTextCell.h"
-#include "user/cells/YQUserDiaryMediaCell.h"
-#include "user/cells/YQUserDiaryTextCell.h"
-#include "user/cells/YQUserHomepageColumnistArticleCell.h"
-#include "user/cells/YQUserHomepageDiaryMediaCell.h"
-#include "user/cells/YQUserHomepageDiaryTextCell.h"
+#include "usercells/YQUserArticleMediaCell.h"
+#include "usercells/YQUserArticleTextCell.h"
+#include "usercells/YQUserDiaryMediaCell.h"
+#include "usercells/YQUserDiaryTextCell.h"
+#include "usercells/YQUserHomepageColumnistArticleCell.h"
+#include "usercells/YQUserHomepageDiaryMediaCell.h"
+#include "usercells/YQUserHomepageDiaryTextCell.h"
 
 using nlohmann::json;
 using usertest::article;

@@ -11,7 +11,7 @@
 #include "platform/testing/TestHome.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageLoader.h"
-#include "shell/widgets/FCKPhotoView.h"
+#include "widgets/FCKPhotoView.h"
 
 using platform::Color;
 using platform::Image;

@@ -11,7 +11,7 @@
 #include "platform/testing/TestHome.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/ImageView.h"
-#include "shell/widgets/YQImage.h"
+#include "widgets/YQImage.h"
 
 using platform::Color;
 using platform::Display;

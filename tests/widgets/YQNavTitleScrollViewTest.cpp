@@ -7,7 +7,7 @@
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/Window.h"
-#include "shell/widgets/YQNavTitleScrollView.h"
+#include "widgets/YQNavTitleScrollView.h"
 
 using platform::MainQueue;
 using platform::Point;

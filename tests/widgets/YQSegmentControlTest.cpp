@@ -8,7 +8,7 @@
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/Window.h"
-#include "shell/widgets/YQSegmentControl.h"
+#include "widgets/YQSegmentControl.h"
 
 using platform::Color;
 using platform::ControlStateNormal;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/base/Archiver.h"
-#include "shell/widgets/YQTask.h"
-#include "shell/widgets/YQTaskCenter.h"
+#include "widgets/YQTask.h"
+#include "widgets/YQTaskCenter.h"
 
 using platform::Archiver;
 

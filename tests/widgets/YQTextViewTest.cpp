@@ -7,8 +7,8 @@
 #include "platform/testing/TestHome.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
-#include "shell/widgets/YQDisplayTextView.h"
-#include "shell/widgets/YQTextView.h"
+#include "widgets/YQDisplayTextView.h"
+#include "widgets/YQTextView.h"
 
 using platform::AttributedString;
 using platform::Color;
