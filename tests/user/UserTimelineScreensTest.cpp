@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TimelineTestWorld.h"
+#include "../usercells/TimelineTestWorld.h"
 #include "content/YQContentDetailViewController.h"
 #include "content/YQContentVideoDetailViewController.h"
 #include "platform/base/NotificationCenter.h"
