@@ -7,7 +7,6 @@
 #include "account/YQBabyEditViewController.h"
 #include "account/YQBabyMoreHandlerView.h"
 #include "account/YQBabyReadcountCell.h"
-#include "content/share/YQShareAppView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQScreenMakers.h"
 #include "foundation/YQTheme.h"
@@ -33,8 +32,9 @@
 #include "service/YQCommonApi.h"
 #include "service/YQContentApi.h"
 #include "service/YQRequest.h"
-#include "user/cells/YQUserDiaryMediaCell.h"
-#include "user/cells/YQUserDiaryTextCell.h"
+#include "share/YQShareAppView.h"
+#include "usercells/YQUserDiaryMediaCell.h"
+#include "usercells/YQUserDiaryTextCell.h"
 
 namespace {
 constexpr int kAvatarSection = 0;

@@ -1,6 +1,6 @@
 #include "account/YQBabyQuestionPopup.h"
 
-#include "coursemap/views/YQBabyQuestionView.h"
+#include "coursemapviews/YQBabyQuestionView.h"
 
 YQBabyQuestionPopup::YQBabyQuestionPopup() : view_(std::make_shared<YQBabyQuestionView>()) {}
 

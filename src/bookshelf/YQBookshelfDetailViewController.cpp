@@ -4,7 +4,6 @@
 #include "bookshelf/YQBookshelfCoursesViewController.h"
 #include "bookshelf/YQBookshelfDetailBookCell.h"
 #include "bookshelf/YQBookshelfDetailServiceCell.h"
-#include "content/share/YQShareAppView.h"
 #include "course/YQClassroomCoursePageViewController.h"
 #include "platform/base/Weakly.h"
 #include "platform/services/StatisticsClient.h"
@@ -13,10 +12,11 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "player/YQPlayerModel.h"
-#include "player/screens/YQMusicPlayerViewController.h"
-#include "player/screens/YQVideoPlayerViewController.h"
+#include "playerscreens/YQMusicPlayerViewController.h"
+#include "playerscreens/YQVideoPlayerViewController.h"
 #include "publish/YQWriteRecordNavView.h"
 #include "service/YQBooksApi.h"
+#include "share/YQShareAppView.h"
 
 using platform::CollectionView;
 using platform::IndexPath;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "classroom/YQSelectBabyAgeViewController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
@@ -11,8 +10,8 @@ YQChannelDropdownCell::YQChannelDropdownCell(platform::TableViewCellStyle,
                                              std::string reuseIdentifier)
     : platform::TableViewCell(platform::TableViewCellStyle::Default, std::move(reuseIdentifier)) {
   auto content = contentView();
-  content->setBackgroundColor(YQSelectBabyAgeViewController::kListColor);
-  setBackgroundColor(YQSelectBabyAgeViewController::kListColor);
+  content->setBackgroundColor(kListColor);
+  setBackgroundColor(kListColor);
   imageView()->layer().setCornerRadius(20);
   imageView()->setClipsToBounds(true);
   textLabel()->setFont(platform::Font::system(17));
@@ -42,6 +41,5 @@ void YQChannelDropdownCell::layoutSubviews() {
 
 void YQChannelDropdownCell::setSelected(bool selected, bool animated) {
   platform::TableViewCell::setSelected(selected, animated);
-  contentView()->setBackgroundColor(selected ? platform::Color::rgb(212, 125, 114)
-                                             : YQSelectBabyAgeViewController::kListColor);
+  contentView()->setBackgroundColor(selected ? platform::Color::rgb(212, 125, 114) : kListColor);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/Color.h"
 #include "platform/ui/TableViewCell.h"
 
 // A row of the age-channel drop-down: the channel's round picture and name on the drop-down's
@@ -14,6 +15,8 @@ class YQChannelDropdownCell : public platform::TableViewCell {
   // The default style is used whatever style is asked for.
   YQChannelDropdownCell(platform::TableViewCellStyle style, std::string reuseIdentifier);
 
+  // The drop-down's colour, which its screen takes too.
+  static inline const platform::Color kListColor = platform::Color::rgb(217, 133, 122);
   static constexpr double kPictureSize = 40;
   static constexpr double kPictureLeft = 15;
 

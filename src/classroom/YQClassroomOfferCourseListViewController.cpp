@@ -8,7 +8,6 @@
 #include "classroom/YQClassroomOfferCourseVideoView.h"
 #include "content/YQContentDetailViewController.h"
 #include "content/YQContentVideoSources.h"
-#include "content/share/YQShareAppView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQNetMonitor.h"
 #include "foundation/YQTool.h"
@@ -26,6 +25,7 @@
 #include "records/YQCourseContentModel.h"
 #include "service/YQClassroomApi.h"
 #include "service/YQRequest.h"
+#include "share/YQShareAppView.h"
 #include "store/YQOfflineManager.h"
 #include "store/YQOfflineModel.h"
 

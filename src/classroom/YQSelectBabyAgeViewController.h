@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "classroom/YQChannelDropdownCell.h"
 #include "classroom/YQSelectBabyAgeViewControllerDelegate.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/TableView.h"
@@ -22,7 +23,7 @@ class YQSelectBabyAgeViewController : public platform::ViewController,
                                       public platform::TableViewDataSource,
                                       public platform::TableViewDelegate {
  public:
-  static inline const platform::Color kListColor = platform::Color::rgb(217, 133, 122);
+  static inline const platform::Color kListColor = YQChannelDropdownCell::kListColor;
   static constexpr double kRowHeight = 50;
 
   explicit YQSelectBabyAgeViewController(std::vector<std::shared_ptr<YQChannelModel>> channels);

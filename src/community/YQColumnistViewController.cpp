@@ -9,7 +9,7 @@
 #include "platform/ui/TableView.h"
 #include "publish/YQWriteRecordNavView.h"
 #include "records/YQUserModel.h"
-#include "shell/widgets/YQSegmentControl.h"
+#include "widgets/YQSegmentControl.h"
 
 YQColumnistViewController::YQColumnistViewController() = default;
 YQColumnistViewController::~YQColumnistViewController() = default;

@@ -34,7 +34,7 @@
 #include "records/YQUserModel.h"
 #include "service/YQContentApi.h"
 #include "service/YQFollowApi.h"
-#include "shell/widgets/FCKPhotoView.h"
+#include "widgets/FCKPhotoView.h"
 
 namespace {
 bool isFollowed(const YQContentModel& content) {

@@ -13,7 +13,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "records/YQContentModel.h"
-#include "shell/widgets/FCKPhotoViewDelegate.h"
+#include "widgets/FCKPhotoViewDelegate.h"
 
 class LTIJKMediaPlayerView;
 class YQContentApi;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/ui/Toolbar.h"
-#include "shell/widgets/YQTextView.h"
+#include "widgets/YQTextView.h"
 
 // The visible comment bar above the keyboard: one growing text view. It grows upwards with
 // its text from 44 up to 100 points (a taller frame is refused and the text scrolls) and never

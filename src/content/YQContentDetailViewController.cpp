@@ -16,7 +16,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "player/DUDurodiVideoPlayer.h"
 #include "player/YQAudioPlayView.h"
-#include "shell/widgets/FCKPhotoView.h"
+#include "widgets/FCKPhotoView.h"
 
 namespace {
 constexpr double kAudioHeight = 70;

@@ -7,8 +7,8 @@
 
 #include "content/YQContentVideoSources.h"
 #include "content/YQDetailScreen.h"
-#include "shell/widgets/FCKPhoto.h"
-#include "shell/widgets/FCKPhotoViewDelegate.h"
+#include "widgets/FCKPhoto.h"
+#include "widgets/FCKPhotoViewDelegate.h"
 
 class DUDurodiVideoPlayer;
 class YQContentVideoPlayback;

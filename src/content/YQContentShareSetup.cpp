@@ -1,12 +1,12 @@
 #include "content/YQContentShareSetup.h"
 
-#include "content/share/YQShareContentView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/Text.h"
 #include "records/Conversions.h"
 #include "records/YQContentDetailModel.h"
 #include "records/YQUserModel.h"
 #include "service/YQRequest.h"
+#include "share/YQShareContentView.h"
 
 std::string YQContentShareSetup::shareLink(const YQContentDetailModel& content) {
   const std::string appLink =

@@ -19,8 +19,6 @@
 #include "content/YQDetailTitleCell.h"
 #include "content/YQDetailWebBody.h"
 #include "content/YQDetailWebViewContentCell.h"
-#include "content/share/YQShareAppView.h"
-#include "content/share/YQShareContentView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQScreenMakers.h"
 #include "foundation/YQTheme.h"
@@ -35,6 +33,8 @@
 #include "player/YQTXYViewModel.h"
 #include "service/YQCommentApi.h"
 #include "service/YQContentApi.h"
+#include "share/YQShareAppView.h"
+#include "share/YQShareContentView.h"
 
 namespace {
 constexpr double kSmallest = std::numeric_limits<double>::min();

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "coursemap/views/YQPopupWindow.h"
+#include "coursemapviews/YQPopupWindow.h"
 #include "foundation/YQTheme.h"
 #include "foundation/YQTool.h"
 #include "platform/ui/Button.h"

@@ -1,6 +1,6 @@
 #include "course/YQClassroomCourseMoreHandlerView.h"
 
-#include "coursemap/views/YQPopupWindow.h"
+#include "coursemapviews/YQPopupWindow.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Display.h"

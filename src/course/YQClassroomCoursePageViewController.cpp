@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "content/share/YQShareAppView.h"
 #include "course/YQClassroomCourseMissionDialogView.h"
 #include "course/YQClassroomCourseMoreHandlerView.h"
 #include "course/YQClassroomCourseReportViewController.h"
-#include "course/dialog/YQClassroomCourseAutoSwitchDialogView.h"
-#include "course/dialog/YQCourseSteps.h"
-#include "coursemap/views/YQClassroomCourseMapGuideView.h"
+#include "coursemapviews/YQClassroomCourseMapGuideView.h"
+#include "coursesteps/YQClassroomCourseAutoSwitchDialogView.h"
+#include "coursesteps/YQCourseSteps.h"
 #include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQScreenMakers.h"
@@ -30,11 +29,12 @@
 #include "records/YQBabyModel.h"
 #include "service/YQClassroomApi.h"
 #include "service/YQRequest.h"
-#include "shell/widgets/YQNavTitleScrollView.h"
+#include "share/YQShareAppView.h"
 #include "store/YQOfflineManager.h"
 #include "store/YQOfflineModel.h"
 #include "store/YQUserMediaPlayRecord.h"
 #include "store/YQUserMediaPlayRecordManager.h"
+#include "widgets/YQNavTitleScrollView.h"
 
 using platform::Color;
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "content/share/YQShareAppView.h"
 #include "course/YQClassroomCourseReportCell.h"
 #include "course/YQClassroomCourseReportDurationView.h"
 #include "foundation/YQTheme.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/NavigationController.h"
 #include "service/YQClassroomApi.h"
 #include "service/YQRequest.h"
+#include "share/YQShareAppView.h"
 
 using platform::Color;
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "coursemap/views/YQClassroomCourseMapConfig.h"
+#include "coursemapviews/YQClassroomCourseMapConfig.h"
 #include "foundation/YQTool.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -3,7 +3,6 @@
 #include <array>
 #include <limits>
 
-#include "content/share/YQShareAppView.h"
 #include "course/YQClassroomCourseTheroyCourseCell.h"
 #include "course/YQClassroomCourseTheroySectionView.h"
 #include "foundation/YQDBManager.h"
@@ -26,7 +25,8 @@
 #include "platform/ui/TextMetrics.h"
 #include "service/YQClassroomApi.h"
 #include "service/YQRequest.h"
-#include "shell/widgets/YQNavTitleScrollView.h"
+#include "share/YQShareAppView.h"
+#include "widgets/YQNavTitleScrollView.h"
 
 using platform::Color;
 

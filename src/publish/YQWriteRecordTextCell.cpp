@@ -1,7 +1,7 @@
 #include "publish/YQWriteRecordTextCell.h"
 
 #include "platform/ui/Window.h"
-#include "shell/widgets/YQTextView.h"
+#include "widgets/YQTextView.h"
 
 void YQWriteRecordTextCell::didMoveToWindow() {
   YQWriteRecordTextEntryCell::didMoveToWindow();

@@ -5,7 +5,7 @@
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Unicode.h"
-#include "shell/widgets/YQTextView.h"
+#include "widgets/YQTextView.h"
 
 YQWriteRecordTextEntryCell::YQWriteRecordTextEntryCell(double textViewHeight, bool withLine)
     : textViewHeight_(textViewHeight),

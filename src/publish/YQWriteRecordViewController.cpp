@@ -52,7 +52,7 @@
 #include "records/YQContentDetailModel.h"
 #include "records/YQUserModel.h"
 #include "service/YQContentApi.h"
-#include "shell/widgets/YQImage.h"
+#include "widgets/YQImage.h"
 
 namespace {
 

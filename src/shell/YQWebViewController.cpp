@@ -1,6 +1,5 @@
 #include "shell/YQWebViewController.h"
 
-#include "content/share/YQShareAppView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQTheme.h"
 #include "foundation/YQTool.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScrollView.h"
 #include "service/YQAccessToken.h"
+#include "share/YQShareAppView.h"
 #include "shell/YQURLComponents.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "service/YQCommonApi.h"
 #include "service/YQDeviceConfigModel.h"
 #include "service/YQLogManager.h"
-#include "shell/widgets/YQTextView.h"
+#include "widgets/YQTextView.h"
 
 YQFeedbackViewController::YQFeedbackViewController() = default;
 YQFeedbackViewController::~YQFeedbackViewController() = default;

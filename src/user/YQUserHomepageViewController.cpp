@@ -23,11 +23,11 @@
 #include "records/YQUserHomePageModel.h"
 #include "service/YQContentApi.h"
 #include "service/YQFollowApi.h"
-#include "user/cells/YQUserDiaryBabyBarView.h"
-#include "user/cells/YQUserHomepageBabyProfileCell.h"
-#include "user/cells/YQUserHomepageColumnistArticleCell.h"
-#include "user/cells/YQUserHomepageDiaryMediaCell.h"
-#include "user/cells/YQUserHomepageDiaryTextCell.h"
+#include "usercells/YQUserDiaryBabyBarView.h"
+#include "usercells/YQUserHomepageBabyProfileCell.h"
+#include "usercells/YQUserHomepageColumnistArticleCell.h"
+#include "usercells/YQUserHomepageDiaryMediaCell.h"
+#include "usercells/YQUserHomepageDiaryTextCell.h"
 
 namespace {
 constexpr double kSectionTitleHeight = 60;

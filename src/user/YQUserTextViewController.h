@@ -9,8 +9,8 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 #include "records/YQUserModel.h"
-#include "shell/widgets/YQTextView.h"
 #include "user/YQUserTextViewControllerDelegate.h"
+#include "widgets/YQTextView.h"
 
 class YQUserApi;
 

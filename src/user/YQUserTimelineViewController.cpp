@@ -2,7 +2,6 @@
 
 #include "content/YQContentDetailViewController.h"
 #include "content/YQContentVideoDetailViewController.h"
-#include "content/share/YQShareAppView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQTheme.h"
 #include "foundation/YQTool.h"
@@ -23,11 +22,12 @@
 #include "service/YQCommonApi.h"
 #include "service/YQContentApi.h"
 #include "service/YQRequest.h"
-#include "user/cells/YQUserArticleMediaCell.h"
-#include "user/cells/YQUserArticleTextCell.h"
-#include "user/cells/YQUserDiaryBabyBarView.h"
-#include "user/cells/YQUserDiaryMediaCell.h"
-#include "user/cells/YQUserDiaryTextCell.h"
+#include "share/YQShareAppView.h"
+#include "usercells/YQUserArticleMediaCell.h"
+#include "usercells/YQUserArticleTextCell.h"
+#include "usercells/YQUserDiaryBabyBarView.h"
+#include "usercells/YQUserDiaryMediaCell.h"
+#include "usercells/YQUserDiaryTextCell.h"
 
 namespace {
 constexpr double kHeaderHeight = 88;

@@ -9,7 +9,6 @@
 #include "account/YQBabyMoreHandlerView.h"
 #include "account/YQBabyProfileViewController.h"
 #include "account/YQBabyReadcountCell.h"
-#include "content/share/YQShareAppView.h"
 #include "foundation/YQScreenMakers.h"
 #include "foundation/YQTheme.h"
 #include "platform/ui/AlertController.h"
@@ -22,8 +21,9 @@
 #include "records/YQBabyModel.h"
 #include "records/YQUserArticleModel.h"
 #include "service/YQRequest.h"
-#include "user/cells/YQUserDiaryMediaCell.h"
-#include "user/cells/YQUserDiaryTextCell.h"
+#include "share/YQShareAppView.h"
+#include "usercells/YQUserDiaryMediaCell.h"
+#include "usercells/YQUserDiaryTextCell.h"
 
 using babytest::babyJSON;
 using babytest::BabyWorld;

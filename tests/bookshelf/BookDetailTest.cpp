@@ -12,14 +12,14 @@
 #include "bookshelf/YQBookshelfDetailBookCell.h"
 #include "bookshelf/YQBookshelfDetailServiceCell.h"
 #include "bookshelf/YQBookshelfDetailViewController.h"
-#include "content/share/YQShareAppView.h"
 #include "course/YQClassroomCoursePageViewController.h"
 #include "platform/base/MainQueue.h"
 #include "platform/ui/Window.h"
 #include "player/YQPlayerModel.h"
-#include "player/screens/YQMusicPlayerViewController.h"
-#include "player/screens/YQVideoPlayerViewController.h"
+#include "playerscreens/YQMusicPlayerViewController.h"
+#include "playerscreens/YQVideoPlayerViewController.h"
 #include "publish/YQWriteRecordNavView.h"
+#include "share/YQShareAppView.h"
 
 using nlohmann::json;
 using platform::IndexPath;

@@ -9,21 +9,21 @@
 #include "classroom/YQClassroomOfferCourseSummaryController.h"
 #include "classroom/YQClassroomOfferCourseVideoView.h"
 #include "content/YQContentDetailViewController.h"
-#include "content/share/YQShareAppView.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Window.h"
 #include "player/DUDurodiVideoPlayer.h"
 #include "publish/YQWriteRecordNavView.h"
 #include "records/YQOfferCourseModel.h"
 #include "service/YQRequest.h"
+#include "share/YQShareAppView.h"
 #include "store/YQAttachmentModel.h"
 #include "store/YQOfflineManager.h"
 #include "store/YQOfflineModel.h"
-#include "platform/ui/Window.h"
 
 using List = YQClassroomOfferCourseListViewController;
 using nlohmann::json;

@@ -17,7 +17,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "publish/YQWriteRecordNavView.h"
 #include "records/YQUserModel.h"
-#include "shell/widgets/YQSegmentControl.h"
+#include "widgets/YQSegmentControl.h"
 
 using nlohmann::json;
 

@@ -17,7 +17,7 @@
 #include "publish/YQUploadManager.h"
 #include "publish/YQWriteRecordNavView.h"
 #include "records/YQUserModel.h"
-#include "shell/widgets/FCKPhotoView.h"
+#include "widgets/FCKPhotoView.h"
 
 using nlohmann::json;
 

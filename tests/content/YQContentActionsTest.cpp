@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "../share/ShareTestWorld.h"
 #include "content/YQContentActions.h"
 #include "content/YQContentShareSetup.h"
-#include "content/share/YQShareAppView.h"
-#include "content/share/YQShareContentView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/Config.h"
 #include "platform/base/NotificationCenter.h"
@@ -11,7 +10,8 @@
 #include "records/YQUserModel.h"
 #include "service/YQAccessToken.h"
 #include "service/YQRequest.h"
-#include "share/ShareTestWorld.h"
+#include "share/YQShareAppView.h"
+#include "share/YQShareContentView.h"
 #include "store/YQOfflineManager.h"
 
 namespace {

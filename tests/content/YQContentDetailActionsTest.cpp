@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "../share/ShareTestWorld.h"
 #include "DetailFixture.h"
 #include "content/YQContentActions.h"
 #include "content/YQContentShareSetup.h"
 #include "content/YQDetailHandlerCell.h"
 #include "content/YQDetailLikesCountCell.h"
 #include "content/YQDetailVideoContentCell.h"
-#include "content/share/YQShareAppView.h"
-#include "content/share/YQShareContentView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/net/ReachabilityMonitor.h"
@@ -18,7 +17,8 @@
 #include "player/DUDurodiVideoPlayer.h"
 #include "records/YQUserModel.h"
 #include "service/YQRequest.h"
-#include "share/ShareTestWorld.h"
+#include "share/YQShareAppView.h"
+#include "share/YQShareContentView.h"
 #include "store/YQAttachmentModel.h"
 #include "store/YQOfflineManager.h"
 

@@ -11,7 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Window.h"
-#include "shell/widgets/FCKPhotoView.h"
+#include "widgets/FCKPhotoView.h"
 
 using nlohmann::json;
 using Names = std::vector<std::string>;

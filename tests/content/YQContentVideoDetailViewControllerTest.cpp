@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "../share/ShareTestWorld.h"
 #include "content/JCInputToolbar.h"
 #include "content/YQContentVideoDetailViewController.h"
 #include "content/YQDetailContentCell.h"
 #include "content/YQDetailHandlerCell.h"
 #include "content/YQDetailLikesCountCell.h"
 #include "content/YQDetailVideoContentView.h"
-#include "content/share/YQShareContentView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/Config.h"
 #include "platform/net/ReachabilityMonitor.h"
@@ -18,7 +18,7 @@
 #include "player/YQTXYVideoPlayModel.h"
 #include "service/YQAccessToken.h"
 #include "service/YQRequest.h"
-#include "share/ShareTestWorld.h"
+#include "share/YQShareContentView.h"
 #include "store/YQOfflineManager.h"
 
 namespace {

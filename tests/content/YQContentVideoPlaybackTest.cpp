@@ -2,12 +2,12 @@
 
 #include <thread>
 
+#include "../share/ShareTestWorld.h"
 #include "content/YQContentVideoPlayback.h"
 #include "platform/net/ReachabilityMonitor.h"
 #include "player/DUDurodiVideoPlayer.h"
 #include "player/YQTXYVideoPlayModel.h"
 #include "records/YQContentDetailModel.h"
-#include "share/ShareTestWorld.h"
 
 namespace {
 using Status = platform::ReachabilityMonitor::Status;

@@ -1,6 +1,6 @@
 #include "CoursePageFixture.h"
 
-#include "coursemap/views/YQClassroomCourseMapGuideView.h"
+#include "coursemapviews/YQClassroomCourseMapGuideView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/NavigationController.h"

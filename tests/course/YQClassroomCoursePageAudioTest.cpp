@@ -2,14 +2,14 @@
 
 #include "CoursePageFixture.h"
 #include "course/YQClassroomCourseReportViewController.h"
-#include "course/dialog/YQClassroomCourseAutoSwitchDialogView.h"
+#include "coursesteps/YQClassroomCourseAutoSwitchDialogView.h"
 #include "foundation/YQScreenMakers.h"
 #include "platform/base/Device.h"
 #include "platform/base/MainQueue.h"
 #include "platform/testing/MediaControls.h"
 #include "platform/testing/MediaFixtures.h"
 #include "player/YQPlayerModel.h"
-#include "player/screens/YQMusicPlayerViewController.h"
+#include "playerscreens/YQMusicPlayerViewController.h"
 
 using nlohmann::json;
 using platform::testing::FakeAnswer;

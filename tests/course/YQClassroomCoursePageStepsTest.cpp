@@ -7,7 +7,7 @@
 
 #include "CoursePageFixture.h"
 #include "course/YQClassroomCourseReportViewController.h"
-#include "course/dialog/YQClassroomCourseAutoSwitchDialogView.h"
+#include "coursesteps/YQClassroomCourseAutoSwitchDialogView.h"
 #include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/ui/Label.h"

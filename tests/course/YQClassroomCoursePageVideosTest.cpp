@@ -7,7 +7,7 @@
 #include "platform/testing/MediaControls.h"
 #include "platform/testing/MediaFixtures.h"
 #include "player/YQPlayerModel.h"
-#include "player/screens/YQVideoPlayerViewController.h"
+#include "playerscreens/YQVideoPlayerViewController.h"
 
 using nlohmann::json;
 using platform::testing::FakeAnswer;

@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "CoursePageFixture.h"
-#include "content/share/YQShareAppView.h"
 #include "course/YQClassroomCourseMissionDialogView.h"
 #include "course/YQClassroomCourseMoreHandlerView.h"
 #include "course/YQClassroomCourseReportViewController.h"
-#include "coursemap/views/YQClassroomCourseMapGuideView.h"
+#include "coursemapviews/YQClassroomCourseMapGuideView.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/services/RecordingStatisticsClient.h"
 #include "platform/ui/AlertController.h"
@@ -20,9 +19,10 @@
 #include "publish/YQRecordAudioViewController.h"
 #include "publish/YQWriteRecordViewController.h"
 #include "service/YQRequest.h"
-#include "shell/widgets/YQNavTitleScrollView.h"
+#include "share/YQShareAppView.h"
 #include "store/YQOfflineManager.h"
 #include "store/YQOfflineModel.h"
+#include "widgets/YQNavTitleScrollView.h"
 
 using nlohmann::json;
 using Page = YQClassroomCoursePageViewController;

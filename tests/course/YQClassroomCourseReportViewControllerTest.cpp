@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "TheoryFixture.h"
-#include "content/share/YQShareAppView.h"
 #include "course/YQClassroomCourseReportCell.h"
 #include "course/YQClassroomCourseReportDurationView.h"
 #include "course/YQClassroomCourseReportViewController.h"
 #include "platform/ui/Image.h"
+#include "share/YQShareAppView.h"
 
 using nlohmann::json;
 using Report = YQClassroomCourseReportViewController;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "TheoryFixture.h"
-#include "content/share/YQShareAppView.h"
 #include "course/YQClassroomCourseTheroySectionView.h"
 #include "foundation/YQDBManager.h"
 #include "foundation/YQTheme.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextMetrics.h"
+#include "share/YQShareAppView.h"
 
 using nlohmann::json;
 using Screen = YQClassroomCourseTheroyViewController;

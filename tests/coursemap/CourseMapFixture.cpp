@@ -1,8 +1,8 @@
 #include "CourseMapFixture.h"
 
-#include "coursemap/views/YQClassroomCourseMapCell.h"
-#include "coursemap/views/YQClassroomCourseMapGuideView.h"
-#include "coursemap/views/YQCourseMapDevice.h"
+#include "coursemapviews/YQClassroomCourseMapCell.h"
+#include "coursemapviews/YQClassroomCourseMapGuideView.h"
+#include "coursemapviews/YQCourseMapDevice.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/Config.h"
 #include "platform/base/Device.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "CourseMapFixture.h"
-#include "coursemap/views/YQClassroomCourseMapAttachView.h"
-#include "coursemap/views/YQClassroomCourseMapCell.h"
+#include "coursemapviews/YQClassroomCourseMapAttachView.h"
+#include "coursemapviews/YQClassroomCourseMapCell.h"
 #include "foundation/YQScreenMakers.h"
 #include "platform/services/RecordingStatisticsClient.h"
 #include "platform/services/StatisticsClient.h"

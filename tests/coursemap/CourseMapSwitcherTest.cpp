@@ -2,8 +2,8 @@
 
 #include "CourseMapFixture.h"
 #include "account/YQBabyEditViewController.h"
-#include "coursemap/views/YQClassroomCourseMapAvatarView.h"
-#include "coursemap/views/YQClassroomCourseMapChangeBabyView.h"
+#include "coursemapviews/YQClassroomCourseMapAvatarView.h"
+#include "coursemapviews/YQClassroomCourseMapChangeBabyView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/CollectionView.h"

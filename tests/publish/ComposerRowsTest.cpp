@@ -11,7 +11,7 @@
 #include "publish/YQWriteRecordTextAndPhotoCell.h"
 #include "publish/YQWriteRecordTextCell.h"
 #include "publish/YQWriteRecordVideoCell.h"
-#include "shell/widgets/YQTextView.h"
+#include "widgets/YQTextView.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "publish/YQWriteRecordViewControllerDelegate.h"
 #include "records/YQBabyModel.h"
 #include "records/YQContentDetailModel.h"
-#include "shell/widgets/YQTextView.h"
+#include "widgets/YQTextView.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "publish/YQWriteRecordVideoCell.h"
 #include "publish/YQWriteRecordViewController.h"
 #include "records/YQUserModel.h"
-#include "shell/widgets/YQTextView.h"
+#include "widgets/YQTextView.h"
 
 namespace {
 

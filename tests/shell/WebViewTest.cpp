@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "content/share/YQShareAppView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/Config.h"
 #include "platform/net/Error.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Window.h"
 #include "service/YQAccessToken.h"
+#include "share/YQShareAppView.h"
 #include "shell/YQURLComponents.h"
 #include "shell/YQWebViewController.h"
 

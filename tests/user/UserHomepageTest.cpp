@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TimelineTestWorld.h"
+#include "../usercells/TimelineTestWorld.h"
 #include "content/YQContentDetailViewController.h"
 #include "content/YQContentVideoDetailViewController.h"
 #include "platform/ui/Button.h"
@@ -10,12 +10,12 @@
 #include "records/YQBabyModel.h"
 #include "records/YQUserHomePageModel.h"
 #include "user/YQUserHomepageViewController.h"
-#include "user/cells/YQUserDiaryBabyBarView.h"
-#include "user/cells/YQUserDiaryBabyView.h"
-#include "user/cells/YQUserHomepageBabyProfileCell.h"
-#include "user/cells/YQUserHomepageColumnistArticleCell.h"
-#include "user/cells/YQUserHomepageDiaryMediaCell.h"
-#include "user/cells/YQUserHomepageDiaryTextCell.h"
+#include "usercells/YQUserDiaryBabyBarView.h"
+#include "usercells/YQUserDiaryBabyView.h"
+#include "usercells/YQUserHomepageBabyProfileCell.h"
+#include "usercells/YQUserHomepageColumnistArticleCell.h"
+#include "usercells/YQUserHomepageDiaryMediaCell.h"
+#include "usercells/YQUserHomepageDiaryTextCell.h"
 
 using nlohmann::json;
 using platform::testing::FakeAnswer;

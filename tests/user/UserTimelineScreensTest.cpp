@@ -1,22 +1,22 @@
 #include <gtest/gtest.h>
 
-#include "TimelineTestWorld.h"
-#include "platform/ui/Window.h"
+#include "../usercells/TimelineTestWorld.h"
 #include "content/YQContentDetailViewController.h"
 #include "content/YQContentVideoDetailViewController.h"
-#include "content/share/YQShareAppView.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/EmptyDataSetView.h"
 #include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/Window.h"
 #include "publish/YQWriteRecordNavView.h"
 #include "records/YQBabyModel.h"
+#include "share/YQShareAppView.h"
 #include "user/YQUserArticleViewController.h"
 #include "user/YQUserDiaryViewController.h"
-#include "user/cells/YQUserArticleMediaCell.h"
-#include "user/cells/YQUserArticleTextCell.h"
-#include "user/cells/YQUserDiaryBabyBarView.h"
-#include "user/cells/YQUserDiaryMediaCell.h"
-#include "user/cells/YQUserDiaryTextCell.h"
+#include "usercells/YQUserArticleMediaCell.h"
+#include "usercells/YQUserArticleTextCell.h"
+#include "usercells/YQUserDiaryBabyBarView.h"
+#include "usercells/YQUserDiaryMediaCell.h"
+#include "usercells/YQUserDiaryTextCell.h"
 
 using nlohmann::json;
 using platform::testing::FakeAnswer;

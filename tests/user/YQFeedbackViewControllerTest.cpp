@@ -5,8 +5,8 @@
 #include "platform/ui/NavigationItem.h"
 #include "service/YQDeviceConfigModel.h"
 #include "service/YQLogManager.h"
-#include "shell/widgets/YQTextView.h"
 #include "user/YQFeedbackViewController.h"
+#include "widgets/YQTextView.h"
 
 using nlohmann::json;
 using platform::testing::FakeAnswer;

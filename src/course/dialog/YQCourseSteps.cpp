@@ -1,8 +1,0 @@
-#include "course/dialog/YQCourseSteps.h"
-
-int YQCourseSteps::stepForKind(std::string_view kind) {
-  if (kind == "video") return kVideos;
-  if (kind == "audio") return kAudios;
-  if (kind == "practice") return kPractice;
-  return kNothing;
-}

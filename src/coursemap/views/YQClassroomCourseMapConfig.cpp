@@ -1,9 +1,0 @@
-#include "coursemap/views/YQClassroomCourseMapConfig.h"
-
-#include "coursemap/views/YQClassroomCourseMapConfigDefault.h"
-
-std::shared_ptr<YQClassroomCourseMapConfig> YQClassroomCourseMapConfig::configWithMapType(
-    long type) {
-  if (type == 0) return std::make_shared<YQClassroomCourseMapConfigDefault>();
-  return std::make_shared<YQClassroomCourseMapConfig>();
-}

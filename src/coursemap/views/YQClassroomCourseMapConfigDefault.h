@@ -1,9 +1,0 @@
-#pragma once
-
-#include "coursemap/views/YQClassroomCourseMapConfig.h"
-
-// The course map's default theme: the green map with yellow course tiles.
-class YQClassroomCourseMapConfigDefault : public YQClassroomCourseMapConfig {
- public:
-  YQClassroomCourseMapConfigDefault();
-};

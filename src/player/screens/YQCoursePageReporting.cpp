@@ -1,3 +1,0 @@
-#include "player/screens/YQCoursePageReporting.h"
-
-YQCoursePageReporting::~YQCoursePageReporting() = default;

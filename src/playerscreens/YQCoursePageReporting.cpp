@@ -1,0 +1,3 @@
+#include "playerscreens/YQCoursePageReporting.h"
+
+YQCoursePageReporting::~YQCoursePageReporting() = default;

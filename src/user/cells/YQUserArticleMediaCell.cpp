@@ -1,5 +1,0 @@
-#include "user/cells/YQUserArticleMediaCell.h"
-
-YQUserArticleMediaCell::YQUserArticleMediaCell(platform::TableViewCellStyle,
-                                               std::string reuseIdentifier)
-    : YQUserArticleCell({true, 1}, std::move(reuseIdentifier)) {}

@@ -1,5 +1,0 @@
-#include "user/cells/YQUserArticleTextCell.h"
-
-YQUserArticleTextCell::YQUserArticleTextCell(platform::TableViewCellStyle,
-                                             std::string reuseIdentifier)
-    : YQUserArticleCell({false, 2}, std::move(reuseIdentifier)) {}

@@ -1,0 +1,5 @@
+#include "usercells/YQUserArticleMediaCell.h"
+
+YQUserArticleMediaCell::YQUserArticleMediaCell(platform::TableViewCellStyle,
+                                               std::string reuseIdentifier)
+    : YQUserArticleCell({true, 1}, std::move(reuseIdentifier)) {}
