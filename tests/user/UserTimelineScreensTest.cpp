@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "TimelineTestWorld.h"
-#include "platform/ui/Window.h"
 #include "content/YQContentDetailViewController.h"
 #include "content/YQContentVideoDetailViewController.h"
 #include "content/share/YQShareAppView.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/EmptyDataSetView.h"
 #include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/Window.h"
 #include "publish/YQWriteRecordNavView.h"
 #include "records/YQBabyModel.h"
 #include "user/YQUserArticleViewController.h"
@@ -128,6 +128,11 @@ TEST(DiaryScreenTest, ChildThenAllShowsTheEarlierListWithoutARequest) {
   const auto asked = world.asked(kOwnAll);
   ASSERT_TRUE(world.driver.tapName("baby-all"));
   EXPECT_EQ(diary->tableView()->numberOfRowsInSection(0), 2);
+  // With all chosen again the kept menu is primed with no child.
+  ASSERT_TRUE(world.driver.tap("阅读记录"));
+  EXPECT_EQ(composedBabyId(*diary), std::nullopt);
+  diary->writeRecordView()->dismiss();
+  world.driver.advance(1);
   EXPECT_EQ(world.asked(kOwnAll), asked);
   EXPECT_EQ(diary->artilcesIndex(), "2");
 }
