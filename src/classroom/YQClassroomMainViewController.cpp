@@ -9,14 +9,13 @@
 #include "classroom/YQClassroomSelectBabyViewController.h"
 #include "course/YQClassroomCoursePageViewController.h"
 #include "coursemapviews/YQBabyQuestionView.h"
+#include "coursemapviews/YQBabyQuestionnaire.h"
 #include "coursemapviews/YQClassroomAddBabyOverlayView.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQTool.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Text.h"
 #include "platform/services/StatisticsClient.h"
-#include "platform/ui/AlertAction.h"
-#include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BlurView.h"
 #include "platform/ui/Button.h"
@@ -33,7 +32,6 @@
 #include "records/YQBabyModel.h"
 #include "records/YQCourseModel.h"
 #include "records/YQOfferCourseModel.h"
-#include "records/YQQuestionModel.h"
 #include "service/YQBabyApi.h"
 #include "service/YQClassroomApi.h"
 
@@ -83,11 +81,6 @@ std::weak_ptr<YQClassroomMainViewController> YQClassroomMainViewController::weak
 YQClassroomApi& YQClassroomMainViewController::classroomApi() {
   if (!classroomApi_) classroomApi_ = std::make_unique<YQClassroomApi>();
   return *classroomApi_;
-}
-
-YQBabyApi& YQClassroomMainViewController::babyApi() {
-  if (!babyApi_) babyApi_ = std::make_unique<YQBabyApi>();
-  return *babyApi_;
 }
 
 double YQClassroomMainViewController::rowHeight(double screenWidth) {
@@ -249,8 +242,25 @@ const std::shared_ptr<YQClassroomAddBabyOverlayView>& YQClassroomMainViewControl
 }
 
 const std::shared_ptr<YQBabyQuestionView>& YQClassroomMainViewController::questionView() {
-  if (!questionView_) questionView_ = std::make_shared<YQBabyQuestionView>();
-  return questionView_;
+  return questionnaire()->questionView();
+}
+
+const std::shared_ptr<YQBabyQuestionnaire>& YQClassroomMainViewController::questionnaire() {
+  if (!questionnaire_) {
+    auto weak = weakSelf();
+    YQBabyQuestionnaire::Owner owner;
+    owner.screen = weak;
+    owner.chosenBabyId = [weak]() -> std::optional<std::string> {
+      auto self = weak.lock();
+      return self && self->babyModel_ ? self->babyModel_->baby_id : std::nullopt;
+    };
+    owner.stageConfirmed = [weak] {
+      if (auto self = weak.lock()) self->loadBabyCourse();
+    };
+    owner.missingStageName = "";
+    questionnaire_ = YQBabyQuestionnaire::make(std::move(owner));
+  }
+  return questionnaire_;
 }
 
 const std::shared_ptr<platform::RefreshControl>& YQClassroomMainViewController::refreshControl() {
@@ -318,7 +328,16 @@ void YQClassroomMainViewController::reloadBabyCourse() {
 
 void YQClassroomMainViewController::loadBabyCourse() {
   classroomApi();
+  const auto previousBabyId = babyModel_ ? babyModel_->baby_id : std::nullopt;
   babyModel_ = YQGlobalConfig::getCurrentBaby();
+  // Every answer still on its way belongs to an earlier load.
+  const auto load = ++courseLoad_;
+  const auto babyId = babyModel_ ? babyModel_->baby_id : std::nullopt;
+  if (babyId != previousBabyId) {
+    // Another child's previous courses start over from their first page.
+    historyCourses_.clear();
+    historyCourseIndex_ = "0";
+  }
   if (!babyModel_) {
     auto babies = YQGlobalConfig::getbabies().value_or(YQBabyApi::Babies{});
     if (!babies.empty()) {
@@ -333,17 +352,12 @@ void YQClassroomMainViewController::loadBabyCourse() {
   classroomApi().setShowProgressView(true);
   auto weak = weakSelf();
   classroomApi().getCoursesWithBabyId(
-      babyModel_->baby_id, [weak](std::shared_ptr<YQCourseModel> course, records::Text code) {
+      babyId, [weak, load](std::shared_ptr<YQCourseModel> course, records::Text code) {
         auto self = weak.lock();
-        if (!self) return;
+        // Only the latest load's answer counts: an earlier one may be another child's.
+        if (!self || load != self->courseLoad_) return;
         if (code == "EmptyBabyChannel") {
-          auto alert =
-              platform::AlertController::make("宝宝需要完成测试才能开始学习", std::nullopt);
-          alert->addAction(platform::AlertAction::make(
-              "立即测试", platform::AlertActionStyle::Cancel, [weak](const platform::AlertAction&) {
-                if (auto self = weak.lock()) self->loadBabyQuestion();
-              }));
-          self->present(alert, true);
+          self->questionnaire()->offerTest(self->babyModel_->baby_id);
         }
         self->course_ = course;
         self->refreshControl()->endRefreshing();
@@ -371,13 +385,15 @@ void YQClassroomMainViewController::updateCurrentBaby(const std::shared_ptr<YQBa
 void YQClassroomMainViewController::loadHistoryCourse() {
   if (historyCourseIndex_ == "-1") return;
   const auto cursor = historyCourseIndex_;
+  const auto load = courseLoad_;
   auto weak = weakSelf();
   classroomApi().getHistoryCoursesWithBabyId(
       babyModel_ ? babyModel_->baby_id : std::nullopt, cursor,
-      [weak, cursor](YQClassroomApi::OptionalList<YQOfferCourseModel> courses, std::string next,
-                     records::Text) {
+      [weak, cursor, load](YQClassroomApi::OptionalList<YQOfferCourseModel> courses,
+                           std::string next, records::Text) {
         auto self = weak.lock();
-        if (!self) return;
+        // A page asked before the courses were loaded again may be another child's.
+        if (!self || load != self->courseLoad_) return;
         if (cursor == "0") self->historyCourses_.clear();
         if (courses && !courses->empty()) {
           self->historyCourses_.insert(self->historyCourses_.end(), courses->begin(),
@@ -394,55 +410,12 @@ void YQClassroomMainViewController::loadHistoryCourse() {
 // ---- Questionnaire
 
 void YQClassroomMainViewController::loadBabyQuestion() {
-  auto weak = weakSelf();
-  babyApi().getSurveyWithBabyId(babyModel_ ? babyModel_->baby_id : std::nullopt,
-                                [weak](std::shared_ptr<YQQuestionModel> question) {
-                                  auto self = weak.lock();
-                                  if (!self) return;
-                                  if (!question) {
-                                    YQTool::showMessage(kServiceError);
-                                    return;
-                                  }
-                                  self->questionView()->setQuestion(question);
-                                  self->showQuestionView();
-                                });
-}
-
-void YQClassroomMainViewController::showQuestionView() {
-  auto weak = weakSelf();
-  questionView()->didSelectedAnswer = [weak](const std::string& key, const std::string& option) {
-    if (auto self = weak.lock()) self->commitBabyQuestionWithAnswerKey(key, option);
-  };
-  questionView()->show();
+  if (babyModel_) questionnaire()->loadQuestion(babyModel_->baby_id);
 }
 
 void YQClassroomMainViewController::commitBabyQuestionWithAnswerKey(const std::string& key,
                                                                     const std::string& option) {
-  auto weak = weakSelf();
-  babyApi().commitSurveyWithBabyId(
-      babyModel_ ? babyModel_->baby_id : std::nullopt, key, option,
-      [weak](std::shared_ptr<YQQuestionModel> reply) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (!reply) {
-          YQTool::showMessage(kServerBusy);
-          return;
-        }
-        if (reply->need_qstnaire == "1") {
-          self->questionView()->setQuestion(reply->copy());
-          self->showQuestionView();
-          return;
-        }
-        self->questionView()->dismiss();
-        auto alert = platform::AlertController::make("适合宝宝的学习阶段为",
-                                                     reply->channel_name.value_or(""));
-        alert->addAction(platform::AlertAction::make("确定", platform::AlertActionStyle::Cancel,
-                                                     [weak](const platform::AlertAction&) {
-                                                       if (auto self = weak.lock())
-                                                         self->loadBabyCourse();
-                                                     }));
-        self->present(alert, true);
-      });
+  questionnaire()->commitAnswer(key, option);
 }
 
 // ---- Filling the views

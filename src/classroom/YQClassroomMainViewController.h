@@ -13,6 +13,7 @@
 class YQBabyApi;
 class YQBabyModel;
 class YQBabyQuestionView;
+class YQBabyQuestionnaire;
 class YQClassroomAddBabyOverlayView;
 class YQClassroomApi;
 class YQClassroomCourseCoverFlowView;
@@ -59,8 +60,8 @@ class YQClassroomMainViewController : public platform::ViewController,
   void loadHistoryCourse();
   // Makes the child current at the service; the answer is kept even after the screen has gone.
   void updateCurrentBaby(const std::shared_ptr<YQBabyModel>& baby);
+  // The questionnaire of the shown child, and an answer to its question on screen.
   void loadBabyQuestion();
-  void showQuestionView();
   void commitBabyQuestionWithAnswerKey(const std::string& key, const std::string& option);
   void showAddBabyView();
   void dismissAddBabyView();
@@ -95,6 +96,7 @@ class YQClassroomMainViewController : public platform::ViewController,
   const std::shared_ptr<platform::View>& tableHeaderView();
   const std::shared_ptr<YQClassroomAddBabyOverlayView>& addBabyView();
   const std::shared_ptr<YQBabyQuestionView>& questionView();
+  const std::shared_ptr<YQBabyQuestionnaire>& questionnaire();
   const std::shared_ptr<YQWriteRecordNavView>& writeRecordView() const { return writeRecordView_; }
   const std::shared_ptr<platform::RefreshControl>& refreshControl();
 
@@ -134,7 +136,6 @@ class YQClassroomMainViewController : public platform::ViewController,
  private:
   std::weak_ptr<YQClassroomMainViewController> weakSelf();
   YQClassroomApi& classroomApi();
-  YQBabyApi& babyApi();
   void defaultBabyChange();
   void progressUpdateSuccess(const nlohmann::json& userInfo);
   void push(const std::shared_ptr<platform::ViewController>& screen);
@@ -146,8 +147,8 @@ class YQClassroomMainViewController : public platform::ViewController,
   std::string historyCourseIndex_ = "0";
   bool shouldReloadCourse_ = false;
   bool addBabyShown_ = false;
+  unsigned long long courseLoad_ = 0;  // the latest courses load; older answers are dropped
   std::unique_ptr<YQClassroomApi> classroomApi_;
-  std::unique_ptr<YQBabyApi> babyApi_;
 
   std::shared_ptr<platform::TableView> tableView_;
   std::shared_ptr<platform::ImageView> backgroundView_;
@@ -159,7 +160,7 @@ class YQClassroomMainViewController : public platform::ViewController,
   std::shared_ptr<YQClassroomCourseCoverFlowView> courseView_;
   std::shared_ptr<platform::View> tableHeaderView_;
   std::shared_ptr<YQClassroomAddBabyOverlayView> addBabyView_;
-  std::shared_ptr<YQBabyQuestionView> questionView_;
+  std::shared_ptr<YQBabyQuestionnaire> questionnaire_;
   std::shared_ptr<YQWriteRecordNavView> writeRecordView_;
   std::shared_ptr<platform::RefreshControl> refreshControl_;
 };

@@ -4,6 +4,7 @@
 #include "course/YQClassroomCoursePageViewController.h"
 #include "course/YQClassroomCourseTheroyViewController.h"
 #include "coursemapviews/YQBabyQuestionView.h"
+#include "coursemapviews/YQBabyQuestionnaire.h"
 #include "coursemapviews/YQClassroomAddBabyOverlayView.h"
 #include "coursemapviews/YQClassroomCourseLockedView.h"
 #include "coursemapviews/YQClassroomCourseMapAttachView.h"
@@ -25,8 +26,6 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/services/StatisticsClient.h"
-#include "platform/ui/AlertAction.h"
-#include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Display.h"
@@ -39,7 +38,6 @@
 #include "records/YQCourseMapCourseModel.h"
 #include "records/YQCourseMapModel.h"
 #include "records/YQCourseMissionModel.h"
-#include "records/YQQuestionModel.h"
 #include "service/YQBabyApi.h"
 #include "service/YQClassroomApi.h"
 
@@ -49,7 +47,6 @@ using platform::IndexPath;
 namespace {
 const Color kMapGreen = Color::rgb(121, 175, 66);
 constexpr const char* kServiceError = "服务异常，请稍后尝试";
-constexpr const char* kServerBusy = "额，服务器忙，请稍后再试！";
 
 // Counts are number objects; a missing one counts as 0.
 double count(const records::Number& value) { return value.value_or(0); }
@@ -152,8 +149,25 @@ YQClassroomCourseMapViewController::addBabyView() {
 }
 
 const std::shared_ptr<YQBabyQuestionView>& YQClassroomCourseMapViewController::questionView() {
-  if (!questionView_) questionView_ = std::make_shared<YQBabyQuestionView>();
-  return questionView_;
+  return questionnaire()->questionView();
+}
+
+const std::shared_ptr<YQBabyQuestionnaire>& YQClassroomCourseMapViewController::questionnaire() {
+  if (!questionnaire_) {
+    auto weak = weakSelf();
+    YQBabyQuestionnaire::Owner owner;
+    owner.screen = weak;
+    owner.chosenBabyId = [weak]() -> std::optional<std::string> {
+      auto self = weak.lock();
+      return self && self->currentBaby_ ? self->currentBaby_->baby_id : std::nullopt;
+    };
+    owner.stageConfirmed = [weak] {
+      if (auto self = weak.lock()) self->loadCourseMap();
+    };
+    owner.missingStageName = "(null)";
+    questionnaire_ = YQBabyQuestionnaire::make(std::move(owner));
+  }
+  return questionnaire_;
 }
 
 const std::shared_ptr<YQClassroomCourseMapConfig>& YQClassroomCourseMapViewController::mapConfig() {
@@ -296,15 +310,7 @@ void YQClassroomCourseMapViewController::loadCourseMap() {
             self->currentBaby_->baby_id != babyId) {
           return;
         }
-        if (code == "EmptyBabyChannel") {
-          auto alert =
-              platform::AlertController::make("宝宝需要完成测试才能开始学习", std::nullopt);
-          alert->addAction(platform::AlertAction::make(
-              "立即测试", platform::AlertActionStyle::Cancel, [weak](const platform::AlertAction&) {
-                if (auto self = weak.lock()) self->loadBabyQuestion();
-              }));
-          self->present(alert, true);
-        }
+        if (code == "EmptyBabyChannel") self->questionnaire()->offerTest(babyId);
         if (map) std::reverse(map->courses.begin(), map->courses.end());
         self->courseMap_ = map;
         self->reloadData();
@@ -355,68 +361,12 @@ void YQClassroomCourseMapViewController::reloadCurrentCourseCell() {
 // ---- Questionnaire
 
 void YQClassroomCourseMapViewController::loadBabyQuestion() {
-  if (!currentBaby_) return;
-  const auto load = ++questionLoad_;
-  const auto babyId = currentBaby_->baby_id;
-  auto weak = weakSelf();
-  babyApi().getSurveyWithBabyId(babyId,
-                                [weak, load, babyId](std::shared_ptr<YQQuestionModel> question) {
-                                  auto self = weak.lock();
-                                  // A question counts only for the latest load and while its child
-                                  // is still current.
-                                  if (!self || load != self->questionLoad_ || !self->currentBaby_ ||
-                                      self->currentBaby_->baby_id != babyId) {
-                                    return;
-                                  }
-                                  if (!question) {
-                                    YQTool::showMessage(kServiceError);
-                                    return;
-                                  }
-                                  self->questionBabyId_ = babyId;
-                                  self->questionView()->setQuestion(question);
-                                  self->showQuestionView();
-                                });
-}
-
-void YQClassroomCourseMapViewController::showQuestionView() {
-  auto weak = weakSelf();
-  questionView()->didSelectedAnswer = [weak](const std::string& key, const std::string& option) {
-    if (auto self = weak.lock()) self->commitBabyQuestionWithAnswerKey(key, option);
-  };
-  questionView()->show();
+  if (currentBaby_) questionnaire()->loadQuestion(currentBaby_->baby_id);
 }
 
 void YQClassroomCourseMapViewController::commitBabyQuestionWithAnswerKey(
     const std::string& key, const std::string& option) {
-  // One answer at a time: a second tap while it is sent sends nothing.
-  if (committing_ || !questionBabyId_) return;
-  committing_ = true;
-  auto weak = weakSelf();
-  // The answer belongs to the child the question was asked for, whoever is current now.
-  babyApi().commitSurveyWithBabyId(
-      questionBabyId_, key, option, [weak](std::shared_ptr<YQQuestionModel> reply) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->committing_ = false;
-        if (!reply) {
-          YQTool::showMessage(kServerBusy);
-          return;
-        }
-        if (reply->need_qstnaire == "1") {
-          self->questionView()->setQuestion(reply->copy());
-          self->showQuestionView();
-          return;
-        }
-        self->questionView()->dismiss();
-        auto alert = platform::AlertController::make("适合宝宝的学习阶段为",
-                                                     reply->channel_name.value_or("(null)"));
-        alert->addAction(platform::AlertAction::make("确定", platform::AlertActionStyle::Cancel,
-                                                     [weak](const platform::AlertAction&) {
-                                                       if (auto self = weak.lock())
-                                                         self->loadCourseMap();
-                                                     }));
-        self->present(alert, true);
-      });
+  questionnaire()->commitAnswer(key, option);
 }
 
 // ---- Demonstration map and overlay

@@ -12,6 +12,7 @@
 class YQBabyApi;
 class YQBabyModel;
 class YQBabyQuestionView;
+class YQBabyQuestionnaire;
 class YQClassroomAddBabyOverlayView;
 class YQClassroomApi;
 class YQClassroomCourseMapAvatarView;
@@ -22,7 +23,6 @@ class YQClassroomCourseMapGuideView;
 class YQCourseAttachmentModel;
 class YQCourseMapCourseModel;
 class YQCourseMapModel;
-class YQQuestionModel;
 
 // The classroom tab's root: the current child's channel as a column of pictures with a node
 // per course (the latest on top), then the theory node and the channel's footer. It decides
@@ -60,8 +60,8 @@ class YQClassroomCourseMapViewController : public platform::ViewController,
   void updateBabyView();
   void loadCourseMap();
   void updateCurrentBaby(const std::shared_ptr<YQBabyModel>& baby);
+  // The questionnaire of the current child, and an answer to its question on screen.
   void loadBabyQuestion();
-  void showQuestionView();
   void commitBabyQuestionWithAnswerKey(const std::string& key, const std::string& option);
   void reloadData();
   void reloadCurrentCourseCell();
@@ -90,6 +90,7 @@ class YQClassroomCourseMapViewController : public platform::ViewController,
   const std::shared_ptr<platform::View>& maskView();
   const std::shared_ptr<YQClassroomAddBabyOverlayView>& addBabyView();
   const std::shared_ptr<YQBabyQuestionView>& questionView();
+  const std::shared_ptr<YQBabyQuestionnaire>& questionnaire();
   const std::shared_ptr<YQClassroomCourseMapConfig>& mapConfig();
   const std::shared_ptr<YQCourseMapModel>& courseMap() const { return courseMap_; }
   const std::shared_ptr<YQBabyModel>& currentBaby() const { return currentBaby_; }
@@ -133,7 +134,7 @@ class YQClassroomCourseMapViewController : public platform::ViewController,
   std::shared_ptr<YQClassroomCourseMapChangeBabyView> babyView_;
   std::shared_ptr<platform::View> maskView_;
   std::shared_ptr<YQClassroomAddBabyOverlayView> addBabyView_;
-  std::shared_ptr<YQBabyQuestionView> questionView_;
+  std::shared_ptr<YQBabyQuestionnaire> questionnaire_;
   std::shared_ptr<YQClassroomCourseMapConfig> mapConfig_;
   std::shared_ptr<YQCourseMapModel> courseMap_;
   std::shared_ptr<YQBabyModel> currentBaby_;
@@ -143,8 +144,4 @@ class YQClassroomCourseMapViewController : public platform::ViewController,
   unsigned long long mapLoad_ = 0;
   // The guide on screen, so that a later load shows no second one.
   std::weak_ptr<YQClassroomCourseMapGuideView> guide_;
-  // An answer's commit is on its way: further submits wait for it.
-  bool committing_ = false;
-  unsigned long long questionLoad_ = 0;        // the latest first-question load
-  std::optional<std::string> questionBabyId_;  // the child the shown questions are for
 };

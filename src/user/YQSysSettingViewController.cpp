@@ -156,6 +156,9 @@ void YQSysSettingViewController::willDisplayCell(platform::TableView&,
                                         : "去绑定");
   } else if (title == kCache) {
     cell.detailTextLabel()->setText(cacheSizeText());
+  } else if (auto detail = cell.detailTextLabel()) {
+    // A reused cell may still hold another row's detail.
+    detail->setText("");
   }
 }
 

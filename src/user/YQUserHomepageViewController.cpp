@@ -152,12 +152,12 @@ void YQUserHomepageViewController::setNavigationBarTransparent(bool transparent)
   if (transparent) {
     bar->setBackgroundImage(platform::Image::withColor(platform::Color::clear()));
     bar->setShadowImage(platform::Image::withColor(platform::Color::clear()));
-    bar->setTintColor(platform::Color::white());
+    bar->setBarTint(platform::Color::white());
     bar->setTranslucent(true);
   } else {
     bar->setBackgroundImage(nullptr);
     bar->setShadowImage(nullptr);
-    bar->setTintColor(platform::Color::rgb(51, 51, 51));
+    bar->setBarTint(platform::Color::rgb(51, 51, 51));
     bar->setTranslucent(false);
   }
 }

@@ -375,6 +375,7 @@ void YQUserTimelineViewController::showShareView() {
 
 void YQUserTimelineViewController::addDiary() {
   if (!writeRecordView_) writeRecordView_ = std::make_shared<YQWriteRecordNavView>(self());
-  if (currentBaby_) writeRecordView_->relateBabyId = currentBaby_->baby_id;
+  // The menu is kept between taps: it is told the chosen child, or that none is chosen.
+  writeRecordView_->setRelateBabyId(currentBaby_ ? currentBaby_->baby_id : std::nullopt);
   writeRecordView_->show();
 }

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 #include "ClassroomFixture.h"
 #include "classroom/YQBookListViewController.h"
 #include "classroom/YQClassroomCourseCoverFlowView.h"
@@ -252,6 +258,15 @@ TEST(ClassroomHome, QuestionnaireFailuresSayWhatWentWrong) {
   f.settle();
   f.driver.advance(0.1);
   EXPECT_TRUE(f.shownMessage(Home::kServiceError));
+  // An answer is sent only for a question on screen.
+  f.service.on("GET", "/account/v1/user/babies/1/questionnaire",
+               FakeAnswer::json({{"qst_key", "age"},
+                                 {"question", "几岁？"},
+                                 {"need_qstnaire", "1"},
+                                 {"answers", {{{"option", "1"}, {"desc", "3岁以下"}}}}}));
+  s.home->loadBabyQuestion();
+  f.settle();
+  f.driver.advance(0.4);
   s.home->commitBabyQuestionWithAnswerKey("age", "1");
   f.settle();
   f.driver.advance(0.1);
@@ -397,4 +412,161 @@ TEST(ClassroomHome, TheWriteButtonPrimesTheComposerWithTheCurrentBook) {
   // A shown menu and its window hold each other until the menu is dismissed.
   s.home->writeRecordView()->dismiss();
   f.driver.advance(1);
+}
+
+namespace {
+// Holds service answers until released, so that a test decides the order in which they arrive.
+struct AnswerGate {
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool released = false;
+
+  ~AnswerGate() { release(); }
+  FakeAnswer held(const json& answer, int status = 200) {
+    std::unique_lock lock(mutex);
+    opened.wait(lock, [this] { return released; });
+    return FakeAnswer::json(answer, status);
+  }
+  void release() {
+    std::lock_guard lock(mutex);
+    released = true;
+    opened.notify_all();
+  }
+};
+
+// Runs the main queue until `done` holds or ten seconds of real time have passed: for answers
+// that are on their way while another one is held.
+bool runUntil(ClassroomFixture& f, const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    f.driver.settle();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+json coursesOfChannel(const std::string& channel) {
+  json courses = homeCourses();
+  courses["baby_channel"]["channel_name"] = channel;
+  return courses;
+}
+
+constexpr const char* kChannelLessAnswer = R"({"code": "EmptyBabyChannel", "message": "x"})";
+
+// The home of the first of two children, whose courses answer `first`; the first load is out.
+struct TwoChildrenHome {
+  ClassroomFixture& f;
+  std::shared_ptr<Home> home = std::make_shared<Home>();
+
+  TwoChildrenHome(ClassroomFixture& fixture, AnswerGate& gate, const json& first, int status)
+      : f(fixture) {
+    ClassroomFixture::storeBabies(2, 0);
+    f.service.on("GET", "/syw/v2/babies/1/courses",
+                 [&gate, first, status](const platform::testing::RecordedRequest&) {
+                   return gate.held(first, status);
+                 });
+    f.service.on("GET", "/syw/v2/babies/2/courses",
+                 FakeAnswer::json(coursesOfChannel("Leo's channel")));
+    f.showInTabs(home, true);
+  }
+  // The second child becomes current elsewhere and the home loads again, before the first
+  // child's answer arrives.
+  void switchToSecondChild(AnswerGate& gate) {
+    ClassroomFixture::storeBabies(2, 1);
+    home->reloadBabyCourse();
+    ASSERT_TRUE(runUntil(f, [&] { return home->course() != nullptr; }));
+    gate.release();
+    f.settle();
+    f.driver.advance(0.4);
+  }
+};
+}  // namespace
+
+TEST(ClassroomHome, AnEarlierChildsCoursesArrivingLateAreDropped) {
+  ClassroomFixture f;
+  AnswerGate gate;
+  TwoChildrenHome s(f, gate, coursesOfChannel("Mia's channel"), 200);
+  s.switchToSecondChild(gate);
+  EXPECT_EQ(f.count("GET", "/syw/v2/babies/1/courses"), 1u);
+  EXPECT_EQ(s.home->babyName()->text(), "baby2");
+  ASSERT_TRUE(s.home->course());
+  EXPECT_EQ(s.home->course()->channel_name, "Leo's channel");
+  EXPECT_TRUE(f.driver.findText("Leo's channel"));
+  EXPECT_FALSE(f.driver.findText("Mia's channel"));
+}
+
+TEST(ClassroomHome, AnEarlierChildsOfferOfTheTestArrivingLateIsDropped) {
+  ClassroomFixture f;
+  AnswerGate gate;
+  TwoChildrenHome s(f, gate, json::parse(kChannelLessAnswer), 400);
+  s.switchToSecondChild(gate);
+  EXPECT_FALSE(f.driver.visibleAlert());
+  ASSERT_TRUE(s.home->course());
+  EXPECT_EQ(s.home->course()->channel_name, "Leo's channel");
+  EXPECT_TRUE(f.service.requests("GET", ".*/questionnaire").empty());
+}
+
+TEST(ClassroomHome, AnEarlierChildsQuestionnaireAnswersAreDropped) {
+  ClassroomFixture f;
+  AnswerGate gate;
+  ClassroomFixture::storeBabies(2, 0);
+  f.service.on("GET", "/syw/v2/babies/1/courses",
+               FakeAnswer::json(json::parse(kChannelLessAnswer), 400));
+  f.service.on("GET", "/syw/v2/babies/2/courses",
+               FakeAnswer::json(coursesOfChannel("Leo's channel")));
+  // The first child's question fails, but only after the second child has been chosen.
+  f.service.on("GET", "/account/v1/user/babies/1/questionnaire",
+               [&gate](const platform::testing::RecordedRequest&) {
+                 return gate.held(json::object(), 500);
+               });
+  HomeScreen s(f);
+  ASSERT_TRUE(f.driver.answerAlert("立即测试"));
+  ASSERT_TRUE(
+      runUntil(f, [&] { return f.count("GET", "/account/v1/user/babies/1/questionnaire") == 1; }));
+  ClassroomFixture::storeBabies(2, 1);
+  s.home->reloadBabyCourse();
+  ASSERT_TRUE(runUntil(f, [&] { return s.home->course() != nullptr; }));
+  gate.release();
+  f.settle();
+  f.driver.advance(0.4);
+  EXPECT_FALSE(f.shownMessage(Home::kServiceError));
+  EXPECT_FALSE(s.home->questionView()->window());
+  EXPECT_TRUE(f.service.requests("GET", "/account/v1/user/babies/2/questionnaire").empty());
+}
+
+TEST(ClassroomHome, AnAnswerGoesToTheChildItsQuestionWasAskedForAndItsReplyOnlyToThatChild) {
+  ClassroomFixture f;
+  ClassroomFixture::storeBabies(2, 0);
+  f.service.on("GET", "/syw/v2/babies/1/courses",
+               FakeAnswer::json(json::parse(kChannelLessAnswer), 400));
+  f.service.on("GET", "/syw/v2/babies/2/courses",
+               FakeAnswer::json(coursesOfChannel("Leo's channel")));
+  f.service.on("GET", "/account/v1/user/babies/1/questionnaire",
+               FakeAnswer::json({{"qst_key", "age"},
+                                 {"question", "几岁？"},
+                                 {"need_qstnaire", "1"},
+                                 {"answers", {{{"option", "1"}, {"desc", "3岁以下"}}}}}));
+  const json stage = {{"need_qstnaire", "0"}, {"channel_name", "启蒙绘本"}};
+  f.service.on("PUT", "/account/v1/user/babies/1/questionnaire/age", FakeAnswer::json(stage));
+  f.service.on("PUT", "/account/v1/user/babies/2/questionnaire/age", FakeAnswer::json(stage));
+  HomeScreen s(f);
+  ASSERT_TRUE(f.driver.answerAlert("立即测试"));
+  f.settle();
+  f.driver.advance(0.4);
+  auto question = s.home->questionView();
+  ASSERT_TRUE(question->showInWindow());
+  // The second child is chosen while the first child's question is on screen.
+  ClassroomFixture::storeBabies(2, 1);
+  s.home->reloadBabyCourse();
+  f.settle();
+  question->didSelectedAnswer("age", "1");
+  f.settle();
+  f.driver.advance(0.4);
+  EXPECT_EQ(f.count("PUT", "/account/v1/user/babies/1/questionnaire/age"), 1u);
+  EXPECT_EQ(f.count("PUT", "/account/v1/user/babies/2/questionnaire/age"), 0u);
+  // The first child's stage is not announced over the second child's home.
+  EXPECT_FALSE(f.driver.visibleAlert());
+  EXPECT_FALSE(question->window());
+  EXPECT_EQ(f.count("GET", "/syw/v2/babies/2/courses"), 1u);
 }

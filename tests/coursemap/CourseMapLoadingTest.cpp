@@ -477,8 +477,28 @@ TEST(CourseMapLoading, AnAnswerGoesToTheChildItsQuestionWasAskedFor) {
   f.driver.advance(0.3);
   EXPECT_EQ(f.service.requests("PUT", "/account/v1/user/babies/1/questionnaire/age").size(), 1u);
   EXPECT_TRUE(f.service.requests("PUT", "/account/v1/user/babies/2/questionnaire/age").empty());
+  // The reply is the first child's: it is not shown over the second child's map.
+  EXPECT_FALSE(f.driver.visibleAlert());
+  EXPECT_FALSE(question->window());
+}
+
+TEST(CourseMapLoading, AnEarlierChildsOfferOfTheTestIsAnsweredForThatChildOnly) {
+  CourseMapFixture f;
+  CourseMapFixture::storeBabies(2, 0);
+  f.answerMap("1", json{{"code", "EmptyBabyChannel"}}, 403);
+  f.answerMap("2", courseMapAnswer({mapCourse("1", 3, 0)}, "1", "2"));
+  f.launch();
+  f.reload();
   ASSERT_TRUE(f.driver.visibleAlert());
-  EXPECT_EQ(f.driver.visibleAlert()->message(), "Stage one");
+  // The second child is chosen under the offer made for the first.
+  CourseMapFixture::storeBabies(2, 1);
+  f.reload();
+  ASSERT_TRUE(f.driver.answerAlert("立即测试"));
+  f.waitForAnswers();
+  f.driver.advance(1);
+  EXPECT_TRUE(f.service.requests("GET", "/account/v1/user/babies/2/questionnaire").empty());
+  EXPECT_TRUE(f.service.requests("GET", "/account/v1/user/babies/1/questionnaire").empty());
+  EXPECT_FALSE(f.map->questionView()->window());
 }
 
 }  // namespace

@@ -240,16 +240,23 @@ TEST(UserHomepageTest, TheBarTurnsOpaquePastTheHeader) {
   HomepageWorld world;
   auto page = world.open();
   auto bar = world.nav->navigationBar();
+  // The colour of the back button the bar draws.
+  auto buttonColour = [&]() -> std::optional<platform::Color> {
+    auto back = bar->backButton();
+    return back ? back->titleColor(platform::ControlStateNormal) : std::nullopt;
+  };
   EXPECT_TRUE(bar->isTranslucent());
-  EXPECT_EQ(bar->tintColor(), platform::Color::white());
+  EXPECT_EQ(buttonColour(), platform::Color::white());
   page->tableView()->setContentOffset({0, 148});
   EXPECT_TRUE(bar->isTranslucent());
+  EXPECT_EQ(buttonColour(), platform::Color::white());
   page->tableView()->setContentOffset({0, 149});
   EXPECT_FALSE(bar->isTranslucent());
-  EXPECT_EQ(bar->tintColor(), platform::Color::rgb(51, 51, 51));
+  EXPECT_EQ(buttonColour(), platform::Color::rgb(51, 51, 51));
   page->tableView()->setContentOffset({0, -40});
   EXPECT_EQ(page->tableView()->contentOffset().y, 0);
   EXPECT_TRUE(bar->isTranslucent());
+  EXPECT_EQ(buttonColour(), platform::Color::white());
 }
 
 TEST(UserHomepageTest, AnAnswerWithoutUserIdLeavesTheEmptyHeader) {

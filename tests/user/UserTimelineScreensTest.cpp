@@ -128,6 +128,11 @@ TEST(DiaryScreenTest, ChildThenAllShowsTheEarlierListWithoutARequest) {
   const auto asked = world.asked(kOwnAll);
   ASSERT_TRUE(world.driver.tapName("baby-all"));
   EXPECT_EQ(diary->tableView()->numberOfRowsInSection(0), 2);
+  // With all chosen again the kept menu is primed with no child.
+  ASSERT_TRUE(world.driver.tap("阅读记录"));
+  EXPECT_EQ(composedBabyId(*diary), std::nullopt);
+  diary->writeRecordView()->dismiss();
+  world.driver.advance(1);
   EXPECT_EQ(world.asked(kOwnAll), asked);
   EXPECT_EQ(diary->artilcesIndex(), "2");
 }

@@ -78,6 +78,21 @@ TEST_F(SettingsTest, RowsSectionsAndCells) {
   EXPECT_EQ(cell->style(), platform::TableViewCellStyle::Value1);
 }
 
+TEST_F(SettingsTest, OnlyTheMobileAndCacheRowsShowADetailAlsoInReusedCells) {
+  open();
+  // Coming back reloads the table, which hands the rows reused cells.
+  for (int visit = 0; visit < 3; ++visit) {
+    for (const auto& title : {"修改密码", "关于我们", "意见反馈", "去评分"}) {
+      EXPECT_EQ(detail(title), "") << title << " on visit " << visit;
+    }
+    EXPECT_EQ(detail("手机号"), "138****0000(已绑定)");
+    EXPECT_EQ(detail("清除缓存"), "0.00M");
+    ASSERT_TRUE(world.driver.tap("修改密码"));
+    world.driver.advance(1);
+    back();
+  }
+}
+
 TEST_F(SettingsTest, MobileRowShowsTheBoundNumberOrOpensTheBinding) {
   open();
   EXPECT_EQ(detail("手机号"), "138****0000(已绑定)");

@@ -174,12 +174,20 @@ TEST_F(FavoritesTest, EditingSelectsAllAndDeletesTheChosenInOneRequest) {
   screen->deleteSelectedItem()->perform();
   EXPECT_FALSE(world.driver.visibleAlert());
 
+  EXPECT_TRUE(world.driver.findText("删除"));
+  EXPECT_TRUE(world.driver.findText("全选"));
   screen->selectAllItem()->perform();
   EXPECT_EQ(screen->selectAllItem()->title(), "取消全选");
   EXPECT_EQ(screen->deleteSelectedItem()->title(), "删除(2)");
+  // The drawn bar buttons read the new titles.
+  EXPECT_TRUE(world.driver.findText("删除(2)"));
+  EXPECT_TRUE(world.driver.findText("取消全选"));
   ASSERT_TRUE(world.driver.tap(cell(1)));
   EXPECT_EQ(screen->selectAllItem()->title(), "全选");
   EXPECT_EQ(screen->deleteSelectedItem()->title(), "删除(1)");
+  EXPECT_TRUE(world.driver.findText("删除(1)"));
+  EXPECT_TRUE(world.driver.findText("全选"));
+  EXPECT_FALSE(world.driver.findText("取消全选"));
   ASSERT_TRUE(world.driver.tap(cell(1)));
 
   screen->deleteSelectedItem()->perform();

@@ -48,6 +48,23 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withCustomView(std::shared_ptr<Vie
   return item;
 }
 
+void BarButtonItem::setTitle(std::optional<std::string> title) {
+  title_ = std::move(title);
+  refreshShownButton();
+}
+
+void BarButtonItem::setImage(ImagePtr image) {
+  image_ = std::move(image);
+  refreshShownButton();
+}
+
+void BarButtonItem::refreshShownButton() {
+  auto button = std::dynamic_pointer_cast<Button>(button_);
+  if (!button) return;
+  configure(*button);
+  if (auto bar = button->superview()) bar->setNeedsLayout();
+}
+
 void BarButtonItem::setTitleTextAttributes(const TextAttributes& attributes, unsigned state) {
   titleAttributes_[state] = attributes;
   if (auto button = std::dynamic_pointer_cast<Button>(button_)) applyTitleColor(*button);
@@ -96,17 +113,23 @@ std::shared_ptr<View> BarButtonItem::barView() {
         ControlEventTouchUpInside);
     button_ = button;
   }
+  configure(*button);
+  return button;
+}
+
+void BarButtonItem::configure(Button& button) const {
   TextAttributes attributes = titleTextAttributes(ControlStateNormal);
   Font font = attributes.font.value_or(style_ == BarButtonItemStyle::Done ? Font::boldSystem(17)
                                                                           : Font::system(17));
-  button->titleLabel()->setFont(font);
-  button->setTitle(title_);
-  button->setImage(image_);
-  button->setEnabled(enabled_);
-  applyTitleColor(*button);
-  Size size = button->intrinsicContentSize();
-  button->setFrame({0, 0, width_ > 0 ? width_ : size.width, 44});
-  return button;
+  button.titleLabel()->setFont(font);
+  button.setTitle(title_);
+  button.setImage(image_);
+  button.setEnabled(enabled_);
+  applyTitleColor(button);
+  Size size = button.intrinsicContentSize();
+  // The bar places the button; it keeps its place until the bar lays out again.
+  const Point origin = button.frame().origin;
+  button.setFrame({origin.x, origin.y, width_ > 0 ? width_ : size.width, 44});
 }
 
 }  // namespace platform

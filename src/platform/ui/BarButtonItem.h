@@ -41,9 +41,10 @@ class BarButtonItem : public std::enable_shared_from_this<BarButtonItem> {
   static std::shared_ptr<BarButtonItem> withCustomView(std::shared_ptr<View> view);
 
   const std::optional<std::string>& title() const { return title_; }
-  void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
+  // A new title or image reaches a button already shown in a bar at once, resized.
+  void setTitle(std::optional<std::string> title);
   const ImagePtr& image() const { return image_; }
-  void setImage(ImagePtr image) { image_ = std::move(image); }
+  void setImage(ImagePtr image);
   BarButtonItemStyle style() const { return style_; }
   void setStyle(BarButtonItemStyle style) { style_ = style; }
   const std::optional<BarButtonSystemItem>& systemItem() const { return systemItem_; }
@@ -72,6 +73,10 @@ class BarButtonItem : public std::enable_shared_from_this<BarButtonItem> {
 
  private:
   void applyTitleColor(Button& button) const;
+  // Gives the button the item's title, font, image, state and colour, and its size.
+  void configure(Button& button) const;
+  // Brings a button already made up to date and has its bar lay it out again.
+  void refreshShownButton();
 
   std::optional<std::string> title_;
   ImagePtr image_;

@@ -16,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PageViewController.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 
 using namespace platform;
@@ -226,6 +227,45 @@ TEST_F(ScreenDriverTest, AShownBarItemTakesItsNewStateAndColourAtOnce) {
   item->setEnabled(false);
   EXPECT_FALSE(driver.tap("发表"));
   EXPECT_EQ(sent, 1);
+}
+
+TEST_F(ScreenDriverTest, AShownBarItemTakesANewTitleAndTheBarMakesRoomForIt) {
+  // In a toolbar between two flexible spaces, and in the navigation bar.
+  auto bar = std::make_shared<Toolbar>(Rect{0, 623, 375, 44});
+  root->view()->addSubview(bar);
+  auto inToolbar = BarButtonItem::withTitle("删除", BarButtonItemStyle::Plain);
+  auto flexible = [] { return BarButtonItem::withSystemItem(BarButtonSystemItem::FlexibleSpace); };
+  bar->setItems({flexible(), inToolbar, flexible()});
+  auto inNavigationBar = BarButtonItem::withTitle("全选", BarButtonItemStyle::Plain);
+  root->navigationItem()->setRightBarButtonItem(inNavigationBar);
+  driver.settle();
+  auto toolbarButton = std::dynamic_pointer_cast<Button>(inToolbar->barView());
+  auto navigationButton = std::dynamic_pointer_cast<Button>(inNavigationBar->barView());
+  ASSERT_TRUE(toolbarButton && navigationButton);
+  const double narrow = toolbarButton->frame().width();
+
+  inToolbar->setTitle("删除(12)");
+  inNavigationBar->setTitle("取消全选");
+  driver.settle();
+  EXPECT_EQ(toolbarButton->title(ControlStateNormal), "删除(12)");
+  EXPECT_EQ(navigationButton->title(ControlStateNormal), "取消全选");
+  EXPECT_TRUE(driver.findText("删除(12)"));
+  EXPECT_TRUE(driver.findText("取消全选"));
+  EXPECT_FALSE(driver.findText("全选"));
+  // Wider, and still centred between the spaces; the navigation bar's item still ends at its
+  // right margin.
+  EXPECT_GT(toolbarButton->frame().width(), narrow);
+  EXPECT_DOUBLE_EQ(toolbarButton->frame().midX(), 375.0 / 2);
+  const double navigationRight = navigationButton->frame().maxX();
+  inNavigationBar->setTitle("全选");
+  driver.settle();
+  EXPECT_DOUBLE_EQ(navigationButton->frame().maxX(), navigationRight);
+  EXPECT_TRUE(driver.findText("全选"));
+
+  // An image, too.
+  auto image = Image::withColor(Color::white(0.5), {20, 20});
+  inToolbar->setImage(image);
+  EXPECT_EQ(toolbarButton->image(ControlStateNormal), image);
 }
 
 class Pages : public PageViewControllerDataSource, public PageViewControllerDelegate {
