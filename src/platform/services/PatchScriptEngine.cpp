@@ -68,47 +68,58 @@ constexpr const char* kPlainDataKey =
 // a built-in later changes nothing here; whatever the text, the application only parses it as
 // JSON and checks its size again.
 constexpr const char* kPlainDataScript = R"JS(
-(function (isArray, getPrototypeOf, keys, quote, objectPrototype, finite, maxDepth, maxLength) {
+(function (isArray, getPrototypeOf, create, keys, quote, objectPrototype, finite, joinAll,
+           maxDepth, maxLength) {
   return function (value) {
-    var text = '';
+    // Pieces in an object without a prototype (no inherited setter sees them), joined once at
+    // the end: adding to one growing text would copy it each time.
+    var pieces = create(null), count = 0, length = 0;
+    function add(piece) {
+      pieces[count++] = piece;
+      length += piece.length;
+    }
     function write(value, depth) {
       if (depth > maxDepth) return false;
       var type = typeof value;
       if (value === null) {
-        text += 'null';
+        add('null');
       } else if (type === 'string' || type === 'boolean') {
-        text += quote(value);
+        add(quote(value));
       } else if (type === 'number') {
         if (!finite(value)) return false;
-        text += quote(value);
+        add(quote(value));
       } else if (type !== 'object') {
         return false;
       } else if (isArray(value)) {
-        var length = value.length;
-        text += '[';
-        for (var i = 0; i < length; i++) {
-          if (i > 0) text += ',';
+        var items = value.length;
+        add('[');
+        for (var i = 0; i < items; i++) {
+          if (i > 0) add(',');
           if (!(i in value) || !write(value[i], depth + 1)) return false;
         }
-        text += ']';
+        add(']');
       } else {
         var prototype = getPrototypeOf(value);
         if (prototype !== objectPrototype && prototype !== null) return false;
         var names = keys(value);
-        text += '{';
+        add('{');
         for (var k = 0; k < names.length; k++) {
-          if (k > 0) text += ',';
-          text += quote(names[k]) + ':';
+          if (k > 0) add(',');
+          add(quote(names[k]));
+          add(':');
           if (!write(value[names[k]], depth + 1)) return false;
         }
-        text += '}';
+        add('}');
       }
-      return text.length <= maxLength;
+      return length <= maxLength;
     }
-    return write(value, 0) ? text : undefined;
+    if (!write(value, 0)) return undefined;
+    pieces.length = count;
+    return joinAll(pieces, '');
   };
-})(Array.isArray, Object.getPrototypeOf, Object.keys, JSON.stringify, Object.prototype,
-   isFinite, MAXIMUM_DEPTH, MAXIMUM_SIZE)
+})(Array.isArray, Object.getPrototypeOf, Object.create, Object.keys, JSON.stringify,
+   Object.prototype,
+   isFinite, Function.prototype.call.bind(Array.prototype.join), MAXIMUM_DEPTH, MAXIMUM_SIZE)
 )JS";
 
 // The script value at `index` as JSON, or nothing when it is not plain data. The writing runs

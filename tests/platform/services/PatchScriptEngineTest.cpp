@@ -167,12 +167,13 @@ TEST_F(PatchScriptEngineTest, ValuesAreReadOnceAndCheckedAsTheyAreHandedOver) {
       "  syw.openScreen('YQClassroomViewController', changing(deep(900), 1)));"
       "syw.log('depth 32 ' + syw.openScreen('YQClassroomViewController', deep(32)));"
       "syw.log('depth 33 ' + syw.openScreen('YQClassroomViewController', deep(33)));"
-      "var text = ''; while (text.length < 70000) text += 'abcdefghij';"
+      "var text = 'abcdefghij'; while (text.length < 70000) text += text;"
       "syw.log('64 KiB ' + syw.openScreen('YQClassroomViewController', text.substring(0, 65534)));"
       "syw.log('past 64 KiB ' +"
       "  syw.openScreen('YQClassroomViewController', text.substring(0, 65535)));"
       // Counted in bytes: 30,000 + 3 × 12,000 of them in 42,000 characters.
-      "var wide = text.substring(0, 30000); for (var i = 0; i < 12000; i++) wide += '课';"
+      "var wide = '课'; while (wide.length < 12000) wide += wide;"
+      "wide = text.substring(0, 30000) + wide.substring(0, 12000);"
       "syw.log('wide ' + syw.openScreen('YQClassroomViewController', wide));"
       "var many = []; for (var i = 0; i < 40000; i++) many.push(0);"
       "syw.log('long list ' + syw.openScreen('YQClassroomViewController', many));"));
