@@ -1,18 +1,16 @@
 // syw: starts the application headless in a home folder of its own.
-#include <pthread.h>
-#include <signal.h>
-
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/StopSignals.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/services/PatchScriptEngine.h"
 #include "platform/ui/WebPageFetcher.h"
 #include "shell/YQAppLauncher.h"
 
@@ -57,10 +55,7 @@ int main(int argc, char** argv) {
 
   // A signal to stop ends the program in order (the application terminates); it is taken by a
   // thread of its own, so every other thread is made with these signals blocked.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stopSignals, signal);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  platform::StopSignals::blockInThisThread();
 
   platform::MainQueue::shared().useRealClock();
   // The phone's own photo library (where recorded videos are saved) is a folder of the home
@@ -75,19 +70,24 @@ int main(int argc, char** argv) {
   // The signal thread reaches the launcher only while it exists.
   static std::mutex running;
   static YQAppLauncher* stoppable = &launcher;
-  std::thread([stopSignals] {
-    int signal = 0;
-    if (sigwait(&stopSignals, &signal) != 0) return;
+  // Whatever the main thread is doing, the program is gone within 2 s of the signal.
+  platform::StopSignals signals([](int) {
+    // A patch script that is running holds the main thread: it ends first.
+    platform::PatchScriptEngine::shared().stopScripts();
     std::lock_guard lock(running);
     if (stoppable) stoppable->requestStop();
-  }).detach();
+  });
+  signals.listen();
 
   launcher.launch();
   for (const auto& link : links) launcher.openURL(link);
   std::cout << launcher.dump() << std::flush;
   if (interactive) launcher.interact(std::cin, std::cout);
   launcher.terminate();
-  std::lock_guard lock(running);
-  stoppable = nullptr;
+  {
+    std::lock_guard lock(running);
+    stoppable = nullptr;
+  }
+  signals.finished();
   return 0;
 }

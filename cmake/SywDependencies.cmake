@@ -22,7 +22,38 @@ add_library(syw_lame INTERFACE)
 target_include_directories(syw_lame INTERFACE ${LAME_INCLUDE_DIR})
 target_link_libraries(syw_lame INTERFACE ${LAME_LIBRARY})
 
-pkg_check_modules(DUKTAPE REQUIRED IMPORTED_TARGET duktape)
+# Duktape is compiled here from the source Debian ships with duktape-dev, with its
+# execution-time check turned on (Debian's library is built without it): the patch-script engine
+# stops a script that runs too long. The check calls syw_duktape_exec_timeout_check (the engine
+# defines it) with the heap's user data.
+find_file(DUKTAPE_SOURCE duktape.c PATHS /usr/share/duktape NO_DEFAULT_PATH REQUIRED)
+get_filename_component(DUKTAPE_SOURCE_DIR "${DUKTAPE_SOURCE}" DIRECTORY)
+file(READ "${DUKTAPE_SOURCE_DIR}/duk_config.h" duktape_config)
+string(FIND "${duktape_config}" "/* __OVERRIDE_DEFINES__ */" duktape_overrides)
+if(duktape_overrides EQUAL -1)
+  message(FATAL_ERROR "duk_config.h has no place for overriding definitions")
+endif()
+string(REPLACE "/* __OVERRIDE_DEFINES__ */" "/* __OVERRIDE_DEFINES__ */
+#define DUK_USE_INTERRUPT_COUNTER
+#define DUK_USE_EXEC_TIMEOUT_CHECK(udata) syw_duktape_exec_timeout_check(udata)
+#if defined(__cplusplus)
+extern \"C\" {
+#endif
+duk_bool_t syw_duktape_exec_timeout_check(void *udata);
+#if defined(__cplusplus)
+}
+#endif" duktape_config "${duktape_config}")
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/duktape/duk_config.h" CONTENT "${duktape_config}"
+     @ONLY)
+# Beside its own copies of the headers, so that nothing reads the original configuration.
+file(COPY "${DUKTAPE_SOURCE_DIR}/duktape.h" "${DUKTAPE_SOURCE}"
+     DESTINATION "${CMAKE_BINARY_DIR}/duktape")
+add_library(syw_duktape STATIC "${CMAKE_BINARY_DIR}/duktape/duktape.c")
+target_include_directories(syw_duktape SYSTEM BEFORE PUBLIC "${CMAKE_BINARY_DIR}/duktape")
+# Built as Debian builds its library: without our warnings and sanitizers.
+target_compile_options(syw_duktape PRIVATE -w -fno-sanitize=all)
+set_target_properties(syw_duktape PROPERTIES C_STANDARD 99)
+target_link_libraries(syw_duktape PUBLIC m)
 
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 add_library(syw_stb INTERFACE)

@@ -34,9 +34,7 @@ YQHotFix::~YQHotFix() = default;
 void YQHotFix::launchStep() {
   finishInterruptedInstall();
   if (didAppShouldRollBack()) {
-    addCurrentVersionToBlackList();
-    platform::PatchScriptEngine::shared().discardAllPatches();
-    clearLocalScript();
+    rollBack();
     return;
   }
   startHotFix();
@@ -60,7 +58,16 @@ void YQHotFix::evaluateScript() {
   if (!script) return;
   auto& engine = platform::PatchScriptEngine::shared();
   engine.start();
-  engine.evaluate(*script);
+  if (engine.run(*script) == platform::PatchScriptEngine::Outcome::TimedOut) {
+    // A script that never ends would freeze every launch: it goes as a crash of it does.
+    rollBack();
+  }
+}
+
+void YQHotFix::rollBack() {
+  addCurrentVersionToBlackList();
+  platform::PatchScriptEngine::shared().discardAllPatches();
+  clearLocalScript();
 }
 
 YQHotFixApi& YQHotFix::hotFixApi() {
@@ -69,9 +76,15 @@ YQHotFixApi& YQHotFix::hotFixApi() {
 }
 
 void YQHotFix::checkUpdate() {
+  // One check at a time: the launch check and the one on becoming active would otherwise both
+  // download and run a new script.
+  if (checking_) return;
+  checking_ = true;
   std::weak_ptr<bool> alive = alive_;
   auto handle = [this, alive](const std::optional<nlohmann::json>& answer) {
-    if (alive.expired() || !answer) return;
+    if (alive.expired()) return;
+    checking_ = false;
+    if (!answer) return;
     auto version = textOf(*answer, "version");
     auto url = textOf(*answer, "url");
     auto limit = answer->is_object() && answer->contains("pre_version") ? (*answer)["pre_version"]
@@ -200,6 +213,7 @@ void YQHotFix::downloadFile(const std::string& url, const std::string& version,
                             const std::string& sign) {
   if (!platform::Text::startsWith(url, "http://") && !platform::Text::startsWith(url, "https://"))
     return;
+  checking_ = true;
   platform::HttpRequest request(url);
   request.cachePolicy = platform::CachePolicy::ReloadIgnoringLocalCacheData;
   request.timeoutInterval = 30;
@@ -214,6 +228,7 @@ void YQHotFix::downloadFile(const std::string& url, const std::string& version,
                                               const std::optional<platform::Error>& error) {
                     if (alive.expired()) return;
                     download_.reset();
+                    checking_ = false;
                     if (error || !location || response.statusCode / 100 != 2) return;
                     installDownload(*location, version, sign);
                   });
@@ -222,6 +237,8 @@ void YQHotFix::downloadFile(const std::string& url, const std::string& version,
 
 void YQHotFix::installDownload(const std::filesystem::path& downloaded, const std::string& version,
                                const std::string& sign) {
+  // A script already installed at this version is neither installed nor run again.
+  if (!isNewVersion(version)) return;
   // Checked where it landed; only a script that passes replaces the installed one.
   if (!validateSource(downloaded, sign)) return;
   auto digest = fileMD5(downloaded);

@@ -46,6 +46,8 @@ class YQHotFix {
   void checkUpdate();
 
   bool didAppShouldRollBack();
+  // The installed script goes for good: its version is black-listed, its patches discarded.
+  void rollBack();
   long long getCrashCount() const;
   void setCrashCount(long long count);
   bool isChecked() const;
@@ -77,5 +79,7 @@ class YQHotFix {
   UpdateQuery query_;
   std::unique_ptr<YQHotFixApi> hotFixApi_;
   std::shared_ptr<platform::DownloadTask> download_;
+  // A check (its query, then the download it started) is under way.
+  bool checking_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

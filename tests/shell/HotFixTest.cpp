@@ -4,7 +4,9 @@
 #include <openssl/rsa.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <vector>
 
 #include "platform/base/Crypto.h"
 #include "platform/base/Dates.h"
@@ -299,6 +301,80 @@ TEST(YQHotFix, FailedOrUnverifiableDownloadKeepsTheInstalledScript) {
     EXPECT_EQ(hotFix.signString(), key.signScript(old)) << status;
     EXPECT_EQ(hotFix.sourceString(), old) << status;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The launch check and the check on becoming active of a first launch: the answer of the first
+// is still on its way when the second is asked for.
+TEST(YQHotFix, FirstLaunchInstallsAndRunsANewScriptOnce) {
+  platform::testing::TestHome home;
+  SigningKey key;
+  RanProbe probe;
+  platform::testing::FakeService service;
+  std::atomic<int> served = 0;
+  service.on("GET", "/patch.js", [&](const platform::testing::RecordedRequest&) {
+    ++served;
+    return platform::testing::FakeAnswer::text(kScript);
+  });
+  const nlohmann::json answer = {{"version", "1"},
+                                 {"pre_version", "999"},
+                                 {"url", service.url("/patch.js")},
+                                 {"rsa", key.signScript(kScript)}};
+  std::vector<YQHotFix::Answer> waiting;
+  YQHotFix hotFix;
+  hotFix.setUpdateQuery([&](YQHotFix::Answer done) { waiting.push_back(std::move(done)); });
+  hotFix.launchStep();
+  hotFix.yq_checkUpdate();
+  ASSERT_EQ(waiting.size(), 1u) << "a second check while the first is under way";
+  waiting[0](answer);
+  // Becoming active while the script downloads starts no other check either.
+  hotFix.yq_checkUpdate();
+  EXPECT_EQ(waiting.size(), 1u);
+  platform::MainQueue::shared().runUntil([&] { return probe.runs > 0; }, 10);
+  EXPECT_EQ(probe.runs, 1);
+  EXPECT_EQ(served, 1);
+  EXPECT_EQ(hotFix.installedVersion(), "1");
+
+  // Once the check has ended, the next one asks again, and the same version is not fetched.
+  platform::UserDefaults::standard().removeObjectForKey(YQHotFix::kLastCheckKey);
+  hotFix.yq_checkUpdate();
+  ASSERT_EQ(waiting.size(), 2u);
+  waiting[1](answer);
+  EXPECT_EQ(served, 1);
+  EXPECT_EQ(probe.runs, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(YQHotFix, ScriptThatRunsPastItsTimeLimitIsStoppedAndRolledBack) {
+  platform::testing::TestHome home;
+  SigningKey key;
+  RanProbe probe;
+  auto& engine = platform::PatchScriptEngine::shared();
+  engine.setTimeLimit(std::chrono::milliseconds(50));
+  const std::string endless = "syw.openScreen('probe'); while (true) {}";
+  YQHotFix hotFix;
+  int queries = 0;
+  hotFix.setUpdateQuery([&](YQHotFix::Answer) { ++queries; });
+  install(hotFix, endless, "7", key.signScript(endless));
+  hotFix.launchStep();
+  engine.setTimeLimit(platform::PatchScriptEngine::kDefaultTimeLimit);
+  EXPECT_EQ(probe.runs, 1);
+  EXPECT_EQ(queries, 1) << "the launch goes on";
+  EXPECT_FALSE(std::filesystem::exists(YQHotFix::jsLocalPath()));
+  EXPECT_FALSE(hotFix.installedVersion());
+  EXPECT_EQ(platform::UserDefaults::standard().stringForKey(YQHotFix::kBlackListKey), "7");
+  EXPECT_FALSE(engine.isStarted()) << "its patches are discarded";
+
+  // Downloaded again, that version never runs.
+  install(hotFix, endless, "7", key.signScript(endless));
+  hotFix.evaluateScript();
+  EXPECT_EQ(probe.runs, 1);
 }
 
 }  // namespace

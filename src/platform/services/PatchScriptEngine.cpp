@@ -2,10 +2,39 @@
 
 #include <duktape.h>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include "platform/base/Log.h"
+
+namespace platform {
+
+struct PatchScriptRunLimit {
+  using Clock = std::chrono::steady_clock;
+  // Runs under way (a screen a script opens may run another one).
+  int runs = 0;
+  Clock::time_point deadline;
+  bool timedOut = false;
+  std::atomic<bool> stopped{false};
+
+  // Asked by Duktape every so many instructions; once true it stays true until the run has
+  // unwound, so a script cannot catch its way past it.
+  bool shouldStop() {
+    if (runs == 0) return false;
+    if (stopped.load()) return true;
+    if (!timedOut && Clock::now() >= deadline) timedOut = true;
+    return timedOut;
+  }
+};
+
+}  // namespace platform
+
+extern "C" duk_bool_t syw_duktape_exec_timeout_check(void* udata) {
+  auto* limit = static_cast<platform::PatchScriptRunLimit*>(udata);
+  return limit && limit->shouldStop() ? 1 : 0;
+}
 
 namespace platform {
 
@@ -31,41 +60,70 @@ constexpr const char* kPlainDataKey =
     "\xff"
     "plainData";
 
-// Made when the engine starts, before any script runs, from the built-ins as they are then:
-// the JSON text of a plain-data value (null, true/false, finite numbers, texts, arrays without
-// holes, objects whose prototype is Object.prototype or none), else undefined. A script that
-// replaces a built-in later changes nothing here; whatever the text, the application only
-// parses it as JSON.
+// Made when the engine starts, before any script runs, from the built-ins as they are then: a
+// function that writes the JSON text of a plain-data value (null, true/false, finite numbers,
+// texts, arrays without holes, objects whose prototype is Object.prototype or none), else
+// answers undefined. Each part of the value is read once, as it is written, so what is checked
+// (depth, kind, size) is what is handed over, whatever a getter answers. A script that replaces
+// a built-in later changes nothing here; whatever the text, the application only parses it as
+// JSON and checks its size again.
 constexpr const char* kPlainDataScript = R"JS(
-(function (isArray, getPrototypeOf, keys, stringify, objectPrototype, finite, maxDepth) {
-  function plain(value, depth) {
-    if (depth > maxDepth) return false;
-    if (value === null) return true;
-    var type = typeof value;
-    if (type === 'string' || type === 'boolean') return true;
-    if (type === 'number') return finite(value);
-    if (type !== 'object') return false;
-    if (isArray(value)) {
-      for (var i = 0; i < value.length; i++) {
-        if (!(i in value) || !plain(value[i], depth + 1)) return false;
+(function (isArray, getPrototypeOf, create, keys, quote, objectPrototype, finite, joinAll,
+           maxDepth, maxLength) {
+  return function (value) {
+    // Pieces in an object without a prototype (no inherited setter sees them), joined once at
+    // the end: adding to one growing text would copy it each time.
+    var pieces = create(null), count = 0, length = 0;
+    function add(piece) {
+      pieces[count++] = piece;
+      length += piece.length;
+    }
+    function write(value, depth) {
+      if (depth > maxDepth) return false;
+      var type = typeof value;
+      if (value === null) {
+        add('null');
+      } else if (type === 'string' || type === 'boolean') {
+        add(quote(value));
+      } else if (type === 'number') {
+        if (!finite(value)) return false;
+        add(quote(value));
+      } else if (type !== 'object') {
+        return false;
+      } else if (isArray(value)) {
+        var items = value.length;
+        add('[');
+        for (var i = 0; i < items; i++) {
+          if (i > 0) add(',');
+          if (!(i in value) || !write(value[i], depth + 1)) return false;
+        }
+        add(']');
+      } else {
+        var prototype = getPrototypeOf(value);
+        if (prototype !== objectPrototype && prototype !== null) return false;
+        var names = keys(value);
+        add('{');
+        for (var k = 0; k < names.length; k++) {
+          if (k > 0) add(',');
+          add(quote(names[k]));
+          add(':');
+          if (!write(value[names[k]], depth + 1)) return false;
+        }
+        add('}');
       }
-      return true;
+      return length <= maxLength;
     }
-    var prototype = getPrototypeOf(value);
-    if (prototype !== objectPrototype && prototype !== null) return false;
-    var names = keys(value);
-    for (var k = 0; k < names.length; k++) {
-      if (!plain(value[names[k]], depth + 1)) return false;
-    }
-    return true;
-  }
-  return function (value) { return plain(value, 0) ? stringify(value) : undefined; };
-})(Array.isArray, Object.getPrototypeOf, Object.keys, JSON.stringify, Object.prototype,
-   isFinite, MAXIMUM_DEPTH)
+    if (!write(value, 0)) return undefined;
+    pieces.length = count;
+    return joinAll(pieces, '');
+  };
+})(Array.isArray, Object.getPrototypeOf, Object.create, Object.keys, JSON.stringify,
+   Object.prototype,
+   isFinite, Function.prototype.call.bind(Array.prototype.join), MAXIMUM_DEPTH, MAXIMUM_SIZE)
 )JS";
 
-// The script value at `index` as JSON, or nothing when it is not plain data. The check runs in
-// a protected call: an error thrown on the way (a getter's) refuses the value.
+// The script value at `index` as JSON, or nothing when it is not plain data. The writing runs
+// in a protected call: an error thrown on the way (a getter's) refuses the value.
 std::optional<nlohmann::json> plainData(duk_context* ctx, duk_idx_t index) {
   index = duk_normalize_index(ctx, index);
   duk_push_global_stash(ctx);
@@ -73,8 +131,12 @@ std::optional<nlohmann::json> plainData(duk_context* ctx, duk_idx_t index) {
   duk_dup(ctx, index);
   std::optional<nlohmann::json> value;
   if (duk_pcall(ctx, 1) == DUK_EXEC_SUCCESS && duk_is_string(ctx, -1)) {
-    auto parsed = nlohmann::json::parse(duk_get_string(ctx, -1), nullptr, false);
-    if (!parsed.is_discarded()) value = std::move(parsed);
+    duk_size_t size = 0;
+    const char* text = duk_get_lstring(ctx, -1, &size);
+    if (size <= PatchScriptEngine::kMaximumValueSize) {
+      auto parsed = nlohmann::json::parse(text, text + size, nullptr, false);
+      if (!parsed.is_discarded()) value = std::move(parsed);
+    }
   }
   duk_pop_2(ctx);
   return value;
@@ -109,13 +171,13 @@ PatchScriptEngine& PatchScriptEngine::shared() {
   return *engine;
 }
 
-PatchScriptEngine::PatchScriptEngine() = default;
+PatchScriptEngine::PatchScriptEngine() : limit_(std::make_unique<PatchScriptRunLimit>()) {}
 
 PatchScriptEngine::~PatchScriptEngine() { discardAllPatches(); }
 
 void PatchScriptEngine::start() {
   if (context_) return;
-  context_ = duk_create_heap(nullptr, nullptr, nullptr, nullptr, fatal);
+  context_ = duk_create_heap(nullptr, nullptr, nullptr, limit_.get(), fatal);
   duk_push_global_stash(context_);
   duk_push_pointer(context_, this);
   duk_put_prop_string(context_, -2, kEngineKey);
@@ -130,6 +192,7 @@ void PatchScriptEngine::start() {
 
   std::string script = kPlainDataScript;
   script.replace(script.find("MAXIMUM_DEPTH"), 13, std::to_string(kMaximumValueDepth));
+  script.replace(script.find("MAXIMUM_SIZE"), 12, std::to_string(kMaximumValueSize));
   duk_push_global_stash(context_);
   if (duk_peval_lstring(context_, script.data(), script.size()) == 0) {
     duk_put_prop_string(context_, -2, kPlainDataKey);
@@ -140,16 +203,34 @@ void PatchScriptEngine::start() {
   duk_pop(context_);
 }
 
-bool PatchScriptEngine::evaluate(const std::string& script) {
+PatchScriptEngine::Outcome PatchScriptEngine::run(const std::string& script) {
+  auto& limit = *limit_;
+  if (limit.stopped) return Outcome::Stopped;
   start();
+  if (limit.runs++ == 0) {
+    limit.deadline = PatchScriptRunLimit::Clock::now() + timeLimit_;
+    limit.timedOut = false;
+  }
+  Outcome outcome = Outcome::Ran;
   if (duk_peval_lstring(context_, script.data(), script.size()) != 0) {
-    Log::error(std::string("patch script failed: ") + duk_safe_to_string(context_, -1));
-    duk_pop(context_);
-    return false;
+    outcome = limit.stopped    ? Outcome::Stopped
+              : limit.timedOut ? Outcome::TimedOut
+                               : Outcome::Failed;
+    if (outcome == Outcome::TimedOut) {
+      Log::error("patch script stopped: it ran past its " + std::to_string(timeLimit_.count()) +
+                 " ms");
+    } else if (outcome == Outcome::Stopped) {
+      Log::warning("patch script stopped: the program ends");
+    } else {
+      Log::error(std::string("patch script failed: ") + duk_safe_to_string(context_, -1));
+    }
   }
   duk_pop(context_);
-  return true;
+  --limit.runs;
+  return outcome;
 }
+
+void PatchScriptEngine::stopScripts() { limit_->stopped = true; }
 
 void PatchScriptEngine::discardAllPatches() {
   if (!context_) return;

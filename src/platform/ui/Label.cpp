@@ -1,6 +1,10 @@
 #include "platform/ui/Label.h"
 
 #include <cmath>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
 
 #include "platform/ui/TextMetrics.h"
 
@@ -8,6 +12,49 @@ namespace platform {
 
 namespace {
 Size ceilSize(Size s) { return {std::ceil(s.width - 1e-9), std::ceil(s.height - 1e-9)}; }
+
+// The sizes of the texts measured last: labels are measured again and again for one text and
+// width (every layout pass, every cell's sizing), and a long text costs time in proportion to
+// its length each time. Keyed by all that decides the size, so nothing has to be forgotten when
+// a label changes.
+struct MeasuredSize {
+  std::string text;
+  Font font;
+  double width;
+  int lines;
+  Size size;
+};
+constexpr std::size_t kMeasuredSizes = 64;
+std::mutex measuredMutex;
+std::deque<MeasuredSize> measuredSizes;  // the latest first
+
+std::optional<Size> rememberedSize(const std::string& text, const Font& font, double width,
+                                   int lines) {
+  std::lock_guard lock(measuredMutex);
+  for (const auto& measured : measuredSizes) {
+    if (measured.width == width && measured.lines == lines && measured.font == font &&
+        measured.text == text)
+      return measured.size;
+  }
+  return std::nullopt;
+}
+
+void rememberSize(const std::string& text, const Font& font, double width, int lines, Size size) {
+  std::lock_guard lock(measuredMutex);
+  measuredSizes.push_front({text, font, width, lines, size});
+  if (measuredSizes.size() > kMeasuredSizes) measuredSizes.pop_back();
+}
+
+// The label's text laid out for a width, rounded up to whole points.
+Size measuredSize(const Label& label, double width) {
+  if (label.attributedText()) return ceilSize(label.textLayout(width).size);
+  if (width < 0) width = 0;  // no limit, as 0
+  const auto& text = label.text();
+  if (auto size = rememberedSize(text, label.font(), width, label.numberOfLines())) return *size;
+  auto size = ceilSize(label.textLayout(width).size);
+  rememberSize(text, label.font(), width, label.numberOfLines(), size);
+  return size;
+}
 
 }  // namespace
 
@@ -55,10 +102,10 @@ bool Label::hasHeightForWidth() const { return lines_ != 1 && preferredMaxWidth_
 
 Size Label::intrinsicContentSizeForWidth(double width) const {
   if (lines_ == 1) width = 0;
-  return ceilSize(textLayout(width).size);
+  return measuredSize(*this, width);
 }
 
-Size Label::sizeThatFits(Size size) const { return ceilSize(textLayout(size.width).size); }
+Size Label::sizeThatFits(Size size) const { return measuredSize(*this, size.width); }
 
 std::vector<std::string> Label::shownTexts() const {
   if (text_.empty()) return {};

@@ -39,16 +39,54 @@ double widthOf(const std::vector<Glyph>& g, std::size_t from, std::size_t to) {
   return w;
 }
 
+// Answers in constant time whether the rest of a paragraph still fits on one line, so that text
+// lays out in time proportional to its length. Sums run over the whole text; only where their
+// rounding could matter is the rest summed glyph by glyph as a line's width is.
+class RestWidth {
+ public:
+  explicit RestWidth(const std::vector<Glyph>& glyphs)
+      : glyphs_(glyphs),
+        sums_(glyphs.size() + 1, 0),
+        magnitudes_(glyphs.size() + 1, 0),
+        inkEnds_(glyphs.size() + 1, 0) {
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+      sums_[i + 1] = sums_[i] + glyphs[i].width;
+      magnitudes_[i + 1] = magnitudes_[i] + std::abs(glyphs[i].width);
+      inkEnds_[i + 1] = isSpace(glyphs[i].codePoint) ? inkEnds_[i] : i + 1;
+    }
+  }
+
+  // Whether [from, to) without its trailing spaces is wider than `limit`.
+  bool exceeds(std::size_t from, std::size_t to, double limit) const {
+    std::size_t end = std::max(from, inkEnds_[to]);
+    double estimate = sums_[end] - sums_[from];
+    double error = 1e-7 * (magnitudes_[end] + 1);
+    if (estimate > limit + error) return true;
+    if (estimate < limit - error) return false;
+    return widthOf(glyphs_, from, end) > limit;
+  }
+
+ private:
+  const std::vector<Glyph>& glyphs_;
+  std::vector<double> sums_;          // width of the glyphs before each index
+  std::vector<double> magnitudes_;    // the same of their absolute widths (bounds the rounding)
+  std::vector<std::size_t> inkEnds_;  // end of the last glyph before each index that is no space
+};
+
 TextMetrics::Layout layoutGlyphs(const std::vector<Glyph>& glyphs, double defaultLineHeight,
                                  double maxWidth, int maxLines, LineBreakMode mode,
                                  const Style& style) {
   TextMetrics::Layout result;
   bool limitWidth = maxWidth > 0;
   bool wraps = mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharWrap || maxLines != 1;
+  const RestWidth rest(glyphs);
+  // Lines past the one after the last shown are never needed.
+  const std::size_t enoughLines = maxLines > 0 ? static_cast<std::size_t>(maxLines) + 1 : 0;
+  auto enough = [&](std::size_t lines) { return enoughLines > 0 && lines >= enoughLines; };
   std::vector<std::pair<std::size_t, std::size_t>> spans;  // [from, to) per line
   std::vector<bool> endsParagraph;
   std::size_t paraStart = 0;
-  for (std::size_t i = 0; i <= glyphs.size(); ++i) {
+  for (std::size_t i = 0; i <= glyphs.size() && !enough(spans.size()); ++i) {
     if (i < glyphs.size() && glyphs[i].codePoint != '\n') continue;
     // One paragraph: [paraStart, i)
     std::size_t lineStart = paraStart;
@@ -56,9 +94,9 @@ TextMetrics::Layout layoutGlyphs(const std::vector<Glyph>& glyphs, double defaul
       spans.push_back({lineStart, i});
       endsParagraph.push_back(true);
     }
-    while (lineStart < i) {
+    while (lineStart < i && !enough(spans.size())) {
       std::size_t end = i;
-      if (limitWidth && wraps && widthOf(glyphs, lineStart, i) > maxWidth + 1e-9) {
+      if (limitWidth && wraps && rest.exceeds(lineStart, i, maxWidth + 1e-9)) {
         std::size_t lastBreak = lineStart, k = lineStart;
         double w = 0;
         for (; k < i; ++k) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
 #include <vector>
 
 #include "platform/base/Log.h"
@@ -112,4 +114,80 @@ TEST_F(PatchScriptEngineTest, DiscardingDropsEverythingAScriptDefined) {
   EXPECT_FALSE(engine.isStarted());
   ASSERT_TRUE(engine.evaluate("syw.log(typeof patched);"));
   EXPECT_EQ(lines.back(), "patch script: undefined");
+}
+
+TEST_F(PatchScriptEngineTest, ScriptsPastTheirTimeLimitAreStoppedAndTheEngineGoesOn) {
+  using Outcome = PatchScriptEngine::Outcome;
+  engine.setTimeLimit(std::chrono::milliseconds(50));
+  const std::vector<std::string> endless = {
+      "while (true) {}",
+      // Catching the stop does not get past it.
+      "while (true) { try { while (true) {} } catch (e) {} finally { while (true) {} } }",
+      // Nor does a screen's value that never ends being read.
+      "var v = {}; Object.defineProperty(v, 'x', {enumerable: true,"
+      " get: function () { while (true) {} }});"
+      "while (true) { syw.openScreen('YQClassroomViewController', v); }",
+  };
+  engine.registerScreen("YQClassroomViewController", [](const nlohmann::json&) {});
+  for (const auto& script : endless) {
+    EXPECT_EQ(engine.run(script), Outcome::TimedOut) << script;
+    EXPECT_NE(lines.back().find("ran past its 50 ms"), std::string::npos) << lines.back();
+  }
+  // Each run has a limit of its own.
+  EXPECT_EQ(engine.run("var n = 0; for (var i = 0; i < 1000; i++) n += i; syw.log(n);"),
+            Outcome::Ran);
+  EXPECT_EQ(lines.back(), "patch script: 499500");
+  EXPECT_EQ(engine.run("throw new Error('boom')"), Outcome::Failed);
+}
+
+TEST_F(PatchScriptEngineTest, AStopForTheProgramsEndEndsTheRunningScriptAndAnyLater) {
+  using Outcome = PatchScriptEngine::Outcome;
+  engine.setTimeLimit(std::chrono::hours(1));
+  engine.registerScreen("stop", [this] { engine.stopScripts(); });
+  EXPECT_EQ(engine.run("syw.openScreen('stop'); while (true) {}"), Outcome::Stopped);
+  EXPECT_EQ(engine.run("syw.log('after');"), Outcome::Stopped);
+  EXPECT_NE(lines.back(), "patch script: after");
+}
+
+// What the opener gets is what was checked: each part of the value is read once.
+TEST_F(PatchScriptEngineTest, ValuesAreReadOnceAndCheckedAsTheyAreHandedOver) {
+  std::vector<nlohmann::json> values;
+  engine.registerScreen("YQClassroomViewController",
+                        [&](const nlohmann::json& value) { values.push_back(value); });
+  ASSERT_TRUE(engine.evaluate(
+      "function deep(levels) { var top = {}, o = top;"
+      "  for (var i = 0; i < levels; i++) { o.x = {}; o = o.x; } return top; }"
+      "function changing(first, later) { var calls = 0, v = {};"
+      "  Object.defineProperty(v, 'data', {enumerable: true,"
+      "    get: function () { return ++calls === 1 ? first : later; }});"
+      "  return v; }"
+      "syw.log('flat then deep ' +"
+      "  syw.openScreen('YQClassroomViewController', changing(1, deep(900))));"
+      "syw.log('deep then flat ' +"
+      "  syw.openScreen('YQClassroomViewController', changing(deep(900), 1)));"
+      "syw.log('depth 32 ' + syw.openScreen('YQClassroomViewController', deep(32)));"
+      "syw.log('depth 33 ' + syw.openScreen('YQClassroomViewController', deep(33)));"
+      "var text = 'abcdefghij'; while (text.length < 70000) text += text;"
+      "syw.log('64 KiB ' + syw.openScreen('YQClassroomViewController', text.substring(0, 65534)));"
+      "syw.log('past 64 KiB ' +"
+      "  syw.openScreen('YQClassroomViewController', text.substring(0, 65535)));"
+      // Counted in bytes: 30,000 + 3 × 12,000 of them in 42,000 characters.
+      "var wide = '课'; while (wide.length < 12000) wide += wide;"
+      "wide = text.substring(0, 30000) + wide.substring(0, 12000);"
+      "syw.log('wide ' + syw.openScreen('YQClassroomViewController', wide));"
+      "var many = []; for (var i = 0; i < 40000; i++) many.push(0);"
+      "syw.log('long list ' + syw.openScreen('YQClassroomViewController', many));"));
+  const std::vector<std::string> expected = {
+      "patch script: flat then deep true", "patch script: deep then flat false",
+      "patch script: depth 32 true",       "patch script: depth 33 false",
+      "patch script: 64 KiB true",         "patch script: past 64 KiB false",
+      "patch script: wide false",          "patch script: long list false"};
+  std::vector<std::string> results;
+  for (const auto& line : lines)
+    if (line.find(" true") != std::string::npos || line.find(" false") != std::string::npos)
+      results.push_back(line);
+  EXPECT_EQ(results, expected);
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[0], nlohmann::json::parse(R"({"data": 1})"));
+  EXPECT_EQ(values[2].get<std::string>().size(), 65534u);
 }

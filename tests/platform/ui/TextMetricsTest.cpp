@@ -91,4 +91,64 @@ TEST(TextMetricsTest, ViewsRoundTextSizesUpToWholePoints) {
   EXPECT_EQ(custom.intrinsicContentSize(), Size(44, 44));
 }
 
+// Long texts wrap exactly as short ones do, also where a line's rest is just as wide as the
+// width (digits of 13 points are 7.15 wide, which sums of many cannot hold exactly).
+TEST(TextMetricsTest, LongTextsWrapLineByLineAsShortOnes) {
+  Font digitFont = Font::system(13);
+  const double lineWidth = TextMetrics::width("1234567890", digitFont);
+  std::string digits;
+  for (int i = 0; i < 26'214; ++i) digits += "1234567890";
+  auto exact = TextMetrics::layout(digits, digitFont, lineWidth);
+  ASSERT_EQ(exact.lines.size(), 26'214u);
+  for (const auto& line : exact.lines) {
+    ASSERT_EQ(line.text, "1234567890");
+    ASSERT_EQ(line.width, lineWidth);
+  }
+  EXPECT_EQ(exact.lines.back().location, 262'130u);
+  EXPECT_FALSE(exact.truncated);
+
+  // Words and paragraphs: each paragraph wraps as it does alone.
+  Font f = Font::system(10);
+  const std::string paragraph =
+      "aaaa bbbb cccc 课程即将进入下一小节 " + std::string(12, 'x') + "  ";
+  std::string text;
+  for (int i = 0; i < 2'000; ++i) text += paragraph + "\n";
+  text.pop_back();
+  auto alone = TextMetrics::layout(paragraph, f, 50);
+  auto all = TextMetrics::layout(text, f, 50);
+  ASSERT_EQ(all.lines.size(), alone.lines.size() * 2'000);
+  for (std::size_t n = 0; n < all.lines.size(); ++n) {
+    const auto& expected = alone.lines[n % alone.lines.size()];
+    ASSERT_EQ(all.lines[n].text, expected.text) << n;
+    ASSERT_DOUBLE_EQ(all.lines[n].width, expected.width) << n;
+  }
+  EXPECT_EQ(all.size.width, alone.size.width);
+
+  // A few lines of a long text: the first ones, cut short.
+  auto three = TextMetrics::layout(digits, digitFont, lineWidth, 3);
+  ASSERT_EQ(three.lines.size(), 3u);
+  EXPECT_EQ(three.lines[2].text, "1234567890");
+  EXPECT_TRUE(three.truncated);
+  EXPECT_EQ(three.size, Size(lineWidth, 3 * TextMetrics::lineHeight(digitFont)));
+}
+
+TEST(TextMetricsTest, LabelsMeasureTheirCurrentText) {
+  Label label(std::string(262'144, 'a'));
+  label.setFont(Font::system(10));
+  label.setNumberOfLines(0);
+  EXPECT_EQ(label.intrinsicContentSizeForWidth(100), Size(100, 13'108 * 12));
+  EXPECT_EQ(label.sizeThatFits({100, 0}), Size(100, 13'108 * 12));
+  label.setText("aaaa bbbb cccc");
+  EXPECT_EQ(label.intrinsicContentSizeForWidth(50), Size(43, 24));
+  label.setFont(Font::system(20));
+  EXPECT_EQ(label.intrinsicContentSizeForWidth(50), Size(40, 72));
+  label.setNumberOfLines(2);
+  EXPECT_EQ(label.intrinsicContentSizeForWidth(50), Size(40, 48));
+  label.setAttributedText(AttributedString("aaa"));
+  EXPECT_EQ(label.intrinsicContentSizeForWidth(50), Size(30, 24));
+  label.setText(std::string(8, 'a'));
+  label.setNumberOfLines(1);
+  EXPECT_EQ(label.sizeThatFits({50, 0}), Size(50, 24));
+}
+
 }  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// Ends the program on SIGTERM, SIGINT and SIGHUP. The first signal asks for an orderly stop,
+// which has a grace period to finish in; when it has not finished by then (the main thread is
+// stuck), or on a second signal, the program ends at once with the signal's status. The
+// watchdog counts on the monotonic clock of its own thread, since the main queue's clock does
+// not move while the main thread is stuck.
+class StopSignals {
+ public:
+  using Action = std::function<void(int signal)>;
+  // Within 2 s of the signal, the program is gone.
+  static constexpr std::chrono::milliseconds kGracePeriod{1500};
+
+  // Blocks the stop signals in the calling thread, and so in every thread it makes later: call
+  // it first thing in main, so that only the listening thread takes them.
+  static void blockInThisThread();
+  // Ends the process as the signal does by default; never returns.
+  [[noreturn]] static void endWithSignal(int signal);
+
+  explicit StopSignals(Action orderlyStop, std::chrono::milliseconds gracePeriod = kGracePeriod,
+                       Action endNow = endWithSignal);
+  // Waits for the watchdog, if it runs, to stand down or act.
+  ~StopSignals();
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  // Takes the signals on a thread of its own from now on (for the rest of the process).
+  void listen();
+  // What each signal does (the listening thread calls it).
+  void received(int signal);
+  // The orderly stop has finished: the watchdog stands down, and no signal acts any more.
+  void finished();
+
+ private:
+  struct State;
+  static void receive(const std::shared_ptr<State>& state, int signal);
+
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace platform

@@ -1,0 +1,214 @@
+// The syw program itself, started as a child process, stopped by a signal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/Crypto.h"
+#include "platform/base/Folders.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/testing/FakeService.h"
+#include "platform/testing/TestHome.h"
+#include "shell/YQHotFix.h"
+
+extern char** environ;
+
+namespace {
+
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The sample service's test key signs the script's MD5 text, as the service does.
+std::string signWithSampleKey(const std::string& script) {
+  const auto keyFile = platform::Folders::resources() / "sample" / "patch-test-private-key.pem";
+  std::FILE* in = std::fopen(keyFile.c_str(), "r");
+  EXPECT_NE(in, nullptr) << keyFile;
+  if (!in) return "";
+  EVP_PKEY* key = PEM_read_PrivateKey(in, nullptr, nullptr, nullptr);
+  std::fclose(in);
+  const std::string digest = platform::Crypto::md5Hex(script);
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, key);
+  std::size_t length = 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(digest.data());
+  EVP_DigestSign(ctx, nullptr, &length, bytes, digest.size());
+  std::string signature(length, '\0');
+  EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(signature.data()), &length, bytes,
+                 digest.size());
+  EVP_MD_CTX_free(ctx);
+  EVP_PKEY_free(key);
+  signature.resize(length);
+  return platform::Crypto::base64Encode(signature);
+}
+
+// syw in a test's home, pointed at the test's service, with its standard streams on pipes.
+class Program {
+ public:
+  Program(const std::filesystem::path& home, const std::filesystem::path& config) {
+    int in[2], out[2], err[2];
+    EXPECT_EQ(pipe(in), 0);
+    EXPECT_EQ(pipe(out), 0);
+    EXPECT_EQ(pipe(err), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+      posix_spawn_file_actions_addclose(&actions, fd);
+    std::vector<std::string> environment = {"SYW_CONFIG=" + config.string()};
+    for (char** variable = environ; *variable; ++variable) {
+      if (std::string(*variable).rfind("SYW_CONFIG=", 0) != 0) environment.push_back(*variable);
+    }
+    std::vector<char*> envp;
+    for (auto& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = {SYW_PROGRAM, "--home", home.string(), "--interactive"};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(posix_spawn(&pid_, SYW_PROGRAM, &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    input_ = in[1];  // kept open: the program waits for commands
+    output_ = out[0];
+    errors_ = err[0];
+  }
+  ~Program() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {input_, output_, errors_}) close(fd);
+  }
+
+  // Reads what the program writes until `text` shows on standard error (or it ends).
+  bool waitForError(const std::string& text) { return readUntil(text, errorText_); }
+  // Until its first screen dump shows on standard output.
+  bool waitForOutput(const std::string& text) { return readUntil(text, outputText_); }
+
+  void signal(int number) { kill(pid_, number); }
+  // Its wait status once it has ended; nothing when it is still running after a minute (a
+  // bound for a program that hangs, not a measure of speed).
+  std::optional<int> waitForEnd() {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < giveUp) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        return status;
+      }
+      drain(100);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  bool readUntil(const std::string& text, const std::string& buffer) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (buffer.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > giveUp || !drain(1000)) return false;
+    }
+    return true;
+  }
+  // Reads what is there on either stream, waiting up to `milliseconds`; false once both end.
+  bool drain(int milliseconds) {
+    pollfd fds[2] = {{output_, POLLIN, 0}, {errors_, POLLIN, 0}};
+    if (poll(fds, 2, milliseconds) <= 0) return true;
+    bool open = false;
+    std::string* buffers[2] = {&outputText_, &errorText_};
+    for (int i = 0; i < 2; ++i) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP))) {
+        open = true;
+        continue;
+      }
+      char chunk[4096];
+      ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
+      if (n > 0) {
+        buffers[i]->append(chunk, n);
+        open = true;
+      }
+    }
+    return open;
+  }
+
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int input_ = -1, output_ = -1, errors_ = -1;
+  std::string outputText_, errorText_;
+};
+
+class ProgramStopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    config = home.path() / "config.json";
+    nlohmann::json settings = {
+        {"service", {{"production", service.url("")}, {"test", service.url("")}}},
+        {"about", {{"production", service.url("")}, {"test", service.url("")}}},
+        {"patch",
+         {{"publicKey",
+           readFile(platform::Folders::resources() / "sample" / "patch-test-public-key.pem")}}}};
+    std::ofstream(config) << settings.dump();
+  }
+  platform::testing::TestHome home;
+  platform::testing::FakeService service;
+  std::filesystem::path config;
+};
+
+TEST_F(ProgramStopTest, ASignalEndsTheProgramInOrder) {
+  for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+    Program program(home.path(), config);
+    ASSERT_TRUE(program.waitForOutput("\n")) << "no first screen";
+    program.signal(number);
+    auto status = program.waitForEnd();
+    ASSERT_TRUE(status) << "still running after signal " << number;
+    ASSERT_TRUE(WIFEXITED(*status)) << number;
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    // An orderly end is no crash: the next launch keeps its patch.
+    home.restart();
+    EXPECT_EQ(platform::UserDefaults::standard().integerForKey(YQHotFix::kCrashCountKey), 0);
+  }
+}
+
+// A patch script that never ends holds the main thread; the signal still ends the program.
+TEST_F(ProgramStopTest, ASignalEndsTheProgramWhileAPatchScriptRuns) {
+  const std::string script = "syw.log('endless patch'); while (true) {}";
+  std::filesystem::create_directories(YQHotFix::jsLocalPath().parent_path());
+  std::ofstream(YQHotFix::jsLocalPath()) << script;
+  auto& defaults = platform::UserDefaults::standard();
+  defaults.setString(YQHotFix::kVersionKey, "1");
+  defaults.setString(YQHotFix::kSignKey, signWithSampleKey(script));
+  ASSERT_TRUE(defaults.synchronize());
+
+  Program program(home.path(), config);
+  ASSERT_TRUE(program.waitForError("patch script: endless patch")) << "the script did not run";
+  program.signal(SIGTERM);
+  auto status = program.waitForEnd();
+  ASSERT_TRUE(status) << "still running after the signal";
+  // In order, or from the watchdog with the signal's status.
+  EXPECT_TRUE((WIFEXITED(*status) && WEXITSTATUS(*status) == 0) ||
+              (WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM))
+      << *status;
+}
+
+}  // namespace
