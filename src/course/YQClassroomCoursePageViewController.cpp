@@ -6,6 +6,7 @@
 #include "course/YQClassroomCourseMissionDialogView.h"
 #include "course/YQClassroomCourseMoreHandlerView.h"
 #include "course/YQClassroomCourseReportViewController.h"
+#include "course/YQCourseSectionPlayers.h"
 #include "coursemapviews/YQClassroomCourseMapGuideView.h"
 #include "coursesteps/YQClassroomCourseAutoSwitchDialogView.h"
 #include "coursesteps/YQCourseSteps.h"
@@ -51,16 +52,6 @@ std::optional<int> stepOfEntry(const records::JsonList& sort, std::size_t index)
   const auto& entry = sort[index];
   if (entry.is_null() || YQTool::isEmptyString(kindText(entry))) return std::nullopt;
   return YQCourseSteps::stepForKind(kindText(entry));
-}
-
-// The playlist items of a section's resources, in order.
-std::vector<std::shared_ptr<YQPlayerModel>> playerItemsOf(
-    const std::vector<std::shared_ptr<YQCourseResourceModel>>& list) {
-  std::vector<std::shared_ptr<YQPlayerModel>> items;
-  for (const auto& resource : list) {
-    if (resource) items.push_back(YQPlayerModel::initWithResource(*resource));
-  }
-  return items;
 }
 
 bool equalsNumber(const records::Number& value, double number) { return value && *value == number; }
@@ -204,21 +195,12 @@ void YQClassroomCoursePageViewController::offerNextStepOrReport() {
   }
 }
 
-void YQClassroomCoursePageViewController::presentScreen(const platform::ViewControllerPtr& screen,
-                                                        platform::Control* sender) {
-  std::weak_ptr<platform::Control> button;
-  if (sender) button = std::static_pointer_cast<platform::Control>(sender->shared_from_this());
-  present(platform::NavigationController::make(screen), true, [button] {
-    if (auto enabled = button.lock()) enabled->setEnabled(true);
-  });
-}
-
 void YQClassroomCoursePageViewController::videosAction(platform::Control* sender) {
   if (left_) return;
   if (sender) sender->setEnabled(false);
   loadVideoResources();
   currentAutoProgress_ = YQCourseSteps::kVideos;
-  presentVideosScreen(nextAutoSwitchProgress(), sender);
+  sectionPlayers_->openVideos(*this, weakSelf(), offerCourse_, nextAutoSwitchProgress(), sender);
 }
 
 void YQClassroomCoursePageViewController::audiosAction(platform::Control* sender) {
@@ -226,7 +208,7 @@ void YQClassroomCoursePageViewController::audiosAction(platform::Control* sender
   if (sender) sender->setEnabled(false);
   loadAudioResources();
   currentAutoProgress_ = YQCourseSteps::kAudios;
-  presentAudiosScreen(nextAutoSwitchProgress(), sender);
+  sectionPlayers_->openAudios(*this, weakSelf(), offerCourse_, nextAutoSwitchProgress(), sender);
 }
 
 void YQClassroomCoursePageViewController::testAction(platform::Control* sender) {
@@ -243,55 +225,7 @@ void YQClassroomCoursePageViewController::testAction(platform::Control* sender) 
   testVC_ = runner;
   loadTests();
   currentAutoProgress_ = YQCourseSteps::kPractice;
-  presentScreen(runner, sender);
-}
-
-void YQClassroomCoursePageViewController::presentVideosScreen(int next, platform::Control* sender) {
-  auto screen = YQVideoPlayerViewController::initWithPlayerItemLs(
-      {}, YQVideoPlayerViewController::kFromCoursePage);
-  screen->setDelegate(weakSelf());
-  screen->setIsbn_id(offerCourse_ ? offerCourse_->isbn_id : std::nullopt);
-  screen->setBookname(offerCourse_ ? offerCourse_->bookname : std::nullopt);
-  screen->setBuyUrl(offerCourse_ ? offerCourse_->shop_url : std::nullopt);
-  screen->setIsPresented(true);
-  screen->setNextAutoSwitchProgress(next);
-  presentScreen(screen, sender);
-  videoPlayerVC_ = screen;
-}
-
-void YQClassroomCoursePageViewController::presentAudiosScreen(int next, platform::Control* sender) {
-  auto screen = YQMusicPlayerViewController::initWithPlayerItemLs(
-      {}, YQMusicPlayerViewController::kSourceCoursePage);
-  screen->setDelegate(weakSelf());
-  screen->setIsbn_id(offerCourse_ ? offerCourse_->isbn_id : std::nullopt);
-  screen->setBookname(offerCourse_ ? offerCourse_->bookname : std::nullopt);
-  screen->setBuyUrl(offerCourse_ ? offerCourse_->shop_url : std::nullopt);
-  screen->setIsPresented(true);
-  screen->setNextAutoSwitchProgress(next);
-  presentScreen(screen, sender);
-  musicPlayerVC_ = screen;
-}
-
-void YQClassroomCoursePageViewController::reloadVideoPlayerVCWith(
-    const std::vector<std::shared_ptr<YQCourseResourceModel>>& list) {
-  if (!videoPlayerVC_) return;
-  videoPlayerVC_->setPlayerItems(playerItemsOf(list));
-  videoPlayerVC_->reloadPlayItems();
-}
-
-void YQClassroomCoursePageViewController::reloadMusicPlayerVCWith(
-    const std::vector<std::shared_ptr<YQCourseResourceModel>>& list) {
-  if (!musicPlayerVC_) return;
-  musicPlayerVC_->setPlayerItems(playerItemsOf(list));
-  musicPlayerVC_->reloadPlayItems();
-}
-
-void YQClassroomCoursePageViewController::closeVideosScreen() {
-  if (videoPlayerVC_) videoPlayerVC_->dismiss();
-}
-
-void YQClassroomCoursePageViewController::closeAudiosScreen() {
-  if (musicPlayerVC_) musicPlayerVC_->dismiss();
+  YQCourseSectionPlayers::present(*this, runner, sender);
 }
 
 void YQClassroomCoursePageViewController::videoPlayerViewControllerPausePlayItme(
@@ -316,34 +250,12 @@ void YQClassroomCoursePageViewController::musicPlayerViewControllerShouldAutoTra
 
 void YQClassroomCoursePageViewController::loadVideoResources() {
   auto section = currentCourseSection();
-  if (!api_ || !offerCourse_ || !section) return;
-  api_->setShowProgressView(true);
-  auto weak = weakSelf();
-  api_->getSectionVideosOfCourse(offerCourse_->course_id, section->section_id, [weak](auto list) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (list && !list->empty()) {
-      self->reloadVideoPlayerVCWith(*list);
-    } else {
-      self->closeVideosScreen();
-    }
-  });
+  if (api_ && offerCourse_ && section) sectionPlayers_->loadVideos(*api_, *offerCourse_, *section);
 }
 
 void YQClassroomCoursePageViewController::loadAudioResources() {
   auto section = currentCourseSection();
-  if (!api_ || !offerCourse_ || !section) return;
-  api_->setShowProgressView(true);
-  auto weak = weakSelf();
-  api_->getSectionAudiosOfCourse(offerCourse_->course_id, section->section_id, [weak](auto list) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (list && !list->empty()) {
-      self->reloadMusicPlayerVCWith(*list);
-    } else {
-      self->closeAudiosScreen();
-    }
-  });
+  if (api_ && offerCourse_ && section) sectionPlayers_->loadAudios(*api_, *offerCourse_, *section);
 }
 
 void YQClassroomCoursePageViewController::loadTests() {

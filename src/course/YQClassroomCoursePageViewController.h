@@ -10,6 +10,7 @@
 
 #include "course/YQClassroomCoursePageViewControllerDelegate.h"
 #include "course/YQClassroomCourseViewController.h"
+#include "course/YQCourseSectionPlayers.h"
 #include "coursesteps/YQCourseSteps.h"
 #include "coursetest/YQCourseTestViewController.h"
 #include "platform/ui/Button.h"
@@ -94,10 +95,10 @@ class YQClassroomCoursePageViewController : public platform::PageViewController,
   std::function<void()> didCourseUpdate;
   const std::shared_ptr<YQCourseTestViewController>& testVC() const { return testVC_; }
   const std::shared_ptr<YQVideoPlayerViewController>& videoPlayerVC() const {
-    return videoPlayerVC_;
+    return sectionPlayers_->videos();
   }
   const std::shared_ptr<YQMusicPlayerViewController>& musicPlayerVC() const {
-    return musicPlayerVC_;
+    return sectionPlayers_->audios();
   }
   // Whether the page has been left (back, popped or dismissed): its delayed jobs stop.
   bool hasLeft() const { return left_; }
@@ -223,13 +224,6 @@ class YQClassroomCoursePageViewController : public platform::PageViewController,
   void leave();
   // Whether a write may go out: not from a shared link, with a course and a current child.
   std::optional<std::string> writingBabyId() const;
-  void presentScreen(const platform::ViewControllerPtr& screen, platform::Control* sender);
-  void presentVideosScreen(int next, platform::Control* sender);
-  void presentAudiosScreen(int next, platform::Control* sender);
-  void reloadVideoPlayerVCWith(const std::vector<std::shared_ptr<YQCourseResourceModel>>& list);
-  void reloadMusicPlayerVCWith(const std::vector<std::shared_ptr<YQCourseResourceModel>>& list);
-  void closeVideosScreen();
-  void closeAudiosScreen();
   // The next step at the end of a step: the dialog, or the report when nothing follows.
   void offerNextStepOrReport();
 
@@ -248,8 +242,8 @@ class YQClassroomCoursePageViewController : public platform::PageViewController,
   std::set<std::string> pendingCompletions_;
   std::shared_ptr<YQClassroomApi> api_;
   std::shared_ptr<YQCourseTestViewController> testVC_;
-  std::shared_ptr<YQVideoPlayerViewController> videoPlayerVC_;
-  std::shared_ptr<YQMusicPlayerViewController> musicPlayerVC_;
+  std::shared_ptr<YQCourseSectionPlayers> sectionPlayers_ =
+      std::make_shared<YQCourseSectionPlayers>();
 
   std::shared_ptr<platform::ImageView> backgroundView_;
   std::shared_ptr<platform::Button> backButton_, moreButton_;

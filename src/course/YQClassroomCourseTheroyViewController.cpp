@@ -6,7 +6,6 @@
 #include "course/YQClassroomCourseTheroyCourseCell.h"
 #include "course/YQClassroomCourseTheroySectionView.h"
 #include "foundation/YQDBManager.h"
-#include "foundation/YQNetMonitor.h"
 #include "foundation/YQScreenMakers.h"
 #include "foundation/YQTheme.h"
 #include "foundation/YQTool.h"
@@ -568,37 +567,20 @@ platform::ViewPtr YQClassroomCourseTheroyViewController::viewForHeaderInSection(
 // ---- Video
 
 void YQClassroomCourseTheroyViewController::playAction() {
-  if (!videoPlayer_) {
+  if (!videoPlayer()) {
     prepareForPlay();
   } else {
-    videoPlayer_->play();
+    videoPlayer()->play();
   }
 }
 
 void YQClassroomCourseTheroyViewController::prepareForPlay() {
-  auto root = view();
-  auto frame = videoCoverView()->convertRectTo(videoCoverView()->bounds(), root.get());
-  videoPlayer_ = DUDurodiVideoPlayer::initWithFrame(frame);
-  auto playerView = videoPlayer_->view();
-  root->addSubview(playerView);
-  videoMaskLayer_ = platform::RoundedCornerMask{platform::CornerAll, {20, 20}};
-  playerView->layer().setMask(videoMaskLayer_);
-  videoPlayer_->setHideCloseButton(true);
-  videoPlayer_->setAutoPlaying(true);
-  auto self = std::static_pointer_cast<YQClassroomCourseTheroyViewController>(shared_from_this());
-  videoPlayer_->setDelegate(self);
-  videoPlayer_->setHideTopViewWhenOutFullScreen();
   auto weak = weakSelf();
-  playingObservation_ =
-      videoPlayer_->isPlaying.observe(self, [weak](const bool& playing, const bool&) {
-        if (auto screen = weak.lock()) screen->playButton()->setHidden(playing);
-      });
-  fullScreenObservation_ = videoPlayer_->isFullScreenMode.observe(self, [weak](const bool& full,
-                                                                               const bool&) {
-    auto screen = weak.lock();
-    if (!screen || !screen->videoPlayer_) return;
-    screen->videoPlayer_->view()->layer().setMask(full ? std::nullopt : screen->videoMaskLayer_);
-  });
+  YQInlineVideo::Reports reports;
+  reports.playingChanged = [weak](bool playing) {
+    if (auto screen = weak.lock()) screen->playButton()->setHidden(playing);
+  };
+  video_.makeOver(*videoCoverView(), view(), weak, std::move(reports));
 
   std::vector<DUDurodiVideoModel> sources;
   if (theoryModel_ && theoryModel_->video_play_url.is_object()) {
@@ -613,11 +595,7 @@ void YQClassroomCourseTheroyViewController::prepareForPlay() {
       sources.push_back(std::move(source));
     }
   }
-  videoPlayer_->setVideoTitle(channel_theroy_name);
-  videoPlayer_->setSources(sources);
-  if (sources.empty()) return;
-  const bool wifi = YQNetMonitor::manager().isReachableViaWiFi();
-  videoPlayer_->playSourceAtIndex(wifi ? sources.size() - 1 : 0);
+  video_.play(channel_theroy_name, sources);
 }
 
 void YQClassroomCourseTheroyViewController::videoPlayerDidEndPlay(DUDurodiVideoPlayer& player) {
@@ -625,23 +603,15 @@ void YQClassroomCourseTheroyViewController::videoPlayerDidEndPlay(DUDurodiVideoP
 }
 
 void YQClassroomCourseTheroyViewController::pause() {
-  if (videoPlayer_) videoPlayer_->pause();
+  if (videoPlayer()) videoPlayer()->pause();
 }
 
-void YQClassroomCourseTheroyViewController::removeObservers() {
-  if (!videoPlayer_) return;
-  videoPlayer_->isPlaying.removeObservation(playingObservation_);
-  videoPlayer_->isFullScreenMode.removeObservation(fullScreenObservation_);
-}
+void YQClassroomCourseTheroyViewController::removeObservers() { video_.stopReports(); }
 
 // ---- Actions
 
 void YQClassroomCourseTheroyViewController::backAction() {
-  if (videoPlayer_) {
-    videoPlayer_->cancelPlay();
-    videoPlayer_->view()->removeFromSuperview();
-    videoPlayer_.reset();
-  }
+  video_.cancel();
   if (auto nav = navigationController()) nav->popViewController(true);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "course/YQInlineVideo.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/ImageView.h"
@@ -56,7 +57,7 @@ class YQClassroomCourseTheroyViewController : public platform::ViewController,
   const std::string& currentPage() const { return currentPage_; }
   bool sortByStage() const { return sortByStage_; }
   const std::optional<std::vector<Section>>& allSections() const { return allSections_; }
-  const std::shared_ptr<DUDurodiVideoPlayer>& videoPlayer() const { return videoPlayer_; }
+  const std::shared_ptr<DUDurodiVideoPlayer>& videoPlayer() const { return video_.player(); }
   bool hasServiceObject() const { return api_ != nullptr; }
   // The book-list address for a stage: "course_stage" added as an escaped query value.
   static std::optional<std::string> bookListAddress(const std::optional<std::string>& address,
@@ -125,10 +126,7 @@ class YQClassroomCourseTheroyViewController : public platform::ViewController,
   bool sortByStage_ = false;
   std::optional<std::vector<Section>> allSections_;
   std::shared_ptr<YQClassroomApi> api_;
-  std::shared_ptr<DUDurodiVideoPlayer> videoPlayer_;
-  std::optional<platform::RoundedCornerMask> videoMaskLayer_;
-  platform::Observable<bool>::ObservationId playingObservation_ = 0;
-  platform::Observable<bool>::ObservationId fullScreenObservation_ = 0;
+  YQInlineVideo video_{{platform::CornerAll, {20, 20}}};
 
   std::shared_ptr<platform::Button> backButton_;
   std::shared_ptr<YQNavTitleScrollView> titleView_;

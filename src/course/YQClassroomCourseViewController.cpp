@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "foundation/YQGlobalConfig.h"
-#include "foundation/YQNetMonitor.h"
 #include "foundation/YQTheme.h"
 #include "platform/base/Numbers.h"
 #include "platform/ui/ConstraintMaker.h"
@@ -68,107 +67,90 @@ std::vector<double> YQClassroomCourseViewController::buttonLefts(int count, doub
 void YQClassroomCourseViewController::viewDidLoad() { setupViews(); }
 
 void YQClassroomCourseViewController::viewDidDisappear(bool) {
-  if (videoPlayer_ && videoPlayer_->isPlaying) videoPlayer_->pause();
+  if (videoPlayer() && videoPlayer()->isPlaying) videoPlayer()->pause();
 }
 
 // ---- Playing
 
 void YQClassroomCourseViewController::play() {
-  if (!videoPlayer_) {
+  if (!videoPlayer()) {
     prepareForPlay();
   } else {
-    videoPlayer_->play();
+    videoPlayer()->play();
   }
 }
 
 void YQClassroomCourseViewController::pause() {
-  if (videoPlayer_) videoPlayer_->pause();
+  if (videoPlayer()) videoPlayer()->pause();
 }
 
 void YQClassroomCourseViewController::prepareForPlay() {
-  if (!videoPlayer_) {
+  if (!videoPlayer()) {
     auto root = view();
     root->layoutIfNeeded();
-    auto frame = coverView()->convertRectTo(coverView()->bounds(), root.get());
-    videoPlayer_ = DUDurodiVideoPlayer::initWithFrame(frame);
-    root->addSubview(videoPlayer_->view());
-    videoPlayer_->view()->layer().setMask(videoMaskLayer_);
-    videoPlayer_->setHideCloseButton(true);
-    videoPlayer_->setAutoPlaying(true);
-    videoPlayer_->setDelegate(
-        std::static_pointer_cast<YQClassroomCourseViewController>(shared_from_this()));
-    videoPlayer_->setHideTopViewWhenOutFullScreen();
-    setupObservers();
+    video_.makeOver(*coverView(), root,
+                    std::static_pointer_cast<YQClassroomCourseViewController>(shared_from_this()),
+                    reports());
   }
   auto sources = sourcesOf(*sectionModel_);
-  videoPlayer_->setVideoTitle(sectionModel_->section_name);
-  videoPlayer_->setSources(sources);
-  if (sources.empty()) return;
-  auto baby = YQGlobalConfig::getCurrentBaby();
-  // Positions are kept under the best definition's address, whichever definition plays.
-  const double seek = YQUserMediaPlayRecordManager::manager().getSeekTimeWithUserId(
-      baby ? baby->baby_id : std::nullopt, sources.back().sourceURL);
-  const bool wifi = YQNetMonitor::manager().isReachableViaWiFi();
-  videoPlayer_->playSourceAtIndex(wifi ? sources.size() - 1 : 0, seek);
+  double seek = -1;
+  if (!sources.empty()) {
+    auto baby = YQGlobalConfig::getCurrentBaby();
+    // Positions are kept under the best definition's address, whichever definition plays.
+    seek = YQUserMediaPlayRecordManager::manager().getSeekTimeWithUserId(
+        baby ? baby->baby_id : std::nullopt, sources.back().sourceURL);
+  }
+  video_.play(sectionModel_->section_name, sources, seek);
 }
 
-void YQClassroomCourseViewController::setupObservers() {
-  observationOwner_ = std::make_shared<int>(0);
+YQInlineVideo::Reports YQClassroomCourseViewController::reports() {
   std::weak_ptr<YQClassroomCourseViewController> weak =
       std::static_pointer_cast<YQClassroomCourseViewController>(shared_from_this());
-  auto player = videoPlayer_;
-  std::weak_ptr<DUDurodiVideoPlayer> weakPlayer = player;
-  player->isPlaying.observe(observationOwner_, [weak](const bool& playing, const bool&) {
+  YQInlineVideo::Reports reports;
+  reports.playingChanged = [weak](bool playing) {
     auto self = weak.lock();
-    if (!self || !self->videoPlayer_) return;
+    if (!self) return;
     auto delegate = self->delegate.lock();
     if (!delegate) return;
     if (playing) {
       delegate->couresViewControllerDidStartPlay(*self);
     } else {
       delegate->couresViewControllerDidEndPlay(
-          *self, platform::Numbers::clampedWhole<long>(self->videoPlayer_->currentTime.get()));
+          *self, platform::Numbers::clampedWhole<long>(self->videoPlayer()->currentTime.get()));
     }
-  });
-  player->isFullScreenMode.observe(observationOwner_, [weak](const bool& full, const bool&) {
+  };
+  reports.fullScreenChanged = [weak](bool full) {
     auto self = weak.lock();
-    if (!self || !self->videoPlayer_) return;
+    if (!self) return;
     if (auto delegate = self->delegate.lock()) {
       delegate->courseViewControllerFullScreenChange(*self, full);
     }
-    self->videoPlayer_->view()->layer().setMask(full ? std::nullopt
-                                                     : std::optional(self->videoMaskLayer_));
-  });
+  };
   if (sectionModel_->is_visible && *sectionModel_->is_visible == 0) {
-    player->currentTime.observe(observationOwner_, [weak](const double& now, const double&) {
+    reports.positionChanged = [weak](double seconds) {
       auto self = weak.lock();
-      if (!self || !self->videoPlayer_ || now < kInvisibleLimit) return;
-      auto player = self->videoPlayer_;
+      if (!self || seconds < kInvisibleLimit) return;
+      auto player = self->videoPlayer();
       if (player->isFullScreenMode) player->fullScreenMode();
       player->pause();
       if (auto delegate = self->delegate.lock()) {
         delegate->courseViewControllerTriggerInvisibleEvent(*self, self->sectionModel_);
       }
-    });
+    };
   }
+  return reports;
 }
 
-void YQClassroomCourseViewController::removeObservers() { observationOwner_.reset(); }
+void YQClassroomCourseViewController::removeObservers() { video_.stopReports(); }
 
-void YQClassroomCourseViewController::cancelPlay() {
-  if (!videoPlayer_) return;
-  videoPlayer_->cancelPlay();
-  videoPlayer_->view()->removeFromSuperview();
-  observationOwner_.reset();
-  videoPlayer_.reset();
-}
+void YQClassroomCourseViewController::cancelPlay() { video_.cancel(); }
 
 void YQClassroomCourseViewController::enterFullScreen() {
-  if (videoPlayer_ && !videoPlayer_->isFullScreenMode) videoPlayer_->fullScreenMode();
+  if (videoPlayer() && !videoPlayer()->isFullScreenMode) videoPlayer()->fullScreenMode();
 }
 
 void YQClassroomCourseViewController::exitFullScreen() {
-  if (videoPlayer_ && videoPlayer_->isFullScreenMode) videoPlayer_->fullScreenMode();
+  if (videoPlayer() && videoPlayer()->isFullScreenMode) videoPlayer()->fullScreenMode();
 }
 
 void YQClassroomCourseViewController::videoPlayerDidEndPlay(DUDurodiVideoPlayer&) {
@@ -181,15 +163,15 @@ void YQClassroomCourseViewController::updateComplete(bool complete) {
 }
 
 void YQClassroomCourseViewController::playAction() {
-  if (!videoPlayer_) {
+  if (!videoPlayer()) {
     prepareForPlay();
     return;
   }
-  if (videoPlayer_->isPlaying) {
-    videoPlayer_->pause();
+  if (videoPlayer()->isPlaying) {
+    videoPlayer()->pause();
     playButton()->setSelected(false);
   } else {
-    videoPlayer_->play();
+    videoPlayer()->play();
     playButton()->setSelected(true);
   }
 }

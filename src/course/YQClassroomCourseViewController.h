@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "course/YQClassroomCourseViewControllerDelegate.h"
+#include "course/YQInlineVideo.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -25,7 +26,7 @@ class YQClassroomCourseViewController : public platform::ViewController,
 
   std::weak_ptr<YQClassroomCourseViewControllerDelegate> delegate;
   const std::shared_ptr<YQCourseSectionModel>& sectionModel() const { return sectionModel_; }
-  const std::shared_ptr<DUDurodiVideoPlayer>& videoPlayer() const { return videoPlayer_; }
+  const std::shared_ptr<DUDurodiVideoPlayer>& videoPlayer() const { return video_.player(); }
   // The sources of the section, best last.
   static std::vector<DUDurodiVideoModel> sourcesOf(const YQCourseSectionModel& section);
   // The left edges of `count` resource buttons in a card `cardWidth` wide (none: not placed).
@@ -62,16 +63,11 @@ class YQClassroomCourseViewController : public platform::ViewController,
  private:
   void setupViews();
   void updateViews();
-  void setupObservers();
+  YQInlineVideo::Reports reports();
   static std::shared_ptr<platform::Label> caption(const char* text);
 
   std::shared_ptr<YQCourseSectionModel> sectionModel_;
-  std::shared_ptr<DUDurodiVideoPlayer> videoPlayer_;
-  platform::RoundedCornerMask videoMaskLayer_{platform::CornerTopLeft | platform::CornerTopRight,
-                                              {7.5, 7.5}};
-  // Observations of the current player, owned by this token: a new player or cancelPlay drops
-  // them with it.
-  std::shared_ptr<int> observationOwner_;
+  YQInlineVideo video_{{platform::CornerTopLeft | platform::CornerTopRight, {7.5, 7.5}}};
   std::shared_ptr<platform::Button> videosButton_, audiosButton_, testButton_, playButton_;
   std::shared_ptr<platform::View> contentView_, videoMaskView_;
   std::shared_ptr<platform::ImageView> coverView_, stateView_;

@@ -8,12 +8,10 @@
 #include "platform/media/PlayerItem.h"
 #include "platform/ui/View.h"
 #include "player/DUDurodiAVURLAssetResourceLoaderDelegate.h"
+#include "player/YQAudioPlayControls.h"
 
 namespace platform {
 class ActivityIndicator;
-class ImageView;
-class Label;
-class Slider;
 }  // namespace platform
 
 // A rounded bar that plays one audio address in place inside a list row: an animated speaker
@@ -25,7 +23,8 @@ class YQAudioPlayView : public platform::View, public DUDurodiAVURLAssetResource
   // Every inline audio view and recorded-audio view stops on it, whoever posts it.
   static constexpr const char* kShouldDownNotification =
       "syw.com.DetailAudioContentAudioShouldDownNotification";
-  static constexpr double kFallbackProgressInterval = 0.1;
+  static constexpr double kFallbackProgressInterval =
+      YQAudioPlayControls::kFallbackProgressInterval;
 
   static std::shared_ptr<YQAudioPlayView> init() { return initWithFrame({}); }
   static std::shared_ptr<YQAudioPlayView> initWithFrame(const platform::Rect& frame);
@@ -41,17 +40,19 @@ class YQAudioPlayView : public platform::View, public DUDurodiAVURLAssetResource
   void prepareForReuse();
   void stopPlayer();
   void playGesture();
-  bool isPlaying() const { return avPlayer_ && avPlayer_->rate() != 0; }
+  bool isPlaying() const { return controls_.isPlaying(); }
 
-  const std::shared_ptr<platform::ImageView>& playingView() const { return playingView_; }
-  const std::shared_ptr<platform::Slider>& playSlider() const { return playSlider_; }
-  const std::shared_ptr<platform::Label>& dateLabel() const { return dateLabel_; }
+  const std::shared_ptr<platform::ImageView>& playingView() const {
+    return controls_.playingView();
+  }
+  const std::shared_ptr<platform::Slider>& playSlider() const { return controls_.playSlider(); }
+  const std::shared_ptr<platform::Label>& dateLabel() const { return controls_.lengthLabel(); }
   // Present only while loading.
   const std::shared_ptr<platform::ActivityIndicator>& loadingView() const { return loadingView_; }
-  const std::shared_ptr<platform::Player>& avPlayer() const { return avPlayer_; }
-  const std::shared_ptr<platform::PlayerItem>& avPlayerItem() const { return avPlayerItem_; }
+  const std::shared_ptr<platform::Player>& avPlayer() const { return controls_.player(); }
+  const std::shared_ptr<platform::PlayerItem>& avPlayerItem() const { return controls_.item(); }
   // The interval of the running progress observer; nothing while none runs.
-  std::optional<double> progressInterval() const { return progressInterval_; }
+  std::optional<double> progressInterval() const { return controls_.progressInterval(); }
 
   // "mm:ss" of the seconds rounded up; hours are dropped.
   static std::string formatStringFromSeconds(double seconds);
@@ -67,23 +68,11 @@ class YQAudioPlayView : public platform::View, public DUDurodiAVURLAssetResource
   void stopLoading();
   void playerStatusChanged(platform::Player::Status status);
   void itemStatusChanged(platform::PlayerItem::Status status);
-  void initPlaySliderTimer();
-  void syncPlaySlider();
-  double playerItemDuration() const;
-  void removeTimeObserver();
-  void releasePlayer();
-  void playerItemDidReachEnd();
 
   std::optional<std::string> audioUrl_;
   std::optional<std::string> duration_;
-  std::shared_ptr<platform::ImageView> playingView_;
-  std::shared_ptr<platform::Slider> playSlider_;
-  std::shared_ptr<platform::Label> dateLabel_;
+  YQAudioPlayControls controls_{11};
   std::shared_ptr<platform::ActivityIndicator> loadingView_;
-  std::shared_ptr<platform::Player> avPlayer_;
-  std::shared_ptr<platform::PlayerItem> avPlayerItem_;
   // Owner of the observations of the latest preparation.
   std::shared_ptr<int> observation_;
-  std::optional<platform::Player::TimeObserverId> timeObserver_;
-  std::optional<double> progressInterval_;
 };

@@ -28,11 +28,11 @@
 
 using platform::Color;
 using platform::Image;
+using enum YQRecordPanel::Progress;
 
 namespace {
 const Color kBackground = Color::rgb(131, 196, 230);
 constexpr double kTimerInterval = 0.8;
-constexpr double kTapLockSeconds = 2;
 constexpr double kStopSignalDelay = 2;
 constexpr double kDoneCheckInterval = 0.1;
 
@@ -65,7 +65,6 @@ YQRecordAudioViewController::YQRecordAudioViewController() = default;
 
 YQRecordAudioViewController::~YQRecordAudioViewController() {
   platform::NotificationCenter::defaultCenter().removeObserversOf(this);
-  stopTimer();
 }
 
 std::shared_ptr<YQRecordAudioViewController> YQRecordAudioViewController::self() {
@@ -85,7 +84,6 @@ std::string YQRecordAudioViewController::timeText(double seconds) {
 }
 
 void YQRecordAudioViewController::viewDidLoad() {
-  progress_ = Ready;
   platform::Application::shared().setStatusBarHidden(true);
   setupViews();
   std::weak_ptr<YQRecordAudioViewController> weak = self();
@@ -110,8 +108,8 @@ void YQRecordAudioViewController::viewWillAppear(bool) {
     bar->setBackgroundImage(std::make_shared<Image>(platform::Size{}));
     bar->setShadowImage(std::make_shared<Image>(platform::Size{}));
   }
-  cancelButton_->setHidden(true);
-  doneButton_->setHidden(true);
+  panel_->discardButton()->setHidden(true);
+  panel_->acceptButton()->setHidden(true);
   updateProgressView();
 }
 
@@ -139,21 +137,27 @@ void YQRecordAudioViewController::setupRecorder() {
 
 void YQRecordAudioViewController::setupViews() {
   std::weak_ptr<YQRecordAudioViewController> weak = self();
-  auto action = [weak](void (YQRecordAudioViewController::*method)()) {
-    return [weak, method](platform::Control&) {
+  auto step = [weak](void (YQRecordAudioViewController::*method)()) {
+    return [weak, method] {
       if (auto screen = weak.lock()) (screen.get()->*method)();
     };
   };
+  panel_ = YQRecordPanel::make({.startImage = "write-record-audio-start",
+                                .progressImage = "write-record-audio-progress",
+                                .doneImage = "write-record-audio-done",
+                                .stateImageInFront = false,
+                                .hintFontSize = 13,
+                                .discardQuestion = "您确定放弃当前录音吗？"},
+                               {.tapped = step(&YQRecordAudioViewController::recordTapped),
+                                .startRecording = step(&YQRecordAudioViewController::beginTake),
+                                .stopRecording = step(&YQRecordAudioViewController::endTake),
+                                .play = step(&YQRecordAudioViewController::startPlay),
+                                .pause = step(&YQRecordAudioViewController::pausePlay),
+                                .discard = step(&YQRecordAudioViewController::discard),
+                                .accept = step(&YQRecordAudioViewController::doneAction)},
+                               self());
 
-  cancelItem_ = platform::BarButtonItem::withSystemItem(platform::BarButtonSystemItem::Cancel,
-                                                        [weak](platform::BarButtonItem&) {
-                                                          if (auto screen = weak.lock())
-                                                            screen->leaveAction();
-                                                        });
-  platform::TextAttributes white;
-  white.foregroundColor = Color::white();
-  white.font = platform::Font::system(17);
-  cancelItem_->setTitleTextAttributes(white, platform::ControlStateNormal);
+  cancelItem_ = YQRecordPanel::makeCloseItem(step(&YQRecordAudioViewController::leaveAction));
   navigationItem()->setLeftBarButtonItem(cancelItem_);
 
   auto root = view();
@@ -176,33 +180,6 @@ void YQRecordAudioViewController::setupViews() {
   reminderLabel_->setTextColor(Color::rgb(0xED, 0xF9, 0xFF));
   reminderLabel_->setText("最长可录制15分钟");
 
-  recordButton_ = platform::Button::make();
-  recordButton_->setName("record");
-  recordButton_->setBackgroundImage(Image::named("write-record-audio-start"));
-  recordButton_->layer().setCornerRadius(30);
-  recordButton_->setClipsToBounds(true);
-  recordButton_->addTarget(action(&YQRecordAudioViewController::recordAction),
-                           platform::ControlEventTouchUpInside);
-
-  recordReminderView_ = std::make_shared<platform::ImageView>();
-  recordReminderView_->setImage(Image::named("write-record-video-reminder-bg"));
-  recordReminderView_->setClipsToBounds(true);
-  recordReminderLabel_ = std::make_shared<platform::Label>();
-  recordReminderLabel_->setFont(platform::Font::system(13));
-  recordReminderLabel_->setTextColor(Color::white());
-  recordReminderLabel_->setText("点击录制");
-
-  cancelButton_ = platform::Button::make();
-  cancelButton_->setName("discard");
-  cancelButton_->setImage(Image::named("write-record-btn-cancel"));
-  cancelButton_->addTarget(action(&YQRecordAudioViewController::cancelAction),
-                           platform::ControlEventTouchUpInside);
-  doneButton_ = platform::Button::make();
-  doneButton_->setName("accept");
-  doneButton_->setImage(Image::named("write-record-btn-done"));
-  doneButton_->addTarget(action(&YQRecordAudioViewController::doneAction),
-                         platform::ControlEventTouchUpInside);
-
   // Kept for the look of a later design; placed in no layout.
   leftLine_ = std::make_shared<platform::ImageView>();
   leftLine_->setImage(Image::named("write-record-audio-line-bg"));
@@ -211,12 +188,11 @@ void YQRecordAudioViewController::setupViews() {
 
   for (const platform::ViewPtr& child :
        {platform::ViewPtr(waveView_), platform::ViewPtr(dateLabel_),
-        platform::ViewPtr(reminderLabel_), platform::ViewPtr(recordButton_),
-        platform::ViewPtr(recordReminderView_), platform::ViewPtr(cancelButton_),
-        platform::ViewPtr(doneButton_)}) {
+        platform::ViewPtr(reminderLabel_), platform::ViewPtr(panel_->recordButton()),
+        platform::ViewPtr(panel_->hintView()), platform::ViewPtr(panel_->discardButton()),
+        platform::ViewPtr(panel_->acceptButton())}) {
     root->addSubview(child);
   }
-  recordReminderView_->addSubview(recordReminderLabel_);
 
   auto top = topLayoutGuide();
   auto bottom = bottomLayoutGuide();
@@ -235,41 +211,16 @@ void YQRecordAudioViewController::setupViews() {
     make.bottom().equalTo(bottom->bottomAnchor()).offset(-25);
   });
   auto reminder = reminderLabel_;
-  recordButton_->makeConstraints([reminder](platform::ConstraintMaker& make) {
+  panel_->recordButton()->makeConstraints([reminder](platform::ConstraintMaker& make) {
     make.width().equalTo(110);
     make.height().equalTo(110);
     make.centerX().equalTo(0);
     make.bottom().equalTo(reminder->topAnchor()).offset(-62);
   });
-  auto button = recordButton_;
-  recordReminderView_->makeConstraints([button](platform::ConstraintMaker& make) {
-    make.centerX().equalTo(button);
-    make.bottom().equalTo(button->topAnchor()).offset(-5);
-  });
-  recordReminderLabel_->makeConstraints([](platform::ConstraintMaker& make) {
-    make.centerX().equalTo(0);
-    make.centerY().equalTo(0).offset(-3);
-  });
-  cancelButton_->makeConstraints([button](platform::ConstraintMaker& make) {
-    make.centerY().equalTo(button);
-    make.right().equalTo(button->leftAnchor()).offset(-55);
-  });
-  doneButton_->makeConstraints([button](platform::ConstraintMaker& make) {
-    make.centerY().equalTo(button);
-    make.left().equalTo(button->rightAnchor()).offset(55);
-  });
+  panel_->layoutAroundRecordButton(55);
 }
 
-void YQRecordAudioViewController::updateProgressView() {
-  const char* image = "write-record-audio-start";
-  if (progress_ == Recording || progress_ == Playing) image = "write-record-audio-progress";
-  if (progress_ == Recorded || progress_ == Paused) image = "write-record-audio-done";
-  recordButton_->setBackgroundImage(Image::named(image));
-  const bool hasTake = progress_ == Recorded || progress_ == Playing || progress_ == Paused;
-  cancelButton_->setHidden(!hasTake);
-  doneButton_->setHidden(!hasTake);
-  recordReminderView_->setHidden(progress_ != Ready);
-}
+void YQRecordAudioViewController::updateProgressView() { panel_->show(); }
 
 void YQRecordAudioViewController::setWaveAnimating(bool animating) {
   if (animating) {
@@ -281,13 +232,8 @@ void YQRecordAudioViewController::setWaveAnimating(bool animating) {
 
 // ---- Record button
 
-void YQRecordAudioViewController::recordAction() {
-  recordButton_->setUserInteractionEnabled(false);
+void YQRecordAudioViewController::recordTapped() {
   std::weak_ptr<YQRecordAudioViewController> weak = self();
-  platform::MainQueue::shared().after(kTapLockSeconds, [weak] {
-    if (auto screen = weak.lock()) screen->recordButton_->setUserInteractionEnabled(true);
-  });
-
   auto& permissions = platform::Permissions::shared();
   const auto status = permissions.microphone();
   if (status == platform::AuthorizationStatus::Denied ||
@@ -310,32 +256,20 @@ void YQRecordAudioViewController::recordAction() {
 }
 
 void YQRecordAudioViewController::takeRecordTap() {
-  switch (progress_) {
-    case Ready:
-      progress_ = Recording;
-      dateLabel_->setAlpha(1);
-      waveView_->setAlpha(0.7);
-      startRecord();
-      setWaveAnimating(true);
-      break;
-    case Recording:
-      progress_ = Recorded;
-      stopRecord();
-      setWaveAnimating(false);
-      break;
-    case Recorded:
-    case Paused:
-      progress_ = Playing;
-      startPlay();
-      setWaveAnimating(true);
-      break;
-    case Playing:
-      progress_ = Paused;
-      pausePlay();
-      setWaveAnimating(false);
-      break;
-  }
+  panel_->advance();
   updateProgressView();
+}
+
+void YQRecordAudioViewController::beginTake() {
+  dateLabel_->setAlpha(1);
+  waveView_->setAlpha(0.7);
+  startRecord();
+  setWaveAnimating(true);
+}
+
+void YQRecordAudioViewController::endTake() {
+  stopRecord();
+  setWaveAnimating(false);
 }
 
 void YQRecordAudioViewController::startRecord() {
@@ -373,52 +307,44 @@ void YQRecordAudioViewController::startPlay() {
   }
   player_->play();
   startTimer();
+  setWaveAnimating(true);
 }
 
 void YQRecordAudioViewController::pausePlay() {
   if (player_) player_->pause();
   stopTimer();
+  setWaveAnimating(false);
 }
 
 // ---- Clock
 
 void YQRecordAudioViewController::startTimer() {
-  stopTimer();
   std::weak_ptr<YQRecordAudioViewController> weak = self();
-  timer_ = platform::MainQueue::shared().every(
-      kTimerInterval,
-      [weak] {
-        if (auto screen = weak.lock()) screen->timerTick();
-      },
-      true);
-  if (!timer_) {
+  const bool started = panel_->startClock(kTimerInterval, [weak] {
+    if (auto screen = weak.lock()) screen->timerTick();
+  });
+  if (!started) {
     YQTool::alertMessage("初始化计时器失败，请退出后重试");
-    if (progress_ == Recording) stopRecord();
+    if (progress() == Recording) stopRecord();
     return;
   }
-  platform::Application::shared().setIdleTimerDisabled(true);
-  if (progress_ == Recording) {
+  if (progress() == Recording) {
     converter_ = std::make_shared<YQRecordAudioMp3Converter>(pcmFileUrl(), mp3FileUrl());
     auto converter = converter_;
     platform::MainQueue::shared().after(1, [converter] { converter->start(); });
   }
 }
 
-void YQRecordAudioViewController::stopTimer() {
-  if (!timer_) return;
-  timer_->invalidate();
-  timer_.reset();
-  platform::Application::shared().setIdleTimerDisabled(false);
-}
+void YQRecordAudioViewController::stopTimer() { panel_->stopClock(); }
 
 void YQRecordAudioViewController::timerTick() {
-  if (progress_ == Recording) {
+  if (progress() == Recording) {
     if (recorder_ && recorder_->isRecording()) {
       dateLabel_->setText(timeText(std::min(recorder_->currentTime(), kMaxDuration)));
     } else {
       stopTimer();
     }
-  } else if (progress_ == Playing) {
+  } else if (progress() == Playing) {
     if (player_ && player_->isPlaying()) {
       dateLabel_->setText(timeText(player_->currentTime()));
     } else {
@@ -434,7 +360,7 @@ void YQRecordAudioViewController::audioRecorderDidFinishRecording(platform::Audi
   takeDuration_ = recorder.currentTime();
   // A take that reached its limit ends here with the clock at its length, still recording
   // until the next tap.
-  if (progress_ == Recording && timer_) {
+  if (progress() == Recording && panel_->clockRunning()) {
     dateLabel_->setText(timeText(std::min(takeDuration_, kMaxDuration)));
   }
   stopTimer();
@@ -449,7 +375,7 @@ void YQRecordAudioViewController::audioPlayerDidFinishPlaying(platform::AudioPla
   stopTimer();
   dateLabel_->setText(timeText(player.duration()));
   setWaveAnimating(false);
-  progress_ = Recorded;
+  panel_->setProgress(Recorded);
   updateProgressView();
 }
 
@@ -467,20 +393,8 @@ void YQRecordAudioViewController::showAlert(const std::string& message) {
 
 // ---- Discard, done, leave
 
-void YQRecordAudioViewController::cancelAction() {
-  std::weak_ptr<YQRecordAudioViewController> weak = self();
-  auto alert = platform::AlertController::make("您确定放弃当前录音吗？", std::nullopt);
-  alert->addAction(platform::AlertAction::make("放弃", platform::AlertActionStyle::Default,
-                                               [weak](platform::AlertAction&) {
-                                                 if (auto screen = weak.lock()) screen->discard();
-                                               }));
-  alert->addAction(
-      platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel, nullptr));
-  present(alert, true);
-}
-
 void YQRecordAudioViewController::discard() {
-  progress_ = Ready;
+  panel_->setProgress(Ready);
   updateProgressView();
   dateLabel_->setText("00:00");
   dateLabel_->setAlpha(0.3);
@@ -525,11 +439,7 @@ void YQRecordAudioViewController::finishDone(bool converted) {
 
 void YQRecordAudioViewController::leaveAction() {
   // Also a take that its limit or an interruption ended: its converter still needs the stop.
-  if (progress_ == Recording) stopRecord();
+  if (progress() == Recording) stopRecord();
   if (player_ && player_->isPlaying()) player_->pause();
-  if (auto nav = navigationController()) {
-    nav->dismiss(true);
-  } else {
-    dismiss(true);
-  }
+  YQRecordPanel::close(*this);
 }

@@ -4,16 +4,15 @@
 #include <memory>
 #include <string>
 
-#include "platform/base/Timer.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/AudioRecorder.h"
 #include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "publish/YQRecordAudioMp3Converter.h"
 #include "publish/YQRecordAudioViewControllerDelegate.h"
+#include "publish/YQRecordPanel.h"
 
 // The audio recorder: records the microphone as PCM (at most 15 minutes) while a background
 // job encodes the growing file to MP3, plays the take back, discards it, and on done hands the
@@ -22,7 +21,6 @@ class YQRecordAudioViewController : public platform::ViewController,
                                     public platform::AudioRecorderDelegate,
                                     public platform::AudioPlayerDelegate {
  public:
-  enum Progress { Ready = 0, Recording = 1, Recorded = 2, Playing = 3, Paused = 4 };
   static constexpr double kMaxDuration = 900;
 
   YQRecordAudioViewController();
@@ -31,7 +29,8 @@ class YQRecordAudioViewController : public platform::ViewController,
   void setDelegate(std::weak_ptr<YQRecordAudioViewControllerDelegate> delegate) {
     delegate_ = std::move(delegate);
   }
-  int progress() const { return progress_; }
+  // 0 ready, 1 recording, 2 recorded, 3 playing, 4 paused.
+  int progress() const { return panel_ ? panel_->progress() : YQRecordPanel::Ready; }
   // The take's PCM file and its MP3 encoding.
   static std::filesystem::path pcmFileUrl();
   static std::filesystem::path mp3FileUrl();
@@ -58,8 +57,10 @@ class YQRecordAudioViewController : public platform::ViewController,
   void setupViews();
   void setupRecorder();
   void updateProgressView();
-  void recordAction();
+  void recordTapped();
   void takeRecordTap();
+  void beginTake();
+  void endTake();
   void startRecord();
   void stopRecord();
   void startPlay();
@@ -67,7 +68,6 @@ class YQRecordAudioViewController : public platform::ViewController,
   void startTimer();
   void stopTimer();
   void timerTick();
-  void cancelAction();
   void discard();
   void doneAction();
   void finishDone(bool converted);
@@ -76,22 +76,16 @@ class YQRecordAudioViewController : public platform::ViewController,
   void setWaveAnimating(bool animating);
 
   std::weak_ptr<YQRecordAudioViewControllerDelegate> delegate_;
-  int progress_ = Ready;
+  std::shared_ptr<YQRecordPanel> panel_;
   std::shared_ptr<platform::AudioRecorder> recorder_;
   std::shared_ptr<platform::AudioPlayer> player_;
   std::shared_ptr<YQRecordAudioMp3Converter> converter_;
-  platform::TimerPtr timer_;
   double takeDuration_ = 0;
 
   std::shared_ptr<platform::BarButtonItem> cancelItem_;
   std::shared_ptr<platform::ImageView> waveView_;
   std::shared_ptr<platform::Label> dateLabel_;
   std::shared_ptr<platform::Label> reminderLabel_;
-  std::shared_ptr<platform::Button> recordButton_;
-  std::shared_ptr<platform::ImageView> recordReminderView_;
-  std::shared_ptr<platform::Label> recordReminderLabel_;
-  std::shared_ptr<platform::Button> cancelButton_;
-  std::shared_ptr<platform::Button> doneButton_;
   std::shared_ptr<platform::ImageView> leftLine_;
   std::shared_ptr<platform::ImageView> rightLine_;
 };

@@ -29,9 +29,9 @@ using platform::AuthorizationStatus;
 using platform::Color;
 using platform::Image;
 using platform::MainQueue;
+using enum YQRecordPanel::Progress;
 
 namespace {
-constexpr double kTapLockSeconds = 2;
 constexpr double kSwitchLockSeconds = 1;
 }  // namespace
 
@@ -39,7 +39,6 @@ YQRecordVideoViewController::YQRecordVideoViewController() = default;
 
 YQRecordVideoViewController::~YQRecordVideoViewController() {
   platform::NotificationCenter::defaultCenter().removeObserversOf(this);
-  stopTimer();
   if (avPlayer_ && periodicObserver_) avPlayer_->removeTimeObserver(*periodicObserver_);
 }
 
@@ -95,24 +94,34 @@ void YQRecordVideoViewController::viewDidLayoutSubviews() {
 
 void YQRecordVideoViewController::setupViews() {
   std::weak_ptr<YQRecordVideoViewController> weak = self();
-  auto action = [weak](void (YQRecordVideoViewController::*method)()) {
-    return [weak, method](platform::Control&) {
+  auto step = [weak](void (YQRecordVideoViewController::*method)()) {
+    return [weak, method] {
       if (auto screen = weak.lock()) (screen.get()->*method)();
     };
   };
+  auto action = [step](void (YQRecordVideoViewController::*method)()) {
+    return [run = step(method)](platform::Control&) { run(); };
+  };
+  panel_ =
+      YQRecordPanel::make({.startImage = "write-record-video-start",
+                           .progressImage = "write-record-progress",
+                           .doneImage = "write-record-done",
+                           .stateImageInFront = true,
+                           .hintFontSize = 15,
+                           .discardQuestion = "您确定放弃当前视频吗？"},
+                          {.tapped = nullptr,
+                           .startRecording = step(&YQRecordVideoViewController::startRecording),
+                           .stopRecording = step(&YQRecordVideoViewController::stopRecording),
+                           .play = step(&YQRecordVideoViewController::play),
+                           .pause = step(&YQRecordVideoViewController::pause),
+                           .discard = step(&YQRecordVideoViewController::discard),
+                           .accept = step(&YQRecordVideoViewController::doneAction)},
+                          self());
   platform::Application::shared().setStatusBarHidden(true);
   if (auto nav = navigationController()) {
     nav->navigationBar()->setBarTintColor(Color::rgb(242, 130, 162));
   }
-  cancelItem_ = platform::BarButtonItem::withSystemItem(platform::BarButtonSystemItem::Cancel,
-                                                        [weak](platform::BarButtonItem&) {
-                                                          if (auto screen = weak.lock())
-                                                            screen->dismissAction();
-                                                        });
-  platform::TextAttributes white;
-  white.foregroundColor = Color::white();
-  white.font = platform::Font::system(17);
-  cancelItem_->setTitleTextAttributes(white, platform::ControlStateNormal);
+  cancelItem_ = YQRecordPanel::makeCloseItem(step(&YQRecordVideoViewController::dismissAction));
   navigationItem()->setLeftBarButtonItem(cancelItem_);
 
   cameraButton_ = platform::Button::make();
@@ -141,45 +150,20 @@ void YQRecordVideoViewController::setupViews() {
   bottomView_->setBackgroundColor(Color::rgb(183, 96, 118));
   root->addSubview(bottomView_);
 
-  recordButton_ = platform::Button::make();
-  recordButton_->setName("record");
-  recordButton_->setBackgroundImage(Image::named("write-record-video-start"));
-  recordButton_->layer().setCornerRadius(30);
-  recordButton_->setClipsToBounds(true);
-  recordButton_->addTarget(action(&YQRecordVideoViewController::recordAction),
-                           platform::ControlEventTouchUpInside);
   dateLabel_ = std::make_shared<platform::Label>();
   dateLabel_->setFont(platform::Font::system(15));
   dateLabel_->setTextColor(Color::white());
   dateLabel_->setText("00:00");
-  recordReminderView_ = std::make_shared<platform::ImageView>();
-  recordReminderView_->setImage(Image::named("write-record-video-reminder-bg"));
-  recordReminderView_->setClipsToBounds(true);
-  recordReminderLabel_ = std::make_shared<platform::Label>();
-  recordReminderLabel_->setFont(platform::Font::system(15));
-  recordReminderLabel_->setTextColor(Color::white());
-  recordReminderLabel_->setText("点击录制");
-  cancelButton_ = platform::Button::make();
-  cancelButton_->setName("discard");
-  cancelButton_->setImage(Image::named("write-record-btn-cancel"));
-  cancelButton_->addTarget(action(&YQRecordVideoViewController::cancelAction),
-                           platform::ControlEventTouchUpInside);
-  doneButton_ = platform::Button::make();
-  doneButton_->setName("accept");
-  doneButton_->setImage(Image::named("write-record-btn-done"));
-  doneButton_->addTarget(action(&YQRecordVideoViewController::doneAction),
-                         platform::ControlEventTouchUpInside);
   reminderLabel_ = std::make_shared<platform::Label>();
   reminderLabel_->setFont(platform::Font::system(14));
   reminderLabel_->setTextColor(Color::rgb(254, 177, 197));
   reminderLabel_->setText("最长可录制5分钟");
   for (const platform::ViewPtr& child :
-       {platform::ViewPtr(recordButton_), platform::ViewPtr(dateLabel_),
-        platform::ViewPtr(recordReminderView_), platform::ViewPtr(cancelButton_),
-        platform::ViewPtr(doneButton_), platform::ViewPtr(reminderLabel_)}) {
+       {platform::ViewPtr(panel_->recordButton()), platform::ViewPtr(dateLabel_),
+        platform::ViewPtr(panel_->hintView()), platform::ViewPtr(panel_->discardButton()),
+        platform::ViewPtr(panel_->acceptButton()), platform::ViewPtr(reminderLabel_)}) {
     bottomView_->addSubview(child);
   }
-  recordReminderView_->addSubview(recordReminderLabel_);
 
   auto top = topLayoutGuide();
   videoPreview_->makeConstraints([top, width](platform::ConstraintMaker& make) {
@@ -203,59 +187,37 @@ void YQRecordVideoViewController::setupViews() {
   });
   auto limit = reminderLabel_;
   const double aboveLimit = width < 375 ? 22 : 40;
-  recordButton_->makeConstraints([limit, aboveLimit](platform::ConstraintMaker& make) {
+  auto button = panel_->recordButton();
+  button->makeConstraints([limit, aboveLimit](platform::ConstraintMaker& make) {
     make.width().equalTo(80);
     make.height().equalTo(80);
     make.centerX().equalTo(0);
     make.bottom().equalTo(limit->topAnchor()).offset(-aboveLimit);
   });
-  auto button = recordButton_;
   dateLabel_->makeConstraints([button](platform::ConstraintMaker& make) {
     make.centerX().equalTo(button);
     make.bottom().equalTo(button->topAnchor()).offset(-10);
   });
-  recordReminderView_->makeConstraints([button](platform::ConstraintMaker& make) {
-    make.centerX().equalTo(button);
-    make.bottom().equalTo(button->topAnchor()).offset(-5);
-  });
-  recordReminderLabel_->makeConstraints([](platform::ConstraintMaker& make) {
-    make.centerX().equalTo(0);
-    make.centerY().equalTo(0).offset(-3);
-  });
-  cancelButton_->makeConstraints([button](platform::ConstraintMaker& make) {
-    make.centerY().equalTo(button);
-    make.right().equalTo(button->leftAnchor()).offset(-70);
-  });
-  doneButton_->makeConstraints([button](platform::ConstraintMaker& make) {
-    make.centerY().equalTo(button);
-    make.left().equalTo(button->rightAnchor()).offset(70);
-  });
+  panel_->layoutAroundRecordButton(70);
 
-  cancelButton_->setHidden(true);
-  doneButton_->setHidden(true);
+  panel_->discardButton()->setHidden(true);
+  panel_->acceptButton()->setHidden(true);
   dateLabel_->setHidden(true);
   playerView_->setHidden(true);
-  recordButton_->setEnabled(false);
+  button->setEnabled(false);
   updateProgressView();
 }
 
 void YQRecordVideoViewController::updateProgressView() {
-  const bool recording = progress_ == Recording || progress_ == Playing;
-  recordButton_->setImage(Image::named(progress_ == Ready ? "write-record-video-start"
-                                       : recording        ? "write-record-progress"
-                                                          : "write-record-done"));
-  const bool hasTake = progress_ >= Recorded;
-  cancelButton_->setHidden(!hasTake);
-  doneButton_->setHidden(!hasTake);
-  cameraButton_->setEnabled(progress_ <= Recording);
-  recordReminderView_->setHidden(progress_ != Ready);
-  dateLabel_->setHidden(progress_ == Ready);
+  panel_->show();
+  cameraButton_->setEnabled(progress() <= Recording);
+  dateLabel_->setHidden(progress() == Ready);
 }
 
 // ---- Camera permission and start
 
 void YQRecordVideoViewController::initial() {
-  progress_ = Ready;
+  panel_->setProgress(Ready);
   recordingSuccess_ = false;
   setupResult_ = 0;
   sessionQueue_ = std::make_shared<platform::SerialQueue>("com.syw.recordVideo");
@@ -316,7 +278,7 @@ void YQRecordVideoViewController::checkCameraAuthorizeStatus() {
       auto screen = weak.lock();
       if (!screen) return;
       screen->captureStarted_ = true;
-      screen->recordButton_->setEnabled(true);
+      screen->panel_->recordButton()->setEnabled(true);
     });
   });
 }
@@ -328,73 +290,44 @@ void YQRecordVideoViewController::showPermissionAlert() {
 
 // ---- Buttons
 
-void YQRecordVideoViewController::recordAction() {
-  recordButton_->setUserInteractionEnabled(false);
-  std::weak_ptr<YQRecordVideoViewController> weak = self();
-  MainQueue::shared().after(kTapLockSeconds, [weak] {
-    if (auto screen = weak.lock()) screen->recordButton_->setUserInteractionEnabled(true);
-  });
-  switch (progress_) {
-    case Ready:
-      recorder()->startRecording();
-      progress_ = Recording;
-      break;
-    case Recording:
-      progress_ = Recorded;
-      recorder()->stopRecording();
-      stopTimer();
-      break;
-    case Recorded:
-    case Paused:
-      progress_ = Playing;
-      updateProgressView();
-      if (avPlayer_) {
-        avPlayer_->play();
-      } else {
-        YQTool::showMessage("保存失败，视频不可播放");
-      }
-      break;
-    case Playing:
-      progress_ = Paused;
-      updateProgressView();
-      if (avPlayer_) avPlayer_->pause();
-      break;
+void YQRecordVideoViewController::startRecording() { recorder()->startRecording(); }
+
+void YQRecordVideoViewController::stopRecording() {
+  recorder()->stopRecording();
+  stopTimer();
+}
+
+void YQRecordVideoViewController::play() {
+  updateProgressView();
+  if (avPlayer_) {
+    avPlayer_->play();
+  } else {
+    YQTool::showMessage("保存失败，视频不可播放");
   }
 }
 
+void YQRecordVideoViewController::pause() {
+  updateProgressView();
+  if (avPlayer_) avPlayer_->pause();
+}
+
 void YQRecordVideoViewController::switchCamera() {
-  recordButton_->setEnabled(false);
+  panel_->recordButton()->setEnabled(false);
   recorder()->swapFrontAndBackCameras();
   std::weak_ptr<YQRecordVideoViewController> weak = self();
   MainQueue::shared().after(kSwitchLockSeconds, [weak] {
     auto screen = weak.lock();
-    if (screen && screen->captureStarted_) screen->recordButton_->setEnabled(true);
+    if (screen && screen->captureStarted_) screen->panel_->recordButton()->setEnabled(true);
   });
 }
 
 void YQRecordVideoViewController::dismissAction() {
   recorder()->stopRunning();
-  if (auto nav = navigationController()) {
-    nav->dismiss(true);
-  } else {
-    dismiss(true);
-  }
-}
-
-void YQRecordVideoViewController::cancelAction() {
-  std::weak_ptr<YQRecordVideoViewController> weak = self();
-  auto alert = platform::AlertController::make("您确定放弃当前视频吗？", std::nullopt);
-  alert->addAction(platform::AlertAction::make("放弃", platform::AlertActionStyle::Default,
-                                               [weak](platform::AlertAction&) {
-                                                 if (auto screen = weak.lock()) screen->discard();
-                                               }));
-  alert->addAction(
-      platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel, nullptr));
-  present(alert, true);
+  YQRecordPanel::close(*this);
 }
 
 void YQRecordVideoViewController::discard() {
-  progress_ = Ready;
+  panel_->setProgress(Ready);
   dropPlayer();
   currentTime_ = 0;
   dateLabel_->setText("00:00");
@@ -459,24 +392,15 @@ void YQRecordVideoViewController::startTimer() {
   stopTimer();
   currentTime_ = 0;
   std::weak_ptr<YQRecordVideoViewController> weak = self();
-  timer_ = MainQueue::shared().every(
-      1,
-      [weak] {
-        if (auto screen = weak.lock()) screen->timerTick();
-      },
-      true);
-  platform::Application::shared().setIdleTimerDisabled(true);
+  panel_->startClock(1, [weak] {
+    if (auto screen = weak.lock()) screen->timerTick();
+  });
 }
 
-void YQRecordVideoViewController::stopTimer() {
-  if (!timer_) return;
-  timer_->invalidate();
-  timer_.reset();
-  platform::Application::shared().setIdleTimerDisabled(false);
-}
+void YQRecordVideoViewController::stopTimer() { panel_->stopClock(); }
 
 void YQRecordVideoViewController::timerTick() {
-  if (progress_ != Recording) return;
+  if (progress() != Recording) return;
   currentTime_ += 1;
   dateLabel_->setText(formatDurationString(currentTime_));
   if (currentTime_ >= kMaxDuration) {
@@ -498,7 +422,7 @@ void YQRecordVideoViewController::recorderDidBeginRecording(YQVideoRecorder&) {
 }
 
 void YQRecordVideoViewController::recorderDidEndRecording(YQVideoRecorder&) {
-  progress_ = Recorded;
+  panel_->setProgress(Recorded);
   updateProgressView();
 }
 
@@ -506,10 +430,10 @@ void YQRecordVideoViewController::recorder(YQVideoRecorder&, const std::filesyst
                                            const std::optional<platform::Error>& error) {
   prepareForPlay();
   recordingSuccess_ = !error;
-  if (error && (progress_ == Recording || progress_ == Recorded)) {
+  if (error && (progress() == Recording || progress() == Recorded)) {
     // No end report follows a failure: show the take's buttons, so it can be discarded.
     stopTimer();
-    progress_ = Recorded;
+    panel_->setProgress(Recorded);
     updateProgressView();
   }
 }
@@ -574,6 +498,6 @@ void YQRecordVideoViewController::dropPlayer() {
 
 void YQRecordVideoViewController::playerItemDidReachEnd() {
   if (avPlayer_) avPlayer_->seekTo(0);
-  progress_ = Paused;
+  panel_->setProgress(Paused);
   updateProgressView();
 }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/base/SerialQueue.h"
-#include "platform/base/Timer.h"
 #include "platform/media/Player.h"
 #include "platform/media/PlayerItem.h"
 #include "platform/ui/BarButtonItem.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
+#include "publish/YQRecordPanel.h"
 #include "publish/YQRecordVideoViewControllerDelegate.h"
 #include "publish/YQVideoRecorder.h"
 #include "publish/YQWriteRecordVideoPlayerView.h"
@@ -25,7 +25,6 @@
 class YQRecordVideoViewController : public platform::ViewController,
                                     public YQVideoRecorderDelegate {
  public:
-  enum Progress { Ready = 0, Recording = 1, Recorded = 2, Playing = 3, Paused = 4 };
   static constexpr double kMaxDuration = 300;
 
   YQRecordVideoViewController();
@@ -34,7 +33,8 @@ class YQRecordVideoViewController : public platform::ViewController,
   void setDelegate(std::weak_ptr<YQRecordVideoViewControllerDelegate> delegate) {
     delegate_ = std::move(delegate);
   }
-  int progress() const { return progress_; }
+  // 0 ready, 1 recording, 2 recorded, 3 playing, 4 paused.
+  int progress() const { return panel_ ? panel_->progress() : YQRecordPanel::Ready; }
   bool recordingSuccess() const { return recordingSuccess_; }
   // The recorded file: "sywvideo.mp4" in the temporary folder.
   static std::filesystem::path videoURL();
@@ -61,10 +61,12 @@ class YQRecordVideoViewController : public platform::ViewController,
   void initial();
   void checkCameraAuthorizeStatus();
   void updateProgressView();
-  void recordAction();
+  void startRecording();
+  void stopRecording();
+  void play();
+  void pause();
   void switchCamera();
   void dismissAction();
-  void cancelAction();
   void discard();
   void doneAction();
   void finishSave(bool saved);
@@ -79,7 +81,7 @@ class YQRecordVideoViewController : public platform::ViewController,
   void showPermissionAlert();
 
   std::weak_ptr<YQRecordVideoViewControllerDelegate> delegate_;
-  int progress_ = Ready;
+  std::shared_ptr<YQRecordPanel> panel_;
   bool recordingSuccess_ = false;
   double currentTime_ = 0;
   std::atomic<int> setupResult_{0};
@@ -90,18 +92,12 @@ class YQRecordVideoViewController : public platform::ViewController,
   std::shared_ptr<platform::PlayerItem> avPlayerItem_;
   std::shared_ptr<int> playerObservation_;
   std::optional<platform::Player::TimeObserverId> periodicObserver_;
-  platform::TimerPtr timer_;
 
   std::shared_ptr<platform::Button> cameraButton_;
   std::shared_ptr<platform::BarButtonItem> cancelItem_;
   std::shared_ptr<platform::View> bottomView_;
   std::shared_ptr<platform::Label> dateLabel_;
   std::shared_ptr<platform::Label> reminderLabel_;
-  std::shared_ptr<platform::Button> recordButton_;
-  std::shared_ptr<platform::ImageView> recordReminderView_;
-  std::shared_ptr<platform::Label> recordReminderLabel_;
-  std::shared_ptr<platform::Button> cancelButton_;
-  std::shared_ptr<platform::Button> doneButton_;
   std::shared_ptr<platform::View> videoPreview_;
   std::shared_ptr<YQWriteRecordVideoPlayerView> playerView_;
 };

@@ -7,25 +7,20 @@
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Numbers.h"
-#include "platform/media/AudioSession.h"
 #include "platform/media/MediaAsset.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Font.h"
-#include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Layer.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 using platform::Color;
 using platform::Font;
-using platform::Image;
 using platform::MainQueue;
 
 namespace {
@@ -49,7 +44,6 @@ YQUserOfflineAudioPlayer::YQUserOfflineAudioPlayer() : View(platform::Rect{}) {
 }
 
 YQUserOfflineAudioPlayer::~YQUserOfflineAudioPlayer() {
-  removeTimeObserver();
   platform::NotificationCenter::defaultCenter().removeObserversOf(this);
 }
 
@@ -58,38 +52,16 @@ void YQUserOfflineAudioPlayer::setupSubviews() {
   titleLabel_->setFont(Font::system(15));
   titleLabel_->setTextColor(kTextColor);
 
-  playingView_ = std::make_shared<platform::ImageView>(Image::named("public-audio-play-animate3"));
-  playingView_->setAnimationImages({Image::named("public-audio-play-animate3"),
-                                    Image::named("public-audio-play-animate1"),
-                                    Image::named("public-audio-play-animate2")});
-  playingView_->setAnimationDuration(1.0);
-  playingView_->setUserInteractionEnabled(true);
   std::weak_ptr<platform::View> weak = weak_from_this();
-  playingView_->addGestureRecognizer(
-      std::make_shared<platform::TapGestureRecognizer>([weak](platform::GestureRecognizer&) {
-        if (auto self = weakLock(weak)) self->playGesture();
-      }));
-
-  playSlider_ = std::make_shared<platform::Slider>();
-  playSlider_->setThumbImage(Image::named("public-audio-play-track"));
-  playSlider_->setMaximumTrackImage(Image::named("public-audio-play-max-track"));
-  playSlider_->setMinimumTrackImage(Image::named("public-audio-play-min-track"));
-  playSlider_->setMinimumValue(0);
-  playSlider_->setMaximumValue(1);
-  playSlider_->setValue(0);
-  // It shows progress only.
-  playSlider_->setEnabled(false);
-  playSlider_->layer().setCornerRadius(5);
-  playSlider_->layer().setMasksToBounds(true);
-
-  dateLabel_ = std::make_shared<platform::Label>("  ");
-  dateLabel_->setFont(Font::system(12));
-  dateLabel_->setTextColor(kTextColor);
+  controls_.onTap([weak] {
+    if (auto self = weakLock(weak)) self->playGesture();
+  });
+  dateLabel()->setTextColor(kTextColor);
 
   addSubview(titleLabel_);
-  addSubview(playingView_);
-  addSubview(playSlider_);
-  addSubview(dateLabel_);
+  addSubview(playingView());
+  addSubview(playSlider());
+  addSubview(dateLabel());
   updateConstraints();
 }
 
@@ -100,18 +72,18 @@ void YQUserOfflineAudioPlayer::updateConstraints() {
     make.right().equalTo(-60);
     make.centerY().equalTo(-15);
   });
-  playingView_->updateConstraints([](platform::ConstraintMaker& make) {
+  playingView()->updateConstraints([](platform::ConstraintMaker& make) {
     make.size().equalTo(platform::Size{25, 25});
     make.left().equalTo(20);
     make.centerY().equalTo(0);
   });
-  playSlider_->updateConstraints([](platform::ConstraintMaker& make) {
+  playSlider()->updateConstraints([](platform::ConstraintMaker& make) {
     make.left().equalTo(60);
     make.right().equalTo(-60);
     make.centerY().equalTo(10);
   });
-  auto slider = playSlider_;
-  dateLabel_->updateConstraints([slider](platform::ConstraintMaker& make) {
+  auto slider = playSlider();
+  dateLabel()->updateConstraints([slider](platform::ConstraintMaker& make) {
     make.right().equalTo(-15);
     make.centerY().equalTo(slider);
   });
@@ -122,7 +94,7 @@ void YQUserOfflineAudioPlayer::setupNotification() {
   platform::NotificationCenter::defaultCenter().addObserver(
       platform::PlayerItem::kDidPlayToEndNotification, static_cast<const void*>(this),
       [weak](const platform::Notification& note) {
-        if (auto self = weakLock(weak)) self->playerItemDidReachEnd(note.objectPointer());
+        if (auto self = weakLock(weak)) self->controls_.itemDidReachEnd(note.objectPointer());
       });
 }
 
@@ -183,7 +155,7 @@ void YQUserOfflineAudioPlayer::dismiss() {
         if (!self) return;
         self->isShowing_ = false;
         self->removeFromSuperview();
-        if (self->avPlayer_) self->avPlayer_->pause();
+        if (auto player = self->avPlayer()) player->pause();
       });
 }
 
@@ -220,12 +192,13 @@ void YQUserOfflineAudioPlayer::prepareToPlayAsset(
 
 void YQUserOfflineAudioPlayer::prepareToPalyAsset(
     const std::shared_ptr<platform::MediaAsset>& asset) {
-  setupAudionSession();
-  removeTimeObserver();
-  avPlayerItem_ = platform::PlayerItem::withAsset(asset);
+  YQAudioPlayControls::activatePlaybackSession();
+  controls_.stopFollowingProgress();
+  auto item = platform::PlayerItem::withAsset(asset);
+  controls_.setItem(item);
   std::weak_ptr<platform::View> weak = weak_from_this();
-  avPlayerItem_->status.observe(shared_from_this(), [weak](const platform::PlayerItem::Status& now,
-                                                           const platform::PlayerItem::Status&) {
+  item->status.observe(shared_from_this(), [weak](const platform::PlayerItem::Status& now,
+                                                  const platform::PlayerItem::Status&) {
     auto self = weakLock(weak);
     if (!self) return;
     if (now == platform::PlayerItem::Status::ReadyToPlay) {
@@ -234,76 +207,22 @@ void YQUserOfflineAudioPlayer::prepareToPalyAsset(
       YQTool::showMessage("获取音频资源失败！");
     }
   });
-  avPlayer_ = platform::Player::withItem(avPlayerItem_);
-  avPlayer_->play();
-  playingView_->startAnimating();
-}
-
-void YQUserOfflineAudioPlayer::setupAudionSession() {
-  auto& session = platform::AudioSession::shared();
-  session.setCategory("playback");
-  session.setActive(true);
-  session.overrideOutputToSpeaker(true);
-}
-
-void YQUserOfflineAudioPlayer::removeTimeObserver() {
-  if (avPlayer_ && timeObserver_) avPlayer_->removeTimeObserver(timeObserver_);
-  timeObserver_ = 0;
-}
-
-double YQUserOfflineAudioPlayer::playerItemDuration() const {
-  if (avPlayerItem_ && avPlayerItem_->status.get() == platform::PlayerItem::Status::ReadyToPlay) {
-    return avPlayerItem_->duration();
-  }
-  return std::nan("");
+  controls_.setPlayer(platform::Player::withItem(item));
+  controls_.play();
 }
 
 void YQUserOfflineAudioPlayer::initPlaySliderTimer() {
-  const double duration = playerItemDuration();
-  if (std::isnan(duration) || !avPlayer_) return;
+  if (std::isnan(controls_.itemDuration())) return;
   layoutIfNeeded();
-  const double width = playSlider_->frame().width();
-  double interval = 0.1;
-  if (std::isfinite(duration) && duration > 0 && width > 0) interval = 0.5 * duration / width;
-  removeTimeObserver();
-  std::weak_ptr<platform::View> weak = weak_from_this();
-  timeObserver_ = avPlayer_->addPeriodicTimeObserver(interval, [weak](double) {
-    if (auto self = weakLock(weak)) self->syncPlaySlider();
-  });
   // The whole length, not the time played.
-  dateLabel_->setText(formatStringFromSeconds(duration));
-}
-
-void YQUserOfflineAudioPlayer::syncPlaySlider() {
-  const double duration = playerItemDuration();
-  if (std::isnan(duration)) {
-    playSlider_->setMinimumValue(0);
-    return;
+  if (auto length = controls_.followProgress()) {
+    dateLabel()->setText(formatStringFromSeconds(*length));
   }
-  if (!std::isfinite(duration) || duration <= 0 || !avPlayer_) return;
-  const double minimum = playSlider_->minimumValue();
-  const double maximum = playSlider_->maximumValue();
-  playSlider_->setValue(minimum + (maximum - minimum) * avPlayer_->currentTime() / duration, true);
 }
-
-bool YQUserOfflineAudioPlayer::isPlaying() const { return avPlayer_ && avPlayer_->rate() != 0; }
 
 void YQUserOfflineAudioPlayer::playGesture() {
-  if (!localAudioURL_ || !avPlayer_) return;
-  if (isPlaying()) {
-    avPlayer_->pause();
-    playingView_->stopAnimating();
-  } else {
-    avPlayer_->play();
-    playingView_->startAnimating();
-  }
-}
-
-void YQUserOfflineAudioPlayer::playerItemDidReachEnd(const void* item) {
-  // Other players' items end too; only this bar's own item counts.
-  if (!avPlayerItem_ || item != avPlayerItem_.get()) return;
-  playingView_->stopAnimating();
-  avPlayer_->seekTo(0);
+  if (!localAudioURL_ || !avPlayer()) return;
+  controls_.toggle();
 }
 
 void YQUserOfflineAudioPlayer::showDamagedFileAlert() {

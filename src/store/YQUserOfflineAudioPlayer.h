@@ -8,12 +8,10 @@
 
 #include "platform/media/Player.h"
 #include "platform/ui/View.h"
+#include "player/YQAudioPlayControls.h"
 
 namespace platform {
-class ImageView;
-class Label;
 class MediaAsset;
-class Slider;
 }  // namespace platform
 
 // A 70 pt bar that slides up from the bottom of the key window and plays one downloaded audio
@@ -44,11 +42,13 @@ class YQUserOfflineAudioPlayer : public platform::View {
   void dismiss();
 
   const std::shared_ptr<platform::Label>& titleLabel() const { return titleLabel_; }
-  const std::shared_ptr<platform::ImageView>& playingView() const { return playingView_; }
-  const std::shared_ptr<platform::Slider>& playSlider() const { return playSlider_; }
-  const std::shared_ptr<platform::Label>& dateLabel() const { return dateLabel_; }
-  const std::shared_ptr<platform::Player>& avPlayer() const { return avPlayer_; }
-  const std::shared_ptr<platform::PlayerItem>& avPlayerItem() const { return avPlayerItem_; }
+  const std::shared_ptr<platform::ImageView>& playingView() const {
+    return controls_.playingView();
+  }
+  const std::shared_ptr<platform::Slider>& playSlider() const { return controls_.playSlider(); }
+  const std::shared_ptr<platform::Label>& dateLabel() const { return controls_.lengthLabel(); }
+  const std::shared_ptr<platform::Player>& avPlayer() const { return controls_.player(); }
+  const std::shared_ptr<platform::PlayerItem>& avPlayerItem() const { return controls_.item(); }
 
   // "mm:ss" of the whole seconds rounded up, "h:mm:ss" from one hour on.
   static std::string formatStringFromSeconds(double seconds);
@@ -64,27 +64,16 @@ class YQUserOfflineAudioPlayer : public platform::View {
   void prepareToPlayAsset(const std::shared_ptr<platform::MediaAsset>& asset,
                           const std::vector<std::string>& keys);
   void prepareToPalyAsset(const std::shared_ptr<platform::MediaAsset>& asset);
-  void setupAudionSession();
   void initPlaySliderTimer();
-  void syncPlaySlider();
-  double playerItemDuration() const;
-  bool isPlaying() const;
-  void playerItemDidReachEnd(const void* item);
   void playGesture();
   void showDamagedFileAlert();
-  void removeTimeObserver();
 
   std::optional<std::string> localAudioURL_;
   std::optional<std::string> audioTitle_;
   RedownloadAction redownloadAction_;
   bool isShowing_ = false;
   std::shared_ptr<platform::Label> titleLabel_;
-  std::shared_ptr<platform::ImageView> playingView_;
-  std::shared_ptr<platform::Slider> playSlider_;
-  std::shared_ptr<platform::Label> dateLabel_;
-  std::shared_ptr<platform::Player> avPlayer_;
-  std::shared_ptr<platform::PlayerItem> avPlayerItem_;
-  platform::Player::TimeObserverId timeObserver_ = 0;
+  YQAudioPlayControls controls_{12};
   // Each load counts; a load's late answer after a newer one started is dropped.
   unsigned long long loadGeneration_ = 0;
 };
