@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <future>
 #include <numbers>
@@ -466,11 +467,16 @@ TEST_F(PublishTest, PhotosGoUpInOrderReadAtTheirSideAndReducedToTheScreen) {
     EXPECT_EQ(part.fileName, "content" + std::to_string(i) + ".png");
     auto sentImage = YQPixelImage::fromData(part.content);
     ASSERT_TRUE(sentImage);
-    // Read at 540 points a side, whose PNG is over the limit: reduced to the screen's area.
+    // Read to cover 540 points a side with its own 4:3 proportions (nothing cropped), whose
+    // PNG is over the limit: reduced to the screen's area.
+    const int width = static_cast<int>(std::lround(side * 40.0 / 30.0));
     const auto expected = YQWriteRecordViewController::photoForUpload(
-        YQPixelImage::filled(side, side, 90, 90, 90, 255, platform::Display::main().scale()));
+        YQPixelImage::filled(width, side, 90, 90, 90, 255, platform::Display::main().scale()));
     EXPECT_EQ(sentImage->pixelWidth(), expected->pixelWidth());
-    EXPECT_LT(sentImage->pixelWidth(), side);
+    EXPECT_EQ(sentImage->pixelHeight(), expected->pixelHeight());
+    EXPECT_NEAR(static_cast<double>(sentImage->pixelWidth()) / sentImage->pixelHeight(),
+                40.0 / 30.0, 0.01);
+    EXPECT_LT(sentImage->pixelHeight(), side);
   }
   EXPECT_EQ(published()[0].json()["image_ids"], (json{"101", "102", "103"}));
   EXPECT_EQ(published()[0].json()["content_type"], "1");
