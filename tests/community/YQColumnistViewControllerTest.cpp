@@ -535,7 +535,8 @@ TEST(YQColumnistAuthorList, AFanCountNoWholeNumberHoldsShowsAsNoCount) {
     EXPECT_EQ(row->fansLabel()->text(), "粉丝 ") << i;
   }
 
-  ASSERT_TRUE(world.driver.tap(row->nameLabel()));
+  auto first = world.cell<YQColumnistAuthorCell>(table, 0);
+  ASSERT_TRUE(world.driver.tap(first->nameLabel()));
   world.driver.settle();
   EXPECT_EQ(world.openedHomepages, std::vector<std::string>({"1004"}));
   EXPECT_TRUE(world.nav->topViewController()->hidesBottomBarWhenPushed());
