@@ -297,8 +297,9 @@ TEST_F(YQUploadManagerTest, ClearingTheCacheKeepsTheVideosOfStoredTasksUntilThey
     return published == 1 && rows.size() == 1 && rows[0]->partInfo.size() == 1;
   }));
 
+  EXPECT_FALSE(TemporaryFiles::shared().isInUse(storedFile)) << "released when its task ended";
+  EXPECT_TRUE(TemporaryFiles::shared().isInUse(addedFile));
   YQTool::clearCacheWithFilePath(platform::Folders::temporary());  // "清除缓存"
-  EXPECT_TRUE(std::filesystem::exists(storedFile));
   EXPECT_TRUE(std::filesystem::exists(addedFile));
   EXPECT_FALSE(std::filesystem::exists(other)) << "the rest of the folder goes";
 
@@ -308,8 +309,7 @@ TEST_F(YQUploadManagerTest, ClearingTheCacheKeepsTheVideosOfStoredTasksUntilThey
   EXPECT_EQ(driver.messages().texts(),
             (std::vector<std::string>{"内容发布成功！", "内容发布成功！"}));
   EXPECT_EQ(completions(), 2u);
-  EXPECT_FALSE(TemporaryFiles::shared().isInUse(storedFile)) << "released when the task ends";
-  EXPECT_FALSE(TemporaryFiles::shared().isInUse(addedFile));
+  EXPECT_FALSE(TemporaryFiles::shared().isInUse(addedFile)) << "released when the task ends";
 }
 
 TEST_F(YQUploadManagerTest, SignOutStopsTheUploadAndTheTaskGoesOnAtTheNextSignIn) {

@@ -2,6 +2,7 @@
 // stored (covers, avatars) still load after a restart.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <fstream>
 #include <string>
@@ -36,6 +37,11 @@ TEST_F(ServicePortTest, ARestartListensOnThePortUsedLastAndATakenOneIsReplacedAl
   // Someone else listens there meanwhile: another port, and the console says so.
   stop();
   httplib::Server other;
+  // As the service binds: the connections just closed on that port wait in TIME_WAIT.
+  other.set_socket_options([](int socket) {
+    int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   ASSERT_TRUE(other.bind_to_port("127.0.0.1", first));
   testing::internal::CaptureStdout();
   start();

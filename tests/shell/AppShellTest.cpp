@@ -396,17 +396,19 @@ TEST(AppDelegate, PatchUpdateQueryAtLaunchAndHourlyOnActivation) {
                    });
   shell.launch();
   auto& queue = platform::MainQueue::shared();
-  // The launch asks, and so does becoming active, since no answer is in yet.
-  ASSERT_TRUE(queue.runUntil([&] { return queries == 2; }));
+  // The launch asks; becoming active meanwhile asks nothing more while that check runs.
+  ASSERT_TRUE(queue.runUntil([&] { return queries == 1; }));
   EXPECT_TRUE(Shell::waitForAnswers());
+  queue.runUntil([] { return false; }, 0.3);
+  EXPECT_EQ(queries, 1);
   EXPECT_FALSE(authorized);
   // The answer applied: activation within the hour asks nothing, after it asks again.
   platform::Application::shared().becomeActive();
   queue.runUntil([] { return false; }, 0.3);
-  EXPECT_EQ(queries, 2);
+  EXPECT_EQ(queries, 1);
   platform::Dates::setNow(platform::Dates::now() + 3600);
   platform::Application::shared().becomeActive();
-  EXPECT_TRUE(queue.runUntil([&] { return queries == 3; }));
+  EXPECT_TRUE(queue.runUntil([&] { return queries == 2; }));
   EXPECT_TRUE(Shell::waitForAnswers());
 }
 

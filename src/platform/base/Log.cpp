@@ -96,12 +96,15 @@ std::string Log::describeRequest(const std::string& method, const std::string& u
                                  const std::string& body) {
   nlohmann::json headerJson = nlohmann::json::object();
   for (const auto& [key, value] : headers) headerJson[key] = value;
-  std::string line = method + " " + url + " headers: " + masked(headerJson).dump();
+  // A header from outside may hold bytes that are not UTF-8: they are logged as U+FFFD.
+  constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
+  std::string line =
+      method + " " + url + " headers: " + masked(headerJson).dump(-1, ' ', false, kReplace);
   if (!body.empty()) {
     auto parsed = JsonText::parse(body);
     line += " body: ";
     line += parsed.is_discarded() ? "<" + std::to_string(body.size()) + " bytes>"
-                                  : masked(parsed).dump();
+                                  : masked(parsed).dump(-1, ' ', false, kReplace);
   }
   return line;
 }

@@ -131,11 +131,14 @@ TEST_F(ObjectStorageTest, EscapedTextAlwaysMakesAWellFormedDocument) {
       {"tab\tline\nreturn\r", "tab\tline\nreturn\r"},
       {"书芽屋 🙂", "书芽屋 🙂"},
       {std::string("nul\0end", 7), "nul" + kReplacement + "end"},
-      {"bell\x07esc\x1b", "bell" + kReplacement + "esc" + kReplacement},
+      {"bell\x07"
+       "esc\x1b",
+       "bell" + kReplacement + "esc" + kReplacement},
       {"bad\xFF"
        "byte",
        "bad" + kReplacement + "byte"},
-      {"cut\xE4\xB8", "cut" + kReplacement + kReplacement},
+      // A cut sequence is one error, as Unicode's maximal-subpart rule counts it.
+      {"cut\xE4\xB8", "cut" + kReplacement},
       {"overlong\xC0\xAF", "overlong" + kReplacement + kReplacement},
       {"surrogate\xED\xA0\x80", "surrogate" + kReplacement + kReplacement + kReplacement},
       {"nonchar\xEF\xBF\xBE", "nonchar" + kReplacement},
