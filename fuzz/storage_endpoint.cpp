@@ -5,7 +5,6 @@
 // something other than a server error, and a refused request leaves no file behind.
 #include <httplib.h>
 
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -55,23 +54,6 @@ std::string nextLine(std::string_view& rest) {
   return line;
 }
 
-// Every byte but the unreserved ones (and "/" where kept) as %XX.
-std::string percentEncoded(const std::string& text, bool keepSlash) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' ||
-        (keepSlash && c == '/')) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -86,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (key.empty() || contentType.find('\r') != std::string::npos) return 0;
 
   std::multimap<std::string, std::string> query;
-  std::string target = "/" + std::string(StorageStore::kBucket) + "/" + percentEncoded(key, true);
+  std::string target =
+      "/" + std::string(StorageStore::kBucket) + "/" + ObjectStorageSigner::escaped(key, true);
   for (std::string_view pairs = queryText; !pairs.empty();) {
     const auto end = pairs.find('&');
     const std::string pair(pairs.substr(0, end));
@@ -95,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string name = pair.substr(0, equals);
     const std::string value = equals == std::string::npos ? "" : pair.substr(equals + 1);
     if (name.empty()) continue;
-    target += (query.empty() ? "?" : "&") + percentEncoded(name, false) +
-              (value.empty() ? "" : "=" + percentEncoded(value, false));
+    target += (query.empty() ? "?" : "&") + ObjectStorageSigner::escaped(name, false) +
+              (value.empty() ? "" : "=" + ObjectStorageSigner::escaped(value, false));
     query.emplace(name, value);
   }
 

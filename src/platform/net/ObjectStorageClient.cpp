@@ -31,23 +31,6 @@ struct ObjectStorageClient::Exchange {
 };
 
 namespace {
-// Percent-escapes all but the unreserved characters (and "/" in a key).
-std::string escaped(const std::string& text, bool keepSlash) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' ||
-        (keepSlash && c == '/')) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 bool isIPv4(const std::string& host) {
   int dots = 0;
   for (char c : host) {
@@ -120,8 +103,10 @@ ObjectStorageClient::~ObjectStorageClient() { session_->finishTasksAndInvalidate
 std::string ObjectStorageClient::objectURL(const std::string& bucket,
                                            const std::string& key) const {
   const std::string scheme = configuration_.plainHttpHosts.count(host_) ? "http" : "https";
-  if (hostIsAddress_) return scheme + "://" + hostPort_ + "/" + bucket + "/" + escaped(key, true);
-  return scheme + "://" + bucket + "." + hostPort_ + "/" + escaped(key, true);
+  if (hostIsAddress_)
+    return scheme + "://" + hostPort_ + "/" + bucket + "/" +
+           ObjectStorageSigner::escaped(key, true);
+  return scheme + "://" + bucket + "." + hostPort_ + "/" + ObjectStorageSigner::escaped(key, true);
 }
 
 std::optional<HttpRequest> ObjectStorageClient::signedRequest(const Exchange& exchange) const {
@@ -130,8 +115,8 @@ std::optional<HttpRequest> ObjectStorageClient::signedRequest(const Exchange& ex
   std::string url = objectURL(exchange.bucket, exchange.key);
   bool first = true;
   for (const auto& [name, value] : exchange.query) {
-    url += (first ? "?" : "&") + escaped(name, false) +
-           (value.empty() ? "" : "=" + escaped(value, false));
+    url += (first ? "?" : "&") + ObjectStorageSigner::escaped(name, false) +
+           (value.empty() ? "" : "=" + ObjectStorageSigner::escaped(value, false));
     first = false;
   }
   HttpRequest request(url, exchange.method);

@@ -95,6 +95,22 @@ std::string ObjectStorageSigner::authorization(const std::string& accessKeyId,
   return "OSS " + accessKeyId + ":" + signature(secret, canonical);
 }
 
+std::string ObjectStorageSigner::escaped(const std::string& text, bool keepSlash) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' ||
+        (keepSlash && c == '/')) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 std::string ObjectStorageSigner::httpDate() {
   return httpDate(std::time(nullptr)).value_or(std::string());
 }

@@ -27,6 +27,9 @@ class ObjectStorageSigner {
   // "OSS <access key id>:<signature>".
   static std::string authorization(const std::string& accessKeyId, const std::string& secret,
                                    const std::string& canonical);
+  // A key (keeping "/") or a query name or value in a request's address: every byte but the
+  // unreserved characters as %XX.
+  static std::string escaped(const std::string& text, bool keepSlash);
   // The current time as the "Date" header wants it ("Sun, 22 Nov 2015 08:16:38 GMT").
   static std::string httpDate();
   // Nothing for a time whose year has no four digits (before year 1 or after 9999).
