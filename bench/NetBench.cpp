@@ -3,10 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 
+#include "Countdown.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
 #include "platform/net/HttpSession.h"
@@ -18,24 +17,7 @@ namespace {
 using platform::testing::FakeAnswer;
 using platform::testing::FakeService;
 
-// Counts completions from the session's callback thread.
-class Countdown {
- public:
-  explicit Countdown(int count) : left_(count) {}
-  void done() {
-    std::lock_guard lock(mutex_);
-    if (--left_ == 0) zero_.notify_all();
-  }
-  void wait() {
-    std::unique_lock lock(mutex_);
-    zero_.wait(lock, [this] { return left_ == 0; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable zero_;
-  int left_;
-};
+using sywbench::Countdown;
 
 // A home folder of the benchmark's own for the downloads' temporary files.
 class BenchHome {

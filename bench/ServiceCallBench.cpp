@@ -7,15 +7,14 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Countdown.h"
 #include "platform/base/Config.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
@@ -64,24 +63,7 @@ class CallWorld {
   FakeService service_;
 };
 
-// Counts completions that arrive on another thread.
-class Countdown {
- public:
-  explicit Countdown(int count) : left_(count) {}
-  void done() {
-    std::lock_guard lock(mutex_);
-    if (--left_ == 0) zero_.notify_all();
-  }
-  void wait() {
-    std::unique_lock lock(mutex_);
-    zero_.wait(lock, [this] { return left_ == 0; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable zero_;
-  int left_;
-};
+using sywbench::Countdown;
 
 void finishCalls(benchmark::State& state, int calls, int failures) {
   state.SetItemsProcessed(state.iterations() * calls);
