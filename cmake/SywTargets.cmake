@@ -1,53 +1,33 @@
 # One static library per source folder and one GoogleTest binary per tests folder.
 
 # Compile-time settings of every library and test binary:
-# - precompiled headers: the standard library and JSON headers (plus GoogleTest in tests) are
-#   parsed once per build instead of once per file. Libraries share one, tests another; the
-#   headers are those nearly every file includes anyway, so each file still includes what it uses.
-# - unity builds (syw_library(... UNITY)): folders of many small, alike files are compiled a few
-#   files at a time. Only for folders whose files keep their helpers distinct, since file-local
-#   names of one file are seen by the next in the same batch.
-# Only the sanitizer build precompiles headers: with them GCC inlines a little differently, and
-# at -O3 that brought up false -Wstringop-overflow warnings in the standard headers.
+# - no precompiled headers: measured per file, the shared standard-library and JSON header saved
+#   the libraries nothing and the tests about 4% of their compile time, while every compile
+#   mapped a 110-145 MB header (most of the system time), a file that forgot an include still
+#   compiled, and the compiler cache could not share results between two checkouts.
+# - unity builds: the sanitizer build compiles each folder a batch of files at a time (16 in a
+#   library, SYW_TEST_UNITY_BATCH in a test folder), which parses the headers a batch shares once:
+#   about a quarter of the time of compiling the same files one by one. File-local names of one
+#   file are seen by the next in the same batch, so they must stay distinct within a folder.
+#   The other builds compile file by file, so a Release build also shows a file that does not
+#   include what it uses.
 if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
-  set(SYW_PCH_DEFAULT ON)
+  set(SYW_UNITY_DEFAULT ON)
 else()
-  set(SYW_PCH_DEFAULT OFF)
+  set(SYW_UNITY_DEFAULT OFF)
 endif()
-option(SYW_PRECOMPILED_HEADERS "Precompile the standard, JSON and GoogleTest headers"
-       ${SYW_PCH_DEFAULT})
-option(SYW_UNITY_BUILD "Compile test folders and the folders marked UNITY a batch of files at a time" ON)
+option(SYW_UNITY_BUILD "Compile each library and test folder a batch of files at a time"
+       ${SYW_UNITY_DEFAULT})
+set(SYW_LIBRARY_UNITY_BATCH 16 CACHE STRING "Library files compiled together in one unity batch")
 set(SYW_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one unity batch")
 set(SYW_TEST_FILES_PER_SHARD 4 CACHE STRING "Test files' worth of tests in one CTest shard")
 set(SYW_TEST_SHARD_TIMEOUT 600 CACHE STRING "Seconds a test shard may run")
 
-set(SYW_COMMON_HEADERS
-    <algorithm> <chrono> <cmath> <filesystem> <functional> <map> <memory> <mutex> <optional>
-    <sstream> <string> <thread> <utility> <vector> <nlohmann/json.hpp>)
-
-if(SYW_PRECOMPILED_HEADERS)
-  # Each shared set is compiled once in a target of its own that the others reuse. Macros the
-  # libraries add (cpp-httplib's, GoogleTest's) are not read by these headers, so the shared
-  # headers stay valid for all of them; were one not, the compiler warns and parses the headers.
-  add_library(syw_library_pch OBJECT "${CMAKE_CURRENT_LIST_DIR}/pch.cpp")
-  target_link_libraries(syw_library_pch PRIVATE nlohmann_json::nlohmann_json)
-  target_precompile_headers(syw_library_pch PRIVATE ${SYW_COMMON_HEADERS})
-
-  add_library(syw_test_pch OBJECT "${CMAKE_CURRENT_LIST_DIR}/pch.cpp")
-  target_link_libraries(syw_test_pch PRIVATE nlohmann_json::nlohmann_json GTest::gtest GTest::gmock)
-  target_precompile_headers(syw_test_pch PRIVATE ${SYW_COMMON_HEADERS} <gtest/gtest.h>
-                            <gmock/gmock.h>)
-endif()
-
-# A stale or mismatched precompiled header only costs time: the compiler then reads the headers.
-add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-error=invalid-pch>)
-
-# Files compiled in a batch see what the files before them include, and precompiled headers
-# bring in the standard, JSON and GoogleTest headers everywhere: neither shows a file that does
-# not include what it uses. The check compiles each such file alone for its syntax only (no code
-# is generated), so that the build fails on such a file. Off by default: its cost in a cold
-# build is not measured yet (README, development notes).
-option(SYW_INCLUDE_CHECK "Check that every batched or precompiled-header file compiles alone" OFF)
+# Files compiled in a batch see what the files before them include, which hides a file that does
+# not include what it uses. The check compiles each batched file alone for its syntax only (no
+# code is generated), so that the build fails on such a file; a Release build, which compiles
+# file by file, shows the same.
+option(SYW_INCLUDE_CHECK "Check that every batched file compiles alone" OFF)
 
 # syw_include_check(<target> <link>...): <target>'s files, each alone, with what <link> brings.
 function(syw_include_check target)
@@ -73,20 +53,15 @@ function(syw_unity_batches target batch)
   endif()
 endfunction()
 
-# syw_library(<name> [UNITY] [DEPS <targets>...]): every .cpp of the calling folder.
+# syw_library(<name> [DEPS <targets>...]): every .cpp of the calling folder.
 function(syw_library name)
-  cmake_parse_arguments(ARG "UNITY" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_library(${name} STATIC ${sources})
   set_property(GLOBAL APPEND PROPERTY SYW_LIBRARIES ${name})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  if(SYW_PRECOMPILED_HEADERS)
-    target_precompile_headers(${name} REUSE_FROM syw_library_pch)
-  endif()
-  if(ARG_UNITY)
-    syw_unity_batches(${name} 16)
-  endif()
+  syw_unity_batches(${name} ${SYW_LIBRARY_UNITY_BATCH})
   syw_include_check(${name} ${name})
 endfunction()
 
@@ -101,9 +76,6 @@ function(syw_test name)
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  if(SYW_PRECOMPILED_HEADERS)
-    target_precompile_headers(${name} REUSE_FROM syw_test_pch)
-  endif()
   if(NOT ARG_NO_UNITY)
     syw_unity_batches(${name} ${SYW_TEST_UNITY_BATCH})
   endif()

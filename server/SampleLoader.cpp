@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-json readFile(const fs::path& file) {
+json readJsonFile(const fs::path& file) {
   std::ifstream in(file);
   auto value = json::parse(in, nullptr, false);
   if (value.is_discarded() || !value.is_object()) {
@@ -56,7 +56,7 @@ void SampleLoader::load(const fs::path& sampleDir, ServiceStore& store, MediaFol
   }
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {
-    const json sample = readFile(file);
+    const json sample = readJsonFile(file);
     for (const auto& [kind, documents] : sample.items()) {
       if (!documents.is_array()) throw std::runtime_error(file.string() + ": " + kind);
       if (kind == "accounts") {

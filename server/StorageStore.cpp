@@ -22,7 +22,7 @@ constexpr const char* kObjectKind = "storage_object";
 constexpr const char* kUploadKind = "storage_upload";
 constexpr const char* kPartKind = "storage_part";
 
-std::string upper(std::string text) {
+std::string upperCased(std::string text) {
   for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
@@ -114,7 +114,7 @@ StorageStore::Object StorageStore::putObject(const std::string& key, const fs::p
 
 StorageStore::Upload StorageStore::initiateUpload(const std::string& key,
                                                   const std::string& contentType) {
-  const std::string uploadId = upper(ServiceCrypto::randomHex(16));
+  const std::string uploadId = upperCased(ServiceCrypto::randomHex(16));
   fs::create_directories(folder_ / "parts" / uploadId);
   store_.put(kUploadKind, uploadId, {{"key", key}, {"content_type", contentType}});
   return Upload{uploadId, key, contentType};
@@ -177,7 +177,7 @@ StorageStore::Object StorageStore::completeUpload(const Upload& upload,
     if (!out) throw std::runtime_error("cannot write the object");
   }
   const std::string eTag =
-      upper(ServiceCrypto::md5Hex(digests)) + "-" + std::to_string(numbers.size());
+      upperCased(ServiceCrypto::md5Hex(digests)) + "-" + std::to_string(numbers.size());
   fs::rename(joined, objectFile(upload.key));
   store_.inTransaction([&] {
     store_.put(kObjectKind, upload.key,

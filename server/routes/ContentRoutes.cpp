@@ -17,7 +17,7 @@ using namespace routes;
 using Token = Route::Token;
 
 namespace {
-std::string pairKey(const std::string& a, const std::string& b) { return a + ":" + b; }
+std::string contentPairKey(const std::string& a, const std::string& b) { return a + ":" + b; }
 
 // A content its reader may see: open, or the reader's own.
 bool visibleTo(const json& content, const std::string& userId) {
@@ -52,16 +52,16 @@ json withReaderState(Call& call, json content) {
   const std::string userId = call.userId();
   content["comment_count"] = commentsOf(call, contentId).size();
   content["praise_status"] =
-      call.store().get("praise", pairKey(userId, contentId)).has_value() ? 1 : 0;
+      call.store().get("praise", contentPairKey(userId, contentId)).has_value() ? 1 : 0;
   content["collection_status"] =
-      call.store().get("collection", pairKey(userId, contentId)).has_value() ? "1" : "0";
+      call.store().get("collection", contentPairKey(userId, contentId)).has_value() ? "1" : "0";
   const std::string authorId = textOf(content, "user_id");
   content["friend_status"] =
-      call.store().get("follow", pairKey(userId, authorId)).has_value() ? 1 : 0;
+      call.store().get("follow", contentPairKey(userId, authorId)).has_value() ? 1 : 0;
   return content;
 }
 
-std::vector<json> newestFirst(std::vector<json> items) {
+std::vector<json> newestContentFirst(std::vector<json> items) {
   std::reverse(items.begin(), items.end());
   return items;
 }
@@ -69,7 +69,7 @@ std::vector<json> newestFirst(std::vector<json> items) {
 // Published contents (not the material of offered courses) that pass `keep`, newest first.
 std::vector<json> contentsWhere(Call& call, const std::function<bool(const json&)>& keep) {
   std::vector<json> out;
-  for (auto content : newestFirst(call.store().list(
+  for (auto content : newestContentFirst(call.store().list(
            "content", [&](const json& c) { return textOf(c, "course_id").empty() && keep(c); }))) {
     if (visibleTo(content, call.userId())) out.push_back(withReaderState(call, std::move(content)));
   }
@@ -89,7 +89,7 @@ Answer detail(Call& call) {
   json content = withReaderState(call, stored);
   json praised = json::array();
   for (const auto& user : call.store().list("user")) {
-    if (call.store().get("praise", pairKey(textOf(user, "user_id"), contentId))) {
+    if (call.store().get("praise", contentPairKey(textOf(user, "user_id"), contentId))) {
       praised.push_back({{"user_id", user["user_id"]}, {"avatar", user.value("avatar", "")}});
     }
   }
@@ -131,7 +131,7 @@ void tellOwner(Call& call, const json& content, const std::string& type, const j
 
 Answer like(Call& call, bool liked) {
   json content = visibleContent(call, call.path("content_id"));
-  const std::string id = pairKey(call.userId(), textOf(content, "content_id"));
+  const std::string id = contentPairKey(call.userId(), textOf(content, "content_id"));
   const bool was = call.store().get("praise", id).has_value();
   if (liked && !was) {
     call.store().put("praise", id, {{"praise_id", id}});
@@ -317,8 +317,10 @@ Answer homePage(Call& call) {
     return std::to_string(
         call.store().list(kind, [&](const json& d) { return textOf(d, field) == userId; }).size());
   };
-  const bool follows = call.store().get("follow", pairKey(call.userId(), userId)).has_value();
-  const bool followed = call.store().get("follow", pairKey(userId, call.userId())).has_value();
+  const bool follows =
+      call.store().get("follow", contentPairKey(call.userId(), userId)).has_value();
+  const bool followed =
+      call.store().get("follow", contentPairKey(userId, call.userId())).has_value();
   return Answer::ok({{"userInfo",
                       {{"user_id", userId},
                        {"user_name", user.value("user_name", "")},
@@ -350,7 +352,7 @@ json favouriteOf(const json& content, const std::string& collectionId) {
 
 Answer addFavourite(Call& call) {
   const json content = visibleContent(call, call.text("content_id"));
-  const std::string id = pairKey(call.userId(), textOf(content, "content_id"));
+  const std::string id = contentPairKey(call.userId(), textOf(content, "content_id"));
   if (auto existing = call.store().get("collection", id)) return Answer::ok(*existing);
   json favourite = favouriteOf(content, call.store().nextNumber("collection"));
   favourite["collection_key"] = id;
@@ -360,7 +362,7 @@ Answer addFavourite(Call& call) {
 }
 
 std::vector<json> favouritesOf(Call& call) {
-  return newestFirst(call.store().list("collection", [&](const json& favourite) {
+  return newestContentFirst(call.store().list("collection", [&](const json& favourite) {
     return textOf(favourite, "user_id") == call.userId();
   }));
 }
@@ -414,7 +416,7 @@ std::vector<Route> contentRoutes() {
       {"GET", "/syw/v2/contents/:content_id/comments", Token::Required,
        [](Call& call) {
          visibleContent(call, call.path("content_id"));
-         return Answer::ok(offsetPage(newestFirst(commentsOf(call, call.path("content_id"))),
+         return Answer::ok(offsetPage(newestContentFirst(commentsOf(call, call.path("content_id"))),
                                       call.cursor("offset")));
        }},
       {"GET", "/syw/v2/goods/:goods_id/contents/recommended", Token::None,
@@ -471,7 +473,7 @@ std::vector<Route> contentRoutes() {
       {"PUT", "/syw/v2/user/collections", Token::Required, addFavourite},
       {"DELETE", "/syw/v2/user/collections", Token::Required,
        [](Call& call) {
-         call.store().remove("collection", pairKey(call.userId(), call.text("content_id")));
+         call.store().remove("collection", contentPairKey(call.userId(), call.text("content_id")));
          return Answer::ok();
        }},
       {"DELETE", "/syw/v2/user/collections/batch", Token::Required, deleteFavourites},

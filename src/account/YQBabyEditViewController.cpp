@@ -29,7 +29,7 @@
 
 namespace {
 // The form's own disabled colour, not the theme's.
-const platform::Color kDisabledColor = platform::Color::rgb(240, 107, 107);
+const platform::Color kSaveDisabledColor = platform::Color::rgb(240, 107, 107);
 constexpr int kNameRow = 0;
 constexpr int kBirthdayRow = 1;
 constexpr int kSexRow = 2;
@@ -76,7 +76,7 @@ const std::shared_ptr<platform::Button>& YQBabyEditViewController::doneButton() 
     doneButton_->layer().setCornerRadius(4);
     doneButton_->setClipsToBounds(true);
     doneButton_->setEnabled(false);
-    doneButton_->setBackgroundColor(kDisabledColor);
+    doneButton_->setBackgroundColor(kSaveDisabledColor);
     doneButton_->addTarget(strongSelf(), &YQBabyEditViewController::doneAction,
                            platform::ControlEventTouchUpInside);
   }
@@ -183,7 +183,7 @@ void YQBabyEditViewController::enableDoneButton() {
                       !YQTool::isEmptyString(babyModel_->sex) && babyModel_->birthday.has_value();
   button->setEnabled(filled);
   if (filled) button->setBackgroundColor(yq_themeColor());
-  if (!filled && !saving_) button->setBackgroundColor(kDisabledColor);
+  if (!filled && !saving_) button->setBackgroundColor(kSaveDisabledColor);
 }
 
 // ---- Rows

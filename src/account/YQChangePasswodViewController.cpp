@@ -19,7 +19,7 @@
 using nlohmann::json;
 
 namespace {
-const platform::Color kDisabledColor = platform::Color::rgb(238, 145, 145);
+const platform::Color kConfirmDisabledColor = platform::Color::rgb(238, 145, 145);
 
 std::optional<std::string> messageOf(const json& reply) {
   if (!reply.is_object() || !reply.contains("message") || !reply.at("message").is_string()) {
@@ -57,7 +57,7 @@ const std::shared_ptr<platform::Button>& YQChangePasswodViewController::doneButt
     doneButton_->setTitleColor(platform::Color::white());
     doneButton_->titleLabel()->setFont(platform::Font::system(17));
     doneButton_->setEnabled(false);
-    doneButton_->setBackgroundColor(kDisabledColor);
+    doneButton_->setBackgroundColor(kConfirmDisabledColor);
     doneButton_->addTarget(weakSelf().lock(), &YQChangePasswodViewController::doneAction,
                            platform::ControlEventTouchUpInside);
   }
@@ -172,7 +172,7 @@ void YQChangePasswodViewController::enableButton() {
       !YQTool::isEmptyString(oldPassword.get()) && !YQTool::isEmptyString(password.get());
   auto button = doneButton();
   button->setEnabled(filled);
-  button->setBackgroundColor(filled ? yq_themeColor() : kDisabledColor);
+  button->setBackgroundColor(filled ? yq_themeColor() : kConfirmDisabledColor);
 }
 
 void YQChangePasswodViewController::doneAction(platform::Control&) {

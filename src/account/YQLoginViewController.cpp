@@ -26,7 +26,7 @@
 using nlohmann::json;
 
 namespace {
-const platform::Color kDisabledColor = platform::Color::rgb(238, 145, 145);
+const platform::Color kLoginDisabledColor = platform::Color::rgb(238, 145, 145);
 
 std::string messageForCode(const std::optional<std::string>& code) {
   if (code == "AccountNotExist") return "用户名不存在";
@@ -130,7 +130,7 @@ const std::shared_ptr<platform::Button>& YQLoginViewController::loginButton() {
     loginButton_->layer().setCornerRadius(4);
     loginButton_->setClipsToBounds(true);
     loginButton_->setEnabled(false);
-    loginButton_->setBackgroundColor(kDisabledColor);
+    loginButton_->setBackgroundColor(kLoginDisabledColor);
     loginButton_->addTarget(weakSelf().lock(), &YQLoginViewController::loginAction,
                             platform::ControlEventTouchUpInside);
   }
@@ -232,7 +232,7 @@ void YQLoginViewController::enableLoginButton() {
   const bool filled =
       !YQTool::isEmptyString(userName.get()) && !YQTool::isEmptyString(password.get());
   button->setEnabled(filled);
-  button->setBackgroundColor(filled ? yq_themeColor() : kDisabledColor);
+  button->setBackgroundColor(filled ? yq_themeColor() : kLoginDisabledColor);
 }
 
 void YQLoginViewController::validThirdAccount() {

@@ -14,33 +14,32 @@
 #include "publish/YQWriteRecordNavView.h"
 #include "service/YQClassroomApi.h"
 
-using Screen = YQArticlesOfBookViewController;
+YQArticlesOfBookViewController::YQArticlesOfBookViewController(std::string isbnId)
+    : isbnId_(std::move(isbnId)) {}
 
-Screen::YQArticlesOfBookViewController(std::string isbnId) : isbnId_(std::move(isbnId)) {}
+YQArticlesOfBookViewController::~YQArticlesOfBookViewController() = default;
 
-Screen::~YQArticlesOfBookViewController() = default;
-
-YQArticlesOfBookCell& Screen::sizingCell() {
+YQArticlesOfBookCell& YQArticlesOfBookViewController::sizingCell() {
   static const auto cell =
       std::make_shared<YQArticlesOfBookCell>(platform::TableViewCellStyle::Default, "Identifier");
   return *cell;
 }
 
-const std::shared_ptr<platform::TableView>& Screen::tableView() {
+const std::shared_ptr<platform::TableView>& YQArticlesOfBookViewController::tableView() {
   if (!tableView_) {
     tableView_ = std::make_shared<platform::TableView>(platform::TableViewStyle::Grouped);
     tableView_->registerCellClass<YQArticlesOfBookCell>(YQArticlesOfBookCell::reuseIdentifier());
     tableView_->setTableFooterView(std::make_shared<platform::View>());
     tableView_->setBackgroundColor(yq_backgroundColor());
     tableView_->setEstimatedRowHeight(130);
-    auto self = std::static_pointer_cast<Screen>(shared_from_this());
+    auto self = std::static_pointer_cast<YQArticlesOfBookViewController>(shared_from_this());
     tableView_->setDataSource(self);
     tableView_->setDelegate(self);
   }
   return tableView_;
 }
 
-const std::shared_ptr<platform::Button>& Screen::writeButton() {
+const std::shared_ptr<platform::Button>& YQArticlesOfBookViewController::writeButton() {
   if (!writeButton_) {
     auto image = platform::Image::named("classroom-write-article")
                      ->withRenderingMode(platform::ImageRenderingMode::AlwaysOriginal);
@@ -53,15 +52,15 @@ const std::shared_ptr<platform::Button>& Screen::writeButton() {
     writeButton_->setFrame({0, 0, imageSize.width + 80, imageSize.height});
     writeButton_->setImageEdgeInsets({0, 0, 0, imageSize.width});
     writeButton_->setTitleEdgeInsets({0, 40 - imageSize.width, 0, 0});
-    auto self = std::static_pointer_cast<Screen>(shared_from_this());
-    writeButton_->addTarget(
-        platform::weakly(self, [](Screen& screen, platform::Control&) { screen.addArticle(); }),
-        platform::ControlEventTouchUpInside);
+    auto self = std::static_pointer_cast<YQArticlesOfBookViewController>(shared_from_this());
+    writeButton_->addTarget(platform::weakly(self, [](YQArticlesOfBookViewController& screen,
+                                                      platform::Control&) { screen.addArticle(); }),
+                            platform::ControlEventTouchUpInside);
   }
   return writeButton_;
 }
 
-const std::shared_ptr<platform::Toolbar>& Screen::toolbar() {
+const std::shared_ptr<platform::Toolbar>& YQArticlesOfBookViewController::toolbar() {
   if (!toolbar_) {
     toolbar_ = std::make_shared<platform::Toolbar>();
     toolbar_->setItems(
@@ -72,20 +71,20 @@ const std::shared_ptr<platform::Toolbar>& Screen::toolbar() {
   return toolbar_;
 }
 
-const std::shared_ptr<YQWriteRecordNavView>& Screen::writeRecordView() {
+const std::shared_ptr<YQWriteRecordNavView>& YQArticlesOfBookViewController::writeRecordView() {
   // No book and no delegate: a record written from here starts unrelated.
   if (!writeRecordView_)
     writeRecordView_ = std::make_shared<YQWriteRecordNavView>(shared_from_this());
   return writeRecordView_;
 }
 
-void Screen::viewDidLoad() {
+void YQArticlesOfBookViewController::viewDidLoad() {
   setTitle(bookname.value_or("文章列表"));
   setupViews();
   loadArticles();
 }
 
-void Screen::setupViews() {
+void YQArticlesOfBookViewController::setupViews() {
   auto root = view();
   auto table = tableView();
   auto bar = toolbar();
@@ -105,48 +104,51 @@ void Screen::setupViews() {
   });
 }
 
-void Screen::viewWillAppear(bool) {
+void YQArticlesOfBookViewController::viewWillAppear(bool) {
   if (auto nav = navigationController()) nav->setNavigationBarHidden(false, true);
   platform::StatisticsClient::shared().beginLogPageView(kPageName);
 }
 
-void Screen::viewWillDisappear(bool) {
+void YQArticlesOfBookViewController::viewWillDisappear(bool) {
   platform::StatisticsClient::shared().endLogPageView(kPageName);
 }
 
-void Screen::loadArticles() {
+void YQArticlesOfBookViewController::loadArticles() {
   // Without a book there is nothing to ask for.
   if (isbnId_.empty()) return;
   if (!api_) {
     api_ = std::make_shared<YQClassroomApi>();
     api_->setShowProgressView(true);
   }
-  auto self = std::static_pointer_cast<Screen>(shared_from_this());
-  api_->getArticlesOfBook(isbnId_, platform::weakly(self, [](Screen& screen, auto articles) {
-                            if (articles) {
-                              screen.articles_ = *articles;
-                            } else {
-                              YQTool::showMessage(kLoadFailedMessage);
-                            }
-                            screen.reloadData();
-                          }));
+  auto self = std::static_pointer_cast<YQArticlesOfBookViewController>(shared_from_this());
+  api_->getArticlesOfBook(
+      isbnId_, platform::weakly(self, [](YQArticlesOfBookViewController& screen, auto articles) {
+        if (articles) {
+          screen.articles_ = *articles;
+        } else {
+          YQTool::showMessage(kLoadFailedMessage);
+        }
+        screen.reloadData();
+      }));
 }
 
-void Screen::reloadData() {
+void YQArticlesOfBookViewController::reloadData() {
   auto table = tableView();
   table->setEmptyDataSetSource(
-      articles_.empty() ? std::static_pointer_cast<Screen>(shared_from_this()) : nullptr);
+      articles_.empty()
+          ? std::static_pointer_cast<YQArticlesOfBookViewController>(shared_from_this())
+          : nullptr);
   table->reloadData();
 }
 
-void Screen::addArticle() { writeRecordView()->show(); }
+void YQArticlesOfBookViewController::addArticle() { writeRecordView()->show(); }
 
-int Screen::numberOfRowsInSection(platform::TableView&, int) {
+int YQArticlesOfBookViewController::numberOfRowsInSection(platform::TableView&, int) {
   return static_cast<int>(articles_.size());
 }
 
-platform::TableViewCellPtr Screen::cellForRowAtIndexPath(platform::TableView& table,
-                                                         const platform::IndexPath& indexPath) {
+platform::TableViewCellPtr YQArticlesOfBookViewController::cellForRowAtIndexPath(
+    platform::TableView& table, const platform::IndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<YQArticlesOfBookCell>(
       table.dequeueReusableCell(YQArticlesOfBookCell::reuseIdentifier(), indexPath));
   if (indexPath.row() < static_cast<int>(articles_.size())) {
@@ -155,8 +157,8 @@ platform::TableViewCellPtr Screen::cellForRowAtIndexPath(platform::TableView& ta
   return cell;
 }
 
-std::optional<double> Screen::heightForRowAtIndexPath(platform::TableView&,
-                                                      const platform::IndexPath& indexPath) {
+std::optional<double> YQArticlesOfBookViewController::heightForRowAtIndexPath(
+    platform::TableView&, const platform::IndexPath& indexPath) {
   auto& cell = sizingCell();
   if (indexPath.row() < static_cast<int>(articles_.size())) {
     cell.updateWithModel(articles_[indexPath.row()]);
@@ -164,8 +166,8 @@ std::optional<double> Screen::heightForRowAtIndexPath(platform::TableView&,
   return cell.contentView()->systemLayoutSizeFitting().height + 1;
 }
 
-void Screen::didSelectRowAtIndexPath(platform::TableView& table,
-                                     const platform::IndexPath& indexPath) {
+void YQArticlesOfBookViewController::didSelectRowAtIndexPath(platform::TableView& table,
+                                                             const platform::IndexPath& indexPath) {
   table.deselectRowAtIndexPath(indexPath, true);
   if (indexPath.row() >= static_cast<int>(articles_.size()) || !articles_[indexPath.row()]) return;
   const auto& article = *articles_[indexPath.row()];
@@ -182,10 +184,11 @@ void Screen::didSelectRowAtIndexPath(platform::TableView& table,
   }
 }
 
-platform::ImagePtr Screen::imageForEmptyDataSet(platform::ScrollView&) {
+platform::ImagePtr YQArticlesOfBookViewController::imageForEmptyDataSet(platform::ScrollView&) {
   return YQBookshelfArticlesViewController::emptyListImage();
 }
 
-std::optional<platform::AttributedString> Screen::titleForEmptyDataSet(platform::ScrollView&) {
+std::optional<platform::AttributedString> YQArticlesOfBookViewController::titleForEmptyDataSet(
+    platform::ScrollView&) {
   return YQBookshelfArticlesViewController::emptyListTitle();
 }

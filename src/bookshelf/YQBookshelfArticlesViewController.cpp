@@ -9,11 +9,10 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 
-using Screen = YQBookshelfArticlesViewController;
+YQBookshelfArticlesViewController::YQBookshelfArticlesViewController(Articles articles)
+    : articles_(std::move(articles)) {}
 
-Screen::YQBookshelfArticlesViewController(Articles articles) : articles_(std::move(articles)) {}
-
-std::shared_ptr<platform::ViewController> Screen::detailScreen(
+std::shared_ptr<platform::ViewController> YQBookshelfArticlesViewController::detailScreen(
     const YQArticleOfBookModel& article) {
   const auto id = article.content_id.value_or("");
   if (article.content_type == "2") return std::make_shared<YQContentVideoDetailViewController>(id);
@@ -21,28 +20,30 @@ std::shared_ptr<platform::ViewController> Screen::detailScreen(
       YQGlobalConfig::contentType(article.content_type), id);
 }
 
-void Screen::setArticles(Articles articles) {
+void YQBookshelfArticlesViewController::setArticles(Articles articles) {
   articles_ = std::move(articles);
   auto table = tableView();
   table->setEmptyDataSetSource(
-      articles_.empty() ? std::static_pointer_cast<Screen>(shared_from_this()) : nullptr);
+      articles_.empty()
+          ? std::static_pointer_cast<YQBookshelfArticlesViewController>(shared_from_this())
+          : nullptr);
   table->reloadData();
 }
 
-const std::shared_ptr<platform::TableView>& Screen::tableView() {
+const std::shared_ptr<platform::TableView>& YQBookshelfArticlesViewController::tableView() {
   if (!tableView_) {
     tableView_ = std::make_shared<platform::TableView>(platform::TableViewStyle::Plain);
     tableView_->registerCellClass<YQBookshelfArticleOfBookCell>(
         YQBookshelfArticleOfBookCell::reuseIdentifier());
     tableView_->setTableFooterView(std::make_shared<platform::View>());
-    auto self = std::static_pointer_cast<Screen>(shared_from_this());
+    auto self = std::static_pointer_cast<YQBookshelfArticlesViewController>(shared_from_this());
     tableView_->setDataSource(self);
     tableView_->setDelegate(self);
   }
   return tableView_;
 }
 
-void Screen::viewDidLoad() {
+void YQBookshelfArticlesViewController::viewDidLoad() {
   setTitle("读者分享");
   auto root = view();
   auto table = tableView();
@@ -50,20 +51,20 @@ void Screen::viewDidLoad() {
   table->makeConstraints([&](platform::ConstraintMaker& make) { make.edges().equalTo(root); });
 }
 
-void Screen::viewWillAppear(bool) {
+void YQBookshelfArticlesViewController::viewWillAppear(bool) {
   platform::StatisticsClient::shared().beginLogPageView(kPageName);
 }
 
-void Screen::viewWillDisappear(bool) {
+void YQBookshelfArticlesViewController::viewWillDisappear(bool) {
   platform::StatisticsClient::shared().endLogPageView(kPageName);
 }
 
-int Screen::numberOfRowsInSection(platform::TableView&, int) {
+int YQBookshelfArticlesViewController::numberOfRowsInSection(platform::TableView&, int) {
   return static_cast<int>(articles_.size());
 }
 
-platform::TableViewCellPtr Screen::cellForRowAtIndexPath(platform::TableView& table,
-                                                         const platform::IndexPath& indexPath) {
+platform::TableViewCellPtr YQBookshelfArticlesViewController::cellForRowAtIndexPath(
+    platform::TableView& table, const platform::IndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<YQBookshelfArticleOfBookCell>(
       table.dequeueReusableCell(YQBookshelfArticleOfBookCell::reuseIdentifier(), indexPath));
   if (indexPath.row() < static_cast<int>(articles_.size())) {
@@ -72,8 +73,8 @@ platform::TableViewCellPtr Screen::cellForRowAtIndexPath(platform::TableView& ta
   return cell;
 }
 
-void Screen::didSelectRowAtIndexPath(platform::TableView& table,
-                                     const platform::IndexPath& indexPath) {
+void YQBookshelfArticlesViewController::didSelectRowAtIndexPath(
+    platform::TableView& table, const platform::IndexPath& indexPath) {
   table.deselectRowAtIndexPath(indexPath, true);
   if (indexPath.row() >= static_cast<int>(articles_.size()) || !articles_[indexPath.row()]) return;
   if (auto nav = navigationController()) {
@@ -81,11 +82,11 @@ void Screen::didSelectRowAtIndexPath(platform::TableView& table,
   }
 }
 
-platform::ImagePtr Screen::emptyListImage() {
+platform::ImagePtr YQBookshelfArticlesViewController::emptyListImage() {
   return platform::Image::named("classroom-articles-no-data");
 }
 
-platform::AttributedString Screen::emptyListTitle() {
+platform::AttributedString YQBookshelfArticlesViewController::emptyListTitle() {
   platform::TextAttributes attributes;
   attributes.font = platform::Font::system(17);
   attributes.foregroundColor = platform::Color::rgb(0x33, 0x33, 0x33);

@@ -7,29 +7,28 @@
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/NavigationController.h"
 
-using Screen = YQBookshelfCoursesViewController;
+YQBookshelfCoursesViewController::YQBookshelfCoursesViewController(Courses courses)
+    : courses_(std::move(courses)) {}
 
-Screen::YQBookshelfCoursesViewController(Courses courses) : courses_(std::move(courses)) {}
-
-void Screen::setCourses(Courses courses) {
+void YQBookshelfCoursesViewController::setCourses(Courses courses) {
   courses_ = std::move(courses);
   if (tableView_) tableView_->reloadData();
 }
 
-const std::shared_ptr<platform::TableView>& Screen::tableView() {
+const std::shared_ptr<platform::TableView>& YQBookshelfCoursesViewController::tableView() {
   if (!tableView_) {
     tableView_ = std::make_shared<platform::TableView>(platform::TableViewStyle::Plain);
     tableView_->registerCellClass<YQBookshelfCourseCell>(YQBookshelfCourseCell::reuseIdentifier());
     // No separators below the last row.
     tableView_->setTableFooterView(std::make_shared<platform::View>());
-    auto self = std::static_pointer_cast<Screen>(shared_from_this());
+    auto self = std::static_pointer_cast<YQBookshelfCoursesViewController>(shared_from_this());
     tableView_->setDataSource(self);
     tableView_->setDelegate(self);
   }
   return tableView_;
 }
 
-void Screen::viewDidLoad() {
+void YQBookshelfCoursesViewController::viewDidLoad() {
   setTitle("学课程");
   auto root = view();
   auto table = tableView();
@@ -37,22 +36,22 @@ void Screen::viewDidLoad() {
   table->makeConstraints([&](platform::ConstraintMaker& make) { make.edges().equalTo(root); });
 }
 
-void Screen::viewWillAppear(bool) {
+void YQBookshelfCoursesViewController::viewWillAppear(bool) {
   if (auto nav = navigationController()) nav->setNavigationBarHidden(false, true);
   platform::Application::shared().setStatusBarStyle(platform::StatusBarStyle::Default);
   platform::StatisticsClient::shared().beginLogPageView(kPageName);
 }
 
-void Screen::viewWillDisappear(bool) {
+void YQBookshelfCoursesViewController::viewWillDisappear(bool) {
   platform::StatisticsClient::shared().endLogPageView(kPageName);
 }
 
-int Screen::numberOfRowsInSection(platform::TableView&, int) {
+int YQBookshelfCoursesViewController::numberOfRowsInSection(platform::TableView&, int) {
   return static_cast<int>(courses_.size());
 }
 
-platform::TableViewCellPtr Screen::cellForRowAtIndexPath(platform::TableView& table,
-                                                         const platform::IndexPath& indexPath) {
+platform::TableViewCellPtr YQBookshelfCoursesViewController::cellForRowAtIndexPath(
+    platform::TableView& table, const platform::IndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<YQBookshelfCourseCell>(
       table.dequeueReusableCell(YQBookshelfCourseCell::reuseIdentifier(), indexPath));
   if (indexPath.row() < static_cast<int>(courses_.size()))
@@ -60,8 +59,8 @@ platform::TableViewCellPtr Screen::cellForRowAtIndexPath(platform::TableView& ta
   return cell;
 }
 
-void Screen::didSelectRowAtIndexPath(platform::TableView& table,
-                                     const platform::IndexPath& indexPath) {
+void YQBookshelfCoursesViewController::didSelectRowAtIndexPath(
+    platform::TableView& table, const platform::IndexPath& indexPath) {
   table.deselectRowAtIndexPath(indexPath, true);
   if (indexPath.row() >= static_cast<int>(courses_.size())) return;
   auto page = std::make_shared<YQClassroomCoursePageViewController>(

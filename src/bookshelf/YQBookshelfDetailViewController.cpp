@@ -20,40 +20,40 @@
 
 using platform::CollectionView;
 using platform::IndexPath;
-using Screen = YQBookshelfDetailViewController;
 
 namespace {
 using Flag = records::Flag YQBookOfBookshelfModel::*;
 
 struct ServiceEntry {
   Flag flag;
-  Screen::Service service;
+  YQBookshelfDetailViewController::Service service;
 };
 
 // The services in the order the tiles show them.
 const std::vector<ServiceEntry>& serviceTable() {
   static const std::vector<ServiceEntry> table = {
       {&YQBookOfBookshelfModel::is_audio,
-       {Screen::ServiceKind::Audio, "听音频", "bookshelf-book-audios"}},
+       {YQBookshelfDetailViewController::ServiceKind::Audio, "听音频", "bookshelf-book-audios"}},
       {&YQBookOfBookshelfModel::is_course,
-       {Screen::ServiceKind::Courses, "学课程", "bookshelf-book-courses"}},
+       {YQBookshelfDetailViewController::ServiceKind::Courses, "学课程", "bookshelf-book-courses"}},
       {&YQBookOfBookshelfModel::is_video,
-       {Screen::ServiceKind::Video, "看视频", "bookshelf-book-videos"}},
+       {YQBookshelfDetailViewController::ServiceKind::Video, "看视频", "bookshelf-book-videos"}},
       {&YQBookOfBookshelfModel::is_content,
-       {Screen::ServiceKind::Articles, "读者分享", "bookshelf-book-articles"}},
+       {YQBookshelfDetailViewController::ServiceKind::Articles, "读者分享",
+        "bookshelf-book-articles"}},
   };
   return table;
 }
 
-double screenWidth() { return platform::Display::main().size().width; }
+double detailScreenWidth() { return platform::Display::main().size().width; }
 
 bool hasIsbnId(const std::shared_ptr<YQBookOfBookshelfModel>& book) {
   return book && book->isbn_id && !book->isbn_id->empty();
 }
 
-Screen::Items playerItems(
+YQBookshelfDetailViewController::Items playerItems(
     const std::optional<std::vector<std::shared_ptr<YQCourseResourceModel>>>& resources) {
-  Screen::Items items;
+  YQBookshelfDetailViewController::Items items;
   if (resources) {
     for (const auto& resource : *resources) {
       if (resource) items.push_back(YQPlayerModel::initWithResource(*resource));
@@ -73,17 +73,19 @@ YQBookshelfDetailServiceCell& servicePrototype() {
 }
 }  // namespace
 
-Screen::YQBookshelfDetailViewController(std::shared_ptr<YQBookOfBookshelfModel> book)
+YQBookshelfDetailViewController::YQBookshelfDetailViewController(
+    std::shared_ptr<YQBookOfBookshelfModel> book)
     : book_(std::move(book)) {}
 
-Screen::~YQBookshelfDetailViewController() = default;
+YQBookshelfDetailViewController::~YQBookshelfDetailViewController() = default;
 
-void Screen::setBook(std::shared_ptr<YQBookOfBookshelfModel> book) {
+void YQBookshelfDetailViewController::setBook(std::shared_ptr<YQBookOfBookshelfModel> book) {
   book_ = std::move(book);
   if (collectionView_) collectionView_->reloadData();
 }
 
-std::vector<Screen::Service> Screen::services() const {
+std::vector<YQBookshelfDetailViewController::Service> YQBookshelfDetailViewController::services()
+    const {
   std::vector<Service> list;
   if (!book_) return list;
   for (const auto& entry : serviceTable()) {
@@ -92,11 +94,11 @@ std::vector<Screen::Service> Screen::services() const {
   return list;
 }
 
-double Screen::serviceWidth(std::size_t serviceCount) {
-  return serviceCount < 3 ? screenWidth() : screenWidth() / 2 - 10;
+double YQBookshelfDetailViewController::serviceWidth(std::size_t serviceCount) {
+  return serviceCount < 3 ? detailScreenWidth() : detailScreenWidth() / 2 - 10;
 }
 
-const std::shared_ptr<CollectionView>& Screen::collectionView() {
+const std::shared_ptr<CollectionView>& YQBookshelfDetailViewController::collectionView() {
   if (!collectionView_) {
     auto layout = std::make_shared<platform::CollectionViewFlowLayout>();
     layout->setScrollDirection(platform::CollectionScrollDirection::Vertical);
@@ -106,44 +108,44 @@ const std::shared_ptr<CollectionView>& Screen::collectionView() {
         YQBookshelfDetailBookCell::reuseIdentifier());
     collectionView_->registerCellClass<YQBookshelfDetailServiceCell>(
         YQBookshelfDetailServiceCell::reuseIdentifier());
-    auto self = std::static_pointer_cast<Screen>(shared_from_this());
+    auto self = std::static_pointer_cast<YQBookshelfDetailViewController>(shared_from_this());
     collectionView_->setDataSource(self);
     collectionView_->setDelegate(self);
   }
   return collectionView_;
 }
 
-const std::shared_ptr<platform::BarButtonItem>& Screen::shareItem() {
+const std::shared_ptr<platform::BarButtonItem>& YQBookshelfDetailViewController::shareItem() {
   if (!shareItem_) {
-    auto self = std::static_pointer_cast<Screen>(shared_from_this());
+    auto self = std::static_pointer_cast<YQBookshelfDetailViewController>(shared_from_this());
     shareItem_ = platform::BarButtonItem::withImage(
         platform::Image::named("navigation-bar-share"), platform::BarButtonItemStyle::Plain,
-        platform::weakly(self,
-                         [](Screen& screen, platform::BarButtonItem&) { screen.shareAction(); }));
+        platform::weakly(self, [](YQBookshelfDetailViewController& screen,
+                                  platform::BarButtonItem&) { screen.shareAction(); }));
     shareItem_->barView()->setName("分享绘本");
   }
   return shareItem_;
 }
 
-const std::shared_ptr<platform::BarButtonItem>& Screen::writeItem() {
+const std::shared_ptr<platform::BarButtonItem>& YQBookshelfDetailViewController::writeItem() {
   if (!writeItem_) {
-    auto self = std::static_pointer_cast<Screen>(shared_from_this());
+    auto self = std::static_pointer_cast<YQBookshelfDetailViewController>(shared_from_this());
     writeItem_ = platform::BarButtonItem::withImage(
         platform::Image::named("navigation-bar-write-black"), platform::BarButtonItemStyle::Plain,
-        platform::weakly(self,
-                         [](Screen& screen, platform::BarButtonItem&) { screen.writeAction(); }));
+        platform::weakly(self, [](YQBookshelfDetailViewController& screen,
+                                  platform::BarButtonItem&) { screen.writeAction(); }));
     writeItem_->barView()->setName("写阅读记录");
   }
   return writeItem_;
 }
 
-std::shared_ptr<YQBooksApi> Screen::api() {
+std::shared_ptr<YQBooksApi> YQBookshelfDetailViewController::api() {
   if (!booksApi_) booksApi_ = std::make_shared<YQBooksApi>();
   booksApi_->setShowProgressView(true);
   return booksApi_;
 }
 
-void Screen::viewDidLoad() {
+void YQBookshelfDetailViewController::viewDidLoad() {
   setTitle("绘本详情");
   // The outermost item comes first.
   navigationItem()->setRightBarButtonItems({shareItem(), writeItem()});
@@ -155,38 +157,40 @@ void Screen::viewDidLoad() {
   loadDetail();
 }
 
-void Screen::loadDetail() {
+void YQBookshelfDetailViewController::loadDetail() {
   // A record without its ISBN id names no book: nothing to ask.
   if (!hasIsbnId(book_)) return;
-  auto self = std::static_pointer_cast<Screen>(shared_from_this());
-  api()->getDetailOfBook(
-      book_->isbn_id,
-      platform::weakly(self, [](Screen& screen, std::shared_ptr<YQBookOfBookshelfModel> book) {
-        screen.setBook(std::move(book));
-      }));
+  auto self = std::static_pointer_cast<YQBookshelfDetailViewController>(shared_from_this());
+  api()->getDetailOfBook(book_->isbn_id,
+                         platform::weakly(self, [](YQBookshelfDetailViewController& screen,
+                                                   std::shared_ptr<YQBookOfBookshelfModel> book) {
+                           screen.setBook(std::move(book));
+                         }));
 }
 
-void Screen::viewWillAppear(bool) {
+void YQBookshelfDetailViewController::viewWillAppear(bool) {
   if (auto nav = navigationController()) nav->setNavigationBarHidden(false, true);
   platform::Application::shared().setStatusBarStyle(platform::StatusBarStyle::Default);
   platform::StatisticsClient::shared().beginLogPageView(kPageName);
 }
 
-void Screen::viewWillDisappear(bool) {
+void YQBookshelfDetailViewController::viewWillDisappear(bool) {
   platform::StatisticsClient::shared().endLogPageView(kPageName);
 }
 
 // ---- Collection
 
-int Screen::numberOfSectionsInCollectionView(CollectionView&) { return book_ ? 2 : 0; }
+int YQBookshelfDetailViewController::numberOfSectionsInCollectionView(CollectionView&) {
+  return book_ ? 2 : 0;
+}
 
-int Screen::numberOfItemsInSection(CollectionView&, int section) {
+int YQBookshelfDetailViewController::numberOfItemsInSection(CollectionView&, int section) {
   if (!book_) return 0;
   return section == 0 ? 1 : static_cast<int>(services().size());
 }
 
-platform::CollectionViewCellPtr Screen::cellForItemAtIndexPath(CollectionView& grid,
-                                                               const IndexPath& indexPath) {
+platform::CollectionViewCellPtr YQBookshelfDetailViewController::cellForItemAtIndexPath(
+    CollectionView& grid, const IndexPath& indexPath) {
   if (indexPath.section == 0) {
     auto cell = std::dynamic_pointer_cast<YQBookshelfDetailBookCell>(
         grid.dequeueReusableCell(YQBookshelfDetailBookCell::reuseIdentifier(), indexPath));
@@ -203,13 +207,12 @@ platform::CollectionViewCellPtr Screen::cellForItemAtIndexPath(CollectionView& g
   return cell;
 }
 
-std::optional<platform::Size> Screen::sizeForItemAtIndexPath(CollectionView&,
-                                                             platform::CollectionViewFlowLayout&,
-                                                             const IndexPath& indexPath) {
+std::optional<platform::Size> YQBookshelfDetailViewController::sizeForItemAtIndexPath(
+    CollectionView&, platform::CollectionViewFlowLayout&, const IndexPath& indexPath) {
   if (indexPath.section == 0) {
     auto& cell = bookPrototype();
     cell.setBook(book_);
-    const double width = screenWidth();
+    const double width = detailScreenWidth();
     return platform::Size{width, cell.contentView()->systemLayoutSizeFitting(width).height};
   }
   const auto list = services();
@@ -222,7 +225,8 @@ std::optional<platform::Size> Screen::sizeForItemAtIndexPath(CollectionView&,
   return platform::Size{width, cell.contentView()->systemLayoutSizeFitting(width).height};
 }
 
-void Screen::didSelectItemAtIndexPath(CollectionView&, const IndexPath& indexPath) {
+void YQBookshelfDetailViewController::didSelectItemAtIndexPath(CollectionView&,
+                                                               const IndexPath& indexPath) {
   if (indexPath.section != 1) return;
   const auto list = services();
   if (indexPath.item >= static_cast<int>(list.size())) return;
@@ -231,7 +235,7 @@ void Screen::didSelectItemAtIndexPath(CollectionView&, const IndexPath& indexPat
 
 // ---- Tiles
 
-bool Screen::holdsList(ServiceKind kind) const {
+bool YQBookshelfDetailViewController::holdsList(ServiceKind kind) const {
   switch (kind) {
     case ServiceKind::Audio:
       return !audios_.empty();
@@ -245,7 +249,7 @@ bool Screen::holdsList(ServiceKind kind) const {
   return false;
 }
 
-void Screen::selectService(ServiceKind kind) {
+void YQBookshelfDetailViewController::selectService(ServiceKind kind) {
   if (holdsList(kind)) {
     openService(kind);
     return;
@@ -257,48 +261,56 @@ void Screen::selectService(ServiceKind kind) {
   requestService(kind, *book_->isbn_id);
 }
 
-void Screen::requestService(ServiceKind kind, const std::string& isbnId) {
-  auto self = std::static_pointer_cast<Screen>(shared_from_this());
+void YQBookshelfDetailViewController::requestService(ServiceKind kind, const std::string& isbnId) {
+  auto self = std::static_pointer_cast<YQBookshelfDetailViewController>(shared_from_this());
   auto books = api();
   switch (kind) {
     case ServiceKind::Audio:
-      books->getAudiosOfBook(isbnId, platform::weakly(self, [](Screen& screen, auto resources) {
-                               screen.audios_ = playerItems(resources);
-                               screen.finishService(ServiceKind::Audio);
-                             }));
+      books->getAudiosOfBook(
+          isbnId,
+          platform::weakly(self, [](YQBookshelfDetailViewController& screen, auto resources) {
+            screen.audios_ = playerItems(resources);
+            screen.finishService(ServiceKind::Audio);
+          }));
       break;
     case ServiceKind::Video:
-      books->getVideosOfBook(isbnId, platform::weakly(self, [](Screen& screen, auto resources) {
-                               screen.vidoes_ = playerItems(resources);
-                               screen.finishService(ServiceKind::Video);
-                             }));
+      books->getVideosOfBook(
+          isbnId,
+          platform::weakly(self, [](YQBookshelfDetailViewController& screen, auto resources) {
+            screen.vidoes_ = playerItems(resources);
+            screen.finishService(ServiceKind::Video);
+          }));
       break;
     case ServiceKind::Courses:
-      books->getCoursesOfBook(isbnId, platform::weakly(self, [](Screen& screen, auto courses) {
-                                // Stored whatever it is; an empty list opens nothing.
-                                screen.courses_ = courses.value_or(decltype(screen.courses_){});
-                                screen.finishService(ServiceKind::Courses);
-                              }));
+      books->getCoursesOfBook(
+          isbnId, platform::weakly(self, [](YQBookshelfDetailViewController& screen, auto courses) {
+            // Stored whatever it is; an empty list opens nothing.
+            screen.courses_ = courses.value_or(decltype(screen.courses_){});
+            screen.finishService(ServiceKind::Courses);
+          }));
       break;
     case ServiceKind::Articles:
-      books->getArticlesOfBook(isbnId, platform::weakly(self, [](Screen& screen, auto articles) {
-                                 if (articles && !articles->empty()) screen.articles_ = *articles;
-                                 screen.finishService(ServiceKind::Articles);
-                               }));
+      books->getArticlesOfBook(
+          isbnId,
+          platform::weakly(self, [](YQBookshelfDetailViewController& screen, auto articles) {
+            if (articles && !articles->empty()) screen.articles_ = *articles;
+            screen.finishService(ServiceKind::Articles);
+          }));
       break;
   }
 }
 
-void Screen::finishService(ServiceKind kind) {
+void YQBookshelfDetailViewController::finishService(ServiceKind kind) {
   collectionView()->setAllowsSelection(true);
   if (holdsList(kind)) openService(kind);
 }
 
-void Screen::push(const std::shared_ptr<platform::ViewController>& screen) {
+void YQBookshelfDetailViewController::push(
+    const std::shared_ptr<platform::ViewController>& screen) {
   if (auto nav = navigationController()) nav->pushViewController(screen, true);
 }
 
-void Screen::openService(ServiceKind kind) {
+void YQBookshelfDetailViewController::openService(ServiceKind kind) {
   // The detail may have failed while the list was on its way: without a book nothing opens.
   if (!book_) return;
   switch (kind) {
@@ -344,7 +356,7 @@ void Screen::openService(ServiceKind kind) {
 
 // ---- Bar buttons
 
-void Screen::shareAction() {
+void YQBookshelfDetailViewController::shareAction() {
   // A failed detail load leaves no book to share.
   if (!book_) return;
   if (!shareView_) {
@@ -358,7 +370,7 @@ void Screen::shareAction() {
   shareView_->show();
 }
 
-void Screen::writeAction() {
+void YQBookshelfDetailViewController::writeAction() {
   if (!book_) return;
   if (!writeRecordView_) {
     writeRecordView_ = std::make_shared<YQWriteRecordNavView>(shared_from_this());

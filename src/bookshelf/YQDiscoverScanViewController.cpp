@@ -18,9 +18,9 @@
 using platform::MetadataObjectType;
 
 namespace {
-using Self = YQDiscoverScanViewController;
-std::shared_ptr<Self> lockScanner(const std::weak_ptr<platform::ViewController>& weak) {
-  return std::static_pointer_cast<Self>(weak.lock());
+std::shared_ptr<YQDiscoverScanViewController> lockScanner(
+    const std::weak_ptr<platform::ViewController>& weak) {
+  return std::static_pointer_cast<YQDiscoverScanViewController>(weak.lock());
 }
 
 bool isBarCode(MetadataObjectType type) {

@@ -18,9 +18,9 @@
 #include "service/YQBooksApi.h"
 
 namespace {
-using Self = YQScanBookResultViewController;
-std::shared_ptr<Self> lockScreen(const std::weak_ptr<platform::ViewController>& weak) {
-  return std::static_pointer_cast<Self>(weak.lock());
+std::shared_ptr<YQScanBookResultViewController> lockScreen(
+    const std::weak_ptr<platform::ViewController>& weak) {
+  return std::static_pointer_cast<YQScanBookResultViewController>(weak.lock());
 }
 }  // namespace
 
@@ -34,7 +34,7 @@ void YQScanBookResultViewController::viewDidLoad() {
   tableView_ = std::make_shared<platform::TableView>(platform::TableViewStyle::Grouped);
   tableView_->setBackgroundColor(yq_backgroundColor());
   tableView_->registerCellClass<YQScanBookResultCell>(YQScanBookResultCell::reuseIdentifier());
-  auto self = std::static_pointer_cast<Self>(shared_from_this());
+  auto self = std::static_pointer_cast<YQScanBookResultViewController>(shared_from_this());
   tableView_->setDataSource(self);
   tableView_->setDelegate(self);
   root->addSubview(tableView_);
@@ -88,7 +88,8 @@ bool YQScanBookResultViewController::rowsAreOneNewGroup() const {
 void YQScanBookResultViewController::reloadData() {
   if (!tableView_) return;
   if (books.empty()) {
-    tableView_->setEmptyDataSetSource(std::static_pointer_cast<Self>(shared_from_this()));
+    tableView_->setEmptyDataSetSource(
+        std::static_pointer_cast<YQScanBookResultViewController>(shared_from_this()));
   } else {
     tableView_->setEmptyDataSetSource(nullptr);
     const auto& first = books.front();

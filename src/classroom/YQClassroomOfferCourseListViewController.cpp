@@ -30,7 +30,6 @@
 #include "store/YQOfflineModel.h"
 
 using platform::Color;
-using Self = YQClassroomOfferCourseListViewController;
 
 namespace {
 constexpr const char* kVideo = "2";
@@ -84,21 +83,21 @@ class ProgressApi : public YQClassroomApi {
 
 void setActive(platform::Button& button, bool active) {
   button.setEnabled(active);
-  button.setAlpha(active ? 1 : Self::kDisabledAlpha);
+  button.setAlpha(active ? 1 : YQClassroomOfferCourseListViewController::kDisabledAlpha);
 }
 }  // namespace
 
-Self::YQClassroomOfferCourseListViewController(std::optional<std::string> courseId,
-                                               std::optional<std::string> courseName)
+YQClassroomOfferCourseListViewController::YQClassroomOfferCourseListViewController(
+    std::optional<std::string> courseId, std::optional<std::string> courseName)
     : courseId_(std::move(courseId)), courseName_(std::move(courseName)) {
   makeViews();
 }
 
-Self::~YQClassroomOfferCourseListViewController() {
+YQClassroomOfferCourseListViewController::~YQClassroomOfferCourseListViewController() {
   if (videoPlayer_) videoPlayer_->setBackButtonAction(nullptr);
 }
 
-void Self::makeViews() {
+void YQClassroomOfferCourseListViewController::makeViews() {
   scrollView_ = std::make_shared<platform::ScrollView>();
   scrollView_->setPagingEnabled(true);
   scrollView_->setShowsHorizontalScrollIndicator(false);
@@ -111,7 +110,7 @@ void Self::makeViews() {
   shareButton_ = barButton("  分享", "classroom-share", "分享");
 }
 
-void Self::viewDidLoad() {
+void YQClassroomOfferCourseListViewController::viewDidLoad() {
   auto root = view();
   root->setBackgroundColor(Color::clear());
   const bool narrow = platform::Display::main().size().width < 375;
@@ -136,17 +135,19 @@ void Self::viewDidLoad() {
     make.bottom().equalTo(bottom->topAnchor());
     make.height().equalTo(59);
   });
-  const std::vector<std::pair<std::shared_ptr<platform::Button>, void (Self::*)()>> buttons = {
-      {offlineButton_, &Self::offlineAction},
-      {writeButton_, &Self::writeRecordAction},
-      {shareButton_, &Self::shareAction}};
+  const std::vector<std::pair<std::shared_ptr<platform::Button>,
+                              void (YQClassroomOfferCourseListViewController::*)()>>
+      buttons = {{offlineButton_, &YQClassroomOfferCourseListViewController::offlineAction},
+                 {writeButton_, &YQClassroomOfferCourseListViewController::writeRecordAction},
+                 {shareButton_, &YQClassroomOfferCourseListViewController::shareAction}};
   std::shared_ptr<platform::Button> previous;
   for (const auto& entry : buttons) {
     const auto& button = entry.first;
     const auto action = entry.second;  // a plain copy: a lambda may not capture a binding
     bottomView_->addSubview(button);
     button->addTarget(
-        platform::weakly(this, [action](Self& self, platform::Control&) { (self.*action)(); }),
+        platform::weakly(this, [action](YQClassroomOfferCourseListViewController& self,
+                                        platform::Control&) { (self.*action)(); }),
         platform::ControlEventTouchUpInside);
     button->makeConstraints([&](platform::ConstraintMaker& make) {
       if (previous) {
@@ -165,7 +166,8 @@ void Self::viewDidLoad() {
   updateScrollViewContent();
 }
 
-void Self::setContents(const std::vector<std::shared_ptr<YQCourseContentModel>>& contents) {
+void YQClassroomOfferCourseListViewController::setContents(
+    const std::vector<std::shared_ptr<YQCourseContentModel>>& contents) {
   const bool same =
       std::equal(contents.begin(), contents.end(), contents_.begin(), contents_.end(),
                  [](const auto& a, const auto& b) { return a && b ? a->isEqual(*b) : a == b; });
@@ -174,7 +176,7 @@ void Self::setContents(const std::vector<std::shared_ptr<YQCourseContentModel>>&
   updateScrollViewContent();
 }
 
-void Self::updateScrollViewContent() {
+void YQClassroomOfferCourseListViewController::updateScrollViewContent() {
   const auto old = scrollView_->subviews();
   for (const auto& page : old) page->removeFromSuperview();
   pageViews_.clear();
@@ -213,20 +215,23 @@ void Self::updateScrollViewContent() {
   updateBottomView();
 }
 
-Self::Page Self::makePage(const std::shared_ptr<YQCourseContentModel>& content) {
+YQClassroomOfferCourseListViewController::Page YQClassroomOfferCourseListViewController::makePage(
+    const std::shared_ptr<YQCourseContentModel>& content) {
   if (isType(*content, kVideo)) {
     auto page = std::make_shared<YQClassroomOfferCourseVideoView>();
     page->updateWithContentModel(content);
-    page->setPlayAction(platform::weakly(this, [content](Self& self, const platform::Rect& frame) {
-      self.videoPlay(content, frame);
-    }));
+    page->setPlayAction(platform::weakly(
+        this, [content](YQClassroomOfferCourseListViewController& self,
+                        const platform::Rect& frame) { self.videoPlay(content, frame); }));
     return {page, [page] { page->updateReadedState(true); }};
   }
   if (isType(*content, kAudio)) {
     auto page = std::make_shared<YQClassroomOfferCourseAudioView>();
     page->setCourseName(courseName_);
     page->updateWithCourseModel(content);
-    page->setPlayAction(platform::weakly(this, [content](Self& self) { self.audioPlay(content); }));
+    page->setPlayAction(platform::weakly(
+        this,
+        [content](YQClassroomOfferCourseListViewController& self) { self.audioPlay(content); }));
     std::weak_ptr<YQClassroomOfferCourseAudioView> weak = page;
     return {page, [weak] {
               if (auto shown = weak.lock()) shown->updateReadedState(true);
@@ -234,11 +239,13 @@ Self::Page Self::makePage(const std::shared_ptr<YQCourseContentModel>& content) 
   }
   auto page = std::make_shared<YQClassroomOfferCourseArticleView>();
   page->updateWithContentModel(content);
-  page->setReadAllAction(platform::weakly(this, [content](Self& self) { self.readAll(content); }));
+  page->setReadAllAction(platform::weakly(
+      this, [content](YQClassroomOfferCourseListViewController& self) { self.readAll(content); }));
   return {page, [page] { page->updateReadedState(true); }};
 }
 
-void Self::scrollViewDidScroll(platform::ScrollView& scrollView) {
+void YQClassroomOfferCourseListViewController::scrollViewDidScroll(
+    platform::ScrollView& scrollView) {
   const float width = static_cast<float>(platform::Display::main().size().width);
   const long page =
       static_cast<long>(std::floor(static_cast<float>(scrollView.contentOffset().x) / width));
@@ -248,12 +255,13 @@ void Self::scrollViewDidScroll(platform::ScrollView& scrollView) {
   updateBottomView();
 }
 
-std::shared_ptr<YQCourseContentModel> Self::currentContent() const {
+std::shared_ptr<YQCourseContentModel> YQClassroomOfferCourseListViewController::currentContent()
+    const {
   if (currentPage_ < 0 || currentPage_ >= static_cast<long>(pagedContents_.size())) return nullptr;
   return pagedContents_[currentPage_];
 }
 
-void Self::updateBottomView() {
+void YQClassroomOfferCourseListViewController::updateBottomView() {
   writeButton_->setEnabled(true);
   auto content = currentContent();
   if (!content) {
@@ -271,22 +279,24 @@ void Self::updateBottomView() {
 
 // ---- Page actions
 
-void Self::videoPlay(const std::shared_ptr<YQCourseContentModel>& content,
-                     const platform::Rect& beginFrame) {
+void YQClassroomOfferCourseListViewController::videoPlay(
+    const std::shared_ptr<YQCourseContentModel>& content, const platform::Rect& beginFrame) {
   showVideoWithCourse(*content, beginFrame);
   if (isUnread(*content)) updateCourseProgressWithContent(content);
   platform::NotificationCenter::defaultCenter().post(
       YQClassroomOfferCourseAudioView::kShouldPauseNotification, {{"contentId", ""}});
 }
 
-void Self::audioPlay(const std::shared_ptr<YQCourseContentModel>& content) {
+void YQClassroomOfferCourseListViewController::audioPlay(
+    const std::shared_ptr<YQCourseContentModel>& content) {
   platform::NotificationCenter::defaultCenter().post(
       YQClassroomOfferCourseAudioView::kShouldPauseNotification,
       {{"contentId", content->content_id.value_or("")}});
   if (isUnread(*content)) updateCourseProgressWithContent(content);
 }
 
-void Self::readAll(const std::shared_ptr<YQCourseContentModel>& content) {
+void YQClassroomOfferCourseListViewController::readAll(
+    const std::shared_ptr<YQCourseContentModel>& content) {
   if (isUnread(*content)) updateCourseProgressWithContent(content);
   if (auto nav = navigationController()) {
     nav->pushViewController(
@@ -296,8 +306,8 @@ void Self::readAll(const std::shared_ptr<YQCourseContentModel>& content) {
 
 // ---- Video
 
-void Self::showVideoWithCourse(const YQCourseContentModel& content,
-                               const platform::Rect& beginFrame) {
+void YQClassroomOfferCourseListViewController::showVideoWithCourse(
+    const YQCourseContentModel& content, const platform::Rect& beginFrame) {
   if (!videoPlayer_) videoPlayer_ = DUDurodiVideoPlayer::initWithFrame(beginFrame);
   std::weak_ptr<DUDurodiVideoPlayer> player = videoPlayer_;
   videoPlayer_->setBackButtonAction([player] {
@@ -310,7 +320,8 @@ void Self::showVideoWithCourse(const YQCourseContentModel& content,
       playVideoWithSource(stored->second);
       return;
     }
-    waitForSources(vid, platform::weakly(this, [](Self& self, const Sources& sources) {
+    waitForSources(vid, platform::weakly(this, [](YQClassroomOfferCourseListViewController& self,
+                                                  const Sources& sources) {
                      self.playVideoWithSource(sources);
                    }));
     loadVodVideoWithVid(content.vid);
@@ -324,7 +335,7 @@ void Self::showVideoWithCourse(const YQCourseContentModel& content,
   playVideoWithSource(YQTXYViewModel::sortSource(std::move(sources)));
 }
 
-void Self::playVideoWithSource(const Sources& sources) {
+void YQClassroomOfferCourseListViewController::playVideoWithSource(const Sources& sources) {
   if (!videoPlayer_ || sources.empty()) return;
   videoPlayer_->setVideoTitle(courseName_);
   videoPlayer_->setSources(sources);
@@ -333,7 +344,8 @@ void Self::playVideoWithSource(const Sources& sources) {
   videoPlayer_->playSourceAtIndex(wifi ? static_cast<long>(sources.size()) - 1 : 0);
 }
 
-void Self::waitForSources(const std::string& vid, std::function<void(const Sources&)> then) {
+void YQClassroomOfferCourseListViewController::waitForSources(
+    const std::string& vid, std::function<void(const Sources&)> then) {
   if (waitObservation_) mvsSourceChanged.removeObservation(*waitObservation_);
   waitObservation_ = mvsSourceChanged.observe([this, vid, then](bool, bool) {
     if (waitObservation_) mvsSourceChanged.removeObservation(*waitObservation_);
@@ -343,10 +355,12 @@ void Self::waitForSources(const std::string& vid, std::function<void(const Sourc
   });
 }
 
-void Self::loadVodVideoWithVid(const std::optional<std::string>& vid) {
+void YQClassroomOfferCourseListViewController::loadVodVideoWithVid(
+    const std::optional<std::string>& vid) {
   if (!vid || vid->empty() || !txyViewModel_) return;
   txyViewModel_->videoPlayInfoWithFileId(
-      vid, platform::weakly(this, [vid = *vid](Self& self, nlohmann::json answer) {
+      vid, platform::weakly(this, [vid = *vid](YQClassroomOfferCourseListViewController& self,
+                                               nlohmann::json answer) {
         auto sources = YQContentVideoSources::fromPlaySet(answer);
         if (!sources) {
           YQTool::showMessage(kLookupFailedMessage);
@@ -359,7 +373,7 @@ void Self::loadVodVideoWithVid(const std::optional<std::string>& vid) {
 
 // ---- Bottom bar
 
-void Self::offlineAction() {
+void YQClassroomOfferCourseListViewController::offlineAction() {
   auto content = currentContent();
   // Only an open audio or video goes offline, whatever the buttons show.
   if (!content || isType(*content, kArticle) || !isOpen(*content)) return;
@@ -380,7 +394,9 @@ void Self::offlineAction() {
       if (auto address = offlineSource(stored->second)) addOffline(content, address, false);
       return;
     }
-    waitForSources(vid, platform::weakly(this, [content](Self& self, const Sources& sources) {
+    waitForSources(vid,
+                   platform::weakly(this, [content](YQClassroomOfferCourseListViewController& self,
+                                                    const Sources& sources) {
                      if (auto address = offlineSource(sources)) {
                        self.addOffline(content, address, false);
                      }
@@ -393,15 +409,16 @@ void Self::offlineAction() {
   if (address) addOffline(content, address, false);
 }
 
-void Self::addOffline(const std::shared_ptr<YQCourseContentModel>& content,
-                      const std::optional<std::string>& address, bool reportProgress) {
+void YQClassroomOfferCourseListViewController::addOffline(
+    const std::shared_ptr<YQCourseContentModel>& content, const std::optional<std::string>& address,
+    bool reportProgress) {
   auto record = YQOfflineModel::initWithCourseContent(*content, address);
   if (!YQOfflineManager::manager().addObject(record, content->content_id.value_or(""))) return;
   YQTool::showCompleteMessage(kAddedMessage, nullptr);
   if (reportProgress) updateCourseProgressWithContent(content);
 }
 
-void Self::writeRecordAction() {
+void YQClassroomOfferCourseListViewController::writeRecordAction() {
   if (!writeRecordView_)
     writeRecordView_ = std::make_shared<YQWriteRecordNavView>(shared_from_this());
   auto content = currentContent();
@@ -411,7 +428,7 @@ void Self::writeRecordAction() {
   writeRecordView_->show();
 }
 
-void Self::shareAction() {
+void YQClassroomOfferCourseListViewController::shareAction() {
   if (!shareView_) shareView_ = std::make_shared<YQShareAppView>(shared_from_this());
   auto content = currentContent();
   if (!content || !isOpen(*content)) return;
@@ -429,7 +446,8 @@ void Self::shareAction() {
 
 // ---- Progress
 
-void Self::updateCourseProgressWithContent(const std::shared_ptr<YQCourseContentModel>& content) {
+void YQClassroomOfferCourseListViewController::updateCourseProgressWithContent(
+    const std::shared_ptr<YQCourseContentModel>& content) {
   auto baby = YQGlobalConfig::getCurrentBaby();
   if (!courseId_ || !baby || !baby->baby_id) return;
   if (!api_) api_ = std::make_unique<ProgressApi>();
@@ -438,7 +456,9 @@ void Self::updateCourseProgressWithContent(const std::shared_ptr<YQCourseContent
       courseId_, baby->baby_id, content->content_id,
       [weak, content, courseId = *courseId_](bool success, nlohmann::json reply) {
         if (!success) return;
-        if (auto self = std::static_pointer_cast<Self>(weak.lock())) self->markRead(*content);
+        if (auto self =
+                std::static_pointer_cast<YQClassroomOfferCourseListViewController>(weak.lock()))
+          self->markRead(*content);
         // Posted also when the list has gone: the classroom home still counts it.
         nlohmann::json info = reply.is_object() ? reply : nlohmann::json::object();
         info["course_id"] = courseId;
@@ -446,7 +466,7 @@ void Self::updateCourseProgressWithContent(const std::shared_ptr<YQCourseContent
       });
 }
 
-void Self::markRead(const YQCourseContentModel& content) {
+void YQClassroomOfferCourseListViewController::markRead(const YQCourseContentModel& content) {
   for (std::size_t i = 0; i < pagedContents_.size() && i < pages_.size(); ++i) {
     if (pagedContents_[i]->isEqual(content)) {
       pages_[i].markRead();

@@ -16,9 +16,8 @@
 #include "records/YQOfferCourseModel.h"
 #include "service/YQClassroomApi.h"
 
-using Self = YQClassroomOfferCoursePageController;
-
-Self::YQClassroomOfferCoursePageController(std::shared_ptr<YQOfferCourseModel> course)
+YQClassroomOfferCoursePageController::YQClassroomOfferCoursePageController(
+    std::shared_ptr<YQOfferCourseModel> course)
     : offerCourse_(std::move(course)),
       backgroundView_(std::make_shared<platform::ImageView>()),
       backButton_(platform::Button::make()) {
@@ -29,21 +28,23 @@ Self::YQClassroomOfferCoursePageController(std::shared_ptr<YQOfferCourseModel> c
   backButton_->setName("返回");
 }
 
-Self::~YQClassroomOfferCoursePageController() = default;
+YQClassroomOfferCoursePageController::~YQClassroomOfferCoursePageController() = default;
 
-void Self::setBackgroudImage(std::shared_ptr<platform::Image> image) {
+void YQClassroomOfferCoursePageController::setBackgroudImage(
+    std::shared_ptr<platform::Image> image) {
   backgroudImage_ = std::move(image);
   backgroundView_->setImage(backgroudImage_);
 }
 
-void Self::viewDidLoad() {
+void YQClassroomOfferCoursePageController::viewDidLoad() {
   platform::PageViewController::viewDidLoad();
   setDataSource(std::shared_ptr<platform::PageViewControllerDataSource>(
       shared_from_this(), static_cast<platform::PageViewControllerDataSource*>(this)));
   summary_ = std::make_shared<YQClassroomOfferCourseSummaryController>();
   summary_->setOfferCourse(offerCourse_);
   summary_->courseButton()->addTarget(
-      platform::weakly(this, [](Self& self, platform::Control&) { self.startCourseAction(); }),
+      platform::weakly(this, [](YQClassroomOfferCoursePageController& self,
+                                platform::Control&) { self.startCourseAction(); }),
       platform::ControlEventTouchUpInside);
   list_ = std::make_shared<YQClassroomOfferCourseListViewController>(
       offerCourse_ ? offerCourse_->course_id : std::nullopt,
@@ -62,9 +63,9 @@ void Self::viewDidLoad() {
     make.left().right().equalTo(0);
   });
   root->addSubview(backButton_);
-  backButton_->addTarget(
-      platform::weakly(this, [](Self& self, platform::Control&) { self.backAction(); }),
-      platform::ControlEventTouchUpInside);
+  backButton_->addTarget(platform::weakly(this, [](YQClassroomOfferCoursePageController& self,
+                                                   platform::Control&) { self.backAction(); }),
+                         platform::ControlEventTouchUpInside);
   backButton_->makeConstraints([&](platform::ConstraintMaker& make) {
     make.top().equalTo(top->bottomAnchor()).offset(26);
     make.left().equalTo(15);
@@ -72,7 +73,7 @@ void Self::viewDidLoad() {
   loadCourseContent();
 }
 
-void Self::viewWillAppear(bool animated) {
+void YQClassroomOfferCoursePageController::viewWillAppear(bool animated) {
   platform::PageViewController::viewWillAppear(animated);
   platform::Application::shared().setStatusBarStyle(platform::StatusBarStyle::LightContent,
                                                     animated);
@@ -80,47 +81,47 @@ void Self::viewWillAppear(bool animated) {
   platform::StatisticsClient::shared().beginLogPageView(kPageName);
 }
 
-void Self::viewWillDisappear(bool animated) {
+void YQClassroomOfferCoursePageController::viewWillDisappear(bool animated) {
   platform::PageViewController::viewWillDisappear(animated);
   platform::Application::shared().setStatusBarStyle(platform::StatusBarStyle::Default, animated);
   platform::StatisticsClient::shared().endLogPageView(kPageName);
 }
 
-platform::ViewControllerPtr Self::viewControllerBefore(platform::PageViewController&,
-                                                       const platform::ViewControllerPtr& page) {
+platform::ViewControllerPtr YQClassroomOfferCoursePageController::viewControllerBefore(
+    platform::PageViewController&, const platform::ViewControllerPtr& page) {
   if (page == summary_) return nullptr;
   return summary_;
 }
 
-platform::ViewControllerPtr Self::viewControllerAfter(platform::PageViewController&,
-                                                      const platform::ViewControllerPtr& page) {
+platform::ViewControllerPtr YQClassroomOfferCoursePageController::viewControllerAfter(
+    platform::PageViewController&, const platform::ViewControllerPtr& page) {
   if (page == summary_) return list_;
   return nullptr;
 }
 
-void Self::startCourseAction() {
+void YQClassroomOfferCoursePageController::startCourseAction() {
   setViewControllers({list_}, platform::PageNavigationDirection::Forward, true);
 }
 
-void Self::backAction() {
+void YQClassroomOfferCoursePageController::backAction() {
   platform::NotificationCenter::defaultCenter().post(
       YQClassroomOfferCourseAudioView::kShouldPauseNotification, {{"contentId", "0"}});
   if (auto nav = navigationController()) nav->popViewController(true);
 }
 
-void Self::loadCourseContent() {
+void YQClassroomOfferCoursePageController::loadCourseContent() {
   if (!offerCourse_ || !offerCourse_->course_id) return;
   if (!api_) api_ = std::make_unique<YQClassroomApi>();
   api_->setShowProgressView(true);
   api_->getContentOfCourse(
       offerCourse_->course_id,
-      platform::weakly(this,
-                       [](Self& self, std::vector<std::shared_ptr<YQCourseContentModel>> list) {
-                         self.contents_ = std::move(list);
-                         self.updateCourseContent();
-                       }));
+      platform::weakly(this, [](YQClassroomOfferCoursePageController& self,
+                                std::vector<std::shared_ptr<YQCourseContentModel>> list) {
+        self.contents_ = std::move(list);
+        self.updateCourseContent();
+      }));
 }
 
-void Self::updateCourseContent() {
+void YQClassroomOfferCoursePageController::updateCourseContent() {
   if (list_) list_->setContents(contents_);
 }

@@ -16,7 +16,7 @@ using platform::Color;
 using platform::Font;
 
 namespace {
-std::string countText(const std::optional<double>& count) {
+std::string summaryCountText(const std::optional<double>& count) {
   // A count no whole number holds (not finite, beyond 64 bits) reads as none.
   const auto whole = count ? platform::Numbers::whole<long long>(*count) : std::nullopt;
   return whole ? std::to_string(*whole) : "";
@@ -121,8 +121,8 @@ void YQClassroomOfferCourseSummaryController::updateViewsValue() {
   attributes.paragraphStyle = paragraph;
   textView_->setAttributedText(
       platform::AttributedString(shown.introduce.value_or(""), attributes));
-  stateLabel_->setText(countText(shown.completed_content_count) + "/" +
-                       countText(shown.content_count));
+  stateLabel_->setText(summaryCountText(shown.completed_content_count) + "/" +
+                       summaryCountText(shown.content_count));
   if (isViewLoaded()) {
     view()->setNeedsUpdateConstraints();
     view()->layoutIfNeeded();

@@ -12,7 +12,7 @@ namespace {
 const platform::Color kNameColor = platform::Color::rgb(26, 26, 26);
 const platform::Color kGrey = platform::Color::rgb(128, 128, 128);
 
-std::shared_ptr<platform::Label> label(double size, const platform::Color& color) {
+std::shared_ptr<platform::Label> authorLabel(double size, const platform::Color& color) {
   auto made = std::make_shared<platform::Label>();
   made->setFont(platform::Font::system(size));
   made->setTextColor(color);
@@ -46,17 +46,17 @@ const std::shared_ptr<platform::ImageView>& YQColumnistAuthorCell::avatarView() 
 }
 
 const std::shared_ptr<platform::Label>& YQColumnistAuthorCell::nameLabel() {
-  if (!nameLabel_) nameLabel_ = label(16, kNameColor);
+  if (!nameLabel_) nameLabel_ = authorLabel(16, kNameColor);
   return nameLabel_;
 }
 
 const std::shared_ptr<platform::Label>& YQColumnistAuthorCell::descLabel() {
-  if (!descLabel_) descLabel_ = label(13, kGrey);
+  if (!descLabel_) descLabel_ = authorLabel(13, kGrey);
   return descLabel_;
 }
 
 const std::shared_ptr<platform::Label>& YQColumnistAuthorCell::fansLabel() {
-  if (!fansLabel_) fansLabel_ = label(13, kGrey);
+  if (!fansLabel_) fansLabel_ = authorLabel(13, kGrey);
   return fansLabel_;
 }
 

@@ -8,7 +8,7 @@
 #include "platform/ui/Layer.h"
 
 namespace {
-const platform::Color kNameColor = platform::Color::rgb(65, 159, 225);
+const platform::Color kMessageNameColor = platform::Color::rgb(65, 159, 225);
 const platform::Color kVeilColor = platform::Color::black().withAlpha(0.4);
 const platform::Color kTextSquareColor = platform::Color::rgb(235, 235, 235);
 }  // namespace
@@ -38,7 +38,7 @@ const std::shared_ptr<platform::Label>& YQMessageBaseCell::nameLabel() {
   if (!nameLabel_) {
     nameLabel_ = std::make_shared<platform::Label>();
     nameLabel_->setFont(platform::Font::system(13));
-    nameLabel_->setTextColor(kNameColor);
+    nameLabel_->setTextColor(kMessageNameColor);
   }
   return nameLabel_;
 }

@@ -14,7 +14,7 @@
 #include "platform/ui/NavigationItem.h"
 
 namespace {
-constexpr double kSizingHeight = 2000;
+constexpr double kMessageSizingHeight = 2000;
 
 bool isLike(const YQMessageModel& message) { return message.messageType == "2"; }
 
@@ -29,7 +29,7 @@ Cell& sizingRow() {
 template <class Cell>
 double measure(const std::shared_ptr<YQMessageModel>& message, double width) {
   auto& row = sizingRow<Cell>();
-  row.setFrame({0, 0, width, kSizingHeight});
+  row.setFrame({0, 0, width, kMessageSizingHeight});
   row.updateWithModel(message);
   row.layoutIfNeeded();
   return row.contentView()->systemLayoutSizeFitting(width).height + 1;

@@ -31,12 +31,12 @@ using platform::Color;
 
 namespace {
 constexpr double kSmallest = std::numeric_limits<double>::min();
-constexpr double kMaxTextHeight = 1000;
+constexpr double kTheoryMaxTextHeight = 1000;
 constexpr const char* kBookListTitle = "开启英文阅读之旅";
 
-double screenWidth() { return platform::Display::main().size().width; }
+double theoryScreenWidth() { return platform::Display::main().size().width; }
 
-platform::TextAttributes descriptionAttributes() {
+platform::TextAttributes theoryDescriptionAttributes() {
   platform::ParagraphStyle paragraph;
   paragraph.lineSpacing = 3;
   paragraph.lineBreakMode = platform::LineBreakMode::WordWrap;
@@ -363,7 +363,7 @@ const std::shared_ptr<platform::Label>& YQClassroomCourseTheroyViewController::d
     descLabel_->setFont(yq_sub_content());
     descLabel_->setNumberOfLines(0);
     descLabel_->setLineBreakMode(platform::LineBreakMode::WordWrap);
-    descLabel_->setPreferredMaxLayoutWidth(screenWidth() - 22);
+    descLabel_->setPreferredMaxLayoutWidth(theoryScreenWidth() - 22);
   }
   return descLabel_;
 }
@@ -416,7 +416,7 @@ void YQClassroomCourseTheroyViewController::setupViews() {
   tableHeaderView()->addSubview(bookListView());
   bookListView()->addSubview(bookListButton());
 
-  const double width = screenWidth();
+  const double width = theoryScreenWidth();
   const double videoHeight = (width - 20) * 9 / 16 + (width < 375 ? 3 : 4);
   backButton()->makeConstraints([](platform::ConstraintMaker& make) {
     make.top().equalTo(26);
@@ -459,18 +459,19 @@ void YQClassroomCourseTheroyViewController::updateViews() {
   const auto introduce = theory ? theory->introduce : std::nullopt;
   const bool hasDescription = !YQTool::isEmptyString(introduce);
   if (hasDescription) {
-    descLabel()->setAttributedText(platform::AttributedString(*introduce, descriptionAttributes()));
+    descLabel()->setAttributedText(
+        platform::AttributedString(*introduce, theoryDescriptionAttributes()));
   }
   if (theory && !YQTool::isEmptyString(theory->booklist_name)) {
     bookListButton()->setTitle(*theory->booklist_name);
   }
-  const double width = screenWidth();
+  const double width = theoryScreenWidth();
   double descHeight = 0;
   if (hasDescription) {
     auto box = platform::TextMetrics::boundingSize(
-        platform::AttributedString(*introduce, descriptionAttributes()), yq_sub_content(),
+        platform::AttributedString(*introduce, theoryDescriptionAttributes()), yq_sub_content(),
         width - 22);
-    descHeight = std::min(box.height, kMaxTextHeight);
+    descHeight = std::min(box.height, kTheoryMaxTextHeight);
   }
   const auto title = bookListButton()->title();
   const double titleWidth =
@@ -539,7 +540,7 @@ std::optional<double> YQClassroomCourseTheroyViewController::heightForRowAtIndex
     platform::TableView&, const platform::IndexPath& indexPath) {
   auto& cell = prototypeCell();
   cell.setCourse(courseAt(indexPath));
-  return cell.contentView()->systemLayoutSizeFitting(screenWidth()).height + 1;
+  return cell.contentView()->systemLayoutSizeFitting(theoryScreenWidth()).height + 1;
 }
 
 std::optional<double> YQClassroomCourseTheroyViewController::heightForHeaderInSection(

@@ -19,7 +19,7 @@ using platform::Color;
 namespace {
 constexpr double kButtonWidth = 65;
 
-double screenWidth() { return platform::Display::main().size().width; }
+double courseScreenWidth() { return platform::Display::main().size().width; }
 
 std::string textOf(const nlohmann::json& value) {
   return value.is_string() ? value.get<std::string>() : value.dump();
@@ -280,7 +280,7 @@ void YQClassroomCourseViewController::setupViews() {
            coverView(), videoMaskView(), playButton(), titleLabel(), stateView()}) {
     card->addSubview(child);
   }
-  const double width = screenWidth();
+  const double width = courseScreenWidth();
   auto top = topLayoutGuide();
   auto bottom = bottomLayoutGuide();
   const double bottomMargin = width < 375 ? 65 : 85;

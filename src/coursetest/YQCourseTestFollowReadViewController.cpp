@@ -22,11 +22,11 @@
 namespace {
 constexpr double kStartDelay = 0.5;
 constexpr double kRecordButtonDelay = 0.3;
-constexpr double kRecordButtonFade = 0.2;
+constexpr double kFollowReadButtonFade = 0.2;
 constexpr double kRecordAfterSentence = 0.3;
-constexpr double kEndDelay = 1.5;
+constexpr double kFollowReadEndDelay = 1.5;
 constexpr std::int64_t kSampleRate = 16000;
-constexpr const char* kBlinkKey = "recodingLabel";
+constexpr const char* kFollowReadBlinkKey = "recodingLabel";
 
 platform::Color nextColour() { return platform::Color::rgb(0x24, 0xC7, 0x4F); }
 
@@ -262,7 +262,7 @@ void YQCourseTestFollowReadViewController::beginLoadTestView() {
     recordButton_->setHidden(false);
     std::weak_ptr<YQCourseTestFollowReadViewController> weak = self();
     platform::View::animate(
-        kRecordButtonFade, [button = recordButton_] { button->setAlpha(1); },
+        kFollowReadButtonFade, [button = recordButton_] { button->setAlpha(1); },
         [weak](bool) {
           auto screen = weak.lock();
           if (!screen) return;
@@ -339,14 +339,14 @@ void YQCourseTestFollowReadViewController::jarvisAudioPlayerDidStateChange(
 void YQCourseTestFollowReadViewController::beginRecording() {
   if (recordingLabel_->isHidden()) {
     recordingLabel_->setHidden(false);
-    if (!recordingLabel_->layer().animationForKey(kBlinkKey)) {
+    if (!recordingLabel_->layer().animationForKey(kFollowReadBlinkKey)) {
       auto blink = platform::LayerAnimation::basic("opacity");
       blink->fromValue = 1.0;
       blink->toValue = 0.5;
       blink->duration = 0.5;
       blink->autoreverses = true;
       blink->repeatDuration = 3;
-      recordingLabel_->layer().addAnimation(blink, kBlinkKey);
+      recordingLabel_->layer().addAnimation(blink, kFollowReadBlinkKey);
     }
   }
   startEvaluate();
@@ -421,7 +421,7 @@ void YQCourseTestFollowReadViewController::nextReadAction() {
     showOption(true);
     return;
   }
-  after(kEndDelay, [this] {
+  after(kFollowReadEndDelay, [this] {
     if (auto delegate = delegate_.lock()) delegate->followReadViewDidEndTest(*this, finalScore());
   });
 }

@@ -17,13 +17,13 @@
 #include "platform/ui/LayerAnimation.h"
 
 namespace {
-constexpr double kMargin = 12;
+constexpr double kImagesMargin = 12;
 constexpr double kTop = 28;
 constexpr double kItemSpacing = 7;
 constexpr double kQuestionDelay = 0.5;
-constexpr double kEndDelay = 1.5;
+constexpr double kImagesEndDelay = 1.5;
 
-bool hasAddress(const std::optional<std::string>& url) { return !YQTool::isEmptyString(url); }
+bool hasImageAddress(const std::optional<std::string>& url) { return !YQTool::isEmptyString(url); }
 
 bool hasPicture(const std::shared_ptr<YQCourseTestSelectOfImagesModel>& model) {
   return model && std::any_of(model->options.begin(), model->options.end(),
@@ -103,17 +103,17 @@ void YQCourseTestSelectOfImagesViewController::viewDidLoad() {
   auto bottom = bottomLayoutGuide();
   titleLabel_->makeConstraints([&](platform::ConstraintMaker& make) {
     make.top().equalTo(top->topAnchor()).offset(kTop);
-    make.left().equalTo(root).offset(kMargin);
+    make.left().equalTo(root).offset(kImagesMargin);
     make.right().equalTo(root).offset(-60);
   });
   speakerView_->makeConstraints([&](platform::ConstraintMaker& make) {
     make.top().equalTo(top->topAnchor()).offset(kTop);
-    make.right().equalTo(root).offset(-kMargin);
+    make.right().equalTo(root).offset(-kImagesMargin);
   });
   collectionView_->makeConstraints([&](platform::ConstraintMaker& make) {
     make.top().equalTo(titleLabel_->bottomAnchor()).offset(kTop);
-    make.left().equalTo(root).offset(kMargin);
-    make.right().equalTo(root).offset(-kMargin);
+    make.left().equalTo(root).offset(kImagesMargin);
+    make.right().equalTo(root).offset(-kImagesMargin);
     make.bottom().equalTo(bottom->bottomAnchor());
   });
 }
@@ -174,7 +174,7 @@ void YQCourseTestSelectOfImagesViewController::loadTestForSelectOfImagesModel(
     });
     return;
   }
-  if (hasAddress(model->question_audio_url)) {
+  if (hasImageAddress(model->question_audio_url)) {
     // Taps wait until the spoken question has ended or failed.
     speakerView()->setHidden(false);
     std::weak_ptr<YQCourseTestSelectOfImagesViewController> weak = self();
@@ -190,7 +190,7 @@ void YQCourseTestSelectOfImagesViewController::loadTestForSelectOfImagesModel(
 }
 
 void YQCourseTestSelectOfImagesViewController::playQuestionAudio() {
-  if (!selectOfImagesModel_ || !hasAddress(selectOfImagesModel_->question_audio_url)) return;
+  if (!selectOfImagesModel_ || !hasImageAddress(selectOfImagesModel_->question_audio_url)) return;
   isPlayQuestion_ = true;
   isPlaySelectedOption_ = false;
   isPlaySysAudio_ = false;
@@ -230,7 +230,7 @@ void YQCourseTestSelectOfImagesViewController::selectOptionAtIndexPath(
   ++selectedOptions_;
 
   std::optional<std::string> sound;
-  if (hasAddress(option->audio_url)) {
+  if (hasImageAddress(option->audio_url)) {
     sound = option->audio_url;
     isPlaySelectedOption_ = true;
     isPlayQuestion_ = false;
@@ -238,7 +238,7 @@ void YQCourseTestSelectOfImagesViewController::selectOptionAtIndexPath(
   } else {
     const auto& answerSound = option->is_right ? selectOfImagesModel_->right_audio_url
                                                : selectOfImagesModel_->wrong_audio_url;
-    if (hasAddress(answerSound)) {
+    if (hasImageAddress(answerSound)) {
       sound = answerSound;
       isPlaySysAudio_ = true;
       isPlayQuestion_ = false;
@@ -273,7 +273,7 @@ void YQCourseTestSelectOfImagesViewController::beginNextSelectOfImagesTest() {
     return;
   }
   std::weak_ptr<YQCourseTestSelectOfImagesViewController> weak = self();
-  endTimer_ = platform::MainQueue::shared().after(kEndDelay, [weak] {
+  endTimer_ = platform::MainQueue::shared().after(kImagesEndDelay, [weak] {
     auto screen = weak.lock();
     if (!screen) return;
     if (auto delegate = screen->delegate_.lock()) {
@@ -392,7 +392,7 @@ std::optional<platform::Size> YQCourseTestSelectOfImagesViewController::sizeForI
     width = screenWidth - 110;
     pictureHeight = width * 338 / 600;
   } else {
-    width = (screenWidth - 2 * kMargin - kItemSpacing) / 2;
+    width = (screenWidth - 2 * kImagesMargin - kItemSpacing) / 2;
     pictureHeight = width * 4 / 5;
   }
   std::optional<std::string> caption;

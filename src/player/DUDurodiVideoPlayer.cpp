@@ -29,7 +29,7 @@ using platform::View;
 namespace {
 
 // One buffering pause at a time for every video player of the process (main thread only).
-bool gBufferingPause = false;
+bool gDurodiBufferingPause = false;
 // Players whose buffering pause is pending stay alive until it ends. They are kept here rather
 // than by the pending job, so a player never goes away while the main queue drops a job.
 std::vector<std::shared_ptr<DUDurodiVideoPlayer>>& keptForBuffering() {
@@ -46,9 +46,9 @@ bool isLocalFile(const std::optional<std::string>& url) {
 
 }  // namespace
 
-bool DUDurodiVideoPlayer::isBufferingPauseRunning() { return gBufferingPause; }
+bool DUDurodiVideoPlayer::isBufferingPauseRunning() { return gDurodiBufferingPause; }
 void DUDurodiVideoPlayer::resetBufferingPause() {
-  gBufferingPause = false;
+  gDurodiBufferingPause = false;
   auto kept = std::exchange(keptForBuffering(), {});
 }
 
@@ -366,8 +366,8 @@ void DUDurodiVideoPlayer::cancelPlayerTask() { aa_cancleTask(avPlayerItem_); }
 void DUDurodiVideoPlayer::bufferingSomeSecond() {
   if (avPlayerItem_ && avPlayerItem_->status.get() == PlayerItem::Status::Failed) return;
   startLoading();
-  if (gBufferingPause) return;
-  gBufferingPause = true;
+  if (gDurodiBufferingPause) return;
+  gDurodiBufferingPause = true;
   if (avPlayer_) avPlayer_->pause();
   keptForBuffering().push_back(shared_from_this());
   std::weak_ptr<DUDurodiVideoPlayer> weak = weak_from_this();
@@ -380,12 +380,12 @@ void DUDurodiVideoPlayer::bufferingSomeSecond() {
     self->stopLoading();
     if (self->isPlaying.get()) {
       if (self->avPlayer_) self->avPlayer_->play();
-      gBufferingPause = false;
+      gDurodiBufferingPause = false;
       if (self->avPlayerItem_ && !self->avPlayerItem_->playbackLikelyToKeepUp.get()) {
         self->bufferingSomeSecond();
       }
     } else {
-      gBufferingPause = false;
+      gDurodiBufferingPause = false;
     }
   });
 }
@@ -396,7 +396,7 @@ void DUDurodiVideoPlayer::endBuffering() {
   // This player holds the process-wide pause: release it for the others.
   bufferingTimer_->invalidate();
   bufferingTimer_.reset();
-  gBufferingPause = false;
+  gDurodiBufferingPause = false;
   auto& kept = keptForBuffering();
   if (auto at = std::find(kept.begin(), kept.end(), shared_from_this()); at != kept.end()) {
     kept.erase(at);

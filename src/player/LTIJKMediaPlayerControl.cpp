@@ -20,7 +20,7 @@ using platform::View;
 
 namespace {
 
-std::shared_ptr<Label> timeLabel() {
+std::shared_ptr<Label> controlTimeLabel() {
   auto label = std::make_shared<Label>("--:--");
   label->setFont(Font::system(13));
   label->setTextColor(Color::white());
@@ -74,8 +74,8 @@ LTIJKMediaPlayerControl::LTIJKMediaPlayerControl() {
   titleLabel_->setFont(Font::system(17));
   titleLabel_->setTextColor(Color::white());
   titleLabel_->setTextAlignment(platform::TextAlignment::Center);
-  currentTimeLabel_ = timeLabel();
-  totalLabel_ = timeLabel();
+  currentTimeLabel_ = controlTimeLabel();
+  totalLabel_ = controlTimeLabel();
   loadingView_ =
       std::make_shared<platform::ActivityIndicator>(platform::ActivityIndicatorStyle::WhiteLarge);
   loadingView_->setHidden(true);

@@ -32,8 +32,8 @@ const YQApiOperation kTheoryCourses{"getChannelCourses:page:done:", Verb::Get, "
 const YQApiOperation kChannels{"getChannels:", Verb::Get, "syw/%@/channels/parents", 1, false, false, kShortLog};
 const YQApiOperation kHomeChannels{"gethomeChannelsWithId:done:", Verb::Get, "syw/%@/channels/%@/children", 1, false, false, kShortLog};
 const YQApiOperation kChannelBooks{"getBooksOfChannel:done:", Verb::Get, "syw/%@/channels/%@/books", 1, true, true, kHomeLog};
-const YQApiOperation kGoodsBooks{"getBooksWithGoodsId:done:", Verb::Get, "syw/%@/goods/%@/books", 1, true, true, kShortLog};
-const YQApiOperation kBookArticles{"getArticlesOfBook:done:", Verb::Get, "syw/%@/books/%@/contents", 1, true, true, kShortLog};
+const YQApiOperation kClassroomGoodsBooks{"getBooksWithGoodsId:done:", Verb::Get, "syw/%@/goods/%@/books", 1, true, true, kShortLog};
+const YQApiOperation kClassroomBookArticles{"getArticlesOfBook:done:", Verb::Get, "syw/%@/books/%@/contents", 1, true, true, kShortLog};
 const YQApiOperation kCourses{"getCoursesWithBabyId:done:", Verb::Get, "syw/%@/babies/%@/courses", 1, true, true, kHomeLog};
 const YQApiOperation kHistoryCourses{"getHistoryCoursesWithBabyId:index:done:", Verb::Get, "syw/%@/babies/%@/courses/history?offset=%@", 1, true, false, kHistoryLog};
 const YQApiOperation kCourseContents{"getContentOfCourse:done:", Verb::Get, "syw/%@/courses/%@/contents", 1, true, true, kHomeLog};
@@ -253,16 +253,18 @@ void YQClassroomApi::getBooksWithGoodsId(
     const Text& goodsId, std::function<void(OptionalList<YQBookOfChannelModel>)> done) {
   if (!goodsId || !done) return;
   request<OptionalList<YQBookOfChannelModel>>(
-      kGoodsBooks, {*goodsId}, std::nullopt,
-      {std::nullopt, listOf<YQBookOfChannelModel>(kGoodsBooks, "items", true)}, std::move(done));
+      kClassroomGoodsBooks, {*goodsId}, std::nullopt,
+      {std::nullopt, listOf<YQBookOfChannelModel>(kClassroomGoodsBooks, "items", true)},
+      std::move(done));
 }
 
 void YQClassroomApi::getArticlesOfBook(
     const Text& bookId, std::function<void(OptionalList<YQArticleOfBookModel>)> done) {
   if (!bookId || !done) return;
   request<OptionalList<YQArticleOfBookModel>>(
-      kBookArticles, {*bookId}, std::nullopt,
-      {std::nullopt, listOf<YQArticleOfBookModel>(kBookArticles, "items", true)}, std::move(done));
+      kClassroomBookArticles, {*bookId}, std::nullopt,
+      {std::nullopt, listOf<YQArticleOfBookModel>(kClassroomBookArticles, "items", true)},
+      std::move(done));
 }
 
 void YQClassroomApi::getCoursesWithBabyId(

@@ -15,8 +15,8 @@ constexpr const char* kSpacedLog = "request error:%@ ,at:%@";
 // clang-format off
 const YQApiOperation kColumnistContents{"getColumnistContentsWithIndex:done:", Verb::Get, "syw/%@/column/contents?offset=%@", 1, true};
 const YQApiOperation kReaderClubContents{"getReaderClubContentsWithIndex:done:", Verb::Get, "syw/%@/circle/contents?offset=%@", 1, true};
-const YQApiOperation kDetail{"getDetailWithId:done:", Verb::Get, "syw/%@/contents/%@", 1, true, /*overlay=*/true};
-const YQApiOperation kBookArticles{"getArticlesWithBookId:contentId:index:done:", Verb::Get, "syw/%@/goods/%@/contents/recommended?content_id=%@&offset=%@", 1, false};
+const YQApiOperation kContentDetail{"getDetailWithId:done:", Verb::Get, "syw/%@/contents/%@", 1, true, /*overlay=*/true};
+const YQApiOperation kContentBookArticles{"getArticlesWithBookId:contentId:index:done:", Verb::Get, "syw/%@/goods/%@/contents/recommended?content_id=%@&offset=%@", 1, false};
 const YQApiOperation kUpdateVisible{"updateVisibleWithId:open:done:", Verb::Put, "syw/%@/contents/%@", 1, true};
 const YQApiOperation kAddContent{"addConent:isbnId:imageIds:done:", Verb::Post, "syw/%@/contents", 1, true};
 const YQApiOperation kDelete{"deleteWithId:done:", Verb::Delete, "syw/%@/contents/%@", 1, true};
@@ -26,7 +26,7 @@ const YQApiOperation kLatestSignedIn{"getLatestContentWithChannelId:userId:done:
 const YQApiOperation kPast{"getPastContentWithChannelId:userId:originPushDate:done:", Verb::Get, "syw/%@/contents/%@/past?origin_push_date=%@", 1, false, false, kSpacedLog};
 const YQApiOperation kPastOfUser{"getPastContentWithChannelId:userId:originPushDate:done:", Verb::Get, "syw/%@/contents/%@/past?origin_push_date=%@&user_id=%@", 1, false, false, kSpacedLog};
 // The channel list, by which of the user id and the child id are given.
-const YQApiOperation kChannels{"getChannelsWithUserId:babyId:done:", Verb::Get, "syw/%@/channels?source=%@", 1, true, false, kSpacedLog};
+const YQApiOperation kContentChannels{"getChannelsWithUserId:babyId:done:", Verb::Get, "syw/%@/channels?source=%@", 1, true, false, kSpacedLog};
 const YQApiOperation kChannelsOfUser{"getChannelsWithUserId:babyId:done:", Verb::Get, "syw/%@/channels?source=%@&user_id=%@", 1, true, false, kSpacedLog};
 const YQApiOperation kChannelsOfBaby{"getChannelsWithUserId:babyId:done:", Verb::Get, "syw/%@/channels?source=%@&baby_id=%@", 1, true, false, kSpacedLog};
 const YQApiOperation kChannelsOfUserAndBaby{"getChannelsWithUserId:babyId:done:", Verb::Get, "syw/%@/channels?source=%@&user_id=%@&baby_id=%@", 1, true, false, kSpacedLog};
@@ -157,7 +157,7 @@ void YQContentApi::getReaderClubContentsWithIndex(const Id& index, Contents::Don
 void YQContentApi::getArticlesWithBookId(const Id& bookId, const Id& contentId, const Id& index,
                                          Contents::Done done) {
   if (!bookId || !contentId || !done) return;
-  getContentsWithRequest(kBookArticles, {*bookId, *contentId, index.value_or("0")},
+  getContentsWithRequest(kContentBookArticles, {*bookId, *contentId, index.value_or("0")},
                          std::move(done));
 }
 
@@ -206,17 +206,18 @@ void YQContentApi::getDetailWithId(
   auto codeOf = [](const json& answer) {
     return Detail{nullptr, YQApiReplies::text(answer, "code")};
   };
-  request<Detail>(
-      kDetail, {*contentId}, std::nullopt,
-      {Detail{},
-       [codeOf](const json& answer) {
-         if (!answer.is_object()) return codeOf(answer);
-         return Detail{YQApiReplies::record<YQContentDetailModel>(kDetail, answer), std::nullopt};
-       },
-       [codeOf](int, const json& answer) { return codeOf(answer); }},
-      [done = std::move(done)](Detail detail) {
-        done(std::move(detail.record), std::move(detail.code));
-      });
+  request<Detail>(kContentDetail, {*contentId}, std::nullopt,
+                  {Detail{},
+                   [codeOf](const json& answer) {
+                     if (!answer.is_object()) return codeOf(answer);
+                     return Detail{
+                         YQApiReplies::record<YQContentDetailModel>(kContentDetail, answer),
+                         std::nullopt};
+                   },
+                   [codeOf](int, const json& answer) { return codeOf(answer); }},
+                  [done = std::move(done)](Detail detail) {
+                    done(std::move(detail.record), std::move(detail.code));
+                  });
 }
 
 void YQContentApi::getUserHomePageWithId(
@@ -356,7 +357,7 @@ void YQContentApi::getChannelsWithUserId(const Id& userId, const Id& babyId,
   const YQApiOperation& operation = userId && babyId ? kChannelsOfUserAndBaby
                                     : userId         ? kChannelsOfUser
                                     : babyId         ? kChannelsOfBaby
-                                                     : kChannels;
+                                                     : kContentChannels;
   request<List<YQChannelModel>>(
       operation, values, std::nullopt,
       {{}, [operation](const json& answer) { return itemsOf<YQChannelModel>(operation, answer); }},

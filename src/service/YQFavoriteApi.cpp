@@ -5,8 +5,8 @@ using nlohmann::json;
 namespace {
 using Verb = YQApiOperation::Verb;
 // clang-format off
-const YQApiOperation kAdd{"addFavoriteWithContentId:done:", Verb::Put, "syw/%@/user/collections", 1, true};
-const YQApiOperation kDelete{"deleteFavoriteWithContentId:done:", Verb::Delete, "syw/%@/user/collections", 1, true};
+const YQApiOperation kFavoriteAdd{"addFavoriteWithContentId:done:", Verb::Put, "syw/%@/user/collections", 1, true};
+const YQApiOperation kFavoriteDelete{"deleteFavoriteWithContentId:done:", Verb::Delete, "syw/%@/user/collections", 1, true};
 const YQApiOperation kDeleteBatch{"deleteFavoriteWithIds:done:", Verb::Delete, "syw/%@/user/collections/batch", 1, true};
 const YQApiOperation kFavorites{"getFavoritesWithIndex:done:", Verb::Get, "syw/%@/user/collections?offset=%@", 1, true};
 // clang-format on
@@ -15,14 +15,14 @@ const YQApiOperation kFavorites{"getFavoritesWithIndex:done:", Verb::Get, "syw/%
 void YQFavoriteApi::addFavoriteWithContentId(const std::optional<std::string>& contentId,
                                              std::function<void(bool)> done) {
   if (!contentId || !done) return;
-  request<bool>(kAdd, {}, json{{"content_id", *contentId}},
+  request<bool>(kFavoriteAdd, {}, json{{"content_id", *contentId}},
                 {false, [](const json& answer) { return answer.is_object(); }}, std::move(done));
 }
 
 void YQFavoriteApi::deleteFavoriteWithContentId(const std::optional<std::string>& contentId,
                                                 std::function<void(bool)> done) {
   if (!contentId || !done) return;
-  request<bool>(kDelete, {}, json{{"content_id", *contentId}}, yesOn200(), std::move(done));
+  request<bool>(kFavoriteDelete, {}, json{{"content_id", *contentId}}, yesOn200(), std::move(done));
 }
 
 void YQFavoriteApi::deleteFavoriteWithIds(

@@ -21,7 +21,7 @@
 
 namespace {
 constexpr double kAvatarRowHeight = 80;
-constexpr double kRowHeight = 50;
+constexpr double kProfileRowHeight = 50;
 constexpr double kHeaderHeight = 10;
 constexpr double kFooterHeight = 0.01;
 
@@ -274,7 +274,7 @@ platform::TableViewCellPtr YQUserProfileViewController::cellForRowAtIndexPath(
 
 std::optional<double> YQUserProfileViewController::heightForRowAtIndexPath(
     platform::TableView&, const platform::IndexPath& path) {
-  return path.section == 0 && path.row() == 0 ? kAvatarRowHeight : kRowHeight;
+  return path.section == 0 && path.row() == 0 ? kAvatarRowHeight : kProfileRowHeight;
 }
 
 std::optional<double> YQUserProfileViewController::heightForHeaderInSection(platform::TableView&,

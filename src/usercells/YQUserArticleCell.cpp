@@ -14,7 +14,7 @@
 namespace {
 constexpr double kTextColumn = 76;
 
-std::shared_ptr<platform::Label> label(double size, const platform::Color& color) {
+std::shared_ptr<platform::Label> articleLabel(double size, const platform::Color& color) {
   auto l = std::make_shared<platform::Label>();
   l->setFont(platform::Font::system(size));
   l->setTextColor(color);
@@ -25,14 +25,14 @@ std::shared_ptr<platform::Label> label(double size, const platform::Color& color
 YQUserArticleCell::YQUserArticleCell(const Look& look, std::string reuseIdentifier)
     : TableViewCell(platform::TableViewCellStyle::Default, std::move(reuseIdentifier)),
       look_(look),
-      dateLabel_(label(14, platform::Color::rgb(26, 26, 26))),
-      stateLabel_(label(11, platform::Color::rgb(128, 128, 128))),
-      titleLabel_(label(15, platform::Color::rgb(26, 26, 26))),
-      detailLabel_(label(13, platform::Color::rgb(71, 71, 71))),
+      dateLabel_(articleLabel(14, platform::Color::rgb(26, 26, 26))),
+      stateLabel_(articleLabel(11, platform::Color::rgb(128, 128, 128))),
+      titleLabel_(articleLabel(15, platform::Color::rgb(26, 26, 26))),
+      detailLabel_(articleLabel(13, platform::Color::rgb(71, 71, 71))),
       viewsView_(std::make_shared<platform::ImageView>(platform::Image::named("public-views"))),
-      viewsLabel_(label(12, yq_contentColor())),
+      viewsLabel_(articleLabel(12, yq_contentColor())),
       likesView_(std::make_shared<platform::ImageView>(platform::Image::named("public-like"))),
-      likesLabel_(label(12, yq_contentColor())) {
+      likesLabel_(articleLabel(12, yq_contentColor())) {
   detailLabel_->setLineBreakMode(platform::LineBreakMode::TruncateTail);
   auto content = contentView();
   content->addSubview(dateLabel_);

@@ -12,7 +12,7 @@
 #include "usercells/YQUserArticleRowParts.h"
 
 namespace {
-std::shared_ptr<platform::Label> label(double size, const platform::Color& color) {
+std::shared_ptr<platform::Label> columnistLabel(double size, const platform::Color& color) {
   auto l = std::make_shared<platform::Label>();
   l->setFont(platform::Font::system(size));
   l->setTextColor(color);
@@ -23,15 +23,15 @@ std::shared_ptr<platform::Label> label(double size, const platform::Color& color
 YQUserHomepageColumnistArticleCell::YQUserHomepageColumnistArticleCell(
     platform::TableViewCellStyle style, std::string reuseIdentifier)
     : TableViewCell(style, std::move(reuseIdentifier)),
-      dateLabel_(label(13, platform::Color::white())),
+      dateLabel_(columnistLabel(13, platform::Color::white())),
       articleView_(std::make_shared<platform::View>()),
-      titleLabel_(label(18, yq_titleColor())),
+      titleLabel_(columnistLabel(18, yq_titleColor())),
       coverView_(std::make_shared<platform::ImageView>()),
       coverMaskView_(std::make_shared<platform::View>()),
       mediaTypeView_(std::make_shared<platform::ImageView>()),
-      detailLabel_(label(13, yq_titleColor())),
+      detailLabel_(columnistLabel(13, yq_titleColor())),
       sepratorLine_(std::make_shared<platform::View>()),
-      readAllLabel_(label(13, yq_titleColor())),
+      readAllLabel_(columnistLabel(13, yq_titleColor())),
       arrowView_(
           std::make_shared<platform::ImageView>(platform::Image::named("columnist-arrow-right"))) {
   dateLabel_->setBackgroundColor(platform::Color::rgb(217, 217, 217));

@@ -11,7 +11,7 @@
 namespace platform {
 
 namespace {
-std::mutex gMutex;
+std::mutex gDatesMutex;
 std::optional<double> gNow;
 std::string gZone;
 
@@ -34,7 +34,7 @@ std::unique_ptr<icu::SimpleDateFormat> formatter(const std::string& pattern) {
 
 double Dates::now() {
   {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gDatesMutex);
     if (gNow) return *gNow;
   }
   using namespace std::chrono;
@@ -42,17 +42,17 @@ double Dates::now() {
 }
 
 void Dates::setNow(std::optional<double> secondsSince1970) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gDatesMutex);
   gNow = secondsSince1970;
 }
 
 void Dates::setTimeZone(const std::string& zoneId) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gDatesMutex);
   gZone = zoneId;
 }
 
 std::string Dates::format(double secondsSince1970, const std::string& pattern) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gDatesMutex);
   auto f = formatter(pattern);
   if (!f) return "";
   icu::UnicodeString out;
@@ -63,7 +63,7 @@ std::string Dates::format(double secondsSince1970, const std::string& pattern) {
 }
 
 std::optional<double> Dates::parse(const std::string& text, const std::string& pattern) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gDatesMutex);
   auto f = formatter(pattern);
   if (!f) return std::nullopt;
   icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
@@ -78,7 +78,7 @@ bool Dates::isToday(double secondsSince1970) {
 }
 
 double Dates::addingYears(double secondsSince1970, int years) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gDatesMutex);
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(zone().release(), status));
   if (U_FAILURE(status)) return secondsSince1970;
@@ -89,7 +89,7 @@ double Dates::addingYears(double secondsSince1970, int years) {
 }
 
 int Dates::wholeMonthsBetween(double from, double to) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gDatesMutex);
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(zone().release(), status));
   if (U_FAILURE(status)) return 0;

@@ -11,7 +11,7 @@
 namespace platform {
 
 namespace {
-std::mutex gMutex;
+std::mutex gLogMutex;
 Log::Sink gSink;
 std::atomic<bool> gDebug{false};
 
@@ -32,7 +32,7 @@ const char* levelName(LogLevel level) {
 
 void Log::write(LogLevel level, const std::string& line) {
   if (level == LogLevel::Debug && !gDebug) return;
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gLogMutex);
   if (gSink) {
     gSink(level, line);
   } else {
@@ -44,7 +44,7 @@ void Log::setDebugEnabled(bool enabled) { gDebug = enabled; }
 bool Log::debugEnabled() { return gDebug; }
 
 void Log::setSink(Sink sink) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gLogMutex);
   gSink = std::move(sink);
 }
 

@@ -30,7 +30,7 @@ std::string extensionOf(const std::string& url) {
   return "." + ext;
 }
 
-std::optional<std::string> readFile(const std::filesystem::path& file) {
+std::optional<std::string> readCachedFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -215,7 +215,7 @@ ImagePtr ImageLoader::imageFromMemoryCache(const std::string& url) {
 
 ImagePtr ImageLoader::imageFromDiskCache(const std::string& url) {
   if (auto image = imageFromMemoryCache(url)) return image;
-  auto data = readFile(diskCacheFile(url));
+  auto data = readCachedFile(diskCacheFile(url));
   if (!data) return nullptr;
   auto image = Image::fromData(*data);
   if (image) memory_[cacheKey(url)] = image;
