@@ -1,6 +1,7 @@
 #include "player/YQLRCLoader.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <fstream>

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "foundation/YQPercentEncoding.h"
 #include "foundation/YQURL.h"
 

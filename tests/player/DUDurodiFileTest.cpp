@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/base/Crypto.h"
 #include "platform/testing/TestHome.h"
 #include "player/DUDurodiFile.h"

@@ -5,6 +5,7 @@
 #include "StorageFixture.h"
 #include "foundation/YQDBManager.h"
 #include "platform/base/Dates.h"
+#include "platform/base/Folders.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
 #include "platform/ui/ProgressHUD.h"

@@ -1,5 +1,7 @@
 // Children, the course map and the lesson road, the classroom home and channels, through the
 // application's own YQBabyApi and YQClassroomApi.
+#include <algorithm>
+
 #include "SampleServiceWorld.h"
 #include "records/YQArticleOfBookModel.h"
 #include "records/YQBabyModel.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "service/YQApiError.h"
 
 using nlohmann::json;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ServiceTestSupport.h"
 #include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"

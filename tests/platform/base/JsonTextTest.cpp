@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/base/JsonText.h"
 
 using platform::JsonText;
