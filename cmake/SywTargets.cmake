@@ -5,12 +5,13 @@
 #   the libraries nothing and the tests about 4% of their compile time, while every compile
 #   mapped a 110-145 MB header (most of the system time), a file that forgot an include still
 #   compiled, and the compiler cache could not share results between two checkouts.
-# - unity builds: the sanitizer build compiles each folder a batch of files at a time (16 in a
-#   library, SYW_TEST_UNITY_BATCH in a test folder), which parses the headers a batch shares once:
-#   about a quarter of the time of compiling the same files one by one. File-local names of one
-#   file are seen by the next in the same batch, so they must stay distinct within a folder.
-#   The other builds compile file by file, so a Release build also shows a file that does not
-#   include what it uses.
+# - unity builds: each folder is compiled a batch of files at a time (16 in a library,
+#   SYW_TEST_UNITY_BATCH in a test folder), which parses the headers a batch shares once: about a
+#   quarter of the time of compiling the same files one by one. File-local names of one file are
+#   seen by the next in the same batch, so they must stay distinct within a folder, and a batch
+#   hides a file that forgets an include (scripts/check-includes-used finds those). Only the
+#   sanitizer build batches; the others compile file by file, so a Release build also shows a
+#   file that does not include what it uses.
 if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
   set(SYW_UNITY_DEFAULT ON)
 else()
@@ -24,9 +25,9 @@ set(SYW_TEST_FILES_PER_SHARD 4 CACHE STRING "Test files' worth of tests in one C
 set(SYW_TEST_SHARD_TIMEOUT 600 CACHE STRING "Seconds a test shard may run")
 
 # Files compiled in a batch see what the files before them include, which hides a file that does
-# not include what it uses. The check compiles each batched file alone for its syntax only (no
-# code is generated), so that the build fails on such a file; a Release build, which compiles
-# file by file, shows the same.
+# not include what it uses. This check compiles each batched file alone for its syntax only (no
+# code is generated), so that the build fails on such a file. It costs about as much as the build
+# itself; -DSYW_UNITY_BUILD=OFF shows the same.
 option(SYW_INCLUDE_CHECK "Check that every batched file compiles alone" OFF)
 
 # syw_include_check(<target> <link>...): <target>'s files, each alone, with what <link> brings.
