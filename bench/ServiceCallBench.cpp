@@ -22,6 +22,7 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/net/HttpSession.h"
+#include "platform/net/SessionConfiguration.h"
 #include "platform/testing/FakeService.h"
 #include "service/YQApiRuquest.h"
 #include "service/YQBabyApi.h"
@@ -38,8 +39,8 @@ constexpr const char* kPath = "/account/v1/user/babies";
 // Two children, as the service lists them.
 const json& babiesAnswer() {
   static const json answer = json::array(
-      {{{"baby_id", "1"}, {"name", "Tom"}, {"sex", "1"}, {"is_selected", 1}, {"stage", 2}},
-       {{"baby_id", "2"}, {"name", "Mia"}, {"sex", "2"}, {"is_selected", 0}, {"stage", 1}}});
+      {{{"baby_id", "1"}, {"name", "Tom"}, {"sex", "1"}, {"is_selected", 1}, {"stage", "2"}},
+       {{"baby_id", "2"}, {"name", "Mia"}, {"sex", "2"}, {"is_selected", 0}, {"stage", "1"}}});
   return answer;
 }
 
@@ -196,6 +197,11 @@ void BM_CurlMultiSmallCalls(benchmark::State& state) {
   std::vector<std::unique_ptr<CurlCall>> handles;
   for (int i = 0; i < calls; ++i) handles.push_back(std::make_unique<CurlCall>(world.url()));
   CURLM* multi = curl_multi_init();
+  // As many connections to the host as a platform session opens (its per-host limit); more than
+  // the test server's eight threads would leave the rest waiting out its keep-alive.
+  curl_multi_setopt(
+      multi, CURLMOPT_MAX_HOST_CONNECTIONS,
+      static_cast<long>(platform::SessionConfiguration{}.httpMaximumConnectionsPerHost));
   int failures = 0;
   for (auto _ : state) {
     for (auto& call : handles) curl_multi_add_handle(multi, call->easy);
