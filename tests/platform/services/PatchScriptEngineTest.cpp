@@ -15,6 +15,9 @@ class PatchScriptEngineTest : public ::testing::Test {
   void SetUp() override {
     platform::Log::setSink(
         [this](platform::LogLevel, const std::string& line) { lines.push_back(line); });
+    // Under the sanitizers on a busy machine the larger scripts here take seconds of wall time;
+    // only the test of the limit itself runs under a short one.
+    engine.setTimeLimit(std::chrono::hours(1));
   }
   platform::testing::TestHome home;
   PatchScriptEngine engine;
