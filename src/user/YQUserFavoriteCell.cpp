@@ -8,7 +8,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "records/YQFavoriteModel.h"
-#include "user/YQUserFavoriteViewController.h"
 
 using platform::Image;
 
@@ -77,7 +76,7 @@ void YQUserFavoriteCell::clear() {
 }
 
 void YQUserFavoriteCell::updateWithModel(const YQFavoriteModel& record) {
-  if (!YQUserFavoriteViewController::hasUsableCollectionId(record)) {
+  if (!record.hasUsableCollectionId()) {
     clear();
     return;
   }

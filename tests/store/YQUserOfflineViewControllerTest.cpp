@@ -342,3 +342,29 @@ TEST_F(YQUserOfflineViewControllerTest, ADamagedFileIsDownloadedAgain) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), audio);
   EXPECT_EQ(service.requests("GET", "/media/1").size(), 1u);
 }
+
+TEST_F(YQUserOfflineViewControllerTest, EditingAgainAfterADeletionStartsWithNothingCounted) {
+  for (const char* id : {"1", "2", "3"}) store(id, "3", YQAttachmentModel::AudioComplete, 100);
+  show();
+  offline->deleteItem()->perform();
+  screen.advance(0.3);
+  for (int row : {0, 1}) ASSERT_TRUE(screen.tap(cell(row)));
+  offline->deleteSelectedItem()->perform();
+  ASSERT_TRUE(screen.answerAlert("删除"));
+  screen.advance(1);
+  ASSERT_EQ(offline->offlineItems().size(), 1u);
+
+  offline->deleteItem()->perform();
+  screen.advance(0.3);
+  EXPECT_TRUE(offline->tableView()->isEditing());
+  EXPECT_EQ(offline->deleteSelectedItem()->title(), "删除");
+  EXPECT_EQ(offline->selectAllItem()->title(), "全选");
+  // Deleting every row leaves "全选" for the next list, not "取消全选".
+  offline->selectAllItem()->perform();
+  offline->deleteSelectedItem()->perform();
+  ASSERT_TRUE(screen.answerAlert("删除"));
+  screen.advance(1);
+  EXPECT_TRUE(offline->offlineItems().empty());
+  EXPECT_EQ(offline->selectAllItem()->title(), "全选");
+  EXPECT_EQ(offline->deleteSelectedItem()->title(), "删除");
+}
