@@ -172,6 +172,9 @@ TEST_F(YQUserOfflineViewControllerTest, RowsShowEachStateNewestFirst) {
   EXPECT_EQ(video->mediaTypeView()->image()->name(), "user-offline-video");
   EXPECT_TRUE(video->coverMaskView()->isHidden());
   EXPECT_EQ(video->authorLabel()->text(), "Lily");
+  // The progress button lies over the cover, its veil and badge, under the labels.
+  ASSERT_EQ(video->contentView()->subviews().size(), 6u);
+  EXPECT_EQ(video->contentView()->subviews()[3], video->progressButton());
   EXPECT_EQ(cell(1)->mediaTypeView()->image()->name(), "user-offline-audio");
   EXPECT_EQ(cell(1)->titleLabel()->text(), "   ");
 }
