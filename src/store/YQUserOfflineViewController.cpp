@@ -56,26 +56,6 @@ const std::shared_ptr<YQTableEditMode>& YQUserOfflineViewController::editMode() 
   return editMode_;
 }
 
-const std::shared_ptr<platform::Toolbar>& YQUserOfflineViewController::toolbar() {
-  return editMode()->toolbar();
-}
-
-const std::shared_ptr<platform::BarButtonItem>& YQUserOfflineViewController::deleteItem() {
-  return editMode()->deleteItem();
-}
-
-const std::shared_ptr<platform::BarButtonItem>& YQUserOfflineViewController::cancelItem() {
-  return editMode()->cancelItem();
-}
-
-const std::shared_ptr<platform::BarButtonItem>& YQUserOfflineViewController::selectAllItem() {
-  return editMode()->selectAllItem();
-}
-
-const std::shared_ptr<platform::BarButtonItem>& YQUserOfflineViewController::deleteSelectedItem() {
-  return editMode()->deleteSelectedItem();
-}
-
 const std::shared_ptr<YQUserOfflineAudioPlayer>& YQUserOfflineViewController::audioPlayer() {
   if (!audioPlayer_) audioPlayer_ = YQUserOfflineAudioPlayer::make();
   return audioPlayer_;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/base/Timer.h"
-#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/EmptyDataSetView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
@@ -15,7 +14,6 @@
 
 namespace platform {
 class Control;
-class Toolbar;
 }  // namespace platform
 
 class DUDurodiVideoPlayer;
@@ -66,13 +64,8 @@ class YQUserOfflineViewController : public platform::ViewController,
 
   const std::vector<std::shared_ptr<YQOfflineModel>>& offlineItems() const { return items_; }
   const std::shared_ptr<platform::TableView>& tableView();
-  // The editing mode: its toolbar and bar items.
+  // The editing mode: the toolbar and the bar items "删除", "取消", "全选", "删除(N)".
   const std::shared_ptr<YQTableEditMode>& editMode();
-  const std::shared_ptr<platform::Toolbar>& toolbar();
-  const std::shared_ptr<platform::BarButtonItem>& deleteItem();
-  const std::shared_ptr<platform::BarButtonItem>& cancelItem();
-  const std::shared_ptr<platform::BarButtonItem>& selectAllItem();
-  const std::shared_ptr<platform::BarButtonItem>& deleteSelectedItem();
   const std::shared_ptr<YQUserOfflineAudioPlayer>& audioPlayer();
   const std::shared_ptr<DUDurodiVideoPlayer>& videoPlayer() const { return videoPlayer_; }
   bool isTimerRunning() const { return timer_ != nullptr; }

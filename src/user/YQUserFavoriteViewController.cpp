@@ -68,26 +68,6 @@ const std::shared_ptr<YQTableEditMode>& YQUserFavoriteViewController::editMode()
   return editMode_;
 }
 
-const std::shared_ptr<platform::Toolbar>& YQUserFavoriteViewController::toolbar() {
-  return editMode()->toolbar();
-}
-
-const std::shared_ptr<platform::BarButtonItem>& YQUserFavoriteViewController::deleteItem() {
-  return editMode()->deleteItem();
-}
-
-const std::shared_ptr<platform::BarButtonItem>& YQUserFavoriteViewController::cancelItem() {
-  return editMode()->cancelItem();
-}
-
-const std::shared_ptr<platform::BarButtonItem>& YQUserFavoriteViewController::selectAllItem() {
-  return editMode()->selectAllItem();
-}
-
-const std::shared_ptr<platform::BarButtonItem>& YQUserFavoriteViewController::deleteSelectedItem() {
-  return editMode()->deleteSelectedItem();
-}
-
 // ---- Life cycle
 
 void YQUserFavoriteViewController::viewDidLoad() {

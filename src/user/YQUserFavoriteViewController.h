@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/EmptyDataSetView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
@@ -18,7 +17,6 @@ class YQTableEditMode;
 namespace platform {
 class LoadMoreFooter;
 class RefreshControl;
-class Toolbar;
 }  // namespace platform
 
 // The screen "收藏": the user's favourites page by page, a tap opens the content, and an
@@ -54,13 +52,8 @@ class YQUserFavoriteViewController : public platform::ViewController,
   const std::shared_ptr<platform::TableView>& tableView();
   const std::shared_ptr<platform::RefreshControl>& refreshControl();
   const std::shared_ptr<platform::LoadMoreFooter>& loadMoreFooter() const { return footer_; }
-  // The editing mode: its toolbar and bar items.
+  // The editing mode: the toolbar and the bar items "删除", "取消", "全选", "删除(N)".
   const std::shared_ptr<YQTableEditMode>& editMode();
-  const std::shared_ptr<platform::Toolbar>& toolbar();
-  const std::shared_ptr<platform::BarButtonItem>& deleteItem();
-  const std::shared_ptr<platform::BarButtonItem>& cancelItem();
-  const std::shared_ptr<platform::BarButtonItem>& selectAllItem();
-  const std::shared_ptr<platform::BarButtonItem>& deleteSelectedItem();
 
   // Table
   int numberOfRowsInSection(platform::TableView&, int section) override;
