@@ -22,3 +22,8 @@ const RecordType& YQFavoriteModel::declaration() {
                          });
   return type;
 }
+
+bool YQFavoriteModel::hasUsableCollectionId() const {
+  // The text form of a JSON null is "(null)": no favourite the service knows.
+  return collection_id && !collection_id->empty() && *collection_id != "(null)";
+}

@@ -19,5 +19,8 @@ class YQFavoriteModel : public records::RecordOf<YQFavoriteModel> {
   records::Text store_domain;
   records::Text store_logo;
 
+  // A collection id the service can delete by: present, not empty, not the text of a null.
+  bool hasUsableCollectionId() const;
+
   static const records::RecordType& declaration();
 };

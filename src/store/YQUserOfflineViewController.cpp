@@ -6,35 +6,18 @@
 #include "foundation/YQTool.h"
 #include "platform/base/MainQueue.h"
 #include "platform/services/StatisticsClient.h"
-#include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/LayoutGuide.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/Toolbar.h"
 #include "player/DUDurodiVideoPlayer.h"
 #include "store/YQOfflineManager.h"
 #include "store/YQUserOfflineAudioPlayer.h"
 #include "store/YQUserOfflineCell.h"
+#include "widgets/YQTableEditMode.h"
 
-using platform::BarButtonItem;
-using platform::BarButtonItemStyle;
-using platform::Color;
 using platform::Font;
 using platform::IndexPath;
-
-namespace {
-const Color kGrey = Color::rgba(0.2, 0.2, 0.2, 1);
-
-platform::TextAttributes barTextAttributes(const Color& color) {
-  platform::TextAttributes attributes;
-  attributes.font = Font::system(17);
-  attributes.foregroundColor = color;
-  return attributes;
-}
-}  // namespace
 
 std::shared_ptr<YQUserOfflineViewController> YQUserOfflineViewController::sharedController() {
   static auto* shared = new std::shared_ptr<YQUserOfflineViewController>(
@@ -51,13 +34,6 @@ std::shared_ptr<YQUserOfflineViewController> YQUserOfflineViewController::self()
 
 // ---- Parts, made on first use
 
-std::shared_ptr<BarButtonItem> YQUserOfflineViewController::titledItem(
-    const std::string& title, platform::BarButtonItem::Action action) {
-  auto item = BarButtonItem::withTitle(title, BarButtonItemStyle::Done, std::move(action));
-  item->setTitleTextAttributes(barTextAttributes(kGrey), platform::ControlStateNormal);
-  return item;
-}
-
 const std::shared_ptr<platform::TableView>& YQUserOfflineViewController::tableView() {
   if (!tableView_) {
     tableView_ = std::make_shared<platform::TableView>(platform::TableViewStyle::Plain);
@@ -72,69 +48,12 @@ const std::shared_ptr<platform::TableView>& YQUserOfflineViewController::tableVi
   return tableView_;
 }
 
-const std::shared_ptr<platform::Toolbar>& YQUserOfflineViewController::toolbar() {
-  if (!toolbar_) {
-    toolbar_ = std::make_shared<platform::Toolbar>();
-    auto separator = std::make_shared<platform::View>(platform::Rect{0, 5, 1, 24});
-    separator->setBackgroundColor(yq_lineColor());
-    auto flexible = [] {
-      return BarButtonItem::withSystemItem(platform::BarButtonSystemItem::FlexibleSpace);
-    };
-    toolbar_->setItems({flexible(), selectAllItem(), flexible(),
-                        BarButtonItem::withCustomView(separator), flexible(), deleteSelectedItem(),
-                        flexible()});
+const std::shared_ptr<YQTableEditMode>& YQUserOfflineViewController::editMode() {
+  if (!editMode_) {
+    auto screen = self();
+    editMode_ = YQTableEditMode::make(screen, screen, tableView(), {.greyItemTitles = true});
   }
-  return toolbar_;
-}
-
-const std::shared_ptr<BarButtonItem>& YQUserOfflineViewController::deleteItem() {
-  if (!deleteItem_) {
-    std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    deleteItem_ = BarButtonItem::withImage(
-        platform::Image::named("navigation-offline-delete"), BarButtonItemStyle::Done,
-        [weak](BarButtonItem&) {
-          if (auto screen = std::static_pointer_cast<YQUserOfflineViewController>(weak.lock())) {
-            screen->deleteAction();
-          }
-        });
-  }
-  return deleteItem_;
-}
-
-const std::shared_ptr<BarButtonItem>& YQUserOfflineViewController::cancelItem() {
-  if (!cancelItem_) {
-    std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    cancelItem_ = titledItem("取消", [weak](BarButtonItem&) {
-      if (auto screen = std::static_pointer_cast<YQUserOfflineViewController>(weak.lock())) {
-        screen->cancelAction();
-      }
-    });
-  }
-  return cancelItem_;
-}
-
-const std::shared_ptr<BarButtonItem>& YQUserOfflineViewController::selectAllItem() {
-  if (!selectAllItem_) {
-    std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    selectAllItem_ = titledItem("全选", [weak](BarButtonItem& sender) {
-      if (auto screen = std::static_pointer_cast<YQUserOfflineViewController>(weak.lock())) {
-        screen->selectAllRow(sender);
-      }
-    });
-  }
-  return selectAllItem_;
-}
-
-const std::shared_ptr<BarButtonItem>& YQUserOfflineViewController::deleteSelectedItem() {
-  if (!deleteSelectedItem_) {
-    std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    deleteSelectedItem_ = titledItem("删除", [weak](BarButtonItem&) {
-      if (auto screen = std::static_pointer_cast<YQUserOfflineViewController>(weak.lock())) {
-        screen->deleteSelectedRow();
-      }
-    });
-  }
-  return deleteSelectedItem_;
+  return editMode_;
 }
 
 const std::shared_ptr<YQUserOfflineAudioPlayer>& YQUserOfflineViewController::audioPlayer() {
@@ -146,25 +65,11 @@ const std::shared_ptr<YQUserOfflineAudioPlayer>& YQUserOfflineViewController::au
 
 void YQUserOfflineViewController::viewDidLoad() {
   setTitle("离线");
-  navigationItem()->setRightBarButtonItem(deleteItem());
   auto table = tableView();
   table->setDataSource(self());
   table->setDelegate(self());
   table->setEmptyDataSetSource(self());
-  view()->addSubview(table);
-  view()->addSubview(toolbar());
-  auto bar = toolbar();
-  auto guide = bottomLayoutGuide();
-  table->makeConstraints([&](platform::ConstraintMaker& make) {
-    make.top().left().right().equalTo(0);
-    make.bottom().equalTo(bar->topAnchor());
-  });
-  bar->makeConstraints([&](platform::ConstraintMaker& make) {
-    make.left().right().equalTo(0);
-    make.height().equalTo(platform::Toolbar::kHeight);
-    toolbarBottom_ =
-        make.bottom().equalTo(guide->topAnchor()).offset(platform::Toolbar::kHeight).handle();
-  });
+  editMode()->install();
 }
 
 void YQUserOfflineViewController::viewWillAppear(bool) {
@@ -245,17 +150,14 @@ std::optional<double> YQUserOfflineViewController::heightForRowAtIndexPath(platf
 
 void YQUserOfflineViewController::didSelectRowAtIndexPath(platform::TableView& table,
                                                           const IndexPath& path) {
-  if (table.isEditing()) {
-    updateToolbar();
-    return;
-  }
+  if (editMode()->selectionChanged()) return;
   table.deselectRowAtIndexPath(path, true);
   if (path.item < static_cast<int>(items_.size())) openRecord(*items_[path.item]);
 }
 
-void YQUserOfflineViewController::didDeselectRowAtIndexPath(platform::TableView& table,
+void YQUserOfflineViewController::didDeselectRowAtIndexPath(platform::TableView&,
                                                             const IndexPath&) {
-  if (table.isEditing()) updateToolbar();
+  editMode()->selectionChanged();
 }
 
 void YQUserOfflineViewController::openRecord(const YQOfflineModel& record) {
@@ -385,87 +287,20 @@ void YQUserOfflineViewController::deleteAction() {
 
 void YQUserOfflineViewController::cancelAction() {
   setTableViewEditing(false);
-  for (const auto& path : tableView()->indexPathsForSelectedRows()) {
-    tableView()->deselectRowAtIndexPath(path, true);
-  }
-  updateToolbar();
   startTimer();
 }
 
 void YQUserOfflineViewController::setTableViewEditing(bool editing) {
-  tableView()->setEditing(editing, true);
-  navigationItem()->setRightBarButtonItem(editing ? cancelItem() : deleteItem());
-  auto bar = toolbar();
-  auto screen = view();
-  if (editing) {
-    auto frame = bar->frame();
-    platform::View::animate(
-        0.3,
-        [&] {
-          bar->setFrame({frame.minX(), frame.minY() - 44, frame.width(), 44});
-        },
-        [handle = toolbarBottom_, screen](bool) {
-          if (handle) handle->setOffset(0);
-          screen->setNeedsLayout();
-        });
-  } else {
-    if (toolbarBottom_) toolbarBottom_->setOffset(platform::Toolbar::kHeight);
-    platform::View::animate(0.3, [screen] { screen->layoutIfNeeded(); });
-  }
+  editMode()->setEditing(editing);
   // Rows take touches and start downloads only outside editing.
   tableView()->reloadData();
-}
-
-void YQUserOfflineViewController::updateToolbar() {
-  const auto selected = tableView()->indexPathsForSelectedRows().size();
-  selectAllItem()->setTitle(selected == items_.size() && selected > 0 ? "取消全选" : "全选");
-  if (selected > 0) {
-    deleteSelectedItem()->setTitle("删除(" + std::to_string(selected) + ")");
-    deleteSelectedItem()->setTitleTextAttributes(barTextAttributes(yq_themeColor()),
-                                                 platform::ControlStateNormal);
-  } else {
-    deleteSelectedItem()->setTitle("删除");
-    deleteSelectedItem()->setTitleTextAttributes(barTextAttributes(kGrey),
-                                                 platform::ControlStateNormal);
-  }
-}
-
-void YQUserOfflineViewController::selectAllRow(BarButtonItem& sender) {
-  auto table = tableView();
-  if (sender.title() == "全选") {
-    for (int row = 0; row < static_cast<int>(items_.size()); ++row) {
-      table->selectRowAtIndexPath(IndexPath::forRow(row, 0), true, platform::ScrollPosition::None);
-    }
-  } else {
-    for (const auto& path : table->indexPathsForSelectedRows()) {
-      table->deselectRowAtIndexPath(path, true);
-    }
-  }
-  updateToolbar();
-}
-
-void YQUserOfflineViewController::deleteSelectedRow() {
-  const auto selected = tableView()->indexPathsForSelectedRows().size();
-  if (!tableView()->isEditing() || selected == 0) return;
-  auto alert = platform::AlertController::make(
-      "你确定删除选中的" + std::to_string(selected) + "项吗？", std::nullopt);
-  std::weak_ptr<platform::ViewController> weak = weak_from_this();
-  alert->addAction(platform::AlertAction::make(
-      "删除", platform::AlertActionStyle::Default, [weak](platform::AlertAction&) {
-        if (auto screen = std::static_pointer_cast<YQUserOfflineViewController>(weak.lock())) {
-          screen->deleteSelectedObject();
-        }
-      }));
-  alert->addAction(platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel));
-  present(alert, true);
 }
 
 void YQUserOfflineViewController::deleteSelectedObject() {
   std::vector<std::string> keys;
   std::vector<std::shared_ptr<YQOfflineModel>> records;
-  for (const auto& path : tableView()->indexPathsForSelectedRows()) {
-    if (path.item < 0 || path.item >= static_cast<int>(items_.size())) continue;
-    const auto& record = items_[path.item];
+  for (int row : editMode()->selectedRows()) {
+    const auto& record = items_[row];
     if (!record->offline_key) continue;
     keys.push_back(*record->offline_key);
     records.push_back(record);

@@ -6,20 +6,19 @@
 #include <vector>
 
 #include "platform/base/Timer.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/EmptyDataSetView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "store/YQOfflineModel.h"
+#include "widgets/YQTableEditModeDelegate.h"
 
 namespace platform {
 class Control;
-class Toolbar;
 }  // namespace platform
 
 class DUDurodiVideoPlayer;
 class YQOfflineManager;
+class YQTableEditMode;
 class YQUserOfflineAudioPlayer;
 
 // The screen "离线": every offline record, newest first, with its download state. Downloads
@@ -29,7 +28,8 @@ class YQUserOfflineAudioPlayer;
 class YQUserOfflineViewController : public platform::ViewController,
                                     public platform::TableViewDataSource,
                                     public platform::TableViewDelegate,
-                                    public platform::EmptyDataSetSource {
+                                    public platform::EmptyDataSetSource,
+                                    public YQTableEditModeDelegate {
  public:
   static constexpr const char* kPageName = "user.offline";
   static constexpr double kRowHeight = 90;
@@ -50,13 +50,12 @@ class YQUserOfflineViewController : public platform::ViewController,
   void startTimer();
   void stopTimer();
   void downloadAction(platform::Control& sender);
-  void deleteAction();
-  void cancelAction();
-  void selectAllRow(platform::BarButtonItem& sender);
-  void deleteSelectedRow();
+  // Editing
+  void deleteAction() override;
+  void cancelAction() override;
+  void deleteSelectedRows() override { deleteSelectedObject(); }
   void deleteSelectedObject();
   void setTableViewEditing(bool editing);
-  void updateToolbar();
   void playAudioWithURL(const std::optional<std::string>& url,
                         const std::optional<std::string>& title);
   void playVideoWithURL(const std::optional<std::string>& url,
@@ -65,11 +64,8 @@ class YQUserOfflineViewController : public platform::ViewController,
 
   const std::vector<std::shared_ptr<YQOfflineModel>>& offlineItems() const { return items_; }
   const std::shared_ptr<platform::TableView>& tableView();
-  const std::shared_ptr<platform::Toolbar>& toolbar();
-  const std::shared_ptr<platform::BarButtonItem>& deleteItem();
-  const std::shared_ptr<platform::BarButtonItem>& cancelItem();
-  const std::shared_ptr<platform::BarButtonItem>& selectAllItem();
-  const std::shared_ptr<platform::BarButtonItem>& deleteSelectedItem();
+  // The editing mode: the toolbar and the bar items "删除", "取消", "全选", "删除(N)".
+  const std::shared_ptr<YQTableEditMode>& editMode();
   const std::shared_ptr<YQUserOfflineAudioPlayer>& audioPlayer();
   const std::shared_ptr<DUDurodiVideoPlayer>& videoPlayer() const { return videoPlayer_; }
   bool isTimerRunning() const { return timer_ != nullptr; }
@@ -91,19 +87,12 @@ class YQUserOfflineViewController : public platform::ViewController,
 
  private:
   std::shared_ptr<YQUserOfflineViewController> self();
-  std::shared_ptr<platform::BarButtonItem> titledItem(const std::string& title,
-                                                      platform::BarButtonItem::Action action);
   void openRecord(const YQOfflineModel& record);
 
   YQOfflineManager& manager_;
   std::vector<std::shared_ptr<YQOfflineModel>> items_;
   std::shared_ptr<platform::TableView> tableView_;
-  std::shared_ptr<platform::Toolbar> toolbar_;
-  std::shared_ptr<platform::ConstraintDescription> toolbarBottom_;
-  std::shared_ptr<platform::BarButtonItem> deleteItem_;
-  std::shared_ptr<platform::BarButtonItem> cancelItem_;
-  std::shared_ptr<platform::BarButtonItem> selectAllItem_;
-  std::shared_ptr<platform::BarButtonItem> deleteSelectedItem_;
+  std::shared_ptr<YQTableEditMode> editMode_;
   std::shared_ptr<YQUserOfflineAudioPlayer> audioPlayer_;
   std::shared_ptr<DUDurodiVideoPlayer> videoPlayer_;
   platform::TimerPtr timer_;

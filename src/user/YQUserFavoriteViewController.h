@@ -6,18 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/EmptyDataSetView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "widgets/YQTableEditModeDelegate.h"
 
 class YQFavoriteApi;
 class YQFavoriteModel;
+class YQTableEditMode;
 namespace platform {
 class LoadMoreFooter;
 class RefreshControl;
-class Toolbar;
 }  // namespace platform
 
 // The screen "收藏": the user's favourites page by page, a tap opens the content, and an
@@ -25,7 +24,8 @@ class Toolbar;
 class YQUserFavoriteViewController : public platform::ViewController,
                                      public platform::TableViewDataSource,
                                      public platform::TableViewDelegate,
-                                     public platform::EmptyDataSetSource {
+                                     public platform::EmptyDataSetSource,
+                                     public YQTableEditModeDelegate {
  public:
   static constexpr const char* kPageName = "user.favorite";
   static constexpr double kRowHeight = 90;
@@ -33,9 +33,6 @@ class YQUserFavoriteViewController : public platform::ViewController,
   YQUserFavoriteViewController();
   ~YQUserFavoriteViewController() override;
   std::string className() const override { return "YQUserFavoriteViewController"; }
-
-  // A collection id the service can delete by: present, not empty, not the text of a null.
-  static bool hasUsableCollectionId(const YQFavoriteModel& record);
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
@@ -45,22 +42,18 @@ class YQUserFavoriteViewController : public platform::ViewController,
   void loadFarvoites();
   void reloadData();
   void deleteFavorites();
-  void updateToolbar();
-  void deleteAction();
-  void cancelAction();
-  void selectAllRow(platform::BarButtonItem& sender);
-  void deleteSelectedRow();
+  // Editing
+  void deleteAction() override;
+  void cancelAction() override;
+  void deleteSelectedRows() override { deleteFavorites(); }
 
   const std::vector<std::shared_ptr<YQFavoriteModel>>& favoriteItems() const { return items_; }
   const std::optional<std::string>& currentIndex() const { return currentIndex_; }
   const std::shared_ptr<platform::TableView>& tableView();
   const std::shared_ptr<platform::RefreshControl>& refreshControl();
   const std::shared_ptr<platform::LoadMoreFooter>& loadMoreFooter() const { return footer_; }
-  const std::shared_ptr<platform::Toolbar>& toolbar();
-  const std::shared_ptr<platform::BarButtonItem>& deleteItem();
-  const std::shared_ptr<platform::BarButtonItem>& cancelItem();
-  const std::shared_ptr<platform::BarButtonItem>& selectAllItem();
-  const std::shared_ptr<platform::BarButtonItem>& deleteSelectedItem();
+  // The editing mode: the toolbar and the bar items "删除", "取消", "全选", "删除(N)".
+  const std::shared_ptr<YQTableEditMode>& editMode();
 
   // Table
   int numberOfRowsInSection(platform::TableView&, int section) override;
@@ -83,8 +76,6 @@ class YQUserFavoriteViewController : public platform::ViewController,
  private:
   std::shared_ptr<YQUserFavoriteViewController> self();
   std::weak_ptr<YQUserFavoriteViewController> weakSelf();
-  std::shared_ptr<platform::BarButtonItem> titledItem(const std::string& title,
-                                                      platform::BarButtonItem::Action action);
   void setTableViewEditing(bool editing);
   void answerPage(std::vector<std::shared_ptr<YQFavoriteModel>> items, std::string next);
 
@@ -97,10 +88,5 @@ class YQUserFavoriteViewController : public platform::ViewController,
   std::shared_ptr<platform::TableView> tableView_;
   std::shared_ptr<platform::RefreshControl> refreshControl_;
   std::shared_ptr<platform::LoadMoreFooter> footer_;
-  std::shared_ptr<platform::Toolbar> toolbar_;
-  std::shared_ptr<platform::ConstraintDescription> toolbarBottom_;
-  std::shared_ptr<platform::BarButtonItem> deleteItem_;
-  std::shared_ptr<platform::BarButtonItem> cancelItem_;
-  std::shared_ptr<platform::BarButtonItem> selectAllItem_;
-  std::shared_ptr<platform::BarButtonItem> deleteSelectedItem_;
+  std::shared_ptr<YQTableEditMode> editMode_;
 };

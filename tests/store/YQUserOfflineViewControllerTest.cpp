@@ -30,6 +30,7 @@
 #include "store/YQUserOfflineAudioPlayer.h"
 #include "store/YQUserOfflineCell.h"
 #include "store/YQUserOfflineViewController.h"
+#include "widgets/YQTableEditMode.h"
 
 namespace fs = std::filesystem;
 using platform::IndexPath;
@@ -125,7 +126,7 @@ class YQUserOfflineViewControllerTest : public ::testing::Test {
 TEST_F(YQUserOfflineViewControllerTest, EmptyListShowsThePlaceholderAndCannotBeEdited) {
   show();
   EXPECT_EQ(offline->title(), "离线");
-  EXPECT_EQ(offline->navigationItem()->rightBarButtonItem(), offline->deleteItem());
+  EXPECT_EQ(offline->navigationItem()->rightBarButtonItem(), offline->editMode()->deleteItem());
   EXPECT_TRUE(offline->tableView()->isEmptyDataSetVisible());
   auto placeholder = offline->tableView()->emptyDataSetView();
   EXPECT_EQ(placeholder->titleLabel()->text(), "暂无离线");
@@ -133,7 +134,7 @@ TEST_F(YQUserOfflineViewControllerTest, EmptyListShowsThePlaceholderAndCannotBeE
   EXPECT_TRUE(screen.findImage("user-offline-no-data"));
   EXPECT_EQ(statistics->events().back(), "begin user.offline");
 
-  offline->deleteItem()->perform();
+  offline->editMode()->deleteItem()->perform();
   EXPECT_FALSE(offline->tableView()->isEditing());
   EXPECT_FALSE(offline->isTimerRunning());
 }
@@ -172,6 +173,9 @@ TEST_F(YQUserOfflineViewControllerTest, RowsShowEachStateNewestFirst) {
   EXPECT_EQ(video->mediaTypeView()->image()->name(), "user-offline-video");
   EXPECT_TRUE(video->coverMaskView()->isHidden());
   EXPECT_EQ(video->authorLabel()->text(), "Lily");
+  // The progress button lies over the cover, its veil and badge, under the labels.
+  ASSERT_EQ(video->contentView()->subviews().size(), 6u);
+  EXPECT_EQ(video->contentView()->subviews()[3], video->progressButton());
   EXPECT_EQ(cell(1)->mediaTypeView()->image()->name(), "user-offline-audio");
   EXPECT_EQ(cell(1)->titleLabel()->text(), "   ");
 }
@@ -248,25 +252,25 @@ TEST_F(YQUserOfflineViewControllerTest, EditingSelectsSeveralAndDeletesThemWithT
         *store(std::to_string(i), "3", YQAttachmentModel::AudioComplete, 100)->attach->localURL);
   }
   show();
-  offline->deleteItem()->perform();
+  offline->editMode()->deleteItem()->perform();
   EXPECT_TRUE(offline->tableView()->isEditing());
-  EXPECT_EQ(offline->navigationItem()->rightBarButtonItem(), offline->cancelItem());
+  EXPECT_EQ(offline->navigationItem()->rightBarButtonItem(), offline->editMode()->cancelItem());
   screen.advance(0.3);
   EXPECT_FALSE(offline->isTimerRunning());
 
   for (int row : {0, 1, 2}) ASSERT_TRUE(screen.tap(cell(row)));
   EXPECT_EQ(offline->tableView()->indexPathsForSelectedRows().size(), 3u);
-  EXPECT_EQ(offline->deleteSelectedItem()->title(), "删除(3)");
-  EXPECT_EQ(offline->selectAllItem()->title(), "全选");
+  EXPECT_EQ(offline->editMode()->deleteSelectedItem()->title(), "删除(3)");
+  EXPECT_EQ(offline->editMode()->selectAllItem()->title(), "全选");
 
-  offline->selectAllItem()->perform();
-  EXPECT_EQ(offline->selectAllItem()->title(), "取消全选");
-  offline->selectAllItem()->perform();
+  offline->editMode()->selectAllItem()->perform();
+  EXPECT_EQ(offline->editMode()->selectAllItem()->title(), "取消全选");
+  offline->editMode()->selectAllItem()->perform();
   EXPECT_TRUE(offline->tableView()->indexPathsForSelectedRows().empty());
-  EXPECT_EQ(offline->deleteSelectedItem()->title(), "删除");
+  EXPECT_EQ(offline->editMode()->deleteSelectedItem()->title(), "删除");
 
   for (int row : {0, 1, 2}) ASSERT_TRUE(screen.tap(cell(row)));
-  offline->deleteSelectedItem()->perform();
+  offline->editMode()->deleteSelectedItem()->perform();
   auto alert = screen.visibleAlert();
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->title(), "你确定删除选中的3项吗？");
@@ -278,13 +282,13 @@ TEST_F(YQUserOfflineViewControllerTest, EditingSelectsSeveralAndDeletesThemWithT
   EXPECT_EQ(manager->allObjects().size(), 1u);
   EXPECT_TRUE(fs::exists(files[0]));
   for (int i = 1; i < 4; ++i) EXPECT_FALSE(fs::exists(files[i]));
-  EXPECT_EQ(offline->navigationItem()->rightBarButtonItem(), offline->deleteItem());
+  EXPECT_EQ(offline->navigationItem()->rightBarButtonItem(), offline->editMode()->deleteItem());
 }
 
 TEST_F(YQUserOfflineViewControllerTest, EditingWaitsWhileSomethingDownloads) {
   store("1", "3", YQAttachmentModel::Downloading, 10);
   show();
-  offline->deleteItem()->perform();
+  offline->editMode()->deleteItem()->perform();
   screen.settle();
   EXPECT_FALSE(offline->tableView()->isEditing());
   EXPECT_EQ(messages(), std::vector<std::string>{"请暂停下载中的任务再试"});
@@ -341,4 +345,30 @@ TEST_F(YQUserOfflineViewControllerTest, ADamagedFileIsDownloadedAgain) {
   std::ifstream in(*manager->allObjects().at(0)->attach->localURL, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), audio);
   EXPECT_EQ(service.requests("GET", "/media/1").size(), 1u);
+}
+
+TEST_F(YQUserOfflineViewControllerTest, EditingAgainAfterADeletionStartsWithNothingCounted) {
+  for (const char* id : {"1", "2", "3"}) store(id, "3", YQAttachmentModel::AudioComplete, 100);
+  show();
+  offline->editMode()->deleteItem()->perform();
+  screen.advance(0.3);
+  for (int row : {0, 1}) ASSERT_TRUE(screen.tap(cell(row)));
+  offline->editMode()->deleteSelectedItem()->perform();
+  ASSERT_TRUE(screen.answerAlert("删除"));
+  screen.advance(1);
+  ASSERT_EQ(offline->offlineItems().size(), 1u);
+
+  offline->editMode()->deleteItem()->perform();
+  screen.advance(0.3);
+  EXPECT_TRUE(offline->tableView()->isEditing());
+  EXPECT_EQ(offline->editMode()->deleteSelectedItem()->title(), "删除");
+  EXPECT_EQ(offline->editMode()->selectAllItem()->title(), "全选");
+  // Deleting every row leaves "全选" for the next list, not "取消全选".
+  offline->editMode()->selectAllItem()->perform();
+  offline->editMode()->deleteSelectedItem()->perform();
+  ASSERT_TRUE(screen.answerAlert("删除"));
+  screen.advance(1);
+  EXPECT_TRUE(offline->offlineItems().empty());
+  EXPECT_EQ(offline->editMode()->selectAllItem()->title(), "全选");
+  EXPECT_EQ(offline->editMode()->deleteSelectedItem()->title(), "删除");
 }

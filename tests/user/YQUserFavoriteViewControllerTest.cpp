@@ -14,6 +14,7 @@
 #include "records/YQFavoriteModel.h"
 #include "user/YQUserFavoriteCell.h"
 #include "user/YQUserFavoriteViewController.h"
+#include "widgets/YQTableEditMode.h"
 
 using nlohmann::json;
 using platform::testing::FakeAnswer;
@@ -64,7 +65,7 @@ class FavoritesTest : public ::testing::Test {
         screen->tableView()->cellForRowAtIndexPath({0, row}));
   }
   void edit() {
-    screen->deleteItem()->perform();
+    screen->editMode()->deleteItem()->perform();
     world.driver.advance(0.5);
   }
 
@@ -167,30 +168,30 @@ TEST_F(FavoritesTest, EditingSelectsAllAndDeletesTheChosenInOneRequest) {
   open(2);
   edit();
   EXPECT_TRUE(screen->tableView()->isEditing());
-  EXPECT_EQ(screen->navigationItem()->rightBarButtonItem(), screen->cancelItem());
-  EXPECT_DOUBLE_EQ(screen->toolbar()->frame().maxY(), screen->view()->frame().height());
+  EXPECT_EQ(screen->navigationItem()->rightBarButtonItem(), screen->editMode()->cancelItem());
+  EXPECT_DOUBLE_EQ(screen->editMode()->toolbar()->frame().maxY(), screen->view()->frame().height());
 
   // Nothing selected: no alert.
-  screen->deleteSelectedItem()->perform();
+  screen->editMode()->deleteSelectedItem()->perform();
   EXPECT_FALSE(world.driver.visibleAlert());
 
   EXPECT_TRUE(world.driver.findText("删除"));
   EXPECT_TRUE(world.driver.findText("全选"));
-  screen->selectAllItem()->perform();
-  EXPECT_EQ(screen->selectAllItem()->title(), "取消全选");
-  EXPECT_EQ(screen->deleteSelectedItem()->title(), "删除(2)");
+  screen->editMode()->selectAllItem()->perform();
+  EXPECT_EQ(screen->editMode()->selectAllItem()->title(), "取消全选");
+  EXPECT_EQ(screen->editMode()->deleteSelectedItem()->title(), "删除(2)");
   // The drawn bar buttons read the new titles.
   EXPECT_TRUE(world.driver.findText("删除(2)"));
   EXPECT_TRUE(world.driver.findText("取消全选"));
   ASSERT_TRUE(world.driver.tap(cell(1)));
-  EXPECT_EQ(screen->selectAllItem()->title(), "全选");
-  EXPECT_EQ(screen->deleteSelectedItem()->title(), "删除(1)");
+  EXPECT_EQ(screen->editMode()->selectAllItem()->title(), "全选");
+  EXPECT_EQ(screen->editMode()->deleteSelectedItem()->title(), "删除(1)");
   EXPECT_TRUE(world.driver.findText("删除(1)"));
   EXPECT_TRUE(world.driver.findText("全选"));
   EXPECT_FALSE(world.driver.findText("取消全选"));
   ASSERT_TRUE(world.driver.tap(cell(1)));
 
-  screen->deleteSelectedItem()->perform();
+  screen->editMode()->deleteSelectedItem()->perform();
   auto alert = world.driver.visibleAlert();
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->title(), "你确定删除选中的2项吗？");
@@ -203,7 +204,7 @@ TEST_F(FavoritesTest, EditingSelectsAllAndDeletesTheChosenInOneRequest) {
   ASSERT_TRUE(world.waitFor([&] { return world.showed("已成功删除"); }));
   world.driver.advance(0.5);
   EXPECT_FALSE(screen->tableView()->isEditing());
-  EXPECT_EQ(screen->navigationItem()->rightBarButtonItem(), screen->deleteItem());
+  EXPECT_EQ(screen->navigationItem()->rightBarButtonItem(), screen->editMode()->deleteItem());
   EXPECT_GE(world.service.requests("GET", kList).size(), 2u);
 }
 
@@ -213,7 +214,7 @@ TEST_F(FavoritesTest, FailedDeletionKeepsEditingAndTheSelection) {
   open(2);
   edit();
   ASSERT_TRUE(world.driver.tap(cell(0)));
-  screen->deleteSelectedItem()->perform();
+  screen->editMode()->deleteSelectedItem()->perform();
   ASSERT_TRUE(world.driver.answerAlert("删除"));
   ASSERT_TRUE(world.waitFor([&] { return world.showed("额，服务器忙~~"); }));
   EXPECT_TRUE(screen->tableView()->isEditing());
@@ -225,13 +226,13 @@ TEST_F(FavoritesTest, EmptyListSelectAllStaysCancelAll) {
   world.service.on("GET", kList, FakeAnswer::json({{"items", json::array()}, {"next", -1}}));
   open(0);
   edit();
-  screen->selectAllItem()->perform();
-  EXPECT_EQ(screen->selectAllItem()->title(), "取消全选");
-  screen->cancelItem()->perform();
+  screen->editMode()->selectAllItem()->perform();
+  EXPECT_EQ(screen->editMode()->selectAllItem()->title(), "取消全选");
+  screen->editMode()->cancelItem()->perform();
   world.driver.advance(0.5);
   edit();
-  screen->selectAllItem()->perform();
-  EXPECT_EQ(screen->selectAllItem()->title(), "取消全选");
+  screen->editMode()->selectAllItem()->perform();
+  EXPECT_EQ(screen->editMode()->selectAllItem()->title(), "取消全选");
 }
 
 TEST_F(FavoritesTest, FavouriteWithoutUsableIdIsNeverSentAndLeavesItsRowBlank) {
@@ -249,8 +250,8 @@ TEST_F(FavoritesTest, FavouriteWithoutUsableIdIsNeverSentAndLeavesItsRowBlank) {
     EXPECT_FALSE(cell(row)->mediaTypeView()->image()) << row;
   }
   edit();
-  screen->selectAllItem()->perform();
-  screen->deleteSelectedItem()->perform();
+  screen->editMode()->selectAllItem()->perform();
+  screen->editMode()->deleteSelectedItem()->perform();
   ASSERT_TRUE(world.driver.answerAlert("删除"));
   ASSERT_TRUE(world.waitForRequests("DELETE", kBatch, 1));
   EXPECT_EQ(world.service.requests("DELETE", kBatch).front().json()["collection_ids"],
