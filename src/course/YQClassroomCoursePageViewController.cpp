@@ -1,47 +1,27 @@
 #include "course/YQClassroomCoursePageViewController.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "course/YQClassroomCourseMissionDialogView.h"
-#include "course/YQClassroomCourseMoreHandlerView.h"
 #include "course/YQClassroomCourseReportViewController.h"
+#include "course/YQCourseMoreActions.h"
+#include "course/YQCoursePageFurniture.h"
+#include "course/YQCourseProgress.h"
 #include "course/YQCourseSectionPlayers.h"
 #include "coursemapviews/YQClassroomCourseMapGuideView.h"
 #include "coursesteps/YQClassroomCourseAutoSwitchDialogView.h"
 #include "coursesteps/YQCourseSteps.h"
-#include "foundation/YQDBManager.h"
-#include "foundation/YQGlobalConfig.h"
-#include "foundation/YQScreenMakers.h"
 #include "foundation/YQTool.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Numbers.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/services/StatisticsClient.h"
-#include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/BlurView.h"
-#include "platform/ui/ConstraintMaker.h"
-#include "platform/ui/Display.h"
 #include "platform/ui/ImageLoader.h"
-#include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "player/YQPlayerModel.h"
-#include "records/YQBabyModel.h"
 #include "service/YQClassroomApi.h"
-#include "service/YQRequest.h"
-#include "share/YQShareAppView.h"
-#include "store/YQOfflineManager.h"
-#include "store/YQOfflineModel.h"
-#include "store/YQUserMediaPlayRecord.h"
-#include "store/YQUserMediaPlayRecordManager.h"
 #include "widgets/YQNavTitleScrollView.h"
 
-using platform::Color;
-
 namespace {
-constexpr const char* kAppLink = "syw://yw/course?course_id=";
-
 std::string kindText(const nlohmann::json& entry) {
   return entry.is_string() ? entry.get<std::string>() : entry.dump();
 }
@@ -55,13 +35,6 @@ std::optional<int> stepOfEntry(const records::JsonList& sort, std::size_t index)
 }
 
 bool equalsNumber(const records::Number& value, double number) { return value && *value == number; }
-
-// The section video's best address.
-std::optional<std::string> bestAddress(const YQCourseSectionModel& section) {
-  if (section.video_play_url_f30) return section.video_play_url_f30;
-  if (section.video_play_url_f20) return section.video_play_url_f20;
-  return section.video_play_url_f10;
-}
 }  // namespace
 
 YQClassroomCoursePageViewController::YQClassroomCoursePageViewController(std::string courseId,
@@ -293,7 +266,7 @@ int YQClassroomCoursePageViewController::indexOfPage(
 }
 
 int YQClassroomCoursePageViewController::currentPage() const {
-  return pageControl_ ? pageControl_->currentPage() : 0;
+  return furniture_ ? furniture_->currentPage() : 0;
 }
 
 std::shared_ptr<YQCourseSectionModel> YQClassroomCoursePageViewController::currentCourseSection()
@@ -316,7 +289,7 @@ void YQClassroomCoursePageViewController::couresViewControllerDidStartPlay(
   const int index = indexOfPage(page);
   if (index < 0) return;
   auto section = sections_[static_cast<std::size_t>(index)];
-  const bool pending = section->section_id && pendingCompletions_.count(*section->section_id);
+  const bool pending = progress_ && progress_->isPending(section->section_id);
   if (equalsNumber(section->is_practice, 0) || pending) updateSectionComplete(section);
 }
 
@@ -326,22 +299,12 @@ void YQClassroomCoursePageViewController::couresViewControllerDidEndPlay(
   if (index < 0) return;
   auto section = sections_[static_cast<std::size_t>(index)];
   updateSection(section->section_id, section->resource_id, duration);
-  auto record = std::make_shared<YQUserMediaPlayRecord>();
-  record->resource_url = bestAddress(*section);
-  record->seekTime = static_cast<double>(duration);
-  auto baby = YQGlobalConfig::getCurrentBaby();
-  record->user_id = baby ? baby->baby_id : std::nullopt;
-  YQUserMediaPlayRecordManager::manager().addMediaRecord(record);
+  YQCourseProgress::keepPlayPosition(*section, duration);
 }
 
 void YQClassroomCoursePageViewController::courseViewControllerFullScreenChange(
     YQClassroomCourseViewController&, bool full) {
-  for (const auto& view :
-       std::vector<platform::ViewPtr>{backButton(), titleView(), moreButton(), pageControl()}) {
-    view->setHidden(full);
-  }
-  // The single-page rule of the dots holds when they come back.
-  if (!full) pageControl()->setHidden(pages_.size() <= 1);
+  furniture().setFullScreen(full, pages_.size());
   if (full) {
     setDataSource(nullptr);
   } else if (!pages_.empty()) {
@@ -351,7 +314,7 @@ void YQClassroomCoursePageViewController::courseViewControllerFullScreenChange(
 
 void YQClassroomCoursePageViewController::courseViewControllerTriggerInvisibleEvent(
     YQClassroomCourseViewController&, const std::shared_ptr<YQCourseSectionModel>&) {
-  showPurchasePrompt();
+  moreActions().showPurchasePrompt();
 }
 
 void YQClassroomCoursePageViewController::courseViewControllerDidPlayToEnd(
@@ -392,38 +355,20 @@ void YQClassroomCoursePageViewController::writeRecordNavViewDidSuccessCommit(YQW
   }
 }
 
-// ---- Writes
+// ---- Progress
 
-std::optional<std::string> YQClassroomCoursePageViewController::writingBabyId() const {
-  if (from_ == FromSharedLink || !api_ || !offerCourse_ || !offerCourse_->course_id) {
-    return std::nullopt;
-  }
-  auto baby = YQGlobalConfig::getCurrentBaby();
-  if (!baby || !baby->baby_id) return std::nullopt;
-  return baby->baby_id;
+std::string YQClassroomCoursePageViewController::reportCourseId() const {
+  return offerCourse_ ? offerCourse_->course_id.value_or("") : courseId_;
 }
 
 void YQClassroomCoursePageViewController::updateSectionComplete(
     const std::shared_ptr<YQCourseSectionModel>& section) {
-  if (!section || equalsNumber(section->is_completed, 1)) return;
-  auto babyId = writingBabyId();
-  if (!babyId) return;
-  const std::string origin = from_ == FromBookshelf ? "bookshelf" : "course";
-  const bool afterPractice = currentAutoProgress_ == YQCourseSteps::kPractice;
-  api_->setShowProgressView(false);
+  if (!progress_) return;
   auto weak = weakSelf();
-  api_->updateCompleteStateOfCourseId(
-      offerCourse_->course_id, section->section_id, babyId, origin,
-      [weak, section, afterPractice](bool success) {
+  progress_->completeSection(
+      offerCourse_, section, currentAutoProgress_ == YQCourseSteps::kPractice, [weak, section] {
         auto self = weak.lock();
         if (!self) return;
-        const auto id = section->section_id.value_or("");
-        if (!success) {
-          // A finished practice is not lost: its section is written again later.
-          if (afterPractice) self->pendingCompletions_.insert(id);
-          return;
-        }
-        self->pendingCompletions_.erase(id);
         for (std::size_t i = 0; i < self->sections_.size() && i < self->pages_.size(); ++i) {
           if (self->sections_[i] == section) self->pages_[i]->updateComplete(true);
         }
@@ -438,51 +383,27 @@ void YQClassroomCoursePageViewController::updateSectionComplete(
 void YQClassroomCoursePageViewController::updateSection(
     const std::optional<std::string>& sectionId, const std::optional<std::string>& resourceId,
     long duration) {
-  auto babyId = writingBabyId();
-  if (!babyId) return;
-  api_->setShowProgressView(false);
-  api_->updateSectionReadDuration(duration, offerCourse_->course_id, sectionId, resourceId, babyId,
-                                  [](bool) {});
+  if (progress_) progress_->readDuration(offerCourse_, sectionId, resourceId, duration);
 }
 
 void YQClassroomCoursePageViewController::updateCourseMissionComplete() {
-  auto babyId = writingBabyId();
-  if (!babyId || !mission) return;
-  api_->setShowProgressView(false);
+  if (!progress_) return;
   auto weak = weakSelf();
-  api_->updateCompleteCourseMission(mission->mission_id, offerCourse_->course_id, babyId,
-                                    [weak](bool success) {
-                                      auto self = weak.lock();
-                                      if (!self || !success) return;
-                                      YQTool::showCompleteMessage("课程任务已完成", nullptr);
-                                      if (auto delegate = self->courseDelegate.lock()) {
-                                        delegate->coursePageViewControllerDidCourseUpdate(*self);
-                                      }
-                                    });
+  progress_->completeMission(offerCourse_, mission, [weak] {
+    auto self = weak.lock();
+    auto delegate = self ? self->courseDelegate.lock() : nullptr;
+    if (delegate) delegate->coursePageViewControllerDidCourseUpdate(*self);
+  });
 }
 
 // ---- The course report
 
-std::string YQClassroomCoursePageViewController::reportKey(const std::string& babyId,
-                                                           const std::string& courseId) {
-  return nlohmann::json::array({babyId, courseId}).dump();
-}
-
 bool YQClassroomCoursePageViewController::hadShowCourseReport() const {
-  auto baby = YQGlobalConfig::getCurrentBaby();
-  const auto key = reportKey(baby ? baby->baby_id.value_or("") : "",
-                             offerCourse_ ? offerCourse_->course_id.value_or("") : courseId_);
-  auto marks = YQDBManager::manager().objectForKey(key, kReportTable);
-  if (marks.empty()) return false;
-  const auto& value = marks.front().value();
-  return value.is_boolean() ? value.get<bool>() : (value.is_number() && value.get<double>() != 0);
+  return YQCourseProgress::reportShown(reportCourseId());
 }
 
 void YQClassroomCoursePageViewController::updateHadShowCourseReportWhenComplete() {
-  auto baby = YQGlobalConfig::getCurrentBaby();
-  const auto key = reportKey(baby ? baby->baby_id.value_or("") : "",
-                             offerCourse_ ? offerCourse_->course_id.value_or("") : courseId_);
-  YQDBManager::manager().insertObject(YQDBObject(nlohmann::json(true)), key, kReportTable);
+  YQCourseProgress::markReportShown(reportCourseId());
 }
 
 void YQClassroomCoursePageViewController::displayCourseReport() {
@@ -492,12 +413,7 @@ void YQClassroomCoursePageViewController::displayCourseReport() {
 }
 
 bool YQClassroomCoursePageViewController::judgeShouldDisPlayCourseReport() {
-  if (!offerCourse_ || !offerCourse_->section_count || *offerCourse_->section_count == 0) {
-    return false;
-  }
-  return offerCourse_->completed_section_count &&
-         *offerCourse_->section_count == *offerCourse_->completed_section_count &&
-         !hadShowCourseReport();
+  return YQCourseProgress::reportDue(offerCourse_, reportCourseId());
 }
 
 void YQClassroomCoursePageViewController::disPlayCourseReport() {
@@ -539,8 +455,10 @@ void YQClassroomCoursePageViewController::didFinishAnimating(
 
 void YQClassroomCoursePageViewController::viewDidLoad() {
   platform::PageViewController::viewDidLoad();
-  setupViews();
+  furniture().install(view());
   api_ = std::make_shared<YQClassroomApi>();
+  progress_ = std::make_shared<YQCourseProgress>(api_, from_ == FromSharedLink,
+                                                 from_ == FromBookshelf ? "bookshelf" : "course");
   auto weak = weakSelf();
   if (!offerCourse_) loadCurrentCourse();
   api_->setShowProgressView(true);
@@ -743,64 +661,30 @@ void YQClassroomCoursePageViewController::backAction() {
   }
 }
 
-void YQClassroomCoursePageViewController::moreAction() {
-  auto panel = moreView();
-  panel->setHadReport(offerCourse_ &&
-                      offerCourse_->completed_section_count == offerCourse_->section_count);
-  auto weak = weakSelf();
-  panel->offflineAction = [weak] {
-    if (auto self = weak.lock()) self->offlineCurrentSection();
-  };
-  panel->shareAction = [weak] {
-    if (auto self = weak.lock()) self->shareCourse();
-  };
-  panel->writeRecordAction = [weak] {
-    if (auto self = weak.lock()) self->writeRecord();
-  };
-  panel->reportAction = [weak] {
-    if (auto self = weak.lock()) {
-      self->displayCourseReport();
-      self->updateHadShowCourseReportWhenComplete();
-    }
-  };
-  panel->show();
-}
-
-void YQClassroomCoursePageViewController::offlineCurrentSection() {
-  auto section = currentCourseSection();
-  if (!section) return;
-  // A section that must be bought plays only its first minute: it is never downloaded whole.
-  if (equalsNumber(section->is_visible, 0)) {
-    showPurchasePrompt();
-    return;
+YQCourseMoreActions& YQClassroomCoursePageViewController::moreActions() {
+  if (!moreActions_) {
+    auto weak = weakSelf();
+    moreActions_ = std::make_shared<YQCourseMoreActions>(
+        weak,
+        [weak] {
+          auto self = weak.lock();
+          return self ? self->offerCourse_ : nullptr;
+        },
+        [weak] {
+          auto self = weak.lock();
+          return self ? self->currentCourseSection() : nullptr;
+        });
+    moreActions_->showReport = [weak] {
+      if (auto self = weak.lock()) {
+        self->displayCourseReport();
+        self->updateHadShowCourseReportWhenComplete();
+      }
+    };
   }
-  auto record = YQOfflineModel::initWithCourseSection(*section, bestAddress(*section));
-  if (!record || !record->offline_key) return;
-  if (YQOfflineManager::manager().addObject(record, *record->offline_key)) {
-    YQTool::showCompleteMessage("已加入离线列表！", nullptr);
-  }
+  return *moreActions_;
 }
 
-void YQClassroomCoursePageViewController::shareCourse() {
-  if (!offerCourse_) return;
-  const auto appLink = kAppLink + offerCourse_->course_id.value_or("");
-  auto share = shareView();
-  share->setShareUrl(offerCourse_->share_url.value_or("") +
-                     "&appurl=" + YQRequest::encodeUrlString(appLink).value_or(""));
-  share->setShareTitle(offerCourse_->course_name);
-  share->setShareText(offerCourse_->introduce);
-  share->setShareImageUrl(offerCourse_->course_img_thumb);
-  share->show();
-}
-
-void YQClassroomCoursePageViewController::writeRecord() {
-  // A record made from here never completes the mission.
-  auto menu = writeRecordView();
-  menu->setDelegate({});
-  menu->setIsbn_id(offerCourse_ ? offerCourse_->isbn_id : std::nullopt);
-  menu->setBookname(offerCourse_ ? offerCourse_->bookname : std::nullopt);
-  menu->show();
-}
+void YQClassroomCoursePageViewController::moreAction() { moreActions().show(); }
 
 void YQClassroomCoursePageViewController::showMissionView() {
   auto dialog = missionView();
@@ -826,145 +710,24 @@ void YQClassroomCoursePageViewController::showMissionView() {
   dialog->show();
 }
 
-void YQClassroomCoursePageViewController::showPurchasePrompt() {
-  const auto book = offerCourse_ ? offerCourse_->bookname.value_or("") : std::string();
-  auto alert = platform::AlertController::make(
-      "提示", "很抱歉，该小节需要你购买绘本《" + book + "》才可使用");
-  alert->addAction(platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel));
-  auto weak = weakSelf();
-  alert->addAction(platform::AlertAction::make(
-      "去daz购买", platform::AlertActionStyle::Default, [weak](platform::AlertAction&) {
-        auto self = weak.lock();
-        if (!self || !self->offerCourse_ || !self->offerCourse_->shop_url) return;
-        auto& maker = YQScreenMakers::webPage();
-        if (!maker) return;
-        if (auto nav = self->navigationController()) {
-          nav->pushViewController(maker(self->offerCourse_->shop_url, std::nullopt), true);
-        }
-      }));
-  present(alert, true);
-}
-
 // ---- Views
 
-void YQClassroomCoursePageViewController::setupViews() {
-  auto root = view();
-  root->addSubview(backgroundView());
-  root->addSubview(backButton());
-  root->addSubview(titleView());
-  root->addSubview(moreButton());
-  root->addSubview(pageControl());
-  backgroundView()->layer().setZPosition(-100);
-  root->sendSubviewToBack(backgroundView());
-  const double width = platform::Display::main().size().width;
-  backgroundView()->makeConstraints(
-      [&](platform::ConstraintMaker& make) { make.edges().equalTo(root); });
-  backButton()->makeConstraints([&](platform::ConstraintMaker& make) {
-    make.top().equalTo(root).offset(26);
-    make.left().equalTo(root).offset(12);
-  });
-  titleView()->makeConstraints([&](platform::ConstraintMaker& make) {
-    make.top().equalTo(root).offset(26);
-    make.left().equalTo(root).offset(55);
-    make.right().equalTo(root).offset(-55);
-    make.height().equalTo(30);
-  });
-  moreButton()->makeConstraints([&](platform::ConstraintMaker& make) {
-    make.top().equalTo(root).offset(23);
-    make.right().equalTo(root).offset(-15);
-  });
-  pageControl()->makeConstraints([&](platform::ConstraintMaker& make) {
-    make.centerX().equalTo(root);
-    make.bottom().equalTo(root).offset(width < 375 ? -20 : -30);
-  });
+YQCoursePageFurniture& YQClassroomCoursePageViewController::furniture() {
+  if (!furniture_) {
+    auto weak = weakSelf();
+    furniture_ = std::make_unique<YQCoursePageFurniture>(
+        [weak] {
+          if (auto self = weak.lock()) self->backAction();
+        },
+        [weak] {
+          if (auto self = weak.lock()) self->moreAction();
+        });
+  }
+  return *furniture_;
 }
 
 void YQClassroomCoursePageViewController::bringFurnitureToFront() {
-  if (!isViewLoaded()) return;
-  auto root = view();
-  for (const auto& item :
-       std::vector<platform::ViewPtr>{backButton(), titleView(), moreButton(), pageControl()}) {
-    if (item->superview() == root) root->bringSubviewToFront(item);
-  }
-}
-
-const std::shared_ptr<platform::ImageView>& YQClassroomCoursePageViewController::backgroundView() {
-  if (!backgroundView_) {
-    backgroundView_ = std::make_shared<platform::ImageView>();
-    auto blur = std::make_shared<platform::BlurView>(platform::BlurStyle::Light);
-    backgroundView_->addSubview(blur);
-    blur->makeConstraints(
-        [&](platform::ConstraintMaker& make) { make.edges().equalTo(backgroundView_); });
-    auto veil = std::make_shared<platform::View>(platform::Display::main().bounds());
-    veil->setBackgroundColor(Color::black().withAlpha(0.4));
-    blur->addSubview(veil);
-    veil->makeConstraints([&](platform::ConstraintMaker& make) { make.edges().equalTo(blur); });
-  }
-  return backgroundView_;
-}
-
-const std::shared_ptr<platform::Button>& YQClassroomCoursePageViewController::backButton() {
-  if (!backButton_) {
-    backButton_ = platform::Button::make(platform::ButtonType::Custom);
-    backButton_->setImage(platform::Image::named("navigation-bar-back-2"));
-    backButton_->setContentEdgeInsets({3, 3, 3, 3});
-    auto weak = weakSelf();
-    backButton_->addTarget(
-        [weak](platform::Control&) {
-          if (auto self = weak.lock()) self->backAction();
-        },
-        platform::ControlEventTouchUpInside);
-  }
-  return backButton_;
-}
-
-const std::shared_ptr<YQNavTitleScrollView>& YQClassroomCoursePageViewController::titleView() {
-  if (!titleView_) {
-    titleView_ = std::make_shared<YQNavTitleScrollView>();
-    titleView_->setBackgroundColor(Color::clear());
-  }
-  return titleView_;
-}
-
-const std::shared_ptr<platform::Button>& YQClassroomCoursePageViewController::moreButton() {
-  if (!moreButton_) {
-    moreButton_ = platform::Button::make(platform::ButtonType::Custom);
-    moreButton_->setImage(platform::Image::named("navigation-bar-more-2"));
-    moreButton_->setContentEdgeInsets({5, 5, 5, 5});
-    auto weak = weakSelf();
-    moreButton_->addTarget(
-        [weak](platform::Control&) {
-          if (auto self = weak.lock()) self->moreAction();
-        },
-        platform::ControlEventTouchUpInside);
-  }
-  return moreButton_;
-}
-
-const std::shared_ptr<platform::PageControl>& YQClassroomCoursePageViewController::pageControl() {
-  if (!pageControl_) {
-    pageControl_ = std::make_shared<platform::PageControl>();
-    pageControl_->setUserInteractionEnabled(false);
-    pageControl_->setHidesForSinglePage(true);
-  }
-  return pageControl_;
-}
-
-const std::shared_ptr<YQClassroomCourseMoreHandlerView>&
-YQClassroomCoursePageViewController::moreView() {
-  if (!moreView_) moreView_ = std::make_shared<YQClassroomCourseMoreHandlerView>();
-  return moreView_;
-}
-
-const std::shared_ptr<YQShareAppView>& YQClassroomCoursePageViewController::shareView() {
-  if (!shareView_) shareView_ = std::make_shared<YQShareAppView>(self());
-  return shareView_;
-}
-
-const std::shared_ptr<YQWriteRecordNavView>&
-YQClassroomCoursePageViewController::writeRecordView() {
-  if (!writeRecordView_) writeRecordView_ = std::make_shared<YQWriteRecordNavView>(self());
-  return writeRecordView_;
+  if (isViewLoaded()) furniture().bringToFront(view());
 }
 
 const std::shared_ptr<YQClassroomCourseMissionDialogView>&

@@ -4,12 +4,13 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "course/YQClassroomCoursePageViewControllerDelegate.h"
 #include "course/YQClassroomCourseViewController.h"
+#include "course/YQCourseMoreActions.h"
+#include "course/YQCoursePageFurniture.h"
 #include "course/YQCourseSectionPlayers.h"
 #include "coursesteps/YQCourseSteps.h"
 #include "coursetest/YQCourseTestViewController.h"
@@ -32,6 +33,7 @@ class YQClassroomApi;
 class YQClassroomCourseAutoSwitchDialogView;
 class YQClassroomCourseMissionDialogView;
 class YQClassroomCourseMoreHandlerView;
+class YQCourseProgress;
 class YQNavTitleScrollView;
 class YQPlayerModel;
 class YQShareAppView;
@@ -56,7 +58,6 @@ class YQClassroomCoursePageViewController : public platform::PageViewController,
   enum Form { FromCourseMap = 0, FromSharedLink = 1, FromBookshelf = 2, FromPreview = 3 };
 
   static constexpr const char* kPageName = "course.content";
-  static constexpr const char* kReportTable = "YQCourse_report";
   static constexpr double kFirstPlayDelay = 0.5;
   static constexpr double kMarqueeDelay = 5;
   static constexpr double kMoveDelay = 0.3;
@@ -70,8 +71,6 @@ class YQClassroomCoursePageViewController : public platform::PageViewController,
   // follow it. The section video leads to the first listed kind; a kind leads to the one listed
   // after its last listing, or to the next section after the last entry.
   static int nextStep(int current, const records::JsonList& sort, bool sectionFollows);
-  // The report mark's key: child and course kept apart.
-  static std::string reportKey(const std::string& babyId, const std::string& courseId);
 
   const std::string& courseId() const { return courseId_; }
   int from() const { return from_; }
@@ -104,14 +103,20 @@ class YQClassroomCoursePageViewController : public platform::PageViewController,
   bool hasLeft() const { return left_; }
 
   // Views, made on first use.
-  const std::shared_ptr<platform::ImageView>& backgroundView();
-  const std::shared_ptr<platform::Button>& backButton();
-  const std::shared_ptr<YQNavTitleScrollView>& titleView();
-  const std::shared_ptr<platform::Button>& moreButton();
-  const std::shared_ptr<platform::PageControl>& pageControl();
-  const std::shared_ptr<YQClassroomCourseMoreHandlerView>& moreView();
-  const std::shared_ptr<YQShareAppView>& shareView();
-  const std::shared_ptr<YQWriteRecordNavView>& writeRecordView();
+  const std::shared_ptr<platform::ImageView>& backgroundView() {
+    return furniture().backgroundView();
+  }
+  const std::shared_ptr<platform::Button>& backButton() { return furniture().backButton(); }
+  const std::shared_ptr<YQNavTitleScrollView>& titleView() { return furniture().titleView(); }
+  const std::shared_ptr<platform::Button>& moreButton() { return furniture().moreButton(); }
+  const std::shared_ptr<platform::PageControl>& pageControl() { return furniture().pageControl(); }
+  const std::shared_ptr<YQClassroomCourseMoreHandlerView>& moreView() {
+    return moreActions().moreView();
+  }
+  const std::shared_ptr<YQShareAppView>& shareView() { return moreActions().shareView(); }
+  const std::shared_ptr<YQWriteRecordNavView>& writeRecordView() {
+    return moreActions().writeRecordView();
+  }
   const std::shared_ptr<YQClassroomCourseMissionDialogView>& missionView();
   const std::shared_ptr<YQClassroomCourseAutoSwitchDialogView>& autoSwitchView();
 
@@ -208,8 +213,7 @@ class YQClassroomCoursePageViewController : public platform::PageViewController,
   std::weak_ptr<YQClassroomCoursePageViewController> weakSelf();
   // Runs `job` after `seconds` unless the page has been left by then.
   void later(double seconds, std::function<void(YQClassroomCoursePageViewController&)> job);
-  void setupViews();
-  // The back and more buttons, title and dots stay over the section pages.
+  YQCoursePageFurniture& furniture();
   void bringFurnitureToFront();
   void setupPages(std::optional<std::vector<std::shared_ptr<YQCourseSectionModel>>> sections);
   void setPages(std::vector<std::shared_ptr<YQClassroomCourseViewController>> pages);
@@ -217,13 +221,10 @@ class YQClassroomCoursePageViewController : public platform::PageViewController,
   void playFirstPageLater();
   int indexOfPage(const YQClassroomCourseViewController& page) const;
   int currentPage() const;
-  void showPurchasePrompt();
-  void offlineCurrentSection();
-  void shareCourse();
-  void writeRecord();
+  YQCourseMoreActions& moreActions();
   void leave();
-  // Whether a write may go out: not from a shared link, with a course and a current child.
-  std::optional<std::string> writingBabyId() const;
+  // The course whose report mark is read and set: the loaded one, else the one asked for.
+  std::string reportCourseId() const;
   // The next step at the end of a step: the dialog, or the report when nothing follows.
   void offerNextStepOrReport();
 
@@ -237,21 +238,15 @@ class YQClassroomCoursePageViewController : public platform::PageViewController,
   int currentAutoProgress_ = YQCourseSteps::kSectionVideo;
   bool transitionInProgress_ = false;
   bool left_ = false;
-  // Sections whose completion write failed after their practice: sent again at their next
-  // video start or practice end until one succeeds.
-  std::set<std::string> pendingCompletions_;
   std::shared_ptr<YQClassroomApi> api_;
+  // The writes of the child's progress, through `api_` once the view has loaded.
+  std::shared_ptr<YQCourseProgress> progress_;
   std::shared_ptr<YQCourseTestViewController> testVC_;
   std::shared_ptr<YQCourseSectionPlayers> sectionPlayers_ =
       std::make_shared<YQCourseSectionPlayers>();
 
-  std::shared_ptr<platform::ImageView> backgroundView_;
-  std::shared_ptr<platform::Button> backButton_, moreButton_;
-  std::shared_ptr<YQNavTitleScrollView> titleView_;
-  std::shared_ptr<platform::PageControl> pageControl_;
-  std::shared_ptr<YQClassroomCourseMoreHandlerView> moreView_;
-  std::shared_ptr<YQShareAppView> shareView_;
-  std::shared_ptr<YQWriteRecordNavView> writeRecordView_;
+  std::unique_ptr<YQCoursePageFurniture> furniture_;
+  std::shared_ptr<YQCourseMoreActions> moreActions_;
   std::shared_ptr<YQClassroomCourseMissionDialogView> missionView_;
   std::shared_ptr<YQClassroomCourseAutoSwitchDialogView> autoSwitchView_;
 };

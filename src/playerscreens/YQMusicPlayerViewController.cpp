@@ -12,7 +12,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/NowPlayingInfoCenter.h"
-#include "platform/media/RemoteCommandCenter.h"
+#include "platform/media/RemoteCommand.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/services/StatisticsClient.h"
 #include "platform/ui/AlertController.h"
@@ -762,42 +762,30 @@ void YQMusicPlayerViewController::enterBackground() {
     item = currentItem();
   }
   if (!item) return;
-  auto& commands = platform::RemoteCommandCenter::shared();
   std::weak_ptr<platform::ViewController> weak = weak_from_this();
-  // Once per screen, holding it weakly: the handlers go when the screen closes.
-  if (!pauseTarget_) {
-    pauseTarget_ = commands.pauseCommand().addTarget([weak] {
-      auto screen = lockScreen(weak);
-      if (!screen || !screen->player_) return platform::RemoteCommand::Status::CommandFailed;
-      screen->player_->pause();
-      return platform::RemoteCommand::Status::Success;
-    });
-  }
-  if (!playTarget_) {
-    playTarget_ = commands.playCommand().addTarget([weak] {
-      auto screen = lockScreen(weak);
-      if (!screen || !screen->player_) return platform::RemoteCommand::Status::CommandFailed;
-      screen->player_->play();
-      return platform::RemoteCommand::Status::Success;
-    });
-  }
   platform::NowPlayingInfo info;
   info.title = item->title && !item->title->empty() ? *item->title : "英语启蒙";
   if (auto artwork = coverView()->imageView()->image()) info.artwork = artwork;
   info.playbackDuration = player_ ? player_->duration() : 0;
   info.elapsedPlaybackTime = player_ ? player_->currentTime() : 0;
-  platform::NowPlayingInfoCenter::shared().setNowPlayingInfo(info);
+  // Holding the screen weakly: the handlers go when the screen closes.
+  lockScreenControls_.show(
+      info,
+      [weak] {
+        auto screen = lockScreen(weak);
+        if (!screen || !screen->player_) return platform::RemoteCommand::Status::CommandFailed;
+        screen->player_->play();
+        return platform::RemoteCommand::Status::Success;
+      },
+      [weak] {
+        auto screen = lockScreen(weak);
+        if (!screen || !screen->player_) return platform::RemoteCommand::Status::CommandFailed;
+        screen->player_->pause();
+        return platform::RemoteCommand::Status::Success;
+      });
 }
 
-void YQMusicPlayerViewController::removeLockScreen() {
-  auto& commands = platform::RemoteCommandCenter::shared();
-  if (pauseTarget_) commands.pauseCommand().removeTarget(*pauseTarget_);
-  if (playTarget_) commands.playCommand().removeTarget(*playTarget_);
-  const bool published = pauseTarget_ || playTarget_;
-  pauseTarget_.reset();
-  playTarget_.reset();
-  if (published) platform::NowPlayingInfoCenter::shared().setNowPlayingInfo(std::nullopt);
-}
+void YQMusicPlayerViewController::removeLockScreen() { lockScreenControls_.remove(); }
 
 void YQMusicPlayerViewController::tellDelegate(
     const std::function<void(YQMusicPlayerViewControllerDelegate&)>& message) {

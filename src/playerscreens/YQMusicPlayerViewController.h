@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/base/Observable.h"
-#include "platform/media/RemoteCommand.h"
 #include "platform/ui/ViewController.h"
 #include "player/DUDurodiAudioPlayer.h"
 #include "player/YQLRCModel.h"
 #include "player/YQMusicPlayerMusicListViewDelegate.h"
+#include "playerscreens/YQLockScreenControls.h"
 #include "playerscreens/YQMusicPlayerViewControllerDelegate.h"
 
 namespace platform {
@@ -181,7 +181,5 @@ class YQMusicPlayerViewController : public platform::ViewController,
   std::shared_ptr<platform::Button> lrcButton_;
   std::shared_ptr<platform::Button> offlineButton_;
   std::shared_ptr<int> observations_ = std::make_shared<int>(0);
-  // The lock-screen handlers, added once.
-  std::optional<platform::RemoteCommand::TargetId> pauseTarget_;
-  std::optional<platform::RemoteCommand::TargetId> playTarget_;
+  YQLockScreenControls lockScreenControls_;
 };

@@ -16,7 +16,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 #include "publish/YQAliyunViewModel.h"
-#include "publish/YQWriteRecordNavView.h"
 #include "records/YQContentDetailModel.h"
 #include "service/YQContentApi.h"
 
@@ -244,8 +243,7 @@ void YQUploadManager::publish(const YQUploadTaskPtr& task) {
           platform::NotificationCenter::defaultCenter().post(kNewContentNotification);
           YQTool::showCompleteMessage("内容发布成功！", [audio] {
             if (audio) {
-              platform::UserDefaults::standard().setBool(
-                  YQWriteRecordNavView::kAudioNotPublishedKey, false);
+              platform::UserDefaults::standard().setBool(kAudioNotPublishedKey, false);
             }
           });
         } else {

@@ -24,6 +24,7 @@
 #include "platform/ui/Window.h"
 #include "publish/YQRecordAudioViewController.h"
 #include "publish/YQRecordVideoViewController.h"
+#include "publish/YQUploadManager.h"
 #include "publish/YQWriteRecordPhotos.h"
 #include "publish/YQWriteRecordViewController.h"
 
@@ -401,7 +402,7 @@ void YQWriteRecordNavView::showForAudio() {
   if (!presenter) return;
   auto& defaults = platform::UserDefaults::standard();
   std::error_code error;
-  if (!defaults.boolForKey(kAudioNotPublishedKey) ||
+  if (!defaults.boolForKey(YQUploadManager::kAudioNotPublishedKey) ||
       !std::filesystem::exists(lastRecordingFile(), error)) {
     presentAudioRecorder();
     return;
@@ -442,7 +443,8 @@ void YQWriteRecordNavView::didRecordAudioViewController(YQRecordAudioViewControl
   fileUrl = file;
   durationFormat = duration;
   auto& defaults = platform::UserDefaults::standard();
-  defaults.setObjects({{kAudioDurationKey, duration}, {kAudioNotPublishedKey, true}});
+  defaults.setObjects(
+      {{kAudioDurationKey, duration}, {YQUploadManager::kAudioNotPublishedKey, true}});
   defaults.synchronize();
   showWriteRecordControllerWithType(3);
 }

@@ -34,7 +34,6 @@ class YQWriteRecordNavView : public platform::View,
                              public platform::ImagePickerControllerDelegate,
                              public platform::PhotoPickerControllerDelegate {
  public:
-  static constexpr const char* kAudioNotPublishedKey = "syw.audiodidPuslishfailed";
   static constexpr const char* kAudioDurationKey = "syw.audioDurationFormatKeys";
   // Library videos above this many mebibytes are refused.
   static constexpr double kMaxVideoMebibytes = 500;

@@ -1,58 +1,36 @@
 #include "publish/YQWriteRecordViewController.h"
 
-#include <cmath>
-#include <cstdio>
-#include <system_error>
 #include <utility>
 
 #include "foundation/YQGlobalConfig.h"
-#include "foundation/YQNetMonitor.h"
 #include "foundation/YQPixelImage.h"
 #include "foundation/YQTheme.h"
 #include "foundation/YQTool.h"
-#include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
-#include "platform/base/NotificationCenter.h"
-#include "platform/base/UserDefaults.h"
 #include "platform/media/AssetImageGenerator.h"
-#include "platform/media/ExportSession.h"
 #include "platform/media/MovieAsset.h"
 #include "platform/media/PhotoLibrary.h"
-#include "platform/media/PictureDecoder.h"
 #include "platform/services/StatisticsClient.h"
 #include "platform/ui/AlertController.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Display.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
-#include "publish/YQAliyunViewModel.h"
 #include "publish/YQDurationText.h"
+#include "publish/YQRecordPublisher.h"
 #include "publish/YQRecordVideoChangeCoverViewController.h"
 #include "publish/YQRelateBookViewController.h"
-#include "publish/YQUploadManager.h"
-#include "publish/YQUploadNames.h"
-#include "publish/YQUploadTask.h"
 #include "publish/YQWirteRecordMediaCell.h"
 #include "publish/YQWriteRecordAudioCell.h"
 #include "publish/YQWriteRecordBookCell.h"
-#include "publish/YQWriteRecordNavView.h"
 #include "publish/YQWriteRecordPhotos.h"
 #include "publish/YQWriteRecordSwitchCell.h"
 #include "publish/YQWriteRecordTextAndPhotoCell.h"
 #include "publish/YQWriteRecordTextCell.h"
 #include "publish/YQWriteRecordVideoCell.h"
-#include "records/YQBabyModel.h"
-#include "records/YQContentDetailModel.h"
 #include "records/YQUserModel.h"
-#include "service/YQContentApi.h"
-#include "widgets/YQImage.h"
 
 namespace {
 
@@ -77,8 +55,7 @@ void registerRow(platform::TableView& table) {
 
 }  // namespace
 
-YQWriteRecordViewController::YQWriteRecordViewController(long type)
-    : recordType(type), contentApi_(std::make_shared<YQContentApi>()) {}
+YQWriteRecordViewController::YQWriteRecordViewController(long type) : recordType(type) {}
 
 YQWriteRecordViewController::~YQWriteRecordViewController() = default;
 
@@ -538,319 +515,44 @@ void YQWriteRecordViewController::showChangeCover() {
 
 // ---- Publishing
 
-namespace {
-
-// The side, in points, at which each photo is read from the library.
-constexpr double kPhotoSide = 540;
-// A photo whose PNG is this large or larger is reduced before it goes up.
-constexpr std::size_t kLargePhotoBytes = 3 * 8192;
-constexpr long long kLargePhotoMaxKiB = 2048;
-constexpr double kHudOffset = -100;
-
-// The service's content type of each record type.
-const char* contentTypeOf(long recordType) {
-  switch (recordType) {
-    case 1:
-      return "1";
-    case 2:
-      return "2";
-    case 3:
-      return "3";
-    default:
-      return "5";
+const std::shared_ptr<YQRecordPublisher>& YQWriteRecordViewController::publisher() {
+  if (!publisher_) {
+    publisher_ = std::make_shared<YQRecordPublisher>(self());
+    std::weak_ptr<YQWriteRecordViewController> weak = self();
+    publisher_->pressEnded = [weak] {
+      if (auto composer = weak.lock()) composer->setPressEnabled(true);
+    };
+    publisher_->published = [weak](bool success) {
+      if (auto composer = weak.lock()) composer->reportCommit(success);
+    };
+    publisher_->coverRedrawn = [weak](std::shared_ptr<YQPixelImage> cover) {
+      if (auto composer = weak.lock()) composer->setCover(std::move(cover));
+    };
+    publisher_->videoExported = [weak](const std::filesystem::path& file) {
+      if (auto composer = weak.lock()) composer->fileUrl = file;
+    };
   }
+  return publisher_;
 }
-
-std::string wholeNumber(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.0lf", value);
-  return text;
-}
-
-// A quarter turn either way shows the track's height as the video's width.
-bool isQuarterTurn(const platform::AffineTransform& t) {
-  return (t.b == 1 && t.c == -1) || (t.b == -1 && t.c == 1);
-}
-
-}  // namespace
 
 void YQWriteRecordViewController::setPressEnabled(bool enabled) {
   doneItem()->setEnabled(enabled);
   cancelItem()->setEnabled(enabled);
 }
 
-void YQWriteRecordViewController::failPress(const std::string& message) {
-  if (!message.empty()) YQTool::showMessage(message);
-  setPressEnabled(true);
-}
-
-std::shared_ptr<YQContentDetailModel> YQWriteRecordViewController::newRecord() const {
-  auto record = std::make_shared<YQContentDetailModel>();
-  record->content = twitter.get();
-  record->user_id = YQGlobalConfig::userId();
-  record->is_open = bindReaderClub ? "1" : "0";
-  record->is_html = "0";
-  record->durationFormat = durationFormat;
-  if (bindBaby) {
-    if (relateBabyId) {
-      record->baby_id = relateBabyId;
-    } else if (auto baby = YQGlobalConfig::getCurrentBaby()) {
-      record->baby_id = baby->baby_id;
-    }
-  }
-  record->content_type = contentTypeOf(recordType);
-  return record;
-}
-
-std::optional<std::string> YQWriteRecordViewController::mediaProblem() const {
-  if (recordType != 2 && recordType != 3) return std::nullopt;
-  if (!fileUrl) return std::string(recordType == 2 ? "找不到要发表的视频" : "找不到要发表的音频");
-  if (recordType != 2) return std::nullopt;
-  // Without a picture the record has neither size nor cover.
-  auto asset = platform::MovieAsset::assetWithURL(*fileUrl);
-  if (asset->tracksWithMediaType(platform::MediaType::Video).empty()) {
-    return std::string("视频没有画面，无法发表");
-  }
-  if (!coverPixels_) return std::string("视频没有封面，请更换封面");
-  return std::nullopt;
-}
-
 void YQWriteRecordViewController::doneAction() {
   view()->endEditing(true);
   setPressEnabled(false);
-  // White space of any script (a Chinese keyboard types U+3000) is no content.
-  if (recordType == 0 && YQTool::isEmptyString(twitter.get())) {
-    failPress("内容不能为空！");
-    return;
-  }
-  model = newRecord();
-  switch (recordType) {
-    case 0:
-      addContent();
-      return;
-    case 1:
-      if (assets.get().empty()) {
-        failPress("请选择照片！");
-      } else if (imageIds && uploadedAssets_ == assets.get()) {
-        // The same photos went up at an earlier press.
-        addContent();
-      } else {
-        uploadImages();
-      }
-      return;
-    default:
-      if (auto problem = mediaProblem()) {
-        failPress(*problem);
-        return;
-      }
-      setupThirdServer();
-  }
-}
-
-void YQWriteRecordViewController::setupThirdServer() {
-  if (!fileUrl) return;
-  aliyunViewModel = YQAliyunViewModel::initWithFileUrl(*fileUrl);
-  aliyunViewModel->setObjectType(recordType == 2 ? "1" : "0");
-  std::weak_ptr<YQWriteRecordViewController> weak = self();
-  const bool video = recordType == 2;
-  aliyunViewModel->fetchBaseInfoWithFetchResult([weak, video](bool ready) {
-    auto composer = weak.lock();
-    if (!composer) return;
-    if (!ready) {
-      composer->failPress("初始化云服务失败");
-      return;
-    }
-    composer->isWiFiForVideo(video);
-  });
-}
-
-void YQWriteRecordViewController::isWiFiForVideo(bool video) {
-  std::weak_ptr<YQWriteRecordViewController> weak = self();
-  auto upload = [weak, video] {
-    auto composer = weak.lock();
-    if (!composer) return;
-    if (video) {
-      composer->uploadVideo();
-    } else {
-      composer->uploadAudio();
-    }
-  };
-  if (YQNetMonitor::manager().isReachableViaWiFi()) {
-    upload();
-    return;
-  }
-  auto alert = platform::AlertController::make(video ? "将要上传视频文件" : "将要上传音频文件",
-                                               "您当前不是WIFI网络，是否继续上传？");
-  alert->addAction(platform::AlertAction::make("继续", platform::AlertActionStyle::Default,
-                                               [upload](platform::AlertAction&) { upload(); }));
-  alert->addAction(platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel,
-                                               [weak](platform::AlertAction&) {
-                                                 if (auto composer = weak.lock())
-                                                   composer->setPressEnabled(true);
-                                               }));
-  present(alert, true);
-}
-
-void YQWriteRecordViewController::uploadAudio() {
-  if (!aliyunViewModel) {
-    failPress("阿里云服务失败");
-    return;
-  }
-  std::weak_ptr<YQWriteRecordViewController> weak = self();
-  aliyunViewModel->uploadSuccess = [weak](const std::string& key) {
-    auto composer = weak.lock();
-    if (!composer || !composer->model) return;
-    composer->model->radio_url = key;
-    composer->addContent();
-  };
-  // The upload's own overlay was the message.
-  aliyunViewModel->failure = [weak](const platform::Error&) {
-    if (auto composer = weak.lock()) composer->setPressEnabled(true);
-  };
-  aliyunViewModel->startUpload();
-}
-
-std::shared_ptr<YQPixelImage> YQWriteRecordViewController::photoForUpload(
-    std::shared_ptr<YQPixelImage> photo) {
-  if (!photo || photo->pngData().size() < kLargePhotoBytes) return photo;
-  return YQTool::compressImage(photo, kLargePhotoMaxKiB);
-}
-
-void YQWriteRecordViewController::uploadImages() {
-  const double side = kPhotoSide * platform::Display::main().scale();
-  const auto photos = assets.get();
-  std::vector<std::shared_ptr<YQPixelImage>> images;
-  for (const auto& photo : photos) {
-    auto picture = platform::PhotoLibrary::shared().requestImageForAsset(
-        photo, static_cast<int>(side), static_cast<int>(side),
-        platform::PictureDecoder::ContentMode::AspectFill);
-    auto image = picture ? YQRecordVideoChangeCoverViewController::imageOfFrame(
-                               *picture, platform::ImageOrientation::Up)
-                         : nullptr;
-    if (!image) {
-      // Sending the others alone would publish a record the user did not compose.
-      failPress("照片读取失败，请重新选择");
-      return;
-    }
-    images.push_back(photoForUpload(std::move(image)));
-  }
-  std::weak_ptr<YQWriteRecordViewController> weak = self();
-  contentApi_->uploadContentImages(images, [weak, photos](std::vector<nlohmann::json> ids) {
-    auto composer = weak.lock();
-    if (!composer) return;
-    if (ids.empty()) {
-      composer->failPress("图片上传失败");
-      return;
-    }
-    composer->imageIds = ids;
-    composer->uploadedAssets_ = photos;
-    composer->addContent();
-  });
-}
-
-void YQWriteRecordViewController::uploadVideo() {
-  if (!aliyunViewModel) {
-    failPress("视频服务不可用");
-    return;
-  }
-  if (auto window = platform::Application::shared().keyWindow()) {
-    exportHud_ = platform::ProgressHUD::showAdded(window, true);
-    exportHud_->setRemoveFromSuperViewOnHide(true);
-    exportHud_->setMode(platform::ProgressHUDMode::Indeterminate);
-    exportHud_->setOffset({0, kHudOffset});
-    exportHud_->label()->setText("视频处理中...");
-  }
-  const auto output = platform::Folders::temporary() / videoName();
-  std::error_code ignored;
-  std::filesystem::remove(output, ignored);
-
-  auto asset = platform::MovieAsset::assetWithURL(*fileUrl);
-  const auto tracks = asset->tracksWithMediaType(platform::MediaType::Video);
-  if (!tracks.empty()) {
-    const auto& track = tracks.front();
-    const bool turned = isQuarterTurn(track.preferredTransform);
-    const double width = turned ? track.naturalHeight : track.naturalWidth;
-    const double height = turned ? track.naturalWidth : track.naturalHeight;
-    model->video_width = wholeNumber(width);
-    model->video_height = wholeNumber(height);
-    setCover(yq_reDrawImage(coverPixels_, {width, height}));
-  }
-
-  exportSession_ = platform::ExportSession::exportSessionWithAsset(
-      asset, platform::ExportSession::kPresetMediumQuality);
-  exportSession_->setOutputURL(output);
-  exportSession_->setOutputFileType("mp4");
-  exportSession_->setShouldOptimizeForNetworkUse(true);
-  std::weak_ptr<YQWriteRecordViewController> weak = self();
-  std::weak_ptr<platform::ExportSession> weakSession = exportSession_;
-  exportSession_->exportAsynchronouslyWithCompletionHandler([weak, weakSession, output] {
-    const auto status =
-        weakSession.lock() ? weakSession.lock()->status() : platform::ExportSession::Status::Failed;
-    platform::MainQueue::shared().async([weak, status, output] {
-      auto composer = weak.lock();
-      if (!composer) return;
-      composer->exportSession_.reset();
-      auto hud = std::exchange(composer->exportHud_, nullptr);
-      if (status != platform::ExportSession::Status::Completed) {
-        if (hud) hud->hideAnimated(true);
-        composer->failPress("视频压缩失败，请重试");
-        return;
-      }
-      composer->fileUrl = output;
-      composer->uploadVideoCover();
-      if (hud) hud->hideAnimated(true);
-    });
-  });
-}
-
-void YQWriteRecordViewController::uploadVideoCover() {
-  if (!coverPixels_) {
-    failPress("视频上传失败，请重新发表");
-    return;
-  }
-  std::weak_ptr<YQWriteRecordViewController> weak = self();
-  contentApi_->uploadVideoCover(coverPixels_, [weak](std::optional<std::string> cover) {
-    auto composer = weak.lock();
-    if (!composer) return;
-    if (!cover || !composer->model || !composer->fileUrl) {
-      composer->failPress("视频上传失败，请重新发表");
-      return;
-    }
-    composer->model->cover = *cover;
-    auto task = std::make_shared<YQUploadTask>();
-    task->detailModel = composer->model;
-    task->isbn_id = composer->isbn_id;
-    task->imageIds = composer->imageIds.value_or(std::vector<nlohmann::json>());
-    task->setFileURL(*composer->fileUrl);
-    task->objectType =
-        composer->aliyunViewModel ? composer->aliyunViewModel->objectType() : std::string("1");
-    YQUploadManager::manager().addUploadTask(task);
-    composer->dismiss(true);
-  });
-}
-
-void YQWriteRecordViewController::addContent() {
-  std::weak_ptr<YQWriteRecordViewController> weak = self();
-  contentApi_->addConent(
-      model, isbn_id, imageIds, [weak](std::shared_ptr<YQContentDetailModel> stored) {
-        auto composer = weak.lock();
-        if (!composer) return;
-        const bool published = stored && !YQTool::isEmptyString(stored->content_id);
-        if (published) {
-          platform::NotificationCenter::defaultCenter().post(
-              YQUploadManager::kNewContentNotification);
-          YQTool::showCompleteMessage("内容发布成功！", [weak] {
-            platform::UserDefaults::standard().setBool(YQWriteRecordNavView::kAudioNotPublishedKey,
-                                                       false);
-            if (auto again = weak.lock()) again->dismiss(true);
-          });
-        } else {
-          composer->failPress("内容保存失败！");
-        }
-        composer->reportCommit(published);
-      });
-}
-
-std::string YQWriteRecordViewController::videoName() {
-  return YQUploadNames::exportedVideoFileName();
+  YQRecordPublisher::Draft draft;
+  draft.recordType = recordType;
+  draft.text = twitter.get();
+  draft.bindBaby = bindBaby;
+  draft.bindReaderClub = bindReaderClub;
+  draft.relateBabyId = relateBabyId;
+  draft.durationFormat = durationFormat;
+  draft.fileUrl = fileUrl;
+  draft.assets = assets.get();
+  draft.cover = coverPixels_;
+  draft.isbn_id = isbn_id;
+  publisher()->publish(std::move(draft));
 }

@@ -19,14 +19,8 @@
 #include "publish/YQRelateBookViewControllerDelegate.h"
 #include "publish/YQWriteRecordViewControllerDelegate.h"
 
-class YQAliyunViewModel;
-class YQContentApi;
-class YQContentDetailModel;
 class YQPixelImage;
-namespace platform {
-class ExportSession;
-class ProgressHUD;
-}  // namespace platform
+class YQRecordPublisher;
 
 // The record composer: one record of one kind (0 text, 1 photos, 2 video, 3 audio) with its
 // text, its medium, the child and reading-circle switches and a related book.
@@ -72,7 +66,6 @@ class YQWriteRecordViewController : public platform::ViewController,
   const std::shared_ptr<platform::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<platform::BarButtonItem>& cancelItem();
   const std::shared_ptr<platform::BarButtonItem>& doneItem();
-  const std::shared_ptr<YQContentApi>& contentApi() const { return contentApi_; }
   std::shared_ptr<platform::PhotoBrowser> photoBroswer() const { return photoBroswer_.lock(); }
 
   void viewDidLoad() override;
@@ -83,28 +76,13 @@ class YQWriteRecordViewController : public platform::ViewController,
   void setCover(std::shared_ptr<YQPixelImage> cover);
   const std::shared_ptr<YQPixelImage>& coverPixels() const { return coverPixels_; }
 
-  // What a press of "发表" builds and keeps.
-  std::shared_ptr<YQContentDetailModel> model;
-  // The ids of the uploaded photos, reused while the photo list stays as it was uploaded.
-  std::optional<std::vector<nlohmann::json>> imageIds;
-  std::shared_ptr<YQAliyunViewModel> aliyunViewModel;
+  // The steps of "发表", made on first use; it keeps what a press builds.
+  const std::shared_ptr<YQRecordPublisher>& publisher();
 
   void cancelAction();
-  // "发表": checks the entries, fills a new record and publishes it, after its media.
+  // "发表": hands what has been entered to the publisher, with both buttons disabled until the
+  // press ends.
   void doneAction();
-  // The storage credentials of an audio or video record, then the network question.
-  void setupThirdServer();
-  // Off Wi-Fi, asks before any media byte leaves the device.
-  void isWiFiForVideo(bool video);
-  void uploadImages();
-  void uploadAudio();
-  // Exports the video smaller, then its cover goes up.
-  void uploadVideo();
-  // The cover goes up, then the video joins the upload queue and the composer closes.
-  void uploadVideoCover();
-  void addContent();
-  // A new name for the exported video: seconds since 1970 and a random number, ".mp4".
-  std::string videoName();
   // Ends the watch over the text and the photos and tells the record delegate the outcome of
   // a publish call.
   void reportCommit(bool success);
@@ -115,9 +93,6 @@ class YQWriteRecordViewController : public platform::ViewController,
   static std::string videoDurationText(double seconds);
   // How a frame of a track with `transform` is turned to stand upright.
   static platform::ImageOrientation coverOrientation(const platform::AffineTransform& transform);
-  // A photo as it goes up: one whose PNG takes 24 KiB or more is reduced to the screen's area
-  // and a JPEG of at most 2 MiB; a smaller one goes as it is.
-  static std::shared_ptr<YQPixelImage> photoForUpload(std::shared_ptr<YQPixelImage> photo);
   // The height of the photo row for these photos, measured on one row kept for the process.
   static double photoRowHeight(const std::vector<platform::PhotoAsset>& photos, double width);
 
@@ -154,14 +129,8 @@ class YQWriteRecordViewController : public platform::ViewController,
   void showChangeCover();
   void abandon();
   void setPressEnabled(bool enabled);
-  // Ends the press with a message and both buttons enabled again.
-  void failPress(const std::string& message);
-  std::shared_ptr<YQContentDetailModel> newRecord() const;
-  // Why this record cannot be sent at all, or nothing.
-  std::optional<std::string> mediaProblem() const;
 
   std::weak_ptr<YQWriteRecordViewControllerDelegate> recordDelegate_;
-  std::shared_ptr<YQContentApi> contentApi_;
   std::shared_ptr<platform::TableView> tableView_;
   std::shared_ptr<platform::BarButtonItem> cancelItem_;
   std::shared_ptr<platform::BarButtonItem> doneItem_;
@@ -170,8 +139,5 @@ class YQWriteRecordViewController : public platform::ViewController,
   std::optional<platform::Observable<std::vector<platform::PhotoAsset>>::ObservationId>
       assetsWatch_;
   std::shared_ptr<YQPixelImage> coverPixels_;
-  // The photo list whose upload gave `imageIds`.
-  std::vector<platform::PhotoAsset> uploadedAssets_;
-  std::shared_ptr<platform::ExportSession> exportSession_;
-  std::shared_ptr<platform::ProgressHUD> exportHud_;
+  std::shared_ptr<YQRecordPublisher> publisher_;
 };

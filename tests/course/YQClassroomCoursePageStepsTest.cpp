@@ -7,6 +7,7 @@
 
 #include "CoursePageFixture.h"
 #include "course/YQClassroomCourseReportViewController.h"
+#include "course/YQCourseProgress.h"
 #include "coursesteps/YQClassroomCourseAutoSwitchDialogView.h"
 #include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
@@ -101,8 +102,8 @@ TEST(CourseSteps, NextStepByCurrentStepSortAndFollowingSection) {
 }
 
 TEST(CourseSteps, ReportKeyKeepsChildAndCourseApart) {
-  EXPECT_NE(Page::reportKey("1", "23"), Page::reportKey("12", "3"));
-  EXPECT_EQ(Page::reportKey("1", "23"), Page::reportKey("1", "23"));
+  EXPECT_NE(YQCourseProgress::reportKey("1", "23"), YQCourseProgress::reportKey("12", "3"));
+  EXPECT_EQ(YQCourseProgress::reportKey("1", "23"), YQCourseProgress::reportKey("1", "23"));
 }
 
 // ---- Writes
@@ -416,10 +417,12 @@ TEST(CoursePageReport, MarksOfAnotherChildOrCourseDoNotCount) {
   f.course["course_id"] = "23";
   f.open();
   // Child "b1" with course "23" must not read a mark of child "b12" with course "3".
-  YQDBManager::manager().insertObject(YQDBObject(json(true)), Page::reportKey("b12", "3"),
-                                      Page::kReportTable);
-  YQDBManager::manager().insertObject(YQDBObject(json(true)), Page::reportKey("b2", "23"),
-                                      Page::kReportTable);
+  YQDBManager::manager().insertObject(YQDBObject(json(true)),
+                                      YQCourseProgress::reportKey("b12", "3"),
+                                      YQCourseProgress::kReportTable);
+  YQDBManager::manager().insertObject(YQDBObject(json(true)),
+                                      YQCourseProgress::reportKey("b2", "23"),
+                                      YQCourseProgress::kReportTable);
   EXPECT_FALSE(f.page->hadShowCourseReport());
   EXPECT_TRUE(f.page->judgeShouldDisPlayCourseReport());
   f.page->updateHadShowCourseReportWhenComplete();

@@ -18,6 +18,7 @@
 #include "platform/ui/PhotoPickerController.h"
 #include "publish/YQRecordAudioViewController.h"
 #include "publish/YQRecordVideoViewController.h"
+#include "publish/YQUploadManager.h"
 #include "publish/YQWriteRecordNavView.h"
 #include "publish/YQWriteRecordViewController.h"
 
@@ -286,7 +287,7 @@ TEST(YQWriteRecordNavView, TheLastTakeIsOfferedOnlyWhileUnpublishedAndItsFileExi
        {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
     ComposeFixture f({375, 667}, 0);
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setBool(YQWriteRecordNavView::kAudioNotPublishedKey, c.flag);
+    defaults.setBool(YQUploadManager::kAudioNotPublishedKey, c.flag);
     defaults.setString(YQWriteRecordNavView::kAudioDurationKey, "01:02");
     if (c.file) {
       std::filesystem::create_directories(YQWriteRecordNavView::lastRecordingFile().parent_path());
@@ -316,7 +317,7 @@ TEST(YQWriteRecordNavView, ANewTakeIsRememberedAsUnpublishedAndOpensTheAudioComp
   EXPECT_EQ(composer->recordType, 3);
   EXPECT_EQ(composer->durationFormat, "00:02");
   auto& defaults = platform::UserDefaults::standard();
-  EXPECT_TRUE(defaults.boolForKey(YQWriteRecordNavView::kAudioNotPublishedKey));
+  EXPECT_TRUE(defaults.boolForKey(YQUploadManager::kAudioNotPublishedKey));
   EXPECT_EQ(defaults.stringForKey(YQWriteRecordNavView::kAudioDurationKey), "00:02");
 }
 

@@ -26,6 +26,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Display.h"
+#include "publish/YQRecordPublisher.h"
 #include "publish/YQUploadManager.h"
 #include "publish/YQUploadTask.h"
 #include "publish/YQWriteRecordNavView.h"
@@ -402,9 +403,10 @@ TEST(YQWriteRecordPublish, EachFailureEndsThePressWithItsMessageAndBothButtonsEn
 
 TEST_F(PublishTest, WithoutItsStorageClientTheUploadStepsStopWithTheirMessages) {
   ASSERT_TRUE(open(2));
-  composer->aliyunViewModel.reset();
-  composer->uploadAudio();
-  composer->uploadVideo();
+  auto publisher = composer->publisher();
+  publisher->aliyunViewModel.reset();
+  publisher->uploadAudio();
+  publisher->uploadVideo();
   f.settle();
   EXPECT_TRUE(showed("阿里云服务失败"));
   EXPECT_TRUE(showed("视频服务不可用"));
@@ -470,7 +472,7 @@ TEST_F(PublishTest, PhotosGoUpInOrderReadAtTheirSideAndReducedToTheScreen) {
     // Read to cover 540 points a side with its own 4:3 proportions (nothing cropped), whose
     // PNG is over the limit: reduced to the screen's area.
     const int width = static_cast<int>(std::lround(side * 40.0 / 30.0));
-    const auto expected = YQWriteRecordViewController::photoForUpload(
+    const auto expected = YQRecordPublisher::photoForUpload(
         YQPixelImage::filled(width, side, 90, 90, 90, 255, platform::Display::main().scale()));
     EXPECT_EQ(sentImage->pixelWidth(), expected->pixelWidth());
     EXPECT_EQ(sentImage->pixelHeight(), expected->pixelHeight());
@@ -498,13 +500,13 @@ TEST(YQWriteRecordPublish, OnlyAPhotoWhosePngTakes24KiBOrMoreIsReduced) {
   const auto above = picture(high);
   ASSERT_LT(below->pngData().size(), 24576u);
   ASSERT_GE(above->pngData().size(), 24576u);
-  EXPECT_EQ(YQWriteRecordViewController::photoForUpload(below), below);
-  auto reduced = YQWriteRecordViewController::photoForUpload(above);
+  EXPECT_EQ(YQRecordPublisher::photoForUpload(below), below);
+  auto reduced = YQRecordPublisher::photoForUpload(above);
   ASSERT_TRUE(reduced);
   EXPECT_NE(reduced, above);
   // Smaller than the screen: the same size, recompressed as JPEG.
   EXPECT_EQ(reduced->pixelWidth(), above->pixelWidth());
-  EXPECT_EQ(YQWriteRecordViewController::photoForUpload(nullptr), nullptr);
+  EXPECT_EQ(YQRecordPublisher::photoForUpload(nullptr), nullptr);
 }
 
 TEST_F(PublishTest, ARetryReusesTheUploadedPhotosUntilTheListChanges) {
@@ -562,7 +564,7 @@ TEST_F(PublishTest, AQuarterTurnedVideoIsSentUprightWithItsRedrawnCoverAndJoinsT
   EXPECT_EQ(cover->pixelWidth(), static_cast<int>(360 / scale));
   EXPECT_EQ(cover->pixelHeight(), static_cast<int>(480 / scale));
 
-  auto model = composer->model;
+  auto model = composer->publisher()->model;
   ASSERT_TRUE(model);
   EXPECT_EQ(model->video_width, "360");
   EXPECT_EQ(model->video_height, "480");
@@ -580,8 +582,8 @@ TEST_F(PublishTest, AQuarterTurnedVideoIsSentUprightWithItsRedrawnCoverAndJoinsT
 
 TEST_F(PublishTest, ExportedNamesAreSecondsAndARandomNumber) {
   ASSERT_TRUE(open(2));
-  const auto first = composer->videoName();
-  const auto second = composer->videoName();
+  const auto first = composer->publisher()->videoName();
+  const auto second = composer->publisher()->videoName();
   for (const auto& name : {first, second}) {
     ASSERT_TRUE(name.ends_with(".mp4")) << name;
     const auto digits = name.substr(0, name.size() - 4);

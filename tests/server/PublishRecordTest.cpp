@@ -15,9 +15,11 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
+#include "publish/YQRecordPublisher.h"
 #include "publish/YQUploadManager.h"
 #include "publish/YQWriteRecordViewController.h"
 #include "publish/YQWriteRecordViewControllerDelegate.h"
+#include "records/YQContentDetailModel.h"
 #include "records/YQContentModel.h"
 #include "server/StorageStore.h"
 #include "service/YQContentApi.h"
@@ -93,8 +95,9 @@ TEST_F(PublishRecordTest, AnAudioRecordGoesUpInOnePutAndIsPublishedWithItsAddres
   composer->doneItem()->perform();
   ASSERT_TRUE(platform::MainQueue::shared().runUntil([&] { return !outcome->told.empty(); }, 30));
   EXPECT_EQ(outcome->told, std::vector<bool>{true});
-  ASSERT_TRUE(composer->model && composer->model->radio_url);
-  const std::string key = *composer->model->radio_url;
+  const auto model = composer->publisher()->model;
+  ASSERT_TRUE(model && model->radio_url);
+  const std::string key = *model->radio_url;
   EXPECT_TRUE(key.starts_with("audio/diary/")) << key;
   // The bytes at the record's address are the take's.
   httplib::Client anyone("127.0.0.1", service->port());

@@ -1,0 +1,361 @@
+#include "publish/YQRecordPublisher.h"
+
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+#include "foundation/YQGlobalConfig.h"
+#include "foundation/YQNetMonitor.h"
+#include "foundation/YQPixelImage.h"
+#include "foundation/YQTool.h"
+#include "platform/base/Folders.h"
+#include "platform/base/MainQueue.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/media/ExportSession.h"
+#include "platform/media/MovieAsset.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/media/PictureDecoder.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "publish/YQAliyunViewModel.h"
+#include "publish/YQRecordVideoChangeCoverViewController.h"
+#include "publish/YQUploadManager.h"
+#include "publish/YQUploadNames.h"
+#include "publish/YQUploadTask.h"
+#include "records/YQBabyModel.h"
+#include "records/YQContentDetailModel.h"
+#include "service/YQContentApi.h"
+#include "widgets/YQImage.h"
+
+namespace {
+
+// The side, in points, at which each photo is read from the library.
+constexpr double kPublishedPhotoSide = 540;
+// A photo whose PNG is this large or larger is reduced before it goes up.
+constexpr std::size_t kLargePhotoBytes = 3 * 8192;
+constexpr long long kLargePhotoMaxKiB = 2048;
+constexpr double kExportHudOffset = -100;
+
+// The service's content type of each record type.
+const char* contentTypeOf(long recordType) {
+  switch (recordType) {
+    case 1:
+      return "1";
+    case 2:
+      return "2";
+    case 3:
+      return "3";
+    default:
+      return "5";
+  }
+}
+
+std::string wholeNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0lf", value);
+  return text;
+}
+
+// A quarter turn either way shows the track's height as the video's width.
+bool isQuarterTurn(const platform::AffineTransform& t) {
+  return (t.b == 1 && t.c == -1) || (t.b == -1 && t.c == 1);
+}
+
+}  // namespace
+
+YQRecordPublisher::YQRecordPublisher(std::weak_ptr<platform::ViewController> screen)
+    : screen_(std::move(screen)), contentApi_(std::make_shared<YQContentApi>()) {}
+
+YQRecordPublisher::~YQRecordPublisher() = default;
+
+void YQRecordPublisher::endPress() {
+  if (pressEnded) pressEnded();
+}
+
+void YQRecordPublisher::fail(const std::string& message) {
+  if (!message.empty()) YQTool::showMessage(message);
+  endPress();
+}
+
+void YQRecordPublisher::closeScreen() {
+  if (auto screen = screen_.lock()) screen->dismiss(true);
+}
+
+std::shared_ptr<YQContentDetailModel> YQRecordPublisher::newRecord() const {
+  auto record = std::make_shared<YQContentDetailModel>();
+  record->content = draft_.text;
+  record->user_id = YQGlobalConfig::userId();
+  record->is_open = draft_.bindReaderClub ? "1" : "0";
+  record->is_html = "0";
+  record->durationFormat = draft_.durationFormat;
+  if (draft_.bindBaby) {
+    if (draft_.relateBabyId) {
+      record->baby_id = draft_.relateBabyId;
+    } else if (auto baby = YQGlobalConfig::getCurrentBaby()) {
+      record->baby_id = baby->baby_id;
+    }
+  }
+  record->content_type = contentTypeOf(draft_.recordType);
+  return record;
+}
+
+std::optional<std::string> YQRecordPublisher::mediaProblem() const {
+  const long type = draft_.recordType;
+  if (type != 2 && type != 3) return std::nullopt;
+  if (!draft_.fileUrl) return std::string(type == 2 ? "找不到要发表的视频" : "找不到要发表的音频");
+  if (type != 2) return std::nullopt;
+  // Without a picture the record has neither size nor cover.
+  auto asset = platform::MovieAsset::assetWithURL(*draft_.fileUrl);
+  if (asset->tracksWithMediaType(platform::MediaType::Video).empty()) {
+    return std::string("视频没有画面，无法发表");
+  }
+  if (!draft_.cover) return std::string("视频没有封面，请更换封面");
+  return std::nullopt;
+}
+
+void YQRecordPublisher::publish(Draft draft) {
+  draft_ = std::move(draft);
+  // White space of any script (a Chinese keyboard types U+3000) is no content.
+  if (draft_.recordType == 0 && YQTool::isEmptyString(draft_.text)) {
+    fail("内容不能为空！");
+    return;
+  }
+  model = newRecord();
+  switch (draft_.recordType) {
+    case 0:
+      addContent();
+      return;
+    case 1:
+      if (draft_.assets.empty()) {
+        fail("请选择照片！");
+      } else if (imageIds && uploadedAssets_ == draft_.assets) {
+        // The same photos went up at an earlier press.
+        addContent();
+      } else {
+        uploadImages();
+      }
+      return;
+    default:
+      if (auto problem = mediaProblem()) {
+        fail(*problem);
+        return;
+      }
+      setupThirdServer();
+  }
+}
+
+void YQRecordPublisher::setupThirdServer() {
+  if (!draft_.fileUrl) return;
+  aliyunViewModel = YQAliyunViewModel::initWithFileUrl(*draft_.fileUrl);
+  aliyunViewModel->setObjectType(draft_.recordType == 2 ? "1" : "0");
+  std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
+  const bool video = draft_.recordType == 2;
+  aliyunViewModel->fetchBaseInfoWithFetchResult([weak, video](bool ready) {
+    auto publisher = weak.lock();
+    if (!publisher) return;
+    if (!ready) {
+      publisher->fail("初始化云服务失败");
+      return;
+    }
+    publisher->isWiFiForVideo(video);
+  });
+}
+
+void YQRecordPublisher::isWiFiForVideo(bool video) {
+  std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
+  auto upload = [weak, video] {
+    auto publisher = weak.lock();
+    if (!publisher) return;
+    if (video) {
+      publisher->uploadVideo();
+    } else {
+      publisher->uploadAudio();
+    }
+  };
+  if (YQNetMonitor::manager().isReachableViaWiFi()) {
+    upload();
+    return;
+  }
+  auto screen = screen_.lock();
+  if (!screen) return;
+  auto alert = platform::AlertController::make(video ? "将要上传视频文件" : "将要上传音频文件",
+                                               "您当前不是WIFI网络，是否继续上传？");
+  alert->addAction(platform::AlertAction::make("继续", platform::AlertActionStyle::Default,
+                                               [upload](platform::AlertAction&) { upload(); }));
+  alert->addAction(platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel,
+                                               [weak](platform::AlertAction&) {
+                                                 if (auto publisher = weak.lock())
+                                                   publisher->endPress();
+                                               }));
+  screen->present(alert, true);
+}
+
+void YQRecordPublisher::uploadAudio() {
+  if (!aliyunViewModel) {
+    fail("阿里云服务失败");
+    return;
+  }
+  std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
+  aliyunViewModel->uploadSuccess = [weak](const std::string& key) {
+    auto publisher = weak.lock();
+    if (!publisher || !publisher->model) return;
+    publisher->model->radio_url = key;
+    publisher->addContent();
+  };
+  // The upload's own overlay was the message.
+  aliyunViewModel->failure = [weak](const platform::Error&) {
+    if (auto publisher = weak.lock()) publisher->endPress();
+  };
+  aliyunViewModel->startUpload();
+}
+
+std::shared_ptr<YQPixelImage> YQRecordPublisher::photoForUpload(
+    std::shared_ptr<YQPixelImage> photo) {
+  if (!photo || photo->pngData().size() < kLargePhotoBytes) return photo;
+  return YQTool::compressImage(photo, kLargePhotoMaxKiB);
+}
+
+void YQRecordPublisher::uploadImages() {
+  const double side = kPublishedPhotoSide * platform::Display::main().scale();
+  const auto photos = draft_.assets;
+  std::vector<std::shared_ptr<YQPixelImage>> images;
+  for (const auto& photo : photos) {
+    auto picture = platform::PhotoLibrary::shared().requestImageForAsset(
+        photo, static_cast<int>(side), static_cast<int>(side),
+        platform::PictureDecoder::ContentMode::AspectFill);
+    auto image = picture ? YQRecordVideoChangeCoverViewController::imageOfFrame(
+                               *picture, platform::ImageOrientation::Up)
+                         : nullptr;
+    if (!image) {
+      // Sending the others alone would publish a record the user did not compose.
+      fail("照片读取失败，请重新选择");
+      return;
+    }
+    images.push_back(photoForUpload(std::move(image)));
+  }
+  std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
+  contentApi_->uploadContentImages(images, [weak, photos](std::vector<nlohmann::json> ids) {
+    auto publisher = weak.lock();
+    if (!publisher) return;
+    if (ids.empty()) {
+      publisher->fail("图片上传失败");
+      return;
+    }
+    publisher->imageIds = ids;
+    publisher->uploadedAssets_ = photos;
+    publisher->addContent();
+  });
+}
+
+void YQRecordPublisher::uploadVideo() {
+  if (!aliyunViewModel || !draft_.fileUrl || !model) {
+    fail("视频服务不可用");
+    return;
+  }
+  if (auto window = platform::Application::shared().keyWindow()) {
+    exportHud_ = platform::ProgressHUD::showAdded(window, true);
+    exportHud_->setRemoveFromSuperViewOnHide(true);
+    exportHud_->setMode(platform::ProgressHUDMode::Indeterminate);
+    exportHud_->setOffset({0, kExportHudOffset});
+    exportHud_->label()->setText("视频处理中...");
+  }
+  const auto output = platform::Folders::temporary() / videoName();
+  std::error_code ignored;
+  std::filesystem::remove(output, ignored);
+
+  auto asset = platform::MovieAsset::assetWithURL(*draft_.fileUrl);
+  const auto tracks = asset->tracksWithMediaType(platform::MediaType::Video);
+  if (!tracks.empty()) {
+    const auto& track = tracks.front();
+    const bool turned = isQuarterTurn(track.preferredTransform);
+    const double width = turned ? track.naturalHeight : track.naturalWidth;
+    const double height = turned ? track.naturalWidth : track.naturalHeight;
+    model->video_width = wholeNumber(width);
+    model->video_height = wholeNumber(height);
+    draft_.cover = yq_reDrawImage(draft_.cover, {width, height});
+    if (coverRedrawn) coverRedrawn(draft_.cover);
+  }
+
+  exportSession_ = platform::ExportSession::exportSessionWithAsset(
+      asset, platform::ExportSession::kPresetMediumQuality);
+  exportSession_->setOutputURL(output);
+  exportSession_->setOutputFileType("mp4");
+  exportSession_->setShouldOptimizeForNetworkUse(true);
+  std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
+  std::weak_ptr<platform::ExportSession> weakSession = exportSession_;
+  exportSession_->exportAsynchronouslyWithCompletionHandler([weak, weakSession, output] {
+    const auto status =
+        weakSession.lock() ? weakSession.lock()->status() : platform::ExportSession::Status::Failed;
+    platform::MainQueue::shared().async([weak, status, output] {
+      auto publisher = weak.lock();
+      if (!publisher) return;
+      publisher->exportSession_.reset();
+      auto hud = std::exchange(publisher->exportHud_, nullptr);
+      if (status != platform::ExportSession::Status::Completed) {
+        if (hud) hud->hideAnimated(true);
+        publisher->fail("视频压缩失败，请重试");
+        return;
+      }
+      publisher->draft_.fileUrl = output;
+      if (publisher->videoExported) publisher->videoExported(output);
+      publisher->uploadVideoCover();
+      if (hud) hud->hideAnimated(true);
+    });
+  });
+}
+
+void YQRecordPublisher::uploadVideoCover() {
+  if (!draft_.cover) {
+    fail("视频上传失败，请重新发表");
+    return;
+  }
+  std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
+  contentApi_->uploadVideoCover(draft_.cover, [weak](std::optional<std::string> cover) {
+    auto publisher = weak.lock();
+    if (!publisher) return;
+    if (!cover || !publisher->model || !publisher->draft_.fileUrl) {
+      publisher->fail("视频上传失败，请重新发表");
+      return;
+    }
+    publisher->model->cover = *cover;
+    auto task = std::make_shared<YQUploadTask>();
+    task->detailModel = publisher->model;
+    task->isbn_id = publisher->draft_.isbn_id;
+    task->imageIds = publisher->imageIds.value_or(std::vector<nlohmann::json>());
+    task->setFileURL(*publisher->draft_.fileUrl);
+    task->objectType =
+        publisher->aliyunViewModel ? publisher->aliyunViewModel->objectType() : std::string("1");
+    YQUploadManager::manager().addUploadTask(task);
+    publisher->closeScreen();
+  });
+}
+
+void YQRecordPublisher::addContent() {
+  std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
+  contentApi_->addConent(
+      model, draft_.isbn_id, imageIds, [weak](std::shared_ptr<YQContentDetailModel> stored) {
+        auto publisher = weak.lock();
+        if (!publisher) return;
+        const bool success = stored && !YQTool::isEmptyString(stored->content_id);
+        if (success) {
+          platform::NotificationCenter::defaultCenter().post(
+              YQUploadManager::kNewContentNotification);
+          YQTool::showCompleteMessage("内容发布成功！", [weak] {
+            platform::UserDefaults::standard().setBool(YQUploadManager::kAudioNotPublishedKey,
+                                                       false);
+            if (auto again = weak.lock()) again->closeScreen();
+          });
+        } else {
+          publisher->fail("内容保存失败！");
+        }
+        if (publisher->published) publisher->published(success);
+      });
+}
+
+std::string YQRecordPublisher::videoName() { return YQUploadNames::exportedVideoFileName(); }

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/media/PhotoAsset.h"
+
+class YQAliyunViewModel;
+class YQContentApi;
+class YQContentDetailModel;
+class YQPixelImage;
+namespace platform {
+class ExportSession;
+class ProgressHUD;
+class ViewController;
+}  // namespace platform
+
+// What a press of "发表" does once the composer has handed over its draft: the checks, the
+// upload of the photos (through the content service), of the audio (to storage) or of the
+// exported video and its cover (then the upload queue takes over), and the add-content call
+// with its answer. Every way a press ends without a record shows its message and tells
+// `pressEnded`.
+class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher> {
+ public:
+  // One record as the composer holds it at the press.
+  struct Draft {
+    long recordType = 0;  // 0 text, 1 photos, 2 video, 3 audio
+    std::optional<std::string> text;
+    bool bindBaby = true;
+    bool bindReaderClub = true;
+    std::optional<std::string> relateBabyId;
+    std::optional<std::string> durationFormat;
+    std::optional<std::filesystem::path> fileUrl;
+    std::vector<platform::PhotoAsset> assets;
+    std::shared_ptr<YQPixelImage> cover;
+    std::optional<std::string> isbn_id;
+  };
+
+  // `screen` asks the network question and is closed once the record is out of its hands.
+  explicit YQRecordPublisher(std::weak_ptr<platform::ViewController> screen);
+  ~YQRecordPublisher();
+
+  // The press is over without a record: the buttons may be pressed again.
+  std::function<void()> pressEnded;
+  // The add-content call answered: `success` when it carried the new content's id.
+  std::function<void(bool success)> published;
+  // The video's cover redrawn at the video's upright size, before it goes up.
+  std::function<void(std::shared_ptr<YQPixelImage>)> coverRedrawn;
+  // The video exported smaller: this file is what goes up from now on.
+  std::function<void(const std::filesystem::path&)> videoExported;
+
+  // "发表": checks the draft, fills a new record and publishes it, after its media.
+  void publish(Draft draft);
+
+  // What a press builds and keeps.
+  std::shared_ptr<YQContentDetailModel> model;
+  // The ids of the uploaded photos, reused while the photo list stays as it was uploaded.
+  std::optional<std::vector<nlohmann::json>> imageIds;
+  std::shared_ptr<YQAliyunViewModel> aliyunViewModel;
+  const std::shared_ptr<YQContentApi>& contentApi() const { return contentApi_; }
+
+  // The storage credentials of an audio or video record, then the network question.
+  void setupThirdServer();
+  // Off Wi-Fi, asks before any media byte leaves the device.
+  void isWiFiForVideo(bool video);
+  void uploadImages();
+  void uploadAudio();
+  // Exports the video smaller, then its cover goes up.
+  void uploadVideo();
+  // The cover goes up, then the video joins the upload queue and the composer closes.
+  void uploadVideoCover();
+  void addContent();
+  // A new name for the exported video: seconds since 1970 and a random number, ".mp4".
+  std::string videoName();
+
+  // A photo as it goes up: one whose PNG takes 24 KiB or more is reduced to the screen's area
+  // and a JPEG of at most 2 MiB; a smaller one goes as it is.
+  static std::shared_ptr<YQPixelImage> photoForUpload(std::shared_ptr<YQPixelImage> photo);
+
+ private:
+  // Ends the press with a message (if any).
+  void fail(const std::string& message);
+  void endPress();
+  void closeScreen();
+  std::shared_ptr<YQContentDetailModel> newRecord() const;
+  // Why this record cannot be sent at all, or nothing.
+  std::optional<std::string> mediaProblem() const;
+
+  std::weak_ptr<platform::ViewController> screen_;
+  std::shared_ptr<YQContentApi> contentApi_;
+  Draft draft_;
+  // The photo list whose upload gave `imageIds`.
+  std::vector<platform::PhotoAsset> uploadedAssets_;
+  std::shared_ptr<platform::ExportSession> exportSession_;
+  std::shared_ptr<platform::ProgressHUD> exportHud_;
+};
