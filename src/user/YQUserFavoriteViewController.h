@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "foundation/YQPagedLoading.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/EmptyDataSetView.h"
@@ -52,7 +52,7 @@ class YQUserFavoriteViewController : public platform::ViewController,
   void deleteSelectedRow();
 
   const std::vector<std::shared_ptr<YQFavoriteModel>>& favoriteItems() const { return items_; }
-  const std::optional<std::string>& currentIndex() const { return currentIndex_; }
+  const std::optional<std::string>& currentIndex() const { return pages_.cursor(); }
   const std::shared_ptr<platform::TableView>& tableView();
   const std::shared_ptr<platform::RefreshControl>& refreshControl();
   const std::shared_ptr<platform::LoadMoreFooter>& loadMoreFooter() const { return footer_; }
@@ -86,14 +86,11 @@ class YQUserFavoriteViewController : public platform::ViewController,
   std::shared_ptr<platform::BarButtonItem> titledItem(const std::string& title,
                                                       platform::BarButtonItem::Action action);
   void setTableViewEditing(bool editing);
-  void answerPage(std::vector<std::shared_ptr<YQFavoriteModel>> items, std::string next);
 
   std::unique_ptr<YQFavoriteApi> api_;
   std::vector<std::shared_ptr<YQFavoriteModel>> items_;
-  std::optional<std::string> currentIndex_;
-  // A refresh starts a new generation; answers of loads of an older one are dropped.
-  std::uint64_t generation_ = 0;
-  bool loading_ = false;
+  // One page at a time: a second request for the same cursor would repeat its rows.
+  YQPagedLoading pages_{{.startsAtFirstPage = false, .oneRequestAtATime = true}};
   std::shared_ptr<platform::TableView> tableView_;
   std::shared_ptr<platform::RefreshControl> refreshControl_;
   std::shared_ptr<platform::LoadMoreFooter> footer_;
