@@ -49,14 +49,6 @@ platform::Size screenSize() { return platform::Display::main().size(); }
 bool hasCover(const std::shared_ptr<YQBookOfBookshelfModel>& book) {
   return book && !YQTool::isEmptyString(book->bookshelf_img);
 }
-
-long pageNumber(const std::string& text) {
-  try {
-    return std::stol(text);
-  } catch (...) {
-    return 0;
-  }
-}
 }  // namespace
 
 YQBookshelfViewController::YQBookshelfViewController() { setTitle("书架"); }
@@ -290,21 +282,18 @@ void YQBookshelfViewController::ensureApi() {
 }
 
 void YQBookshelfViewController::refreshBookshelf() {
-  ++refreshGeneration_;
-  currentIndex_ = "1";
-  // A total from before (0, say) must not stop the first page of this refresh.
-  totalPage_.reset();
+  pages_.refresh();
   loadRecomendBook();
   loadMoreFooter()->setEnabled(true);
 }
 
 void YQBookshelfViewController::loadRecomendBook() {
   ensureApi();
-  const auto generation = refreshGeneration_;
+  const auto generation = pages_.generation();
   api_->getUserRecommendBooksOfBookshelf(
       platform::weakly(self(), [generation](YQBookshelfViewController& screen,
                                             std::shared_ptr<YQBookOfBookshelfModel> book) {
-        if (generation != screen.refreshGeneration_) return;
+        if (generation != screen.pages_.generation()) return;
         screen.recommendBook_ = std::move(book);
         screen.loadBooks();
       }));
@@ -312,34 +301,32 @@ void YQBookshelfViewController::loadRecomendBook() {
 
 void YQBookshelfViewController::loadBooks() {
   ensureApi();
-  if (totalPage_ && pageNumber(currentIndex_) > pageNumber(*totalPage_)) {
+  const auto request = pages_.next();
+  if (!request) {
     loadMoreFooter()->endRefreshing();
     api_->setShowProgressView(false);
     loadMoreFooter()->setEnabled(false);
     return;
   }
-  const auto page = currentIndex_;
-  const auto generation = refreshGeneration_;
   api_->getUserBooksOfBookshelfWithIndex(
-      page, platform::weakly(self(), [page, generation](YQBookshelfViewController& screen,
-                                                        YQBooksApi::Books list, std::string next,
-                                                        std::string total) {
-        // An answer to a request sent before the latest refresh would mix two shelves.
-        if (generation != screen.refreshGeneration_) return;
-        if (page == "1") screen.books_.clear();
-        screen.currentIndex_ = next;
-        screen.totalPage_ = total;
-        if (list) {
-          screen.books_.insert(screen.books_.end(), list->begin(), list->end());
-          screen.shouldReload_ = false;
-        } else {
-          screen.shouldReload_ = true;
-        }
-        screen.api_->setShowProgressView(false);
-        screen.reloadCollectionView();
-        screen.refreshControl()->endRefreshing();
-        screen.loadMoreFooter()->endRefreshing();
-      }));
+      pages_.cursorText(),
+      platform::weakly(
+          self(), [request = *request](YQBookshelfViewController& screen, YQBooksApi::Books list,
+                                       std::string next, std::string total) {
+            // An answer to a request sent before the latest refresh would mix two shelves.
+            if (!screen.pages_.take(request, std::move(next), std::move(total)).current) return;
+            if (request.firstPage) screen.books_.clear();
+            if (list) {
+              screen.books_.insert(screen.books_.end(), list->begin(), list->end());
+              screen.shouldReload_ = false;
+            } else {
+              screen.shouldReload_ = true;
+            }
+            screen.api_->setShowProgressView(false);
+            screen.reloadCollectionView();
+            screen.refreshControl()->endRefreshing();
+            screen.loadMoreFooter()->endRefreshing();
+          }));
 }
 
 void YQBookshelfViewController::removeBooksWithShelfIds(const std::vector<std::string>& shelfIds) {
@@ -563,32 +550,32 @@ void YQBookshelfViewController::updateSearchResultsForSearchController(
     platform::SearchController& search) {
   const auto text = search.searchBar()->text();
   if (YQTool::isEmptyString(text)) return;
-  searchIndex_ = "0";
+  searchPages_.refresh();
   searchBooks_.clear();
   loadBooksWithKeyword(text);
 }
 
 void YQBookshelfViewController::loadBooksWithKeyword(const std::string& keyword) {
   ensureApi();
-  // Only the answer to the latest text is shown.
-  const auto generation = ++searchGeneration_;
+  const auto request = searchPages_.next();
+  if (!request) return;
   api_->getBooksOfBookshelfWithIndex(
-      searchIndex_, keyword,
-      platform::weakly(
-          self(), [generation](YQBookshelfViewController& screen,
-                               YQBaseApi::List<YQBookOfBookshelfModel> list, std::string next) {
-            if (generation != screen.searchGeneration_) return;
-            screen.searchBooks_.insert(screen.searchBooks_.end(), list.begin(), list.end());
-            screen.searchIndex_ = next;
-            auto nav = std::dynamic_pointer_cast<platform::NavigationController>(
-                screen.searchController()->searchResultsController());
-            if (!nav) return;
-            auto results = std::dynamic_pointer_cast<YQBookshelfSearchResultViewController>(
-                nav->topViewController());
-            if (!results) return;
-            results->setBooks(screen.searchBooks_);
-            results->reloadData();
-          }));
+      searchPages_.cursorText(), keyword,
+      platform::weakly(self(), [request = *request](YQBookshelfViewController& screen,
+                                                    YQBaseApi::List<YQBookOfBookshelfModel> list,
+                                                    std::string next) {
+        // Only the answer to the latest text is shown.
+        if (!screen.searchPages_.take(request, std::move(next)).current) return;
+        screen.searchBooks_.insert(screen.searchBooks_.end(), list.begin(), list.end());
+        auto nav = std::dynamic_pointer_cast<platform::NavigationController>(
+            screen.searchController()->searchResultsController());
+        if (!nav) return;
+        auto results = std::dynamic_pointer_cast<YQBookshelfSearchResultViewController>(
+            nav->topViewController());
+        if (!results) return;
+        results->setBooks(screen.searchBooks_);
+        results->reloadData();
+      }));
 }
 
 void YQBookshelfViewController::bookshelfSearchResultViewController(

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bookshelf/YQBookshelfSearchResultViewController.h"
+#include "foundation/YQPagedLoading.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -57,14 +57,14 @@ class YQBookshelfViewController : public platform::ViewController,
 
   // ---- State
   const Books& books() const { return books_; }
-  const std::string& currentIndex() const { return currentIndex_; }
-  const std::optional<std::string>& totalPage() const { return totalPage_; }
+  const std::string& currentIndex() const { return pages_.cursorText(); }
+  const std::optional<std::string>& totalPage() const { return pages_.lastPage(); }
   const std::shared_ptr<YQBookOfBookshelfModel>& recommendBook() const { return recommendBook_; }
   bool editable() const { return editable_; }
   bool shouldReload() const { return shouldReload_; }
   bool shouldHideSearchBar() const { return shouldHideSearchBar_; }
   const Books& searchBooks() const { return searchBooks_; }
-  const std::string& searchIndex() const { return searchIndex_; }
+  const std::string& searchIndex() const { return searchPages_.cursorText(); }
   const std::shared_ptr<YQBooksApi>& booksApi() const { return api_; }
 
   // ---- Views
@@ -135,8 +135,8 @@ class YQBookshelfViewController : public platform::ViewController,
   void ensureApi();
 
   Books books_;
-  std::string currentIndex_ = "1";
-  std::optional<std::string> totalPage_;
+  // Page numbers from "1"; the shelf ends past the last page the service tells.
+  YQPagedLoading pages_{{.firstPage = "1", .endMarker = std::nullopt}};
   std::shared_ptr<YQBookOfBookshelfModel> recommendBook_;
   // The keys of the local copy of the account this shelf was made for (none signed in: no
   // copy is read or written).
@@ -146,10 +146,8 @@ class YQBookshelfViewController : public platform::ViewController,
   bool shouldReload_ = false;
   bool shouldHideSearchBar_ = true;
   Books searchBooks_;
-  std::string searchIndex_ = "0";
-  // Answers to requests sent before the latest refresh (or search text) are dropped.
-  std::uint64_t refreshGeneration_ = 0;
-  std::uint64_t searchGeneration_ = 0;
+  // Only the answer to the latest text is shown.
+  YQPagedLoading searchPages_{{.endMarker = std::nullopt, .latestRequestOnly = true}};
 
   std::shared_ptr<YQBooksApi> api_;
   std::shared_ptr<platform::CollectionView> collectionView_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/YQDBManager.h"
+#include "foundation/YQPagedLoading.h"
 #include "foundation/YQTheme.h"
 #include "foundation/YQUserScopedKey.h"
 #include "platform/base/MainQueue.h"
@@ -33,7 +34,7 @@ class YQColumnistPagedList : public platform::ViewController,
 
   const Records& records() const { return records_; }
   // The cursor of the next page: nothing before the first refresh, "-1" after the last page.
-  const std::optional<std::string>& currentIndex() const { return currentIndex_; }
+  const std::optional<std::string>& currentIndex() const { return pages_.cursor(); }
   const std::shared_ptr<platform::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<platform::RefreshControl>& refreshControl() const { return refresh_; }
   const std::shared_ptr<platform::LoadMoreFooter>& loadMoreFooter() const { return footer_; }
@@ -76,23 +77,21 @@ class YQColumnistPagedList : public platform::ViewController,
   // Starts again from the first page; answers to requests sent before no longer count.
   void refreshList() {
     makeApi();
-    ++generation_;
-    currentIndex_ = "0";
+    pages_.refresh();
     loadList();
   }
 
   // Asks for the page at the cursor; after the last page nothing is sent.
   void loadList() {
-    if (currentIndex_ == "-1") {
+    const auto request = pages_.next();
+    if (!request) {
       footer_->endRefreshing();
       return;
     }
     std::weak_ptr<YQColumnistPagedList> weak = selfList();
-    const auto generation = generation_;
     const bool sent =
-        requestPage(currentIndex_, [weak, generation](Records page, std::string next) {
-          if (auto list = weak.lock())
-            list->answerPage(std::move(page), std::move(next), generation);
+        requestPage(request->cursor, [weak, request = *request](Records page, std::string next) {
+          if (auto list = weak.lock()) list->answerPage(request, std::move(page), std::move(next));
         });
     // Before the first refresh there is nothing to ask with.
     if (!sent) footer_->endRefreshing();
@@ -154,23 +153,19 @@ class YQColumnistPagedList : public platform::ViewController,
   // A failed or refused request comes as an answer without records: a refresh then empties the
   // list, a load-more changes nothing. A page asked for before the latest refresh only stops
   // the spinners, so pages never mix.
-  void answerPage(Records page, std::string next, unsigned long long generation) {
-    if (generation == generation_) {
-      if (currentIndex_ == "0") records_.clear();
-      if (!page.empty()) {
-        currentIndex_ = std::move(next);
-        records_.insert(records_.end(), page.begin(), page.end());
-      }
-    }
+  void answerPage(const YQPagedLoading::Request& request, Records page, std::string next) {
+    const bool empty = page.empty();
+    pages_.takeInto(records_, request, std::move(page),
+                    empty ? std::nullopt : std::optional(std::move(next)));
     refresh_->endRefreshing();
     footer_->endRefreshing();
     tableView_->reloadData();
   }
 
-  std::optional<std::string> currentIndex_;
+  // The cursor is nothing before the first refresh, which the stored page may put off.
+  YQPagedLoading pages_{{.startsAtFirstPage = false}};
   // The stored page's key for the account this list was made for (none signed in: none).
   std::optional<std::string> localKey_;
-  unsigned long long generation_ = 0;
   std::shared_ptr<platform::TableView> tableView_;
   std::shared_ptr<platform::RefreshControl> refresh_;
   std::shared_ptr<platform::LoadMoreFooter> footer_;

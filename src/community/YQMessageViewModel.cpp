@@ -10,8 +10,7 @@ YQMessageViewModel::YQMessageViewModel() : api_(std::make_shared<YQMessageApi>()
 YQMessageViewModel::~YQMessageViewModel() = default;
 
 void YQMessageViewModel::refresh() {
-  ++generation_;
-  index_ = "0";
+  pages_.refresh();
   loadMessage();
 }
 
@@ -19,26 +18,24 @@ void YQMessageViewModel::loadMore() { loadMessage(); }
 
 void YQMessageViewModel::loadMessage() {
   // After the last page nothing is asked; the list is announced again so that the footer stops.
-  if (index_ == "-1") {
+  const auto request = pages_.next();
+  if (!request) {
     publish();
     return;
   }
   api_->setShowProgressView(true);
   std::weak_ptr<YQMessageViewModel> weak = weak_from_this();
-  const auto generation = generation_;
-  api_->getMessagesWithIndex(index_, [weak, generation](Messages page, std::string next) {
-    if (auto model = weak.lock()) model->answerPage(std::move(page), std::move(next), generation);
-  });
+  api_->getMessagesWithIndex(request->cursor,
+                             [weak, request = *request](Messages page, std::string next) {
+                               if (auto model = weak.lock())
+                                 model->answerPage(request, std::move(page), std::move(next));
+                             });
 }
 
-void YQMessageViewModel::answerPage(Messages page, std::string next,
-                                    unsigned long long generation) {
+void YQMessageViewModel::answerPage(const YQPagedLoading::Request& request, Messages page,
+                                    std::string next) {
   // A page asked for before the latest refresh only stops the spinners: pages never mix.
-  if (generation == generation_) {
-    if (index_ == "0") mutableMessages_.clear();
-    index_ = std::move(next);
-    mutableMessages_.insert(mutableMessages_.end(), page.begin(), page.end());
-  }
+  pages_.takeInto(mutableMessages_, request, std::move(page), std::move(next));
   publish();
 }
 

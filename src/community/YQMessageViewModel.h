@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/YQPagedLoading.h"
 #include "platform/base/Observable.h"
 #include "records/YQMessageModel.h"
 
@@ -23,7 +24,7 @@ class YQMessageViewModel : public std::enable_shared_from_this<YQMessageViewMode
   platform::Observable<Messages> messages;
   const Messages& mutableMessages() const { return mutableMessages_; }
   // The cursor of the next page: "0" the first, "-1" after the last.
-  const std::string& index() const { return index_; }
+  const std::string& index() const { return pages_.cursorText(); }
   const std::shared_ptr<YQMessageApi>& api() const { return api_; }
 
   void refresh();
@@ -33,12 +34,10 @@ class YQMessageViewModel : public std::enable_shared_from_this<YQMessageViewMode
   void removeAll();
 
  private:
-  void answerPage(Messages page, std::string next, unsigned long long generation);
+  void answerPage(const YQPagedLoading::Request& request, Messages page, std::string next);
   void publish();
 
   Messages mutableMessages_;
-  std::string index_ = "0";
+  YQPagedLoading pages_;
   std::shared_ptr<YQMessageApi> api_;
-  // Counts refreshes, so that a page asked for before the latest refresh does not count.
-  unsigned long long generation_ = 0;
 };

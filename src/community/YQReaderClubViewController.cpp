@@ -142,31 +142,29 @@ void YQReaderClubViewController::setupNotification() {
 
 void YQReaderClubViewController::refreshContents() {
   if (!contentApi_) contentApi_ = std::make_shared<YQContentApi>();
-  ++refreshGeneration_;
-  currentIndex_ = "0";
+  pages_.refresh();
   loadContents();
 }
 
 void YQReaderClubViewController::loadContents() {
   if (!contentApi_) return;
+  const auto request = pages_.next();
+  if (!request) return;
   std::weak_ptr<YQReaderClubViewController> weak = self();
-  const auto generation = refreshGeneration_;
-  contentApi_->getReaderClubContentsWithIndex(currentIndex_,
-                                              [weak, generation](Contents list, std::string next) {
-                                                if (auto screen = weak.lock())
-                                                  screen->answerPage(list, next, generation);
-                                              });
+  contentApi_->getReaderClubContentsWithIndex(
+      request->cursor, [weak, request = *request](Contents list, std::string next) {
+        if (auto screen = weak.lock()) screen->answerPage(request, list, next);
+      });
 }
 
-void YQReaderClubViewController::answerPage(const Contents& list, const std::string& next,
-                                            unsigned long long generation) {
-  // A page asked for before the latest refresh began only stops the spinners.
-  if (generation == refreshGeneration_) {
-    if (currentIndex_ == "0" && !list.empty()) contents_.clear();
-    if (!list.empty()) {
-      currentIndex_ = next;
-      contents_.insert(contents_.end(), list.begin(), list.end());
-    }
+void YQReaderClubViewController::answerPage(const YQPagedLoading::Request& request,
+                                            const Contents& list, const std::string& next) {
+  // A page asked for before the latest refresh began only stops the spinners; an empty one
+  // leaves the feed and its cursor as they were.
+  const auto answer = pages_.take(request, list.empty() ? std::nullopt : std::optional(next));
+  if (answer.current && !list.empty()) {
+    if (answer.replaces) contents_.clear();
+    contents_.insert(contents_.end(), list.begin(), list.end());
   }
   refresh_->endRefreshing();
   footer_->endRefreshing();

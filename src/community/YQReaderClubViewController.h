@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/YQContentVideoSources.h"
+#include "foundation/YQPagedLoading.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/RefreshControl.h"
@@ -64,7 +65,7 @@ class YQReaderClubViewController : public platform::ViewController,
   std::string className() const override { return "YQReaderClubViewController"; }
 
   const Contents& contents() const { return contents_; }
-  const std::optional<std::string>& currentIndex() const { return currentIndex_; }
+  const std::optional<std::string>& currentIndex() const { return pages_.cursor(); }
   const std::shared_ptr<platform::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<platform::RefreshControl>& refreshControl() const { return refresh_; }
   const std::shared_ptr<platform::LoadMoreFooter>& loadMoreFooter() const { return footer_; }
@@ -132,7 +133,8 @@ class YQReaderClubViewController : public platform::ViewController,
   std::shared_ptr<platform::ViewController> detailScreen(const YQContentModel& content);
   void setActions(YQReaderClubBaseCell& cell, const std::shared_ptr<YQContentModel>& content,
                   const platform::IndexPath& indexPath);
-  void answerPage(const Contents& list, const std::string& next, unsigned long long generation);
+  void answerPage(const YQPagedLoading::Request& request, const Contents& list,
+                  const std::string& next);
   void changeLike(const std::shared_ptr<YQContentModel>& content,
                   const platform::IndexPath& indexPath, bool like);
   void changeFollow(const std::shared_ptr<YQContentModel>& content, bool follow);
@@ -147,13 +149,13 @@ class YQReaderClubViewController : public platform::ViewController,
   void postAudioShouldDown();
 
   Contents contents_;
-  std::optional<std::string> currentIndex_;
+  // Nothing before the first refresh, which a cached feed puts off by a second; past the last
+  // page the feed asks the end marker again.
+  YQPagedLoading pages_{{.startsAtFirstPage = false, .endMarker = std::nullopt}};
   std::shared_ptr<YQContentApi> contentApi_;
   std::shared_ptr<YQFollowApi> followApi_;
   // Follow requests under way, each kept until it has answered.
   std::vector<std::shared_ptr<YQFollowApi>> followCalls_;
-  // Counts refreshes, so that a page asked for before the latest refresh does not count.
-  unsigned long long refreshGeneration_ = 0;
   std::shared_ptr<platform::TableView> tableView_;
   std::shared_ptr<platform::RefreshControl> refresh_;
   std::shared_ptr<platform::LoadMoreFooter> footer_;

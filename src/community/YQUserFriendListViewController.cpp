@@ -58,36 +58,34 @@ void YQUserFriendListViewController::viewWillDisappear(bool) {
 
 void YQUserFriendListViewController::refresh() {
   if (!api_) api_ = std::make_shared<YQFollowApi>();
-  ++refreshGeneration_;
-  currentIndex_ = "0";
+  pages_.refresh();
   loadPage();
 }
 
 void YQUserFriendListViewController::loadPage() {
-  if (currentIndex_ == "-1") {
+  if (pages_.isAtEnd()) {
     YQTool::showMessage(kNoMoreData);
     footer_->endRefreshing();
     return;
   }
   if (!api_) return;
+  const auto request = pages_.next();
+  if (!request) return;
   std::weak_ptr<YQUserFriendListViewController> weak = self();
-  const auto generation = refreshGeneration_;
-  requestPage(*api_, currentIndex_, [weak, generation](Friends list, std::string next) {
-    if (auto screen = weak.lock()) screen->answerPage(list, next, generation);
-  });
+  requestPage(*api_, pages_.cursorText(),
+              [weak, request = *request](Friends list, std::string next) {
+                if (auto screen = weak.lock()) screen->answerPage(request, list, next);
+              });
 }
 
-void YQUserFriendListViewController::answerPage(const Friends& list, const std::string& next,
-                                                unsigned long long generation) {
+void YQUserFriendListViewController::answerPage(const YQPagedLoading::Request& request,
+                                                const Friends& list, const std::string& next) {
   // A page asked for before the latest refresh began only stops the spinners.
-  if (generation != refreshGeneration_) {
+  if (!pages_.takeInto(friends_, request, list, next)) {
     refresh_->endRefreshing();
     footer_->endRefreshing();
     return;
   }
-  if (currentIndex_ == "0") friends_.clear();
-  currentIndex_ = next;
-  friends_.insert(friends_.end(), list.begin(), list.end());
   reloadData();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/YQPagedLoading.h"
 #include "platform/ui/EmptyDataSetView.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/RefreshControl.h"
@@ -30,7 +31,7 @@ class YQUserFriendListViewController : public platform::ViewController,
   ~YQUserFriendListViewController() override;
 
   const Friends& friends() const { return friends_; }
-  const std::string& currentIndex() const { return currentIndex_; }
+  const std::string& currentIndex() const { return pages_.cursorText(); }
   const std::shared_ptr<platform::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<platform::RefreshControl>& refreshControl() const { return refresh_; }
   const std::shared_ptr<platform::LoadMoreFooter>& footer() const { return footer_; }
@@ -82,13 +83,12 @@ class YQUserFriendListViewController : public platform::ViewController,
 
  private:
   std::shared_ptr<YQUserFriendListViewController> self();
-  void answerPage(const Friends& list, const std::string& next, unsigned long long generation);
+  void answerPage(const YQPagedLoading::Request& request, const Friends& list,
+                  const std::string& next);
 
-  std::string currentIndex_ = "0";
+  YQPagedLoading pages_;
   std::shared_ptr<YQFollowApi> api_;
   std::shared_ptr<platform::TableView> tableView_;
   std::shared_ptr<platform::RefreshControl> refresh_;
   std::shared_ptr<platform::LoadMoreFooter> footer_;
-  // Counts refreshes, so that a page asked for before the latest one is not taken.
-  unsigned long long refreshGeneration_ = 0;
 };

@@ -96,37 +96,28 @@ void YQUserFavoriteViewController::viewWillDisappear(bool) {
 // ---- Loading
 
 void YQUserFavoriteViewController::refreshFarvoites() {
-  currentIndex_ = "0";
-  ++generation_;
-  loading_ = false;
+  pages_.refresh();
   loadFarvoites();
 }
 
 void YQUserFavoriteViewController::loadFarvoites() {
   if (!api_) api_ = std::make_unique<YQFavoriteApi>();
-  if (currentIndex_ == "-1") {
+  if (pages_.isAtEnd()) {
     if (footer_) footer_->endRefreshing();
     return;
   }
-  // One page at a time: a second request for the same cursor would repeat its rows.
-  if (loading_) return;
-  loading_ = true;
+  // Nothing while a page is under way.
+  const auto request = pages_.next();
+  if (!request) return;
   auto weak = weakSelf();
-  const auto generation = generation_;
-  api_->getFavoritesWithIndex(currentIndex_, [weak, generation](auto items, std::string next) {
+  auto done = [weak, request = *request](auto items, std::string next) {
     auto screen = weak.lock();
-    if (!screen || generation != screen->generation_) return;
-    screen->loading_ = false;
-    screen->answerPage(std::move(items), std::move(next));
-  });
-}
-
-void YQUserFavoriteViewController::answerPage(std::vector<std::shared_ptr<YQFavoriteModel>> items,
-                                              std::string next) {
-  if (currentIndex_ == "0") items_.clear();
-  for (auto& item : items) items_.push_back(std::move(item));
-  currentIndex_ = std::move(next);
-  reloadData();
+    if (!screen) return;
+    if (screen->pages_.takeInto(screen->items_, request, std::move(items), std::move(next))) {
+      screen->reloadData();
+    }
+  };
+  api_->getFavoritesWithIndex(request->cursor, done);
 }
 
 void YQUserFavoriteViewController::reloadData() {

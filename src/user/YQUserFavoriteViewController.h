@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "foundation/YQPagedLoading.h"
 #include "platform/ui/EmptyDataSetView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
@@ -48,7 +48,7 @@ class YQUserFavoriteViewController : public platform::ViewController,
   void deleteSelectedRows() override { deleteFavorites(); }
 
   const std::vector<std::shared_ptr<YQFavoriteModel>>& favoriteItems() const { return items_; }
-  const std::optional<std::string>& currentIndex() const { return currentIndex_; }
+  const std::optional<std::string>& currentIndex() const { return pages_.cursor(); }
   const std::shared_ptr<platform::TableView>& tableView();
   const std::shared_ptr<platform::RefreshControl>& refreshControl();
   const std::shared_ptr<platform::LoadMoreFooter>& loadMoreFooter() const { return footer_; }
@@ -77,14 +77,11 @@ class YQUserFavoriteViewController : public platform::ViewController,
   std::shared_ptr<YQUserFavoriteViewController> self();
   std::weak_ptr<YQUserFavoriteViewController> weakSelf();
   void setTableViewEditing(bool editing);
-  void answerPage(std::vector<std::shared_ptr<YQFavoriteModel>> items, std::string next);
 
   std::unique_ptr<YQFavoriteApi> api_;
   std::vector<std::shared_ptr<YQFavoriteModel>> items_;
-  std::optional<std::string> currentIndex_;
-  // A refresh starts a new generation; answers of loads of an older one are dropped.
-  std::uint64_t generation_ = 0;
-  bool loading_ = false;
+  // One page at a time: a second request for the same cursor would repeat its rows.
+  YQPagedLoading pages_{{.startsAtFirstPage = false, .oneRequestAtATime = true}};
   std::shared_ptr<platform::TableView> tableView_;
   std::shared_ptr<platform::RefreshControl> refreshControl_;
   std::shared_ptr<platform::LoadMoreFooter> footer_;

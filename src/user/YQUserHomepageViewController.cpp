@@ -345,13 +345,13 @@ void YQUserHomepageViewController::unfollowUser() {
 
 void YQUserHomepageViewController::refreshArticles() {
   if (currentBaby_) {
-    babyArticlesIndex_ = "0";
+    babyPages_.refresh();
     // The child's card and title show at once; the records follow with the first page.
     babyArticles_.clear();
     tableView_->reloadData();
     loadSomeBabyArticles();
   } else {
-    articlesIndex_ = "0";
+    allPages_.refresh();
     tableView_->reloadData();
     loadArticles();
   }
@@ -363,8 +363,9 @@ void YQUserHomepageViewController::loadArticles() { loadPage(false); }
 void YQUserHomepageViewController::loadSomeBabyArticles() { loadPage(true); }
 
 void YQUserHomepageViewController::loadPage(bool ofBaby) {
-  const auto& index = ofBaby ? babyArticlesIndex_ : articlesIndex_;
-  if (index == "-1") {
+  auto& pages = ofBaby ? babyPages_ : allPages_;
+  const auto request = pages.next();
+  if (!request) {
     footer_->endRefreshing();
     // At the end of all records the footer stays off until the next reload; a child's stays on.
     if (!ofBaby) footer_->setEnabled(false);
@@ -372,29 +373,26 @@ void YQUserHomepageViewController::loadPage(bool ofBaby) {
   }
   if (!contentApi_) contentApi_ = std::make_shared<YQContentApi>();
   const auto babyId = ofBaby && currentBaby_ ? currentBaby_->baby_id : std::nullopt;
-  const int load = ++(ofBaby ? babyLoad_ : allLoad_);
   std::weak_ptr<YQUserHomepageViewController> weak = self();
-  auto done = [weak, ofBaby, load, babyId](const Articles& items, const std::string& next) {
+  auto done = [weak, ofBaby, babyId, request = *request](const Articles& items,
+                                                         const std::string& next) {
     auto screen = weak.lock();
     if (!screen) return;
     // Only the latest load of the list, for the choice still made: an earlier answer (another
     // child, or one from before a refresh) would put its records under the wrong choice.
-    const bool current = ofBaby ? load == screen->babyLoad_ && screen->currentBaby_ &&
-                                      screen->currentBaby_->baby_id == babyId
-                                : load == screen->allLoad_ && !screen->currentBaby_;
-    if (!current) return;
-    auto& list = ofBaby ? screen->babyArticles_ : screen->articles_;
-    auto& cursor = ofBaby ? screen->babyArticlesIndex_ : screen->articlesIndex_;
-    if (cursor == "0") list.clear();
-    list.insert(list.end(), items.begin(), items.end());
-    cursor = next;
+    const bool chosen = ofBaby ? screen->currentBaby_ && screen->currentBaby_->baby_id == babyId
+                               : !screen->currentBaby_;
+    if (!chosen) return;
+    auto& pages = ofBaby ? screen->babyPages_ : screen->allPages_;
+    if (!pages.takeInto(ofBaby ? screen->babyArticles_ : screen->articles_, request, items, next))
+      return;
     screen->footer_->endRefreshing();
     screen->tableView_->reloadData();
   };
   if (ofBaby) {
-    contentApi_->getArticlesWithUserId(userId_, babyId, index, done);
+    contentApi_->getArticlesWithUserId(userId_, babyId, request->cursor, done);
   } else {
-    contentApi_->getArticlesWithUserId(userId_, index, done);
+    contentApi_->getArticlesWithUserId(userId_, request->cursor, done);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/YQPagedLoading.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
@@ -61,8 +62,8 @@ class YQUserHomepageViewController : public platform::ViewController,
   const std::shared_ptr<YQBabyModel>& currentBaby() const { return currentBaby_; }
   const Articles& articles() const { return articles_; }
   const Articles& babyArticles() const { return babyArticles_; }
-  const std::optional<std::string>& articlesIndex() const { return articlesIndex_; }
-  const std::optional<std::string>& babyArticlesIndex() const { return babyArticlesIndex_; }
+  const std::optional<std::string>& articlesIndex() const { return allPages_.cursor(); }
+  const std::optional<std::string>& babyArticlesIndex() const { return babyPages_.cursor(); }
   const std::shared_ptr<platform::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<platform::LoadMoreFooter>& loadMoreFooter() const { return footer_; }
   const std::shared_ptr<YQUserDiaryBabyBarView>& babyView() const { return babyView_; }
@@ -104,11 +105,10 @@ class YQUserHomepageViewController : public platform::ViewController,
   std::shared_ptr<YQUserHomePageModel> userInfo_;
   std::shared_ptr<YQBabyModel> currentBaby_;
   Articles articles_;
-  std::optional<std::string> articlesIndex_;
   Articles babyArticles_;
-  std::optional<std::string> babyArticlesIndex_;
-  int allLoad_ = 0;
-  int babyLoad_ = 0;
+  // Each list takes only the answer to its latest load; its cursor is nothing until the first.
+  YQPagedLoading allPages_{{.startsAtFirstPage = false, .latestRequestOnly = true}};
+  YQPagedLoading babyPages_{{.startsAtFirstPage = false, .latestRequestOnly = true}};
   std::shared_ptr<YQContentApi> contentApi_;
   std::shared_ptr<YQFollowApi> followApi_;
   std::shared_ptr<platform::TableView> tableView_;

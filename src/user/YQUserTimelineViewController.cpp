@@ -172,10 +172,10 @@ void YQUserTimelineViewController::setupNotification() {
 
 void YQUserTimelineViewController::refreshAllArticels() {
   if (currentBaby_) {
-    babyArticlesIndex_ = "0";
+    babyPages_.refresh();
     loadSomeBabyArticles();
   } else {
-    artilcesIndex_ = "0";
+    allPages_.refresh();
     loadAllBabyArticles();
   }
 }
@@ -185,8 +185,8 @@ void YQUserTimelineViewController::loadAllBabyArticles() { loadPage(false); }
 void YQUserTimelineViewController::loadSomeBabyArticles() { loadPage(true); }
 
 void YQUserTimelineViewController::loadPage(bool ofBaby) {
-  const std::string& index = ofBaby ? babyArticlesIndex_ : artilcesIndex_;
-  if (index == "-1") {
+  auto& pages = ofBaby ? babyPages_ : allPages_;
+  if (pages.isAtEnd()) {
     footer_->endRefreshing();
     return;
   }
@@ -195,33 +195,32 @@ void YQUserTimelineViewController::loadPage(bool ofBaby) {
   if (!contentApi_) return;
   const auto babyId = ofBaby && currentBaby_ ? currentBaby_->baby_id : std::nullopt;
   if (ofBaby && !babyId) return;
+  const auto request = pages.next();
+  if (!request) return;
 
   const int load = ++lastLoad_;
-  (ofBaby ? babyLoad_ : allLoad_) = load;
   if (variant_.holdsScrollWhileLoading) tableView_->setScrollEnabled(false);
   std::weak_ptr<YQUserTimelineViewController> weak = self();
-  auto done = [weak, ofBaby, load, babyId](const Articles& items, const std::string& next) {
+  auto done = [weak, ofBaby, load, babyId, request = *request](const Articles& items,
+                                                               const std::string& next) {
     auto screen = weak.lock();
     if (!screen) return;
     if (load == screen->lastLoad_) screen->tableView_->setScrollEnabled(true);
     // Only the latest load of the list, for the choice still made: an earlier answer (another
     // child, or one from before a refresh) would put its records under the wrong choice.
-    const bool current = ofBaby ? load == screen->babyLoad_ && screen->currentBaby_ &&
-                                      screen->currentBaby_->baby_id == babyId
-                                : load == screen->allLoad_ && !screen->currentBaby_;
-    if (!current) return;
-    auto& list = ofBaby ? screen->babyArticles_ : screen->articles_;
-    auto& cursor = ofBaby ? screen->babyArticlesIndex_ : screen->artilcesIndex_;
-    if (cursor == "0") list.clear();
-    list.insert(list.end(), items.begin(), items.end());
-    cursor = next;
+    const bool chosen = ofBaby ? screen->currentBaby_ && screen->currentBaby_->baby_id == babyId
+                               : !screen->currentBaby_;
+    if (!chosen) return;
+    auto& pages = ofBaby ? screen->babyPages_ : screen->allPages_;
+    if (!pages.takeInto(ofBaby ? screen->babyArticles_ : screen->articles_, request, items, next))
+      return;
     screen->footer_->endRefreshing();
     screen->reloadData();
   };
   if (ofBaby) {
-    contentApi_->getCurrentUserArticlesWithBabyId(babyId, index, done);
+    contentApi_->getCurrentUserArticlesWithBabyId(babyId, request->cursor, done);
   } else {
-    contentApi_->getCurrentUserArticlesWithIndex(index, done);
+    contentApi_->getCurrentUserArticlesWithIndex(request->cursor, done);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/YQPagedLoading.h"
 #include "platform/ui/EmptyDataSetView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
@@ -65,8 +66,8 @@ class YQUserTimelineViewController : public platform::ViewController,
   const std::shared_ptr<YQBabyModel>& currentBaby() const { return currentBaby_; }
   const Articles& articles() const { return articles_; }
   const Articles& babyArticles() const { return babyArticles_; }
-  const std::string& artilcesIndex() const { return artilcesIndex_; }
-  const std::string& babyArticlesIndex() const { return babyArticlesIndex_; }
+  const std::string& artilcesIndex() const { return allPages_.cursorText(); }
+  const std::string& babyArticlesIndex() const { return babyPages_.cursorText(); }
   // The list the table shows: the chosen child's, else all children's.
   const Articles& shownArticles() const { return currentBaby_ ? babyArticles_ : articles_; }
 
@@ -119,12 +120,11 @@ class YQUserTimelineViewController : public platform::ViewController,
   Babies babies_;
   std::shared_ptr<YQBabyModel> currentBaby_;
   Articles articles_;
-  std::string artilcesIndex_ = "0";
   Articles babyArticles_;
-  std::string babyArticlesIndex_ = "0";
-  // Loads: each list's latest, and the latest of all (whose answer gives scrolling back).
-  int allLoad_ = 0;
-  int babyLoad_ = 0;
+  // Each list takes only the answer to its latest load.
+  YQPagedLoading allPages_{{.latestRequestOnly = true}};
+  YQPagedLoading babyPages_{{.latestRequestOnly = true}};
+  // The latest load of both lists, whose answer gives scrolling back.
   int lastLoad_ = 0;
   std::optional<std::string> shareUrl_, shareTitle_, shareText_, shareImageUrl_;
   std::shared_ptr<YQContentApi> contentApi_;
