@@ -419,7 +419,7 @@ TEST_F(BabyEditTest, FirstQuestionThatCannotLoadKeepsTheFormOpenOnTheAddedChild)
   world.service.on("POST", kBabies,
                    FakeAnswer::json({{"baby_info", babyJSON("12", "朵朵", "2022-01-10")}}));
   world.service.on("GET", "/account/v1/user/babies/12/questionnaire",
-                   FakeAnswer::json({{"code", "Busy"}}, 500).after(0.2));
+                   FakeAnswer::json({{"code", "Busy"}}, 500).untilReleased());
   world.service.on("PUT", "/account/v1/user/babies/12",
                    FakeAnswer::json(babyJSON("12", "朵朵", "2022-01-10", "1")));
   open(nullptr);
@@ -429,6 +429,7 @@ TEST_F(BabyEditTest, FirstQuestionThatCannotLoadKeepsTheFormOpenOnTheAddedChild)
   ASSERT_TRUE(world.driver.answerAlert("立即测试"));
   world.driver.settle();
   EXPECT_FALSE(form->doneButton()->isEnabled()) << "off while the question is on its way";
+  world.service.releaseHeld();
   ASSERT_TRUE(world.waitForMessage("服务异常，请稍后尝试"));
   EXPECT_FALSE(popped());
   EXPECT_TRUE(form->doneButton()->isEnabled());
@@ -449,7 +450,7 @@ TEST_F(BabyEditTest, AnswersAfterTheFormIsGoneDoNothing) {
   world.service.on(
       "POST", kBabies,
       FakeAnswer::json({{"baby_info", babyJSON("12", "朵朵", "2022-01-10")}, {"need_qstnaire", 0}})
-          .after(0.2));
+          .untilReleased());
   open(nullptr);
   fillNewChild();
   tapSave();
@@ -457,6 +458,7 @@ TEST_F(BabyEditTest, AnswersAfterTheFormIsGoneDoNothing) {
   ASSERT_TRUE(world.driver.goBack());
   world.driver.advance(1);
   form.reset();
+  world.service.releaseHeld();
   world.pause(0.5);
   EXPECT_TRUE(weak.expired());
   EXPECT_EQ(world.count("com.syw.babyAddNewBabyNotification"), 0);

@@ -97,6 +97,11 @@ FakeAnswer& FakeAnswer::after(double seconds) {
   return *this;
 }
 
+FakeAnswer& FakeAnswer::untilReleased() {
+  held = true;
+  return *this;
+}
+
 FakeService::FakeService() : server_(std::make_unique<httplib::Server>()) {
   server_->set_keep_alive_max_count(100000);
   server_->set_keep_alive_timeout(2);
@@ -218,6 +223,14 @@ std::size_t FakeService::requestCount() const {
   return requests_.size();
 }
 
+void FakeService::releaseHeld() {
+  {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+  }
+  stopped_.notify_all();
+}
+
 bool FakeService::pause(double seconds) {
   std::unique_lock lock(mutex_);
   return !stopped_.wait_for(lock, std::chrono::duration<double>(seconds),
@@ -301,7 +314,13 @@ void FakeService::handle(RecordedRequest request, void* response) {
   }
   auto responder = routeFor(request);
   FakeAnswer answer = responder ? (*responder)(request) : FakeAnswer::empty(404);
-  bool running = answer.delay <= 0 || pause(answer.delay);
+  bool running = true;
+  if (answer.held) {
+    std::unique_lock lock(mutex_);
+    stopped_.wait(lock, [this] { return stopping_ || released_; });
+    running = !stopping_;
+  }
+  running = running && (answer.delay <= 0 || pause(answer.delay));
   if (answer.mode == FakeAnswer::Mode::NoAnswer) {
     ++held_;
     while (running) running = pause(0.05);

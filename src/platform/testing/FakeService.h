@@ -59,6 +59,7 @@ struct FakeAnswer {
   std::vector<std::string> chunks;
   std::size_t dropAfter = 0;
   double delay = 0;       // seconds of real time before the answer starts
+  bool held = false;      // waits for FakeService::releaseHeld() before anything else
   double chunkDelay = 0;  // between chunks of a chunked answer
 
   static FakeAnswer json(const nlohmann::json& value, int status = 200);
@@ -73,6 +74,9 @@ struct FakeAnswer {
 
   FakeAnswer& withHeader(const std::string& name, const std::string& value);
   FakeAnswer& after(double seconds);
+  // Holds the answer until the test lets it go: a test that must act while a request is on its
+  // way does not race a delay of real time.
+  FakeAnswer& untilReleased();
 };
 
 // A real HTTP server on 127.0.0.1 at a free port, for tests and the sample service. Routes
@@ -135,6 +139,9 @@ class FakeService {
   // Requests being held unanswered by NoAnswer now.
   int heldRequests() const { return held_; }
 
+  // Lets every answer held by untilReleased() go, now and from now on.
+  void releaseHeld();
+
   // Stops answering; requests held by delays or NoAnswer are let go. Idempotent.
   void stop();
 
@@ -157,6 +164,7 @@ class FakeService {
   mutable std::mutex mutex_;
   std::condition_variable stopped_;
   bool stopping_ = false;
+  bool released_ = false;
   std::vector<Route> routes_;
   std::vector<RecordedRequest> requests_;
   std::atomic<int> inFlight_{0};
