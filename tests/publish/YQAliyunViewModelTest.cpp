@@ -8,6 +8,7 @@
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ProgressHUD.h"
 #include "publish/YQAliyunViewModel.h"
 #include "publish/YQUploadNames.h"
