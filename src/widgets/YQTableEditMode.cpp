@@ -7,6 +7,8 @@
 
 #include "foundation/YQTheme.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutGuide.h"

@@ -15,6 +15,7 @@
 #include "usercells/YQUserArticleMediaCell.h"
 #include "usercells/YQUserArticleTextCell.h"
 #include "usercells/YQUserDiaryBabyBarView.h"
+#include "usercells/YQUserDiaryBabyView.h"
 #include "usercells/YQUserDiaryMediaCell.h"
 #include "usercells/YQUserDiaryTextCell.h"
 

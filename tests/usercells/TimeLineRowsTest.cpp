@@ -8,6 +8,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "usercells/YQUserArticleMediaCell.h"
 #include "usercells/YQUserArticleTextCell.h"
 #include "usercells/YQUserDiaryMediaCell.h"

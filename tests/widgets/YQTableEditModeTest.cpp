@@ -11,6 +11,7 @@
 #include "platform/testing/TestHome.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
