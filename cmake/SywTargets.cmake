@@ -3,8 +3,8 @@
 # Compile-time settings of every library and test binary:
 # - no precompiled headers: measured per file, the shared standard-library and JSON header saved
 #   the libraries nothing and the tests about 4% of their compile time, while every compile
-#   mapped a 110-145 MB header (most of the system time), a file that forgot an include still
-#   compiled, and the compiler cache could not share results between two checkouts.
+#   mapped a 110-145 MB header (about a third of the system time), a file that forgot an
+#   include still compiled, and the compiler cache could not share results between checkouts.
 # - unity builds: each folder is compiled a batch of files at a time (16 in a library,
 #   SYW_TEST_UNITY_BATCH in a test folder), which parses the headers a batch shares once: about a
 #   quarter of the time of compiling the same files one by one. File-local names of one file are
