@@ -162,6 +162,7 @@ class FakeService {
   std::thread thread_;
   int port_ = 0;
   mutable std::mutex mutex_;
+  // Wakes answers waiting out a delay or held for release: on stop() and on releaseHeld().
   std::condition_variable stopped_;
   bool stopping_ = false;
   bool released_ = false;
