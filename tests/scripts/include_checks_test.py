@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""scripts/check-includes and scripts/check-includes-used on small trees written for each case."""
+import pathlib
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+
+SCRIPTS = pathlib.Path(sys.argv.pop(1) if len(sys.argv) > 1 else __file__).resolve()
+if SCRIPTS.is_file():
+    SCRIPTS = SCRIPTS.parent.parent.parent / "scripts"
+
+LAYERS = """\
+# Architecture
+
+## Layers
+
+```
+src/low/      the lower library
+src/high/     the higher one, which links low
+```
+"""
+
+
+def write_tree(root, files):
+    for name, text in files.items():
+        path = root / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(textwrap.dedent(text))
+
+
+def run(script, files):
+    with tempfile.TemporaryDirectory() as folder:
+        write_tree(pathlib.Path(folder), files)
+        done = subprocess.run([sys.executable, str(SCRIPTS / script), folder],
+                              capture_output=True, text=True)
+        return done.returncode, done.stdout + done.stderr
+
+
+class LibraryGraphCheck(unittest.TestCase):
+    """check-includes: a file includes headers only of libraries its library links."""
+
+    def tree(self, low_include):
+        return {
+            "docs/architecture.md": LAYERS,
+            "src/low/CMakeLists.txt": "syw_library(low)\n",
+            "src/high/CMakeLists.txt": "syw_library(high DEPS low)\n",
+            "src/low/Low.h": "#pragma once\nclass Low {};\n",
+            "src/high/High.h": "#pragma once\nclass High {};\n",
+            "src/low/Low.cpp": f"#include \"low/Low.h\"\n{low_include}\n",
+            "src/high/High.cpp": '#include "high/High.h"\n#include "../low/Low.h"\n',
+        }
+
+    def test_an_include_of_a_library_not_linked_fails_however_it_is_written(self):
+        for include in ('#include "high/High.h"', '#include "../high/High.h"',
+                        "#include <high/High.h>"):
+            with self.subTest(include=include):
+                status, output = run("check-includes", self.tree(include))
+                self.assertEqual(status, 1, output)
+                self.assertIn("does not link high", output)
+
+    def test_includes_of_linked_libraries_and_outside_headers_pass(self):
+        for include in ("#include <vector>", '#include "Low.h"', "#include <low/Low.h>"):
+            with self.subTest(include=include):
+                status, output = run("check-includes", self.tree(include))
+                self.assertEqual(status, 0, output)
+
+
+class NamesIncludedCheck(unittest.TestCase):
+    """check-includes-used: a file that uses a project class includes its header."""
+
+    def tree(self, user_header):
+        return {
+            "src/widgets/Badge.h": "#pragma once\nclass Badge {};\n",
+            "src/screens/Card.h": user_header,
+            "src/screens/Card.cpp": '#include "screens/Card.h"\n',
+        }
+
+    def test_a_header_that_uses_a_class_without_its_include_fails(self):
+        status, output = run("check-includes-used",
+                             self.tree("#pragma once\nstruct Card { Badge badge; };\n"))
+        self.assertEqual(status, 1, output)
+        self.assertIn('src/screens/Card.h: uses "widgets/Badge.h" (Badge)', output)
+
+    def test_a_header_passes_with_the_include_a_forward_declaration_or_its_own_enumerator(self):
+        for header in ('#pragma once\n#include "widgets/Badge.h"\nstruct Card { Badge badge; };\n',
+                       "#pragma once\n#include <widgets/Badge.h>\nstruct Card { Badge badge; };\n",
+                       "#pragma once\nclass Badge;\nstruct Card { Badge* badge; };\n",
+                       "#pragma once\nstruct Card { enum class Kind { Badge, Plain }; };\n"):
+            with self.subTest(header=header):
+                status, output = run("check-includes-used", self.tree(header))
+                self.assertEqual(status, 0, output)
+
+
+if __name__ == "__main__":
+    unittest.main()
