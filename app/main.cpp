@@ -20,16 +20,12 @@ void printUsage() {
                "  --home DIR        keep settings, database and files in DIR\n"
                "                    (default: $XDG_DATA_HOME/syw or ~/.local/share/syw)\n"
                "  --open-url URL    deliver a link (syw://yw/...) as the system would\n"
-               "  --interactive     read commands from standard input, one a line:\n"
-               "                    tap TEXT [X Y] (a text, image, view or link name;\n"
-               "                    X Y: a point inside it), type TEXT (into the field\n"
-               "                    being edited, else the first), return,\n"
-               "                    swipe left|right|up|down, back, alert ACTION,\n"
-               "                    wait SECONDS, open-url URL, microphone [WAV], dump,\n"
-               "                    press WHAT (a long press), drag WHAT DX DY,\n"
-               "                    delete-row TEXT (swipe-to-delete), pick FILE (in the\n"
-               "                    shown image picker), clear (the field being edited),\n"
-               "                    date YYYY-MM-DD (the shown date picker), help\n";
+               "  --interactive     read commands from standard input, one a line, and print\n"
+               "                    the screen after each. WHAT and TEXT name a shown text,\n"
+               "                    an image, a view or a link's text; X Y a point inside it.\n"
+               "                    The commands:\n";
+  for (const auto& usage : YQAppLauncher::commandUsages())
+    std::cout << "                      " << usage << "\n";
 }
 }  // namespace
 

@@ -1,12 +1,14 @@
 // Service calls on loopback against the raw library in the same run: a bare platform data task,
 // the request runner and an API class whose records are mapped, one call at a time and N at
 // once, each beside curl (one easy handle kept between calls; N easy handles on one multi
-// handle). Every path gets the same answer and parses it as JSON. Goal: each path at least
-// 0.8 of its curl baseline (compare items_per_second; run with --benchmark_repetitions and
+// handle, added at once or fed six at a time as the platform's engine does). Every path gets the
+// same answer and parses it as JSON. Goal: each path at least 0.8 of its curl baseline (compare
+// items_per_second; run with --benchmark_repetitions and
 // --benchmark_enable_random_interleaving, the machine's load wanders).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -223,6 +225,44 @@ void BM_CurlMultiSmallCalls(benchmark::State& state) {
   finishCalls(state, calls, failures);
 }
 
+// N easy handles fed to one multi handle as the platform's engine feeds its transfers: at most
+// as many added at once as a session opens connections to a host (six), the next added as one
+// ends. Adding all N at once makes curl queue and poll them all, which is slower than this for
+// a hundred calls.
+void BM_CurlMultiFedSmallCalls(benchmark::State& state) {
+  CallWorld world;
+  const int calls = static_cast<int>(state.range(0));
+  const auto window =
+      static_cast<int>(platform::SessionConfiguration{}.httpMaximumConnectionsPerHost);
+  std::vector<std::unique_ptr<CurlCall>> handles;
+  for (int i = 0; i < calls; ++i) handles.push_back(std::make_unique<CurlCall>(world.url()));
+  CURLM* multi = curl_multi_init();
+  int failures = 0;
+  for (auto _ : state) {
+    int next = 0, ended = 0, running = 0;
+    for (; next < std::min(window, calls); ++next)
+      curl_multi_add_handle(multi, handles[next]->easy);
+    while (ended < calls) {
+      curl_multi_perform(multi, &running);
+      int queued = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        if (message->data.result != CURLE_OK) ++failures;
+        CURL* easy = message->easy_handle;
+        curl_multi_remove_handle(multi, easy);
+        ++ended;
+        if (next < calls) curl_multi_add_handle(multi, handles[next++]->easy);
+      }
+      if (ended < calls) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    for (auto& call : handles) {
+      if (!call->parsed()) ++failures;
+    }
+  }
+  curl_multi_cleanup(multi);
+  finishCalls(state, calls, failures);
+}
+
 BENCHMARK(BM_DataTaskSmallCalls)->Arg(1)->Arg(10)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ApiRuquestSmallCalls)
     ->Arg(1)
@@ -233,5 +273,10 @@ BENCHMARK(BM_ApiRuquestSmallCalls)
 BENCHMARK(BM_BabyApiSmallCalls)->Arg(1)->Arg(10)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CurlEasySmallCalls)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CurlMultiSmallCalls)->Arg(10)->Arg(100)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CurlMultiFedSmallCalls)
+    ->Arg(10)
+    ->Arg(100)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -164,7 +164,9 @@ void BM_PlainCurlPut100MiB(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kSize);
 }
 
-BENCHMARK(BM_MultipartUpload100MiB)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlainCurlPut100MiB)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Rates from the wall time: the work is on the transfer threads and at the service, so the
+// benchmark thread's own CPU time would make them read many times too high.
+BENCHMARK(BM_MultipartUpload100MiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PlainCurlPut100MiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include "platform/ui/TextMetrics.h"
 
 // Goal: text lays out in time proportional to its length; a label of 262,144 characters is
-// measured in well under 100 ms, and measuring it again for the same width costs nothing.
+// measured in well under 100 ms, and measuring it again for the same width costs nothing. Text
+// cut after a few lines costs those lines, however long the text.
 
 namespace {
 
@@ -49,13 +50,25 @@ void BM_TextLayoutOneLongWord(benchmark::State& state) {
 }
 BENCHMARK(BM_TextLayoutOneLongWord)->Arg(262'144)->Unit(benchmark::kMillisecond);
 
+// A long post in a label of three lines: only what the lines show is read.
+void BM_TextLayoutThreeLines(benchmark::State& state) {
+  const auto text = longText(static_cast<std::size_t>(state.range(0)));
+  const auto font = platform::Font::system(15);
+  for (auto _ : state) {
+    auto layout = platform::TextMetrics::layout(text, font, 335, 3);
+    benchmark::DoNotOptimize(layout.size);
+  }
+}
+BENCHMARK(BM_TextLayoutThreeLines)->Arg(4'096)->Arg(8'388'608)->Unit(benchmark::kMicrosecond);
+
 void BM_LabelMeasure(benchmark::State& state) {
   platform::Label label(longText(262'144));
   label.setNumberOfLines(0);
-  // More widths than are remembered: each is measured anew.
-  double width = 300;
+  // A width never measured before each time (also across repetitions): each is measured anew,
+  // none comes from the remembered sizes.
+  static double width = 300;
   for (auto _ : state) {
-    width = width >= 400 ? 300 : width + 1;
+    width += 1.0 / 1024;
     benchmark::DoNotOptimize(label.intrinsicContentSizeForWidth(width));
   }
 }

@@ -22,14 +22,12 @@
 namespace {
 platform::ScreenDriver driver() { return platform::ScreenDriver::attached(); }
 
-// Every command, as `help` lists them.
 std::string commandList() {
-  std::string list =
-      "dump, tap WHAT [X Y], swipe left|right|up|down, type TEXT, return, back, alert ACTION, "
-      "wait SECONDS, open-url URL, microphone [WAV], camera FILE [back|front], camera none, "
-      "photos FOLDER";
-  for (const auto& command : platform::DriverCommands::commands()) list += ", " + command.usage;
-  return list + ", help";
+  std::string list;
+  for (const auto& usage : YQAppLauncher::commandUsages()) {
+    list += (list.empty() ? "" : ", ") + usage;
+  }
+  return list;
 }
 
 // `tap WHAT` or `tap WHAT X Y` (a point inside it). WHAT is a shown text, an image name, a view
@@ -102,6 +100,25 @@ bool YQAppLauncher::openURL(const std::string& url) {
 }
 
 std::string YQAppLauncher::dump() { return driver().dump(); }
+
+std::vector<std::string> YQAppLauncher::commandUsages() {
+  std::vector<std::string> usages = {"dump",
+                                     "tap WHAT [X Y]",
+                                     "swipe left|right|up|down",
+                                     "type TEXT",
+                                     "return",
+                                     "back",
+                                     "alert ACTION",
+                                     "wait SECONDS",
+                                     "open-url URL",
+                                     "microphone [WAV]",
+                                     "camera FILE [back|front]",
+                                     "camera none",
+                                     "photos FOLDER"};
+  for (const auto& command : platform::DriverCommands::commands()) usages.push_back(command.usage);
+  usages.push_back("help");
+  return usages;
+}
 
 bool YQAppLauncher::execute(const std::string& line, std::string& error) {
   auto text = platform::Text::trim(line);

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 class AppDelegate;
 
@@ -33,6 +34,9 @@ class YQAppLauncher {
   void requestStop();
   // The orderly end of the program: the application terminates.
   void terminate();
+
+  // Every command of the interactive mode, as `help` and `syw --help` list them.
+  static std::vector<std::string> commandUsages();
 
   const std::shared_ptr<AppDelegate>& delegate() const { return delegate_; }
 

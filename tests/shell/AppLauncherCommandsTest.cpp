@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,3 +121,21 @@ TEST(YQAppLauncherCommands, TypeGoesToTheFocusedFieldAndReturnPressesItsKey) {
 }
 
 }  // namespace
+
+// `syw --help` and `help` list every command that the interactive mode runs, and nothing else.
+TEST(YQAppLauncherCommands, EveryListedCommandRunsAndEveryCommandIsListed) {
+  CommandWorld world;
+  std::vector<std::string> listed;
+  for (const auto& usage : YQAppLauncher::commandUsages()) {
+    listed.push_back(usage.substr(0, usage.find(' ')));
+    std::string error;
+    world.run(listed.back(), &error);
+    EXPECT_EQ(error.find("unknown command"), std::string::npos) << usage << ": " << error;
+  }
+  for (const std::string command : {"camera", "photos", "microphone", "press", "drag", "clear"}) {
+    EXPECT_NE(std::find(listed.begin(), listed.end(), command), listed.end()) << command;
+  }
+  std::string error;
+  EXPECT_FALSE(world.run("shake", &error));
+  EXPECT_NE(error.find("unknown command"), std::string::npos);
+}

@@ -16,7 +16,8 @@ Size ceilSize(Size s) { return {std::ceil(s.width - 1e-9), std::ceil(s.height - 
 // The sizes of the texts measured last: labels are measured again and again for one text and
 // width (every layout pass, every cell's sizing), and a long text costs time in proportion to
 // its length each time. Keyed by all that decides the size, so nothing has to be forgotten when
-// a label changes.
+// a label changes. Each entry keeps a copy of its text, so the texts kept are bounded in bytes
+// as well as in number, and a text too long to keep is measured each time.
 struct MeasuredSize {
   std::string text;
   Font font;
@@ -25,8 +26,11 @@ struct MeasuredSize {
   Size size;
 };
 constexpr std::size_t kMeasuredSizes = 64;
+constexpr std::size_t kMeasuredTextBytes = 4 << 20;
+constexpr std::size_t kLongestMeasuredText = kMeasuredTextBytes / 4;
 std::mutex measuredMutex;
 std::deque<MeasuredSize> measuredSizes;  // the latest first
+std::size_t measuredTextBytes = 0;       // of the texts in measuredSizes
 
 std::optional<Size> rememberedSize(const std::string& text, const Font& font, double width,
                                    int lines) {
@@ -40,9 +44,14 @@ std::optional<Size> rememberedSize(const std::string& text, const Font& font, do
 }
 
 void rememberSize(const std::string& text, const Font& font, double width, int lines, Size size) {
+  if (text.size() > kLongestMeasuredText) return;
   std::lock_guard lock(measuredMutex);
   measuredSizes.push_front({text, font, width, lines, size});
-  if (measuredSizes.size() > kMeasuredSizes) measuredSizes.pop_back();
+  measuredTextBytes += text.size();
+  while (measuredSizes.size() > kMeasuredSizes || measuredTextBytes > kMeasuredTextBytes) {
+    measuredTextBytes -= measuredSizes.back().text.size();
+    measuredSizes.pop_back();
+  }
 }
 
 // The label's text laid out for a width, rounded up to whole points.

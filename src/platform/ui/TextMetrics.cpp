@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 #include "platform/ui/Unicode.h"
 
@@ -24,109 +26,122 @@ struct Style {
 
 bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
-// Where a line may break before glyph i.
-bool mayBreakBefore(const std::vector<Glyph>& g, std::size_t i, LineBreakMode mode) {
+// The glyphs of a text, decoded as the layout reaches them: a text cut after a few lines is not
+// decoded (nor kept) past them.
+class Glyphs {
+ public:
+  using Next = std::function<std::optional<Glyph>()>;
+  explicit Glyphs(Next next) : next_(std::move(next)) {}
+
+  // Whether the text has a glyph at i (decoding up to it).
+  bool has(std::size_t i) {
+    while (glyphs_.size() <= i && !ended_) {
+      if (auto glyph = next_()) {
+        glyphs_.push_back(*glyph);
+      } else {
+        ended_ = true;
+      }
+    }
+    return i < glyphs_.size();
+  }
+  // Only for an i that has() answered true for.
+  const Glyph& operator[](std::size_t i) const { return glyphs_[i]; }
+  // Whether i ends a paragraph: the end of the text or a line feed.
+  bool endsParagraph(std::size_t i) { return !has(i) || glyphs_[i].codePoint == '\n'; }
+
+ private:
+  Next next_;
+  std::vector<Glyph> glyphs_;
+  bool ended_ = false;
+};
+
+// Where a line may break before glyph i (i - 1 and i decoded).
+bool mayBreakBefore(const Glyphs& g, std::size_t i, LineBreakMode mode) {
   if (i == 0) return false;
   if (mode == LineBreakMode::CharWrap) return true;
   char32_t prev = g[i - 1].codePoint, cur = g[i].codePoint;
   return isSpace(prev) || Unicode::isWide(prev) || Unicode::isWide(cur);
 }
 
-double widthOf(const std::vector<Glyph>& g, std::size_t from, std::size_t to) {
+double widthOf(const Glyphs& g, std::size_t from, std::size_t to) {
   while (to > from && isSpace(g[to - 1].codePoint)) --to;  // trailing spaces do not count
   double w = 0;
   for (std::size_t i = from; i < to; ++i) w += g[i].width;
   return w;
 }
 
-// Answers in constant time whether the rest of a paragraph still fits on one line, so that text
-// lays out in time proportional to its length. Sums run over the whole text; only where their
-// rounding could matter is the rest summed glyph by glyph as a line's width is.
-class RestWidth {
- public:
-  explicit RestWidth(const std::vector<Glyph>& glyphs)
-      : glyphs_(glyphs),
-        sums_(glyphs.size() + 1, 0),
-        magnitudes_(glyphs.size() + 1, 0),
-        inkEnds_(glyphs.size() + 1, 0) {
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-      sums_[i + 1] = sums_[i] + glyphs[i].width;
-      magnitudes_[i + 1] = magnitudes_[i] + std::abs(glyphs[i].width);
-      inkEnds_[i + 1] = isSpace(glyphs[i].codePoint) ? inkEnds_[i] : i + 1;
+// Where the line that starts at `lineStart` ends: at the end of its paragraph when the rest fits
+// (trailing spaces do not count), else at the last place it may break before the first glyph
+// that does not fit (inside a word that fits nowhere, at that glyph, and never before one glyph).
+// Each line is read once up to where it overflows, so text lays out in time proportional to
+// its length.
+std::size_t lineEnd(Glyphs& glyphs, std::size_t lineStart, double maxWidth, bool wrapsAtWidth,
+                    LineBreakMode mode) {
+  std::size_t lastBreak = lineStart, k = lineStart;
+  double w = 0;
+  for (; !glyphs.endsParagraph(k); ++k) {
+    if (k > lineStart && mayBreakBefore(glyphs, k, mode)) lastBreak = k;
+    w += glyphs[k].width;
+    if (wrapsAtWidth && !isSpace(glyphs[k].codePoint) && w > maxWidth + 1e-9) {
+      return lastBreak > lineStart ? lastBreak : std::max(k, lineStart + 1);
     }
   }
+  return k;
+}
 
-  // Whether [from, to) without its trailing spaces is wider than `limit`.
-  bool exceeds(std::size_t from, std::size_t to, double limit) const {
-    std::size_t end = std::max(from, inkEnds_[to]);
-    double estimate = sums_[end] - sums_[from];
-    double error = 1e-7 * (magnitudes_[end] + 1);
-    if (estimate > limit + error) return true;
-    if (estimate < limit - error) return false;
-    return widthOf(glyphs_, from, end) > limit;
-  }
-
- private:
-  const std::vector<Glyph>& glyphs_;
-  std::vector<double> sums_;          // width of the glyphs before each index
-  std::vector<double> magnitudes_;    // the same of their absolute widths (bounds the rounding)
-  std::vector<std::size_t> inkEnds_;  // end of the last glyph before each index that is no space
-};
-
-TextMetrics::Layout layoutGlyphs(const std::vector<Glyph>& glyphs, double defaultLineHeight,
-                                 double maxWidth, int maxLines, LineBreakMode mode,
-                                 const Style& style) {
+TextMetrics::Layout layoutGlyphs(Glyphs& glyphs, double defaultLineHeight, double maxWidth,
+                                 int maxLines, LineBreakMode mode, const Style& style) {
   TextMetrics::Layout result;
   bool limitWidth = maxWidth > 0;
   bool wraps = mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharWrap || maxLines != 1;
-  const RestWidth rest(glyphs);
   // Lines past the one after the last shown are never needed.
   const std::size_t enoughLines = maxLines > 0 ? static_cast<std::size_t>(maxLines) + 1 : 0;
   auto enough = [&](std::size_t lines) { return enoughLines > 0 && lines >= enoughLines; };
   std::vector<std::pair<std::size_t, std::size_t>> spans;  // [from, to) per line
   std::vector<bool> endsParagraph;
+  // One paragraph a turn, from `paraStart` to the next line feed or the end of the text.
   std::size_t paraStart = 0;
-  for (std::size_t i = 0; i <= glyphs.size() && !enough(spans.size()); ++i) {
-    if (i < glyphs.size() && glyphs[i].codePoint != '\n') continue;
-    // One paragraph: [paraStart, i)
-    std::size_t lineStart = paraStart;
-    if (lineStart == i) {
-      spans.push_back({lineStart, i});
+  bool moreParagraphs = true;
+  while (moreParagraphs && !enough(spans.size())) {
+    if (glyphs.endsParagraph(paraStart)) {
+      spans.push_back({paraStart, paraStart});
       endsParagraph.push_back(true);
+      moreParagraphs = glyphs.has(paraStart);
+      paraStart += 1;
+      continue;
     }
-    while (lineStart < i && !enough(spans.size())) {
-      std::size_t end = i;
-      if (limitWidth && wraps && rest.exceeds(lineStart, i, maxWidth + 1e-9)) {
-        std::size_t lastBreak = lineStart, k = lineStart;
-        double w = 0;
-        for (; k < i; ++k) {
-          if (k > lineStart && mayBreakBefore(glyphs, k, mode)) lastBreak = k;
-          w += glyphs[k].width;
-          if (!isSpace(glyphs[k].codePoint) && w > maxWidth + 1e-9) break;
-        }
-        end = lastBreak > lineStart ? lastBreak : std::max(k, lineStart + 1);
-      }
+    std::size_t lineStart = paraStart;
+    while (!enough(spans.size())) {
+      const std::size_t end = lineEnd(glyphs, lineStart, maxWidth, limitWidth && wraps, mode);
+      const bool last = glyphs.endsParagraph(end);
       spans.push_back({lineStart, end});
-      endsParagraph.push_back(end == i);
+      endsParagraph.push_back(last);
       lineStart = end;
-      while (lineStart < i && isSpace(glyphs[lineStart].codePoint) && end != i) ++lineStart;
+      // Spaces at a wrap go with neither line.
+      while (!last && !glyphs.endsParagraph(lineStart) && isSpace(glyphs[lineStart].codePoint))
+        ++lineStart;
+      if (glyphs.endsParagraph(lineStart)) {
+        moreParagraphs = glyphs.has(lineStart);
+        paraStart = lineStart + 1;
+        break;
+      }
     }
-    paraStart = i + 1;
   }
   if (maxLines > 0 && spans.size() > static_cast<std::size_t>(maxLines)) {
     spans.resize(maxLines);
     endsParagraph.resize(maxLines);
     result.truncated = true;
   }
-  std::vector<std::size_t> units(glyphs.size() + 1, 0);
-  for (std::size_t k = 0; k < glyphs.size(); ++k)
-    units[k + 1] = units[k] + Unicode::utf16Units(glyphs[k].codePoint);
+  // UTF-16 offsets, counted up to each line's start.
+  std::size_t counted = 0, units = 0;
   double height = 0, width = 0;
   for (std::size_t n = 0; n < spans.size(); ++n) {
     auto [from, to] = spans[n];
+    for (; counted < from && glyphs.has(counted); ++counted)
+      units += Unicode::utf16Units(glyphs[counted].codePoint);
     TextMetrics::Line line;
     line.top = height;
-    line.location = units[std::min(from, glyphs.size())];
+    line.location = units;
     double lineHeight = from < to ? 0 : defaultLineHeight;
     std::vector<char32_t> cps;
     for (std::size_t k = from; k < to; ++k) {
@@ -149,7 +164,7 @@ TextMetrics::Layout layoutGlyphs(const std::vector<Glyph>& glyphs, double defaul
       height += style.lineSpacing + (endsParagraph[n] ? style.paragraphSpacing : 0);
     result.lines.push_back(std::move(line));
   }
-  bool emptyText = glyphs.empty();
+  bool emptyText = !glyphs.has(0);
   result.size = emptyText ? Size{0, 0} : Size{width, height};
   if (emptyText) result.lines.clear();
   return result;
@@ -190,10 +205,12 @@ double TextMetrics::width(const std::string& text, const Font& font) {
 
 TextMetrics::Layout TextMetrics::layout(const std::string& text, const Font& font, double maxWidth,
                                         int maxLines, LineBreakMode mode, double lineSpacing) {
-  std::vector<Glyph> glyphs;
-  for (char32_t c : Unicode::decode(text)) {
-    glyphs.push_back({c, characterWidth(c, font), lineHeight(font)});
-  }
+  std::size_t offset = 0;
+  Glyphs glyphs([&]() -> std::optional<Glyph> {
+    if (offset >= text.size()) return std::nullopt;
+    const char32_t c = Unicode::decodeAt(text, offset);
+    return Glyph{c, characterWidth(c, font), lineHeight(font)};
+  });
   Style style;
   style.lineSpacing = lineSpacing;
   return layoutGlyphs(glyphs, lineHeight(font), maxWidth, maxLines, mode, style);
@@ -201,20 +218,20 @@ TextMetrics::Layout TextMetrics::layout(const std::string& text, const Font& fon
 
 TextMetrics::Layout TextMetrics::layout(const AttributedString& text, const Font& defaultFont,
                                         double maxWidth, int maxLines, LineBreakMode mode) {
-  std::vector<Glyph> glyphs;
-  std::size_t unit = 0;
-  auto codePoints = Unicode::decode(text.string());
-  std::size_t runIndex = 0;
+  std::size_t unit = 0, offset = 0, runIndex = 0;
+  const auto& string = text.string();
   const auto& runs = text.runs();
-  for (char32_t c : codePoints) {
+  Glyphs glyphs([&]() -> std::optional<Glyph> {
+    if (offset >= string.size()) return std::nullopt;
+    const char32_t c = Unicode::decodeAt(string, offset);
     while (runIndex < runs.size() && unit >= runs[runIndex].range.end()) ++runIndex;
-    TextAttributes attributes =
+    const TextAttributes& attributes =
         runIndex < runs.size() ? runs[runIndex].attributes : TextAttributes{};
     Font font = attributes.font.value_or(defaultFont);
     double w = characterWidth(c, font) + (c == '\n' ? 0 : attributes.kern.value_or(0));
-    glyphs.push_back({c, w, lineHeight(font)});
     unit += Unicode::utf16Units(c);
-  }
+    return Glyph{c, w, lineHeight(font)};
+  });
   Style style;
   if (auto paragraph = text.attributesAt(0).paragraphStyle) {
     style = {paragraph->lineSpacing, paragraph->paragraphSpacing, paragraph->minimumLineHeight,

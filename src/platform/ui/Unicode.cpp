@@ -4,25 +4,28 @@
 
 namespace platform {
 
+char32_t Unicode::decodeAt(const std::string& s, std::size_t& i) {
+  const std::size_t n = s.size();
+  auto byte = static_cast<unsigned char>(s[i]);
+  int extra = byte < 0x80           ? 0
+              : (byte >> 5) == 0x6  ? 1
+              : (byte >> 4) == 0xE  ? 2
+              : (byte >> 3) == 0x1E ? 3
+                                    : -1;
+  char32_t cp = extra <= 0 ? byte : byte & (0x3F >> extra);
+  bool ok = extra >= 0;
+  for (int k = 1; ok && k <= extra; ++k) {
+    ok = i + k < n && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    if (ok) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  }
+  i += ok ? extra + 1 : 1;
+  return ok ? cp : 0xFFFD;
+}
+
 std::vector<char32_t> Unicode::decode(const std::string& s) {
   std::vector<char32_t> out;
-  std::size_t i = 0, n = s.size();
-  while (i < n) {
-    auto byte = static_cast<unsigned char>(s[i]);
-    int extra = byte < 0x80           ? 0
-                : (byte >> 5) == 0x6  ? 1
-                : (byte >> 4) == 0xE  ? 2
-                : (byte >> 3) == 0x1E ? 3
-                                      : -1;
-    char32_t cp = extra <= 0 ? byte : byte & (0x3F >> extra);
-    bool ok = extra >= 0;
-    for (int k = 1; ok && k <= extra; ++k) {
-      ok = i + k < n && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-      if (ok) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    }
-    out.push_back(ok ? cp : 0xFFFD);
-    i += ok ? extra + 1 : 1;
-  }
+  std::size_t i = 0;
+  while (i < s.size()) out.push_back(decodeAt(s, i));
   return out;
 }
 

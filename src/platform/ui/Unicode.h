@@ -11,6 +11,8 @@ class Unicode {
  public:
   // Code points of UTF-8 text; a malformed byte becomes U+FFFD.
   static std::vector<char32_t> decode(const std::string& utf8);
+  // The code point at byte `offset` (which must be inside the text), moving `offset` past it.
+  static char32_t decodeAt(const std::string& utf8, std::size_t& offset);
   static std::string encode(const std::vector<char32_t>& codePoints);
   static std::string encode(char32_t codePoint);
   static std::size_t utf16Units(char32_t codePoint) { return codePoint > 0xFFFF ? 2 : 1; }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -130,6 +133,36 @@ TEST(TextMetricsTest, LongTextsWrapLineByLineAsShortOnes) {
   EXPECT_EQ(three.lines[2].text, "1234567890");
   EXPECT_TRUE(three.truncated);
   EXPECT_EQ(three.size, Size(lineWidth, 3 * TextMetrics::lineHeight(digitFont)));
+}
+
+// A layout cut after n lines is the first n lines of the whole layout (texts, locations and
+// sizes), and is cut short exactly when the text has more.
+TEST(TextMetricsTest, AFewLinesAreTheFirstLinesOfTheWholeText) {
+  const Font f = Font::system(10);
+  const std::string texts[] = {
+      "aaaa bbbb cccc dddd eeee",
+      "aaaa    bbbb\n\ncccc 课程即将进入下一小节 dddd\n",
+      std::string(40, 'x') + " yy\n\n\nzz   ",
+      "😀😀😀 emoji 😀 and wide 读绘本 text that runs on and on " + std::string(7, ' ') + "end",
+  };
+  for (const auto& text : texts) {
+    const auto whole = TextMetrics::layout(text, f, 50);
+    for (int lines = 1; lines <= static_cast<int>(whole.lines.size()) + 1; ++lines) {
+      SCOPED_TRACE(text + " in " + std::to_string(lines) + " lines");
+      const auto cut = TextMetrics::layout(text, f, 50, lines);
+      const auto shown = std::min<std::size_t>(lines, whole.lines.size());
+      ASSERT_EQ(cut.lines.size(), shown);
+      double height = 0;
+      for (std::size_t n = 0; n < shown; ++n) {
+        EXPECT_EQ(cut.lines[n].text, whole.lines[n].text) << n;
+        EXPECT_EQ(cut.lines[n].location, whole.lines[n].location) << n;
+        EXPECT_DOUBLE_EQ(cut.lines[n].width, whole.lines[n].width) << n;
+        height += whole.lines[n].height;
+      }
+      EXPECT_EQ(cut.truncated, whole.lines.size() > shown);
+      EXPECT_DOUBLE_EQ(cut.size.height, height);
+    }
+  }
 }
 
 TEST(TextMetricsTest, LabelsMeasureTheirCurrentText) {
