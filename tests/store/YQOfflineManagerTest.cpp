@@ -168,7 +168,10 @@ TEST_F(YQOfflineManagerTest, OneDownloadAtATimeAndTheNextStartsThreeSecondsAfter
   service.on("GET", "/media/one.mp4", [first](const RecordedRequest& request) {
     return FakeService::fileAnswer(request, first, {}).after(0.2);
   });
-  service.serveFile("/media/two.mp4", second);
+  // Held until the test has seen it downloading: a quick transfer would be over by then.
+  service.on("GET", "/media/two.mp4", [second](const RecordedRequest& request) {
+    return FakeService::fileAnswer(request, second, {}).untilReleased();
+  });
 
   ASSERT_TRUE(manager->addObject(record("1", "2", "/media/one.mp4"), "content1"));
   ASSERT_TRUE(manager->addObject(record("2", "2", "/media/two.mp4"), "content2"));
@@ -182,6 +185,7 @@ TEST_F(YQOfflineManagerTest, OneDownloadAtATimeAndTheNextStartsThreeSecondsAfter
   EXPECT_EQ(stateOf("content2"), YQAttachmentModel::Waiting);
   MainQueue::shared().advance(0.1);
   EXPECT_EQ(stateOf("content2"), YQAttachmentModel::Downloading);
+  service.releaseHeld();
   ASSERT_TRUE(waitForState("content2", YQAttachmentModel::VideoComplete));
   EXPECT_TRUE(readFile(*stored("content2")->attach->localURL) == second);
   EXPECT_EQ(service.maxConcurrentRequests(), 1);
