@@ -104,9 +104,15 @@ TEST_F(SampleDataTest, BodiesThatAreNoPagesArePlainText) {
 // each record's day as month and day, which fits the date label.
 TEST_F(SampleDataTest, RanksArePercentagesAndTimeLineDatesAreDays) {
   YQBabyApi babies;
+  auto ann = std::make_shared<YQBabyModel>();
+  ann->name = "Ann";
+  auto added = std::get<0>(ask<std::shared_ptr<YQBabyModel>, std::optional<std::string>>(
+      [&](auto done) { babies.addWithModel(ann, done); }));
+  ASSERT_TRUE(added);
+  EXPECT_EQ(added->readRank, "0%") << "a new child has passed nobody yet";
   auto children =
       ask1<std::optional<YQBabyApi::Babies>>([&](auto done) { babies.getAllBabies(done); });
-  ASSERT_TRUE(children && !children->empty());
+  ASSERT_TRUE(children && children->size() >= 3);
   for (const auto& child : *children) {
     EXPECT_TRUE(std::regex_match(child->readRank.value_or(""), std::regex(R"(\d{1,3}%)")))
         << child->readRank.value_or("(none)");
