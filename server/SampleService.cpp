@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "server/Call.h"
 #include "server/HttpChecks.h"
@@ -32,6 +33,7 @@ using nlohmann::json;
 
 namespace {
 constexpr const char* kDatabase = "service.sqlite";
+constexpr const char* kPublishPath = "/syw/v2/contents";
 
 json readObject(const fs::path& file) {
   std::ifstream in(file);
@@ -375,6 +377,11 @@ void SampleService::dispatch(const httplib::Request& request, httplib::Response&
     replaceInTexts(answer.body, MediaFolder::kServicePlaceholder, address);
     replaceInTexts(answer.body, StorageStore::kServiceHostPlaceholder,
                    address.substr(address.find("://") + 3));
+    if (options_.publishAnswerDelay > 0 && request.method == "POST" &&
+        request.path == kPublishPath) {
+      // The record is stored; only its answer is late (outside the handler lock).
+      std::this_thread::sleep_for(std::chrono::duration<double>(options_.publishAnswerDelay));
+    }
     sendJSON(response, answer.status, answer.body);
   } catch (const ServiceError& error) {
     json body = {{"code", error.code()}, {"message", error.what()}};

@@ -379,6 +379,15 @@ void YQUploadManager::publish(const YQUploadTaskPtr& task) {
     self->publishing_.erase(task->fileName());
     if (self->currentTask_ == task) self->waitForSignIn();
   };
+  // No answer: the service may hold the record or not. The task keeps its row and stays current
+  // (as after refused credentials) until the next start, whose publish of the same stored video
+  // the service answers with the record it holds, if it has one.
+  auto unanswered = [weak, task] {
+    platform::Log::info("publishing " + task->fileName() +
+                        " got no answer; it is sent again later");
+    YQTool::showMessage("网络异常，视频稍后会再次发表");
+    if (auto self = weak.lock()) self->publishing_.erase(task->fileName());
+  };
   publishing_.insert(task->fileName());
   contentApi_->addConent(
       task->detailModel, task->isbn_id, task->imageIds,
@@ -399,7 +408,7 @@ void YQUploadManager::publish(const YQUploadTaskPtr& task) {
         self->endTask(task, table);
         if (self->currentTask_) self->renewTipText();
       },
-      tokenRefused);
+      tokenRefused, unanswered);
 }
 
 void YQUploadManager::endTask(const YQUploadTaskPtr& task,

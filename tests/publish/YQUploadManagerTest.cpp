@@ -34,6 +34,11 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
         return FakeAnswer::json({{"code", "InvalidToken"}, {"message", "token expired"}}, 401);
       }
       if (!publishes) return FakeAnswer::json({{"message", "no"}}, 500);
+      if (dropsPublish) {
+        // The service stores the record; its answer is lost on the way.
+        ++published;
+        return FakeAnswer::droppedMidBody(R"({"content_id": "lost"})", 4);
+      }
       auto answer = FakeAnswer::json({{"content_id", "c" + std::to_string(++published)}});
       return holdsPublish ? answer.untilReleased() : answer;
     });
@@ -97,6 +102,7 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
   std::atomic<bool> publishes{true};
   std::atomic<bool> refusesToken{false};
   std::atomic<bool> holdsPublish{false};
+  std::atomic<bool> dropsPublish{false};
   int announced = 0;
 };
 
@@ -490,4 +496,31 @@ TEST_F(YQUploadManagerTest, ASignInWhileThePublishCallIsOnItsWayDoesNotPublishAg
   EXPECT_TRUE(staysQuiet([&] { return publishBodies().size() > 1; }));
   EXPECT_TRUE(storedTasks().empty());
   EXPECT_EQ(announced, 1);
+}
+
+// A publish call whose answer is lost may or may not have stored the record: the task is not
+// dropped as refused, but keeps its row and is published again at the next start (where a
+// service that holds the record answers with it).
+TEST_F(YQUploadManagerTest, APublishCallWithoutAnAnswerIsSentAgainAtTheNextStart) {
+  dropsPublish = true;
+  queue().addUploadTask(taskOf("lost.mp4", 1000));
+  ASSERT_TRUE(waitFor(
+      [&] { return publishBodies().size() == 1 && shown("网络异常，视频稍后会再次发表") == 1; }));
+  driver.settle();
+  EXPECT_EQ(shown("内容保存失败！"), 0);
+  ASSERT_EQ(storedTasks().size(), 1u) << "kept";
+  EXPECT_TRUE(storedTasks()[0]->isUploaded());
+  queue().startUploadTask();
+  EXPECT_TRUE(staysQuiet([&] { return publishBodies().size() > 1; })) << "not in this run";
+
+  dropsPublish = false;
+  YQUploadManager::resetForTesting();  // the next start
+  queue().startUploadTask();
+  ASSERT_TRUE(waitFor([&] { return announced == 1 && idle(); }));
+  const auto bodies = publishBodies();
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_EQ(bodies[1].value("video_url", ""), bodies[0].value("video_url", ""))
+      << "the same stored video";
+  EXPECT_EQ(initiations(), 1u) << "not uploaded again";
+  EXPECT_TRUE(storedTasks().empty());
 }
