@@ -302,13 +302,17 @@ TEST_F(YQUploadManagerTest, TheStripSlidesInOnlyWithATaskAndShowsItsPercentage) 
 
   // Signed out in the middle of an upload shown in the strip: it goes with the upload.
   holdFromPart = 1;
+  const std::size_t partsBefore = partNumbersSent().size();
   queue().addUploadTask(taskOf("t.mp4", 2 * kMiB));
   queue().showTaskHud();
   ASSERT_TRUE(queue().window());
+  ASSERT_TRUE(waitFor([&] { return partNumbersSent().size() > partsBefore; }));
   YQGlobalConfig::removeUser();
   queue().userDidSignOut();
   EXPECT_FALSE(queue().window());
   EXPECT_FALSE(stripInDump());
+  holdFromPart = 0;
+  EXPECT_TRUE(staysQuiet([&] { return published > 1; }));
 }
 
 TEST_F(YQUploadManagerTest, ClearingTheCacheKeepsTheVideosOfStoredTasksUntilTheyEnd) {
