@@ -53,6 +53,7 @@ constexpr const char* kImages = "/syw/v2/contents/images";
 constexpr const char* kCover = "/syw/v2/contents/cover";
 constexpr const char* kCredentials = "/account/v1/aliyunstss/ossv";
 constexpr const char* kAudioPut = "/syw-sample/audio/diary/.*";
+constexpr const char* kVideoUpload = "/syw-sample/video/.*";
 constexpr const char* kFailedKey = "syw.audiodidPuslishfailed";
 
 struct Outcomes : YQWriteRecordViewControllerDelegate {
@@ -175,6 +176,15 @@ struct PublishWorld {
     return paths;
   }
   std::vector<RecordedRequest> published() { return f.service.requests("POST", kPublish); }
+  // The queue's upload of a video waits at its initiation (which this service refuses once
+  // let go), so that a test sees the task the press handed over before the upload ends it.
+  void holdVideoUploads() {
+    f.service.on("POST", kVideoUpload, FakeAnswer::empty(404).untilReleased());
+  }
+  void letVideoUploadsEnd() {
+    f.service.releaseHeld();
+    f.waitFor([] { return !YQUploadManager::manager().currentTask(); });
+  }
   std::vector<YQUploadTaskPtr> storedTasks() {
     std::vector<YQUploadTaskPtr> tasks;
     for (const auto& object :
@@ -573,6 +583,7 @@ TEST_F(PublishTest, AQuarterTurnedVideoIsSentUprightWithItsRedrawnCoverAndJoinsT
   int notified = 0;
   auto watch = platform::NotificationCenter::defaultCenter().addObserver(
       "com.syw.addNewContentSuccessNotification", [&](const auto&) { ++notified; });
+  holdVideoUploads();
   press([this] { return !f.composer(); });
   platform::NotificationCenter::defaultCenter().removeObserver(watch);
   // The queue has the task: the record, the book and the exported file.
@@ -609,6 +620,7 @@ TEST_F(PublishTest, AQuarterTurnedVideoIsSentUprightWithItsRedrawnCoverAndJoinsT
   EXPECT_TRUE(outcomes->told.empty());
   EXPECT_FALSE(showed("内容发布成功！"));
   EXPECT_EQ(notified, 0);
+  letVideoUploadsEnd();
 }
 
 // "发表" on a video record stores the record before the export, with the recorded video and the
@@ -620,6 +632,7 @@ TEST_F(PublishTest, AVideoRecordIsStoredBeforeItsExportAndTheQueueLeavesItToTheP
   ASSERT_TRUE(writeTurnedMovie(movie, 480, 360, 1));
   composer->fileUrl = movie;
   composer->setCover(YQPixelImage::filled(360, 480, 200, 100, 50, 255, 1));
+  holdVideoUploads();
   auto hold = std::make_unique<platform::testing::QueueHold>("platform.export");
   composer->doneItem()->perform();
   ASSERT_TRUE(f.waitFor([this] { return !storedTasks().empty(); }));
@@ -651,6 +664,7 @@ TEST_F(PublishTest, AVideoRecordIsStoredBeforeItsExportAndTheQueueLeavesItToTheP
   ASSERT_TRUE(task);
   EXPECT_EQ(task->fileName(), kept[0]->fileName());
   EXPECT_EQ(YQUploadManager::manager().uploadTasks().size(), 1u);
+  letVideoUploadsEnd();
 }
 
 TEST_F(PublishTest, ExportedNamesAreSecondsAndARandomNumber) {
