@@ -11,10 +11,11 @@ bool HttpChecks::hasRepeatedContentLength(const httplib::Request& request) {
   return request.get_header_value_count("Content-Length") > 1;
 }
 
-bool HttpChecks::rangesStartPastTheEnd(const httplib::Request& request, std::uint64_t size) {
+bool HttpChecks::rangesUnsatisfiable(const httplib::Request& request, std::uint64_t size) {
   if (request.ranges.empty()) return false;
   return std::all_of(request.ranges.begin(), request.ranges.end(), [size](const auto& range) {
-    return range.first >= 0 && static_cast<std::uint64_t>(range.first) >= size;
+    if (range.first < 0) return range.second <= 0 || size == 0;  // the last N bytes
+    return static_cast<std::uint64_t>(range.first) >= size;
   });
 }
 

@@ -15,11 +15,12 @@ class HttpChecks {
   // More than one Content-Length header leaves the body's length in doubt (httplib reads the
   // request with an empty body).
   static bool hasRepeatedContentLength(const httplib::Request& request);
-  // Whether the request asks for byte ranges and every one starts at or past the end of `size`
-  // bytes (suffix ranges, "-N", are left to httplib).
-  static bool rangesStartPastTheEnd(const httplib::Request& request, std::uint64_t size);
-  // 416 with "Content-Range: bytes */SIZE" and no body: httplib would cut the asked range out
-  // of an error document as well.
+  // Whether the request asks for byte ranges and none of them selects a byte of `size` bytes:
+  // each starts at or past the end, or is an empty suffix ("-0", or any suffix of nothing).
+  static bool rangesUnsatisfiable(const httplib::Request& request, std::uint64_t size);
+  // 416 with "Content-Range: bytes */SIZE" and no body. The service's error handler leaves such
+  // an answer alone: a body added there would have the asked range cut out of it, with a
+  // second Content-Range.
   static void refuseRange(httplib::Response& response, std::uint64_t size);
 };
 

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "server/Call.h"
 #include "server/HttpChecks.h"
@@ -32,6 +33,7 @@ using nlohmann::json;
 
 namespace {
 constexpr const char* kDatabase = "service.sqlite";
+constexpr const char* kPublishPath = "/syw/v2/contents";
 
 json readObject(const fs::path& file) {
   std::ifstream in(file);
@@ -55,6 +57,43 @@ std::optional<std::uint64_t> mediaFileSize(const httplib::Request& request,
 }
 
 // Every text of a JSON value with `from` replaced by `to`.
+// Text placed in a page of our own.
+std::string htmlText(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// The page of an open article whose body is a page ("is_html" "1"): its title, the body the
+// sample data gives it (HTML of our own) and its summary.
+std::optional<std::string> articlePage(const json& content, const json& page) {
+  auto text = [](const json& document, const char* key) {
+    const auto found = document.find(key);
+    return found != document.end() && found->is_string() ? found->get<std::string>() : "";
+  };
+  if (text(content, "is_html") != "1" || text(content, "is_open") == "0") return std::nullopt;
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
+         htmlText(text(content, "title")) + "</title></head><body>" + text(page, "html") + "<p>" +
+         htmlText(text(content, "summary")) + "</p></body></html>";
+}
+
 void replaceInTexts(json& value, const std::string& from, const std::string& to) {
   if (from.empty()) return;
   if (value.is_string()) {
@@ -155,7 +194,7 @@ void SampleService::start() {
       return httplib::Server::HandlerResponse::Handled;
     }
     if (auto size = mediaFileSize(request, media_->folder());
-        size && HttpChecks::rangesStartPastTheEnd(request, *size)) {
+        size && HttpChecks::rangesUnsatisfiable(request, *size)) {
       HttpChecks::refuseRange(response, *size);
       return httplib::Server::HandlerResponse::Handled;
     }
@@ -185,6 +224,18 @@ void SampleService::start() {
         "<body><h1>书芽屋</h1><p>和孩子一起读英文绘本。</p></body></html>",
         "text/html; charset=utf-8");
   });
+  // Articles whose body is a page: the address their "content" names.
+  server_->Get(R"(/syw/article/(\d+))",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                 const auto content = store_->get("content", request.matches[1]);
+                 const auto body = store_->get("page", request.matches[1]);
+                 const auto page = content && body ? articlePage(*content, *body) : std::nullopt;
+                 if (!page) {
+                   sendJSON(response, 404, {{"code", "NotFound"}, {"message", "no such article"}});
+                   return;
+                 }
+                 response.set_content(*page, "text/html; charset=utf-8");
+               });
   auto handler = [this](const httplib::Request& request, httplib::Response& response) {
     dispatch(request, response);
   };
@@ -195,18 +246,23 @@ void SampleService::start() {
   server_->Patch(".*", handler);
   // Answers httplib makes itself (413 for an oversized body, 404 for a missing media file,
   // 400 for a malformed request) get a JSON body like every other answer.
-  server_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
-    if (!response.body.empty()) return;
-    const bool tooLarge = response.status == 413;
-    const bool missing = response.status == 404;
-    const json body = {{"code", tooLarge  ? "PayloadTooLarge"
-                                : missing ? "NotFound"
-                                          : "BadRequest"},
-                       {"message", tooLarge  ? "the body is too large"
-                                   : missing ? "not found"
-                                             : "bad request"}};
-    response.set_content(body.dump(), "application/json");
-  });
+  // A refused range (416) stays without a body (see HttpChecks::refuseRange).
+  server_->set_error_handler(httplib::Server::HandlerWithResponse(
+      [](const httplib::Request&, httplib::Response& response) {
+        if (!response.body.empty() || response.status == 416) {
+          return httplib::Server::HandlerResponse::Unhandled;
+        }
+        const bool tooLarge = response.status == 413;
+        const bool missing = response.status == 404;
+        const json body = {{"code", tooLarge  ? "PayloadTooLarge"
+                                    : missing ? "NotFound"
+                                              : "BadRequest"},
+                           {"message", tooLarge  ? "the body is too large"
+                                       : missing ? "not found"
+                                                 : "bad request"}};
+        response.set_content(body.dump(), "application/json");
+        return httplib::Server::HandlerResponse::Handled;
+      }));
   server_->set_exception_handler(
       [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
         sendJSON(response, 500, {{"code", "ServerError"}, {"message", "internal error"}});
@@ -321,6 +377,11 @@ void SampleService::dispatch(const httplib::Request& request, httplib::Response&
     replaceInTexts(answer.body, MediaFolder::kServicePlaceholder, address);
     replaceInTexts(answer.body, StorageStore::kServiceHostPlaceholder,
                    address.substr(address.find("://") + 3));
+    if (options_.publishAnswerDelay > 0 && request.method == "POST" &&
+        request.path == kPublishPath) {
+      // The record is stored; only its answer is late (outside the handler lock).
+      std::this_thread::sleep_for(std::chrono::duration<double>(options_.publishAnswerDelay));
+    }
     sendJSON(response, answer.status, answer.body);
   } catch (const ServiceError& error) {
     json body = {{"code", error.code()}, {"message", error.what()}};

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 std::string ServiceOptions::usage() {
   return "usage: syw-service [--data DIR] [--host ADDRESS] [--port N] [--port-file FILE]\n"
          "                   [--resources DIR] [--reset] [--patch NAME]\n"
-         "                   [--storage-part-delay SECONDS]\n"
+         "                   [--storage-part-delay SECONDS] [--publish-answer-delay SECONDS]\n"
          "The local sample service of syw: sign-in, children, course map, contents, books,\n"
          "community, with sample data, kept in SQLite under its data folder.\n"
          "  --data DIR        its state (default: $XDG_DATA_HOME/syw/service or\n"
@@ -29,6 +29,9 @@ std::string ServiceOptions::usage() {
          "  --storage-part-delay SECONDS\n"
          "                    each part of a multipart upload takes that long before it is\n"
          "                    stored (e.g. 2), so that syw can be stopped in the middle\n"
+         "  --publish-answer-delay SECONDS\n"
+         "                    a published record is stored at once and its answer held that\n"
+         "                    long (e.g. 25), so that syw can sign out while it is on its way\n"
          "Point syw at it with a configuration override: SYW_CONFIG=FILE holding\n"
          "  {\"service\": {\"production\": URL, \"test\": URL}}\n"
          "SMS codes are printed on this console instead of being texted, and so is each\n"
@@ -74,15 +77,16 @@ ServiceOptions::Parsed ServiceOptions::parse(const std::vector<std::string>& arg
       options.resourcesDir = arguments[++i];
     } else if (argument == "--patch") {
       options.patch = arguments[++i];
-    } else if (argument == "--storage-part-delay") {
+    } else if (argument == "--storage-part-delay" || argument == "--publish-answer-delay") {
       const std::string& text = arguments[++i];
       double seconds = -1;
       auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
       if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) ||
           seconds < 0 || seconds > 3600) {
-        return fail("syw-service: --storage-part-delay takes seconds from 0 to 3600");
+        return fail("syw-service: " + argument + " takes seconds from 0 to 3600");
       }
-      options.storagePartDelay = seconds;
+      (argument == "--storage-part-delay" ? options.storagePartDelay : options.publishAnswerDelay) =
+          seconds;
     } else if (argument == "--port-file") {
       options.portFile = fs::path(arguments[++i]);
     } else if (argument == "--port") {

@@ -21,6 +21,8 @@ struct ServiceOptions {
   std::size_t maxBodyBytes = 8 * 1024 * 1024;
   // Seconds each stored part of a multipart upload takes (0: none).
   double storagePartDelay = 0;
+  // Seconds a publish call's answer is held after the record is stored (0: none).
+  double publishAnswerDelay = 0;
 
   // Reads the command line; the text is the error (or the help) when it cannot be run.
   struct Parsed;

@@ -72,8 +72,9 @@ void select(Call& call, const std::string& babyId) {
 }
 
 Answer addBaby(Call& call) {
-  // Stage "0": the reading stage is not known until the questionnaire is answered.
-  json baby = {{"stage", "0"}, {"read_count", "0"}, {"read_rank", ""}, {"days", "0"}};
+  // Stage "0": the reading stage is not known until the questionnaire is answered. The rank is
+  // the share of children it has passed, none yet.
+  json baby = {{"stage", "0"}, {"read_count", "0"}, {"read_rank", "0%"}, {"days", "0"}};
   readFields(call, baby);
   const std::string babyId = call.store().newId("baby", 2001);
   baby["baby_id"] = babyId;

@@ -1,7 +1,9 @@
 // Contents: detail, publishing and its uploads, visibility, deletion, likes, comments,
 // favourites, the time lines of a user's contents and a user's homepage.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "server/Call.h"
 #include "server/MediaFolder.h"
@@ -61,6 +63,18 @@ json withReaderState(Call& call, json content) {
   return content;
 }
 
+// A stored view or like count, in 64 bits (an int would pass 2^31 - 1 into the negative); a
+// value that is no whole number reads as none.
+std::int64_t storedCount(const json& content, const char* key) {
+  const auto found = content.find(key);
+  if (found == content.end() || !found->is_number_integer()) return 0;
+  return found->get<std::int64_t>();
+}
+
+std::int64_t oneMore(std::int64_t count) {
+  return count < std::numeric_limits<std::int64_t>::max() ? count + 1 : count;
+}
+
 std::vector<json> newestContentFirst(std::vector<json> items) {
   std::reverse(items.begin(), items.end());
   return items;
@@ -84,7 +98,7 @@ Answer detail(Call& call) {
       !call.store().get("shelf", call.userId() + ":" + textOf(stored, "goods_id"))) {
     throw ServiceError(403, "UserNotBuy", "the content is for readers who have its book");
   }
-  stored["click"] = stored.value("click", 0) + 1;
+  stored["click"] = oneMore(storedCount(stored, "click"));
   call.store().put("content", contentId, stored);
   json content = withReaderState(call, stored);
   json praised = json::array();
@@ -135,11 +149,11 @@ Answer like(Call& call, bool liked) {
   const bool was = call.store().get("praise", id).has_value();
   if (liked && !was) {
     call.store().put("praise", id, {{"praise_id", id}});
-    content["praise"] = content.value("praise", 0) + 1;
+    content["praise"] = oneMore(storedCount(content, "praise"));
     tellOwner(call, content, "2", json::object());
   } else if (!liked && was) {
     call.store().remove("praise", id);
-    content["praise"] = std::max(0, content.value("praise", 0) - 1);
+    content["praise"] = std::max<std::int64_t>(0, storedCount(content, "praise") - 1);
   }
   call.store().put("content", textOf(content, "content_id"), content);
   return Answer::ok();
@@ -188,6 +202,20 @@ std::string storedMedia(Call& call, const char* field) {
   return *address;
 }
 
+// The stored medium a published record plays: its video or its audio.
+std::string mediumOf(const json& content) {
+  const json* video = &content;
+  for (const char* field : {"mvs_video_info", "video_play_url"}) {
+    if (!video->is_object() || !video->contains(field)) {
+      video = nullptr;
+      break;
+    }
+    video = &(*video)[field];
+  }
+  if (video && video->is_object()) return textOf(*video, "f10");
+  return textOf(content, "radio_url");
+}
+
 // Publishing: the record's type decides which values it needs.
 Answer publish(Call& call) {
   const std::string type = call.text("content_type");
@@ -198,6 +226,15 @@ Answer publish(Call& call) {
   if (open != "0" && open != "1") throw ServiceError::badInput("is_open", "must be 0 or 1");
   const std::string text = call.optionalText("content").value_or("");
   if (text.size() > 20000) throw ServiceError::badInput("content", "is too long");
+  // A stored video or audio makes one record: the same medium published again (a repeat whose
+  // first answer was lost) is answered with the record already held.
+  if (type == "2" || type == "3") {
+    const std::string medium = storedMedia(call, type == "2" ? "video_url" : "radio_url");
+    const auto held = call.store().list("content", [&](const json& content) {
+      return textOf(content, "user_id") == call.userId() && mediumOf(content) == medium;
+    });
+    if (!held.empty()) return Answer::ok(withReaderState(call, held.front()));
+  }
   const json author = userOf(call, call.userId());
   const std::string id = call.store().newId("content", 9001);
   json content = {{"content_id", id},
@@ -284,6 +321,8 @@ json userArticle(const json& content) {
   json article = content;
   article["month"] = published.size() >= 7 ? published.substr(5, 2) : "";
   article["day"] = published.size() >= 10 ? published.substr(8, 2) : "";
+  // The time lines show the day in a narrow label: month and day ("12-01"), not the time.
+  if (published.size() >= 10) article["pub_time"] = published.substr(5, 5);
   if (!article.contains("check_status")) article["check_status"] = "1";
   if (!article.contains("encode_status")) article["encode_status"] = "1";
   return article;

@@ -9,6 +9,7 @@
 #include "foundation/YQDBManager.h"
 #include "foundation/YQTheme.h"
 #include "foundation/YQTool.h"
+#include "foundation/YQUserScopedKey.h"
 #include "platform/base/MainQueue.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -111,23 +112,26 @@ void YQClassroomViewController::viewWillDisappear(bool) { saveToLocal(); }
 
 void YQClassroomViewController::fetchWithLocal() {
   auto& db = YQDBManager::manager();
+  // Each account reads only the copy made for it (none while nobody is signed in).
   auto first = [&](const char* key) -> std::optional<YQDBObject> {
-    auto rows = db.objectForKey(key, kLocalTable);
+    const auto scoped = YQUserScopedKey::forKey(key);
+    if (!scoped) return std::nullopt;
+    auto rows = db.objectForKey(*scoped, kLocalTable);
     if (rows.empty()) return std::nullopt;
     return rows.front();
   };
-  auto selected = first("selectedBabyChannel");
+  auto selected = first(kSelectedChannelKey);
   selectedBabyChannel_ = selected ? selected->record<YQChannelModel>() : nullptr;
-  if (auto ages = first("babyAges"); ages && !ages->records<YQChannelModel>().empty()) {
+  if (auto ages = first(kAgesKey); ages && !ages->records<YQChannelModel>().empty()) {
     auto list = ages->records<YQChannelModel>();
     babyAges_.insert(babyAges_.end(), list.begin(), list.end());
     updateChannelDropdown();
   }
-  if (auto books = first("bookList"); books && !books->records<YQChannelModel>().empty()) {
+  if (auto books = first(kBookListKey); books && !books->records<YQChannelModel>().empty()) {
     auto list = books->records<YQChannelModel>();
     bookList_.insert(bookList_.end(), list.begin(), list.end());
   }
-  auto cached = first("channels");
+  auto cached = first(kChannelsKey);
   if (cached && !cached->records<YQChannelModel>().empty()) {
     auto list = cached->records<YQChannelModel>();
     channels_.insert(channels_.end(), list.begin(), list.end());
@@ -141,14 +145,22 @@ void YQClassroomViewController::fetchWithLocal() {
 
 void YQClassroomViewController::saveToLocal() {
   auto& db = YQDBManager::manager();
-  db.deleteAllAtTable(kLocalTable);
-  db.insertObject(YQDBObject(babyAges_), "babyAges", kLocalTable);
-  db.insertObject(YQDBObject(bookList_), "bookList", kLocalTable);
-  db.insertObject(YQDBObject(channels_), "channels", kLocalTable);
   // An unset channel is stored as nothing and reads back as unset.
-  db.insertObject(
-      selectedBabyChannel_ ? YQDBObject(selectedBabyChannel_) : YQDBObject(nlohmann::json()),
-      "selectedBabyChannel", kLocalTable);
+  const std::vector<std::pair<const char*, YQDBObject>> copies = {
+      {kAgesKey, YQDBObject(babyAges_)},
+      {kBookListKey, YQDBObject(bookList_)},
+      {kChannelsKey, YQDBObject(channels_)},
+      {kSelectedChannelKey,
+       selectedBabyChannel_ ? YQDBObject(selectedBabyChannel_) : YQDBObject(nlohmann::json())},
+  };
+  for (const auto& [key, copy] : copies) {
+    // Only this account's rows are replaced; the other accounts' copies stay theirs.
+    const auto scoped = YQUserScopedKey::forKey(key);
+    if (!scoped) return;
+    db.deleteObjectForKey(key, kLocalTable);  // the copy once shared by every account
+    db.deleteObjectForKey(*scoped, kLocalTable);
+    db.insertObject(copy, *scoped, kLocalTable);
+  }
 }
 
 // ---- Loading

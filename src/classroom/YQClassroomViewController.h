@@ -28,6 +28,11 @@ class YQClassroomViewController : public platform::ViewController,
  public:
   using Channels = std::vector<std::shared_ptr<YQChannelModel>>;
   static constexpr const char* kLocalTable = "YQClassroomViewController";
+  // The keys of its stored copy, each followed by "_" and the account's id.
+  static constexpr const char* kAgesKey = "babyAges";
+  static constexpr const char* kBookListKey = "bookList";
+  static constexpr const char* kChannelsKey = "channels";
+  static constexpr const char* kSelectedChannelKey = "selectedBabyChannel";
   static constexpr const char* kLoadFailed = "获取内容失败！";
   static constexpr double kCachedLoadDelay = 2;
   static inline const char* const kBookListTitle = "书单";

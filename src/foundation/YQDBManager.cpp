@@ -24,6 +24,10 @@ constexpr double kCreateDateStep = 1e-6;
 constexpr int kCreateDateAttempts = 1000;
 
 constexpr const char* kTableTest = "SELECT name FROM sqlite_master WHERE type='table' AND name=?";
+// A plain comparison of the name's start: LIKE would read "_" in a prefix as any character.
+constexpr const char* kTablesFrom =
+    "SELECT name FROM sqlite_master WHERE type='table' AND substr(name,1,length(?1))=?1 "
+    "ORDER BY name";
 constexpr const char* kCreate =
     "CREATE TABLE %@ (createDate TEXT PRIMARY KEY,object TEXT NOT NULL, key TEXT NOT NULL)";
 constexpr const char* kInsert = "INSERT INTO %@ (createDate,object,key) VALUES (?,?,?)";
@@ -211,6 +215,21 @@ Result YQDBManager::withTable(const std::string& table, Result fallback, Work&& 
 
 bool YQDBManager::isTableExists(const std::string& table) {
   return withTable(table, false, [] { return true; });
+}
+
+std::vector<std::string> YQDBManager::tablesNamedFrom(const std::string& prefix) {
+  std::vector<std::string> names;
+  std::lock_guard lock(mutex_);
+  if (!openLocked()) return names;
+  auto statement = connection_->prepare(kTablesFrom);
+  if (!statement) return names;
+  statement.bind(1, prefix);
+  while (statement.step() == SQLITE_ROW) {
+    if (auto name = sqlite3_column_text(statement.get(), 0)) {
+      names.emplace_back(reinterpret_cast<const char*>(name));
+    }
+  }
+  return names;
 }
 
 bool YQDBManager::createTable(const std::string& table) {

@@ -28,6 +28,8 @@ class YQDBManager {
   YQDBManager& operator=(const YQDBManager&) = delete;
 
   bool isTableExists(const std::string& table);
+  // The tables whose names begin with `prefix` (an owner's tables, one per user), sorted.
+  std::vector<std::string> tablesNamedFrom(const std::string& prefix);
   bool createTable(const std::string& table);
 
   bool insertObject(const YQDBObject& object, const std::string& key, const std::string& table);

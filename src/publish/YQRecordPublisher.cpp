@@ -79,6 +79,9 @@ void YQRecordPublisher::endPress() {
 }
 
 void YQRecordPublisher::fail(const std::string& message) {
+  if (auto kept = std::exchange(keptTask_, nullptr)) {
+    YQUploadManager::manager().dropTaskBeforeExport(kept);
+  }
   if (!message.empty()) YQTool::showMessage(message);
   endPress();
 }
@@ -281,6 +284,12 @@ void YQRecordPublisher::uploadVideo() {
     draft_.cover = yq_reDrawImage(draft_.cover, {width, height});
     if (coverRedrawn) coverRedrawn(draft_.cover);
   }
+  // Stored before the export: should the program end now, the next launch exports it again.
+  keptTask_ = newTask(output);
+  keptTask_->detailModel = model->copy();
+  if (!YQUploadManager::manager().keepTaskBeforeExport(keptTask_, *draft_.fileUrl, draft_.cover)) {
+    keptTask_.reset();
+  }
 
   exportSession_ = platform::ExportSession::exportSessionWithAsset(
       asset, platform::ExportSession::kPresetMediumQuality);
@@ -324,13 +333,9 @@ void YQRecordPublisher::uploadVideoCover() {
       return;
     }
     publisher->model->cover = *cover;
-    auto task = std::make_shared<YQUploadTask>();
+    auto task = std::exchange(publisher->keptTask_, nullptr);
+    if (!task) task = publisher->newTask(*publisher->draft_.fileUrl);
     task->detailModel = publisher->model;
-    task->isbn_id = publisher->draft_.isbn_id;
-    task->imageIds = publisher->imageIds.value_or(std::vector<nlohmann::json>());
-    task->setFileURL(*publisher->draft_.fileUrl);
-    task->objectType =
-        publisher->aliyunViewModel ? publisher->aliyunViewModel->objectType() : std::string("1");
     YQUploadManager::manager().addUploadTask(task);
     publisher->closeScreen();
   });
@@ -356,6 +361,16 @@ void YQRecordPublisher::addContent() {
         }
         if (publisher->published) publisher->published(success);
       });
+}
+
+std::shared_ptr<YQUploadTask> YQRecordPublisher::newTask(const std::filesystem::path& file) const {
+  auto task = std::make_shared<YQUploadTask>();
+  task->detailModel = model;
+  task->isbn_id = draft_.isbn_id;
+  task->imageIds = imageIds.value_or(std::vector<nlohmann::json>());
+  task->setFileURL(file);
+  task->objectType = aliyunViewModel ? aliyunViewModel->objectType() : std::string("1");
+  return task;
 }
 
 std::string YQRecordPublisher::videoName() { return YQUploadNames::exportedVideoFileName(); }

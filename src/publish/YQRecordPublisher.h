@@ -14,6 +14,7 @@ class YQAliyunViewModel;
 class YQContentApi;
 class YQContentDetailModel;
 class YQPixelImage;
+class YQUploadTask;
 namespace platform {
 class ExportSession;
 class ProgressHUD;
@@ -88,6 +89,8 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   void endPress();
   void closeScreen();
   std::shared_ptr<YQContentDetailModel> newRecord() const;
+  // The queue's task for the record and `file`.
+  std::shared_ptr<YQUploadTask> newTask(const std::filesystem::path& file) const;
   // Why this record cannot be sent at all, or nothing.
   std::optional<std::string> mediaProblem() const;
 
@@ -96,6 +99,8 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   Draft draft_;
   // The photo list whose upload gave `imageIds`.
   std::vector<platform::PhotoAsset> uploadedAssets_;
+  // The video record as stored at the press, before its export (see YQUploadManager).
+  std::shared_ptr<YQUploadTask> keptTask_;
   std::shared_ptr<platform::ExportSession> exportSession_;
   std::shared_ptr<platform::ProgressHUD> exportHud_;
 };

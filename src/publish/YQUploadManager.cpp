@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <system_error>
 
 #include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
+#include "foundation/YQPixelImage.h"
 #include "foundation/YQTool.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
@@ -16,6 +19,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 #include "publish/YQAliyunViewModel.h"
+#include "publish/YQUploadTaskExport.h"
 #include "records/YQContentDetailModel.h"
 #include "service/YQContentApi.h"
 
@@ -30,6 +34,26 @@ std::shared_ptr<YQUploadManager>& instance() {
 bool isAudio(const YQUploadTask& task) {
   return task.objectType == std::optional<std::string>("0");
 }
+
+void removeFiles(const std::vector<std::filesystem::path>& files) {
+  std::error_code ignored;
+  for (const auto& file : files) std::filesystem::remove(file, ignored);
+}
+
+// A hard link costs nothing; another file system gets a copy.
+bool keepCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code error;
+  std::filesystem::remove(to, error);
+  std::filesystem::create_hard_link(from, to, error);
+  if (!error) return true;
+  return std::filesystem::copy_file(from, to, error) && !error;
+}
+
+bool writeBytes(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
 }  // namespace
 
 YQUploadManager& YQUploadManager::manager() {
@@ -42,7 +66,7 @@ void YQUploadManager::resetForTesting() {
   instance().reset();
   if (!old) return;
   old->stopUpload();
-  if (old->window_) old->window_->setHidden(true);
+  old->dropStrip();
 }
 
 std::string YQUploadManager::tableName(const std::string& userId) {
@@ -52,12 +76,24 @@ std::string YQUploadManager::tableName(const std::string& userId) {
 YQUploadManager::YQUploadManager() : userId_(YQGlobalConfig::userId()) {
   platform::NotificationCenter::defaultCenter().addObserver(
       kLoginNotification, this, [this](const platform::Notification&) { userDidChange(); });
+  holdStoredFiles();
 }
 
 YQUploadManager::~YQUploadManager() {
   platform::NotificationCenter::defaultCenter().removeObserversOf(this);
   stopUpload();
-  for (const auto& held : heldFiles_) platform::TemporaryFiles::shared().release(held.second);
+  for (const auto& held : heldFiles_) {
+    for (const auto& file : held.second) platform::TemporaryFiles::shared().release(file);
+  }
+}
+
+void YQUploadManager::holdStoredFiles() {
+  auto& store = YQDBManager::manager();
+  for (const auto& table : store.tablesNamedFrom(tableName(""))) {
+    for (const auto& object : store.objectsAtTable(table)) {
+      if (auto task = object.record<YQUploadTask>()) holdFile(task);
+    }
+  }
 }
 
 std::optional<std::string> YQUploadManager::currentTable() const {
@@ -66,29 +102,65 @@ std::optional<std::string> YQUploadManager::currentTable() const {
 
 void YQUploadManager::holdFile(const YQUploadTaskPtr& task) {
   if (task->fileName().empty() || heldFiles_.count(task->fileName())) return;
-  const auto path = task->fileURL();
-  heldFiles_.emplace(task->fileName(), path);
-  platform::TemporaryFiles::shared().hold(path);
+  const auto files = task->files();
+  heldFiles_.emplace(task->fileName(), files);
+  for (const auto& file : files) platform::TemporaryFiles::shared().hold(file);
 }
 
 void YQUploadManager::releaseFile(const YQUploadTaskPtr& task) {
   const auto held = heldFiles_.find(task->fileName());
   if (held == heldFiles_.end()) return;
-  platform::TemporaryFiles::shared().release(held->second);
+  for (const auto& file : held->second) platform::TemporaryFiles::shared().release(file);
   heldFiles_.erase(held);
 }
 
 // ---- The queue
 
+bool YQUploadManager::keepTaskBeforeExport(const YQUploadTaskPtr& task,
+                                           const std::filesystem::path& recorded,
+                                           const std::shared_ptr<YQPixelImage>& cover) {
+  if (!task || !userId_ || task->fileName().empty() || !cover) return false;
+  task->needsExport = true;
+  if (!keepCopy(recorded, task->recordedFileURL()) ||
+      !writeBytes(task->coverFileURL(), cover->pngData())) {
+    platform::Log::error("cannot keep the record of " + task->fileName() + " before its export");
+    removeFiles({task->recordedFileURL(), task->coverFileURL()});
+    task->needsExport = false;
+    return false;
+  }
+  beforeExport_.insert(task->fileName());
+  holdFile(task);
+  return YQDBManager::manager().insertObject(task, task->fileName(), tableName(*userId_));
+}
+
+void YQUploadManager::dropTaskBeforeExport(const YQUploadTaskPtr& task) {
+  if (!task || !beforeExport_.erase(task->fileName())) return;
+  if (userId_) YQDBManager::manager().deleteObjectForKey(task->fileName(), tableName(*userId_));
+  releaseFile(task);
+  removeFiles({task->recordedFileURL(), task->coverFileURL()});
+}
+
 void YQUploadManager::addUploadTask(const YQUploadTaskPtr& task) {
   if (!task) return;
   // The stored tasks come first, so that a task added before the queue was used goes behind.
   loadTasksIfNeeded();
+  const bool keptAtPress = beforeExport_.erase(task->fileName()) > 0;
+  if (keptAtPress) {
+    // Exported: the recorded copy and the cover are no longer needed.
+    releaseFile(task);
+    task->needsExport = false;
+    removeFiles({task->recordedFileURL(), task->coverFileURL()});
+  }
   uploadTasks_.push_back(task);
   holdFile(task);
   if (userId_) {
     std::lock_guard lock(*taskMutex_);
-    YQDBManager::manager().insertObject(task, task->fileName(), tableName(*userId_));
+    auto& store = YQDBManager::manager();
+    const auto table = tableName(*userId_);
+    if (!keptAtPress || !store.updateObject(task, task->fileName(), table) ||
+        store.objectForKey(task->fileName(), table).empty()) {
+      store.insertObject(task, task->fileName(), table);
+    }
   }
   startTask();
 }
@@ -104,20 +176,28 @@ void YQUploadManager::loadTasksIfNeeded() {
   if (!userId_) return;
   for (const auto& object : YQDBManager::manager().objectsAtTable(tableName(*userId_))) {
     auto task = object.record<YQUploadTask>();
-    if (!task) continue;
+    // A task kept at a press that is still exporting belongs to that press.
+    if (!task || beforeExport_.count(task->fileName())) continue;
     uploadTasks_.push_back(task);
     holdFile(task);
   }
 }
 
+YQUploadTaskPtr YQUploadManager::nextTask() const {
+  for (const auto& task : uploadTasks_) {
+    if (!publishing_.count(task->fileName()) && !missing_.count(task->fileName())) return task;
+  }
+  return nullptr;
+}
+
 void YQUploadManager::startTask() {
   loadTasksIfNeeded();
   if (currentTask_) return;
-  if (uploadTasks_.empty()) {
-    hideTaskHud();
+  auto task = nextTask();
+  if (!task) {
+    dropStrip();
     return;
   }
-  auto task = uploadTasks_.front();
   currentTask_ = task;
   {
     std::lock_guard lock(*taskMutex_);
@@ -129,6 +209,67 @@ void YQUploadManager::startTask() {
     publish(task);
     return;
   }
+  if (task->needsExport) {
+    exportTask(task);
+    return;
+  }
+  std::error_code error;
+  if (!std::filesystem::exists(task->fileURL(), error)) {
+    reportMissing(task);
+    return;
+  }
+  uploadTask(task);
+}
+
+void YQUploadManager::reportMissing(const YQUploadTaskPtr& task) {
+  platform::Log::error("the video of upload task " + task->fileName() + " is gone; its row stays");
+  YQTool::showMessage("找不到待上传的视频文件，无法上传");
+  missing_.insert(task->fileName());
+  if (currentTask_ == task) {
+    currentTask_.reset();
+    startTask();
+  }
+}
+
+void YQUploadManager::exportTask(const YQUploadTaskPtr& task) {
+  const std::optional<std::string> table = currentTable();
+  std::weak_ptr<YQUploadManager> weak = weak_from_this();
+  export_ =
+      YQUploadTaskExport::start(task, [weak, task, table](YQUploadTaskExport::Outcome outcome) {
+        auto self = weak.lock();
+        if (!self || self->currentTask_ != task) return;
+        self->export_.reset();
+        using Outcome = YQUploadTaskExport::Outcome;
+        switch (outcome) {
+          case Outcome::Ready: {
+            // From here on an ordinary task: its row says so, the kept files go.
+            self->releaseFile(task);
+            removeFiles({task->recordedFileURL(), task->coverFileURL()});
+            self->holdFile(task);
+            if (table) {
+              std::lock_guard lock(*self->taskMutex_);
+              YQDBManager::manager().updateObject(task, task->fileName(), *table);
+            }
+            self->uploadTask(task);
+            return;
+          }
+          case Outcome::FileMissing:
+            self->reportMissing(task);
+            return;
+          case Outcome::ExportFailed:
+            YQTool::showMessage("视频压缩失败，请重新发表");
+            self->endTask(task, table);
+            return;
+          case Outcome::CoverRefused:
+            // Stays current and stored, as a task whose credentials failed: tried at the next
+            // start.
+            YQTool::showMessage("视频上传失败，请检查网络");
+            return;
+        }
+      });
+}
+
+void YQUploadManager::uploadTask(const YQUploadTaskPtr& task) {
   auto model = YQAliyunViewModel::initWithFileUrl(task->fileURL());
   model->setObjectType(task->objectType);
   aliyunModel_ = model;
@@ -234,8 +375,20 @@ void YQUploadManager::publish(const YQUploadTaskPtr& task) {
   auto tokenRefused = [weak, task] {
     platform::Log::info("publishing " + task->fileName() + " waits for a sign-in");
     auto self = weak.lock();
-    if (self && self->currentTask_ == task) self->waitForSignIn();
+    if (!self) return;
+    self->publishing_.erase(task->fileName());
+    if (self->currentTask_ == task) self->waitForSignIn();
   };
+  // No answer: the service may hold the record or not. The task keeps its row and stays current
+  // (as after refused credentials) until the next start, whose publish of the same stored video
+  // the service answers with the record it holds, if it has one.
+  auto unanswered = [weak, task] {
+    platform::Log::info("publishing " + task->fileName() +
+                        " got no answer; it is sent again later");
+    YQTool::showMessage("网络异常，视频稍后会再次发表");
+    if (auto self = weak.lock()) self->publishing_.erase(task->fileName());
+  };
+  publishing_.insert(task->fileName());
   contentApi_->addConent(
       task->detailModel, task->isbn_id, task->imageIds,
       [weak, task, table, audio](std::shared_ptr<YQContentDetailModel> answer) {
@@ -251,15 +404,18 @@ void YQUploadManager::publish(const YQUploadTaskPtr& task) {
         }
         auto self = weak.lock();
         if (!self) return;
+        self->publishing_.erase(task->fileName());
         self->endTask(task, table);
         if (self->currentTask_) self->renewTipText();
       },
-      tokenRefused);
+      tokenRefused, unanswered);
 }
 
 void YQUploadManager::endTask(const YQUploadTaskPtr& task,
                               const std::optional<std::string>& table) {
-  std::erase(uploadTasks_, task);
+  // By name: the queue may have read the task's row again (a sign-in) while it was publishing.
+  std::erase_if(uploadTasks_,
+                [&](const auto& queued) { return queued->fileName() == task->fileName(); });
   if (table) YQDBManager::manager().deleteObjectForKey(task->fileName(), *table);
   releaseFile(task);
   if (currentTask_ == task) {
@@ -272,6 +428,7 @@ void YQUploadManager::endTask(const YQUploadTaskPtr& task,
 void YQUploadManager::stopUpload() {
   if (aliyunModel_) aliyunModel_->multipartUploadCancel();
   aliyunModel_.reset();
+  export_.reset();
   currentTask_.reset();
 }
 
@@ -286,7 +443,7 @@ void YQUploadManager::waitForSignIn() {
   uploadTasks_.clear();
   loaded_ = true;  // the table is read again at the sign-in
   awaitingSignIn_ = true;
-  if (window_) hideTaskHud();
+  dropStrip();
 }
 
 void YQUploadManager::userDidChange() {
@@ -296,6 +453,7 @@ void YQUploadManager::userDidChange() {
   userId_ = signedIn;
   // The old user's task keeps its row and goes on when that user is back.
   stopUpload();
+  dropStrip();
   loaded_ = false;
   loadTasksIfNeeded();
   startTask();
@@ -316,29 +474,29 @@ YQUploadTaskPtr YQUploadManager::currentTask() {
 
 // ---- The strip
 
-const std::shared_ptr<platform::Window>& YQUploadManager::window() {
-  if (!window_) {
-    const double width = platform::Display::main().bounds().width();
-    window_ =
-        std::make_shared<platform::Window>(platform::Rect{0, -kStatusHeight, width, kStatusHeight});
-    window_->setWindowLevel(platform::WindowLevel::Alert);
-    window_->setBackgroundColor(platform::Color::black());
-    tipLabel_ = std::make_shared<platform::Label>();
-    tipLabel_->setFrame({0, 0, width, kStatusHeight});
-    tipLabel_->setTextColor(platform::Color::white());
-    tipLabel_->setFont(platform::Font::system(13));
-    tipLabel_->setTextAlignment(platform::TextAlignment::Center);
-    window_->addSubview(tipLabel_);
-    renewTipText();
-    // Always shown, out of sight above the screen while the strip is hidden.
-    window_->setHidden(false);
-  }
-  return window_;
+void YQUploadManager::makeStrip() {
+  if (window_) return;
+  const double width = platform::Display::main().bounds().width();
+  window_ =
+      std::make_shared<platform::Window>(platform::Rect{0, -kStatusHeight, width, kStatusHeight});
+  window_->setWindowLevel(platform::WindowLevel::Alert);
+  window_->setBackgroundColor(platform::Color::black());
+  tipLabel_ = std::make_shared<platform::Label>();
+  tipLabel_->setFrame({0, 0, width, kStatusHeight});
+  tipLabel_->setTextColor(platform::Color::white());
+  tipLabel_->setFont(platform::Font::system(13));
+  tipLabel_->setTextAlignment(platform::TextAlignment::Center);
+  window_->addSubview(tipLabel_);
+  renewTipText();
+  // Shown, out of sight above the screen while the strip is slid out.
+  window_->setHidden(false);
 }
 
-const std::shared_ptr<platform::Label>& YQUploadManager::tipLabel() {
-  window();
-  return tipLabel_;
+void YQUploadManager::dropStrip() {
+  if (!window_) return;
+  window_->setHidden(true);
+  window_.reset();
+  tipLabel_.reset();
 }
 
 void YQUploadManager::renewTipText() {
@@ -349,7 +507,8 @@ void YQUploadManager::renewTipText() {
 void YQUploadManager::showTaskHud() {
   startTask();
   if (!currentTask_) return;
-  auto strip = window();
+  makeStrip();
+  auto strip = window_;
   const double width = platform::Display::main().bounds().width();
   strip->setFrame({0, -kStatusHeight, width, kStatusHeight});
   renewTipText();
@@ -361,7 +520,8 @@ void YQUploadManager::showTaskHud() {
 }
 
 void YQUploadManager::hideTaskHud() {
-  auto strip = window();
+  auto strip = window_;
+  if (!strip) return;
   platform::View::animate(kSlideDuration, [strip] {
     auto frame = strip->frame();
     frame.origin.y = -kStatusHeight;

@@ -22,6 +22,30 @@ void YQUploadTask::setFileURL(const std::filesystem::path& file) {
   fileName_ = file.filename().string();
 }
 
+namespace {
+// A file beside the task's own, named after it.
+std::filesystem::path besideTaskFile(const std::string& fileName, const std::string& ending) {
+  if (fileName.empty()) return {};
+  return platform::Folders::temporary() /
+         (std::filesystem::path(fileName).stem().string() + ending);
+}
+}  // namespace
+
+std::filesystem::path YQUploadTask::recordedFileURL() const {
+  return besideTaskFile(fileName_,
+                        "-recorded" + std::filesystem::path(fileName_).extension().string());
+}
+
+std::filesystem::path YQUploadTask::coverFileURL() const {
+  return besideTaskFile(fileName_, "-cover.png");
+}
+
+std::vector<std::filesystem::path> YQUploadTask::files() const {
+  if (fileName_.empty()) return {};
+  if (!needsExport) return {fileURL()};
+  return {fileURL(), recordedFileURL(), coverFileURL()};
+}
+
 bool YQUploadTask::isUploaded() const {
   return objectKey && !objectKey->empty() && detailModel && detailModel->video_url == objectKey;
 }
@@ -48,6 +72,7 @@ json YQUploadTask::encodeFields() const {
   fields["partInfo"] = platform::Archiver::encode(
       std::vector<platform::ArchivablePtr>(partInfo.begin(), partInfo.end()));
   fields["taskProgress"] = taskProgress;
+  if (needsExport) fields["needsExport"] = true;
   return fields;
 }
 
@@ -86,5 +111,8 @@ void YQUploadTask::decodeFields(const json& fields) {
   }
   if (auto it = fields.find("taskProgress"); it != fields.end()) {
     taskProgress = platform::Numbers::whole<std::int64_t>(*it).value_or(0);
+  }
+  if (auto it = fields.find("needsExport"); it != fields.end() && it->is_boolean()) {
+    needsExport = it->get<bool>();
   }
 }

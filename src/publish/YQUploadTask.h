@@ -30,6 +30,12 @@ class YQUploadTask : public platform::Archivable {
   // True once its upload has completed: the record to publish already names the stored object
   // (its video address is the object key), so only publishing is left.
   bool isUploaded() const;
+  // While `needsExport` holds, the recorded video and the chosen cover wait beside the file to
+  // be: the task was stored when "发表" was pressed, before the video was exported smaller.
+  std::filesystem::path recordedFileURL() const;
+  std::filesystem::path coverFileURL() const;
+  // Every file of the task that must outlive a clearing of the temporary folder.
+  std::vector<std::filesystem::path> files() const;
 
   std::optional<std::string> objectType;
   std::shared_ptr<YQContentDetailModel> detailModel;
@@ -39,6 +45,8 @@ class YQUploadTask : public platform::Archivable {
   std::optional<std::string> objectKey;
   std::vector<YQOSSPartInfoPtr> partInfo;
   std::int64_t taskProgress = 0;
+  // Stored before its export: the recorded copy is exported and the cover uploaded first.
+  bool needsExport = false;
 
   std::shared_ptr<YQUploadTask> copy() const;
 

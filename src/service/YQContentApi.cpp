@@ -261,7 +261,7 @@ void YQContentApi::unlikeContentWithId(const Id& contentId, std::function<void(b
 void YQContentApi::addConent(const std::shared_ptr<YQContentDetailModel>& record, const Id& isbnId,
                              const std::optional<JsonList>& imageIds,
                              std::function<void(std::shared_ptr<YQContentDetailModel>)> done,
-                             std::function<void()> tokenRefused) {
+                             std::function<void()> tokenRefused, std::function<void()> unanswered) {
   if (!record || !done) return;
   std::string missing;
   auto body = publishingBody(*record, isbnId, imageIds, missing);
@@ -276,11 +276,20 @@ void YQContentApi::addConent(const std::shared_ptr<YQContentDetailModel>& record
                         if (!answer.is_object()) return nullptr;
                         return YQApiReplies::record<YQContentDetailModel>(kAddContent, answer);
                       }};
-  if (tokenRefused) {
-    reply.takesFailure = [tokenRefused](const platform::Error& error) {
-      if (!error.isNet(platform::Error::kUserAuthenticationRequired)) return false;
-      tokenRefused();
-      return true;
+  if (tokenRefused || unanswered) {
+    reply.takesFailure = [tokenRefused, unanswered](const platform::Error& error) {
+      using platform::Error;
+      if (tokenRefused && error.isNet(Error::kUserAuthenticationRequired)) {
+        tokenRefused();
+        return true;
+      }
+      if (unanswered &&
+          (error.isNet(Error::kTimedOut) || error.isNet(Error::kNetworkConnectionLost) ||
+           error.isNet(Error::kNotConnectedToInternet))) {
+        unanswered();
+        return true;
+      }
+      return false;
     };
   }
   request<Result>(kAddContent, {}, *body, std::move(reply), std::move(done));

@@ -53,11 +53,13 @@ class YQContentApi : public YQBaseApi {
   // with a dictionary, else nothing. A record that lacks a value its type needs is not sent:
   // `done` gets nothing at once. When `tokenRefused` is given, a call the service refused for
   // want of a valid token calls it instead of `done`, so that the caller can keep the record
-  // for the next sign-in.
+  // for the next sign-in. When `unanswered` is given, a call that got no answer (timed out,
+  // connection lost, not connected: the record may or may not be stored) calls it instead.
   void addConent(const std::shared_ptr<YQContentDetailModel>& record, const Id& isbnId,
                  const std::optional<JsonList>& imageIds,
                  std::function<void(std::shared_ptr<YQContentDetailModel>)> done,
-                 std::function<void()> tokenRefused = nullptr);
+                 std::function<void()> tokenRefused = nullptr,
+                 std::function<void()> unanswered = nullptr);
   // DELETE the content: true after a 200.
   void deleteWithId(const Id& contentId, std::function<void(bool)> done);
   // Uploads a video's cover; `done` gets the answer's "cover", else nothing.

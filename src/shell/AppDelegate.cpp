@@ -26,6 +26,7 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
+#include "publish/YQUploadManager.h"
 #include "shell/YQLanuchGuideViewController.h"
 #include "shell/YQMainViewController.h"
 #include "shell/YQPatchScreens.h"
@@ -51,6 +52,11 @@ bool AppDelegate::didFinishLaunching(platform::Application&, const nlohmann::jso
 }
 
 bool AppDelegate::launchSequence(const nlohmann::json& options) {
+  // Made now, the upload queue registers every user's stored videos as in use before anything
+  // can clear the cache, and the offline store is handed to the signed-in account before any
+  // screen asks it.
+  YQUploadManager::manager();
+  YQOfflineManager::manager();
   window_ = std::make_shared<platform::Window>(platform::Display::main().bounds());
   window_->setBackgroundColor(yq_backgroundColor());
   handScreenMakers();

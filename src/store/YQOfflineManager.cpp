@@ -113,6 +113,7 @@ std::shared_ptr<YQOfflineManager> YQOfflineManager::make(YQDBManager& db) {
   std::shared_ptr<YQOfflineManager> manager(new YQOfflineManager(db));
   manager->setupNotification();
   manager->pauseInterruptedRecords();
+  manager->userDidSignIn();
   return manager;
 }
 
@@ -148,6 +149,11 @@ void YQOfflineManager::setupNotification() {
       platform::Application::kDidEnterBackgroundNotification,
       std::shared_ptr<const void>(shared_from_this()), [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->didAppEnterBackground();
+      });
+  platform::NotificationCenter::defaultCenter().addObserver(
+      kLoginNotification, std::shared_ptr<const void>(shared_from_this()),
+      [weak](const platform::Notification&) {
+        if (auto self = weak.lock()) self->userDidSignIn();
       });
 }
 
@@ -312,7 +318,7 @@ YQOfflineManager::RecordPtr YQOfflineManager::changeStoredRecord(
   return record;
 }
 
-void YQOfflineManager::keepOnlySignedInUsersRecords() {
+void YQOfflineManager::userDidSignIn() {
   const auto user = YQGlobalConfig::userId();
   if (!user || user->empty()) return;
   auto& defaults = platform::UserDefaults::standard();
@@ -338,7 +344,6 @@ void YQOfflineManager::keepOnlySignedInUsersRecords() {
 }
 
 bool YQOfflineManager::isExistObject(const std::string& key) {
-  keepOnlySignedInUsersRecords();
   return !dbManager_.objectForKey(key, kTable).empty();
 }
 
@@ -411,7 +416,6 @@ void YQOfflineManager::cancelTaskOf(const YQOfflineModel& record) {
 }
 
 std::vector<YQOfflineManager::RecordPtr> YQOfflineManager::objectsWithIndex(std::int64_t offset) {
-  keepOnlySignedInUsersRecords();
   std::vector<RecordPtr> out;
   for (const auto& row : dbManager_.objectsAtTable(kTable, offset, kPageSize)) {
     if (auto record = row.record<YQOfflineModel>()) out.push_back(record);
@@ -419,10 +423,7 @@ std::vector<YQOfflineManager::RecordPtr> YQOfflineManager::objectsWithIndex(std:
   return out;
 }
 
-std::vector<YQOfflineManager::RecordPtr> YQOfflineManager::allObjects() {
-  keepOnlySignedInUsersRecords();
-  return storedRecords();
-}
+std::vector<YQOfflineManager::RecordPtr> YQOfflineManager::allObjects() { return storedRecords(); }
 
 std::vector<YQOfflineManager::RecordPtr> YQOfflineManager::storedRecords() {
   std::vector<RecordPtr> out;

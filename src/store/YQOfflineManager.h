@@ -30,9 +30,12 @@ class YQOfflineManager : public std::enable_shared_from_this<YQOfflineManager> {
  public:
   static constexpr const char* kTable = "YQOfflineManager";
   // The settings key of the account whose records the table holds. Records have no owner of
-  // their own, so when another account uses the offline store the records, files and
-  // transfers of the one before go; the same account signing in again keeps them.
+  // their own, so when another account signs in the records, files and transfers of the one
+  // before go; the same account signing in again keeps them. That hand-over is one step, at the
+  // sign-in (and when the manager is made, at launch): no query changes the table.
   static constexpr const char* kOwnerKey = "syw.offlineOwner";
+  // Posted by every sign-in: the one moment the table changes hands.
+  static constexpr const char* kLoginNotification = "com.syw.userLoginSuccessNotification";
   static constexpr const char* kSessionIdentifier = "com.syw.downloadSession";
   static constexpr const char* kDownloadFolder = "download";
   static constexpr std::int64_t kPageSize = 15;
@@ -51,6 +54,10 @@ class YQOfflineManager : public std::enable_shared_from_this<YQOfflineManager> {
   ~YQOfflineManager();
   YQOfflineManager(const YQOfflineManager&) = delete;
   YQOfflineManager& operator=(const YQOfflineManager&) = delete;
+
+  // Hands the table to the signed-in account (see kOwnerKey); nobody signed in changes
+  // nothing.
+  void userDidSignIn();
 
   bool isExistObject(const std::string& key);
   // Stores a new record and starts its download when nothing else is held. YES also when the
@@ -96,9 +103,6 @@ class YQOfflineManager : public std::enable_shared_from_this<YQOfflineManager> {
   void setupNotification();
   void pauseInterruptedRecords();
   void didAppEnterBackground();
-  // Hands the table to the signed-in account (see kOwnerKey); nobody signed in changes
-  // nothing.
-  void keepOnlySignedInUsersRecords();
   std::vector<RecordPtr> storedRecords();
 
   RecordPtr storedRecord(const std::string& key);

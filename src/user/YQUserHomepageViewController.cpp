@@ -23,6 +23,7 @@
 #include "records/YQUserHomePageModel.h"
 #include "service/YQContentApi.h"
 #include "service/YQFollowApi.h"
+#include "usercells/YQUserArticleRowParts.h"
 #include "usercells/YQUserDiaryBabyBarView.h"
 #include "usercells/YQUserHomepageBabyProfileCell.h"
 #include "usercells/YQUserHomepageColumnistArticleCell.h"
@@ -264,8 +265,8 @@ void YQUserHomepageViewController::updateUserInfo() {
   platform::ImageLoader::shared().setImage(avatarView_, info.avatar,
                                            platform::Image::named("user-homepage-avatar"));
   nameLabel_->setText(info.user_name.value_or("  "));
-  countLabel_->setText("文章" + info.contentCount.value_or("") + "  粉丝" +
-                       info.followCount.value_or(""));
+  countLabel_->setText("文章" + YQUserArticleRowParts::count(info.contentCount, "0") + "  粉丝" +
+                       YQUserArticleRowParts::count(info.followCount, "0"));
   twitterLabel_->setText(info.signature.value_or("  "));
   locationLabel_->setText(info.province.value_or("") + "  " + info.city.value_or(""));
   updateFollowButtonWithFollow(followed(info.friend_status));

@@ -1,5 +1,8 @@
 #include "usercells/YQUserArticleRowParts.h"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/base/Numbers.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -15,6 +18,21 @@ std::string YQUserArticleRowParts::reviewState(const YQUserArticleModel& model) 
 std::string YQUserArticleRowParts::orBlanks(const std::optional<std::string>& text,
                                             const char* blanks) {
   return text ? *text : std::string(blanks);
+}
+
+std::optional<long long> YQUserArticleRowParts::wholeCount(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  // The text form of the number it was sent as: read as that number again.
+  const auto value = nlohmann::json::parse(*text, nullptr, false);
+  const auto whole = platform::Numbers::whole<long long>(value);
+  if (!whole || *whole < 0) return std::nullopt;
+  return whole;
+}
+
+std::string YQUserArticleRowParts::count(const std::optional<std::string>& text,
+                                         const char* missing) {
+  const auto whole = wholeCount(text);
+  return whole ? std::to_string(*whole) : std::string(missing);
 }
 
 void YQUserArticleRowParts::showBadge(const std::optional<std::string>& contentType,

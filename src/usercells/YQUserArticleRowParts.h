@@ -24,7 +24,11 @@ class YQUserArticleRowParts {
   static std::string orTwoBlanks(const std::optional<std::string>& text) {
     return orBlanks(text, "  ");
   }
-  static std::string count(const std::optional<std::string>& text) { return orBlanks(text, " "); }
+  // A count received as text ("12", or a number's text form such as "1e+308"): its whole value
+  // when it is a count, zero or more within 64 bits; nothing otherwise.
+  static std::optional<long long> wholeCount(const std::optional<std::string>& text);
+  // The count, or `missing` when there is none.
+  static std::string count(const std::optional<std::string>& text, const char* missing = " ");
   // The cover's veil shows with the "public-video" badge for a video ("2"), "public-audio" for
   // an audio ("3"); any other record shows the bare cover. Both are set every time, so a reused
   // row keeps nothing of its earlier record.

@@ -13,6 +13,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "records/YQBabyModel.h"
+#include "usercells/YQUserArticleRowParts.h"
 
 namespace {
 const platform::Color kValueColor = platform::Color::rgb(51, 51, 51);
@@ -93,7 +94,7 @@ void YQUserHomepageBabyProfileCell::updateWithModel(const std::shared_ptr<YQBaby
   nameDescLabel_->setText(child.name.value_or(" "));
   ageDescLabel_->setText(child.age.value_or(""));
   sexDescLabel_->setText(child.sex == "1" ? "男" : "女");
-  readCountLabel_->setText(child.readCount.value_or("") + "本");
+  readCountLabel_->setText(YQUserArticleRowParts::count(child.readCount, "0") + "本");
   daysCountLabel_->setText(child.days.value_or("") + "天");
   if (baby && !baby->readRank) baby->readRank = "80%";
   const std::string rank = child.readRank.value_or("80%");

@@ -9,6 +9,7 @@
 #include "classroom/YQClassroomViewController.h"
 #include "classroom/YQSelectBabyAgeViewController.h"
 #include "foundation/YQDBManager.h"
+#include "foundation/YQGlobalConfig.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
@@ -169,12 +170,50 @@ TEST(ChannelClassroom, TheCachedGridShowsAtOnceAndTheServiceReplacesItTwoSeconds
   EXPECT_EQ(idsOf(grid->channels()), (std::vector<std::string>{"b"}));
 }
 
+// The stored copy belongs to the account it was made for: the next account starts from the
+// service, and the first finds its own choice again.
+TEST(ChannelClassroom, EachAccountReadsOnlyItsOwnStoredCopy) {
+  ClassroomFixture f;
+  answerAges(f);
+  answerChildren(f, "1", {subChannel("b", "0", "https://img.example/b.png")});
+  answerChildren(f, "2", {subChannel("y", "0", "https://img.example/y.png")});
+  auto leave = [&](const std::shared_ptr<Grid>& grid) {
+    grid->navigationController()->pushViewController(std::make_shared<platform::ViewController>(),
+                                                     false);
+    f.driver.settle();
+  };
+  {
+    auto grid = openGrid(f);
+    f.settle();
+    grid->selectBabyAgeChannel(grid->babyAges()[1]);
+    f.settle();
+    leave(grid);
+  }
+  YQGlobalConfig::saveUserId("2002");
+  {
+    const auto asked = f.count("GET", "/syw/v2/channels/parents");
+    auto grid = openGrid(f);
+    f.settle();
+    // Nothing of the other account's copy (its chosen "3-6岁", the service asked 2 s later).
+    EXPECT_EQ(f.count("GET", "/syw/v2/channels/parents"), asked + 1) << "asked at once";
+    ASSERT_TRUE(grid->selectedBabyChannel());
+    EXPECT_EQ(grid->selectedBabyChannel()->channel_id, "1");
+    EXPECT_EQ(idsOf(grid->channels()), (std::vector<std::string>{"b"}));
+    leave(grid);
+  }
+  YQGlobalConfig::saveUserId("1001");
+  auto grid = openGrid(f);
+  ASSERT_TRUE(grid->selectedBabyChannel());
+  EXPECT_EQ(grid->selectedBabyChannel()->channel_id, "2");
+  EXPECT_EQ(idsOf(grid->channels()), (std::vector<std::string>{"y"}));
+}
+
 TEST(ChannelClassroom, CachedBookListsWithoutChannelsLoadAtOnce) {
   ClassroomFixture f;
   auto& db = YQDBManager::manager();
   auto list = std::make_shared<YQChannelModel>();
   list->channel_id = "q";
-  db.insertObject(YQDBObject(std::vector<std::shared_ptr<YQChannelModel>>{list}), "bookList",
+  db.insertObject(YQDBObject(std::vector<std::shared_ptr<YQChannelModel>>{list}), "bookList_1001",
                   Grid::kLocalTable);
   answerAges(f);
   answerChildren(f, "1", {});

@@ -1,5 +1,7 @@
 #include "FeedFixture.h"
 
+#include <fstream>
+
 #include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQScreenMakers.h"
@@ -59,11 +61,15 @@ void FeedFixture::storePendingUpload() {
   service.on("GET", "/account/v1/aliyunstss/ossv", FakeAnswer::noAnswer());
   auto task = std::make_shared<YQUploadTask>();
   task->setFileURL("pending.mp4");
+  std::ofstream(task->fileURL()) << "video";
   task->objectType = "1";
   YQDBManager::manager().insertObject(task, task->fileName(), YQUploadManager::tableName("1001"));
 }
 
-bool FeedFixture::stripShown() { return YQUploadManager::manager().window()->frame().origin.y == 0; }
+bool FeedFixture::stripShown() {
+  const auto& strip = YQUploadManager::manager().window();
+  return strip && strip->frame().origin.y == 0;
+}
 
 FeedFixture::~FeedFixture() {
   // The queue's calls would outlive the test.

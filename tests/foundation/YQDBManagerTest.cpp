@@ -315,3 +315,16 @@ TEST_F(YQDBManagerTest, DeleteWhereTakesOnlyThePickedRowsAndLeavesTheRestUntouch
       db.deleteObjectsWhere("W", [](const std::string&, const YQDBObject&) { return true; }));
   EXPECT_TRUE(db.objectsAtTable("W").empty());
 }
+
+// An owner finds its tables of every user by their common start; "_" in the start is a plain
+// character, not a pattern.
+TEST_F(YQDBManagerTest, TablesAreListedByTheStartOfTheirName) {
+  EXPECT_TRUE(db.tablesNamedFrom("Up_").empty()) << "nothing stored yet";
+  for (const char* table : {"Up_2002", "Up_1001", "UpX1001", "Up", "Other_1001"}) {
+    ASSERT_TRUE(db.insertObject(note(table), "k", table));
+  }
+  EXPECT_EQ(db.tablesNamedFrom("Up_"), (std::vector<std::string>{"Up_1001", "Up_2002"}));
+  EXPECT_EQ(db.tablesNamedFrom("Up"),
+            (std::vector<std::string>{"Up", "UpX1001", "Up_1001", "Up_2002"}));
+  EXPECT_TRUE(db.tablesNamedFrom("Down").empty());
+}

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "StorageFixture.h"
 #include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
+#include "foundation/YQPixelImage.h"
 #include "foundation/YQTool.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/TemporaryFiles.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/testing/MediaFixtures.h"
 #include "platform/ui/Label.h"
 #include "publish/YQAliyunViewModel.h"
 #include "publish/YQUploadManager.h"
@@ -30,7 +34,13 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
         return FakeAnswer::json({{"code", "InvalidToken"}, {"message", "token expired"}}, 401);
       }
       if (!publishes) return FakeAnswer::json({{"message", "no"}}, 500);
-      return FakeAnswer::json({{"content_id", "c" + std::to_string(++published)}});
+      if (dropsPublish) {
+        // The service stores the record; its answer is lost on the way.
+        ++published;
+        return FakeAnswer::droppedMidBody(R"({"content_id": "lost"})", 4);
+      }
+      auto answer = FakeAnswer::json({{"content_id", "c" + std::to_string(++published)}});
+      return holdsPublish ? answer.untilReleased() : answer;
     });
     platform::NotificationCenter::defaultCenter().addObserver(
         YQUploadManager::kNewContentNotification, this,
@@ -80,11 +90,19 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
     platform::NotificationCenter::defaultCenter().post(YQUploadManager::kLoginNotification);
   }
   bool idle() { return !queue().currentTask() && queue().uploadTasks().empty(); }
+  int shown(const std::string& message) {
+    const auto texts = driver.messages().texts();
+    return static_cast<int>(std::count(texts.begin(), texts.end(), message));
+  }
+  // Whether a shown window holds the strip's text (off screen or not).
+  bool stripInDump() { return driver.dump().find("视频上传中") != std::string::npos; }
 
  public:
   std::atomic<int> published{0};
   std::atomic<bool> publishes{true};
   std::atomic<bool> refusesToken{false};
+  std::atomic<bool> holdsPublish{false};
+  std::atomic<bool> dropsPublish{false};
   int announced = 0;
 };
 
@@ -247,25 +265,29 @@ TEST_F(YQUploadManagerTest, AUserChangeStopsTheUploadAndTheFirstUsersReturnResum
   EXPECT_TRUE(storedTasks("1001").empty());
 }
 
+// The strip exists while a task is current: an empty queue shows none, and none stays behind
+// once the queue runs empty or the user signs out.
 TEST_F(YQUploadManagerTest, TheStripSlidesInOnlyWithATaskAndShowsItsPercentage) {
+  queue().showTaskHud();  // an empty queue: it is never shown
+  queue().hideTaskHud();
+  driver.advance(1);
+  EXPECT_FALSE(queue().window());
+  EXPECT_FALSE(stripInDump());
+
+  holdFromPart = 2;
+  queue().addUploadTask(taskOf("s.mp4", 2 * kMiB));
+  queue().showTaskHud();
   auto strip = queue().window();
-  EXPECT_EQ(strip->frame(), (platform::Rect{0, -20, 375, 20}));
+  ASSERT_TRUE(strip);
   EXPECT_EQ(strip->windowLevel(), platform::WindowLevel::Alert);
   EXPECT_EQ(strip->backgroundColor(), platform::Color::black());
   EXPECT_TRUE(strip->isVisible());
   EXPECT_FALSE(strip->isKeyWindow());
   EXPECT_EQ(queue().tipLabel()->frame(), (platform::Rect{0, 0, 375, 20}));
   EXPECT_EQ(queue().tipLabel()->textColor(), platform::Color::white());
-
-  queue().showTaskHud();  // an empty queue: it is never shown
-  driver.advance(1);
-  EXPECT_EQ(strip->frame().origin.y, -20);
-
-  holdFromPart = 2;
-  queue().addUploadTask(taskOf("s.mp4", 2 * kMiB));
-  queue().showTaskHud();
   EXPECT_EQ(strip->frame(), (platform::Rect{0, 0, 375, 20}));
   EXPECT_EQ(queue().tipLabel()->text(), "视频上传中 0%");
+  EXPECT_TRUE(stripInDump());
   ASSERT_TRUE(waitFor([&] { return queue().currentTaskProgress() >= 50; }));
   EXPECT_EQ(queue().tipLabel()->text(),
             "视频上传中 " + std::to_string(queue().currentTaskProgress()) + "%");
@@ -275,7 +297,22 @@ TEST_F(YQUploadManagerTest, TheStripSlidesInOnlyWithATaskAndShowsItsPercentage) 
   driver.advance(1);
   holdFromPart = 0;
   ASSERT_TRUE(waitFor([&] { return published == 1 && idle(); }));
-  EXPECT_EQ(strip->frame().origin.y, -20) << "an empty queue hides the strip";
+  EXPECT_FALSE(queue().window()) << "an empty queue has no strip";
+  EXPECT_FALSE(stripInDump());
+
+  // Signed out in the middle of an upload shown in the strip: it goes with the upload.
+  holdFromPart = 1;
+  const std::size_t partsBefore = partNumbersSent().size();
+  queue().addUploadTask(taskOf("t.mp4", 2 * kMiB));
+  queue().showTaskHud();
+  ASSERT_TRUE(queue().window());
+  ASSERT_TRUE(waitFor([&] { return partNumbersSent().size() > partsBefore; }));
+  YQGlobalConfig::removeUser();
+  queue().userDidSignOut();
+  EXPECT_FALSE(queue().window());
+  EXPECT_FALSE(stripInDump());
+  holdFromPart = 0;
+  EXPECT_TRUE(staysQuiet([&] { return published > 1; }));
 }
 
 TEST_F(YQUploadManagerTest, ClearingTheCacheKeepsTheVideosOfStoredTasksUntilTheyEnd) {
@@ -367,4 +404,127 @@ TEST_F(YQUploadManagerTest, APublishRefusedForWantOfATokenKeepsTheTaskForTheNext
   EXPECT_EQ(publishBodies().back().value("video_url", ""), *kept->objectKey);
   EXPECT_TRUE(storedTasks().empty());
   EXPECT_EQ(announced, 1);
+}
+
+// The program ended between "发表" and the end of the export: the record was stored with the
+// recorded video and the cover beside it; the next start exports it, sends the cover and
+// publishes it, and nothing of it stays behind.
+TEST_F(YQUploadManagerTest, ATaskStoredBeforeItsExportIsExportedAndPublishedAtTheNextStart) {
+  service.on("POST", "/syw/v2/contents/cover",
+             FakeAnswer::json({{"cover", "http://media.test/kept-cover.png"}}));
+  const auto recorded = temporaryFile("sywvideo.mp4", 0);
+  platform::testing::MediaFixtures::writeMp4(recorded, 1, 160, 120);
+  auto task = taskOf("later.mp4", 1);
+  std::filesystem::remove(task->fileURL());
+  ASSERT_TRUE(queue().keepTaskBeforeExport(task, recorded, YQPixelImage::filled(16, 16, 9, 9, 9)));
+  std::filesystem::remove(recorded);  // the next recording takes its place
+  ASSERT_EQ(storedTasks().size(), 1u);
+  EXPECT_TRUE(storedTasks()[0]->needsExport);
+  EXPECT_EQ(storedTasks()[0]->detailModel->content, "video later.mp4");
+
+  YQUploadManager::resetForTesting();  // the program ends
+  queue();                             // and starts again
+  YQTool::clearCacheWithFilePath(platform::Folders::temporary());
+  EXPECT_TRUE(std::filesystem::exists(task->recordedFileURL()));
+  EXPECT_TRUE(std::filesystem::exists(task->coverFileURL()));
+
+  queue().startUploadTask();
+  ASSERT_TRUE(waitFor([&] { return published == 1 && idle(); }, 60));
+  const auto bodies = publishBodies();
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0].value("content", ""), "video later.mp4");
+  EXPECT_EQ(bodies[0].value("cover", ""), "http://media.test/kept-cover.png");
+  EXPECT_TRUE(bodies[0].value("video_url", "").starts_with("video/diary/"));
+  EXPECT_EQ(service.requests("POST", "/syw/v2/contents/cover").size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(task->recordedFileURL()));
+  EXPECT_FALSE(std::filesystem::exists(task->coverFileURL()));
+  EXPECT_TRUE(storedTasks().empty());
+  EXPECT_EQ(announced, 1);
+}
+
+// Another user signed in after the last run and clears the cache: the first user's stored
+// videos stay, because the queue registers every user's tasks when it is made at launch.
+TEST_F(YQUploadManagerTest, EveryUsersStoredVideosOutliveAClearingFromTheStart) {
+  auto theirs = taskOf("theirs.mp4", 1000);
+  YQDBManager::manager().insertObject(theirs, theirs->fileName(),
+                                      YQUploadManager::tableName("1001"));
+  YQGlobalConfig::saveUserId("2002");
+  YQUploadManager::resetForTesting();
+  queue();  // made at launch
+  YQTool::clearCacheWithFilePath(platform::Folders::temporary());
+  EXPECT_TRUE(std::filesystem::exists(theirs->fileURL()));
+
+  signIn("1001");
+  ASSERT_TRUE(waitFor([&] { return published == 1 && idle(); }));
+  EXPECT_EQ(publishBodies().at(0).value("content", ""), "video theirs.mp4");
+  EXPECT_FALSE(platform::TemporaryFiles::shared().isInUse(theirs->fileURL()));
+}
+
+// A task whose video is gone all the same is told once and keeps its row; the queue goes on.
+TEST_F(YQUploadManagerTest, ATaskWhoseVideoIsGoneIsReportedAndKept) {
+  auto gone = taskOf("gone.mp4", 1000);
+  std::filesystem::remove(gone->fileURL());
+  YQDBManager::manager().insertObject(gone, gone->fileName(), YQUploadManager::tableName("1001"));
+  queue().addUploadTask(taskOf("here.mp4", 1000));
+  ASSERT_TRUE(waitFor([&] { return published == 1 && !queue().currentTask(); }));
+  driver.settle();
+  const std::string missing = "找不到待上传的视频文件，无法上传";
+  EXPECT_EQ(shown(missing), 1);
+  EXPECT_EQ(shown("视频上传失败，请重新发表"), 0);
+  EXPECT_EQ(publishBodies().at(0).value("content", ""), "video here.mp4");
+  ASSERT_EQ(storedTasks().size(), 1u);
+  EXPECT_EQ(storedTasks()[0]->fileName(), "gone.mp4");
+  EXPECT_EQ(initiations(), 1u) << "nothing is sent for it";
+
+  queue().startUploadTask();  // told once a process
+  driver.settle();
+  EXPECT_EQ(shown(missing), 1);
+  EXPECT_EQ(storedTasks().size(), 1u);
+}
+
+// Signed out and in again while the publish call is on its way: that call alone settles the
+// task, so the record is published once.
+TEST_F(YQUploadManagerTest, ASignInWhileThePublishCallIsOnItsWayDoesNotPublishAgain) {
+  holdsPublish = true;
+  queue().addUploadTask(taskOf("once.mp4", 1000));
+  ASSERT_TRUE(waitFor([&] { return publishBodies().size() == 1; }));
+  YQGlobalConfig::removeUser();
+  queue().userDidSignOut();
+  signIn("1001");
+  EXPECT_TRUE(staysQuiet([&] { return publishBodies().size() > 1; }));
+  EXPECT_EQ(storedTasks().size(), 1u) << "the row stays until the answer";
+  EXPECT_EQ(initiations(), 1u);
+
+  service.releaseHeld();
+  ASSERT_TRUE(waitFor([&] { return announced == 1 && idle(); }));
+  EXPECT_TRUE(staysQuiet([&] { return publishBodies().size() > 1; }));
+  EXPECT_TRUE(storedTasks().empty());
+  EXPECT_EQ(announced, 1);
+}
+
+// A publish call whose answer is lost may or may not have stored the record: the task is not
+// dropped as refused, but keeps its row and is published again at the next start (where a
+// service that holds the record answers with it).
+TEST_F(YQUploadManagerTest, APublishCallWithoutAnAnswerIsSentAgainAtTheNextStart) {
+  dropsPublish = true;
+  queue().addUploadTask(taskOf("lost.mp4", 1000));
+  ASSERT_TRUE(waitFor(
+      [&] { return publishBodies().size() == 1 && shown("网络异常，视频稍后会再次发表") == 1; }));
+  driver.settle();
+  EXPECT_EQ(shown("内容保存失败！"), 0);
+  ASSERT_EQ(storedTasks().size(), 1u) << "kept";
+  EXPECT_TRUE(storedTasks()[0]->isUploaded());
+  queue().startUploadTask();
+  EXPECT_TRUE(staysQuiet([&] { return publishBodies().size() > 1; })) << "not in this run";
+
+  dropsPublish = false;
+  YQUploadManager::resetForTesting();  // the next start
+  queue().startUploadTask();
+  ASSERT_TRUE(waitFor([&] { return announced == 1 && idle(); }));
+  const auto bodies = publishBodies();
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_EQ(bodies[1].value("video_url", ""), bodies[0].value("video_url", ""))
+      << "the same stored video";
+  EXPECT_EQ(initiations(), 1u) << "not uploaded again";
+  EXPECT_TRUE(storedTasks().empty());
 }

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <future>
 #include <numbers>
+#include <sstream>
 
 #include "ComposeFixture.h"
+#include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQPixelImage.h"
 #include "platform/base/Config.h"
@@ -23,6 +25,7 @@
 #include "platform/media/SampleBuffer.h"
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/testing/MediaFixtures.h"
+#include "platform/testing/QueueHold.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Display.h"
@@ -50,6 +53,7 @@ constexpr const char* kImages = "/syw/v2/contents/images";
 constexpr const char* kCover = "/syw/v2/contents/cover";
 constexpr const char* kCredentials = "/account/v1/aliyunstss/ossv";
 constexpr const char* kAudioPut = "/syw-sample/audio/diary/.*";
+constexpr const char* kVideoUpload = "/syw-sample/video/.*";
 constexpr const char* kFailedKey = "syw.audiodidPuslishfailed";
 
 struct Outcomes : YQWriteRecordViewControllerDelegate {
@@ -58,6 +62,13 @@ struct Outcomes : YQWriteRecordViewControllerDelegate {
     told.push_back(success);
   }
 };
+
+std::string contentOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
 
 // A movie of `width` × `height` frames whose track is turned a quarter, as the recorder writes.
 bool writeTurnedMovie(const std::filesystem::path& file, int width, int height, double seconds) {
@@ -165,6 +176,34 @@ struct PublishWorld {
     return paths;
   }
   std::vector<RecordedRequest> published() { return f.service.requests("POST", kPublish); }
+  // The queue's upload of a video waits at its initiation (which this service refuses once
+  // let go), so that a test sees the task the press handed over before the upload ends it.
+  void holdVideoUploads() {
+    f.service.on("POST", kVideoUpload, FakeAnswer::empty(404).untilReleased());
+  }
+  void letVideoUploadsEnd() {
+    f.service.releaseHeld();
+    f.waitFor([] { return !YQUploadManager::manager().currentTask(); });
+  }
+  std::vector<YQUploadTaskPtr> storedTasks() {
+    std::vector<YQUploadTaskPtr> tasks;
+    for (const auto& object :
+         YQDBManager::manager().objectsAtTable(YQUploadManager::tableName("1001"))) {
+      if (auto task = object.record<YQUploadTask>()) tasks.push_back(task);
+    }
+    return tasks;
+  }
+  // The recorded copies and covers kept beside tasks in the temporary folder.
+  std::size_t keptFiles() {
+    std::size_t count = 0;
+    std::error_code ignored;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(platform::Folders::temporary(), ignored)) {
+      const auto name = entry.path().filename().string();
+      if (name.find("-recorded") != std::string::npos || name.ends_with("-cover.png")) ++count;
+    }
+    return count;
+  }
 
   ComposeFixture f;
   std::shared_ptr<YQWriteRecordViewController> composer;
@@ -396,6 +435,8 @@ TEST(YQWriteRecordPublish, EachFailureEndsThePressWithItsMessageAndBothButtonsEn
     }
     EXPECT_TRUE(t.buttonsEnabled());
     EXPECT_TRUE(t.f.composer());
+    EXPECT_TRUE(t.storedTasks().empty()) << "a press that failed leaves no task behind";
+    EXPECT_EQ(t.keptFiles(), 0u);
     EXPECT_EQ(t.outcomes->told.empty() ? std::optional<bool>() : t.outcomes->told.back(),
               c.delegateTold);
   }
@@ -542,6 +583,7 @@ TEST_F(PublishTest, AQuarterTurnedVideoIsSentUprightWithItsRedrawnCoverAndJoinsT
   int notified = 0;
   auto watch = platform::NotificationCenter::defaultCenter().addObserver(
       "com.syw.addNewContentSuccessNotification", [&](const auto&) { ++notified; });
+  holdVideoUploads();
   press([this] { return !f.composer(); });
   platform::NotificationCenter::defaultCenter().removeObserver(watch);
   // The queue has the task: the record, the book and the exported file.
@@ -578,6 +620,51 @@ TEST_F(PublishTest, AQuarterTurnedVideoIsSentUprightWithItsRedrawnCoverAndJoinsT
   EXPECT_TRUE(outcomes->told.empty());
   EXPECT_FALSE(showed("内容发布成功！"));
   EXPECT_EQ(notified, 0);
+  letVideoUploadsEnd();
+}
+
+// "发表" on a video record stores the record before the export, with the recorded video and the
+// cover kept beside it, so that a program ended meanwhile loses nothing; the queue leaves it to
+// the press, which ends with one task whose video is the export.
+TEST_F(PublishTest, AVideoRecordIsStoredBeforeItsExportAndTheQueueLeavesItToThePress) {
+  ASSERT_TRUE(open(2));
+  const auto movie = f.home.path() / "turned.mp4";
+  ASSERT_TRUE(writeTurnedMovie(movie, 480, 360, 1));
+  composer->fileUrl = movie;
+  composer->setCover(YQPixelImage::filled(360, 480, 200, 100, 50, 255, 1));
+  holdVideoUploads();
+  auto hold = std::make_unique<platform::testing::QueueHold>("platform.export");
+  composer->doneItem()->perform();
+  ASSERT_TRUE(f.waitFor([this] { return !storedTasks().empty(); }));
+  const auto kept = storedTasks();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0]->needsExport);
+  ASSERT_TRUE(kept[0]->detailModel);
+  EXPECT_EQ(kept[0]->detailModel->content_type, "2");
+  EXPECT_EQ(kept[0]->detailModel->video_width, "360");
+  EXPECT_EQ(kept[0]->detailModel->durationFormat, composer->durationFormat);
+  EXPECT_EQ(kept[0]->objectType, "1");
+  EXPECT_FALSE(std::filesystem::exists(kept[0]->fileURL())) << "not exported yet";
+  EXPECT_EQ(contentOf(kept[0]->recordedFileURL()), contentOf(movie));
+  auto cover = YQPixelImage::fromFile(kept[0]->coverFileURL());
+  ASSERT_TRUE(cover);
+  EXPECT_EQ(cover->rgba().front(), 200);
+  YQUploadManager::manager().startUploadTask();
+  EXPECT_FALSE(YQUploadManager::manager().currentTask()) << "the press exports it";
+
+  hold.reset();
+  ASSERT_TRUE(f.waitFor([this] { return !f.composer(); }));
+  const auto stored = storedTasks();
+  ASSERT_EQ(stored.size(), 1u) << "the row kept at the press, rewritten";
+  EXPECT_FALSE(stored[0]->needsExport);
+  EXPECT_EQ(stored[0]->fileName(), kept[0]->fileName());
+  EXPECT_EQ(stored[0]->detailModel->cover, f.service.url("/media/cover.png"));
+  EXPECT_EQ(keptFiles(), 0u);
+  auto task = YQUploadManager::manager().currentTask();
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->fileName(), kept[0]->fileName());
+  EXPECT_EQ(YQUploadManager::manager().uploadTasks().size(), 1u);
+  letVideoUploadsEnd();
 }
 
 TEST_F(PublishTest, ExportedNamesAreSecondsAndARandomNumber) {

@@ -1,6 +1,8 @@
 // Contents, comments, likes, favourites, publishing, feeds, follows and messages, through the
 // application's own API classes.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <map>
 
 #include "SampleServiceWorld.h"
@@ -16,6 +18,7 @@
 #include "records/YQMessageModel.h"
 #include "records/YQUserArticleModel.h"
 #include "records/YQUserHomePageModel.h"
+#include "server/ServiceStore.h"
 #include "service/YQBooksApi.h"
 #include "service/YQCommentApi.h"
 #include "service/YQContentApi.h"
@@ -272,6 +275,32 @@ TEST_F(ContentServiceTest, AChineseTextIsPublishedWithTitleAndSummaryCutBetweenC
   auto stored = detail(*published->content_id);
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(stored->title, "两张照片：Brown Bear 的");
+}
+
+// Views and likes count past the range of a 32-bit int (they turned negative there).
+TEST_F(ContentServiceTest, ViewAndLikeCountsCountIn64Bits) {
+  auto record = std::make_shared<YQContentDetailModel>();
+  record->content_type = "5";
+  record->is_open = "1";
+  record->is_html = "0";
+  record->content = "很多人看过";
+  auto published = ask1<Detail>(
+      [&](auto done) { contents.addConent(record, std::nullopt, std::nullopt, done); });
+  ASSERT_TRUE(published && published->content_id);
+  const std::string id = *published->content_id;
+  const std::int64_t intMax = std::numeric_limits<std::int32_t>::max();
+  auto stored = *service->store().get("content", id);
+  stored["click"] = intMax;
+  stored["praise"] = intMax;
+  service->store().put("content", id, stored);
+
+  ASSERT_TRUE(detail(id));
+  EXPECT_TRUE(ask1<bool>([&](auto done) { contents.likeContentWithId(id, done); }));
+  auto after = *service->store().get("content", id);
+  EXPECT_EQ(after["click"].get<std::int64_t>(), intMax + 1);
+  EXPECT_EQ(after["praise"].get<std::int64_t>(), intMax + 1);
+  EXPECT_TRUE(ask1<bool>([&](auto done) { contents.unlikeContentWithId(id, done); }));
+  EXPECT_EQ((*service->store().get("content", id))["praise"].get<std::int64_t>(), intMax);
 }
 
 TEST_F(ContentServiceTest, PublishingRefusesARecordWithoutItsValues) {

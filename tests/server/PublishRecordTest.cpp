@@ -141,6 +141,19 @@ TEST_F(PublishRecordTest, AVideoRecordEndsInTheQueueWhichUploadsAndPublishesIt) 
   EXPECT_EQ(items[0]->video_width, "320");
   EXPECT_EQ(items[0]->video_height, "240");
   EXPECT_TRUE(items[0]->cover.value_or("").starts_with(service->baseURL() + "/media/uploads/"));
+
+  // Published again with the same stored video (a repeat whose first answer was lost): the
+  // service answers with the record it holds, and the feed keeps one.
+  const auto model = composer->publisher()->model;
+  ASSERT_TRUE(model && model->video_url);
+  YQContentApi contents;
+  auto again = ask1<std::shared_ptr<YQContentDetailModel>>(
+      [&](auto done) { contents.addConent(model, std::nullopt, std::nullopt, done); });
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->content_id, items[0]->content_id);
+  const auto after = feed();
+  EXPECT_EQ(after.size(), items.size());
+  EXPECT_EQ(after[0]->content_id, items[0]->content_id);
 }
 
 }  // namespace

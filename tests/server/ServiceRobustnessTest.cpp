@@ -203,11 +203,17 @@ TEST(ServiceOptionsTest, CommandLine) {
   auto delayed = ServiceOptions::parse({"--storage-part-delay", "2.5"});
   ASSERT_TRUE(delayed.options);
   EXPECT_EQ(delayed.options->storagePartDelay, 2.5);
+  EXPECT_EQ(delayed.options->publishAnswerDelay, 0);
+  auto held = ServiceOptions::parse({"--publish-answer-delay", "25"});
+  ASSERT_TRUE(held.options);
+  EXPECT_EQ(held.options->publishAnswerDelay, 25);
+  EXPECT_EQ(held.options->storagePartDelay, 0);
   auto help = ServiceOptions::parse({"--help"});
   EXPECT_FALSE(help.options);
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.message.find("--port"), std::string::npos);
   EXPECT_NE(help.message.find("--storage-part-delay SECONDS"), std::string::npos);
+  EXPECT_NE(help.message.find("--publish-answer-delay SECONDS"), std::string::npos);
   for (auto bad : {std::vector<std::string>{"--port", "70000"},
                    {"--port", "1x"},
                    {"--data"},
@@ -215,7 +221,9 @@ TEST(ServiceOptionsTest, CommandLine) {
                    {"--storage-part-delay", "-1"},
                    {"--storage-part-delay", "2s"},
                    {"--storage-part-delay", "nan"},
-                   {"--storage-part-delay"}}) {
+                   {"--storage-part-delay"},
+                   {"--publish-answer-delay", "-1"},
+                   {"--publish-answer-delay"}}) {
     auto parsed = ServiceOptions::parse(bad);
     EXPECT_FALSE(parsed.options);
     EXPECT_EQ(parsed.exitCode, 2);

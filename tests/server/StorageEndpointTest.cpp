@@ -639,8 +639,10 @@ TEST_F(StorageEndpointTest, ARequestWithTwoContentLengthsIsRefused) {
   EXPECT_FALSE(objectBytes(storage, "audio/twice.mp3"));
 }
 
-// A range that starts at or past the end is not satisfiable: 416 with the object's length, so
-// that a player asking past the end is told so (it was 206 with no bytes).
+// A range that starts at or past the end, or an empty suffix, is not satisfiable: 416 with the
+// object's length in one Content-Range and no body, so that a player asking past the end is told
+// so (it was 206 with no bytes, and the 416 carried a second Content-Range cut from an error
+// document).
 TEST_F(StorageEndpointTest, ARangePastTheEndIsAnswered416) {
   auto storage = client();
   const auto file = fileOf(1000);
@@ -649,12 +651,13 @@ TEST_F(StorageEndpointTest, ARangePastTheEndIsAnswered416) {
   const std::string bytes = contentOf(file);
   httplib::Client anonymous("127.0.0.1", service->port());
   const std::string path = "/" + kBucket + "/audio/ranged.mp3";
-  for (const char* range :
-       {"bytes=1000-", "bytes=1000-1999", "bytes=5000-6000", "bytes=1000-,2000-"}) {
+  for (const char* range : {"bytes=1000-", "bytes=1000-1999", "bytes=5000-6000",
+                            "bytes=1000-,2000-", "bytes=-0", "bytes=-0,1000-"}) {
     SCOPED_TRACE(range);
     auto answer = anonymous.Get(path.c_str(), {{"Range", range}});
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 416);
+    EXPECT_EQ(answer->get_header_value_count("Content-Range"), 1u);
     EXPECT_EQ(answer->get_header_value("Content-Range"), "bytes */1000");
     EXPECT_TRUE(answer->body.empty());
   }
@@ -671,10 +674,15 @@ TEST_F(StorageEndpointTest, ARangePastTheEndIsAnswered416) {
   auto whole = anonymous.Get("/media/tone-a.mp3");
   ASSERT_TRUE(whole);
   const std::string size = std::to_string(whole->body.size());
-  auto past = anonymous.Get("/media/tone-a.mp3", {{"Range", "bytes=" + size + "-"}});
-  ASSERT_TRUE(past);
-  EXPECT_EQ(past->status, 416);
-  EXPECT_EQ(past->get_header_value("Content-Range"), "bytes */" + size);
+  for (const std::string& range : {"bytes=" + size + "-", std::string("bytes=-0")}) {
+    SCOPED_TRACE(range);
+    auto past = anonymous.Get("/media/tone-a.mp3", {{"Range", range}});
+    ASSERT_TRUE(past);
+    EXPECT_EQ(past->status, 416);
+    EXPECT_EQ(past->get_header_value_count("Content-Range"), 1u);
+    EXPECT_EQ(past->get_header_value("Content-Range"), "bytes */" + size);
+    EXPECT_TRUE(past->body.empty());
+  }
   auto inside = anonymous.Get("/media/tone-a.mp3", {{"Range", "bytes=0-1"}});
   ASSERT_TRUE(inside);
   EXPECT_EQ(inside->status, 206);

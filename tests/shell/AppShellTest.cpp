@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 
 #include "account/YQLogin_RegisterViewController.h"
 #include "bookshelf/YQArticlesOfBookViewController.h"
@@ -18,6 +19,7 @@
 #include "platform/base/Dates.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/TemporaryFiles.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/services/PushClient.h"
 #include "platform/services/RecordingPushClient.h"
@@ -308,6 +310,7 @@ TEST(YQMainViewController, DeferredJobsRunOnceAfter10Seconds) {
   // A video left waiting by the last run: its start asks for storage credentials.
   auto pending = std::make_shared<YQUploadTask>();
   pending->setFileURL("pending.mp4");
+  std::ofstream(pending->fileURL()) << "video";
   pending->objectType = "1";
   YQDBManager::manager().insertObject(pending, pending->fileName(),
                                       YQUploadManager::tableName("42"));
@@ -330,6 +333,8 @@ TEST(YQMainViewController, DeferredJobsRunOnceAfter10Seconds) {
                      return platform::testing::FakeAnswer::json(nlohmann::json::object());
                    });
   shell.launch();
+  EXPECT_TRUE(platform::TemporaryFiles::shared().isInUse(pending->fileURL()))
+      << "registered from the launch on";
   shell.driver.advance(9);
   EXPECT_FALSE(YQUploadManager::manager().currentTask());
   EXPECT_EQ(bugLogUploads, 0);

@@ -11,6 +11,7 @@
 #include "platform/base/Archiver.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/testing/FakeService.h"
 #include "platform/testing/MediaFixtures.h"
@@ -167,7 +168,10 @@ TEST_F(YQOfflineManagerTest, OneDownloadAtATimeAndTheNextStartsThreeSecondsAfter
   service.on("GET", "/media/one.mp4", [first](const RecordedRequest& request) {
     return FakeService::fileAnswer(request, first, {}).after(0.2);
   });
-  service.serveFile("/media/two.mp4", second);
+  // Held until the test has seen it downloading: a quick transfer would be over by then.
+  service.on("GET", "/media/two.mp4", [second](const RecordedRequest& request) {
+    return FakeService::fileAnswer(request, second, {}).untilReleased();
+  });
 
   ASSERT_TRUE(manager->addObject(record("1", "2", "/media/one.mp4"), "content1"));
   ASSERT_TRUE(manager->addObject(record("2", "2", "/media/two.mp4"), "content2"));
@@ -181,6 +185,7 @@ TEST_F(YQOfflineManagerTest, OneDownloadAtATimeAndTheNextStartsThreeSecondsAfter
   EXPECT_EQ(stateOf("content2"), YQAttachmentModel::Waiting);
   MainQueue::shared().advance(0.1);
   EXPECT_EQ(stateOf("content2"), YQAttachmentModel::Downloading);
+  service.releaseHeld();
   ASSERT_TRUE(waitForState("content2", YQAttachmentModel::VideoComplete));
   EXPECT_TRUE(readFile(*stored("content2")->attach->localURL) == second);
   EXPECT_EQ(service.maxConcurrentRequests(), 1);
@@ -428,21 +433,25 @@ TEST_F(YQOfflineManagerTest, DeletingRemovesRowsFilesAndTheHeldTransfer) {
 
 // Offline records have no owner of their own: they belong to the account that made them, which
 // finds them again after signing out and in; another account never sees them (they go, with
-// their files and transfers, when it first uses the offline store).
+// their files and transfers, when it signs in). No query changes the table.
 TEST_F(YQOfflineManagerTest, AnotherAccountNeverSeesTheRecordsOfTheOneBefore) {
+  auto signIn = [](const std::string& userId) {
+    YQGlobalConfig::saveUserId(userId);
+    platform::NotificationCenter::defaultCenter().post(YQOfflineManager::kLoginNotification);
+  };
   // Records from before owners were kept go to the account signed in then.
   service.serveFile("/media/a.mp3", bytes(100));
   ASSERT_TRUE(manager->addObject(record("1", "3", "/media/a.mp3"), "content1"));
   ASSERT_TRUE(waitForState("content1", YQAttachmentModel::AudioComplete));
   const fs::path file = *stored("content1")->attach->localURL;
   MainQueue::shared().advance(3);
-  YQGlobalConfig::saveUserId("1001");
+  signIn("1001");
   ASSERT_EQ(manager->allObjects().size(), 1u);
 
   // Signed out, then in again: still there.
   YQGlobalConfig::removeUser();
   EXPECT_EQ(manager->allObjects().size(), 1u);
-  YQGlobalConfig::saveUserId("1001");
+  signIn("1001");
   EXPECT_TRUE(manager->isExistObject("content1"));
 
   // "1001" has a transfer running when "2002" signs in.
@@ -451,6 +460,15 @@ TEST_F(YQOfflineManagerTest, AnotherAccountNeverSeesTheRecordsOfTheOneBefore) {
   ASSERT_TRUE(waitFor([&] { return precentOf("content2") > 0; }));
   YQGlobalConfig::removeUser();
   YQGlobalConfig::saveUserId("2002");
+  // Queries before the sign-in is told (a content page drawing its offline button) delete
+  // nothing.
+  manager->isExistObject("content1");
+  manager->objectsWithIndex(0);
+  manager->allObjects();
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_TRUE(manager->isExistDownloadQueue());
+
+  platform::NotificationCenter::defaultCenter().post(YQOfflineManager::kLoginNotification);
   EXPECT_TRUE(manager->allObjects().empty());
   EXPECT_FALSE(manager->isExistObject("content1"));
   EXPECT_FALSE(fs::exists(file));
@@ -463,6 +481,11 @@ TEST_F(YQOfflineManagerTest, AnotherAccountNeverSeesTheRecordsOfTheOneBefore) {
   manager = YQOfflineManager::make(YQDBManager::manager());
   ASSERT_EQ(manager->objectsWithIndex(0).size(), 1u);
   EXPECT_EQ(manager->objectsWithIndex(0).front()->offline_key, "content3");
+
+  // Made while another account is signed in (a launch after a sign-in): handed over at once.
+  YQGlobalConfig::saveUserId("3003");
+  manager = YQOfflineManager::make(YQDBManager::manager());
+  EXPECT_TRUE(manager->allObjects().empty());
 }
 
 TEST_F(YQOfflineManagerScreenTest, AFailedDownloadCanBeStartedAgain) {

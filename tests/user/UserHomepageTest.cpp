@@ -90,6 +90,35 @@ TEST(UserHomepageTest, HeaderCountersAndTheBar) {
   EXPECT_EQ(page->heightForRowAtIndexPath(*page->tableView(), {0, 0}), 99);
 }
 
+// The counters show whole counts only: what is no count (negative, past 64 bits, a word,
+// missing) reads as 0, never as its raw text.
+TEST(UserHomepageTest, CountersShowWholeCountsOnly) {
+  struct Case {
+    json contents;
+    json fans;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {-1, 1e308, "文章0  粉丝0"},
+      {json(), "40", "文章0  粉丝40"},
+      {9223372036854775807LL, "many", "文章9223372036854775807  粉丝0"},
+      {7.0, 2.5, "文章7  粉丝2"},
+  };
+  for (const auto& c : cases) {
+    json answer = profile(3, false, false);
+    if (c.contents.is_null()) {
+      answer["userInfo"].erase("content_count");
+    } else {
+      answer["userInfo"]["content_count"] = c.contents;
+    }
+    answer["userInfo"]["follow_count"] = c.fans;
+    SCOPED_TRACE(answer["userInfo"].dump());
+    HomepageWorld world(answer);
+    auto page = world.open();
+    EXPECT_EQ(page->countLabel()->text(), c.shown);
+  }
+}
+
 TEST(UserHomepageTest, WithoutChildrenTheShortHeader) {
   HomepageWorld world(profile(nullptr, false, false));
   auto page = world.open();

@@ -10,6 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "usercells/YQUserArticleMediaCell.h"
+#include "usercells/YQUserArticleRowParts.h"
 #include "usercells/YQUserArticleTextCell.h"
 #include "usercells/YQUserDiaryMediaCell.h"
 #include "usercells/YQUserDiaryTextCell.h"
@@ -93,6 +94,30 @@ TEST(TimeLineRowsTest, MissingFieldsShowBlanks) {
   EXPECT_EQ(columnist->dateLabel()->text(), "  ");
   EXPECT_EQ(columnist->titleLabel()->text(), "  ");
   EXPECT_EQ(columnist->detailLabel()->text(), "  ");
+}
+
+// Counts arrive as the text form of what was sent: only a whole count of zero or more within
+// 64 bits is shown; the rest reads as missing.
+TEST(TimeLineRowsTest, CountsAreShownOnlyWhenTheyAreWholeCounts) {
+  const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
+      {"12", "12"},
+      {"0", "0"},
+      {"3.0", "3"},
+      {"9223372036854775807", "9223372036854775807"},
+      {"9223372036854775808", " "},
+      {"1e+308", " "},
+      {"-1", " "},
+      {"-2147483647", " "},
+      {"十二", " "},
+      {"", " "},
+      {"\"12\"", " "},
+      {std::nullopt, " "},
+  };
+  for (const auto& [text, shown] : cases) {
+    SCOPED_TRACE(text.value_or("(none)"));
+    EXPECT_EQ(YQUserArticleRowParts::count(text), shown);
+  }
+  EXPECT_EQ(YQUserArticleRowParts::count(std::string("-1"), "0"), "0");
 }
 
 TEST(TimeLineRowsTest, CoverBadgesFollowTheRecordAlsoAfterReuse) {

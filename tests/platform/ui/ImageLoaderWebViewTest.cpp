@@ -370,6 +370,7 @@ TEST_F(WebViewTest, TheProgramsFetcherFinishesPagesWithTheirTitleOrFailsThem) {
   web->loadRequest(HttpRequest(service.url("/page")));
   ASSERT_TRUE(settle());
   EXPECT_EQ(web->title(), "书单 推荐");
+  EXPECT_EQ(web->scrollView()->contentSize().height, 0) << "nothing in its body";
   web->loadRequest(HttpRequest(service.url("/plain")));
   ASSERT_TRUE(settle());
   EXPECT_EQ(page->calls.back(), "finish ") << "a page without a title finishes untitled";
@@ -381,6 +382,34 @@ TEST_F(WebViewTest, TheProgramsFetcherFinishesPagesWithTheirTitleOrFailsThem) {
   EXPECT_EQ(page->calls.back(), "fail " + std::to_string(Error::kUnsupportedURL));
   ASSERT_EQ(service.requests("GET", "/page").size(), 1u);
   EXPECT_EQ(service.requests("GET", "/page")[0].header("User-Agent"), web->userAgent());
+  WebPageFetcher::uninstall();
+}
+
+// A fetched page is laid out before it finishes: its height is that of its body's text at the
+// view's width (the head, scripts and tags take none), so a row that shows it can grow.
+TEST_F(WebViewTest, AFetchedPageHasTheHeightOfItsBodyText) {
+  platform::testing::FakeService service;
+  const std::string head = "<html><head><title>T</title><style>p{}</style></head><body>";
+  auto pageOf = [&](int paragraphs) {
+    std::string html = head + "<script>var a = '<p>not shown</p>';</script>";
+    for (int i = 0; i < paragraphs; ++i)
+      html += "<p>给孩子读绘本时，先别急着翻译 &amp; 逐句讲解</p>";
+    return FakeAnswer::text(html + "</body></html>", 200, "text/html; charset=utf-8");
+  };
+  service.on("GET", "/one", pageOf(1));
+  service.on("GET", "/three", pageOf(3));
+  service.on("GET", "/empty", pageOf(0));
+  WebPageFetcher::install();
+  auto heightOf = [&](const char* path) {
+    web->loadRequest(HttpRequest(service.url(path)));
+    EXPECT_TRUE(MainQueue::shared().runUntil([&] { return !web->isLoading(); }, 10));
+    return web->scrollView()->contentSize().height;
+  };
+  const double one = heightOf("/one");
+  const double three = heightOf("/three");
+  EXPECT_GT(one, 16);
+  EXPECT_GT(three, 2 * one) << one << " " << three;
+  EXPECT_EQ(heightOf("/empty"), 0);
   WebPageFetcher::uninstall();
 }
 
