@@ -94,6 +94,9 @@ TEST(ContentDetailComments, APageAskedBeforeARefreshIsDroppedWhenItArrives) {
     return platform::testing::FakeAnswer::json(page({commentJson(9)}, "n2"));
   });
   screen->loadComments();
+  // The page is at the service, held, before the refresh asks again.
+  ASSERT_TRUE(
+      platform::MainQueue::shared().runUntil([&] { return f.askedCommentOffsets().size() == 2; }));
   screen->refreshComments();
   ASSERT_TRUE(platform::MainQueue::shared().runUntil(
       [&] { return screen->comments().size() == 1 && screen->comments()[0]->comment_id == "9"; }));
