@@ -338,7 +338,7 @@ void YQClassroomMainViewController::loadBabyCourse() {
     // before that are still on their way are dropped.
     historyCourses_.clear();
     historyPages_.refresh();
-    // The offer of the test, the questions and the stage were for the child before.
+    // The alert shown (the offer of the test, the stage) was for the child before.
     if (questionnaire_) questionnaire_->withdraw();
   }
   if (!babyModel_) {

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
-#include <limits>
 #include <optional>
 #include <string>
 
@@ -271,8 +270,8 @@ PatchScriptEngine::Outcome PatchScriptEngine::run(const std::string& script) {
   if (!context_) return Outcome::OutOfMemory;
   limit.begin(timeLimit_);
   const bool failed = duk_peval_lstring(context_, script.data(), script.size()) != 0;
-  // A run that ended past its time (inside one native call, where the check above does not
-  // reach) or caught the refusal of its memory has not ended well either.
+  // A run that ended past its time (inside one native call, where the check between
+  // instructions does not reach) or caught the refusal of its memory has not ended well either.
   Outcome outcome = limit.stopped          ? Outcome::Stopped
                     : limit.memoryRefused  ? Outcome::OutOfMemory
                     : limit.pastDeadline() ? Outcome::TimedOut
