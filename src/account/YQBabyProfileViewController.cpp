@@ -171,7 +171,7 @@ void YQBabyProfileViewController::updateBabyInfo() {
 // ---- Loads
 
 void YQBabyProfileViewController::refreshAll() {
-  currentIndex_ = "0";
+  recordPages_.refresh();
   loadBabyInfo();
   loadBabyRecords();
 }
@@ -194,31 +194,31 @@ void YQBabyProfileViewController::loadBabyInfo() {
 }
 
 void YQBabyProfileViewController::loadBabyRecords() {
-  if (currentIndex_ == "-1") {
+  if (recordPages_.isAtEnd()) {
     if (footer_) footer_->endRefreshing();
     return;
   }
   if (!babyModel_) return;
+  const auto request = *recordPages_.next();
   std::weak_ptr<YQBabyProfileViewController> weak = strongSelf();
-  const std::string requested = currentIndex_;
   contentApi().getCurrentUserArticlesWithBabyId(
-      babyModel_->baby_id, requested,
-      [weak, requested](std::vector<std::shared_ptr<YQUserArticleModel>> records,
-                        std::string next) {
-        if (auto screen = weak.lock()) screen->finishRecords(requested, std::move(records), next);
+      babyModel_->baby_id, recordPages_.cursorText(),
+      [weak, request](std::vector<std::shared_ptr<YQUserArticleModel>> records, std::string next) {
+        if (auto screen = weak.lock()) screen->finishRecords(request, std::move(records), next);
       });
 }
 
 void YQBabyProfileViewController::finishRecords(
-    const std::string& requested, std::vector<std::shared_ptr<YQUserArticleModel>> records,
-    std::string next) {
+    const YQPagedLoading::Request& request,
+    std::vector<std::shared_ptr<YQUserArticleModel>> records, std::string next) {
   // A later page that failed (nothing and the first cursor) keeps the list and its cursor, so
   // the next trigger asks for the same page again.
-  const bool laterPageFailed = requested != "0" && records.empty() && next == "0";
-  if (!laterPageFailed) {
-    if (currentIndex_ == "0") babyRecords_.clear();
-    for (auto& record : records) babyRecords_.push_back(std::move(record));
-    currentIndex_ = next;
+  const bool laterPageFailed = !request.firstPage && records.empty() && next == "0";
+  if (laterPageFailed) {
+    // An answer to a request before the latest refresh changes nothing.
+    if (!recordPages_.take(request, std::nullopt).current) return;
+  } else {
+    if (!recordPages_.takeInto(babyRecords_, request, std::move(records), std::move(next))) return;
     if (babyModel_) tableView()->reloadSections({kRecordsSection});
   }
   if (footer_) footer_->endRefreshing();

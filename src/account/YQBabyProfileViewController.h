@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/YQPagedLoading.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
@@ -41,7 +42,7 @@ class YQBabyProfileViewController : public platform::ViewController,
   const std::vector<std::shared_ptr<YQUserArticleModel>>& babyRecords() const {
     return babyRecords_;
   }
-  const std::string& currentIndex() const { return currentIndex_; }
+  const std::string& currentIndex() const { return recordPages_.cursorText(); }
   const Text& shareUrl() const { return shareUrl_; }
   const Text& shareTitle() const { return shareTitle_; }
   const Text& shareText() const { return shareText_; }
@@ -86,12 +87,13 @@ class YQBabyProfileViewController : public platform::ViewController,
   YQBabyApi& babyApi();
   YQContentApi& contentApi();
   YQCommonApi& commonApi();
-  void finishRecords(const std::string& requested,
+  void finishRecords(const YQPagedLoading::Request& request,
                      std::vector<std::shared_ptr<YQUserArticleModel>> records, std::string next);
 
   std::shared_ptr<YQBabyModel> babyModel_;
   std::vector<std::shared_ptr<YQUserArticleModel>> babyRecords_;
-  std::string currentIndex_ = "0";
+  // Offsets from "0"; "-1" when no page follows.
+  YQPagedLoading recordPages_;
   Text shareUrl_;
   Text shareTitle_;
   Text shareText_;

@@ -16,6 +16,7 @@
 #include "foundation/YQUserScopedKey.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/Numbers.h"
 #include "platform/base/Weakly.h"
 #include "platform/services/StatisticsClient.h"
 #include "platform/ui/ConstraintMaker.h"
@@ -277,6 +278,16 @@ void YQBookshelfViewController::syncDataToLocal() {
 
 // ---- Service
 
+namespace {
+// Whether the service's next page lies after the page asked for: a later number, or the end.
+bool followsPage(const std::string& next, const std::optional<std::string>& asked) {
+  if (next == YQPagedLoading::kEnd) return true;
+  const auto nextNumber = platform::Numbers::parseWhole<long long>(next);
+  const auto askedNumber = platform::Numbers::parseWhole<long long>(asked.value_or(""));
+  return nextNumber && askedNumber && *nextNumber > *askedNumber;
+}
+}  // namespace
+
 void YQBookshelfViewController::ensureApi() {
   if (!api_) api_ = std::make_shared<YQBooksApi>();
 }
@@ -310,23 +321,29 @@ void YQBookshelfViewController::loadBooks() {
   }
   api_->getUserBooksOfBookshelfWithIndex(
       pages_.cursorText(),
-      platform::weakly(
-          self(), [request = *request](YQBookshelfViewController& screen, YQBooksApi::Books list,
-                                       std::string next, std::string total) {
-            // An answer to a request sent before the latest refresh would mix two shelves.
-            if (!screen.pages_.take(request, std::move(next), std::move(total)).current) return;
-            if (request.firstPage) screen.books_.clear();
-            if (list) {
-              screen.books_.insert(screen.books_.end(), list->begin(), list->end());
-              screen.shouldReload_ = false;
-            } else {
-              screen.shouldReload_ = true;
-            }
-            screen.api_->setShowProgressView(false);
-            screen.reloadCollectionView();
-            screen.refreshControl()->endRefreshing();
-            screen.loadMoreFooter()->endRefreshing();
-          }));
+      platform::weakly(self(), [request = *request](YQBookshelfViewController& screen,
+                                                    YQBooksApi::Books list, std::string next,
+                                                    std::string total) {
+        // A load-more that failed (no list, or the "1" the service's refusal maps to) keeps
+        // the shelf and its place: the next pull asks for the same page again.
+        const bool failedMore = !request.firstPage && (!list || !followsPage(next, request.cursor));
+        // An answer to a request sent before the latest refresh would mix two shelves.
+        const auto answer = failedMore
+                                ? screen.pages_.take(request, std::nullopt)
+                                : screen.pages_.take(request, std::move(next), std::move(total));
+        if (!answer.current) return;
+        if (request.firstPage) screen.books_.clear();
+        if (list && !failedMore) {
+          screen.books_.insert(screen.books_.end(), list->begin(), list->end());
+          screen.shouldReload_ = false;
+        } else {
+          screen.shouldReload_ = true;
+        }
+        screen.api_->setShowProgressView(false);
+        screen.reloadCollectionView();
+        screen.refreshControl()->endRefreshing();
+        screen.loadMoreFooter()->endRefreshing();
+      }));
 }
 
 void YQBookshelfViewController::removeBooksWithShelfIds(const std::vector<std::string>& shelfIds) {

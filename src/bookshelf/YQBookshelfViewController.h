@@ -135,8 +135,9 @@ class YQBookshelfViewController : public platform::ViewController,
   void ensureApi();
 
   Books books_;
-  // Page numbers from "1"; the shelf ends past the last page the service tells.
-  YQPagedLoading pages_{{.firstPage = "1", .endMarker = std::nullopt}};
+  // Page numbers from "1"; the shelf ends at the next page "-1" or past the last page the
+  // service tells.
+  YQPagedLoading pages_{{.firstPage = "1"}};
   std::shared_ptr<YQBookOfBookshelfModel> recommendBook_;
   // The keys of the local copy of the account this shelf was made for (none signed in: no
   // copy is read or written).

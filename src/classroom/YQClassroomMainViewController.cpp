@@ -322,7 +322,7 @@ void YQClassroomMainViewController::defaultBabyChange() { shouldReloadCourse_ = 
 // ---- Loading
 
 void YQClassroomMainViewController::reloadBabyCourse() {
-  historyCourseIndex_ = "0";
+  historyPages_.refresh();
   loadBabyCourse();
 }
 
@@ -334,9 +334,12 @@ void YQClassroomMainViewController::loadBabyCourse() {
   const auto load = ++courseLoad_;
   const auto babyId = babyModel_ ? babyModel_->baby_id : std::nullopt;
   if (babyId != previousBabyId) {
-    // Another child's previous courses start over from their first page.
+    // Another child's previous courses start over from their first page; pages of the child
+    // before that are still on their way are dropped.
     historyCourses_.clear();
-    historyCourseIndex_ = "0";
+    historyPages_.refresh();
+    // The alert shown (the offer of the test, the stage) was for the child before.
+    if (questionnaire_) questionnaire_->withdraw();
   }
   if (!babyModel_) {
     auto babies = YQGlobalConfig::getbabies().value_or(YQBabyApi::Babies{});
@@ -383,18 +386,18 @@ void YQClassroomMainViewController::updateCurrentBaby(const std::shared_ptr<YQBa
 }
 
 void YQClassroomMainViewController::loadHistoryCourse() {
-  if (historyCourseIndex_ == "-1") return;
-  const auto cursor = historyCourseIndex_;
-  const auto load = courseLoad_;
+  const auto request = historyPages_.next();
+  if (!request) return;
   auto weak = weakSelf();
   classroomApi().getHistoryCoursesWithBabyId(
-      babyModel_ ? babyModel_->baby_id : std::nullopt, cursor,
-      [weak, cursor, load](YQClassroomApi::OptionalList<YQOfferCourseModel> courses,
-                           std::string next, records::Text) {
+      babyModel_ ? babyModel_->baby_id : std::nullopt, request->cursor,
+      [weak, request = *request](YQClassroomApi::OptionalList<YQOfferCourseModel> courses,
+                                 std::string next, records::Text) {
         auto self = weak.lock();
-        // A page asked before the courses were loaded again may be another child's.
-        if (!self || load != self->courseLoad_) return;
-        if (cursor == "0") self->historyCourses_.clear();
+        if (!self) return;
+        const auto answer = self->historyPages_.take(request, std::move(next));
+        if (!answer.current) return;
+        if (answer.replaces) self->historyCourses_.clear();
         if (courses && !courses->empty()) {
           self->historyCourses_.insert(self->historyCourses_.end(), courses->begin(),
                                        courses->end());
@@ -403,7 +406,6 @@ void YQClassroomMainViewController::loadHistoryCourse() {
           all.insert(all.end(), self->historyCourses_.begin(), self->historyCourses_.end());
           self->courseView()->reloadHistoryCourses(all);
         }
-        self->historyCourseIndex_ = next;
       });
 }
 

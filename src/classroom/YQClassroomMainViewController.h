@@ -7,6 +7,7 @@
 
 #include "classroom/YQClassroomCourseCoverFlowViewDelegate.h"
 #include "classroom/YQClassroomSelectBabyViewControllerDelegate.h"
+#include "foundation/YQPagedLoading.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
@@ -80,7 +81,7 @@ class YQClassroomMainViewController : public platform::ViewController,
   const std::vector<std::shared_ptr<YQOfferCourseModel>>& historyCourses() const {
     return historyCourses_;
   }
-  const std::string& historyCourseIndex() const { return historyCourseIndex_; }
+  const std::string& historyCourseIndex() const { return historyPages_.cursorText(); }
   bool shouldReloadCourse() const { return shouldReloadCourse_; }
   bool isAddBabyViewShown() const { return addBabyShown_; }
 
@@ -144,7 +145,8 @@ class YQClassroomMainViewController : public platform::ViewController,
   std::shared_ptr<YQBabyModel> babyModel_;
   std::shared_ptr<YQCourseModel> course_;
   std::vector<std::shared_ptr<YQOfferCourseModel>> historyCourses_;
-  std::string historyCourseIndex_ = "0";
+  // Offsets from "0"; "-1" when no page follows. Starts over for another child.
+  YQPagedLoading historyPages_;
   bool shouldReloadCourse_ = false;
   bool addBabyShown_ = false;
   unsigned long long courseLoad_ = 0;  // the latest courses load; older answers are dropped

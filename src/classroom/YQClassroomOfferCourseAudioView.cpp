@@ -22,6 +22,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/LayerAnimation.h"
 #include "platform/ui/ShapeLayer.h"
+#include "player/YQAudioPlayControls.h"
 #include "records/YQCourseContentModel.h"
 
 using platform::Color;
@@ -272,10 +273,7 @@ double YQClassroomOfferCourseAudioView::playerItemDuration() const {
 void YQClassroomOfferCourseAudioView::prepareForPlay() {
   if (!contentModel_ || YQTool::isEmptyString(contentModel_->radio_url)) return;
   startLoading();
-  auto& session = platform::AudioSession::shared();
-  session.setCategory("playback");
-  session.setActive(true);
-  session.overrideOutputToSpeaker(true);
+  YQAudioPlayControls::setupAudionSession();
 
   removeTimeObserver();
   // Played directly, without the caching loader.

@@ -48,24 +48,27 @@ void YQContentDetailViewModel::loadRelateArticles() {
       YQTool::isEmptyString(model->goods_name) || articles_.isComplete()) {
     return;
   }
-  api_->getArticlesWithBookId(model->goods_id, model->content_id, articles_.requestCursor(),
-                              [weak = weakSelf()](List<YQContentModel> page, std::string next) {
-                                auto self = weak.lock();
-                                if (!self) return;
-                                self->articles_.apply(std::move(page), std::move(next));
-                                self->relateArticles = self->articles_.items;
-                              });
+  const auto request = articles_.next();
+  if (!request) return;
+  api_->getArticlesWithBookId(
+      model->goods_id, model->content_id, request->cursor.value_or("0"),
+      [weak = weakSelf(), request = *request](List<YQContentModel> page, std::string next) {
+        auto self = weak.lock();
+        if (!self || !self->articles_.apply(request, std::move(page), std::move(next))) return;
+        self->relateArticles = self->articles_.items;
+      });
 }
 
 void YQContentDetailViewModel::loadComments() {
-  if (comments_.isComplete()) return;
-  commentApi_->getWithContentId(contentId_, comments_.requestCursor(),
-                                [weak = weakSelf()](List<YQCommentModel> page, std::string next) {
-                                  auto self = weak.lock();
-                                  if (!self) return;
-                                  self->comments_.apply(std::move(page), std::move(next));
-                                  self->relateComments = self->comments_.items;
-                                });
+  const auto request = comments_.next();
+  if (!request) return;
+  commentApi_->getWithContentId(
+      contentId_, request->cursor.value_or("0"),
+      [weak = weakSelf(), request = *request](List<YQCommentModel> page, std::string next) {
+        auto self = weak.lock();
+        if (!self || !self->comments_.apply(request, std::move(page), std::move(next))) return;
+        self->relateComments = self->comments_.items;
+      });
 }
 
 void YQContentDetailViewModel::likeContent() {

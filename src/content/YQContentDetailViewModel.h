@@ -44,9 +44,11 @@ class YQContentDetailViewModel : public std::enable_shared_from_this<YQContentDe
 
   // What has been collected so far, and the cursors.
   const List<YQContentModel>& articles() const { return articles_.items; }
-  const std::optional<std::string>& relatedArticlesIndex() const { return articles_.cursor; }
+  const std::optional<std::string>& relatedArticlesIndex() const {
+    return articles_.pages.cursor();
+  }
   const List<YQCommentModel>& comments() const { return comments_.items; }
-  const std::optional<std::string>& currentIndex() const { return comments_.cursor; }
+  const std::optional<std::string>& currentIndex() const { return comments_.pages.cursor(); }
 
   void loadContent();
   // Nothing: kept for callers that refresh everything.

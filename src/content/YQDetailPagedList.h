@@ -5,21 +5,28 @@
 #include <string>
 #include <vector>
 
-// A list the service hands out page by page, with the cursor of the page to ask for next: "0"
-// the first page, then the service's "next", "-1" when no page follows (nil before any page).
-// A page that arrives while the cursor is "0" replaces the list; any other is appended.
+#include "foundation/YQPagedLoading.h"
+
+// A list the service hands out page by page: the rows and their paged loading. The cursor is
+// nothing until the first restart (a request then asks for "0"), "0" after it, then the
+// service's next, "-1" when no page follows. A page that answers a request for "0" replaces the
+// rows, any other is appended; an answer to a request sent before the latest restart is stale
+// and changes nothing.
 template <class T>
 struct YQDetailPagedList {
   std::vector<std::shared_ptr<T>> items;
-  std::optional<std::string> cursor;
+  YQPagedLoading pages{{.startsAtFirstPage = false}};
 
-  bool isComplete() const { return cursor == "-1"; }
-  // The cursor a request sends (nil asks for the first page).
-  std::string requestCursor() const { return cursor.value_or("0"); }
-  void restart() { cursor = "0"; }
-  void apply(std::vector<std::shared_ptr<T>> page, std::string next) {
-    if (cursor == "0") items.clear();
-    for (auto& item : page) items.push_back(std::move(item));
-    cursor = std::move(next);
+  bool isComplete() const { return pages.isAtEnd(); }
+  void restart() { pages.refresh(); }
+  // Back to "0" as well, but the answer to a request already sent still counts (and replaces).
+  void rewind() { pages.rewind(); }
+  // The request for the next page (nothing once complete); it asks with its cursor, "0" for
+  // nothing.
+  std::optional<YQPagedLoading::Request> next() { return pages.next(); }
+  // Takes the page answering `request`; false when the answer is stale.
+  bool apply(const YQPagedLoading::Request& request, std::vector<std::shared_ptr<T>> page,
+             std::string next) {
+    return pages.takeInto(items, request, std::move(page), std::move(next));
   }
 };

@@ -291,13 +291,15 @@ void YQDetailScreen::loadRelateArticles() {
   }
   if (!contentApi_) contentApi_ = std::make_shared<YQContentApi>();
   contentApi_->setShowProgressView(false);
+  const auto request = articles_.next();
+  if (!request) return;
   auto weak = weakScreen();
   contentApi_->getArticlesWithBookId(
-      detailModel_->goods_id, detailModel_->content_id, articles_.requestCursor(),
-      [weak](std::vector<std::shared_ptr<YQContentModel>> page, std::string next) {
+      detailModel_->goods_id, detailModel_->content_id, request->cursor.value_or("0"),
+      [weak, request = *request](std::vector<std::shared_ptr<YQContentModel>> page,
+                                 std::string next) {
         auto self = weak.lock();
-        if (!self) return;
-        self->articles_.apply(std::move(page), std::move(next));
+        if (!self || !self->articles_.apply(request, std::move(page), std::move(next))) return;
         self->tableView()->reloadData();
       });
 }
@@ -305,7 +307,9 @@ void YQDetailScreen::loadRelateArticles() {
 void YQDetailScreen::refreshComments() {
   if (!commentApi_) commentApi_ = std::make_shared<YQCommentApi>();
   comments_.restart();
-  articles_.restart();
+  // The related articles asked for just before this (from the cursor standing then) still
+  // count: their answer replaces the list.
+  articles_.rewind();
   if (footer_) {
     footer_->resetNoMoreData();
     footer_->setEnabled(true);
@@ -322,13 +326,16 @@ void YQDetailScreen::loadComments() {
     return;
   }
   if (!commentApi_) commentApi_ = std::make_shared<YQCommentApi>();
+  const auto request = comments_.next();
+  if (!request) return;
   auto weak = weakScreen();
   commentApi_->getWithContentId(
-      contentId_, comments_.requestCursor(),
-      [weak](std::vector<std::shared_ptr<YQCommentModel>> page, std::string next) {
+      contentId_, request->cursor.value_or("0"),
+      [weak, request = *request](std::vector<std::shared_ptr<YQCommentModel>> page,
+                                 std::string next) {
         auto self = weak.lock();
-        if (!self) return;
-        self->comments_.apply(std::move(page), std::move(next));
+        // An answer to a request before the latest refresh would mix two lists.
+        if (!self || !self->comments_.apply(request, std::move(page), std::move(next))) return;
         self->tableView()->reloadData();
         if (self->commentMode_) {
           self->commentMode_ = false;

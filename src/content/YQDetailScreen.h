@@ -59,9 +59,11 @@ class YQDetailScreen : public platform::ViewController,
   const std::vector<std::shared_ptr<YQContentModel>>& relateArticles() const {
     return articles_.items;
   }
-  const std::optional<std::string>& relatedArticlesIndex() const { return articles_.cursor; }
+  const std::optional<std::string>& relatedArticlesIndex() const {
+    return articles_.pages.cursor();
+  }
   const std::vector<std::shared_ptr<YQCommentModel>>& comments() const { return comments_.items; }
-  const std::optional<std::string>& currentIndex() const { return comments_.cursor; }
+  const std::optional<std::string>& currentIndex() const { return comments_.pages.cursor(); }
   const std::shared_ptr<YQCommentModel>& currentComment() const { return currentComment_; }
 
   // Views and helpers, made on first read.

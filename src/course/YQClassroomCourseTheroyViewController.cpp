@@ -109,7 +109,7 @@ void YQClassroomCourseTheroyViewController::viewDidLoad() {
   setTitle(channel_theroy_name);
   setupViews();
   api_ = std::make_shared<YQClassroomApi>();
-  currentPage_ = "1";
+  pages_.refresh();
   readCache();
   auto weak = weakSelf();
   footer_ = platform::LoadMoreFooter::make([weak] {
@@ -217,7 +217,8 @@ void YQClassroomCourseTheroyViewController::fetchTheory() {
 }
 
 void YQClassroomCourseTheroyViewController::loadCourses() {
-  if (currentPage_ == "-1") {
+  const auto request = pages_.next();
+  if (!request) {
     if (footer_) {
       footer_->endRefreshing();
       footer_->setEnabled(false);
@@ -227,35 +228,38 @@ void YQClassroomCourseTheroyViewController::loadCourses() {
   bookListButton()->setEnabled(false);
   if (!api_) api_ = std::make_shared<YQClassroomApi>();
   auto weak = weakSelf();
-  api_->getChannelCourses(channel_id_, currentPage_,
-                          [weak](YQBaseApi::OptionalList<YQChannelTheoryCourseModel> list,
+  api_->getChannelCourses(
+      channel_id_, request->cursor,
+      [weak, request = *request](YQBaseApi::OptionalList<YQChannelTheoryCourseModel> list,
                                  std::string next, std::string sort) {
-                            auto self = weak.lock();
-                            if (!self) return;
-                            // Without a list (a failure, or the call cancelled on leaving) the
-                            // screen keeps its rows, cursor and grouping, so a failed refresh
-                            // neither empties it nor caches an empty list.
-                            if (list) {
-                              if (self->currentPage_ == "1") self->courses_.clear();
-                              self->courses_.insert(self->courses_.end(), list->begin(),
-                                                    list->end());
-                              // A page without a next cursor is the last one: never ask with a
-                              // made-up cursor.
-                              self->currentPage_ = next.empty() || next == "(null)" ? "-1" : next;
-                              self->sortByStage_ = sort == "1";
-                              if (self->sortByStage_) {
-                                self->reloadAllSections();
-                              } else {
-                                self->updateViews();
-                                self->tableView()->reloadData();
-                              }
-                            }
-                            if (self->footer_) {
-                              self->footer_->endRefreshing();
-                              self->footer_->setEnabled(true);
-                            }
-                            self->bookListButton()->setEnabled(true);
-                          });
+        auto self = weak.lock();
+        if (!self) return;
+        // Without a list (a failure, or the call cancelled on leaving) the screen keeps its
+        // rows, cursor and grouping, so a failed refresh neither empties it nor caches an empty
+        // list. A page without a next cursor is the last one: never ask with a made-up cursor.
+        const auto cursor = !list ? std::nullopt
+                            : next.empty() || next == "(null)"
+                                ? std::optional<std::string>(YQPagedLoading::kEnd)
+                                : std::optional(next);
+        const auto answer = self->pages_.take(request, cursor);
+        if (!answer.current) return;
+        if (list) {
+          if (answer.replaces) self->courses_.clear();
+          self->courses_.insert(self->courses_.end(), list->begin(), list->end());
+          self->sortByStage_ = sort == "1";
+          if (self->sortByStage_) {
+            self->reloadAllSections();
+          } else {
+            self->updateViews();
+            self->tableView()->reloadData();
+          }
+        }
+        if (self->footer_) {
+          self->footer_->endRefreshing();
+          self->footer_->setEnabled(true);
+        }
+        self->bookListButton()->setEnabled(true);
+      });
 }
 
 void YQClassroomCourseTheroyViewController::reloadAllSections() {

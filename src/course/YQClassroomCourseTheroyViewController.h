@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "course/YQInlineVideo.h"
+#include "foundation/YQPagedLoading.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/ImageView.h"
@@ -54,7 +55,7 @@ class YQClassroomCourseTheroyViewController : public platform::ViewController,
   const std::vector<std::shared_ptr<YQChannelTheoryCourseModel>>& courses() const {
     return courses_;
   }
-  const std::string& currentPage() const { return currentPage_; }
+  const std::string& currentPage() const { return pages_.cursorText(); }
   bool sortByStage() const { return sortByStage_; }
   const std::optional<std::vector<Section>>& allSections() const { return allSections_; }
   const std::shared_ptr<DUDurodiVideoPlayer>& videoPlayer() const { return video_.player(); }
@@ -122,7 +123,8 @@ class YQClassroomCourseTheroyViewController : public platform::ViewController,
   std::optional<std::string> channel_id_;
   std::shared_ptr<YQChannelTheoryModel> theoryModel_;
   std::vector<std::shared_ptr<YQChannelTheoryCourseModel>> courses_;
-  std::string currentPage_ = "1";
+  // Page numbers from "1"; "-1" when no page follows.
+  YQPagedLoading pages_{{.firstPage = "1"}};
   bool sortByStage_ = false;
   std::optional<std::vector<Section>> allSections_;
   std::shared_ptr<YQClassroomApi> api_;

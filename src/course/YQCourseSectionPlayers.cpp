@@ -20,19 +20,24 @@ void prepare(Screen& screen, const std::shared_ptr<YQOfferCourseModel>& course, 
 }
 
 // The section's resources into the screen shown now, which closes when there are none.
-template <class Screen, class Resources>
-void fill(const std::shared_ptr<Screen>& screen, const Resources& list) {
+template <class Screen, class List, class Reload>
+void fillOrClose(const std::shared_ptr<Screen>& screen, const List& list, Reload reload) {
   if (!screen) return;
   if (!list || list->empty()) {
     screen->dismiss();
     return;
   }
+  reload(*list);
+}
+
+template <class Screen>
+void reloadPlaylist(Screen& screen, const YQCourseSectionPlayers::Resources& list) {
   std::vector<std::shared_ptr<YQPlayerModel>> items;
-  for (const auto& resource : *list) {
+  for (const auto& resource : list) {
     if (resource) items.push_back(YQPlayerModel::initWithResource(*resource));
   }
-  screen->setPlayerItems(std::move(items));
-  screen->reloadPlayItems();
+  screen.setPlayerItems(std::move(items));
+  screen.reloadPlayItems();
 }
 
 }  // namespace
@@ -76,7 +81,10 @@ void YQCourseSectionPlayers::loadVideos(YQClassroomApi& api, const YQOfferCourse
   api.setShowProgressView(true);
   std::weak_ptr<YQCourseSectionPlayers> weak = weak_from_this();
   api.getSectionVideosOfCourse(course.course_id, section.section_id, [weak](auto list) {
-    if (auto self = weak.lock()) fill(self->videos_, list);
+    auto self = weak.lock();
+    if (!self) return;
+    fillOrClose(self->videos_, list,
+                [&](const Resources& all) { self->reloadVideoPlayerVCWith(all); });
   });
 }
 
@@ -85,6 +93,17 @@ void YQCourseSectionPlayers::loadAudios(YQClassroomApi& api, const YQOfferCourse
   api.setShowProgressView(true);
   std::weak_ptr<YQCourseSectionPlayers> weak = weak_from_this();
   api.getSectionAudiosOfCourse(course.course_id, section.section_id, [weak](auto list) {
-    if (auto self = weak.lock()) fill(self->audios_, list);
+    auto self = weak.lock();
+    if (!self) return;
+    fillOrClose(self->audios_, list,
+                [&](const Resources& all) { self->reloadMusicPlayerVCWith(all); });
   });
+}
+
+void YQCourseSectionPlayers::reloadVideoPlayerVCWith(const Resources& list) {
+  if (videos_) reloadPlaylist(*videos_, list);
+}
+
+void YQCourseSectionPlayers::reloadMusicPlayerVCWith(const Resources& list) {
+  if (audios_) reloadPlaylist(*audios_, list);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/ui/Control.h"
 #include "platform/ui/ViewController.h"
@@ -10,6 +11,7 @@
 #include "records/YQOfferCourseModel.h"
 
 class YQClassroomApi;
+class YQCourseResourceModel;
 
 // The videos and the audios screen that a course page opens for its current section. Each
 // opens empty, presented over the page with the course's book and the step that follows it,
@@ -32,6 +34,10 @@ class YQCourseSectionPlayers : public std::enable_shared_from_this<YQCourseSecti
                   const YQCourseSectionModel& section);
   void loadAudios(YQClassroomApi& api, const YQOfferCourseModel& course,
                   const YQCourseSectionModel& section);
+  // The section's resources, in order, as the playlist of the screen shown.
+  using Resources = std::vector<std::shared_ptr<YQCourseResourceModel>>;
+  void reloadVideoPlayerVCWith(const Resources& list);
+  void reloadMusicPlayerVCWith(const Resources& list);
 
   // Presents `screen` over `page` in a navigation controller; `sender`, the button that opened
   // it, takes taps again once it is shown.

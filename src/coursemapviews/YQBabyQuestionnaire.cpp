@@ -41,7 +41,21 @@ void YQBabyQuestionnaire::offerTest(const std::optional<std::string>& babyId) {
                                                  if (auto self = weak.lock())
                                                    self->loadQuestion(babyId);
                                                }));
+  present(alert);
+}
+
+void YQBabyQuestionnaire::present(const std::shared_ptr<platform::AlertController>& alert) {
+  auto screen = owner_.screen.lock();
+  if (!screen) return;
+  alert_ = alert;
   screen->present(alert, true);
+}
+
+void YQBabyQuestionnaire::withdraw() {
+  ++load_;
+  auto alert = alert_.lock();
+  alert_.reset();
+  if (alert && alert->presentingViewController()) alert->dismiss(false);
 }
 
 void YQBabyQuestionnaire::loadQuestion(const std::optional<std::string>& babyId) {
@@ -116,5 +130,5 @@ void YQBabyQuestionnaire::showStage(const std::shared_ptr<YQQuestionModel>& repl
                                                [confirmed](const platform::AlertAction&) {
                                                  if (confirmed) confirmed();
                                                }));
-  screen->present(alert, true);
+  present(alert);
 }

@@ -9,8 +9,9 @@ class YQBabyApi;
 class YQBabyQuestionView;
 class YQQuestionModel;
 namespace platform {
+class AlertController;
 class ViewController;
-}
+}  // namespace platform
 
 // The reading-stage questionnaire of a child, as the course map and the classroom home run it:
 // the offer of the test, then the child's questions one at a time in one pop-up, until the
@@ -48,6 +49,11 @@ class YQBabyQuestionnaire : public std::enable_shared_from_this<YQBabyQuestionna
   // Sends an answer to the question shown, for the child it was asked for.
   void commitAnswer(const std::string& key, const std::string& option);
 
+  // Another child is chosen: the alert shown (the offer of the test or the stage) goes, and so
+  // does a first question still on its way, as they were for the child before. (The questions
+  // shown go when their answer's reply comes back.)
+  void withdraw();
+
   const std::shared_ptr<YQBabyQuestionView>& questionView();
   // The child whose questions the pop-up holds.
   const std::optional<std::string>& babyId() const { return babyId_; }
@@ -58,12 +64,16 @@ class YQBabyQuestionnaire : public std::enable_shared_from_this<YQBabyQuestionna
   // Takes the pop-up down when it holds questions of a child no longer chosen.
   void dropQuestions();
   void showStage(const std::shared_ptr<YQQuestionModel>& reply);
+  void present(const std::shared_ptr<platform::AlertController>& alert);
   YQBabyApi& api();
 
   Owner owner_;
   std::unique_ptr<YQBabyApi> api_;
   std::shared_ptr<YQBabyQuestionView> questionView_;
   std::optional<std::string> babyId_;
-  unsigned long long load_ = 0;  // the latest first-question load
+  // The latest alert presented, until it goes.
+  std::weak_ptr<platform::AlertController> alert_;
+  unsigned long long load_ = 0;    // the latest first-question load
+  unsigned long long commit_ = 0;  // the latest answer sent
   bool committing_ = false;
 };

@@ -104,5 +104,7 @@ void YQSpeechEvaluationSession::onISEResultXmlParserResult(
 
 void YQSpeechEvaluationSession::onISEResultXmlParser(platform::XmlEventParser&,
                                                      const platform::XmlParseError& error) {
+  // The parser stops itself once it has delivered the result: that stop is no fault.
+  if (error.code == platform::XmlParseError::kAborted) return;
   platform::Log::info("error " + error.description());
 }

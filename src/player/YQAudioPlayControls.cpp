@@ -45,7 +45,7 @@ void YQAudioPlayControls::onTap(std::function<void()> action) {
       [action = std::move(action)](platform::GestureRecognizer&) { action(); }));
 }
 
-void YQAudioPlayControls::activatePlaybackSession() {
+void YQAudioPlayControls::setupAudionSession() {
   auto& session = platform::AudioSession::shared();
   session.setCategory("playback");
   session.setActive(true);

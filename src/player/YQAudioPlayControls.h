@@ -33,7 +33,7 @@ class YQAudioPlayControls {
   void onTap(std::function<void()> action);
 
   // Audio goes to the speaker, as media playback.
-  static void activatePlaybackSession();
+  static void setupAudionSession();
 
   const std::shared_ptr<platform::Player>& player() const { return player_; }
   const std::shared_ptr<platform::PlayerItem>& item() const { return item_; }

@@ -123,7 +123,7 @@ void YQAudioPlayView::playGesture() {
 
 void YQAudioPlayView::prepareForPlay() {
   startLoading();
-  YQAudioPlayControls::activatePlaybackSession();
+  YQAudioPlayControls::setupAudionSession();
 
   auto self = std::static_pointer_cast<YQAudioPlayView>(shared_from_this());
   controls_.stopFollowingProgress();

@@ -148,7 +148,7 @@ void YQRecordAudioViewController::setupViews() {
                                 .stateImageInFront = false,
                                 .hintFontSize = 13,
                                 .discardQuestion = "您确定放弃当前录音吗？"},
-                               {.tapped = step(&YQRecordAudioViewController::recordTapped),
+                               {.tapped = step(&YQRecordAudioViewController::recordAction),
                                 .startRecording = step(&YQRecordAudioViewController::beginTake),
                                 .stopRecording = step(&YQRecordAudioViewController::endTake),
                                 .play = step(&YQRecordAudioViewController::startPlay),
@@ -232,7 +232,7 @@ void YQRecordAudioViewController::setWaveAnimating(bool animating) {
 
 // ---- Record button
 
-void YQRecordAudioViewController::recordTapped() {
+void YQRecordAudioViewController::recordAction() {
   std::weak_ptr<YQRecordAudioViewController> weak = self();
   auto& permissions = platform::Permissions::shared();
   const auto status = permissions.microphone();

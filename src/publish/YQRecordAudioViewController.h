@@ -57,7 +57,7 @@ class YQRecordAudioViewController : public platform::ViewController,
   void setupViews();
   void setupRecorder();
   void updateProgressView();
-  void recordTapped();
+  void recordAction();
   void takeRecordTap();
   void beginTake();
   void endTake();

@@ -42,7 +42,7 @@ void YQRecordPanel::setupViews() {
   recordButton_->setBackgroundImage(Image::named(look_.startImage));
   recordButton_->layer().setCornerRadius(30);
   recordButton_->setClipsToBounds(true);
-  recordButton_->addTarget(action(&YQRecordPanel::recordTapped),
+  recordButton_->addTarget(action(&YQRecordPanel::recordAction),
                            platform::ControlEventTouchUpInside);
 
   hintView_ = std::make_shared<platform::ImageView>();
@@ -105,7 +105,7 @@ void YQRecordPanel::show() const {
   hintView_->setHidden(progress_ != Ready);
 }
 
-void YQRecordPanel::recordTapped() {
+void YQRecordPanel::recordAction() {
   recordButton_->setUserInteractionEnabled(false);
   std::weak_ptr<YQRecordPanel> weak = weak_from_this();
   platform::MainQueue::shared().after(kTapLockSeconds, [weak] {

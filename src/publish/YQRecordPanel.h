@@ -74,7 +74,7 @@ class YQRecordPanel : public std::enable_shared_from_this<YQRecordPanel> {
  private:
   YQRecordPanel(Look look, Steps steps, std::weak_ptr<platform::ViewController> screen);
   void setupViews();
-  void recordTapped();
+  void recordAction();
   void confirmDiscard();
 
   Look look_;

@@ -158,7 +158,13 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
       }
     }
     // A finger moving left shows what lies to the right (the next page), up what lies below.
-    auto scroll = d.findClass<platform::ScrollView>();
+    // It moves the frontmost scroll view that scrolls at all.
+    std::shared_ptr<platform::ScrollView> scroll;
+    for (const auto& view : d.findAll({})) {
+      scroll = std::dynamic_pointer_cast<platform::ScrollView>(view);
+      if (scroll && scroll->isScrollEnabled()) break;
+      scroll.reset();
+    }
     const std::map<std::string, platform::Point> directions = {
         {"left", {1, 0}}, {"right", {-1, 0}}, {"up", {0, 1}}, {"down", {0, -1}}};
     auto direction = directions.find(argument);

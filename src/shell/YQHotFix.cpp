@@ -58,10 +58,11 @@ void YQHotFix::evaluateScript() {
   if (!script) return;
   auto& engine = platform::PatchScriptEngine::shared();
   engine.start();
-  if (engine.run(*script) == platform::PatchScriptEngine::Outcome::TimedOut) {
-    // A script that never ends would freeze every launch: it goes as a crash of it does.
-    rollBack();
-  }
+  using Outcome = platform::PatchScriptEngine::Outcome;
+  const auto outcome = engine.run(*script);
+  // A script that failed, ran too long or took too much memory would do so at every launch:
+  // it goes as a crash of it does. One stopped because the program ends is not at fault.
+  if (outcome != Outcome::Ran && outcome != Outcome::Stopped) rollBack();
 }
 
 void YQHotFix::rollBack() {

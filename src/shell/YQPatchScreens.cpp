@@ -21,11 +21,12 @@ void YQPatchScreens::registerScreens() {
   });
   engine.registerCheckingScreen(kOfferCourse, [](const nlohmann::json& value) {
     auto course = value.is_object() ? YQOfferCourseModel::fromJSON(value) : nullptr;
-    if (!course) return false;
-    YQMainViewController::whenShown([course](YQMainViewController& main) {
-      // No background picture: the pages show the blur alone.
-      main.pushOnSelectedTab(std::make_shared<YQClassroomOfferCoursePageController>(course));
+    if (!course) return std::function<void()>();
+    return std::function<void()>([course] {
+      YQMainViewController::whenShown([course](YQMainViewController& main) {
+        // No background picture: the pages show the blur alone.
+        main.pushOnSelectedTab(std::make_shared<YQClassroomOfferCoursePageController>(course));
+      });
     });
-    return true;
   });
 }

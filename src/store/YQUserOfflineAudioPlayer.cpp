@@ -192,7 +192,7 @@ void YQUserOfflineAudioPlayer::prepareToPlayAsset(
 
 void YQUserOfflineAudioPlayer::prepareToPalyAsset(
     const std::shared_ptr<platform::MediaAsset>& asset) {
-  YQAudioPlayControls::activatePlaybackSession();
+  YQAudioPlayControls::setupAudionSession();
   controls_.stopFollowingProgress();
   auto item = platform::PlayerItem::withAsset(asset);
   controls_.setItem(item);

@@ -154,6 +154,50 @@ TEST_F(BookshelfScreenTest, PagesLoadUpToTheTotalAndTheFooterStopsPastIt) {
   EXPECT_EQ(screen->books().size(), 10u);
 }
 
+// The service ends the shelf with the next page "-1" before the total is passed.
+TEST_F(BookshelfScreenTest, PullingPastTheLastPageKeepsTheShelf) {
+  f.answerPage("1", shelfPage(books(1, 10), 2, 2));
+  f.answerPage("2", shelfPage(books(11, 3), "-1", 2));
+  f.answerPage("-1", json::object(), 400);
+  auto screen = f.open();
+  for (int pull = 0; pull < 3; ++pull) {
+    f.driver.scroll(screen->collectionView(), {0, 3000});
+    f.settle();
+    EXPECT_EQ(screen->books().size(), 13u) << "pull " << pull;
+  }
+  EXPECT_EQ(f.calls(), (std::vector<std::string>{"recommended", "page 1", "page 2"}));
+  EXPECT_FALSE(screen->loadMoreFooter()->isEnabled());
+  EXPECT_FALSE(screen->loadMoreFooter()->isRefreshing());
+}
+
+// The service refuses a later page (the API then hands over no books and page "1"): the shelf
+// stays, and the next pull asks for the same page again.
+TEST_F(BookshelfScreenTest, AFailedLoadMoreNeverReplacesTheShelf) {
+  f.answerPage("1", shelfPage(books(1, 10), 2, 3));
+  auto screen = f.open();
+  for (int status : {400, 500}) {
+    f.answerPage("2", json::object(), status);
+    screen->refreshBookshelf();
+    f.settle();
+    ASSERT_EQ(screen->books().size(), 10u);
+    const auto before = f.calls().size();
+    f.driver.scroll(screen->collectionView(), {0, 3000});
+    f.settle();
+    EXPECT_EQ(screen->books().size(), 10u) << status;
+    EXPECT_EQ(screen->currentIndex(), "2") << status;
+    EXPECT_EQ(screen->totalPage(), "3") << status;
+    EXPECT_FALSE(screen->loadMoreFooter()->isRefreshing());
+
+    f.answerPage("2", shelfPage(books(11, 3), "-1", 3));
+    f.driver.scroll(screen->collectionView(), {0, 3000});
+    f.settle();
+    const auto calls = f.calls();
+    const std::vector<std::string> expected = {"page 2", "page 2"};
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + before, calls.end()), expected) << status;
+    EXPECT_EQ(screen->books().size(), 13u) << status;
+  }
+}
+
 TEST_F(BookshelfScreenTest, AFailedFirstPageShowsTheReloadPlaceholderAndKeepsTheOldCopy) {
   f.storeLocalCopy(4);
   f.answerPage("1", json::object(), 500);

@@ -507,6 +507,45 @@ TEST(ClassroomHome, AnEarlierChildsOfferOfTheTestArrivingLateIsDropped) {
   EXPECT_TRUE(f.service.requests("GET", ".*/questionnaire").empty());
 }
 
+// The first child's offer of the test, or its stage, is on screen before the second child's
+// load is issued (the order a person meets): the switch takes it down.
+TEST(ClassroomHome, TheAlertsOfTheChildBeforeGoWhenAnotherIsChosen) {
+  for (const std::string shown : {"宝宝需要完成测试才能开始学习", "适合宝宝的学习阶段为"}) {
+    ClassroomFixture f;
+    ClassroomFixture::storeBabies(2, 0);
+    f.service.on("GET", "/syw/v2/babies/1/courses",
+                 FakeAnswer::json(json::parse(kChannelLessAnswer), 400));
+    f.service.on("GET", "/syw/v2/babies/2/courses",
+                 FakeAnswer::json(coursesOfChannel("Leo's channel")));
+    f.service.on("GET", "/account/v1/user/babies/1/questionnaire",
+                 FakeAnswer::json({{"qst_key", "age"},
+                                   {"question", "几岁？"},
+                                   {"need_qstnaire", "1"},
+                                   {"answers", {{{"option", "1"}, {"desc", "3岁以下"}}}}}));
+    f.service.on("PUT", "/account/v1/user/babies/1/questionnaire/age",
+                 FakeAnswer::json({{"need_qstnaire", "0"}, {"channel_name", "启蒙绘本"}}));
+    HomeScreen s(f);
+    if (shown == "适合宝宝的学习阶段为") {
+      ASSERT_TRUE(f.driver.answerAlert("立即测试"));
+      f.settle();
+      f.driver.advance(0.4);
+      s.home->questionView()->didSelectedAnswer("age", "1");
+      f.settle();
+      f.driver.advance(0.4);
+    }
+    ASSERT_TRUE(f.driver.visibleAlert());
+    EXPECT_EQ(f.driver.visibleAlert()->title(), shown);
+    ClassroomFixture::storeBabies(2, 1);
+    s.home->reloadBabyCourse();
+    ASSERT_TRUE(runUntil(f, [&] { return s.home->course() != nullptr; }));
+    f.driver.advance(0.4);
+    EXPECT_FALSE(f.driver.visibleAlert()) << shown;
+    EXPECT_FALSE(f.driver.findText(shown)) << shown;
+    EXPECT_TRUE(f.driver.findText("Leo's channel")) << shown;
+    EXPECT_EQ(f.count("GET", "/syw/v2/babies/1/courses"), 1u) << shown;
+  }
+}
+
 TEST(ClassroomHome, AnEarlierChildsQuestionnaireAnswersAreDropped) {
   ClassroomFixture f;
   AnswerGate gate;

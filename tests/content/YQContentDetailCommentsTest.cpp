@@ -2,6 +2,7 @@
 
 #include "DetailFixture.h"
 #include "content/YQDetailCommentCell.h"
+#include "platform/base/MainQueue.h"
 #include "platform/ui/Keyboard.h"
 
 using nlohmann::json;
@@ -80,6 +81,31 @@ TEST(ContentDetailComments, AFailedPageResetsTheCursorAndTheNextLoadReplaces) {
   f.settle();
   ASSERT_EQ(screen->comments().size(), 1u);
   EXPECT_EQ(screen->comments()[0]->comment_id, "9");
+}
+
+// A page asked for before a refresh would mix the old list into the new one.
+TEST(ContentDetailComments, APageAskedBeforeARefreshIsDroppedWhenItArrives) {
+  CommentsFixture f;
+  auto screen = f.open();
+  ASSERT_EQ(screen->currentIndex(), "c2");
+  f.service.on("GET", kComments, [](const platform::testing::RecordedRequest& request) {
+    if (request.target.find("offset=c2") != std::string::npos)
+      return platform::testing::FakeAnswer::json(page({commentJson(3)}, "-1")).untilReleased();
+    return platform::testing::FakeAnswer::json(page({commentJson(9)}, "n2"));
+  });
+  screen->loadComments();
+  // The page is at the service, held, before the refresh asks again.
+  ASSERT_TRUE(
+      platform::MainQueue::shared().runUntil([&] { return f.askedCommentOffsets().size() == 2; }));
+  screen->refreshComments();
+  ASSERT_TRUE(platform::MainQueue::shared().runUntil(
+      [&] { return screen->comments().size() == 1 && screen->comments()[0]->comment_id == "9"; }));
+  f.service.releaseHeld();
+  f.settle();
+  EXPECT_EQ(f.askedCommentOffsets(), (std::vector<std::string>{"0", "c2", "0"}));
+  ASSERT_EQ(screen->comments().size(), 1u);
+  EXPECT_EQ(screen->comments()[0]->comment_id, "9");
+  EXPECT_EQ(screen->currentIndex(), "n2");
 }
 
 TEST(ContentDetailComments, AContentWithoutCommentsShowsOnlyTheWriteRow) {

@@ -188,6 +188,32 @@ TEST(YQSpeechEvaluationSession, AnErrorEndsTheEvaluationWithoutScore) {
   EXPECT_TRUE(world.screen->scores.empty());
 }
 
+// The parser stops itself after delivering a result; only a document's own fault is logged.
+TEST(YQSpeechEvaluationSession, OnlyRealParseErrorsAreLogged) {
+  const auto errorLines = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> errors;
+    for (const auto& line : lines)
+      if (line.rfind("error ", 0) == 0) errors.push_back(line);
+    return errors;
+  };
+  {
+    SessionWorld world(false);
+    world.engine->scriptNextStart({Step::resultsAt(0.1, kResult, true)});
+    world.session->startEvaluate(kSentence);
+    world.driver.advance(0.2);
+    EXPECT_EQ(world.screen->scores, std::vector<float>{3.5f});
+    EXPECT_EQ(errorLines(world.logLines), std::vector<std::string>{});
+  }
+  {
+    SessionWorld world(false);
+    world.engine->scriptNextStart({Step::resultsAt(0.1, "<xml_result><read_sentence", true)});
+    world.session->startEvaluate(kSentence);
+    world.driver.advance(0.2);
+    EXPECT_TRUE(world.screen->scores.empty());
+    EXPECT_EQ(errorLines(world.logLines).size(), 1u);
+  }
+}
+
 TEST(YQSpeechEvaluationSession, ResultBytesAreGB18030UnlessTheEngineSaysUTF8) {
   // "你好" in GB 18030 and in UTF-8, inside the same document.
   const auto document = [](const std::string& content) {

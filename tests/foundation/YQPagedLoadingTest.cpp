@@ -38,6 +38,30 @@ TEST(YQPagedLoadingTest, AnAnswerToARequestSentBeforeTheLatestRefreshIsDropped) 
   EXPECT_FALSE(pages.isLoading());
 }
 
+// A list whose request is sent just before it starts over: that answer still counts and,
+// arriving at the first page, replaces the list.
+TEST(YQPagedLoadingTest, ARewindKeepsTheAnswerOnItsWayAndItReplaces) {
+  YQPagedLoading pages;
+  std::vector<int> list;
+  const auto first = pages.next();
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(pages.takeInto(list, *first, {1, 2}, "r2"));
+  const auto more = pages.next();
+  ASSERT_TRUE(more);
+  pages.rewind();
+  EXPECT_EQ(pages.cursor(), "0");
+  EXPECT_TRUE(pages.isCurrent(*more));
+  ASSERT_TRUE(pages.takeInto(list, *more, {3}, "-1"));
+  EXPECT_EQ(list, std::vector<int>{3});
+  EXPECT_TRUE(pages.isAtEnd());
+  // A refresh, unlike it, makes the request before it stale.
+  pages.refresh();
+  const auto again = pages.next();
+  pages.refresh();
+  EXPECT_FALSE(pages.takeInto(list, *again, {4}, "r9"));
+  EXPECT_EQ(list, std::vector<int>{3});
+}
+
 // What a load-more asks for after the answers given, by the kind of list.
 TEST(YQPagedLoadingTest, TheEndOfAListStopsLoadMore) {
   struct Answer {

@@ -18,6 +18,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LinkLabel.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -120,8 +121,6 @@ TEST(YQAppLauncherCommands, TypeGoesToTheFocusedFieldAndReturnPressesItsKey) {
   EXPECT_EQ(world.returns, 1);
 }
 
-}  // namespace
-
 // `syw --help` and `help` list every command that the interactive mode runs, and nothing else.
 TEST(YQAppLauncherCommands, EveryListedCommandRunsAndEveryCommandIsListed) {
   CommandWorld world;
@@ -139,3 +138,27 @@ TEST(YQAppLauncherCommands, EveryListedCommandRunsAndEveryCommandIsListed) {
   EXPECT_FALSE(world.run("shake", &error));
   EXPECT_NE(error.find("unknown command"), std::string::npos);
 }
+
+// A scroll view that does not scroll (a paging strip turned off) in front of the list: the
+// swipe moves the list.
+TEST(YQAppLauncherCommands, ASwipeMovesTheFrontmostScrollViewThatScrolls) {
+  CommandWorld world;
+  auto list = std::make_shared<platform::ScrollView>();
+  list->setFrame({0, 0, 375, 667});
+  list->setContentSize({375, 3000});
+  auto strip = std::make_shared<platform::ScrollView>();
+  strip->setFrame({0, 500, 375, 100});
+  strip->setContentSize({375, 400});
+  strip->setScrollEnabled(false);
+  world.screen->view()->addSubview(list);
+  world.screen->view()->addSubview(strip);
+  world.launcher.settle();
+  const auto listBefore = list->contentOffset();
+  const auto stripBefore = strip->contentOffset();
+  std::string error;
+  ASSERT_TRUE(world.run("swipe up", &error)) << error;
+  EXPECT_GT(list->contentOffset().y, listBefore.y);
+  EXPECT_EQ(strip->contentOffset(), stripBefore);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "platform/base/Crypto.h"
 #include "platform/base/Dates.h"
 #include "platform/base/Folders.h"
+#include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/services/PatchScriptEngine.h"
@@ -355,16 +356,21 @@ TEST(YQHotFix, ScriptThatRunsPastItsTimeLimitIsStoppedAndRolledBack) {
   platform::testing::TestHome home;
   SigningKey key;
   RanProbe probe;
+  int ran = 0;
+  platform::Log::setSink([&](platform::LogLevel, const std::string& line) {
+    if (line == "patch script: endless") ++ran;
+  });
   auto& engine = platform::PatchScriptEngine::shared();
   engine.setTimeLimit(std::chrono::milliseconds(50));
-  const std::string endless = "syw.openScreen('probe'); while (true) {}";
+  const std::string endless = "syw.log('endless'); syw.openScreen('probe'); while (true) {}";
   YQHotFix hotFix;
   int queries = 0;
   hotFix.setUpdateQuery([&](YQHotFix::Answer) { ++queries; });
   install(hotFix, endless, "7", key.signScript(endless));
   hotFix.launchStep();
   engine.setTimeLimit(platform::PatchScriptEngine::kDefaultTimeLimit);
-  EXPECT_EQ(probe.runs, 1);
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(probe.runs, 0) << "the screen it asked for is dropped";
   EXPECT_EQ(queries, 1) << "the launch goes on";
   EXPECT_FALSE(std::filesystem::exists(YQHotFix::jsLocalPath()));
   EXPECT_FALSE(hotFix.installedVersion());
@@ -374,7 +380,50 @@ TEST(YQHotFix, ScriptThatRunsPastItsTimeLimitIsStoppedAndRolledBack) {
   // Downloaded again, that version never runs.
   install(hotFix, endless, "7", key.signScript(endless));
   hotFix.evaluateScript();
-  EXPECT_EQ(probe.runs, 1);
+  EXPECT_EQ(ran, 1);
+  platform::Log::setSink(nullptr);
+}
+
+// A script that fails, or ends past its time inside one native call, or asks for more memory
+// than its cap would do so at every launch: it goes as one that never ends does, and the
+// screens it asked for never open.
+TEST(YQHotFix, ScriptsThatFailOrPassTheirLimitsAreRolledBack) {
+  struct Case {
+    const char* what;
+    std::string script;
+    std::chrono::milliseconds timeLimit;
+  };
+  // Only the regular expression runs under a short limit: the others must not reach theirs.
+  const std::chrono::milliseconds ample = std::chrono::hours(1);
+  const std::vector<Case> cases = {
+      {"an error", "syw.openScreen('probe'); throw new Error('broken');", ample},
+      {"a regular expression past the time limit",
+       "syw.openScreen('probe'); /(a|aa)*c/.test('a'.repeat(25));", std::chrono::milliseconds(5)},
+      {"memory past the cap, caught",
+       "syw.openScreen('probe'); var k = [];"
+       " try { for (;;) k.push('m'.repeat(1 << 16) + k.length); } catch (e) { k = null; }",
+       ample},
+  };
+  auto& engine = platform::PatchScriptEngine::shared();
+  for (const auto& c : cases) {
+    platform::testing::TestHome home;
+    SigningKey key;
+    RanProbe probe;
+    engine.setTimeLimit(c.timeLimit);
+    engine.setMemoryLimit(4 * 1024 * 1024);
+    engine.discardAllPatches();
+    YQHotFix hotFix;
+    hotFix.setUpdateQuery([](YQHotFix::Answer) {});
+    install(hotFix, c.script, "9", key.signScript(c.script));
+    hotFix.launchStep();
+    engine.setTimeLimit(platform::PatchScriptEngine::kDefaultTimeLimit);
+    engine.setMemoryLimit(platform::PatchScriptEngine::kDefaultMemoryLimit);
+    EXPECT_EQ(probe.runs, 0) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(YQHotFix::jsLocalPath())) << c.what;
+    EXPECT_EQ(platform::UserDefaults::standard().stringForKey(YQHotFix::kBlackListKey), "9")
+        << c.what;
+    EXPECT_FALSE(engine.isStarted()) << c.what;
+  }
 }
 
 }  // namespace

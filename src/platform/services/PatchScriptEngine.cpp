@@ -2,8 +2,11 @@
 
 #include <duktape.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -13,20 +16,35 @@ namespace platform {
 
 struct PatchScriptRunLimit {
   using Clock = std::chrono::steady_clock;
-  // Runs under way (a screen a script opens may run another one).
+  // Runs under way (the destruction of the script context counts as one).
   int runs = 0;
+  Clock::time_point started;
   Clock::time_point deadline;
   bool timedOut = false;
   std::atomic<bool> stopped{false};
+  // The script context's memory, as its allocator counts it (bytes asked for).
+  std::size_t memoryLimit = 0;
+  std::size_t memoryInUse = 0;
+  bool memoryRefused = false;
 
   // Asked by Duktape every so many instructions; once true it stays true until the run has
   // unwound, so a script cannot catch its way past it.
   bool shouldStop() {
     if (runs == 0) return false;
-    if (stopped.load()) return true;
+    if (stopped.load() || memoryRefused) return true;
     if (!timedOut && Clock::now() >= deadline) timedOut = true;
     return timedOut;
   }
+  void begin(std::chrono::milliseconds limit) {
+    if (runs++ > 0) return;
+    started = Clock::now();
+    deadline = started + limit;
+    timedOut = false;
+    memoryRefused = false;
+  }
+  // True when the outermost run has ended.
+  bool end() { return --runs == 0; }
+  bool pastDeadline() const { return timedOut || Clock::now() > deadline; }
 };
 
 }  // namespace platform
@@ -160,6 +178,41 @@ duk_ret_t scriptOpenScreen(duk_context* ctx) {
   return 1;
 }
 
+// Each block of the script context starts with its size, so the allocator can count what the
+// context holds and refuse what would pass the cap.
+constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
+
+void* scriptRealloc(void* udata, void* pointer, duk_size_t size) {
+  auto& limit = *static_cast<PatchScriptRunLimit*>(udata);
+  char* block = pointer ? static_cast<char*>(pointer) - kBlockHeader : nullptr;
+  const std::size_t old = block ? *reinterpret_cast<std::size_t*>(block) : 0;
+  const std::size_t others = limit.memoryInUse - old;
+  if (size > limit.memoryLimit || others > limit.memoryLimit - size) {
+    limit.memoryRefused = true;
+    return nullptr;
+  }
+  // A byte at least past the header, so the pointer handed out points into the block.
+  auto* grown =
+      static_cast<char*>(std::realloc(block, kBlockHeader + std::max<std::size_t>(size, 1)));
+  if (!grown) {
+    limit.memoryRefused = true;
+    return nullptr;
+  }
+  *reinterpret_cast<std::size_t*>(grown) = size;
+  limit.memoryInUse = others + size;
+  return grown + kBlockHeader;
+}
+
+void* scriptAlloc(void* udata, duk_size_t size) { return scriptRealloc(udata, nullptr, size); }
+
+void scriptFree(void* udata, void* pointer) {
+  if (!pointer) return;
+  auto& limit = *static_cast<PatchScriptRunLimit*>(udata);
+  char* block = static_cast<char*>(pointer) - kBlockHeader;
+  limit.memoryInUse -= *reinterpret_cast<std::size_t*>(block);
+  std::free(block);
+}
+
 void fatal(void*, const char* message) {
   Log::error(std::string("patch script engine: fatal error: ") + (message ? message : ""));
   std::abort();
@@ -177,7 +230,12 @@ PatchScriptEngine::~PatchScriptEngine() { discardAllPatches(); }
 
 void PatchScriptEngine::start() {
   if (context_) return;
-  context_ = duk_create_heap(nullptr, nullptr, nullptr, limit_.get(), fatal);
+  limit_->memoryLimit = memoryLimit_;
+  context_ = duk_create_heap(scriptAlloc, scriptRealloc, scriptFree, limit_.get(), fatal);
+  if (!context_) {
+    Log::error("patch script engine: no memory for a script context");
+    return;
+  }
   duk_push_global_stash(context_);
   duk_push_pointer(context_, this);
   duk_put_prop_string(context_, -2, kEngineKey);
@@ -203,39 +261,69 @@ void PatchScriptEngine::start() {
   duk_pop(context_);
 }
 
+std::size_t PatchScriptEngine::memoryInUse() const { return limit_->memoryInUse; }
+
 PatchScriptEngine::Outcome PatchScriptEngine::run(const std::string& script) {
   auto& limit = *limit_;
   if (limit.stopped) return Outcome::Stopped;
   start();
-  if (limit.runs++ == 0) {
-    limit.deadline = PatchScriptRunLimit::Clock::now() + timeLimit_;
-    limit.timedOut = false;
-  }
-  Outcome outcome = Outcome::Ran;
-  if (duk_peval_lstring(context_, script.data(), script.size()) != 0) {
-    outcome = limit.stopped    ? Outcome::Stopped
-              : limit.timedOut ? Outcome::TimedOut
-                               : Outcome::Failed;
-    if (outcome == Outcome::TimedOut) {
+  if (!context_) return Outcome::OutOfMemory;
+  limit.begin(timeLimit_);
+  const bool failed = duk_peval_lstring(context_, script.data(), script.size()) != 0;
+  // A run that ended past its time (inside one native call, where the check between
+  // instructions does not reach) or caught the refusal of its memory has not ended well either.
+  Outcome outcome = limit.stopped          ? Outcome::Stopped
+                    : limit.memoryRefused  ? Outcome::OutOfMemory
+                    : limit.pastDeadline() ? Outcome::TimedOut
+                    : failed               ? Outcome::Failed
+                                           : Outcome::Ran;
+  switch (outcome) {
+    case Outcome::Ran:
+      break;
+    case Outcome::Stopped:
+      Log::warning("patch script stopped: the program ends");
+      break;
+    case Outcome::OutOfMemory:
+      Log::error("patch script stopped: it asked for more than its " +
+                 std::to_string(memoryLimit_ / 1024) + " KiB");
+      break;
+    case Outcome::TimedOut:
       Log::error("patch script stopped: it ran past its " + std::to_string(timeLimit_.count()) +
                  " ms");
-    } else if (outcome == Outcome::Stopped) {
-      Log::warning("patch script stopped: the program ends");
-    } else {
+      break;
+    case Outcome::Failed:
       Log::error(std::string("patch script failed: ") + duk_safe_to_string(context_, -1));
-    }
+      break;
   }
   duk_pop(context_);
-  --limit.runs;
+  if (limit.end()) settleAskedOpens(outcome == Outcome::Ran);
   return outcome;
+}
+
+void PatchScriptEngine::settleAskedOpens(bool ranWell) {
+  auto opens = std::move(askedOpens_);
+  askedOpens_.clear();
+  if (!ranWell) {
+    if (!opens.empty())
+      Log::warning("patch script: " + std::to_string(opens.size()) +
+                   " screen opens it asked for are dropped");
+    return;
+  }
+  for (auto& open : opens) {
+    if (limit_->stopped) return;
+    open();
+  }
 }
 
 void PatchScriptEngine::stopScripts() { limit_->stopped = true; }
 
 void PatchScriptEngine::discardAllPatches() {
   if (!context_) return;
+  // Finalizers run as the context goes: under the same limit as a run.
+  limit_->begin(timeLimit_);
   duk_destroy_heap(context_);
   context_ = nullptr;
+  limit_->end();
 }
 
 void PatchScriptEngine::registerScreen(const std::string& name, ScreenOpener open) {
@@ -244,8 +332,7 @@ void PatchScriptEngine::registerScreen(const std::string& name, ScreenOpener ope
     return;
   }
   screens_[name] = [open = std::move(open)](const nlohmann::json& value) {
-    open(value);
-    return true;
+    return [open, value] { open(value); };
   };
 }
 
@@ -258,10 +345,7 @@ void PatchScriptEngine::registerScreen(const std::string& name, std::function<vo
     screens_[name] = nullptr;
     return;
   }
-  screens_[name] = [open = std::move(open)](const nlohmann::json&) {
-    open();
-    return true;
-  };
+  screens_[name] = [open = std::move(open)](const nlohmann::json&) { return open; };
 }
 
 void PatchScriptEngine::unregisterScreen(const std::string& name) { screens_.erase(name); }
@@ -273,8 +357,15 @@ bool PatchScriptEngine::openScreen(const std::string& name, const nlohmann::json
     return false;
   }
   // A copy: the opener may register or unregister screens.
-  auto open = it->second;
-  return open(value);
+  auto check = it->second;
+  auto open = check(value);
+  if (!open) return false;
+  if (limit_->runs > 0) {
+    askedOpens_.push_back(std::move(open));
+  } else {
+    open();
+  }
+  return true;
 }
 
 }  // namespace platform

@@ -146,12 +146,10 @@ TouchResult TouchDispatcher::locate(const std::shared_ptr<View>& target, Point* 
   if (auto control = std::dynamic_pointer_cast<Control>(target); control && !control->isEnabled()) {
     return fail(nameOf(*target) + " is disabled");
   }
-  for (const View* v = target.get(); v; v = v->superview().get()) {
-    if (v->isUserInteractionEnabled()) continue;
-    if (v != target.get())
-      return fail(nameOf(*target) + " is inside non-interactive " + nameOf(*v));
-    if (hasHandler(*v)) return fail(nameOf(*target) + " does not take touches (not interactive)");
-  }
+  // Inside a view that takes no touches, the hit test passes over both: the touch goes to the
+  // nearest ancestor that takes it, as on the phone.
+  if (!target->isUserInteractionEnabled() && hasHandler(*target))
+    return fail(nameOf(*target) + " does not take touches (not interactive)");
   Rect visible = target->convertRectTo(target->bounds(), nullptr);
   if (target->maskView())
     visible = visible.intersection(target->convertRectTo(target->maskView()->frame(), nullptr));

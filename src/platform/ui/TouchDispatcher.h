@@ -22,7 +22,8 @@ struct TouchResult {
 // of the visible part of the view, the topmost window under it picks the deepest visible,
 // interactive view there, and from that view up the first enabled control (touch down, then up
 // inside) or matching gesture recogniser takes it. A hidden, disabled, clipped, covered or
-// non-interactive view takes nothing, and the result says why.
+// non-interactive view takes nothing, and the result says why; a touch on a view inside one that
+// takes no touches goes, as the hit test finds, to the nearest ancestor that takes it.
 class TouchDispatcher {
  public:
   static TouchResult tap(const std::shared_ptr<View>& target);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -146,8 +148,12 @@ TEST_F(PatchScriptEngineTest, ScriptsPastTheirTimeLimitAreStoppedAndTheEngineGoe
 TEST_F(PatchScriptEngineTest, AStopForTheProgramsEndEndsTheRunningScriptAndAnyLater) {
   using Outcome = PatchScriptEngine::Outcome;
   engine.setTimeLimit(std::chrono::hours(1));
-  engine.registerScreen("stop", [this] { engine.stopScripts(); });
-  EXPECT_EQ(engine.run("syw.openScreen('stop'); while (true) {}"), Outcome::Stopped);
+  // The stop comes while the script runs, as a signal's would.
+  platform::Log::setSink([this](platform::LogLevel, const std::string& line) {
+    lines.push_back(line);
+    if (line == "patch script: stop") engine.stopScripts();
+  });
+  EXPECT_EQ(engine.run("syw.log('stop'); while (true) {}"), Outcome::Stopped);
   EXPECT_EQ(engine.run("syw.log('after');"), Outcome::Stopped);
   EXPECT_NE(lines.back(), "patch script: after");
 }
@@ -193,4 +199,103 @@ TEST_F(PatchScriptEngineTest, ValuesAreReadOnceAndCheckedAsTheyAreHandedOver) {
   ASSERT_EQ(values.size(), 3u);
   EXPECT_EQ(values[0], nlohmann::json::parse(R"({"data": 1})"));
   EXPECT_EQ(values[2].get<std::string>().size(), 65534u);
+}
+
+namespace {
+
+// One of the scripts that broke the engine, as the patch service would deliver it.
+std::string brokenScript(const std::string& name) {
+  std::ifstream in(std::string(SYW_PATCH_SCRIPTS_DIR) + "/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_FALSE(text.str().empty()) << name;
+  return text.str();
+}
+
+bool logged(const std::vector<std::string>& lines, const std::string& part) {
+  for (const auto& line : lines)
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+// The time check runs between instructions; one regular expression that backtracks for
+// seconds ends on its own, and the run still counts as past its limit.
+TEST_F(PatchScriptEngineTest, ARunThatEndedPastItsLimitInsideOneNativeCallTimedOut) {
+  using Outcome = PatchScriptEngine::Outcome;
+  // The delivered script backtracks for seconds over 60 letters; 25 letters take a fraction
+  // of a second, still far past a 5 ms limit.
+  std::string script = brokenScript("patch-regexp.js");
+  const std::string letters = "\"a\".repeat(60)";
+  ASSERT_NE(script.find(letters), std::string::npos);
+  script.replace(script.find(letters), letters.size(), "\"a\".repeat(25)");
+  engine.setTimeLimit(std::chrono::milliseconds(5));
+  EXPECT_EQ(engine.run(script), Outcome::TimedOut);
+  EXPECT_TRUE(logged(lines, "patch script: regexp: done after")) << "it ended on its own";
+  EXPECT_NE(lines.back().find("ran past its 5 ms"), std::string::npos) << lines.back();
+  // The next run has a limit of its own.
+  EXPECT_EQ(engine.run("syw.log('next');"), Outcome::Ran);
+}
+
+// A finalizer runs when the context is destroyed, outside any run: the limit holds there too.
+TEST_F(PatchScriptEngineTest, AFinalizerThatNeverEndsIsStoppedWhenTheContextGoes) {
+  using Outcome = PatchScriptEngine::Outcome;
+  engine.setTimeLimit(std::chrono::milliseconds(50));
+  EXPECT_EQ(engine.run(brokenScript("patch-finalizer.js")), Outcome::TimedOut);
+  engine.discardAllPatches();  // never returned
+  EXPECT_FALSE(engine.isStarted());
+  EXPECT_EQ(engine.memoryInUse(), 0u);
+  EXPECT_EQ(engine.run("syw.log('next');"), Outcome::Ran);
+  EXPECT_EQ(lines.back(), "patch script: next");
+}
+
+TEST_F(PatchScriptEngineTest, AScriptsMemoryIsCappedAndItsRunFailsPastTheCap) {
+  using Outcome = PatchScriptEngine::Outcome;
+  // The delivered script, against the cap every script has.
+  EXPECT_EQ(engine.run(brokenScript("patch-alloc.js")), Outcome::OutOfMemory);
+  EXPECT_LE(engine.memoryInUse(), PatchScriptEngine::kDefaultMemoryLimit);
+  EXPECT_GT(engine.memoryInUse(), PatchScriptEngine::kDefaultMemoryLimit / 2) << "it got close";
+  EXPECT_NE(lines.back().find("asked for more than its 65536 KiB"), std::string::npos)
+      << lines.back();
+  engine.discardAllPatches();
+  EXPECT_EQ(engine.memoryInUse(), 0u) << "every block counted is given back";
+
+  // Catching the refusal does not get the script past it.
+  engine.setMemoryLimit(4 * 1024 * 1024);
+  EXPECT_EQ(engine.run("var kept = []; try { for (;;) kept.push('x'.repeat(1 << 16) + kept.length);"
+                       " } catch (e) { kept = null; } syw.log('caught');"),
+            Outcome::OutOfMemory);
+  EXPECT_EQ(lines[lines.size() - 2], "patch script: caught");
+  EXPECT_LE(engine.memoryInUse(), 4u * 1024 * 1024);
+  engine.discardAllPatches();
+  // A script within its cap runs as before.
+  EXPECT_EQ(engine.run("var t = 'z'.repeat(1 << 20); syw.log(t.length);"), Outcome::Ran);
+  EXPECT_EQ(lines.back(), "patch script: 1048576");
+}
+
+// Screens open only when the run that asked for them ended well.
+TEST_F(PatchScriptEngineTest, TheScreensAStoppedOrFailedRunAskedForAreDropped) {
+  using Outcome = PatchScriptEngine::Outcome;
+  int opened = 0;
+  engine.registerScreen("YQClassroomOfferCoursePageController",
+                        [&](const nlohmann::json&) { ++opened; });
+  engine.setTimeLimit(std::chrono::milliseconds(50));
+  EXPECT_EQ(engine.run(brokenScript("patch-opener2.js")), Outcome::TimedOut);
+  EXPECT_EQ(opened, 0);
+  EXPECT_TRUE(logged(lines, "screen opens it asked for are dropped"));
+
+  engine.setTimeLimit(std::chrono::hours(1));
+  const std::string open = "syw.openScreen('YQClassroomOfferCoursePageController', {n: 1});";
+  EXPECT_EQ(engine.run(open + "throw new Error('late');"), Outcome::Failed);
+  EXPECT_EQ(opened, 0);
+  engine.setMemoryLimit(4 * 1024 * 1024);
+  engine.discardAllPatches();
+  EXPECT_EQ(engine.run(open + "var k = []; try { for (;;) k.push('m'.repeat(1 << 16) + k.length);"
+                              " } catch (e) {}"),
+            Outcome::OutOfMemory);
+  EXPECT_EQ(opened, 0);
+  // Nothing dropped lingers: a run that ends well opens what it asked for, once.
+  EXPECT_EQ(engine.run(open + open), Outcome::Ran);
+  EXPECT_EQ(opened, 2);
 }

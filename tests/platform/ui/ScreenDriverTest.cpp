@@ -67,7 +67,8 @@ TEST_F(ScreenDriverTest, TapsGoThroughTheHitTestAndSayWhyNot) {
   holder->setUserInteractionEnabled(false);
   root->view()->addSubview(holder);
   auto inside = button("inside", {0, 0, 80, 40}, holder);
-  EXPECT_EQ(driver.tap(inside).reason, "Button \"inside\" is inside non-interactive View");
+  // The hit test passes over the holder and its button; nothing behind them takes the touch.
+  EXPECT_EQ(driver.tap(inside).reason, "nothing under View responds to the touch");
 
   auto under = button("under", {10, 320, 80, 40});
   auto cover = std::make_shared<View>(Rect(0, 300, 375, 100));
@@ -82,6 +83,39 @@ TEST_F(ScreenDriverTest, TapsGoThroughTheHitTestAndSayWhyNot) {
 
   EXPECT_EQ(taps, (std::vector<std::string>{"ok"}));
   EXPECT_EQ(driver.tap("nothing").reason, "nothing shows \"nothing\"");
+}
+
+// A row whose content takes no touches (a list in edit mode): a tap on the content selects the
+// row, and the control inside the content never sees it.
+TEST_F(ScreenDriverTest, ATapInsideAViewThatTakesNoTouchesGoesToTheNearestAncestorThatTakesIt) {
+  auto row = std::make_shared<View>(Rect(0, 100, 375, 60));
+  root->view()->addSubview(row);
+  int rowTaps = 0;
+  row->addGestureRecognizer(
+      std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { ++rowTaps; }));
+  auto content = std::make_shared<View>(Rect(0, 0, 375, 60));
+  content->setUserInteractionEnabled(false);
+  row->addSubview(content);
+  auto title = std::make_shared<Label>("第一课");
+  title->setFrame({10, 10, 100, 20});
+  content->addSubview(title);
+  auto play = button("play", {300, 10, 60, 40}, content);
+
+  for (const auto& target : std::vector<std::shared_ptr<View>>{title, play}) {
+    const auto touch = driver.tap(target);
+    ASSERT_TRUE(touch.delivered) << touch.reason;
+    EXPECT_EQ(touch.receiver, row);
+  }
+  const auto byText = driver.tap("第一课");
+  ASSERT_TRUE(byText.delivered) << byText.reason;
+  EXPECT_EQ(rowTaps, 3);
+  EXPECT_TRUE(taps.empty()) << "the button inside took no tap";
+
+  // Once the content takes touches again, its button takes its own.
+  content->setUserInteractionEnabled(true);
+  EXPECT_EQ(driver.tap(play).receiver, play);
+  EXPECT_EQ(taps, std::vector<std::string>{"play"});
+  EXPECT_EQ(rowTaps, 3);
 }
 
 TEST_F(ScreenDriverTest, GesturesOfTheViewOrItsAncestorsTakeTouchesUnlessDisabled) {
