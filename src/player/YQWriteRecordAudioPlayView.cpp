@@ -194,7 +194,9 @@ void YQWriteRecordAudioPlayView::preparePlayback() {
                                 });
   avPlayer_->status.observe(observation_, [weak](Player::Status status, Player::Status) {
     auto self = weak.lock();
-    if (self && status == Player::Status::ReadyToPlay) {
+    // The player may turn ready after its item failed: nothing will play then either.
+    if (self && status == Player::Status::ReadyToPlay &&
+        self->avPlayerItem_->status.get() != PlayerItem::Status::Failed) {
       self->avPlayer_->play();
       self->playingView_->startAnimating();
     }

@@ -6,7 +6,9 @@
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/media/AudioSession.h"
+#include "platform/media/Player.h"
 #include "platform/testing/FakeService.h"
+#include "platform/testing/MediaControls.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
@@ -254,6 +256,20 @@ TEST_F(YQWriteRecordAudioPlayViewTest, AnAddressThatCannotLoadSaysSoAndKeepsTheB
   EXPECT_TRUE(first->playButton()->isSelected());
   EXPECT_FALSE(first->playingView()->isAnimating());
   EXPECT_TRUE(first->avPlayer());
+}
+
+// The player turns ready only after its item failed (the failure arrived first): the icon still
+// keeps still.
+TEST_F(YQWriteRecordAudioPlayViewTest, APlayerReadyAfterItsItemFailedStartsNothing) {
+  platform::testing::MediaControls::setPlayerReadinessDelay(0.5);
+  first->setAudioUrl(service.url("/a/missing.mp3"));
+  ASSERT_TRUE(screen.tap(first, {100, 17}));
+  ASSERT_TRUE(MainQueue::shared().runUntil([&] { return !screen.messages().texts().empty(); }));
+  ASSERT_EQ(first->avPlayer()->status.get(), platform::Player::Status::Unknown);
+  screen.advance(1);
+  EXPECT_EQ(first->avPlayer()->status.get(), platform::Player::Status::ReadyToPlay);
+  EXPECT_FALSE(first->playingView()->isAnimating());
+  EXPECT_EQ(first->avPlayer()->rate(), 0);
 }
 
 TEST_F(YQWriteRecordAudioPlayViewTest, RecordedAndInlineAudioViewsStopEachOther) {
