@@ -59,6 +59,7 @@ void CaptureVideoPreviewLayer::describe(std::vector<std::string>& facts) const {
   for (const auto& input : session_->inputs()) {
     const auto& device = input->device();
     if (!device->hasMediaType(MediaType::Video)) continue;
+    if (!device->isConnected()) break;  // taken away: it shows nothing
     facts.push_back(std::string("camera=") +
                     (device->position() == DevicePosition::Front ? "front" : "back") + ":" +
                     device->sceneDescription());

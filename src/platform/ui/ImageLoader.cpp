@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/base/BackgroundPool.h"
 #include "platform/base/Crypto.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
@@ -172,24 +173,38 @@ void ImageLoader::load(const View* owner, const std::optional<std::string>& url,
 void ImageLoader::finish(unsigned long long id, const std::string& url, int status,
                          const std::string& body, const std::optional<Error>& error,
                          const Apply& apply, const Completion& completion) {
-  auto op = operations_.find(id);
-  if (op == operations_.end()) return;  // cancelled, or a test world that has ended
-  operations_.erase(op);
-  std::erase_if(viewOperations_, [id](const auto& entry) { return entry.second == id; });
+  if (!operations_.count(id)) return;  // cancelled, or a test world that has ended
   std::optional<Error> failure = error;
-  ImagePtr image;
   if (!failure && (status < 200 || status >= 300)) {
     failure = Error(kErrorDomain, status, "HTTP status " + std::to_string(status));
   }
-  if (!failure) {
-    image = Image::fromData(body);
-    if (!image) {
-      failure = Error(kErrorDomain, Error::kUnknown, "not a picture");
-    } else {
-      if (!keep(image, body, url)) {
-        Log::warning("image cache: cannot write " + diskCacheFile(url).string());
-      }
-    }
+  if (failure) {
+    settle(id, url, nullptr, "", failure, apply, completion);
+    return;
+  }
+  // The picture's header is read off the main queue; the load stays cancellable meanwhile.
+  auto data = std::make_shared<const std::string>(body);
+  auto image = std::make_shared<ImagePtr>();
+  BackgroundPool::shared().run([data, image] { *image = Image::fromData(*data); },
+                               [this, id, url, data, image, apply, completion] {
+                                 std::optional<Error> notPicture;
+                                 if (!*image) {
+                                   notPicture =
+                                       Error(kErrorDomain, Error::kUnknown, "not a picture");
+                                 }
+                                 settle(id, url, *image, *data, notPicture, apply, completion);
+                               });
+}
+
+void ImageLoader::settle(unsigned long long id, const std::string& url, const ImagePtr& image,
+                         const std::string& data, const std::optional<Error>& failure,
+                         const Apply& apply, const Completion& completion) {
+  auto op = operations_.find(id);
+  if (op == operations_.end()) return;  // cancelled while its header was read
+  operations_.erase(op);
+  std::erase_if(viewOperations_, [id](const auto& entry) { return entry.second == id; });
+  if (image && !keep(image, data, url)) {
+    Log::warning("image cache: cannot write " + diskCacheFile(url).string());
   }
   if (failure) Log::info("image load failed: " + url + ": " + failure->text());
   if (image && apply) apply(image);

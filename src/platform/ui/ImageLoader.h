@@ -21,10 +21,11 @@ class ImageView;
 class View;
 
 // Loads pictures from addresses into image views and buttons, through the platform HTTP client,
-// with a memory cache and a disk cache under the caches folder. A view shows its placeholder at
-// once and the picture when it arrives; giving a view a new address cancels its earlier load
-// (whose callbacks are then never called). Callbacks run on the main queue; a picture already
-// in a cache is shown and reported before the call returns.
+// with a memory cache and a disk cache under the caches folder. Only a picture's size is read
+// (from its header; an arrived picture's off the main queue): its pixels are never decoded. A view
+// shows its placeholder at once and the picture when it arrives; giving a view a new address
+// cancels its earlier load (whose callbacks are then never called). Callbacks run on the main
+// queue; a picture already in a cache is shown and reported before the call returns.
 class ImageLoader {
  public:
   enum class CacheType { None, Memory, Disk };
@@ -90,6 +91,10 @@ class ImageLoader {
             Progress progress, Completion completion);
   void finish(unsigned long long id, const std::string& url, int status, const std::string& body,
               const std::optional<Error>& error, const Apply& apply, const Completion& completion);
+  // Ends a load whose answer has been read: caches, shows and reports its picture.
+  void settle(unsigned long long id, const std::string& url, const ImagePtr& image,
+              const std::string& data, const std::optional<Error>& failure, const Apply& apply,
+              const Completion& completion);
   // Puts a decoded picture in memory and its encoded bytes on disk; false when the write failed.
   bool keep(const ImagePtr& image, const std::string& data, const std::string& url);
   void resetIfHomeChanged();
