@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/YQGlobalConfig.h"
 #include "platform/base/Crypto.h"
 #include "platform/base/Folders.h"
 #include "platform/base/UserDefaults.h"
-#include "foundation/YQGlobalConfig.h"
 #include "platform/testing/FakeService.h"
 #include "platform/testing/TestHome.h"
 #include "shell/YQHotFix.h"
@@ -242,14 +242,14 @@ TEST_F(ProgramStopTest, QuittingWithTheScannerShownEndsInOrder) {
     program.send("dump");
     ASSERT_TRUE(program.waitForOutput("running camera=back:black"))
         << "no scanner shown:\n"
-        << program.output().substr(program.output().size() - std::min<std::size_t>(
-                                                                  program.output().size(), 3000))
+        << program.output().substr(program.output().size() -
+                                   std::min<std::size_t>(program.output().size(), 3000))
         << program.errors();
     program.closeInput();
     auto status = program.waitForEnd();
     ASSERT_TRUE(status) << "still running after its input ended";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-        << *status << "\n" << program.errors();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n"
+                                                                 << program.errors();
     EXPECT_EQ(program.errors().find("Sanitizer"), std::string::npos) << program.errors();
   }
 }
