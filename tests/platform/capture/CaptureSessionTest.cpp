@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -513,6 +514,16 @@ TEST_F(CaptureSessionTest, ACameraTakenAwayStopsTheFramesAndTheSessionSaysSo) {
   queue.advance(1);
   session->stopRunning();  // every frame taken has been delivered
   EXPECT_TRUE(frames->buffers().empty()) << "frames from a camera taken away";
+
+  // A scanner opened while there is no camera runs a session without one: nothing runs.
+  auto cameraless = std::make_shared<CaptureSession>();
+  auto emptyLayer = CaptureVideoPreviewLayer::layerWithSession(cameraless);
+  cameraless->startRunning();
+  std::vector<std::string> facts;
+  emptyLayer->describe(facts);
+  EXPECT_EQ(std::find(facts.begin(), facts.end(), "running"), facts.end());
+  EXPECT_NE(std::find(facts.begin(), facts.end(), "no camera"), facts.end());
+  cameraless->stopRunning();
 
   MediaControls::setCameraConnected(DevicePosition::Back, true);
   session->startRunning();
