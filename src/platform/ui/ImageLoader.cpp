@@ -60,7 +60,9 @@ void ImageLoader::resetIfHomeChanged() {
   memoryHome_ = home;
   memory_.clear();
   keyFilter_ = nullptr;
-  for (auto& [id, operation] : operations_) operation.task->cancel();
+  for (auto& [id, operation] : operations_) {
+    if (operation.task) operation.task->cancel();
+  }
   operations_.clear();
   viewOperations_.clear();
   urls_.clear();
@@ -119,7 +121,7 @@ void ImageLoader::cancel(const View& view) {
   auto it = viewOperations_.find(&view);
   if (it == viewOperations_.end()) return;
   if (auto op = operations_.find(it->second); op != operations_.end()) {
-    op->second.task->cancel();
+    if (op->second.task) op->second.task->cancel();
     operations_.erase(op);
   }
   viewOperations_.erase(it);
@@ -145,19 +147,41 @@ void ImageLoader::load(const View* owner, const std::optional<std::string>& url,
     return;
   }
   if (owner) urls_[owner] = {owner->weak_from_this(), *url};
-  CacheType cached = CacheType::Memory;
-  ImagePtr image = imageFromMemoryCache(*url);
-  if (!image) cached = CacheType::Disk, image = imageFromDiskCache(*url);
-  if (image) {
+  if (auto image = imageFromMemoryCache(*url)) {
     if (apply) apply(image);
-    if (completion) completion(image, std::nullopt, cached, *url);
+    if (completion) completion(image, std::nullopt, CacheType::Memory, *url);
     return;
   }
-  unsigned long long id = nextId_++;
+  const unsigned long long id = nextId_++;
+  operations_[id] = {id, *url, nullptr};
+  if (owner) viewOperations_[owner] = id;
+  // A picture on disk: its file and its header are read off the main queue; the network
+  // answers when there is none.
+  auto found = std::make_shared<ImagePtr>();
+  BackgroundPool::shared().run(
+      [found, file = diskCacheFile(*url)] {
+        if (auto data = readCachedFile(file)) *found = Image::fromData(*data);
+      },
+      [this, id, url = *url, found, apply, progress, completion] {
+        if (!operations_.count(id)) return;  // cancelled meanwhile
+        if (!*found) {
+          download(id, url, apply, progress, completion);
+          return;
+        }
+        memory_[cacheKey(url)] = *found;
+        operations_.erase(id);
+        std::erase_if(viewOperations_, [id](const auto& entry) { return entry.second == id; });
+        if (apply) apply(*found);
+        if (completion) completion(*found, std::nullopt, CacheType::Disk, url);
+      });
+}
+
+void ImageLoader::download(unsigned long long id, const std::string& url, const Apply& apply,
+                           const Progress& progress, const Completion& completion) {
   auto task = session().dataTask(
-      HttpRequest(*url), [this, id, url = *url, apply, completion](
-                             const HttpResponse& response, const std::string& body,
-                             const std::optional<Error>& error) {
+      HttpRequest(url),
+      [this, id, url, apply, completion](const HttpResponse& response, const std::string& body,
+                                         const std::optional<Error>& error) {
         finish(id, url, response.statusCode, body, error, apply, completion);
       });
   if (progress) {
@@ -165,8 +189,7 @@ void ImageLoader::load(const View* owner, const std::optional<std::string>& url,
       if (operations_.count(id)) progress(p.totalBytes, p.totalBytesExpected);
     });
   }
-  operations_[id] = {id, *url, task};
-  if (owner) viewOperations_[owner] = id;
+  operations_[id].task = task;
   task->resume();
 }
 

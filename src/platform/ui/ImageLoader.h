@@ -21,11 +21,12 @@ class ImageView;
 class View;
 
 // Loads pictures from addresses into image views and buttons, through the platform HTTP client,
-// with a memory cache and a disk cache under the caches folder. Only a picture's size is read
-// (from its header; an arrived picture's off the main queue): its pixels are never decoded. A view
-// shows its placeholder at once and the picture when it arrives; giving a view a new address
-// cancels its earlier load (whose callbacks are then never called). Callbacks run on the main
-// queue; a picture already in a cache is shown and reported before the call returns.
+// with a memory cache and a disk cache under the caches folder. Only a picture's size is read,
+// from its header and off the main queue; its pixels are never decoded. A view shows its
+// placeholder at once and the picture when it arrives; giving a view a new address cancels its
+// earlier load (whose callbacks are then never called). Callbacks run on the main queue; a
+// picture in the memory cache is shown and reported before the call returns, one from the disk
+// cache or the network later.
 class ImageLoader {
  public:
   enum class CacheType { None, Memory, Disk };
@@ -79,7 +80,7 @@ class ImageLoader {
   struct Operation {
     unsigned long long id = 0;
     std::string url;
-    std::shared_ptr<HttpTask> task;
+    std::shared_ptr<HttpTask> task;  // none while the disk cache is read
   };
   using Apply = std::function<void(ImagePtr)>;
   void loadIntoButton(const std::shared_ptr<Button>& button, const std::optional<std::string>& url,
@@ -89,6 +90,9 @@ class ImageLoader {
   ImageLoader() = default;
   void load(const View* owner, const std::optional<std::string>& url, Apply apply,
             Progress progress, Completion completion);
+  // Asks the network for a picture not in the caches.
+  void download(unsigned long long id, const std::string& url, const Apply& apply,
+                const Progress& progress, const Completion& completion);
   void finish(unsigned long long id, const std::string& url, int status, const std::string& body,
               const std::optional<Error>& error, const Apply& apply, const Completion& completion);
   // Ends a load whose answer has been read: caches, shows and reports its picture.
