@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
@@ -70,20 +71,37 @@ bool readJpegHeader(JpegRead& read, PictureSize* size) {
   return true;
 }
 
-// Decodes the pixels, the header already read, into `image` as BGRA rows.
-bool readJpegPixels(JpegRead& read, DecodedImage* image) {
+// A CMYK row (as Adobe writes it, inverted, when it says so) as BGRA.
+void cmykToBgra(const JSAMPLE* cmyk, std::uint8_t* bgra, int width, bool inverted) {
+  for (int x = 0; x < width; ++x, cmyk += 4, bgra += 4) {
+    const int keyLight = inverted ? cmyk[3] : 255 - cmyk[3];
+    for (int channel = 0; channel < 3; ++channel) {
+      const int light = inverted ? cmyk[2 - channel] : 255 - cmyk[2 - channel];
+      bgra[channel] = static_cast<std::uint8_t>(light * keyLight / 255);
+    }
+    bgra[3] = 0xFF;
+  }
+}
+
+// Decodes the pixels, the header already read, into `image` as BGRA rows (`cmykRow` holds a
+// row of a CMYK picture on its way).
+bool readJpegPixels(JpegRead& read, DecodedImage* image, std::vector<JSAMPLE>* cmykRow) {
   if (setjmp(read.failed())) return false;
   auto& info = read.info();
-  info.out_color_space = JCS_EXT_BGRA;
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   jpeg_start_decompress(&info);
   if (static_cast<int>(info.output_width) != image->width ||
       static_cast<int>(info.output_height) != image->height || info.output_components != 4) {
     return false;
   }
   const auto rowBytes = static_cast<std::size_t>(image->bytesPerRow());
+  cmykRow->resize(cmyk ? rowBytes : 0);
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = image->pixels.data() + info.output_scanline * rowBytes;
+    std::uint8_t* into = image->pixels.data() + info.output_scanline * rowBytes;
+    JSAMPROW row = cmyk ? cmykRow->data() : into;
     if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;
+    if (cmyk) cmykToBgra(row, into, image->width, info.saw_Adobe_marker);
   }
   jpeg_finish_decompress(&info);
   return true;
@@ -106,7 +124,8 @@ std::optional<DecodedImage> JpegPicture::decode(std::string_view bytes) {
   image.width = size.width;
   image.height = size.height;
   image.pixels.resize(static_cast<std::size_t>(size.width) * size.height * 4);
-  if (!readJpegPixels(read, &image)) return std::nullopt;
+  std::vector<JSAMPLE> cmykRow;
+  if (!readJpegPixels(read, &image, &cmykRow)) return std::nullopt;
   return image;
 }
 

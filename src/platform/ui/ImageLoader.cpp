@@ -158,11 +158,13 @@ void ImageLoader::load(const View* owner, const std::optional<std::string>& url,
   // A picture on disk: its file and its header are read off the main queue; the network
   // answers when there is none.
   auto found = std::make_shared<ImagePtr>();
+  ++reading_;
   BackgroundPool::shared().run(
       [found, file = diskCacheFile(*url)] {
         if (auto data = readCachedFile(file)) *found = Image::fromData(*data);
       },
       [this, id, url = *url, found, apply, progress, completion] {
+        --reading_;
         if (!operations_.count(id)) return;  // cancelled meanwhile
         if (!*found) {
           download(id, url, apply, progress, completion);
@@ -208,8 +210,10 @@ void ImageLoader::finish(unsigned long long id, const std::string& url, int stat
   // The picture's header is read off the main queue; the load stays cancellable meanwhile.
   auto data = std::make_shared<const std::string>(body);
   auto image = std::make_shared<ImagePtr>();
+  ++reading_;
   BackgroundPool::shared().run([data, image] { *image = Image::fromData(*data); },
                                [this, id, url, data, image, apply, completion] {
+                                 --reading_;
                                  std::optional<Error> notPicture;
                                  if (!*image) {
                                    notPicture =

@@ -56,6 +56,9 @@ class ImageLoader {
   std::optional<std::string> imageURL(const View& view) const;
   // Loads under way.
   std::size_t runningCount() const { return operations_.size(); }
+  // Pictures being read off the main queue (from disk, or an arrived answer's header) whose
+  // result has not reached the main queue yet.
+  std::size_t readingCount() const { return reading_; }
 
   // ---- Caches
   // Turns an address into its cache key (set once at start; the address itself by default).
@@ -118,6 +121,7 @@ class ImageLoader {
   };
   std::map<const View*, ViewURL> urls_;
   unsigned long long nextId_ = 1;
+  std::size_t reading_ = 0;
 };
 
 }  // namespace platform

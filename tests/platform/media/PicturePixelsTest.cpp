@@ -11,12 +11,15 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
 
 #include "platform/media/AssetImageGenerator.h"
 #include "platform/media/CameraScene.h"
@@ -68,6 +71,37 @@ bool near(std::uint32_t rgb, std::uint32_t expected) {
     if (std::abs(channel(rgb, shift) - channel(expected, shift)) > 6) return false;
   }
   return true;
+}
+
+// A JPEG of `width` × `height` pixels, each the same `sample` of `components` bytes in
+// `space`, as libjpeg writes it (a CMYK picture with Adobe's marker: its values inverted).
+std::string solidJpeg(J_COLOR_SPACE space, int components, std::vector<JSAMPLE> sample, int width,
+                      int height) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = components;
+  info.in_color_space = space;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row;
+  for (int x = 0; x < width; ++x) row.insert(row.end(), sample.begin(), sample.end());
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string bytes(reinterpret_cast<const char*>(out), size);
+  std::free(out);
+  return bytes;
 }
 
 bool nearlyRed(std::uint32_t rgb) {
@@ -165,6 +199,36 @@ TEST(PictureDecoderTest, NarrowJpegsDecodeToTheirPixels) {
     const auto fromFile = PictureDecoder::decode(kPictureSeeds / c.file);
     ASSERT_TRUE(fromFile);
     EXPECT_EQ(fromFile->pixels, PictureDecoder::decodeData(bytes)->pixels);
+  }
+}
+
+// Grey and print (CMYK) JPEGs come out in their colours too.
+TEST(PictureDecoderTest, GreyAndCmykJpegsDecodeToTheirColours) {
+  struct Case {
+    const char* what;
+    J_COLOR_SPACE space;
+    std::vector<JSAMPLE> sample;
+    std::uint32_t rgb;
+  };
+  const Case cases[] = {
+      {"grey", JCS_GRAYSCALE, {0x80}, 0x808080},
+      {"colour", JCS_RGB, {0x20, 0x90, 0xE0}, 0x2090E0},
+      // Adobe's inverted CMYK: no cyan, full magenta, no yellow, no black.
+      {"magenta ink", JCS_CMYK, {0xFF, 0x00, 0xFF, 0xFF}, 0xFF00FF},
+      {"half black", JCS_CMYK, {0xFF, 0xFF, 0xFF, 0x80}, 0x808080},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto bytes = solidJpeg(c.space, static_cast<int>(c.sample.size()), c.sample, 9, 5);
+    const auto image = PictureDecoder::decodeData(bytes);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 9);
+    EXPECT_EQ(image->height, 5);
+    for (int y = 0; y < 5; ++y) {
+      for (int x = 0; x < 9; ++x) {
+        ASSERT_TRUE(near(image->rgbAt(x, y), c.rgb)) << std::hex << image->rgbAt(x, y);
+      }
+    }
   }
 }
 
