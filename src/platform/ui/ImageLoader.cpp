@@ -158,13 +158,11 @@ void ImageLoader::load(const View* owner, const std::optional<std::string>& url,
   // A picture on disk: its file and its header are read off the main queue; the network
   // answers when there is none.
   auto found = std::make_shared<ImagePtr>();
-  ++reading_;
-  BackgroundPool::shared().run(
+  readOffMainQueue(
       [found, file = diskCacheFile(*url)] {
         if (auto data = readCachedFile(file)) *found = Image::fromData(*data);
       },
       [this, id, url = *url, found, apply, progress, completion] {
-        --reading_;
         if (!operations_.count(id)) return;  // cancelled meanwhile
         if (!*found) {
           download(id, url, apply, progress, completion);
@@ -175,6 +173,18 @@ void ImageLoader::load(const View* owner, const std::optional<std::string>& url,
         std::erase_if(viewOperations_, [id](const auto& entry) { return entry.second == id; });
         if (apply) apply(*found);
         if (completion) completion(*found, std::nullopt, CacheType::Disk, url);
+      });
+}
+
+void ImageLoader::readOffMainQueue(std::function<void()> read, std::function<void()> then) {
+  ++*reading_;
+  // The count drops only once `then` is on the main queue, so that a waiter who sees no read
+  // under way finds its result there. The worker holds the count, not the loader.
+  BackgroundPool::shared().async(
+      [reading = reading_, read = std::move(read), then = std::move(then)]() mutable {
+        read();
+        MainQueue::shared().async(std::move(then));
+        --*reading;
       });
 }
 
@@ -210,17 +220,14 @@ void ImageLoader::finish(unsigned long long id, const std::string& url, int stat
   // The picture's header is read off the main queue; the load stays cancellable meanwhile.
   auto data = std::make_shared<const std::string>(body);
   auto image = std::make_shared<ImagePtr>();
-  ++reading_;
-  BackgroundPool::shared().run([data, image] { *image = Image::fromData(*data); },
-                               [this, id, url, data, image, apply, completion] {
-                                 --reading_;
-                                 std::optional<Error> notPicture;
-                                 if (!*image) {
-                                   notPicture =
-                                       Error(kErrorDomain, Error::kUnknown, "not a picture");
-                                 }
-                                 settle(id, url, *image, *data, notPicture, apply, completion);
-                               });
+  readOffMainQueue([data, image] { *image = Image::fromData(*data); },
+                   [this, id, url, data, image, apply, completion] {
+                     std::optional<Error> notPicture;
+                     if (!*image) {
+                       notPicture = Error(kErrorDomain, Error::kUnknown, "not a picture");
+                     }
+                     settle(id, url, *image, *data, notPicture, apply, completion);
+                   });
 }
 
 void ImageLoader::settle(unsigned long long id, const std::string& url, const ImagePtr& image,

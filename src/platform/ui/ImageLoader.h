@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -58,7 +59,7 @@ class ImageLoader {
   std::size_t runningCount() const { return operations_.size(); }
   // Pictures being read off the main queue (from disk, or an arrived answer's header) whose
   // result has not reached the main queue yet.
-  std::size_t readingCount() const { return reading_; }
+  std::size_t readingCount() const { return *reading_; }
 
   // ---- Caches
   // Turns an address into its cache key (set once at start; the address itself by default).
@@ -93,6 +94,8 @@ class ImageLoader {
   ImageLoader() = default;
   void load(const View* owner, const std::optional<std::string>& url, Apply apply,
             Progress progress, Completion completion);
+  // Runs `read` off the main queue, then `then` on it.
+  void readOffMainQueue(std::function<void()> read, std::function<void()> then);
   // Asks the network for a picture not in the caches.
   void download(unsigned long long id, const std::string& url, const Apply& apply,
                 const Progress& progress, const Completion& completion);
@@ -121,7 +124,8 @@ class ImageLoader {
   };
   std::map<const View*, ViewURL> urls_;
   unsigned long long nextId_ = 1;
-  std::size_t reading_ = 0;
+  std::shared_ptr<std::atomic<std::size_t>> reading_ =
+      std::make_shared<std::atomic<std::size_t>>(0);
 };
 
 }  // namespace platform
