@@ -23,11 +23,10 @@ class View;
 
 // Loads pictures from addresses into image views and buttons, through the platform HTTP client,
 // with a memory cache and a disk cache under the caches folder. Only a picture's size is read,
-// from its header and off the main queue; its pixels are never decoded. A view shows its
-// placeholder at once and the picture when it arrives; giving a view a new address cancels its
-// earlier load (whose callbacks are then never called). Callbacks run on the main queue; a
-// picture in the memory cache is shown and reported before the call returns, one from the disk
-// cache or the network later.
+// from its header (an arrived picture's off the main queue); its pixels are never decoded. A
+// view shows its placeholder at once and the picture when it arrives; giving a view a new
+// address cancels its earlier load (whose callbacks are then never called). Callbacks run on the
+// main queue; a picture already in a cache is shown and reported before the call returns.
 class ImageLoader {
  public:
   enum class CacheType { None, Memory, Disk };
@@ -57,8 +56,8 @@ class ImageLoader {
   std::optional<std::string> imageURL(const View& view) const;
   // Loads under way.
   std::size_t runningCount() const { return operations_.size(); }
-  // Pictures being read off the main queue (from disk, or an arrived answer's header) whose
-  // result has not reached the main queue yet.
+  // Arrived pictures whose header is being read off the main queue, the result not yet on the
+  // main queue.
   std::size_t readingCount() const { return *reading_; }
 
   // ---- Caches
@@ -84,7 +83,7 @@ class ImageLoader {
   struct Operation {
     unsigned long long id = 0;
     std::string url;
-    std::shared_ptr<HttpTask> task;  // none while the disk cache is read
+    std::shared_ptr<HttpTask> task;
   };
   using Apply = std::function<void(ImagePtr)>;
   void loadIntoButton(const std::shared_ptr<Button>& button, const std::optional<std::string>& url,
