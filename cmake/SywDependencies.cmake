@@ -68,5 +68,10 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavut
 add_library(syw_ffmpeg INTERFACE)
 target_include_directories(syw_ffmpeg INTERFACE ${FFMPEG_INCLUDE_DIRS})
 target_link_libraries(syw_ffmpeg INTERFACE ${CMAKE_DL_LIBS})
+# Still pictures from outside (PNG, JPEG, GIF) are read by their own small decoders, made for
+# untrusted input, so that showing a picture does not load FFmpeg.
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(GIF REQUIRED)
 # zxing-cpp reads (and, for test pictures, writes) QR and bar codes.
 pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)

@@ -1,6 +1,6 @@
 // Pictures from outside (shared pictures, photos for a record, the image loader's network and
-// disk-cache images): the decoder made for untrusted pictures, and both readers built on it,
-// which must agree.
+// disk-cache images): the decoders made for untrusted pictures, the header reader the image
+// loader uses, and the pixel reader built on the decoders, which must agree.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,15 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::home();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const auto decoded = platform::PictureDecoder::decodeData(bytes);
+  const auto header = platform::PictureDecoder::sizeOfData(bytes);
   const auto image = platform::Image::fromData(bytes, 2);
   const auto pixels = YQPixelImage::fromData(bytes);
-  if (static_cast<bool>(decoded) != static_cast<bool>(image) ||
-      static_cast<bool>(decoded) != static_cast<bool>(pixels)) {
+  // The header alone may look sound where the pixels are damaged, never the other way round.
+  if (static_cast<bool>(header) != static_cast<bool>(image) ||
+      static_cast<bool>(decoded) != static_cast<bool>(pixels) || (decoded && !header)) {
     __builtin_trap();
   }
-  if (!pixels) return 0;
+  if (!decoded) return 0;
   if (pixels->rgba().size() != static_cast<std::size_t>(decoded->width) * decoded->height * 4 ||
-      image->pixelSize().width != decoded->width) {
+      decoded->pixels.size() != pixels->rgba().size() || header->width != decoded->width ||
+      header->height != decoded->height || image->pixelSize().width != decoded->width) {
     __builtin_trap();
   }
   (void)pixels->hasTransparency();

@@ -1,13 +1,16 @@
 #include "publish/YQRecordPublisher.h"
 
 #include <cstdio>
+#include <memory>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQNetMonitor.h"
 #include "foundation/YQPixelImage.h"
 #include "foundation/YQTool.h"
+#include "platform/base/BackgroundPool.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
@@ -227,32 +230,45 @@ std::shared_ptr<YQPixelImage> YQRecordPublisher::photoForUpload(
 void YQRecordPublisher::uploadImages() {
   const double side = kPublishedPhotoSide * platform::Display::main().scale();
   const auto photos = draft_.assets;
-  std::vector<std::shared_ptr<YQPixelImage>> images;
-  for (const auto& photo : photos) {
-    auto picture = platform::PhotoLibrary::shared().requestImageForAsset(
-        photo, static_cast<int>(side), static_cast<int>(side),
-        platform::PictureDecoder::ContentMode::AspectFill);
-    auto image = picture ? YQRecordVideoChangeCoverViewController::imageOfFrame(
-                               *picture, platform::ImageOrientation::Up)
-                         : nullptr;
-    if (!image) {
-      // Sending the others alone would publish a record the user did not compose.
-      fail("照片读取失败，请重新选择");
-      return;
+  // Each photo is decoded, scaled and reduced off the main queue; nothing when one of them
+  // cannot be read.
+  auto images = std::make_shared<std::vector<std::shared_ptr<YQPixelImage>>>();
+  auto work = [images, photos, side] {
+    for (const auto& photo : photos) {
+      auto picture = platform::PhotoLibrary::shared().requestImageForAsset(
+          photo, static_cast<int>(side), static_cast<int>(side),
+          platform::PictureDecoder::ContentMode::AspectFill);
+      auto image = picture ? YQRecordVideoChangeCoverViewController::imageOfFrame(
+                                 *picture, platform::ImageOrientation::Up)
+                           : nullptr;
+      if (!image) {
+        images->clear();
+        return;
+      }
+      images->push_back(photoForUpload(std::move(image)));
     }
-    images.push_back(photoForUpload(std::move(image)));
-  }
+  };
   std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
-  contentApi_->uploadContentImages(images, [weak, photos](std::vector<nlohmann::json> ids) {
+  platform::BackgroundPool::shared().run(std::move(work), [weak, images, photos] {
     auto publisher = weak.lock();
     if (!publisher) return;
-    if (ids.empty()) {
-      publisher->fail("图片上传失败");
+    if (images->size() != photos.size()) {
+      // Sending the others alone would publish a record the user did not compose.
+      publisher->fail("照片读取失败，请重新选择");
       return;
     }
-    publisher->imageIds = ids;
-    publisher->uploadedAssets_ = photos;
-    publisher->addContent();
+    publisher->contentApi_->uploadContentImages(*images,
+                                                [weak, photos](std::vector<nlohmann::json> ids) {
+                                                  auto owner = weak.lock();
+                                                  if (!owner) return;
+                                                  if (ids.empty()) {
+                                                    owner->fail("图片上传失败");
+                                                    return;
+                                                  }
+                                                  owner->imageIds = ids;
+                                                  owner->uploadedAssets_ = photos;
+                                                  owner->addContent();
+                                                });
   });
 }
 

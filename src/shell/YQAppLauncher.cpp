@@ -12,6 +12,7 @@
 #include "platform/base/Text.h"
 #include "platform/driver/DriverCommands.h"
 #include "platform/driver/ScreenDriver.h"
+#include "platform/media/CaptureSession.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/PageViewController.h"
@@ -288,4 +289,7 @@ void YQAppLauncher::requestStop() {
 void YQAppLauncher::terminate() {
   platform::Application::shared().terminate();
   settle();
+  // Capture queues hand frames to screens and code readers: they stop, their deliveries
+  // drained, before the program's end destroys what those use.
+  platform::CaptureSession::stopAllRunning();
 }

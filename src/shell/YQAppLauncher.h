@@ -32,7 +32,8 @@ class YQAppLauncher {
   void interact(std::istream& in, std::ostream& out);
   // Ends interact() after the command under way. Safe from any thread.
   void requestStop();
-  // The orderly end of the program: the application terminates.
+  // The orderly end of the program: the application terminates and every capture session
+  // stops.
   void terminate();
 
   // Every command of the interactive mode, as `help` and `syw --help` list them.

@@ -525,6 +525,25 @@ TEST_F(PublishTest, PhotosGoUpInOrderReadAtTheirSideAndReducedToTheScreen) {
   EXPECT_EQ(published()[0].json()["content_type"], "1");
 }
 
+// A photo of 8192 × 1 pixels, filled to the record's square keeping its proportions, asked for
+// about 38 GB and ended the program: it is sent at the largest size within the limit.
+TEST_F(PublishTest, AThinPhotoIsSentAtTheLargestSizeWithinTheLimit) {
+  ASSERT_TRUE(open(1));
+  const auto thin = YQPixelImage::filled(8192, 1, 200, 30, 30, 255, 1);
+  ASSERT_TRUE(thin);
+  std::ofstream(composer->assets.get()[0].file, std::ios::binary | std::ios::trunc)
+      << thin->pngData();
+  press([this] { return !published().empty(); });
+  const auto uploads = f.service.requests("POST", kImages);
+  ASSERT_EQ(uploads.size(), 1u);
+  ASSERT_EQ(uploads[0].parts.size(), 3u);
+  auto sentImage = YQPixelImage::fromData(uploads[0].parts[0].content);
+  ASSERT_TRUE(sentImage);
+  EXPECT_EQ(sentImage->pixelWidth(), 8192);
+  EXPECT_EQ(sentImage->pixelHeight(), 1);
+  EXPECT_EQ(published()[0].json()["image_ids"], (json{"101", "102", "103"}));
+}
+
 TEST(YQWriteRecordPublish, OnlyAPhotoWhosePngTakes24KiBOrMoreIsReduced) {
   platform::testing::TestHome home;
   platform::testing::ScreenDriver driver({375, 667});

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/YQGlobalConfig.h"
 #include "platform/base/Crypto.h"
 #include "platform/base/Folders.h"
 #include "platform/base/UserDefaults.h"
@@ -99,7 +100,9 @@ class Program {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    for (int fd : {input_, output_, errors_}) close(fd);
+    for (int fd : {input_, output_, errors_}) {
+      if (fd >= 0) close(fd);
+    }
   }
 
   // Reads what the program writes until `text` shows on standard error (or it ends).
@@ -108,6 +111,18 @@ class Program {
   bool waitForOutput(const std::string& text) { return readUntil(text, outputText_); }
 
   void signal(int number) { kill(pid_, number); }
+  // Types a command line, as a person at the terminal does.
+  void send(const std::string& line) {
+    const std::string text = line + "\n";
+    EXPECT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  // Ends the commands: the program quits in order.
+  void closeInput() {
+    close(input_);
+    input_ = -1;
+  }
+  const std::string& errors() const { return errorText_; }
+  const std::string& output() const { return outputText_; }
   // Its wait status once it has ended; nothing when it is still running after a minute (a
   // bound for a program that hangs, not a measure of speed).
   std::optional<int> waitForEnd() {
@@ -209,6 +224,34 @@ TEST_F(ProgramStopTest, ASignalEndsTheProgramWhileAPatchScriptRuns) {
   EXPECT_TRUE((WIFEXITED(*status) && WEXITSTATUS(*status) == 0) ||
               (WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM))
       << *status;
+}
+
+// Quitting with the code scanner shown: its capture queue still handed frames to the code
+// reader while the program's end destroyed what the reader uses (a read of freed memory that
+// the sanitizers end with status 1). The orderly end stops every capture session first.
+TEST_F(ProgramStopTest, QuittingWithTheScannerShownEndsInOrder) {
+  YQGlobalConfig::isNewBuildVersion();  // a build that ran before: no guide
+  YQGlobalConfig::saveUserId("42");
+  platform::UserDefaults::standard().synchronize();
+  for (int round = 0; round < 2; ++round) {
+    Program program(home.path(), config);
+    ASSERT_TRUE(program.waitForOutput("\n")) << "no first screen";
+    program.send("tap 书架");
+    program.send("tap navigation-qrcode");
+    program.send("wait 1");
+    program.send("dump");
+    ASSERT_TRUE(program.waitForOutput("running camera=back:black"))
+        << "no scanner shown:\n"
+        << program.output().substr(program.output().size() -
+                                   std::min<std::size_t>(program.output().size(), 3000))
+        << program.errors();
+    program.closeInput();
+    auto status = program.waitForEnd();
+    ASSERT_TRUE(status) << "still running after its input ended";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n"
+                                                                 << program.errors();
+    EXPECT_EQ(program.errors().find("Sanitizer"), std::string::npos) << program.errors();
+  }
 }
 
 }  // namespace

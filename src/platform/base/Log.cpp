@@ -49,12 +49,13 @@ void Log::setSink(Sink sink) {
 }
 
 bool Log::isSecretKey(const std::string& key) {
-  static const std::set<std::string> kSecrets = {
+  // Read by every thread that logs, also while the program ends: never destroyed.
+  static const auto* kSecrets = new std::set<std::string>{
       "password",        "new_password",  "old_password",  "passwd",
       "smscode",         "code",          "token",         "access_token",
       "AccessKeySecret", "SecurityToken", "Authorization", "passwd_answer",
       "answer",          "sign",          "Cookie",        "x-oss-security-token"};
-  return kSecrets.count(key) > 0;
+  return kSecrets->count(key) > 0;
 }
 
 nlohmann::json Log::masked(const nlohmann::json& value) {

@@ -3,13 +3,13 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
 }
 
 #include <cmath>
 #include <limits>
 
 #include "platform/media/MediaError.h"
+#include "platform/media/PixelConversion.h"
 
 namespace platform {
 
@@ -42,8 +42,6 @@ void AssetImageGenerator::setRequestedTimeToleranceAfter(MediaTime tolerance) {
 }
 
 void AssetImageGenerator::closeDecoder() {
-  sws_freeContext(scaler_);
-  scaler_ = nullptr;
   av_frame_free(&frame_);
   av_packet_free(&packet_);
   avcodec_free_context(&decoder_);
@@ -121,19 +119,8 @@ std::optional<DecodedImage> AssetImageGenerator::copyImageAtTime(MediaTime reque
   }
   std::optional<DecodedImage> image;
   if (chosenAt >= 0 && chosen->width > 0 && chosen->height > 0) {
-    scaler_ = sws_getCachedContext(
-        scaler_, chosen->width, chosen->height, static_cast<AVPixelFormat>(chosen->format),
-        chosen->width, chosen->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (scaler_) {
-      image.emplace();
-      image->width = chosen->width;
-      image->height = chosen->height;
-      image->pixels.resize(static_cast<std::size_t>(image->width) * image->height * 4);
-      std::uint8_t* planes[4] = {image->pixels.data(), nullptr, nullptr, nullptr};
-      int strides[4] = {image->bytesPerRow(), 0, 0, 0};
-      sws_scale(scaler_, chosen->data, chosen->linesize, 0, chosen->height, planes, strides);
-      if (actual) *actual = MediaTime::seconds(chosenAt, requested.timescale);
-    }
+    image = PixelConversion::toBGRA(*chosen, chosen->width, chosen->height);
+    if (image && actual) *actual = MediaTime::seconds(chosenAt, requested.timescale);
   }
   av_frame_free(&chosen);
   if (!image) return failure(error, "no picture at that time");

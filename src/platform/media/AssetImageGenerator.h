@@ -17,7 +17,6 @@ struct AVFormatContext;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
-struct SwsContext;
 
 namespace platform {
 
@@ -61,7 +60,6 @@ class AssetImageGenerator {
   AVCodecContext* decoder_ = nullptr;
   AVPacket* packet_ = nullptr;
   AVFrame* frame_ = nullptr;
-  SwsContext* scaler_ = nullptr;
   int stream_ = -1;
   std::atomic<std::uint64_t> cancelled_{0};
   SerialQueue queue_{"platform.imagegenerator"};

@@ -172,7 +172,14 @@ void AssetWriter::finishWritingWithCompletionHandler(std::function<void()> done)
     if (status_ == Status::Writing && !finishing_) {
       finishing_ = true;
     } else {
-      queue_.async([done = std::move(done)] {
+      // A writer that failed before this finish still holds its unfinished file: it goes now.
+      queue_.async([self = shared_from_this(), done = std::move(done)] {
+        std::unique_ptr<MovieFileEncoder> unfinished;
+        {
+          std::lock_guard lock(self->mutex_);
+          if (self->status_ == Status::Failed) unfinished = std::move(self->encoder_);
+        }
+        unfinished.reset();
         if (done) done();
       });
       return;

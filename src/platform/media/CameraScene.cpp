@@ -3,12 +3,13 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "platform/media/PixelConversion.h"
 
 namespace platform {
 
@@ -120,15 +121,8 @@ std::vector<std::uint8_t> CameraScene::render(FrameSize size) const {
       std::clamp(static_cast<int>(std::lround(frame_->width * scale)), 1, viewWidth);
   const int fitHeight =
       std::clamp(static_cast<int>(std::lround(frame_->height * scale)), 1, viewHeight);
-  std::vector<std::uint8_t> fitted(static_cast<std::size_t>(fitWidth) * fitHeight * 4);
-  SwsContext* scaler =
-      sws_getContext(frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format),
-                     fitWidth, fitHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!scaler) return blackFrame(size);
-  std::uint8_t* planes[4] = {fitted.data(), nullptr, nullptr, nullptr};
-  int strides[4] = {fitWidth * 4, 0, 0, 0};
-  sws_scale(scaler, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
-  sws_freeContext(scaler);
+  const auto fitted = PixelConversion::toBGRA(*frame_, fitWidth, fitHeight);
+  if (!fitted) return blackFrame(size);
 
   auto pixels = blackFrame(size);
   const int left = (viewWidth - fitWidth) / 2;
@@ -138,7 +132,7 @@ std::vector<std::uint8_t> CameraScene::render(FrameSize size) const {
     const int frameX = top + y;
     for (int x = 0; x < fitWidth; ++x) {
       const int frameY = size.height - 1 - (left + x);
-      std::copy_n(&fitted[(static_cast<std::size_t>(y) * fitWidth + x) * 4], 4,
+      std::copy_n(&fitted->pixels[(static_cast<std::size_t>(y) * fitWidth + x) * 4], 4,
                   &pixels[(static_cast<std::size_t>(frameY) * size.width + frameX) * 4]);
     }
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "platform/base/MainQueue.h"
 #include "platform/media/AudioFileReader.h"
@@ -15,11 +17,30 @@ constexpr std::int32_t kVideoTimescale = 90000;
 bool allowed(MediaType type) {
   return CaptureDevice::authorizationStatusForMediaType(type) == AuthorizationStatus::Authorized;
 }
+
+// The sessions that run, for the program's end; never destroyed, as sessions may outlive it.
+struct RunningSessions {
+  std::mutex mutex;
+  std::vector<CaptureSession*> sessions;
+};
+
+RunningSessions& runningSessions() {
+  static auto* running = new RunningSessions;
+  return *running;
+}
+
+void setRunning(CaptureSession* session, bool running) {
+  auto& registry = runningSessions();
+  std::lock_guard lock(registry.mutex);
+  std::erase(registry.sessions, session);
+  if (running) registry.sessions.push_back(session);
+}
 }  // namespace
 
 CaptureSession::CaptureSession() = default;
 
 CaptureSession::~CaptureSession() {
+  setRunning(this, false);
   {
     std::lock_guard lock(mutex_);
     stopClocks();
@@ -118,6 +139,7 @@ void CaptureSession::startRunning() {
   std::lock_guard lock(mutex_);
   if (running_) return;
   running_ = true;
+  setRunning(this, true);
   startTime_ = MainQueue::shared().now();
   audioTicks_ = std::make_shared<std::int64_t>(0);
   soundDevice_.reset();  // each run hears the microphone's file from its start
@@ -139,12 +161,31 @@ void CaptureSession::stopRunning() {
     ++generation_;
     outputs = outputs_;
   }
+  setRunning(this, false);
   for (const auto& output : outputs) output->drain();
+}
+
+void CaptureSession::stopAllRunning() {
+  std::vector<CaptureSessionPtr> running;
+  {
+    auto& registry = runningSessions();
+    std::lock_guard lock(registry.mutex);
+    // A session being destroyed stops itself (and waits here to leave the list).
+    for (auto* session : registry.sessions) {
+      if (auto owned = session->weak_from_this().lock()) running.push_back(std::move(owned));
+    }
+  }
+  for (const auto& session : running) session->stopRunning();
 }
 
 bool CaptureSession::isRunning() const {
   std::lock_guard lock(mutex_);
-  return running_;
+  return running_ && !lostDevice();
+}
+
+bool CaptureSession::lostDevice() const {
+  return std::any_of(inputs_.begin(), inputs_.end(),
+                     [](const auto& input) { return !input->device()->isConnected(); });
 }
 
 CaptureDeviceInputPtr CaptureSession::inputOf(MediaType type) const {
@@ -230,7 +271,8 @@ void CaptureSession::captureVideo(std::uint64_t generation, double at) {
     size = frameSizeOfPreset(preset_);
     rate = frameRate_;
   }
-  if (!camera) return;
+  // A camera taken away gives no more frames (the session stops running until it is back).
+  if (!camera || !camera->device()->isConnected()) return;
   std::erase_if(outputs, [](const CaptureOutputPtr& o) { return o->takes() != MediaType::Video; });
   if (outputs.empty()) return;
   auto scene = allowed(MediaType::Video) ? camera->device()->scene() : nullptr;

@@ -54,7 +54,12 @@ class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
   // Both return when done: capture runs, or has stopped with its deliveries drained.
   void startRunning();
   void stopRunning();
+  // Started and not stopped, and none of its devices taken away (a camera disconnected stops
+  // the session's frames until it is connected again).
   bool isRunning() const;
+  // Stops every session that runs (each made shared) and waits for its deliveries: the
+  // program's orderly end, before anything they use is destroyed.
+  static void stopAllRunning();
 
  private:
   void restartClocks();  // with the lock held
@@ -62,6 +67,7 @@ class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
   void captureVideo(std::uint64_t generation, double at);
   void captureAudio(std::uint64_t generation, std::int64_t index);
   CaptureDeviceInputPtr inputOf(MediaType type) const;  // with the lock held
+  bool lostDevice() const;                              // with the lock held
   bool flows(std::uint64_t generation) const;           // with the lock held
 
   mutable std::mutex mutex_;

@@ -13,11 +13,12 @@ namespace platform {
 
 namespace {
 
-// Our code types and zxing's formats, one to one where both have the type.
+// Our code types and zxing's formats, one to one where both have the type. Read on capture
+// queues, which may still run while the program ends: the table is never destroyed.
 const std::vector<std::pair<MetadataObjectType, ZXing::BarcodeFormat>>& formats() {
   using T = MetadataObjectType;
   using F = ZXing::BarcodeFormat;
-  static const std::vector<std::pair<T, F>> table = {
+  static const auto* table = new std::vector<std::pair<T, F>>{
       {T::QRCode, F::QRCode},         {T::EAN8, F::EAN8},
       {T::EAN13, F::EAN13},           {T::Code39, F::Code39},
       {T::Code39Mod43, F::Code39},    {T::Code93, F::Code93},
@@ -25,7 +26,7 @@ const std::vector<std::pair<MetadataObjectType, ZXing::BarcodeFormat>>& formats(
       {T::PDF417, F::PDF417},         {T::Aztec, F::Aztec},
       {T::DataMatrix, F::DataMatrix}, {T::ITF14, F::ITF},
   };
-  return table;
+  return *table;
 }
 
 bool wants(const std::vector<MetadataObjectType>& types, MetadataObjectType type) {

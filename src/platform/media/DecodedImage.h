@@ -5,6 +5,12 @@
 
 namespace platform {
 
+// A picture's size in pixels, as its header gives it.
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+};
+
 // A decoded picture: 32-bit BGRA pixels, rows without padding.
 struct DecodedImage {
   int width = 0;

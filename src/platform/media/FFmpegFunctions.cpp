@@ -6,6 +6,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
@@ -40,6 +41,7 @@ SYW_FFMPEG(int, av_frame_get_buffer, (AVFrame *frame, int align), (frame, align)
 SYW_FFMPEG(int, av_frame_make_writable, (AVFrame *frame), (frame))
 SYW_FFMPEG(void, av_frame_move_ref, (AVFrame *dst, AVFrame *src), (dst, src))
 SYW_FFMPEG(void, av_frame_unref, (AVFrame *frame), (frame))
+SYW_FFMPEG(void, av_image_copy, (uint8_t *dst_data[4], int dst_linesizes[4], const uint8_t *src_data[4], const int src_linesizes[4], enum AVPixelFormat pix_fmt, int width, int height), (dst_data, dst_linesizes, src_data, src_linesizes, pix_fmt, width, height))
 SYW_FFMPEG(void, av_free, (void *ptr), (ptr))
 SYW_FFMPEG(void, av_freep, (void *ptr), (ptr))
 SYW_FFMPEG(int, av_interleaved_write_frame, (AVFormatContext *s, AVPacket *pkt), (s, pkt))

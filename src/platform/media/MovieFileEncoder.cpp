@@ -16,6 +16,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/media/MediaError.h"
+#include "platform/media/PixelConversion.h"
 
 namespace platform {
 
@@ -236,27 +237,38 @@ bool MovieFileEncoder::encodeVideo(const std::uint8_t* const planes[4], const in
   scaler_ = sws_getCachedContext(scaler_, cropWidth, cropHeight, static_cast<AVPixelFormat>(format),
                                  outWidth, outHeight, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
                                  nullptr, nullptr);
-  if (!scaler_ || av_frame_make_writable(picture_) < 0) {
+  // libswscale reads and writes whole blocks past the rows it is given: the caller's crop is
+  // copied into a frame of FFmpeg's own, scaled into another, and copied into the picture.
+  const auto source = PixelConversion::copyIn(cropped, strides, format, cropWidth, cropHeight);
+  const auto scaled = PixelConversion::allocate(AV_PIX_FMT_YUV420P, outWidth, outHeight);
+  if (!scaler_ || !source || !scaled || av_frame_make_writable(picture_) < 0) {
     return fail(error, kEncodeFailed, "cannot scale the picture");
   }
-  std::uint8_t* into[4] = {picture_->data[0], picture_->data[1], picture_->data[2], nullptr};
+  sws_scale(scaler_, source->data, source->linesize, 0, cropHeight, scaled->data, scaled->linesize);
+  int x = 0;
+  int y = 0;
   if (!fillsFrame_) {
     // Black, then the picture in the middle.
-    for (int y = 0; y < picture_->height; ++y) {
-      std::fill_n(picture_->data[0] + y * picture_->linesize[0], picture_->width, 16);
+    for (int row = 0; row < picture_->height; ++row) {
+      std::fill_n(picture_->data[0] + row * picture_->linesize[0], picture_->width, 16);
     }
     for (int p = 1; p < 3; ++p) {
-      for (int y = 0; y < picture_->height / 2; ++y) {
-        std::fill_n(picture_->data[p] + y * picture_->linesize[p], picture_->width / 2, 128);
+      for (int row = 0; row < picture_->height / 2; ++row) {
+        std::fill_n(picture_->data[p] + row * picture_->linesize[p], picture_->width / 2, 128);
       }
     }
-    const int x = ((video_->width - outWidth) / 2) & ~1;
-    const int y = ((video_->height - outHeight) / 2) & ~1;
-    into[0] += y * picture_->linesize[0] + x;
-    into[1] += (y / 2) * picture_->linesize[1] + x / 2;
-    into[2] += (y / 2) * picture_->linesize[2] + x / 2;
+    x = ((video_->width - outWidth) / 2) & ~1;
+    y = ((video_->height - outHeight) / 2) & ~1;
   }
-  sws_scale(scaler_, cropped, strides, 0, cropHeight, into, picture_->linesize);
+  for (int p = 0; p < 3; ++p) {
+    const int shift = p == 0 ? 0 : 1;
+    const int rows = (outHeight + shift) >> shift;
+    const int bytes = (outWidth + shift) >> shift;
+    for (int row = 0; row < rows; ++row) {
+      std::copy_n(scaled->data[p] + row * scaled->linesize[p], bytes,
+                  picture_->data[p] + ((y >> shift) + row) * picture_->linesize[p] + (x >> shift));
+    }
+  }
   picture_->pts = pts;
   lastVideoPts_ = pts;
   if (avcodec_send_frame(video_, picture_) < 0) {

@@ -203,7 +203,9 @@ std::optional<DecodedImage> PhotoLibrary::requestImageForAsset(
     picture = PictureDecoder::decode(asset.file);
   }
   if (!picture) return std::nullopt;
-  return PictureDecoder::scaled(*picture, width, height, mode);
+  auto scaled = PictureDecoder::scaled(*picture, width, height, mode);
+  if (scaled.width <= 0) return std::nullopt;
+  return scaled;
 }
 
 }  // namespace platform

@@ -3,72 +3,46 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string_view>
-#include <vector>
 
+#include "platform/base/Log.h"
 #include "platform/media/CameraScene.h"
+#include "platform/media/GifPicture.h"
+#include "platform/media/JpegPicture.h"
+#include "platform/media/PixelConversion.h"
+#include "platform/media/PngPicture.h"
 
 namespace platform {
 
 namespace {
 
-// The decoder for the picture kinds the application takes from outside, told by their
-// signatures; nothing for any other bytes.
-AVCodecID pictureCodecOf(std::string_view bytes) {
-  static const std::pair<std::string_view, AVCodecID> kSignatures[] = {
-      {"\x89PNG\r\n\x1a\n", AV_CODEC_ID_PNG},
-      {"\xFF\xD8\xFF", AV_CODEC_ID_MJPEG},
-      {"GIF87a", AV_CODEC_ID_GIF},
-      {"GIF89a", AV_CODEC_ID_GIF},
-      {"BM", AV_CODEC_ID_BMP},
-  };
-  for (const auto& [signature, codec] : kSignatures) {
-    if (bytes.starts_with(signature)) return codec;
-  }
-  return AV_CODEC_ID_NONE;
-}
+// The longest side a scaled picture may have: the side of the decoding limit's square.
+constexpr int kMaxScaledSide = 8192;
+static_assert(static_cast<std::int64_t>(kMaxScaledSide) * kMaxScaledSide ==
+              CameraScene::kMaxPixels);
 
-// A decoded frame as BGRA pixels; nothing when libswscale cannot convert its format.
-std::optional<DecodedImage> toBGRA(const AVFrame* frame) {
+std::optional<DecodedImage> bgraOf(const AVFrame* frame) {
   if (frame->width <= 0 || frame->height <= 0 ||
       static_cast<std::int64_t>(frame->width) * frame->height > CameraScene::kMaxPixels) {
     return std::nullopt;
   }
-  SwsContext* scaler = sws_getContext(
-      frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
-      frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!scaler) return std::nullopt;
-  DecodedImage image;
-  image.width = frame->width;
-  image.height = frame->height;
-  image.pixels.resize(static_cast<std::size_t>(frame->width) * frame->height * 4);
-  std::uint8_t* planes[4] = {image.pixels.data(), nullptr, nullptr, nullptr};
-  int strides[4] = {image.bytesPerRow(), 0, 0, 0};
-  sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-  sws_freeContext(scaler);
-  return image;
+  return PixelConversion::toBGRA(*frame, frame->width, frame->height);
 }
 
-}  // namespace
-
-std::optional<DecodedImage> PictureDecoder::decodeData(const std::string& bytes,
-                                                       std::string* error) {
+// A BMP through FFmpeg's decoder alone (BMP is rare: FFmpeg is loaded only when one comes).
+std::optional<DecodedImage> decodeBmp(std::string_view bytes) {
   av_log_set_level(AV_LOG_QUIET);
-  auto refuse = [&](const std::string& why) -> std::optional<DecodedImage> {
-    if (error) *error = why;
-    return std::nullopt;
-  };
-  const AVCodecID id = pictureCodecOf(bytes);
-  const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_BMP);
   if (!codec || bytes.size() > static_cast<std::size_t>(INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE)) {
-    return refuse("no picture");
+    return std::nullopt;
   }
   AVCodecContext* decoder = avcodec_alloc_context3(codec);
   AVPacket* packet = av_packet_alloc();
@@ -82,30 +56,53 @@ std::optional<DecodedImage> PictureDecoder::decodeData(const std::string& bytes,
     if (avcodec_open2(decoder, codec, nullptr) >= 0 &&
         av_new_packet(packet, static_cast<int>(bytes.size())) >= 0) {
       std::memcpy(packet->data, bytes.data(), bytes.size());
-      // The whole file is one packet: the first picture it holds.
       if (avcodec_send_packet(decoder, packet) >= 0) {
         avcodec_send_packet(decoder, nullptr);
-        if (avcodec_receive_frame(decoder, frame) == 0) image = toBGRA(frame);
+        if (avcodec_receive_frame(decoder, frame) == 0) image = bgraOf(frame);
       }
     }
   }
   av_frame_free(&frame);
   av_packet_free(&packet);
   avcodec_free_context(&decoder);
-  if (!image) return refuse("a damaged picture, or one larger than the limit");
   return image;
 }
 
-std::optional<DecodedImage> PictureDecoder::decode(const std::filesystem::path& file,
-                                                   std::string* error) {
-  av_log_set_level(AV_LOG_QUIET);
-  auto refuse = [&](const std::string& why) -> std::optional<DecodedImage> {
-    if (error) *error = why;
-    return std::nullopt;
+std::optional<PictureSize> sizeOfBmp(std::string_view bytes) {
+  auto image = decodeBmp(bytes);
+  if (!image) return std::nullopt;
+  return PictureSize{image->width, image->height};
+}
+
+// The picture kinds the application takes from outside, told by their signatures.
+struct PictureKind {
+  std::string_view signature;
+  std::optional<PictureSize> (*size)(std::string_view);
+  std::optional<DecodedImage> (*decode)(std::string_view);
+};
+
+const PictureKind* pictureKindOf(std::string_view bytes) {
+  static constexpr PictureKind kKinds[] = {
+      {"\x89PNG\r\n\x1a\n", PngPicture::size, PngPicture::decode},
+      {"\xFF\xD8\xFF", JpegPicture::size, JpegPicture::decode},
+      {"GIF87a", GifPicture::size, GifPicture::decode},
+      {"GIF89a", GifPicture::size, GifPicture::decode},
+      {"BM", sizeOfBmp, decodeBmp},
   };
+  for (const auto& kind : kKinds) {
+    if (bytes.starts_with(kind.signature)) return &kind;
+  }
+  return nullptr;
+}
+
+// Any picture file FFmpeg reads: its first picture.
+std::optional<DecodedImage> decodeWithFFmpeg(const std::filesystem::path& file,
+                                             std::string* reason) {
+  av_log_set_level(AV_LOG_QUIET);
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) {
-    return refuse("cannot read " + file.string());
+    *reason = "cannot read " + file.string();
+    return std::nullopt;
   }
   std::optional<DecodedImage> image;
   const AVCodec* codec = nullptr;
@@ -115,12 +112,11 @@ std::optional<DecodedImage> PictureDecoder::decode(const std::filesystem::path& 
   AVCodecContext* decoder = nullptr;
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
-  std::string reason = file.filename().string() + " is no picture";
   if (stream >= 0 && codec) {
     const auto* parameters = format->streams[stream]->codecpar;
     if (static_cast<std::int64_t>(parameters->width) * parameters->height >
         CameraScene::kMaxPixels) {
-      reason = file.filename().string() + " is too large a picture";
+      *reason = file.filename().string() + " is too large a picture";
     } else {
       decoder = avcodec_alloc_context3(codec);
       if (avcodec_parameters_to_context(decoder, parameters) >= 0 &&
@@ -142,7 +138,7 @@ std::optional<DecodedImage> PictureDecoder::decode(const std::filesystem::path& 
           if (packet->stream_index == stream) avcodec_send_packet(decoder, packet);
           av_packet_unref(packet);
         }
-        if (got) image = toBGRA(frame);
+        if (got) image = bgraOf(frame);
       }
     }
   }
@@ -150,33 +146,85 @@ std::optional<DecodedImage> PictureDecoder::decode(const std::filesystem::path& 
   av_packet_free(&packet);
   avcodec_free_context(&decoder);
   avformat_close_input(&format);
-  if (!image) return refuse(reason);
+  return image;
+}
+
+// The first bytes of a file, enough to tell its kind.
+std::string firstBytesOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes(8, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<DecodedImage> PictureDecoder::decodeData(const std::string& bytes,
+                                                       std::string* error) {
+  const PictureKind* kind = pictureKindOf(bytes);
+  if (!kind) {
+    if (error) *error = "no picture";
+    return std::nullopt;
+  }
+  auto image = kind->decode(bytes);
+  if (!image && error) *error = "a damaged picture, or one larger than the limit";
+  return image;
+}
+
+std::optional<PictureSize> PictureDecoder::sizeOfData(const std::string& bytes) {
+  const PictureKind* kind = pictureKindOf(bytes);
+  if (!kind) return std::nullopt;
+  return kind->size(bytes);
+}
+
+std::optional<DecodedImage> PictureDecoder::decode(const std::filesystem::path& file,
+                                                   std::string* error) {
+  std::string reason = file.filename().string() + " is no picture";
+  std::optional<DecodedImage> image;
+  if (pictureKindOf(firstBytesOf(file))) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    image = decodeData(bytes.str(), &reason);
+    if (!image) reason = file.filename().string() + ": " + reason;
+  } else {
+    image = decodeWithFFmpeg(file, &reason);
+  }
+  if (!image && error) *error = reason;
   return image;
 }
 
 DecodedImage PictureDecoder::scaled(const DecodedImage& image, int width, int height,
-                                    ContentMode mode) {
-  DecodedImage out;
-  if (image.width <= 0 || image.height <= 0 || width <= 0 || height <= 0) return out;
+                                    ContentMode mode, std::string* error) {
+  auto refuse = [&](const std::string& why) {
+    if (error) *error = why;
+    Log::warning("picture not scaled: " + why);
+    return DecodedImage{};
+  };
+  if (image.width <= 0 || image.height <= 0 || width <= 0 || height <= 0) {
+    return refuse("an empty picture or size");
+  }
   const double sx = static_cast<double>(width) / image.width;
   const double sy = static_cast<double>(height) / image.height;
   // Fit lies inside the target, fill covers it (one side may reach beyond); both keep the
   // picture's proportions and the whole picture.
-  const double scale = mode == ContentMode::AspectFill ? std::max(sx, sy) : std::min(sx, sy);
-  out.width = std::max(1, static_cast<int>(std::lround(image.width * scale)));
-  out.height = std::max(1, static_cast<int>(std::lround(image.height * scale)));
-  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
-  SwsContext* scaler =
-      sws_getContext(image.width, image.height, AV_PIX_FMT_BGRA, out.width, out.height,
-                     AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!scaler) return {};
-  const std::uint8_t* from[4] = {image.pixels.data(), nullptr, nullptr, nullptr};
-  const int fromStrides[4] = {image.bytesPerRow(), 0, 0, 0};
-  std::uint8_t* into[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
-  const int intoStrides[4] = {out.bytesPerRow(), 0, 0, 0};
-  sws_scale(scaler, from, fromStrides, 0, image.height, into, intoStrides);
-  sws_freeContext(scaler);
-  return out;
+  double scale = mode == ContentMode::AspectFill ? std::max(sx, sy) : std::min(sx, sy);
+  const double longSide = std::max(image.width, image.height) * scale;
+  if (longSide > kMaxScaledSide) {
+    // A thin picture filled to a wide target would be gigapixels: as long as the limit allows.
+    scale = static_cast<double>(kMaxScaledSide) / std::max(image.width, image.height);
+    Log::info("picture " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+              " scaled only to a long side of " + std::to_string(kMaxScaledSide) +
+              " pixels, the limit, not to cover " + std::to_string(width) + "x" +
+              std::to_string(height));
+  }
+  const auto side = [&](int length) {
+    return static_cast<int>(std::clamp<double>(std::llround(length * scale), 1, kMaxScaledSide));
+  };
+  auto out = PixelConversion::scaleBGRA(image, side(image.width), side(image.height));
+  if (!out) return refuse("the picture cannot be scaled");
+  return std::move(*out);
 }
 
 }  // namespace platform

@@ -8,23 +8,33 @@
 
 namespace platform {
 
-// Reads a picture file (PNG, JPEG, …) with FFmpeg's decoders, and scales pictures with
-// libswscale. Pictures of more than CameraScene::kMaxPixels are refused, not decoded.
+// Reads pictures from outside and scales pictures. PNG, JPEG and GIF are read with libpng,
+// libjpeg-turbo and giflib, which do not load FFmpeg; BMP and the other kinds a photo file may
+// be go through FFmpeg's decoders. Pictures of more than CameraScene::kMaxPixels are refused,
+// not decoded.
 class PictureDecoder {
  public:
   enum class ContentMode { AspectFit, AspectFill };
 
+  // A picture file: PNG, JPEG or GIF as decodeData reads them, any other kind FFmpeg reads.
   static std::optional<DecodedImage> decode(const std::filesystem::path& file,
                                             std::string* error = nullptr);
   // Decodes picture bytes from outside (the network, a photo, a cache file): PNG, JPEG, GIF or
-  // BMP, told by their first bytes, each through its own FFmpeg decoder alone (no probing of
-  // other formats). The decoder refuses a header claiming more than CameraScene::kMaxPixels
-  // before it allocates the picture. Nothing for bytes of any other kind, damaged or too large.
+  // BMP, told by their first bytes, each through its own decoder alone (no probing of other
+  // formats). A header claiming more than CameraScene::kMaxPixels is refused before the
+  // picture is allocated. Nothing for bytes of any other kind, damaged or too large.
   static std::optional<DecodedImage> decodeData(const std::string& bytes,
                                                 std::string* error = nullptr);
+  // The size of the picture decodeData would read, from its header alone (a BMP is decoded);
+  // nothing where decodeData refuses the header.
+  static std::optional<PictureSize> sizeOfData(const std::string& bytes);
   // `image` scaled with its proportions to fit inside `width` × `height` (AspectFit) or to
-  // cover it (AspectFill: one side may be longer than asked); nothing is cut off.
-  static DecodedImage scaled(const DecodedImage& image, int width, int height, ContentMode mode);
+  // cover it (AspectFill: one side may be longer than asked); nothing is cut off. Neither
+  // side of the result passes 8192 pixels (the decoding limit's side), so a thin picture is
+  // filled only as far as that: the largest picture within the limit. An empty picture (and
+  // the reason in `error`) when it cannot be scaled.
+  static DecodedImage scaled(const DecodedImage& image, int width, int height, ContentMode mode,
+                             std::string* error = nullptr);
 };
 
 }  // namespace platform

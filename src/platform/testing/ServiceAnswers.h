@@ -4,7 +4,8 @@ namespace platform::testing {
 
 class FakeService;
 
-// Waits for the service calls in flight to be answered and their answers handled.
+// Waits for the service calls in flight to be answered and their answers handled (an arrived
+// picture: read and shown).
 class ServiceAnswers {
  public:
   ServiceAnswers() = delete;

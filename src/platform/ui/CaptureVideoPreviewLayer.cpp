@@ -55,15 +55,18 @@ void CaptureVideoPreviewLayer::describe(std::vector<std::string>& facts) const {
     facts.push_back("no session");
     return;
   }
-  facts.push_back(session_->isRunning() ? "running" : "stopped");
+  // The preview runs only while a camera there gives it frames: a session without one (the
+  // camera taken away, or none to be had) shows nothing running.
   for (const auto& input : session_->inputs()) {
     const auto& device = input->device();
-    if (!device->hasMediaType(MediaType::Video)) continue;
+    if (!device->hasMediaType(MediaType::Video) || !device->isConnected()) continue;
+    facts.push_back(session_->isRunning() ? "running" : "stopped");
     facts.push_back(std::string("camera=") +
                     (device->position() == DevicePosition::Front ? "front" : "back") + ":" +
                     device->sceneDescription());
     return;
   }
+  facts.push_back("stopped");
   facts.push_back("no camera");
 }
 

@@ -95,10 +95,10 @@ void Image::clearNamedCache() {
 }
 
 ImagePtr Image::fromData(const std::string& bytes, double scale) {
-  // Data comes from outside (the network, the disk cache, photos): the decoder made for
-  // untrusted pictures reads it.
+  // Data comes from outside (the network, the disk cache, photos): the readers made for
+  // untrusted pictures read its header. No pixels are kept, so none are decoded.
   if (scale <= 0) return nullptr;
-  auto picture = PictureDecoder::decodeData(bytes);
+  auto picture = PictureDecoder::sizeOfData(bytes);
   if (!picture) return nullptr;
   return std::make_shared<Image>(Size{picture->width / scale, picture->height / scale}, scale);
 }

@@ -24,8 +24,9 @@ class Image {
   // A resource image: resources/images/<name>[@2x|@3x].png (its own pixel size), else the size
   // table resources/images.json ({"name": [width, height]}); nothing for an unknown name.
   static ImagePtr named(const std::string& name);
-  // An image from encoded data from outside (PNG, JPEG, GIF, BMP), read by
-  // PictureDecoder::decodeData; nothing when it cannot be read or is too large.
+  // An image from encoded data from outside (PNG, JPEG, GIF, BMP): its size from the picture's
+  // header (PictureDecoder::sizeOfData), its pixels not decoded; nothing when the header cannot
+  // be read or claims too large a picture.
   static ImagePtr fromData(const std::string& bytes, double scale = 1);
   static ImagePtr fromFile(const std::filesystem::path& file, double scale = 1);
   static ImagePtr withColor(const Color& color, Size size = {1, 1});

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/base/BackgroundPool.h"
 #include "platform/base/Crypto.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
@@ -59,7 +60,9 @@ void ImageLoader::resetIfHomeChanged() {
   memoryHome_ = home;
   memory_.clear();
   keyFilter_ = nullptr;
-  for (auto& [id, operation] : operations_) operation.task->cancel();
+  for (auto& [id, operation] : operations_) {
+    if (operation.task) operation.task->cancel();
+  }
   operations_.clear();
   viewOperations_.clear();
   urls_.clear();
@@ -118,7 +121,7 @@ void ImageLoader::cancel(const View& view) {
   auto it = viewOperations_.find(&view);
   if (it == viewOperations_.end()) return;
   if (auto op = operations_.find(it->second); op != operations_.end()) {
-    op->second.task->cancel();
+    if (op->second.task) op->second.task->cancel();
     operations_.erase(op);
   }
   viewOperations_.erase(it);
@@ -144,6 +147,9 @@ void ImageLoader::load(const View* owner, const std::optional<std::string>& url,
     return;
   }
   if (owner) urls_[owner] = {owner->weak_from_this(), *url};
+  // A picture in a cache is shown at once: its header is read here, which is cheap, and the
+  // screen is laid out once with it rather than again when it comes (measured: a signed-in
+  // start spent about 15 % more CPU on layout when the disk cache was read off the main queue).
   CacheType cached = CacheType::Memory;
   ImagePtr image = imageFromMemoryCache(*url);
   if (!image) cached = CacheType::Disk, image = imageFromDiskCache(*url);
@@ -152,11 +158,30 @@ void ImageLoader::load(const View* owner, const std::optional<std::string>& url,
     if (completion) completion(image, std::nullopt, cached, *url);
     return;
   }
-  unsigned long long id = nextId_++;
+  const unsigned long long id = nextId_++;
+  operations_[id] = {id, *url, nullptr};
+  if (owner) viewOperations_[owner] = id;
+  download(id, *url, apply, progress, completion);
+}
+
+void ImageLoader::readOffMainQueue(std::function<void()> read, std::function<void()> then) {
+  ++*reading_;
+  // The count drops only once `then` is on the main queue, so that a waiter who sees no read
+  // under way finds its result there. The worker holds the count, not the loader.
+  BackgroundPool::shared().async(
+      [reading = reading_, read = std::move(read), then = std::move(then)]() mutable {
+        read();
+        MainQueue::shared().async(std::move(then));
+        --*reading;
+      });
+}
+
+void ImageLoader::download(unsigned long long id, const std::string& url, const Apply& apply,
+                           const Progress& progress, const Completion& completion) {
   auto task = session().dataTask(
-      HttpRequest(*url), [this, id, url = *url, apply, completion](
-                             const HttpResponse& response, const std::string& body,
-                             const std::optional<Error>& error) {
+      HttpRequest(url),
+      [this, id, url, apply, completion](const HttpResponse& response, const std::string& body,
+                                         const std::optional<Error>& error) {
         finish(id, url, response.statusCode, body, error, apply, completion);
       });
   if (progress) {
@@ -164,32 +189,44 @@ void ImageLoader::load(const View* owner, const std::optional<std::string>& url,
       if (operations_.count(id)) progress(p.totalBytes, p.totalBytesExpected);
     });
   }
-  operations_[id] = {id, *url, task};
-  if (owner) viewOperations_[owner] = id;
+  operations_[id].task = task;
   task->resume();
 }
 
 void ImageLoader::finish(unsigned long long id, const std::string& url, int status,
                          const std::string& body, const std::optional<Error>& error,
                          const Apply& apply, const Completion& completion) {
-  auto op = operations_.find(id);
-  if (op == operations_.end()) return;  // cancelled, or a test world that has ended
-  operations_.erase(op);
-  std::erase_if(viewOperations_, [id](const auto& entry) { return entry.second == id; });
+  if (!operations_.count(id)) return;  // cancelled, or a test world that has ended
   std::optional<Error> failure = error;
-  ImagePtr image;
   if (!failure && (status < 200 || status >= 300)) {
     failure = Error(kErrorDomain, status, "HTTP status " + std::to_string(status));
   }
-  if (!failure) {
-    image = Image::fromData(body);
-    if (!image) {
-      failure = Error(kErrorDomain, Error::kUnknown, "not a picture");
-    } else {
-      if (!keep(image, body, url)) {
-        Log::warning("image cache: cannot write " + diskCacheFile(url).string());
-      }
-    }
+  if (failure) {
+    settle(id, url, nullptr, "", failure, apply, completion);
+    return;
+  }
+  // The picture's header is read off the main queue; the load stays cancellable meanwhile.
+  auto data = std::make_shared<const std::string>(body);
+  auto image = std::make_shared<ImagePtr>();
+  readOffMainQueue([data, image] { *image = Image::fromData(*data); },
+                   [this, id, url, data, image, apply, completion] {
+                     std::optional<Error> notPicture;
+                     if (!*image) {
+                       notPicture = Error(kErrorDomain, Error::kUnknown, "not a picture");
+                     }
+                     settle(id, url, *image, *data, notPicture, apply, completion);
+                   });
+}
+
+void ImageLoader::settle(unsigned long long id, const std::string& url, const ImagePtr& image,
+                         const std::string& data, const std::optional<Error>& failure,
+                         const Apply& apply, const Completion& completion) {
+  auto op = operations_.find(id);
+  if (op == operations_.end()) return;  // cancelled while its header was read
+  operations_.erase(op);
+  std::erase_if(viewOperations_, [id](const auto& entry) { return entry.second == id; });
+  if (image && !keep(image, data, url)) {
+    Log::warning("image cache: cannot write " + diskCacheFile(url).string());
   }
   if (failure) Log::info("image load failed: " + url + ": " + failure->text());
   if (image && apply) apply(image);

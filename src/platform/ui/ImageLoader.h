@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,10 +22,11 @@ class ImageView;
 class View;
 
 // Loads pictures from addresses into image views and buttons, through the platform HTTP client,
-// with a memory cache and a disk cache under the caches folder. A view shows its placeholder at
-// once and the picture when it arrives; giving a view a new address cancels its earlier load
-// (whose callbacks are then never called). Callbacks run on the main queue; a picture already
-// in a cache is shown and reported before the call returns.
+// with a memory cache and a disk cache under the caches folder. Only a picture's size is read,
+// from its header (an arrived picture's off the main queue); its pixels are never decoded. A
+// view shows its placeholder at once and the picture when it arrives; giving a view a new
+// address cancels its earlier load (whose callbacks are then never called). Callbacks run on the
+// main queue; a picture already in a cache is shown and reported before the call returns.
 class ImageLoader {
  public:
   enum class CacheType { None, Memory, Disk };
@@ -54,6 +56,9 @@ class ImageLoader {
   std::optional<std::string> imageURL(const View& view) const;
   // Loads under way.
   std::size_t runningCount() const { return operations_.size(); }
+  // Arrived pictures whose header is being read off the main queue, the result not yet on the
+  // main queue.
+  std::size_t readingCount() const { return *reading_; }
 
   // ---- Caches
   // Turns an address into its cache key (set once at start; the address itself by default).
@@ -88,8 +93,17 @@ class ImageLoader {
   ImageLoader() = default;
   void load(const View* owner, const std::optional<std::string>& url, Apply apply,
             Progress progress, Completion completion);
+  // Runs `read` off the main queue, then `then` on it.
+  void readOffMainQueue(std::function<void()> read, std::function<void()> then);
+  // Asks the network for a picture not in the caches.
+  void download(unsigned long long id, const std::string& url, const Apply& apply,
+                const Progress& progress, const Completion& completion);
   void finish(unsigned long long id, const std::string& url, int status, const std::string& body,
               const std::optional<Error>& error, const Apply& apply, const Completion& completion);
+  // Ends a load whose answer has been read: caches, shows and reports its picture.
+  void settle(unsigned long long id, const std::string& url, const ImagePtr& image,
+              const std::string& data, const std::optional<Error>& failure, const Apply& apply,
+              const Completion& completion);
   // Puts a decoded picture in memory and its encoded bytes on disk; false when the write failed.
   bool keep(const ImagePtr& image, const std::string& data, const std::string& url);
   void resetIfHomeChanged();
@@ -109,6 +123,8 @@ class ImageLoader {
   };
   std::map<const View*, ViewURL> urls_;
   unsigned long long nextId_ = 1;
+  std::shared_ptr<std::atomic<std::size_t>> reading_ =
+      std::make_shared<std::atomic<std::size_t>>(0);
 };
 
 }  // namespace platform

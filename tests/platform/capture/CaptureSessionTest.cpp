@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "CaptureTestSupport.h"
 #include "platform/base/NotificationCenter.h"
@@ -14,6 +17,7 @@
 #include "platform/testing/MediaControls.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/TestHome.h"
+#include "platform/ui/CaptureVideoPreviewLayer.h"
 
 using namespace platform;
 using capturetest::BufferCollector;
@@ -477,6 +481,91 @@ TEST_F(CaptureSessionTest, HeldFormatsOutliveTheirBuffers) {
   }
   EXPECT_EQ(held->dimensions(), (FrameSize{192, 144}));
   EXPECT_EQ(held->mediaType(), MediaType::Video);
+}
+
+// A camera taken away while its session runs (`camera none`): no more frames, and the session
+// (and the preview's dump) tell it is not running, until the camera is back.
+TEST_F(CaptureSessionTest, ACameraTakenAwayStopsTheFramesAndTheSessionSaysSo) {
+  const auto picture = home.path() / "isbn.png";
+  MediaFixtures::writeCodePicture(picture, 300, 300, "EAN-13", "9787535342690",
+                                  {10, 100, 280, 100});
+  ASSERT_TRUE(MediaControls::setCameraScene(DevicePosition::Back, picture));
+  auto session = std::make_shared<CaptureSession>();
+  session->setSessionPreset(SessionPreset::Low);
+  session->addInput(cameraInput());
+  std::shared_ptr<BufferCollector> frames;
+  session->addOutput(output(MediaType::Video, frames));
+  auto layer = CaptureVideoPreviewLayer::layerWithSession(session);
+  const auto dump = [&] {
+    std::vector<std::string> facts;
+    layer->describe(facts);
+    std::string text;
+    for (const auto& fact : facts) text += fact + " ";
+    return text;
+  };
+  session->startRunning();
+  EXPECT_NE(dump().find("running camera=back:isbn.png"), std::string::npos) << dump();
+
+  MediaControls::setCameraConnected(DevicePosition::Back, false);
+  EXPECT_FALSE(session->isRunning());
+  EXPECT_EQ(dump().find("running"), std::string::npos) << dump();
+  EXPECT_EQ(dump().find("camera=back"), std::string::npos) << dump();
+  EXPECT_NE(dump().find("stopped no camera"), std::string::npos) << dump();
+  queue.advance(1);
+  session->stopRunning();  // every frame taken has been delivered
+  EXPECT_TRUE(frames->buffers().empty()) << "frames from a camera taken away";
+
+  // A scanner opened while there is no camera runs a session without one: nothing runs.
+  auto cameraless = std::make_shared<CaptureSession>();
+  auto emptyLayer = CaptureVideoPreviewLayer::layerWithSession(cameraless);
+  cameraless->startRunning();
+  std::vector<std::string> facts;
+  emptyLayer->describe(facts);
+  EXPECT_EQ(std::find(facts.begin(), facts.end(), "running"), facts.end());
+  EXPECT_NE(std::find(facts.begin(), facts.end(), "no camera"), facts.end());
+  cameraless->stopRunning();
+
+  MediaControls::setCameraConnected(DevicePosition::Back, true);
+  session->startRunning();
+  EXPECT_TRUE(session->isRunning());
+  EXPECT_NE(dump().find("running camera=back:isbn.png"), std::string::npos) << dump();
+  queue.advance(1);
+  session->stopRunning();
+  EXPECT_FALSE(frames->buffers().empty()) << "no frames once the camera is back";
+}
+
+// The program's end stops every running session and waits for its deliveries: afterwards no
+// frame reaches an output, whoever still holds the session.
+TEST_F(CaptureSessionTest, StoppingAllStopsEveryRunningSessionAndItsDeliveries) {
+  std::vector<std::shared_ptr<CaptureSession>> sessions;
+  std::vector<std::shared_ptr<BufferCollector>> collectors;
+  for (auto position : {DevicePosition::Back, DevicePosition::Front}) {
+    auto session = std::make_shared<CaptureSession>();
+    session->setSessionPreset(SessionPreset::Low);
+    session->addInput(cameraInput(position));
+    std::shared_ptr<BufferCollector> frames;
+    session->addOutput(output(MediaType::Video, frames));
+    session->startRunning();
+    sessions.push_back(session);
+    collectors.push_back(frames);
+  }
+  auto idle = std::make_shared<CaptureSession>();  // never started: left alone
+  queue.advance(0.5);
+  CaptureSession::stopAllRunning();
+  std::vector<std::size_t> counts;
+  for (std::size_t i = 0; i < sessions.size(); ++i) {
+    EXPECT_FALSE(sessions[i]->isRunning());
+    counts.push_back(collectors[i]->buffers().size());
+    EXPECT_GT(counts.back(), 0u);
+  }
+  queue.advance(1);
+  for (std::size_t i = 0; i < sessions.size(); ++i) {
+    collectors[i]->drain();
+    EXPECT_EQ(collectors[i]->buffers().size(), counts[i]);
+  }
+  EXPECT_FALSE(idle->isRunning());
+  sessions.clear();
+  CaptureSession::stopAllRunning();  // nothing left to stop
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "MovieTestSupport.h"
 #include "platform/base/MainQueue.h"
@@ -200,6 +203,32 @@ TEST_F(MovieWriterTest, AppendsOutsideWritingAreRefusedAndAFailedAppendFailsTheW
   ASSERT_TRUE(writer->error());
   EXPECT_FALSE(std::filesystem::exists(file)) << "no half-written file";
   EXPECT_FALSE(video->appendSampleBuffer(movietest::frame(format, 2, 0.2)));
+}
+
+// The same when the failure has happened before finishing is asked for.
+TEST_F(MovieWriterTest, AWriterThatFailedBeforeFinishingLeavesNoFile) {
+  const auto file = home.path() / "failed.mp4";
+  auto writer = AssetWriter::assetWriterWithURL(file, "mp4");
+  auto format = FormatDescription::video(640, 480);
+  auto video = AssetWriterInput::videoInput(movietest::squareVideo(), format);
+  writer->addInput(video);
+  ASSERT_TRUE(writer->startWriting());
+  writer->startSessionAtSourceTime({0, 90000});
+  EXPECT_TRUE(video->appendSampleBuffer(movietest::frame(format, 0, 0)));
+  EXPECT_TRUE(video->appendSampleBuffer(SampleBuffer::videoFrame(
+      FormatDescription::video(0, 0), MediaTime::seconds(0.1, 90000), {}, {})));
+  // The writer's own thread takes the frames; a bound for a writer that never fails.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (writer->status() != AssetWriter::Status::Failed &&
+         std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(writer->status(), AssetWriter::Status::Failed);
+  ASSERT_TRUE(std::filesystem::exists(file)) << "written so far";
+  std::promise<void> done;
+  writer->finishWritingWithCompletionHandler([&done] { done.set_value(); });
+  done.get_future().get();
+  EXPECT_FALSE(std::filesystem::exists(file)) << "no half-written file";
 }
 
 TEST_F(MovieWriterTest, CancellingRemovesTheUnfinishedFileAndNothingElse) {

@@ -1,11 +1,20 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/version.h>
+#include <libavutil/macros.h>
+}
 
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Folders.h"
@@ -112,12 +121,15 @@ TEST_F(ImageLoaderTest, LoadsIntoAViewAfterItsPlaceholderAndCachesIt) {
   ASSERT_EQ(finished.size(), 2u);
   EXPECT_EQ(from[1], ImageLoader::CacheType::Memory);
   EXPECT_EQ(second->image()->pixelSize(), (Size{300, 400}));
-  // From disk once memory is cleared.
+  // From disk once memory is cleared (its header only).
   loader.clearMemory();
   loader.setImage(second, url, nullptr, nullptr,
                   [&](ImagePtr, const std::optional<Error>&, ImageLoader::CacheType type,
                       const std::string&) { from.push_back(type); });
   EXPECT_EQ(from.back(), ImageLoader::CacheType::Disk);
+  EXPECT_EQ(second->image()->pixelSize(), (Size{300, 400}));
+  // And in memory again.
+  EXPECT_EQ(loader.imageFromMemoryCache(url)->pixelSize(), (Size{300, 400}));
   EXPECT_EQ(service.requests().size(), 1u);
 
   bool cleared = false;
@@ -275,6 +287,48 @@ TEST_F(ImageLoaderTest, TheProgramEndsCleanlyWithLoadsInFlight) {
         std::exit(asked && loader.runningCount() == 4 ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Showing pictures reads only their headers, with the small readers made for untrusted
+// pictures: neither a network picture nor one from the disk cache loads FFmpeg (and the ~100
+// libraries it pulls in). In a process of its own, where nothing has loaded it yet.
+TEST_F(ImageLoaderTest, PicturesFromTheNetworkAndTheDiskDoNotLoadFFmpeg) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto seeds = std::filesystem::path(SYW_SOURCE_DIR) / "fuzz" / "seeds" / "picture";
+  for (const char* name : {"small.gif", "picture-jpeg-1x4-sws-overflow.jpg"}) {
+    std::ifstream in(seeds / name, std::ios::binary);
+    service.on(
+        "GET", std::string("/covers/") + name,
+        FakeAnswer::text(std::string(std::istreambuf_iterator<char>(in), {}), 200, "image/*"));
+  }
+  // Each loads with its size, from the network and then from the disk cache.
+  const auto loadsRight = [this] {
+    const std::vector<std::pair<std::string, Size>> pictures = {
+        {"/covers/a.png", {300, 400}},
+        {"/covers/b.jpg", {64, 48}},
+        {"/covers/small.gif", {1, 1}},
+        {"/covers/picture-jpeg-1x4-sws-overflow.jpg", {1, 4}}};
+    int right = 0;
+    for (const auto& [path, size] : pictures) {
+      loader.loadImage(
+          service.url(path), nullptr,
+          [&right, size](ImagePtr image, const std::optional<Error>&, ImageLoader::CacheType,
+                         const std::string&) { right += image && image->pixelSize() == size; });
+    }
+    const int count = static_cast<int>(pictures.size());
+    if (!MainQueue::shared().runUntil([&] { return right == count; }, 10)) return false;
+    loader.clearMemory();
+    for (const auto& [path, size] : pictures) {
+      auto cached = loader.imageFromDiskCache(service.url(path));
+      right += cached && cached->pixelSize() == size;
+    }
+    return right == 2 * count;
+  };
+  const auto ffmpegLoaded = [] {
+    return dlopen("libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
+                  RTLD_NOW | RTLD_NOLOAD) != nullptr;
+  };
+  EXPECT_EXIT(std::exit(loadsRight() && !ffmpegLoaded() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 // The in-app page's delegate: records the calls, cancels links into the store, answers new

@@ -1,0 +1,132 @@
+#include "platform/media/JpegPicture.h"
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+#include "platform/media/CameraScene.h"
+
+namespace platform {
+
+namespace {
+
+// A progressive picture has a few scans per colour; thousands are a trap for the decoder's time.
+constexpr int kMaxJpegScans = 256;
+
+struct JpegErrors {
+  jpeg_error_mgr manager;
+  std::jmp_buf failed;
+};
+
+void failJpeg(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->failed, 1);
+}
+void ignoreJpegMessage(j_common_ptr) {}
+
+void countJpegScans(j_common_ptr info) {
+  auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+  if (decompress->input_scan_number > kMaxJpegScans) failJpeg(info);
+}
+
+// One read: libjpeg's decompressor, freed with it.
+class JpegRead {
+ public:
+  explicit JpegRead(std::string_view bytes) {
+    info_.err = jpeg_std_error(&errors_.manager);
+    errors_.manager.error_exit = failJpeg;
+    errors_.manager.output_message = ignoreJpegMessage;
+    progress_.progress_monitor = countJpegScans;
+    jpeg_create_decompress(&info_);
+    info_.progress = &progress_;
+    jpeg_mem_src(&info_, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
+  }
+  ~JpegRead() { jpeg_destroy_decompress(&info_); }
+  JpegRead(const JpegRead&) = delete;
+  JpegRead& operator=(const JpegRead&) = delete;
+
+  jpeg_decompress_struct& info() { return info_; }
+  std::jmp_buf& failed() { return errors_.failed; }
+
+ private:
+  JpegErrors errors_{};
+  jpeg_progress_mgr progress_{};
+  jpeg_decompress_struct info_{};
+};
+
+// Reads the header into `size`; false on damage (libjpeg's errors end here).
+bool readJpegHeader(JpegRead& read, PictureSize* size) {
+  if (setjmp(read.failed())) return false;
+  if (jpeg_read_header(&read.info(), TRUE) != JPEG_HEADER_OK) return false;
+  const auto& info = read.info();
+  if (info.image_width == 0 || info.image_height == 0 ||
+      static_cast<std::int64_t>(info.image_width) * info.image_height > CameraScene::kMaxPixels) {
+    return false;
+  }
+  size->width = static_cast<int>(info.image_width);
+  size->height = static_cast<int>(info.image_height);
+  return true;
+}
+
+// A CMYK row (as Adobe writes it, inverted, when it says so) as BGRA.
+void cmykToBgra(const JSAMPLE* cmyk, std::uint8_t* bgra, int width, bool inverted) {
+  for (int x = 0; x < width; ++x, cmyk += 4, bgra += 4) {
+    const int keyLight = inverted ? cmyk[3] : 255 - cmyk[3];
+    for (int channel = 0; channel < 3; ++channel) {
+      const int light = inverted ? cmyk[2 - channel] : 255 - cmyk[2 - channel];
+      bgra[channel] = static_cast<std::uint8_t>(light * keyLight / 255);
+    }
+    bgra[3] = 0xFF;
+  }
+}
+
+// Decodes the pixels, the header already read, into `image` as BGRA rows (`cmykRow` holds a
+// row of a CMYK picture on its way).
+bool readJpegPixels(JpegRead& read, DecodedImage* image, std::vector<JSAMPLE>* cmykRow) {
+  if (setjmp(read.failed())) return false;
+  auto& info = read.info();
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  jpeg_start_decompress(&info);
+  if (static_cast<int>(info.output_width) != image->width ||
+      static_cast<int>(info.output_height) != image->height || info.output_components != 4) {
+    return false;
+  }
+  const auto rowBytes = static_cast<std::size_t>(image->bytesPerRow());
+  cmykRow->resize(cmyk ? rowBytes : 0);
+  while (info.output_scanline < info.output_height) {
+    std::uint8_t* into = image->pixels.data() + info.output_scanline * rowBytes;
+    JSAMPROW row = cmyk ? cmykRow->data() : into;
+    if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;
+    if (cmyk) cmykToBgra(row, into, image->width, info.saw_Adobe_marker);
+  }
+  jpeg_finish_decompress(&info);
+  return true;
+}
+
+}  // namespace
+
+std::optional<PictureSize> JpegPicture::size(std::string_view bytes) {
+  JpegRead read(bytes);
+  PictureSize size;
+  if (!readJpegHeader(read, &size)) return std::nullopt;
+  return size;
+}
+
+std::optional<DecodedImage> JpegPicture::decode(std::string_view bytes) {
+  JpegRead read(bytes);
+  PictureSize size;
+  if (!readJpegHeader(read, &size)) return std::nullopt;
+  DecodedImage image;
+  image.width = size.width;
+  image.height = size.height;
+  image.pixels.resize(static_cast<std::size_t>(size.width) * size.height * 4);
+  std::vector<JSAMPLE> cmykRow;
+  if (!readJpegPixels(read, &image, &cmykRow)) return std::nullopt;
+  return image;
+}
+
+}  // namespace platform

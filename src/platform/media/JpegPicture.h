@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/media/DecodedImage.h"
+
+namespace platform {
+
+// JPEG pictures from outside, read with libjpeg-turbo. A header claiming more than
+// CameraScene::kMaxPixels is refused before the pixels are decoded, and so is a progressive
+// picture of more scans than any encoder writes (each scan is a pass over the whole picture).
+class JpegPicture {
+ public:
+  // The size from the header alone (read up to the first scan); nothing for a damaged or too
+  // large picture.
+  static std::optional<PictureSize> size(std::string_view bytes);
+  // The pixels as BGRA; nothing for a damaged or too large picture.
+  static std::optional<DecodedImage> decode(std::string_view bytes);
+};
+
+}  // namespace platform

@@ -1,0 +1,117 @@
+#include "platform/media/PngPicture.h"
+
+#include <png.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/media/CameraScene.h"
+
+namespace platform {
+
+namespace {
+
+// The bytes libpng has not read yet.
+struct PngInput {
+  std::string_view bytes;
+  std::size_t at = 0;
+};
+
+void readPngBytes(png_structp png, png_bytep into, png_size_t length) {
+  auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
+  if (length > input->bytes.size() - input->at) png_error(png, "the picture ends early");
+  std::memcpy(into, input->bytes.data() + input->at, length);
+  input->at += length;
+}
+
+void failPng(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void ignorePngWarning(png_structp, png_const_charp) {}
+
+// One read: libpng's structures, freed with it.
+class PngRead {
+ public:
+  explicit PngRead(std::string_view bytes) : input_{bytes} {
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failPng, ignorePngWarning);
+    if (png_) info_ = png_create_info_struct(png_);
+    if (!info_) return;
+    png_set_read_fn(png_, &input_, readPngBytes);
+    // A side may be long as long as the whole stays within the limit (checked after the
+    // header); a text or other ancillary chunk may not take more than a few megabytes.
+    png_set_user_limits(png_, static_cast<png_uint_32>(CameraScene::kMaxPixels),
+                        static_cast<png_uint_32>(CameraScene::kMaxPixels));
+    png_set_chunk_malloc_max(png_, 8 << 20);
+  }
+  ~PngRead() { png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr); }
+  PngRead(const PngRead&) = delete;
+  PngRead& operator=(const PngRead&) = delete;
+
+  bool ready() const { return info_ != nullptr; }
+  png_structp png() const { return png_; }
+  png_infop info() const { return info_; }
+
+ private:
+  PngInput input_;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+};
+
+bool withinPngLimit(png_structp png, png_infop info) {
+  const auto width = png_get_image_width(png, info);
+  const auto height = png_get_image_height(png, info);
+  return width > 0 && height > 0 &&
+         static_cast<std::int64_t>(width) * height <= CameraScene::kMaxPixels;
+}
+
+// Reads the header into `size`; false on damage (libpng's errors end here).
+bool readPngHeader(PngRead& read, PictureSize* size) {
+  if (setjmp(png_jmpbuf(read.png()))) return false;
+  png_read_info(read.png(), read.info());
+  if (!withinPngLimit(read.png(), read.info())) return false;
+  size->width = static_cast<int>(png_get_image_width(read.png(), read.info()));
+  size->height = static_cast<int>(png_get_image_height(read.png(), read.info()));
+  return true;
+}
+
+// Reads the pixels, the header already read, into `pixels` as BGRA rows.
+bool readPngPixels(PngRead& read, const PictureSize& size, std::vector<std::uint8_t>* pixels,
+                   std::vector<png_bytep>* rows) {
+  if (setjmp(png_jmpbuf(read.png()))) return false;
+  png_structp png = read.png();
+  png_set_expand(png);  // palette and low-bit grey to 8 bits, transparency to alpha
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, read.info());
+  const auto rowBytes = static_cast<std::size_t>(size.width) * 4;
+  if (png_get_rowbytes(png, read.info()) != rowBytes) return false;
+  for (int y = 0; y < size.height; ++y) (*rows)[y] = pixels->data() + y * rowBytes;
+  png_read_image(png, rows->data());
+  return true;
+}
+
+}  // namespace
+
+std::optional<PictureSize> PngPicture::size(std::string_view bytes) {
+  PngRead read(bytes);
+  PictureSize size;
+  if (!read.ready() || !readPngHeader(read, &size)) return std::nullopt;
+  return size;
+}
+
+std::optional<DecodedImage> PngPicture::decode(std::string_view bytes) {
+  PngRead read(bytes);
+  PictureSize size;
+  if (!read.ready() || !readPngHeader(read, &size)) return std::nullopt;
+  DecodedImage image;
+  image.width = size.width;
+  image.height = size.height;
+  image.pixels.resize(static_cast<std::size_t>(size.width) * size.height * 4);
+  std::vector<png_bytep> rows(size.height);
+  if (!readPngPixels(read, size, &image.pixels, &rows)) return std::nullopt;
+  return image;
+}
+
+}  // namespace platform

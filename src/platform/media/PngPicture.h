@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/media/DecodedImage.h"
+
+namespace platform {
+
+// PNG pictures from outside, read with libpng. A header claiming more than
+// CameraScene::kMaxPixels is refused before anything is allocated for the pixels.
+class PngPicture {
+ public:
+  // The size from the header alone; nothing for a damaged or too large picture.
+  static std::optional<PictureSize> size(std::string_view bytes);
+  // The pixels as BGRA (an 8-bit or 16-bit, grey, palette or colour picture, with or without
+  // transparency); nothing for a damaged or too large picture.
+  static std::optional<DecodedImage> decode(std::string_view bytes);
+};
+
+}  // namespace platform
