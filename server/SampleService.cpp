@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/net/ObjectStorageXml.h"
 #include "server/Call.h"
 #include "server/HttpChecks.h"
 #include "server/LastPort.h"
@@ -56,31 +57,6 @@ std::optional<std::uint64_t> mediaFileSize(const httplib::Request& request,
   return size;
 }
 
-// Every text of a JSON value with `from` replaced by `to`.
-// Text placed in a page of our own.
-std::string htmlText(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 // The page of an open article whose body is a page ("is_html" "1"): its title, the body the
 // sample data gives it (HTML of our own) and its summary.
 std::optional<std::string> articlePage(const json& content, const json& page) {
@@ -90,10 +66,12 @@ std::optional<std::string> articlePage(const json& content, const json& page) {
   };
   if (text(content, "is_html") != "1" || text(content, "is_open") == "0") return std::nullopt;
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
-         htmlText(text(content, "title")) + "</title></head><body>" + text(page, "html") + "<p>" +
-         htmlText(text(content, "summary")) + "</p></body></html>";
+         platform::ObjectStorageXml::escape(text(content, "title")) + "</title></head><body>" +
+         text(page, "html") + "<p>" + platform::ObjectStorageXml::escape(text(content, "summary")) +
+         "</p></body></html>";
 }
 
+// Every text of a JSON value with `from` replaced by `to`.
 void replaceInTexts(json& value, const std::string& from, const std::string& to) {
   if (from.empty()) return;
   if (value.is_string()) {
