@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,8 @@ struct PatchScriptRunLimit {
   std::size_t memoryLimit = 0;
   std::size_t memoryInUse = 0;
   bool memoryRefused = false;
+  // Blocks whose guard bytes the engine wrote over.
+  std::size_t damagedBlocks = 0;
 
   // Asked by Duktape every so many instructions; once true it stays true until the run has
   // unwound, so a script cannot catch its way past it.
@@ -179,26 +182,44 @@ duk_ret_t scriptOpenScreen(duk_context* ctx) {
 }
 
 // Each block of the script context starts with its size, so the allocator can count what the
-// context holds and refuse what would pass the cap.
+// context holds and refuse what would pass the cap, and ends with guard bytes: Duktape is not
+// built with the sanitizers, so a write past a block is found by its guard when it comes back.
 constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
+constexpr std::size_t kBlockGuard = 16;
+constexpr unsigned char kGuardByte = 0xA5;
+
+std::size_t blockSize(const char* block) { return *reinterpret_cast<const std::size_t*>(block); }
+
+// Counts a block whose guard was written over (and reports it once a block).
+void checkGuard(PatchScriptRunLimit& limit, const char* block) {
+  const char* guard = block + kBlockHeader + blockSize(block);
+  for (std::size_t i = 0; i < kBlockGuard; ++i) {
+    if (static_cast<unsigned char>(guard[i]) != kGuardByte) {
+      ++limit.damagedBlocks;
+      Log::error("patch script engine: a block of " + std::to_string(blockSize(block)) +
+                 " bytes was written past its end");
+      return;
+    }
+  }
+}
 
 void* scriptRealloc(void* udata, void* pointer, duk_size_t size) {
   auto& limit = *static_cast<PatchScriptRunLimit*>(udata);
   char* block = pointer ? static_cast<char*>(pointer) - kBlockHeader : nullptr;
-  const std::size_t old = block ? *reinterpret_cast<std::size_t*>(block) : 0;
+  const std::size_t old = block ? blockSize(block) : 0;
   const std::size_t others = limit.memoryInUse - old;
   if (size > limit.memoryLimit || others > limit.memoryLimit - size) {
     limit.memoryRefused = true;
     return nullptr;
   }
-  // A byte at least past the header, so the pointer handed out points into the block.
-  auto* grown =
-      static_cast<char*>(std::realloc(block, kBlockHeader + std::max<std::size_t>(size, 1)));
+  if (block) checkGuard(limit, block);
+  auto* grown = static_cast<char*>(std::realloc(block, kBlockHeader + size + kBlockGuard));
   if (!grown) {
     limit.memoryRefused = true;
     return nullptr;
   }
   *reinterpret_cast<std::size_t*>(grown) = size;
+  std::memset(grown + kBlockHeader + size, kGuardByte, kBlockGuard);
   limit.memoryInUse = others + size;
   return grown + kBlockHeader;
 }
@@ -209,7 +230,8 @@ void scriptFree(void* udata, void* pointer) {
   if (!pointer) return;
   auto& limit = *static_cast<PatchScriptRunLimit*>(udata);
   char* block = static_cast<char*>(pointer) - kBlockHeader;
-  limit.memoryInUse -= *reinterpret_cast<std::size_t*>(block);
+  checkGuard(limit, block);
+  limit.memoryInUse -= blockSize(block);
   std::free(block);
 }
 
@@ -262,6 +284,8 @@ void PatchScriptEngine::start() {
 }
 
 std::size_t PatchScriptEngine::memoryInUse() const { return limit_->memoryInUse; }
+
+std::size_t PatchScriptEngine::damagedBlocks() const { return limit_->damagedBlocks; }
 
 PatchScriptEngine::Outcome PatchScriptEngine::run(const std::string& script) {
   auto& limit = *limit_;

@@ -77,6 +77,9 @@ class PatchScriptEngine {
   void setMemoryLimit(std::size_t bytes) { memoryLimit_ = bytes; }
   // Bytes the script context holds now.
   std::size_t memoryInUse() const;
+  // Blocks of the script context that were written past their end (found by their guard
+  // bytes as they were given back or grown).
+  std::size_t damagedBlocks() const;
   // Stops the running script, and runs none after it: the program ends. Any thread.
   void stopScripts();
   // Drops every installed patch: the script context and all it defined.

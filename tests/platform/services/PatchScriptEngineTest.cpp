@@ -272,6 +272,9 @@ TEST_F(PatchScriptEngineTest, AScriptsMemoryIsCappedAndItsRunFailsPastTheCap) {
   // A script within its cap runs as before.
   EXPECT_EQ(engine.run("var t = 'z'.repeat(1 << 20); syw.log(t.length);"), Outcome::Ran);
   EXPECT_EQ(lines.back(), "patch script: 1048576");
+  engine.discardAllPatches();
+  // Every block Duktape grew, shrank and gave back kept within its size.
+  EXPECT_EQ(engine.damagedBlocks(), 0u);
 }
 
 // Screens open only when the run that asked for them ended well.
