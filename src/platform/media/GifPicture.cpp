@@ -9,7 +9,9 @@
 #include <span>
 #include <vector>
 
+#include "platform/base/Log.h"
 #include "platform/media/CameraScene.h"
+#include "platform/media/GuardBytes.h"
 
 namespace platform {
 
@@ -109,6 +111,7 @@ std::optional<DecodedImage> GifPicture::decode(std::string_view bytes) {
   image.height = screen.height;
   image.pixels.assign(static_cast<std::size_t>(screen.width) * screen.height * 4, 0);
   std::vector<GifPixelType> line(picture.Width);
+  GuardBytes::add(line);
   // An interlaced picture sends every 8th row from 0, every 8th from 4, every 4th from 2,
   // then every 2nd from 1.
   struct Pass {
@@ -136,6 +139,10 @@ std::optional<DecodedImage> GifPicture::decode(std::string_view bytes) {
         pixel[3] = index == transparent ? 0 : 0xFF;
       }
     }
+  }
+  if (!GuardBytes::remove(line, static_cast<std::size_t>(picture.Width))) {
+    Log::error("giflib wrote past a picture's row");
+    return std::nullopt;
   }
   return image;
 }

@@ -7,7 +7,9 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
+#include "platform/base/Log.h"
 #include "platform/media/CameraScene.h"
+#include "platform/media/GuardBytes.h"
 
 namespace platform {
 
@@ -83,8 +85,8 @@ void cmykToBgra(const JSAMPLE* cmyk, std::uint8_t* bgra, int width, bool inverte
   }
 }
 
-// Decodes the pixels, the header already read, into `image` as BGRA rows (`cmykRow` holds a
-// row of a CMYK picture on its way).
+// Decodes the pixels, the header already read, into `image` as BGRA rows (`cmykRow`, a row's
+// bytes, holds a row of a CMYK picture on its way).
 bool readJpegPixels(JpegRead& read, DecodedImage* image, std::vector<JSAMPLE>* cmykRow) {
   if (setjmp(read.failed())) return false;
   auto& info = read.info();
@@ -96,7 +98,6 @@ bool readJpegPixels(JpegRead& read, DecodedImage* image, std::vector<JSAMPLE>* c
     return false;
   }
   const auto rowBytes = static_cast<std::size_t>(image->bytesPerRow());
-  cmykRow->resize(cmyk ? rowBytes : 0);
   while (info.output_scanline < info.output_height) {
     std::uint8_t* into = image->pixels.data() + info.output_scanline * rowBytes;
     JSAMPROW row = cmyk ? cmykRow->data() : into;
@@ -123,9 +124,19 @@ std::optional<DecodedImage> JpegPicture::decode(std::string_view bytes) {
   DecodedImage image;
   image.width = size.width;
   image.height = size.height;
-  image.pixels.resize(static_cast<std::size_t>(size.width) * size.height * 4);
-  std::vector<JSAMPLE> cmykRow;
-  if (!readJpegPixels(read, &image, &cmykRow)) return std::nullopt;
+  const auto bytesOfPixels = static_cast<std::size_t>(size.width) * size.height * 4;
+  image.pixels.resize(bytesOfPixels);
+  GuardBytes::add(image.pixels);
+  const auto rowBytes = static_cast<std::size_t>(image.bytesPerRow());
+  std::vector<JSAMPLE> cmykRow(rowBytes);
+  GuardBytes::add(cmykRow);
+  const bool decoded = readJpegPixels(read, &image, &cmykRow);
+  const bool rowKept = GuardBytes::remove(cmykRow, rowBytes);
+  if (!GuardBytes::remove(image.pixels, bytesOfPixels) || !rowKept) {
+    Log::error("libjpeg wrote past the picture's pixels");
+    return std::nullopt;
+  }
+  if (!decoded) return std::nullopt;
   return image;
 }
 

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/Log.h"
 #include "platform/media/CameraScene.h"
+#include "platform/media/GuardBytes.h"
 
 namespace platform {
 
@@ -108,9 +110,16 @@ std::optional<DecodedImage> PngPicture::decode(std::string_view bytes) {
   DecodedImage image;
   image.width = size.width;
   image.height = size.height;
-  image.pixels.resize(static_cast<std::size_t>(size.width) * size.height * 4);
+  const auto bytesOfPixels = static_cast<std::size_t>(size.width) * size.height * 4;
+  image.pixels.resize(bytesOfPixels);
+  GuardBytes::add(image.pixels);
   std::vector<png_bytep> rows(size.height);
-  if (!readPngPixels(read, size, &image.pixels, &rows)) return std::nullopt;
+  const bool decoded = readPngPixels(read, size, &image.pixels, &rows);
+  if (!GuardBytes::remove(image.pixels, bytesOfPixels)) {
+    Log::error("libpng wrote past the picture's pixels");
+    return std::nullopt;
+  }
+  if (!decoded) return std::nullopt;
   return image;
 }
 

@@ -23,6 +23,7 @@ extern "C" {
 
 #include "platform/media/AssetImageGenerator.h"
 #include "platform/media/CameraScene.h"
+#include "platform/media/GuardBytes.h"
 #include "platform/media/MovieAsset.h"
 #include "platform/media/PictureDecoder.h"
 #include "platform/media/PixelConversion.h"
@@ -145,6 +146,42 @@ TEST(PixelConversionTest, NarrowPicturesConvertWithinTheBufferToTheRightPixels) 
         }
       }
     }
+  }
+}
+
+// The guard kept after a buffer a decoding library writes into finds a write past it.
+TEST(GuardBytesTest, AWritePastTheBufferIsFoundAndTheBufferKeepsItsSize) {
+  std::vector<std::uint8_t> bytes(5, 7);
+  GuardBytes::add(bytes);
+  EXPECT_TRUE(GuardBytes::remove(bytes, 5));
+  EXPECT_EQ(bytes, std::vector<std::uint8_t>(5, 7));
+
+  std::vector<std::uint8_t> overrun(5);
+  GuardBytes::add(overrun);
+  overrun[5 + GuardBytes::kCount - 1] = 0;
+  EXPECT_FALSE(GuardBytes::remove(overrun, 5));
+  EXPECT_EQ(overrun.size(), 5u);
+}
+
+// Every picture of the seeds that its own library reads (libpng, libjpeg-turbo, giflib) is
+// decoded into a buffer with a guard after it: each decodes whole, to the size its header
+// gives, so no library wrote past the pixels (that refuses the picture).
+TEST(PictureDecoderTest, StillPicturesDecodeWithinTheirBuffers) {
+  for (const char* name :
+       {"small.png", "small.jpg", "small.gif", "picture-thin-8192x1.png",
+        "picture-jpeg-1x4-sws-overflow.jpg", "picture-jpeg-5x4-sws-overflow.jpg"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(kPictureSeeds / name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const auto size = PictureDecoder::sizeOfData(bytes.str());
+    ASSERT_TRUE(size);
+    std::string error;
+    const auto image = PictureDecoder::decodeData(bytes.str(), &error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->width, size->width);
+    EXPECT_EQ(image->height, size->height);
+    EXPECT_EQ(image->pixels.size(), static_cast<std::size_t>(size->width) * size->height * 4);
   }
 }
 
