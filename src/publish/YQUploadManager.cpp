@@ -35,9 +35,11 @@ bool isAudio(const YQUploadTask& task) {
   return task.objectType == std::optional<std::string>("0");
 }
 
-void removeFiles(const std::vector<std::filesystem::path>& files) {
+// The recorded video and cover a task kept at the press, for an export still to come.
+void removeKeptFiles(const YQUploadTask& task) {
   std::error_code ignored;
-  for (const auto& file : files) std::filesystem::remove(file, ignored);
+  std::filesystem::remove(task.recordedFileURL(), ignored);
+  std::filesystem::remove(task.coverFileURL(), ignored);
 }
 
 // A hard link costs nothing; another file system gets a copy.
@@ -124,7 +126,7 @@ bool YQUploadManager::keepTaskBeforeExport(const YQUploadTaskPtr& task,
   if (!keepCopy(recorded, task->recordedFileURL()) ||
       !writeBytes(task->coverFileURL(), cover->pngData())) {
     platform::Log::error("cannot keep the record of " + task->fileName() + " before its export");
-    removeFiles({task->recordedFileURL(), task->coverFileURL()});
+    removeKeptFiles(*task);
     task->needsExport = false;
     return false;
   }
@@ -137,7 +139,7 @@ void YQUploadManager::dropTaskBeforeExport(const YQUploadTaskPtr& task) {
   if (!task || !beforeExport_.erase(task->fileName())) return;
   if (userId_) YQDBManager::manager().deleteObjectForKey(task->fileName(), tableName(*userId_));
   releaseFile(task);
-  removeFiles({task->recordedFileURL(), task->coverFileURL()});
+  removeKeptFiles(*task);
 }
 
 void YQUploadManager::addUploadTask(const YQUploadTaskPtr& task) {
@@ -149,7 +151,7 @@ void YQUploadManager::addUploadTask(const YQUploadTaskPtr& task) {
     // Exported: the recorded copy and the cover are no longer needed.
     releaseFile(task);
     task->needsExport = false;
-    removeFiles({task->recordedFileURL(), task->coverFileURL()});
+    removeKeptFiles(*task);
   }
   uploadTasks_.push_back(task);
   holdFile(task);
@@ -244,7 +246,7 @@ void YQUploadManager::exportTask(const YQUploadTaskPtr& task) {
           case Outcome::Ready: {
             // From here on an ordinary task: its row says so, the kept files go.
             self->releaseFile(task);
-            removeFiles({task->recordedFileURL(), task->coverFileURL()});
+            removeKeptFiles(*task);
             self->holdFile(task);
             if (table) {
               std::lock_guard lock(*self->taskMutex_);
