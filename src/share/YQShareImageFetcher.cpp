@@ -6,13 +6,12 @@
 
 #include "foundation/YQPixelImage.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/Text.h"
 #include "platform/net/HttpSession.h"
 
 namespace {
 bool isWebAddress(const std::string& address) {
-  std::string lower = address.substr(0, 8);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = platform::Text::asciiLowercased(address.substr(0, 8));
   return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
 }
 }  // namespace

@@ -150,6 +150,12 @@ bool Text::wholeMatch(const std::string& text, const std::string& pattern) {
   return U_SUCCESS(status) && matched;
 }
 
+std::string Text::asciiLowercased(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
 std::string Text::trim(const std::string& text) {
   const char* space = " \t\r\n\v\f";
   auto first = text.find_first_not_of(space);

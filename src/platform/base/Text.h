@@ -25,6 +25,9 @@ class Text {
   static bool wholeMatch(const std::string& text, const std::string& pattern);
 
   static std::string trim(const std::string& text);  // spaces and line breaks at both ends
+  // ASCII letters in lower case (schemes, MIME types, tag and header names); other bytes as
+  // they are.
+  static std::string asciiLowercased(std::string text);
   static std::vector<std::string> split(const std::string& text, char separator);
   static bool startsWith(const std::string& text, const std::string& prefix);
   static bool endsWith(const std::string& text, const std::string& suffix);

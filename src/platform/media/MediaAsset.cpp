@@ -10,6 +10,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Numbers.h"
+#include "platform/base/Text.h"
 #include "platform/media/FileMediaSource.h"
 #include "platform/media/LoaderMediaSource.h"
 #include "platform/media/MediaError.h"
@@ -28,9 +29,7 @@ constexpr std::int64_t kMinimumProbeStep = 64 * 1024;
 std::string schemeOf(const std::string& url) {
   const auto colon = url.find("://");
   if (colon == std::string::npos) return "";
-  std::string scheme = url.substr(0, colon);
-  for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return scheme;
+  return Text::asciiLowercased(url.substr(0, colon));
 }
 
 std::shared_ptr<MediaSource> sourceFor(const std::string& url, ResourceLoader& loader) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/base/Text.h"
 #include "platform/media/AssetImageGenerator.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieAsset.h"
@@ -15,16 +16,10 @@ namespace {
 
 constexpr long kSaveFailed = -3300;
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 }  // namespace
 
 std::optional<PhotoAsset::Kind> PhotoLibrary::kindOfFile(const std::filesystem::path& file) {
-  const auto extension = lower(file.extension().string());
+  const auto extension = Text::asciiLowercased(file.extension().string());
   if (extension == ".png" || extension == ".jpg" || extension == ".jpeg") {
     return PhotoAsset::Kind::Image;
   }
@@ -182,7 +177,7 @@ void PhotoLibrary::saveVideoAtFileURL(const std::filesystem::path& source, SaveC
           error = source.filename().string() + " is no movie";
           return {};
         }
-        auto file = newFile("VID", lower(source.extension().string()));
+        auto file = newFile("VID", Text::asciiLowercased(source.extension().string()));
         std::error_code copyError;
         if (!std::filesystem::copy_file(source, file, copyError)) {
           error = "cannot copy " + source.string() + ": " + copyError.message();

@@ -26,9 +26,7 @@ constexpr std::array<std::pair<const char*, const char*>, 9> kTable{{
 }  // namespace
 
 std::string TypeIdentifiers::preferredIdentifierForMIMEType(const std::string& mimeType) {
-  std::string key = Text::trim(mimeType.substr(0, mimeType.find(';')));
-  std::transform(key.begin(), key.end(), key.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string key = Text::asciiLowercased(Text::trim(mimeType.substr(0, mimeType.find(';'))));
   for (const auto& [mime, identifier] : kTable) {
     if (key == mime) return identifier;
   }

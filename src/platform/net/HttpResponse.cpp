@@ -48,10 +48,7 @@ std::optional<ContentRange> parseContentRange(const std::string& field) {
 std::string HttpResponse::mimeType() const {
   auto type = headers.get("Content-Type");
   if (!type) return {};
-  std::string mime = Text::trim(type->substr(0, type->find(';')));
-  std::transform(mime.begin(), mime.end(), mime.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return mime;
+  return Text::asciiLowercased(Text::trim(type->substr(0, type->find(';'))));
 }
 
 std::optional<std::int64_t> HttpResponse::contentRangeTotal() const {

@@ -8,15 +8,11 @@
 #include <vector>
 
 #include "platform/base/Crypto.h"
+#include "platform/base/Text.h"
 
 namespace platform {
 
 namespace {
-std::string lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return std::string(text);
-}
 
 std::string trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t");
@@ -74,7 +70,7 @@ std::string ObjectStorageSigner::canonicalString(const std::string& verb,
                                                  const std::string& resource) {
   std::map<std::string, std::string> ossHeaders;
   for (const auto& [name, value] : headers.fields()) {
-    const std::string lower = lowered(name);
+    const std::string lower = Text::asciiLowercased(name);
     if (lower.starts_with("x-oss-")) ossHeaders[lower] = trimmed(value);
   }
   const auto date = headers.get("x-oss-date") ? headers.get("x-oss-date") : headers.get("Date");

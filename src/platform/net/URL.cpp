@@ -6,6 +6,8 @@
 #include <cctype>
 #include <memory>
 
+#include "platform/base/Text.h"
+
 namespace platform {
 
 namespace {
@@ -28,9 +30,7 @@ std::optional<URL> URL::parse(const std::string& text) {
   }
   URL url;
   url.absoluteString = text;
-  url.scheme = part(handle.get(), CURLUPART_SCHEME).value_or("");
-  std::transform(url.scheme.begin(), url.scheme.end(), url.scheme.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  url.scheme = Text::asciiLowercased(part(handle.get(), CURLUPART_SCHEME).value_or(""));
   url.host = part(handle.get(), CURLUPART_HOST);
   if (url.host && url.host->empty()) url.host.reset();
   url.path = part(handle.get(), CURLUPART_PATH, CURLU_URLDECODE).value_or("");

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/base/MainQueue.h"
+#include "platform/base/Text.h"
 #include "platform/net/HttpSession.h"
 #include "platform/net/HttpTask.h"
 #include "platform/ui/Font.h"
@@ -36,16 +37,11 @@ std::optional<std::string> htmlTitle(const std::string& body) {
   return text;
 }
 
-std::string lowered(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // The text a reader sees in the body: the head, scripts and styles left out, block ends as line
 // breaks, other tags dropped, white space collapsed and the common entities read. A plain scan:
 // pages come from anywhere and may be large.
 std::string bodyText(const std::string& html) {
-  const std::string lower = lowered(html);
+  const std::string lower = Text::asciiLowercased(html);
   std::string out;
   auto lineBreak = [&out] {
     while (!out.empty() && out.back() == ' ') out.pop_back();
