@@ -2,6 +2,10 @@
 // reload placeholder, the local copy, sizes, the hidden search field, edit mode and opening.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "BookshelfFixture.h"
 #include "bookshelf/YQBookOfBookshelfOfferView.h"
 #include "bookshelf/YQBookOfshelfCell.h"
@@ -598,9 +602,19 @@ TEST_F(BookshelfScreenTest, APullToRefreshReloadsFromPageOne) {
   f.answerPage("1", shelfPage(books(1, 4), "-1", "1"));
   auto screen = f.open();
   f.answerPage("1", shelfPage(books(5, 2), "-1", "1"));
+  const auto before = f.calls().size();
   f.driver.scroll(screen->collectionView(), {0, -200});
   f.settle();
-  EXPECT_EQ(f.calls().back(), "page 1");
+  // The refresh asks for page 1 and the recommended book at once: they arrive in either order,
+  // and no other page is asked for.
+  const auto calls = f.calls();
+  const std::vector<std::string> asked(calls.begin() + static_cast<std::ptrdiff_t>(before),
+                                       calls.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "page 1"), asked.end())
+      << ::testing::PrintToString(asked);
+  EXPECT_TRUE(std::all_of(asked.begin(), asked.end(), [](const std::string& call) {
+    return call == "page 1" || call == "recommended";
+  })) << ::testing::PrintToString(asked);
   EXPECT_EQ(f.bookNames(), (std::vector<std::string>{"Book 5", "Book 6"}));
   EXPECT_FALSE(screen->refreshControl()->isRefreshing());
 }
