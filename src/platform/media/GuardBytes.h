@@ -8,12 +8,19 @@
 namespace platform {
 
 // Bytes kept after a buffer that a library not built with the sanitizers writes into (libpng,
-// libjpeg-turbo, giflib): a write past the buffer lands on them, and is found when the library
-// is done, instead of going unseen into the heap.
+// libjpeg-turbo, giflib, the script engine): a write past the buffer lands on them, and is found
+// when the library is done, instead of going unseen into the heap.
 class GuardBytes {
  public:
   static constexpr std::size_t kCount = 64;
   static constexpr std::uint8_t kValue = 0xA5;
+
+  // Writes the guard into the kCount bytes at `guard`.
+  static void write(std::uint8_t* guard) { std::fill(guard, guard + kCount, kValue); }
+  // True when the kCount bytes at `guard` still hold the guard.
+  static bool intact(const std::uint8_t* guard) {
+    return std::all_of(guard, guard + kCount, [](std::uint8_t byte) { return byte == kValue; });
+  }
 
   // Appends the guard after the buffer's `size()` elements.
   template <class T>
