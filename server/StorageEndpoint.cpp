@@ -19,6 +19,7 @@
 #include "platform/net/ObjectStorageXml.h"
 #include "server/HttpChecks.h"
 #include "server/ServiceCrypto.h"
+#include "server/ServiceStore.h"
 
 namespace sywservice {
 

@@ -1,6 +1,7 @@
 #include "account/YQBabyQuestionPopup.h"
 
 #include "coursemapviews/YQBabyQuestionView.h"
+#include "records/YQQuestionModel.h"
 
 YQBabyQuestionPopup::YQBabyQuestionPopup() : view_(std::make_shared<YQBabyQuestionView>()) {}
 

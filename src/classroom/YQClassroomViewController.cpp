@@ -11,6 +11,7 @@
 #include "foundation/YQTool.h"
 #include "foundation/YQUserScopedKey.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Display.h"
@@ -153,11 +154,18 @@ void YQClassroomViewController::saveToLocal() {
       {kSelectedChannelKey,
        selectedBabyChannel_ ? YQDBObject(selectedBabyChannel_) : YQDBObject(nlohmann::json())},
   };
+  if (!YQUserScopedKey::forKey(kAgesKey)) return;
+  // Copies were once shared by every account: the first save of a signed-in account removes
+  // them, once for the home.
+  auto& defaults = platform::UserDefaults::standard();
+  if (!defaults.boolForKey(kSharedCopiesRemovedKey)) {
+    for (const auto& [key, copy] : copies) db.deleteObjectForKey(key, kLocalTable);
+    defaults.setBool(kSharedCopiesRemovedKey, true);
+  }
   for (const auto& [key, copy] : copies) {
     // Only this account's rows are replaced; the other accounts' copies stay theirs.
     const auto scoped = YQUserScopedKey::forKey(key);
     if (!scoped) return;
-    db.deleteObjectForKey(key, kLocalTable);  // the copy once shared by every account
     db.deleteObjectForKey(*scoped, kLocalTable);
     db.insertObject(copy, *scoped, kLocalTable);
   }

@@ -33,6 +33,8 @@ class YQClassroomViewController : public platform::ViewController,
   static constexpr const char* kBookListKey = "bookList";
   static constexpr const char* kChannelsKey = "channels";
   static constexpr const char* kSelectedChannelKey = "selectedBabyChannel";
+  // Set once the copies every account once shared are removed.
+  static constexpr const char* kSharedCopiesRemovedKey = "com.syw.classroom.sharedCopiesRemoved";
   static constexpr const char* kLoadFailed = "获取内容失败！";
   static constexpr double kCachedLoadDelay = 2;
   static inline const char* const kBookListTitle = "书单";

@@ -19,8 +19,6 @@ struct YQDetailPagedList {
 
   bool isComplete() const { return pages.isAtEnd(); }
   void restart() { pages.refresh(); }
-  // Back to "0" as well, but the answer to a request already sent still counts (and replaces).
-  void rewind() { pages.rewind(); }
   // The request for the next page (nothing once complete); it asks with its cursor, "0" for
   // nothing.
   std::optional<YQPagedLoading::Request> next() { return pages.next(); }

@@ -241,6 +241,9 @@ void YQDetailScreen::loadContents() {
       self->detailModel_ = std::move(model);
       self->didLoadContent();
       if (self->detailModel_->is_html == "1") self->loadWebContent();
+      // A refresh shows the related articles from their first page again, whatever "更多" asked
+      // for before it; an answer to an earlier request is stale.
+      self->articles_.restart();
       self->loadRelateArticles();
       self->refreshComments();
       return;
@@ -307,9 +310,6 @@ void YQDetailScreen::loadRelateArticles() {
 void YQDetailScreen::refreshComments() {
   if (!commentApi_) commentApi_ = std::make_shared<YQCommentApi>();
   comments_.restart();
-  // The related articles asked for just before this (from the cursor standing then) still
-  // count: their answer replaces the list.
-  articles_.rewind();
   if (footer_) {
     footer_->resetNoMoreData();
     footer_->setEnabled(true);

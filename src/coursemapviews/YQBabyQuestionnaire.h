@@ -73,7 +73,6 @@ class YQBabyQuestionnaire : public std::enable_shared_from_this<YQBabyQuestionna
   std::optional<std::string> babyId_;
   // The latest alert presented, until it goes.
   std::weak_ptr<platform::AlertController> alert_;
-  unsigned long long load_ = 0;    // the latest first-question load
-  unsigned long long commit_ = 0;  // the latest answer sent
+  unsigned long long load_ = 0;  // the latest first-question load
   bool committing_ = false;
 };

@@ -36,12 +36,6 @@ void YQPagedLoading::refresh() {
   loading_ = false;
 }
 
-void YQPagedLoading::rewind() {
-  cursor_ = options_.firstPage;
-  lastPage_.reset();
-  loading_ = false;
-}
-
 std::optional<YQPagedLoading::Request> YQPagedLoading::next() {
   if (isAtEnd()) return std::nullopt;
   if (options_.oneRequestAtATime && loading_) return std::nullopt;

@@ -63,9 +63,6 @@ class YQPagedLoading {
 
   // Back to the first page; earlier requests' answers become stale and none counts as under way.
   void refresh();
-  // Back to the first page, keeping the answers on their way current: one that arrives next
-  // replaces the list.
-  void rewind();
   // The request for the page at the cursor, counted as under way; nothing at the end, or while
   // another is under way when only one at a time is allowed.
   std::optional<Request> next();

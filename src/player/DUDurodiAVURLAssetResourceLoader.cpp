@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/media/ResourceLoader.h"
 #include "platform/media/TypeIdentifiers.h"
 
 using platform::ResourceLoadingRequest;

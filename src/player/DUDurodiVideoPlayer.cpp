@@ -147,7 +147,10 @@ void DUDurodiVideoPlayer::setSources(const std::vector<DUDurodiVideoModel>& sour
   }
   // The dropped video's download would otherwise run on to its end.
   aa_cancleTask(avPlayerItem_);
+  // A seek of the dropped player is never answered to the new one.
+  isSeeking_ = false;
   scrubPending_ = false;
+  scrubEndPending_ = false;
   removePlayerTimerObserver();
   avPlayer_.reset();
   playerObservation_.reset();
@@ -283,6 +286,12 @@ void DUDurodiVideoPlayer::prepareForPlaySource(const DUDurodiVideoModel& source)
 
 void DUDurodiVideoPlayer::playerStatusChanged(Player::Status status) {
   if (status == Player::Status::Unknown) return;
+  // An item that failed before the player became ready has nothing to play: its failure was
+  // told already, and playing now would show a stopped video as playing.
+  if (avPlayerItem_ && avPlayerItem_->status.get() == PlayerItem::Status::Failed) {
+    stopLoading();
+    return;
+  }
   if (status == Player::Status::ReadyToPlay) {
     if (autoPlaying_) play();
     setControlsEnabled(true);
@@ -356,6 +365,9 @@ void DUDurodiVideoPlayer::cancelPlay() {
   removePlayerTimerObserver();
   avPlayerItem_.reset();
   avPlayer_.reset();
+  isSeeking_ = false;
+  scrubPending_ = false;
+  scrubEndPending_ = false;
   playerObservation_.reset();
   currentVideo_.reset();
   stopLoading();
@@ -463,30 +475,50 @@ void DUDurodiVideoPlayer::playSliderBeginScrubbing() {
 
 void DUDurodiVideoPlayer::playSliderScrub() {
   if (!avPlayer_) return;
+  scrubTarget_ = playerView_->playSlider()->value();
   if (isSeeking_) {
     // The thumb moved on while a seek runs: go where it rests once that seek is done.
     scrubPending_ = true;
     return;
   }
+  seekToScrubTarget();
+}
+
+void DUDurodiVideoPlayer::seekToScrubTarget() {
   isSeeking_ = true;
   avPlayer_->pause();
   aa_setSeekFlag(avPlayerItem_);
   std::weak_ptr<DUDurodiVideoPlayer> weak = weak_from_this();
-  avPlayer_->seekTo(playerView_->playSlider()->value(), [weak](bool) {
-    MainQueue::shared().async([weak] {
+  std::weak_ptr<Player> seeking = avPlayer_;
+  avPlayer_->seekTo(scrubTarget_, [weak, seeking](bool) {
+    MainQueue::shared().async([weak, seeking] {
       auto self = weak.lock();
-      if (!self) return;
+      if (!self || !self->avPlayer_ || self->avPlayer_ != seeking.lock()) return;
       self->isSeeking_ = false;
       if (std::exchange(self->scrubPending_, false)) {
-        self->playSliderScrub();
+        self->seekToScrubTarget();
         return;
       }
-      if (self->avPlayer_) self->avPlayer_->play();
+      if (std::exchange(self->scrubEndPending_, false)) {
+        self->finishScrubbing();
+        return;
+      }
+      self->avPlayer_->play();
     });
   });
 }
 
 void DUDurodiVideoPlayer::playSliderEndScrubbing() {
+  // A drag that began, moved and ended at once still has its seeks to run: the time observer
+  // would move the thumb back meanwhile.
+  if (isSeeking_) {
+    scrubEndPending_ = true;
+    return;
+  }
+  finishScrubbing();
+}
+
+void DUDurodiVideoPlayer::finishScrubbing() {
   if (avPlayerObserver_) return;
   const double total = playerItemDuration();
   if (std::isnan(total)) return;

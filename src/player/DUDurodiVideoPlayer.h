@@ -90,6 +90,10 @@ class DUDurodiVideoPlayer : public DUDurodiAVURLAssetResourceLoaderDelegate,
   void playSliderBeginScrubbing();
   void playSliderScrub();
   void playSliderEndScrubbing();
+  // Seeks to where the thumb was last moved; one seek at a time.
+  void seekToScrubTarget();
+  // Lets the player's time move the slider again and plays.
+  void finishScrubbing();
 
   void resourceLoader(DUDurodiAVURLAssetResourceLoader&, double) override {}
 
@@ -158,6 +162,11 @@ class DUDurodiVideoPlayer : public DUDurodiAVURLAssetResourceLoaderDelegate,
   std::shared_ptr<int> playerObservation_;
   bool isSeeking_ = false;
   bool scrubPending_ = false;
+  // Where the thumb was last moved: the slider itself follows the player again once the finger
+  // is lifted, so a seek still to come must not read it.
+  double scrubTarget_ = 0;
+  // The finger was lifted while a seek was under way: the end waits for the last seek.
+  bool scrubEndPending_ = false;
   double lastSeconds_ = -1;
   bool isFirstPlay_ = false;
   platform::TimerPtr hideBarsTimer_;

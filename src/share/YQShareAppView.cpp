@@ -7,6 +7,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
 #include "share/YQShareIconView.h"
 
 YQShareAppView::YQShareAppView(const std::shared_ptr<platform::ViewController>& presentedController)

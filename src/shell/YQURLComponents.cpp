@@ -7,12 +7,6 @@
 #include "platform/net/URL.h"
 
 namespace {
-std::string lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 bool isIPAddress(const std::string& host) {
   if (host.find(':') != std::string::npos || (!host.empty() && host.front() == '[')) return true;
   return !host.empty() && std::all_of(host.begin(), host.end(),
@@ -25,7 +19,7 @@ std::optional<YQURLComponents> YQURLComponents::parse(const std::string& url) {
   if (!parsed || !parsed->host) return std::nullopt;
   YQURLComponents components;
   components.scheme = parsed->scheme;
-  components.host = lowered(*parsed->host);
+  components.host = platform::Text::asciiLowercased(*parsed->host);
   components.path = parsed->encodedPath.empty() ? "/" : parsed->encodedPath;
   return components;
 }
@@ -41,13 +35,13 @@ std::string YQURLComponents::imageCacheKey(const std::string& url) {
 
 bool YQURLComponents::isHostInDomain(const std::string& host, const std::string& domain) {
   if (host.empty() || domain.empty()) return false;
-  auto h = lowered(host);
-  auto d = lowered(domain);
+  auto h = platform::Text::asciiLowercased(host);
+  auto d = platform::Text::asciiLowercased(domain);
   return h == d || platform::Text::endsWith(h, "." + d);
 }
 
 std::string YQURLComponents::parentDomain(const std::string& host) {
-  auto h = lowered(host);
+  auto h = platform::Text::asciiLowercased(host);
   if (isIPAddress(h)) return h;
   auto dot = h.find('.');
   if (dot == std::string::npos) return h;

@@ -1,7 +1,5 @@
 #include "usercells/YQUserArticleRowParts.h"
 
-#include <nlohmann/json.hpp>
-
 #include "platform/base/Numbers.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Image.h"
@@ -22,9 +20,8 @@ std::string YQUserArticleRowParts::orBlanks(const std::optional<std::string>& te
 
 std::optional<long long> YQUserArticleRowParts::wholeCount(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
-  // The text form of the number it was sent as: read as that number again.
-  const auto value = nlohmann::json::parse(*text, nullptr, false);
-  const auto whole = platform::Numbers::whole<long long>(value);
+  // Read as a page number is: a count that is not a whole number is unreadable, not cut.
+  const auto whole = platform::Numbers::parseWhole<long long>(*text);
   if (!whole || *whole < 0) return std::nullopt;
   return whole;
 }

@@ -10,6 +10,7 @@
 #include "classroom/YQSelectBabyAgeViewController.h"
 #include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
+#include "platform/base/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
@@ -220,6 +221,31 @@ TEST(ChannelClassroom, CachedBookListsWithoutChannelsLoadAtOnce) {
   auto grid = openGrid(f);
   f.settle();
   EXPECT_EQ(f.count("GET", "/syw/v2/channels/parents"), 1u);
+}
+
+// Copies every account once shared are removed at the first save, and only once: the account's
+// own copy is what a later open reads.
+TEST(ChannelClassroom, TheFirstSaveRemovesTheCopiesOnceSharedByEveryAccount) {
+  ClassroomFixture f;
+  auto& db = YQDBManager::manager();
+  auto shared = std::make_shared<YQChannelModel>();
+  shared->channel_id = "old";
+  for (const char* key : {Grid::kAgesKey, Grid::kBookListKey, Grid::kChannelsKey}) {
+    db.insertObject(YQDBObject(std::vector<std::shared_ptr<YQChannelModel>>{shared}), key,
+                    Grid::kLocalTable);
+  }
+  answerAges(f);
+  answerChildren(f, "1", {subChannel("b", "0", "https://img.example/b.png")});
+  {
+    auto grid = openGrid(f);
+    f.settle();
+    leave(grid);
+  }
+  for (const char* key : {Grid::kAgesKey, Grid::kBookListKey, Grid::kChannelsKey}) {
+    EXPECT_TRUE(db.objectForKey(key, Grid::kLocalTable).empty()) << key;
+  }
+  EXPECT_FALSE(db.objectForKey("channels_1001", Grid::kLocalTable).empty());
+  EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(Grid::kSharedCopiesRemovedKey));
 }
 
 TEST(ChannelClassroom, FailuresKeepTheListsAndRefreshEndsWithItsLastRequest) {

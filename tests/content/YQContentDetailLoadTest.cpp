@@ -122,7 +122,8 @@ TEST(ContentDetailLoad, NoBookSectionOrRequestWithAnEmptyGoodsName) {
   EXPECT_TRUE(f.askedRelatedOffsets().empty());
 }
 
-TEST(ContentDetailLoad, PullToRefreshAsksRelatedFromTheCursorBeforeTheResetAndReplaces) {
+// "更多", then a pull to refresh: the related articles start again from their first page.
+TEST(ContentDetailLoad, PullToRefreshAfterMoreShowsTheRelatedArticlesFromTheFirstPage) {
   DetailFixture f;
   std::vector<json> five;
   for (int id = 11; id <= 15; ++id) five.push_back(articleJson(id));
@@ -130,16 +131,33 @@ TEST(ContentDetailLoad, PullToRefreshAsksRelatedFromTheCursorBeforeTheResetAndRe
   f.answerRelated("r5", page({articleJson(21)}, "-1"));
   auto screen = f.open();
   ASSERT_EQ(screen->relateArticles().size(), 5u);
-  screen->loadContents();  // what the pull-to-refresh control runs
+  screen->loadRelateArticles();  // what "更多" runs
   f.settle();
-  EXPECT_EQ(f.askedRelatedOffsets(), (std::vector<std::string>{"0", "r5"}));
-  ASSERT_EQ(screen->relateArticles().size(), 1u) << "the answer replaces the list";
-  EXPECT_EQ(screen->relateArticles()[0]->content_id, "21");
+  ASSERT_EQ(screen->relateArticles().size(), 6u);
   EXPECT_EQ(screen->relatedArticlesIndex(), "-1");
 
-  screen->loadContents();  // the cursor stood at "-1": no related request
+  screen->loadContents();  // what the pull-to-refresh control runs
   f.settle();
-  EXPECT_EQ(f.askedRelatedOffsets().size(), 2u);
+  EXPECT_EQ(f.askedRelatedOffsets(), (std::vector<std::string>{"0", "r5", "0"}));
+  ASSERT_EQ(screen->relateArticles().size(), 5u) << "the first page again, not the last asked";
+  EXPECT_EQ(screen->relateArticles()[0]->content_id, "11");
+  EXPECT_EQ(screen->relatedArticlesIndex(), "r5");
+}
+
+// A load-more still under way when the refresh starts: its answer does not mix into the new list.
+TEST(ContentDetailLoad, ALoadMoreAnsweredAfterARefreshIsDropped) {
+  DetailFixture f;
+  std::vector<json> five;
+  for (int id = 11; id <= 15; ++id) five.push_back(articleJson(id));
+  f.answerRelated("0", page(five, "r5"));
+  f.answerRelated("r5", page({articleJson(21)}, "-1"));
+  auto screen = f.open();
+  screen->loadRelateArticles();  // "更多", not yet answered
+  screen->loadContents();
+  f.settle();
+  ASSERT_EQ(screen->relateArticles().size(), 5u);
+  EXPECT_EQ(screen->relateArticles()[0]->content_id, "11");
+  EXPECT_EQ(screen->relatedArticlesIndex(), "r5");
 }
 
 TEST(ContentDetailLoad, PageNamesFollowTheScreenTypeAndLeavingStopsInlineAudio) {

@@ -4,6 +4,10 @@
 
 #include <vector>
 
+#include "coursetest/YQCourseTestDialogViewController.h"
+#include "coursetest/YQCourseTestFollowReadViewController.h"
+#include "coursetest/YQCourseTestSelectOfImageViewController.h"
+#include "coursetest/YQCourseTestSelectOfImagesViewController.h"
 #include "platform/base/Device.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Permissions.h"

@@ -38,9 +38,9 @@ TEST(YQPagedLoadingTest, AnAnswerToARequestSentBeforeTheLatestRefreshIsDropped) 
   EXPECT_FALSE(pages.isLoading());
 }
 
-// A list whose request is sent just before it starts over: that answer still counts and,
-// arriving at the first page, replaces the list.
-TEST(YQPagedLoadingTest, ARewindKeepsTheAnswerOnItsWayAndItReplaces) {
+// A refresh after a load-more: the load-more's answer is stale, and the list starts again from
+// its first page.
+TEST(YQPagedLoadingTest, ARefreshAfterALoadMoreStartsFromTheFirstPage) {
   YQPagedLoading pages;
   std::vector<int> list;
   const auto first = pages.next();
@@ -48,18 +48,17 @@ TEST(YQPagedLoadingTest, ARewindKeepsTheAnswerOnItsWayAndItReplaces) {
   ASSERT_TRUE(pages.takeInto(list, *first, {1, 2}, "r2"));
   const auto more = pages.next();
   ASSERT_TRUE(more);
-  pages.rewind();
-  EXPECT_EQ(pages.cursor(), "0");
-  EXPECT_TRUE(pages.isCurrent(*more));
-  ASSERT_TRUE(pages.takeInto(list, *more, {3}, "-1"));
-  EXPECT_EQ(list, std::vector<int>{3});
-  EXPECT_TRUE(pages.isAtEnd());
-  // A refresh, unlike it, makes the request before it stale.
+  EXPECT_EQ(more->cursor, "r2");
   pages.refresh();
   const auto again = pages.next();
-  pages.refresh();
-  EXPECT_FALSE(pages.takeInto(list, *again, {4}, "r9"));
-  EXPECT_EQ(list, std::vector<int>{3});
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->cursor, "0");
+  EXPECT_TRUE(again->firstPage);
+  EXPECT_FALSE(pages.takeInto(list, *more, {3}, "-1")) << "the load-more's answer is stale";
+  EXPECT_EQ(list, (std::vector<int>{1, 2}));
+  ASSERT_TRUE(pages.takeInto(list, *again, {1, 2}, "r2"));
+  EXPECT_EQ(list, (std::vector<int>{1, 2}));
+  EXPECT_FALSE(pages.isAtEnd());
 }
 
 // What a load-more asks for after the answers given, by the kind of list.

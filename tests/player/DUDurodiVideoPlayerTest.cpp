@@ -6,6 +6,7 @@
 
 #include "platform/base/Device.h"
 #include "platform/base/MainQueue.h"
+#include "platform/driver/DriverCommands.h"
 #include "platform/testing/FakeService.h"
 #include "platform/testing/MediaControls.h"
 #include "platform/testing/MediaFixtures.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "player/DUDurodiAVURLAsset.h"
@@ -370,6 +372,25 @@ TEST_F(DUDurodiVideoPlayerTest, AStreamedVideoThatFailsStopsWaitingAndSaysSo) {
   EXPECT_FALSE(DUDurodiVideoPlayer::isBufferingPauseRunning());
 }
 
+// The answer may beat the player's readiness: a player that becomes ready after its item
+// failed starts nothing.
+TEST_F(DUDurodiVideoPlayerTest, AStreamedVideoThatFailsBeforeThePlayerIsReadyStaysStopped) {
+  MediaControls::setPlayerReadinessDelay(1);
+  platform::testing::FakeService service;
+  service.on("GET", "/v/missing.f20.mp4", platform::testing::FakeAnswer::empty(404));
+  player->setSources({{20, "高清", service.url("/v/missing.f20.mp4")}});
+  player->playSourceAtIndex(0);
+  ASSERT_TRUE(MainQueue::shared().runUntil(
+      [&] { return player->playerItem()->status.get() == PlayerItem::Status::Failed; }));
+  ASSERT_NE(player->player()->status.get(), Player::Status::ReadyToPlay);
+  screen.advance(1);
+  ASSERT_EQ(player->player()->status.get(), Player::Status::ReadyToPlay);
+  EXPECT_FALSE(player->playerView()->isPlaying());
+  EXPECT_FALSE(player->isPlaying.get());
+  EXPECT_FALSE(player->isLoading());
+  EXPECT_EQ(messages(), std::vector<std::string>{"当前视频资源不可播放"});
+}
+
 TEST_F(DUDurodiVideoPlayerTest, NewSourcesCancelTheDroppedVideosDownload) {
   platform::Device::current().setFreeDiskSpace(2048ULL << 20);
   platform::testing::FakeService service;
@@ -416,6 +437,36 @@ TEST_F(DUDurodiVideoPlayerTest, EpisodesAreReportedByPosition) {
 }  // namespace
 
 namespace {
+
+// `drag video-slider DX 0` as the program runs it: the finger goes down, moves and lifts in one
+// step, and time passes before the seeks are answered (the time observer runs meanwhile).
+TEST_F(DUDurodiVideoPlayerTest, ADragOfTheSliderInOneStepSeeksWhereTheThumbWasLeft) {
+  window->addSubview(player->view());
+  player->setSources(twoDefinitions());
+  player->playSourceAtIndex(0);
+  untilReady();
+  screen.advance(10);
+  player->playAction();  // paused near 10 s
+  ASSERT_FALSE(player->isPlaying.get());
+  const double paused = player->player()->currentTime();
+  auto slider = std::dynamic_pointer_cast<platform::Slider>(screen.findName("video-slider"));
+  ASSERT_TRUE(slider);
+  const double secondsPerPoint = 120 / slider->bounds().width();
+  for (const auto& [dx, from] :
+       std::vector<std::pair<int, double>>{{60, paused}, {-60, paused + 60 * secondsPerPoint}}) {
+    SCOPED_TRACE(dx);
+    std::string error;
+    ASSERT_EQ(platform::DriverCommands::run(screen, "drag",
+                                            "video-slider " + std::to_string(dx) + " 0", error),
+              true)
+        << error;
+    screen.advance(0.2);
+    EXPECT_NEAR(player->player()->currentTime(), from + dx * secondsPerPoint, 0.5);
+    EXPECT_NEAR(slider->value(), player->player()->currentTime(), 0.5);
+    EXPECT_TRUE(player->isPlaying.get()) << "a lifted finger plays on";
+    player->playAction();
+  }
+}
 
 // A person finds the overlay's parts by name: a drag on the slider seeks, a tap on the video
 // brings faded bars back, and the back button then leaves full screen.

@@ -92,6 +92,41 @@ class NamesIncludedCheck(unittest.TestCase):
                 status, output = run("check-includes-used", self.tree(header))
                 self.assertEqual(status, 0, output)
 
+    def source_tree(self, source):
+        return {
+            "src/widgets/Badge.h": "#pragma once\nenum class Shade { Light, Dark };\n"
+                                   "class Badge { public: void shine(); };\n",
+            "src/screens/Card.h": "#pragma once\nclass Badge;\n"
+                                  "struct Card { Badge* badge = nullptr; void show(); };\n",
+            "src/screens/Card.cpp": source,
+        }
+
+    def test_a_source_file_fails_on_what_it_uses_without_the_defining_header(self):
+        cases = {
+            # The header it includes only forward-declares the class.
+            "a class only forward-declared":
+                ('#include "screens/Card.h"\nvoid Card::show() { badge = new Badge(); }\n',
+                 '(Badge)'),
+            # A scoped enumeration reached only through its values.
+            "a scoped enumeration's value":
+                ('#include "screens/Card.h"\nint shade() { return int(Shade::Dark); }\n',
+                 '(Shade)'),
+        }
+        for name, (source, used) in cases.items():
+            with self.subTest(name):
+                status, output = run("check-includes-used", self.source_tree(source))
+                self.assertEqual(status, 1, output)
+                self.assertIn(f'src/screens/Card.cpp: uses "widgets/Badge.h" {used}', output)
+
+    def test_a_source_file_passes_with_the_defining_header_or_its_own_declarations(self):
+        for source in ('#include "screens/Card.h"\n#include "widgets/Badge.h"\n'
+                       "void Card::show() { badge = new Badge(); badge->shine(); }\n"
+                       "int shade() { return int(Shade::Dark); }\n",
+                       '#include "screens/Card.h"\nstruct Card::Part {};\nCard::Part part;\n'):
+            with self.subTest(source=source):
+                status, output = run("check-includes-used", self.source_tree(source))
+                self.assertEqual(status, 0, output)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -97,12 +97,16 @@ TEST(TimeLineRowsTest, MissingFieldsShowBlanks) {
 }
 
 // Counts arrive as the text form of what was sent: only a whole count of zero or more within
-// 64 bits is shown; the rest reads as missing.
+// 64 bits is shown; the rest (a fraction among them) reads as missing, never cut to a number.
 TEST(TimeLineRowsTest, CountsAreShownOnlyWhenTheyAreWholeCounts) {
   const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
       {"12", "12"},
       {"0", "0"},
-      {"3.0", "3"},
+      {"3.0", " "},
+      {"12.5", " "},
+      {"1.5e3", " "},
+      {"+12", " "},
+      {" 12", " "},
       {"9223372036854775807", "9223372036854775807"},
       {"9223372036854775808", " "},
       {"1e+308", " "},

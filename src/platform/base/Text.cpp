@@ -151,8 +151,10 @@ bool Text::wholeMatch(const std::string& text, const std::string& pattern) {
 }
 
 std::string Text::asciiLowercased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  // Not std::tolower: it follows the locale, which may lower other bytes (or 'I' otherwise).
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   return text;
 }
 

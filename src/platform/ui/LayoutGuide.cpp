@@ -1,5 +1,7 @@
 #include "platform/ui/LayoutGuide.h"
 
+#include "platform/ui/View.h"
+
 namespace platform {
 
 LayoutGuide::LayoutGuide(const std::shared_ptr<View>& owningView, std::function<Rect()> frame)

@@ -1,5 +1,7 @@
 #include "platform/ui/NavigationItem.h"
 
+#include "platform/ui/View.h"
+
 namespace platform {
 
 void NavigationItem::setTitle(std::optional<std::string> title) {

@@ -99,3 +99,17 @@ TEST(TextTest, TheTextOfADeeplyNestedValueGrowsWithTheValueOnly) {
       platform::Text::describe(nlohmann::json::array({nlohmann::json::array({1})}));
   EXPECT_EQ(shallow, "(\n    (\n        1\n    )\n)");
 }
+
+// Only the 26 ASCII capitals change, whatever the locale says of the other bytes.
+TEST(TextTest, AsciiLowercasingChangesOnlyAsciiCapitals) {
+  std::string every;
+  for (int byte = 0; byte < 256; ++byte) every.push_back(static_cast<char>(byte));
+  const std::string lowered = Text::asciiLowercased(every);
+  ASSERT_EQ(lowered.size(), every.size());
+  for (int byte = 0; byte < 256; ++byte) {
+    const char expected =
+        byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : static_cast<char>(byte);
+    EXPECT_EQ(lowered[static_cast<std::size_t>(byte)], expected) << "byte " << byte;
+  }
+  EXPECT_EQ(Text::asciiLowercased("WWW.Syw.EXAMPLE/İ"), "www.syw.example/İ");
+}
