@@ -239,7 +239,10 @@ TEST(ChannelClassroom, TheFirstSaveRemovesTheCopiesOnceSharedByEveryAccount) {
   {
     auto grid = openGrid(f);
     f.settle();
-    leave(grid);
+    // Leaving the screen saves its copy.
+    grid->navigationController()->pushViewController(std::make_shared<platform::ViewController>(),
+                                                     false);
+    f.driver.settle();
   }
   for (const char* key : {Grid::kAgesKey, Grid::kBookListKey, Grid::kChannelsKey}) {
     EXPECT_TRUE(db.objectForKey(key, Grid::kLocalTable).empty()) << key;

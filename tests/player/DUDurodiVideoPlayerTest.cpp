@@ -441,28 +441,36 @@ namespace {
 // `drag video-slider DX 0` as the program runs it: the finger goes down, moves and lifts in one
 // step, and time passes before the seeks are answered (the time observer runs meanwhile).
 TEST_F(DUDurodiVideoPlayerTest, ADragOfTheSliderInOneStepSeeksWhereTheThumbWasLeft) {
+  // A short video, as a course's is: its time observer runs every few hundredths of a second.
+  MediaFixtures::writeMp3(home.path() / "short.mp3", 6);
   window->addSubview(player->view());
-  player->setSources(twoDefinitions());
+  player->setSources({{10, "标清", file("short.mp3")}});
   player->playSourceAtIndex(0);
   untilReady();
-  screen.advance(10);
-  player->playAction();  // paused near 10 s
+  screen.advance(1);
+  player->playAction();  // paused near 1 s, the bars still shown
   ASSERT_FALSE(player->isPlaying.get());
   const double paused = player->player()->currentTime();
   auto slider = std::dynamic_pointer_cast<platform::Slider>(screen.findName("video-slider"));
   ASSERT_TRUE(slider);
-  const double secondsPerPoint = 120 / slider->bounds().width();
-  for (const auto& [dx, from] :
-       std::vector<std::pair<int, double>>{{60, paused}, {-60, paused + 60 * secondsPerPoint}}) {
+  // Ahead 60 points, then back 60: where the thumb is left when the finger lifts, and the
+  // place it started from again.
+  for (const int dx : {60, -60}) {
     SCOPED_TRACE(dx);
     std::string error;
     ASSERT_EQ(platform::DriverCommands::run(screen, "drag",
                                             "video-slider " + std::to_string(dx) + " 0", error),
               true)
         << error;
+    const double left = slider->value();
+    if (dx > 0) {
+      EXPECT_GT(left, paused + 1) << "60 points of a slider for 6 s";
+    } else {
+      EXPECT_NEAR(left, paused, 0.5);
+    }
     screen.advance(0.2);
-    EXPECT_NEAR(player->player()->currentTime(), from + dx * secondsPerPoint, 0.5);
-    EXPECT_NEAR(slider->value(), player->player()->currentTime(), 0.5);
+    EXPECT_NEAR(player->player()->currentTime(), left, 0.3);
+    EXPECT_NEAR(slider->value(), player->player()->currentTime(), 0.1);
     EXPECT_TRUE(player->isPlaying.get()) << "a lifted finger plays on";
     player->playAction();
   }
