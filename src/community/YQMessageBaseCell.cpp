@@ -138,7 +138,9 @@ void YQMessageBaseCell::layoutShared(const std::shared_ptr<platform::View>& midd
   dateLabel()->updateConstraints([avatar, middle](platform::ConstraintMaker& make) {
     make.top().equalTo(middle->bottomAnchor()).offset(9);
     make.left().equalTo(avatar->rightAnchor()).offset(13);
-    make.bottom().equalTo(-10);
+    // At most: a row a little taller than its content (its height is rounded up, and a line
+    // added) keeps the room below the date instead of stretching one of the texts.
+    make.bottom().lessThanOrEqualTo(-10);
   });
   cover->updateConstraints([](platform::ConstraintMaker& make) {
     make.centerY().equalTo(0);

@@ -52,6 +52,10 @@ const std::shared_ptr<platform::Label>& YQReaderClubBaseCell::descLabel() {
     descLabel_->setTextColor(kTextColor);
     descLabel_->setNumberOfLines(kCollapsedLines);
     descLabel_->setLineBreakMode(platform::LineBreakMode::TruncateTail);
+    // A row filled before it is measured is shorter than its content: the summary gives way
+    // first, so the layout of that moment is still one and the same.
+    descLabel_->setCompressionResistancePriority(platform::LayoutPriority::DefaultHigh - 1,
+                                                 platform::LayoutAxis::Vertical);
   }
   return descLabel_;
 }
@@ -202,7 +206,10 @@ void YQReaderClubBaseCell::layoutSkeleton(const Gaps& gaps,
   }
   countBarView()->updateConstraints([above](platform::ConstraintMaker& make) {
     make.top().equalTo(above->bottomAnchor()).offset(16);
-    make.left().right().bottom().equalTo(0);
+    make.left().right().equalTo(0);
+    // At most: a row rounded up to whole points keeps the room below the bar instead of
+    // stretching one of the texts above it.
+    make.bottom().lessThanOrEqualTo(0);
     make.height().equalTo(38.5);
   });
 }

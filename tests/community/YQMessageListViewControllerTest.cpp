@@ -6,6 +6,7 @@
 #include "community/YQMessageMediaCell.h"
 #include "content/YQContentDetailViewController.h"
 #include "content/YQContentVideoDetailViewController.h"
+#include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
 #include "platform/testing/ServiceAnswers.h"
 #include "platform/ui/EmptyDataSetView.h"
@@ -104,6 +105,25 @@ TEST(YQMessageListViewController, PagesUntilTheEndAndSendsNothingMoreThere) {
   world.settle();
   EXPECT_EQ(world.ids(), messageRange(20, 21));
   EXPECT_FALSE(screen->refreshControl()->isRefreshing());
+}
+
+// Rows of every kind lay out to one settled size: no "ambiguous layout" warning at each open.
+TEST(YQMessageListViewController, RowsOfEveryKindLayOutWithoutAmbiguity) {
+  MessageWorld world;
+  std::vector<std::string> warnings;
+  platform::Log::setSink([&](platform::LogLevel level, const std::string& line) {
+    if (level == platform::LogLevel::Warning) warnings.push_back(line);
+  });
+  world.answerPage(kMessages, "0",
+                   page({message(1), message(2, "2"), message(3, "1", "2"),
+                         message(4, "1", "1", {{"content", std::string(300, 'x')}})},
+                        "-1"));
+  auto screen = world.open();
+  ASSERT_EQ(world.ids(), messageRange(1, 4));
+  for (int row = 0; row < 4; ++row) ASSERT_TRUE(world.cell(row));
+  for (const auto& line : warnings) {
+    EXPECT_EQ(line.find("ambiguous layout"), std::string::npos) << line;
+  }
 }
 
 TEST(YQMessageListViewController, ARefusedPageResetsTheCursorAndATransportFailureKeepsIt) {

@@ -10,6 +10,7 @@
 #include "content/YQContentVideoDetailViewController.h"
 #include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
+#include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -60,6 +61,25 @@ TEST(YQReaderClubViewController, FirstVisitWithoutCacheAsksAtOnceAndAFailureShow
   EXPECT_EQ(screen->currentIndex(), "0");
   EXPECT_TRUE(world.messages().empty());
   EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
+}
+
+// Rows of every kind lay out to one settled size: no "ambiguous layout" warning at each open.
+TEST(YQReaderClubViewController, RowsOfEveryKindLayOutWithoutAmbiguity) {
+  FeedFixture world;
+  std::vector<std::string> warnings;
+  platform::Log::setSink([&](platform::LogLevel level, const std::string& line) {
+    if (level == platform::LogLevel::Warning) warnings.push_back(line);
+  });
+  // Text, picture, article, audio and video posts, one with a long summary.
+  std::vector<json> items;
+  for (int type = 1; type <= 5; ++type) items.push_back(post(100 + type, std::to_string(type)));
+  items.push_back(post(110, "5", "2002", {{"summary", std::string(400, 'x')}}));
+  world.answerPage("0", feedPage(items, "-1"));
+  auto screen = world.open();
+  ASSERT_EQ(screen->contents().size(), items.size());
+  for (const auto& line : warnings) {
+    EXPECT_EQ(line.find("ambiguous layout"), std::string::npos) << line;
+  }
 }
 
 TEST(YQReaderClubViewController, ACachedFeedShowsAtOnceAndRefreshesASecondLater) {

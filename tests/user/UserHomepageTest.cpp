@@ -102,7 +102,7 @@ TEST(UserHomepageTest, CountersShowWholeCountsOnly) {
       {-1, 1e308, "文章0  粉丝0"},
       {json(), "40", "文章0  粉丝40"},
       {9223372036854775807LL, "many", "文章9223372036854775807  粉丝0"},
-      {7.0, 2.5, "文章7  粉丝2"},
+      {7.0, 2.5, "文章7  粉丝0"},  // a fraction is no count: unreadable, never cut
   };
   for (const auto& c : cases) {
     json answer = profile(3, false, false);

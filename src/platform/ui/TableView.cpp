@@ -94,10 +94,18 @@ TableViewCellPtr TableView::dequeueReusableCell(const std::string& identifier) {
 
 TableViewCellPtr TableView::dequeueReusableCell(const std::string& identifier,
                                                 const IndexPath& indexPath) {
-  if (auto cell = cellPool_.dequeue(identifier)) return cell;
-  Log::error("table: no cell class registered for \"" + identifier + "\" (row " +
-             indexPath.describe() + ")");
-  return std::make_shared<TableViewCell>(TableViewCellStyle::Default, identifier);
+  auto cell = cellPool_.dequeue(identifier);
+  if (!cell) {
+    Log::error("table: no cell class registered for \"" + identifier + "\" (row " +
+               indexPath.describe() + ")");
+    cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, identifier);
+  }
+  // The cell comes at its row's size, so that what it lays out while it is filled fits the row.
+  if (isValid(indexPath)) {
+    cell->setFrame({0, rowTop(indexPath), bounds().width(),
+                    sections_[indexPath.section].rows[indexPath.item]});
+  }
+  return cell;
 }
 
 std::shared_ptr<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFooterView(

@@ -46,6 +46,10 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
   setBackgroundColor(Color::white());
   addSubview(contentView_);
   setFrame({0, 0, 320, kDefaultHeight});
+  // The content follows the cell's size at once, as a row is sized and filled before it is laid
+  // out; layoutSubviews then places it exactly (editing indent, accessory).
+  contentView_->setFrame(contentFrameForWidth(320));
+  contentView_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
   addGestureRecognizer(std::make_shared<TapGestureRecognizer>([](GestureRecognizer& g) {
     if (auto* self = dynamic_cast<TableViewCell*>(g.view().get())) self->tapped();
   }));

@@ -464,6 +464,41 @@ TEST_F(TableViewTest, TheSectionIndexStaysOneAndAboveTheRows) {
 }
 
 // A cell whose label wraps, tied to the content view's edges with 10-point insets.
+// What a row sees of its cell while it fills it, before the table places the cell.
+class SizeRecordingRows : public Rows {
+ public:
+  std::vector<Size> cellSizes, contentSizes;
+  std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath&) override {
+    return 90;
+  }
+  TableViewCellPtr cellForRowAtIndexPath(TableView& table, const IndexPath& path) override {
+    auto cell = table.dequeueReusableCell("row", path);
+    cellSizes.push_back(cell->bounds().size);
+    contentSizes.push_back(cell->contentView()->bounds().size);
+    return cell;
+  }
+};
+
+// A cell is filled (and laid out by its row) at its row's size, new or reused, so that its
+// constraints are never solved for the size of another row.
+TEST_F(TableViewTest, ACellIsDequeuedAtItsRowsSize) {
+  auto sized = std::make_shared<SizeRecordingRows>();
+  sized->sections = {numbered(30)};
+  table->setDataSource(sized);
+  table->setDelegate(sized);
+  table->reloadData();
+  driver.layout();
+  table->setContentOffset({0, 900});
+  driver.layout();
+  ASSERT_GT(cellsMade, 0);
+  ASSERT_GT(preparedForReuse, 0) << "reused cells are checked too";
+  ASSERT_FALSE(sized->cellSizes.empty());
+  for (std::size_t i = 0; i < sized->cellSizes.size(); ++i) {
+    EXPECT_EQ(sized->cellSizes[i], Size(375, 90)) << i;
+    EXPECT_EQ(sized->contentSizes[i], Size(375, 90)) << i;
+  }
+}
+
 class WrappingCell : public TableViewCell {
  public:
   WrappingCell(TableViewCellStyle style, std::string identifier)
