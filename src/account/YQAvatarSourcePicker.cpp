@@ -102,8 +102,15 @@ void YQAvatarSourcePicker::pickedImage(const platform::PickedMedia& media, doubl
       [image, media, maxWidth] {
         auto picked = YQPixelImage::fromFile(media.file);
         if (picked && media.editedImage && media.cropRect) {
+          // A crop of the whole photo (a square one) keeps it as it is, without a second copy.
           const auto& crop = *media.cropRect;
-          picked = picked->cropped(crop.origin.x, crop.origin.y, crop.size.width, crop.size.height);
+          const bool whole = crop.origin.x <= 0 && crop.origin.y <= 0 &&
+                             crop.origin.x + crop.size.width >= picked->width() &&
+                             crop.origin.y + crop.size.height >= picked->height();
+          if (!whole) {
+            picked =
+                picked->cropped(crop.origin.x, crop.origin.y, crop.size.width, crop.size.height);
+          }
         }
         *image = YQTool::scaleDown(picked, maxWidth);
       },
