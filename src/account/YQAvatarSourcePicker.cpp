@@ -2,6 +2,8 @@
 
 #include "foundation/YQAccessAlert.h"
 #include "foundation/YQPixelImage.h"
+#include "foundation/YQTool.h"
+#include "platform/base/BackgroundPool.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Permissions.h"
 #include "platform/ui/AlertController.h"
@@ -93,12 +95,26 @@ void YQAvatarSourcePicker::showPickerControllerWithType(
   });
 }
 
-std::shared_ptr<YQPixelImage> YQAvatarSourcePicker::pickedImage(
-    const platform::PickedMedia& media) {
-  auto image = YQPixelImage::fromFile(media.file);
-  if (image && media.editedImage && media.cropRect) {
-    const auto& crop = *media.cropRect;
-    image = image->cropped(crop.origin.x, crop.origin.y, crop.size.width, crop.size.height);
-  }
-  return image;
+void YQAvatarSourcePicker::pickedImage(const platform::PickedMedia& media, double maxWidth,
+                                       std::function<void(std::shared_ptr<YQPixelImage>)> done) {
+  auto image = std::make_shared<std::shared_ptr<YQPixelImage>>();
+  platform::BackgroundPool::shared().run(
+      [image, media, maxWidth] {
+        auto picked = YQPixelImage::fromFile(media.file);
+        if (picked && media.editedImage && media.cropRect) {
+          // A crop of the whole photo (a square one) keeps it as it is, without a second copy.
+          const auto& crop = *media.cropRect;
+          const bool whole = crop.origin.x <= 0 && crop.origin.y <= 0 &&
+                             crop.origin.x + crop.size.width >= picked->width() &&
+                             crop.origin.y + crop.size.height >= picked->height();
+          if (!whole) {
+            picked =
+                picked->cropped(crop.origin.x, crop.origin.y, crop.size.width, crop.size.height);
+          }
+        }
+        *image = YQTool::scaleDown(picked, maxWidth);
+      },
+      [image, done = std::move(done)] {
+        if (done) done(std::move(*image));
+      });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/ui/ImagePickerController.h"
@@ -26,7 +27,9 @@ class YQAvatarSourcePicker {
   static void showPickerControllerWithType(
       const std::shared_ptr<platform::ViewController>& presenter,
       const std::shared_ptr<Delegate>& delegate, platform::ImagePickerSource type);
-  // The picked photo's pixels, cut by the user's crop when there is one; nothing when the file
-  // cannot be read.
-  static std::shared_ptr<YQPixelImage> pickedImage(const platform::PickedMedia& media);
+  // The picked photo's pixels, cut by the user's crop when there is one and scaled down to
+  // `maxWidth` points, handed to `done` on the main queue (nothing when the file cannot be
+  // read). A photo may be 8192 × 8192: it is decoded and scaled off the main queue.
+  static void pickedImage(const platform::PickedMedia& media, double maxWidth,
+                          std::function<void(std::shared_ptr<YQPixelImage>)> done);
 };

@@ -282,14 +282,18 @@ void YQBabyEditViewController::showPickerControllerWithType(platform::ImagePicke
 
 void YQBabyEditViewController::imagePickerDidFinishPicking(platform::ImagePickerController& picker,
                                                            const platform::PickedMedia& media) {
-  auto image = YQAvatarSourcePicker::pickedImage(media);
-  if (image) {
-    avatar_ = YQTool::scaleDown(image, kAvatarMaxWidth);
-    avatarImage_ = std::make_shared<platform::Image>(
-        platform::Size{avatar_->width(), avatar_->height()}, avatar_->scale());
-    isAvatarHadUpload_ = false;
-    tableView()->reloadData();
-  }
+  std::weak_ptr<YQBabyEditViewController> weak = strongSelf();
+  YQAvatarSourcePicker::pickedImage(
+      media, kAvatarMaxWidth, [weak](std::shared_ptr<YQPixelImage> image) {
+        auto form = weak.lock();
+        if (!form || !image) return;
+        form->avatar_ = std::move(image);
+        form->avatarImage_ = std::make_shared<platform::Image>(
+            platform::Size{form->avatar_->width(), form->avatar_->height()},
+            form->avatar_->scale());
+        form->isAvatarHadUpload_ = false;
+        form->tableView()->reloadData();
+      });
   picker.dismiss(true);
 }
 

@@ -126,13 +126,18 @@ void YQUserProfileViewController::showPickerControllerWithType(platform::ImagePi
 
 void YQUserProfileViewController::imagePickerDidFinishPicking(
     platform::ImagePickerController& picker, const platform::PickedMedia& media) {
-  if (auto image = YQAvatarSourcePicker::pickedImage(media)) {
-    avatarPixels_ = YQTool::scaleDown(image, kAvatarMaxWidth);
-    avatarImage_ = std::make_shared<platform::Image>(
-        platform::Size{avatarPixels_->width(), avatarPixels_->height()}, avatarPixels_->scale(),
-        media.file.filename().string());
-    uploadAvatar();
-  }
+  std::weak_ptr<YQUserProfileViewController> weak = self();
+  const auto name = media.file.filename().string();
+  YQAvatarSourcePicker::pickedImage(
+      media, kAvatarMaxWidth, [weak, name](std::shared_ptr<YQPixelImage> image) {
+        auto screen = weak.lock();
+        if (!screen || !image) return;
+        screen->avatarPixels_ = std::move(image);
+        const auto& pixels = *screen->avatarPixels_;
+        screen->avatarImage_ = std::make_shared<platform::Image>(
+            platform::Size{pixels.width(), pixels.height()}, pixels.scale(), name);
+        screen->uploadAvatar();
+      });
   picker.dismiss(true);
 }
 

@@ -212,7 +212,8 @@ TEST_F(BabyEditTest, FailedUploadAndFailedSaveKeepEverythingAndUploadOnce) {
   // The library's photo, cropped by the user to its centred square, becomes a 90 pt avatar.
   ASSERT_TRUE(world.driver.pickImage(world.photo(300, 200)));
   world.driver.advance(1);
-  ASSERT_TRUE(form->avatar());
+  // The photo is decoded off the main queue.
+  ASSERT_TRUE(world.waitFor([&] { return form->avatar() != nullptr; }));
   EXPECT_EQ(form->avatar()->width(), 90);
   EXPECT_EQ(form->avatar()->height(), 90);
   EXPECT_FALSE(world.nav->presentedViewController()) << "the picker is dismissed";
@@ -263,13 +264,14 @@ TEST_F(BabyEditTest, ANewPhotoAfterAnUploadIsUploadedAgain) {
   world.driver.advance(1);
   ASSERT_TRUE(world.driver.pickImage(world.photo(100, 100)));
   world.driver.advance(1);
+  ASSERT_TRUE(world.waitFor([&] { return form->avatar() != nullptr; }));
   tapSave();
   ASSERT_TRUE(world.waitForMessage("保存失败"));
   form->showPickerControllerWithType(platform::ImagePickerSource::PhotoLibrary);
   ASSERT_TRUE(world.waitFor([&] { return world.picker() != nullptr; }));
   world.driver.advance(1);
   ASSERT_TRUE(world.driver.pickImage(world.photo(120, 120)));
-  EXPECT_FALSE(form->isAvatarHadUpload());
+  EXPECT_TRUE(world.waitFor([&] { return !form->isAvatarHadUpload(); }));
   world.driver.advance(1);
   world.driver.advance(2);
   tapSave();
@@ -317,7 +319,7 @@ TEST_F(BabyEditTest, CameraPermissionStates) {
       // The person takes a photo: it becomes the avatar.
       ASSERT_TRUE(world.driver.pickImage(world.photo(120, 80)));
       world.driver.advance(1);
-      ASSERT_TRUE(form->avatar());
+      ASSERT_TRUE(world.waitFor([&] { return form->avatar() != nullptr; }));
       EXPECT_EQ(form->avatar()->width(), 80);
     }
     auto alert = world.driver.visibleAlert();

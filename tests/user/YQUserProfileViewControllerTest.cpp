@@ -215,6 +215,31 @@ TEST(YQUserProfileViewController, APickedPhotoIsScaledUploadedAndItsAddressSaved
   EXPECT_EQ(YQPixelImage::fromData(uploads.back().parts[0].content)->pixelWidth(), 60);
 }
 
+// A large photo (8192 × 8192 held the main queue 5.1 s) is decoded and scaled off the main
+// queue: the pick returns before the picture is read, and what arrives is the avatar's size.
+TEST(YQUserProfileViewController, APickedPhotoIsDecodedOffTheMainQueue) {
+  ProfileScreenWorld world;
+  world.answerUpdate({{"avatar", "http://127.0.0.1:9/new.png"}});
+  const auto photo = world.photo(2400, 1800);
+  world.tapRow(0, 0);
+  ASSERT_TRUE(world.driver.answerAlert("从相册选择"));
+  ASSERT_TRUE(world.waitFor([&] { return world.picker() != nullptr; }));
+  world.driver.advance(1);
+  ASSERT_TRUE(world.driver.pickImage(photo));
+  EXPECT_FALSE(world.screen->avatarImage()) << "decoded on the main queue, within the pick";
+  EXPECT_TRUE(world.service.requests("POST", "/account/v1/users/avatars").empty());
+  world.driver.advance(1);
+  world.settle();
+  ASSERT_TRUE(world.screen->avatarImage());
+  const double scale = platform::Display::main().scale();
+  EXPECT_EQ(world.screen->avatarImage()->size().width, 90);
+  const auto uploads = world.service.requests("POST", "/account/v1/users/avatars");
+  ASSERT_EQ(uploads.size(), 1u);
+  auto sent = YQPixelImage::fromData(uploads[0].parts[0].content);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->pixelWidth(), 90 * scale);
+}
+
 TEST(YQUserProfileViewController, AFailedUploadOrAddressSaveShowsTheSavedAvatarAgain) {
   struct Case {
     FakeAnswer upload;

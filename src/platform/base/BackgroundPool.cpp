@@ -28,9 +28,11 @@ void BackgroundPool::async(std::function<void()> job) {
 }
 
 void BackgroundPool::run(std::function<void()> work, std::function<void()> completion) {
-  async([work = std::move(work), completion = std::move(completion)]() mutable {
+  ++running_;
+  async([this, work = std::move(work), completion = std::move(completion)]() mutable {
     work();
     MainQueue::shared().async(std::move(completion));
+    --running_;
   });
 }
 

@@ -12,18 +12,14 @@
 #include "platform/base/Log.h"
 #include "platform/media/CameraScene.h"
 #include "platform/media/GuardBytes.h"
+#include "platform/media/PictureInput.h"
 
 namespace platform {
 
 namespace {
 
-struct GifInput {
-  std::string_view bytes;
-  std::size_t at = 0;
-};
-
 int readGifBytes(GifFileType* gif, GifByteType* into, int length) {
-  auto* input = static_cast<GifInput*>(gif->UserData);
+  auto* input = static_cast<PictureInput*>(gif->UserData);
   const auto count =
       std::min<std::size_t>(length < 0 ? 0 : length, input->bytes.size() - input->at);
   std::memcpy(into, input->bytes.data() + input->at, count);
@@ -36,7 +32,7 @@ struct GifClose {
 };
 using GifFile = std::unique_ptr<GifFileType, GifClose>;
 
-GifFile openGif(GifInput& input) {
+GifFile openGif(PictureInput& input) {
   int error = 0;
   return GifFile(DGifOpen(&input, readGifBytes, &error));
 }
@@ -69,19 +65,22 @@ bool findFirstGifPicture(GifFileType* gif, int* transparent) {
   }
 }
 
-// The screen: as the header says, or the first picture's extent when the header gives none.
+bool declaresScreen(const GifFileType* gif) { return gif->SWidth > 0 && gif->SHeight > 0; }
+
+// The canvas: the screen the header declares, else the first picture's own size (its offset
+// then places it on no screen, and is not followed).
 PictureSize gifScreen(const GifFileType* gif) {
-  if (gif->SWidth > 0 && gif->SHeight > 0) return {gif->SWidth, gif->SHeight};
-  return {gif->Image.Left + gif->Image.Width, gif->Image.Top + gif->Image.Height};
+  if (declaresScreen(gif)) return {gif->SWidth, gif->SHeight};
+  return {gif->Image.Width, gif->Image.Height};
 }
 
 }  // namespace
 
 std::optional<PictureSize> GifPicture::size(std::string_view bytes) {
-  GifInput input{bytes};
+  PictureInput input{bytes};
   auto gif = openGif(input);
   if (!gif) return std::nullopt;
-  if (gif->SWidth <= 0 || gif->SHeight <= 0) {
+  if (!declaresScreen(gif.get())) {
     int transparent = 0;
     if (!findFirstGifPicture(gif.get(), &transparent)) return std::nullopt;
   }
@@ -91,16 +90,18 @@ std::optional<PictureSize> GifPicture::size(std::string_view bytes) {
 }
 
 std::optional<DecodedImage> GifPicture::decode(std::string_view bytes) {
-  GifInput input{bytes};
+  PictureInput input{bytes};
   auto gif = openGif(input);
   if (!gif) return std::nullopt;
-  if (gif->SWidth > 0 && gif->SHeight > 0 && !withinGifLimit(gif->SWidth, gif->SHeight)) {
+  if (declaresScreen(gif.get()) && !withinGifLimit(gif->SWidth, gif->SHeight)) {
     return std::nullopt;
   }
   int transparent = NO_TRANSPARENT_COLOR;
   if (!findFirstGifPicture(gif.get(), &transparent)) return std::nullopt;
   const auto& picture = gif->Image;
   const auto screen = gifScreen(gif.get());
+  const int left = declaresScreen(gif.get()) ? picture.Left : 0;
+  const int top = declaresScreen(gif.get()) ? picture.Top : 0;
   const ColorMapObject* colours = picture.ColorMap ? picture.ColorMap : gif->SColorMap;
   if (!colours || !withinGifLimit(picture.Width, picture.Height) ||
       !withinGifLimit(screen.width, screen.height)) {
@@ -110,8 +111,8 @@ std::optional<DecodedImage> GifPicture::decode(std::string_view bytes) {
   image.width = screen.width;
   image.height = screen.height;
   image.pixels.assign(static_cast<std::size_t>(screen.width) * screen.height * 4, 0);
-  std::vector<GifPixelType> line(picture.Width);
-  GuardBytes::add(line);
+  std::vector<GifPixelType> line;
+  GuardBytes::allocate(line, static_cast<std::size_t>(picture.Width));
   // An interlaced picture sends every 8th row from 0, every 8th from 4, every 4th from 2,
   // then every 2nd from 1.
   struct Pass {
@@ -124,10 +125,10 @@ std::optional<DecodedImage> GifPicture::decode(std::string_view bytes) {
   for (const auto& pass : passes) {
     for (int row = pass.first; row < picture.Height; row += pass.step) {
       if (DGifGetLine(gif.get(), line.data(), picture.Width) != GIF_OK) return std::nullopt;
-      const int y = picture.Top + row;
+      const int y = top + row;
       if (y < 0 || y >= screen.height) continue;
       for (int column = 0; column < picture.Width; ++column) {
-        const int x = picture.Left + column;
+        const int x = left + column;
         const int index = line[column];
         if (x < 0 || x >= screen.width || index >= colours->ColorCount) continue;
         // The transparent colour keeps its palette colour, with nothing of it showing.

@@ -7,9 +7,10 @@
 
 namespace platform {
 
-// GIF pictures from outside, read with giflib: the first picture of the file on its screen.
-// A screen or picture claiming more than CameraScene::kMaxPixels is refused before anything is
-// allocated for its pixels.
+// GIF pictures from outside, read with giflib: the first picture of the file on its screen,
+// cropped to it (a file that declares no screen is the first picture's own size). A screen or
+// picture claiming more than CameraScene::kMaxPixels is refused before anything is allocated
+// for its pixels.
 class GifPicture {
  public:
   // The screen's size from the header alone; nothing for a damaged or too large picture.

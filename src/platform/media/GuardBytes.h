@@ -22,23 +22,24 @@ class GuardBytes {
     return std::all_of(guard, guard + kCount, [](std::uint8_t byte) { return byte == kValue; });
   }
 
-  // Appends the guard after the buffer's `size()` elements.
+  // Makes `buffer` hold `size` zeroed elements with the guard after them, in one allocation
+  // that the buffer keeps once the guard is removed (no second copy of a large picture).
   template <class T>
-  static void add(std::vector<T>& buffer) {
-    const std::size_t size = buffer.size();
-    buffer.resize(size + guardElements<T>());
-    auto* guard = reinterpret_cast<std::uint8_t*>(buffer.data() + size);
-    std::fill(guard, guard + guardElements<T>() * sizeof(T), kValue);
+  static void allocate(std::vector<T>& buffer, std::size_t size) {
+    const std::size_t total = size + guardElements<T>();
+    std::vector<T>().swap(buffer);
+    buffer.reserve(total);
+    buffer.resize(total);
+    write(reinterpret_cast<std::uint8_t*>(buffer.data() + size));
   }
-  // Drops the guard from a buffer of `size` elements; false when it was written over.
+  // Drops the guard from a buffer of `size` elements, keeping its memory; false when it was
+  // written over.
   template <class T>
   static bool remove(std::vector<T>& buffer, std::size_t size) {
     if (buffer.size() != size + guardElements<T>()) return false;
-    const auto* guard = reinterpret_cast<const std::uint8_t*>(buffer.data() + size);
-    const bool intact = std::all_of(guard, guard + guardElements<T>() * sizeof(T),
-                                    [](std::uint8_t byte) { return byte == kValue; });
+    const bool kept = intact(reinterpret_cast<const std::uint8_t*>(buffer.data() + size));
     buffer.resize(size);
-    return intact;
+    return kept;
   }
 
  private:

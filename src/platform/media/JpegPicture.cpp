@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
@@ -17,6 +18,10 @@ namespace {
 
 // A progressive picture has a few scans per colour; thousands are a trap for the decoder's time.
 constexpr int kMaxJpegScans = 256;
+// libjpeg's own memory for one picture: no more than the largest picture we make takes
+// (4 bytes a pixel). A progressive picture keeps all its coefficients, 128 bytes per 8 × 8
+// block of each colour (8 bytes a pixel for CMYK), which is checked before they are read.
+constexpr std::int64_t kMaxJpegMemory = CameraScene::kMaxPixels * 4;
 
 struct JpegErrors {
   jpeg_error_mgr manager;
@@ -42,6 +47,7 @@ class JpegRead {
     errors_.manager.output_message = ignoreJpegMessage;
     progress_.progress_monitor = countJpegScans;
     jpeg_create_decompress(&info_);
+    info_.mem->max_memory_to_use = static_cast<long>(kMaxJpegMemory);
     info_.progress = &progress_;
     jpeg_mem_src(&info_, reinterpret_cast<const unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
@@ -71,6 +77,18 @@ bool readJpegHeader(JpegRead& read, PictureSize* size) {
   size->width = static_cast<int>(info.image_width);
   size->height = static_cast<int>(info.image_height);
   return true;
+}
+
+// The memory a progressive (or multi-scan) picture's coefficients take, from its header.
+std::int64_t jpegCoefficientBytes(jpeg_decompress_struct& info) {
+  if (!jpeg_has_multiple_scans(&info)) return 0;
+  std::int64_t bytes = 0;
+  for (int i = 0; i < info.num_components; ++i) {
+    const auto& component = info.comp_info[i];
+    bytes += static_cast<std::int64_t>(component.width_in_blocks) * component.height_in_blocks *
+             static_cast<std::int64_t>(sizeof(JBLOCK));
+  }
+  return bytes;
 }
 
 // A CMYK row (as Adobe writes it, inverted, when it says so) as BGRA.
@@ -121,15 +139,19 @@ std::optional<DecodedImage> JpegPicture::decode(std::string_view bytes) {
   JpegRead read(bytes);
   PictureSize size;
   if (!readJpegHeader(read, &size)) return std::nullopt;
+  if (jpegCoefficientBytes(read.info()) > kMaxJpegMemory) {
+    Log::warning("a progressive JPEG of " + std::to_string(size.width) + "x" +
+                 std::to_string(size.height) + " needs more memory than the limit");
+    return std::nullopt;
+  }
   DecodedImage image;
   image.width = size.width;
   image.height = size.height;
   const auto bytesOfPixels = static_cast<std::size_t>(size.width) * size.height * 4;
-  image.pixels.resize(bytesOfPixels);
-  GuardBytes::add(image.pixels);
+  GuardBytes::allocate(image.pixels, bytesOfPixels);
   const auto rowBytes = static_cast<std::size_t>(image.bytesPerRow());
-  std::vector<JSAMPLE> cmykRow(rowBytes);
-  GuardBytes::add(cmykRow);
+  std::vector<JSAMPLE> cmykRow;
+  GuardBytes::allocate(cmykRow, rowBytes);
   const bool decoded = readJpegPixels(read, &image, &cmykRow);
   const bool rowKept = GuardBytes::remove(cmykRow, rowBytes);
   if (!GuardBytes::remove(image.pixels, bytesOfPixels) || !rowKept) {

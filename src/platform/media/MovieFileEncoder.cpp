@@ -244,7 +244,9 @@ bool MovieFileEncoder::encodeVideo(const std::uint8_t* const planes[4], const in
   if (!scaler_ || !source || !scaled || av_frame_make_writable(picture_) < 0) {
     return fail(error, kEncodeFailed, "cannot scale the picture");
   }
-  sws_scale(scaler_, source->data, source->linesize, 0, cropHeight, scaled->data, scaled->linesize);
+  if (!PixelConversion::scale(scaler_, *source, *scaled)) {
+    return fail(error, kEncodeFailed, "cannot scale the picture");
+  }
   int x = 0;
   int y = 0;
   if (!fillsFrame_) {

@@ -68,10 +68,43 @@ std::optional<DecodedImage> decodeBmp(std::string_view bytes) {
   return image;
 }
 
+std::uint32_t littleEndian(std::string_view bytes, std::size_t at, std::size_t count) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+  }
+  return value;
+}
+
+// A BMP's size from its headers, as FFmpeg's decoder reads them: the file header (14 bytes),
+// then the information header, whose own length tells its kind. A negative height is a picture
+// stored top row first.
 std::optional<PictureSize> sizeOfBmp(std::string_view bytes) {
-  auto image = decodeBmp(bytes);
-  if (!image) return std::nullopt;
-  return PictureSize{image->width, image->height};
+  constexpr std::size_t kInfoAt = 14;
+  if (bytes.size() < kInfoAt + 4) return std::nullopt;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  switch (littleEndian(bytes, kInfoAt, 4)) {
+    case 12:  // OS/2 1.x: 16-bit sides
+      if (bytes.size() < kInfoAt + 8) return std::nullopt;
+      width = littleEndian(bytes, kInfoAt + 4, 2);
+      height = littleEndian(bytes, kInfoAt + 6, 2);
+      break;
+    case 40:
+    case 56:
+    case 64:
+    case 108:
+    case 124:  // Windows 3.x to 5, OS/2 2.x: 32-bit signed sides
+      if (bytes.size() < kInfoAt + 12) return std::nullopt;
+      width = static_cast<std::int32_t>(littleEndian(bytes, kInfoAt + 4, 4));
+      height = static_cast<std::int32_t>(littleEndian(bytes, kInfoAt + 8, 4));
+      if (height < 0) height = -height;
+      break;
+    default:
+      return std::nullopt;
+  }
+  if (width <= 0 || height <= 0 || width * height > CameraScene::kMaxPixels) return std::nullopt;
+  return PictureSize{static_cast<int>(width), static_cast<int>(height)};
 }
 
 // The picture kinds the application takes from outside, told by their signatures.

@@ -25,8 +25,8 @@ class PictureDecoder {
   // picture is allocated. Nothing for bytes of any other kind, damaged or too large.
   static std::optional<DecodedImage> decodeData(const std::string& bytes,
                                                 std::string* error = nullptr);
-  // The size of the picture decodeData would read, from its header alone (a BMP is decoded);
-  // nothing where decodeData refuses the header.
+  // The size of the picture decodeData would read, from its header alone (FFmpeg is not loaded
+  // for a BMP); nothing where decodeData refuses the header.
   static std::optional<PictureSize> sizeOfData(const std::string& bytes);
   // `image` scaled with its proportions to fit inside `width` × `height` (AspectFit) or to
   // cover it (AspectFill: one side may be longer than asked); nothing is cut off. Neither

@@ -1,17 +1,107 @@
 #include "platform/media/PixelConversion.h"
 
 extern "C" {
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+#include "platform/base/Log.h"
 
 namespace platform {
 
+namespace {
+
+// What FFmpeg's own frames give every plane and libswscale's block-wise code relies on: rows
+// aligned and padded to this many bytes, and at least this many bytes of the frame's buffer
+// after each plane's last row.
+constexpr int kRowAlignment = 32;
+constexpr std::ptrdiff_t kBytesAfterPlane = 32;
+
+// The rows of plane `plane` of a frame of that format and height.
+int rowsOfPlane(const AVPixFmtDescriptor& descriptor, int plane, int height) {
+  const bool chroma = (plane == 1 || plane == 2) && (descriptor.flags & AV_PIX_FMT_FLAG_PLANAR);
+  return chroma ? AV_CEIL_RSHIFT(height, descriptor.log2_chroma_h) : height;
+}
+
+std::string describe(const AVFrame& frame) {
+  const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame.format));
+  return std::to_string(frame.width) + "x" + std::to_string(frame.height) + " " +
+         (name ? name : "unknown");
+}
+
+// The buffer that holds a plane (FFmpeg 5's look-up takes a frame it may change; it does not).
+AVBufferRef* bufferOfPlane(const AVFrame& frame, int plane) {
+  return av_frame_get_plane_buffer(const_cast<AVFrame*>(&frame), plane);
+}
+
+// Where plane `plane`'s part of the frame's buffer ends: at the next plane in the same buffer,
+// else at the buffer's end.
+const std::uint8_t* endOfPlane(const AVFrame& frame, int plane, int planes) {
+  AVBufferRef* buffer = bufferOfPlane(frame, plane);
+  const std::uint8_t* end = buffer->data + buffer->size;
+  for (int other = 0; other < planes; ++other) {
+    if (frame.data[other] > frame.data[plane] && frame.data[other] < end) end = frame.data[other];
+  }
+  return end;
+}
+
+// Repeats each row's last pixel over the rest of its line, and the last row over the padding
+// rows after it, so that what libswscale reads past the picture is the picture's own edge.
+void writePadding(AVFrame& frame) {
+  const auto format = static_cast<AVPixelFormat>(frame.format);
+  const auto* descriptor = av_pix_fmt_desc_get(format);
+  int steps[4] = {};
+  av_image_fill_max_pixsteps(steps, nullptr, descriptor);
+  const int planes = av_pix_fmt_count_planes(format);
+  for (int plane = 0; plane < planes; ++plane) {
+    const int rowBytes = av_image_get_linesize(format, frame.width, plane);
+    const int step =
+        (descriptor->flags & AV_PIX_FMT_FLAG_BITSTREAM) ? 1 : std::max(1, steps[plane]);
+    const int line = frame.linesize[plane];
+    const int rows = rowsOfPlane(*descriptor, plane, frame.height);
+    std::uint8_t* data = frame.data[plane];
+    for (int y = 0; y < rows; ++y) {
+      std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * line;
+      for (int x = rowBytes; x < line; ++x) row[x] = row[x - step];
+    }
+    const std::uint8_t* end = endOfPlane(frame, plane, planes);
+    const std::uint8_t* last = data + static_cast<std::ptrdiff_t>(rows - 1) * line;
+    std::uint8_t* after = data + static_cast<std::ptrdiff_t>(rows) * line;
+    for (; end - after >= line; after += line) std::memcpy(after, last, line);
+    std::memset(after, 0, static_cast<std::size_t>(end - after));
+  }
+}
+
+}  // namespace
+
 void PixelConversion::FrameFree::operator()(AVFrame* frame) const { av_frame_free(&frame); }
+
+bool PixelConversion::isPadded(const AVFrame& frame) {
+  const auto format = static_cast<AVPixelFormat>(frame.format);
+  const auto* descriptor = av_pix_fmt_desc_get(format);
+  if (!descriptor || frame.width <= 0 || frame.height <= 0) return false;
+  const int planes = av_pix_fmt_count_planes(format);
+  for (int plane = 0; plane < planes; ++plane) {
+    const int line = frame.linesize[plane];
+    AVBufferRef* buffer = bufferOfPlane(frame, plane);
+    if (!frame.data[plane] || !buffer || line < av_image_get_linesize(format, frame.width, plane) ||
+        line % kRowAlignment != 0) {
+      return false;
+    }
+    const std::uint8_t* rowsEnd =
+        frame.data[plane] +
+        static_cast<std::ptrdiff_t>(rowsOfPlane(*descriptor, plane, frame.height)) * line;
+    if (buffer->data + buffer->size - rowsEnd < kBytesAfterPlane) return false;
+  }
+  return true;
+}
 
 PixelConversion::FramePtr PixelConversion::allocate(int format, int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
@@ -22,6 +112,11 @@ PixelConversion::FramePtr PixelConversion::allocate(int format, int width, int h
   frame->height = height;
   // Alignment 0: FFmpeg's own for this processor, rows and planes padded as its code expects.
   if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
+  if (!isPadded(*frame)) {
+    Log::error("pixel conversion: a frame of " + describe(*frame) +
+               " came without the padding libswscale writes into");
+    return nullptr;
+  }
   return frame;
 }
 
@@ -33,7 +128,18 @@ PixelConversion::FramePtr PixelConversion::copyIn(const std::uint8_t* const plan
   const std::uint8_t* from[4] = {planes[0], planes[1], planes[2], planes[3]};
   av_image_copy(frame->data, frame->linesize, from, strides, static_cast<AVPixelFormat>(format),
                 width, height);
+  writePadding(*frame);
   return frame;
+}
+
+bool PixelConversion::scale(SwsContext* scaler, const AVFrame& source, AVFrame& into) {
+  const int rows =
+      sws_scale(scaler, source.data, source.linesize, 0, source.height, into.data, into.linesize);
+  if (rows == into.height) return true;
+  Log::error("pixel conversion: libswscale made " + std::to_string(rows) + " of " +
+             std::to_string(into.height) + " rows converting " + describe(source) + " to " +
+             describe(into) + ", no picture");
+  return false;
 }
 
 PixelConversion::FramePtr PixelConversion::convert(const AVFrame& source, int format, int width,
@@ -42,11 +148,12 @@ PixelConversion::FramePtr PixelConversion::convert(const AVFrame& source, int fo
   SwsContext* scaler = sws_getContext(
       source.width, source.height, static_cast<AVPixelFormat>(source.format), width, height,
       static_cast<AVPixelFormat>(format), SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!scaler) return nullptr;
-  auto into = allocate(format, width, height);
-  if (into) {
-    sws_scale(scaler, source.data, source.linesize, 0, source.height, into->data, into->linesize);
+  if (!scaler) {
+    Log::error("pixel conversion: libswscale cannot convert " + describe(source));
+    return nullptr;
   }
+  auto into = allocate(format, width, height);
+  if (into && !scale(scaler, source, *into)) into = nullptr;
   sws_freeContext(scaler);
   return into;
 }

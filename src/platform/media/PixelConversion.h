@@ -7,6 +7,7 @@
 #include "platform/media/DecodedImage.h"
 
 struct AVFrame;
+struct SwsContext;
 
 namespace platform {
 
@@ -21,11 +22,19 @@ class PixelConversion {
   };
   using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 
-  // A frame of FFmpeg's own of that pixel format and size; nothing when it cannot be made.
+  // A frame of FFmpeg's own of that pixel format and size; nothing when it cannot be made, or
+  // comes without the padding isPadded asks for.
   static FramePtr allocate(int format, int width, int height);
-  // `planes` of our own (pixel format `format`, width × height) copied into a frame of FFmpeg's.
+  // True when every plane's rows are aligned and padded as libswscale's block-wise code needs
+  // and the plane's buffer runs on past its last row.
+  static bool isPadded(const AVFrame& frame);
+  // `planes` of our own (pixel format `format`, width × height) copied into a frame of FFmpeg's,
+  // its padding written with the picture's edge (libswscale reads it).
   static FramePtr copyIn(const std::uint8_t* const planes[4], const int strides[4], int format,
                          int width, int height);
+  // `source` converted into `into` with `scaler` (made for their sizes and formats); false,
+  // and a log line, unless libswscale made every row.
+  static bool scale(SwsContext* scaler, const AVFrame& source, AVFrame& into);
   // `source` converted to `format` and scaled to width × height, bilinear; nothing when
   // libswscale cannot convert it.
   static FramePtr convert(const AVFrame& source, int format, int width, int height);

@@ -9,19 +9,14 @@
 #include "platform/base/Log.h"
 #include "platform/media/CameraScene.h"
 #include "platform/media/GuardBytes.h"
+#include "platform/media/PictureInput.h"
 
 namespace platform {
 
 namespace {
 
-// The bytes libpng has not read yet.
-struct PngInput {
-  std::string_view bytes;
-  std::size_t at = 0;
-};
-
 void readPngBytes(png_structp png, png_bytep into, png_size_t length) {
-  auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
+  auto* input = static_cast<PictureInput*>(png_get_io_ptr(png));
   if (length > input->bytes.size() - input->at) png_error(png, "the picture ends early");
   std::memcpy(into, input->bytes.data() + input->at, length);
   input->at += length;
@@ -39,10 +34,14 @@ class PngRead {
     if (!info_) return;
     png_set_read_fn(png_, &input_, readPngBytes);
     // A side may be long as long as the whole stays within the limit (checked after the
-    // header); a text or other ancillary chunk may not take more than a few megabytes.
+    // header); a chunk libpng keeps may not take more than a few megabytes.
     png_set_user_limits(png_, static_cast<png_uint_32>(CameraScene::kMaxPixels),
                         static_cast<png_uint_32>(CameraScene::kMaxPixels));
     png_set_chunk_malloc_max(png_, 8 << 20);
+    // Only the chunks the pixels need are read (IHDR, PLTE, tRNS, IDAT); texts, profiles and
+    // the rest are skipped unread. libpng reports a chunk past the cap above as a benign
+    // error and then allocates and clears whatever length it claims (gigabytes for 42 bytes).
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   }
   ~PngRead() { png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr); }
   PngRead(const PngRead&) = delete;
@@ -53,7 +52,7 @@ class PngRead {
   png_infop info() const { return info_; }
 
  private:
-  PngInput input_;
+  PictureInput input_;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
 };
@@ -111,8 +110,7 @@ std::optional<DecodedImage> PngPicture::decode(std::string_view bytes) {
   image.width = size.width;
   image.height = size.height;
   const auto bytesOfPixels = static_cast<std::size_t>(size.width) * size.height * 4;
-  image.pixels.resize(bytesOfPixels);
-  GuardBytes::add(image.pixels);
+  GuardBytes::allocate(image.pixels, bytesOfPixels);
   std::vector<png_bytep> rows(size.height);
   const bool decoded = readPngPixels(read, size, &image.pixels, &rows);
   if (!GuardBytes::remove(image.pixels, bytesOfPixels)) {

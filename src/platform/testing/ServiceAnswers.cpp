@@ -1,21 +1,21 @@
 #include "platform/testing/ServiceAnswers.h"
 
+#include "platform/base/BackgroundPool.h"
 #include "platform/base/MainQueue.h"
 #include "platform/net/CurlEngine.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/testing/FakeService.h"
-#include "platform/ui/ImageLoader.h"
 
 namespace platform::testing {
 
 namespace {
 // The activity flag is one flag for all calls, so the engine's own count tells when the last
 // transfer is done.
-// A picture that has arrived is read off the main queue before it is shown: it counts as out.
+// What arrived and is still read off the main queue (a picture's header, say) counts as out.
 bool callsOut(const FakeService* holding) {
   const std::size_t held = holding ? static_cast<std::size_t>(holding->heldRequests()) : 0;
   return CurlEngine::shared().transferCount() > held || NetworkActivity::isIndicatorVisible() ||
-         ImageLoader::shared().readingCount() > 0;
+         BackgroundPool::shared().runningCount() > 0;
 }
 }  // namespace
 

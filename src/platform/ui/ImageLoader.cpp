@@ -164,18 +164,6 @@ void ImageLoader::load(const View* owner, const std::optional<std::string>& url,
   download(id, *url, apply, progress, completion);
 }
 
-void ImageLoader::readOffMainQueue(std::function<void()> read, std::function<void()> then) {
-  ++*reading_;
-  // The count drops only once `then` is on the main queue, so that a waiter who sees no read
-  // under way finds its result there. The worker holds the count, not the loader.
-  BackgroundPool::shared().async(
-      [reading = reading_, read = std::move(read), then = std::move(then)]() mutable {
-        read();
-        MainQueue::shared().async(std::move(then));
-        --*reading;
-      });
-}
-
 void ImageLoader::download(unsigned long long id, const std::string& url, const Apply& apply,
                            const Progress& progress, const Completion& completion) {
   auto task = session().dataTask(
@@ -208,14 +196,15 @@ void ImageLoader::finish(unsigned long long id, const std::string& url, int stat
   // The picture's header is read off the main queue; the load stays cancellable meanwhile.
   auto data = std::make_shared<const std::string>(body);
   auto image = std::make_shared<ImagePtr>();
-  readOffMainQueue([data, image] { *image = Image::fromData(*data); },
-                   [this, id, url, data, image, apply, completion] {
-                     std::optional<Error> notPicture;
-                     if (!*image) {
-                       notPicture = Error(kErrorDomain, Error::kUnknown, "not a picture");
-                     }
-                     settle(id, url, *image, *data, notPicture, apply, completion);
-                   });
+  BackgroundPool::shared().run([data, image] { *image = Image::fromData(*data); },
+                               [this, id, url, data, image, apply, completion] {
+                                 std::optional<Error> notPicture;
+                                 if (!*image) {
+                                   notPicture =
+                                       Error(kErrorDomain, Error::kUnknown, "not a picture");
+                                 }
+                                 settle(id, url, *image, *data, notPicture, apply, completion);
+                               });
 }
 
 void ImageLoader::settle(unsigned long long id, const std::string& url, const ImagePtr& image,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -56,9 +55,6 @@ class ImageLoader {
   std::optional<std::string> imageURL(const View& view) const;
   // Loads under way.
   std::size_t runningCount() const { return operations_.size(); }
-  // Arrived pictures whose header is being read off the main queue, the result not yet on the
-  // main queue.
-  std::size_t readingCount() const { return *reading_; }
 
   // ---- Caches
   // Turns an address into its cache key (set once at start; the address itself by default).
@@ -93,8 +89,6 @@ class ImageLoader {
   ImageLoader() = default;
   void load(const View* owner, const std::optional<std::string>& url, Apply apply,
             Progress progress, Completion completion);
-  // Runs `read` off the main queue, then `then` on it.
-  void readOffMainQueue(std::function<void()> read, std::function<void()> then);
   // Asks the network for a picture not in the caches.
   void download(unsigned long long id, const std::string& url, const Apply& apply,
                 const Progress& progress, const Completion& completion);
@@ -123,8 +117,6 @@ class ImageLoader {
   };
   std::map<const View*, ViewURL> urls_;
   unsigned long long nextId_ = 1;
-  std::shared_ptr<std::atomic<std::size_t>> reading_ =
-      std::make_shared<std::atomic<std::size_t>>(0);
 };
 
 }  // namespace platform

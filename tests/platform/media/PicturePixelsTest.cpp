@@ -5,11 +5,13 @@
 
 extern "C" {
 #include <libavcodec/version.h>
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/macros.h>
 #include <libavutil/pixfmt.h>
 }
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@ extern "C" {
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
@@ -27,6 +30,7 @@ extern "C" {
 #include "platform/media/MovieAsset.h"
 #include "platform/media/PictureDecoder.h"
 #include "platform/media/PixelConversion.h"
+#include "platform/net/Error.h"
 
 using namespace platform;
 
@@ -151,13 +155,17 @@ TEST(PixelConversionTest, NarrowPicturesConvertWithinTheBufferToTheRightPixels) 
 
 // The guard kept after a buffer a decoding library writes into finds a write past it.
 TEST(GuardBytesTest, AWritePastTheBufferIsFoundAndTheBufferKeepsItsSize) {
-  std::vector<std::uint8_t> bytes(5, 7);
-  GuardBytes::add(bytes);
+  std::vector<std::uint8_t> bytes(3, 9);
+  GuardBytes::allocate(bytes, 5);
+  ASSERT_EQ(bytes.size(), 5 + GuardBytes::kCount);
+  std::fill_n(bytes.begin(), 5, 7);
+  const auto* kept = bytes.data();
   EXPECT_TRUE(GuardBytes::remove(bytes, 5));
   EXPECT_EQ(bytes, std::vector<std::uint8_t>(5, 7));
+  EXPECT_EQ(bytes.data(), kept) << "the buffer the guard was written after";
 
-  std::vector<std::uint8_t> overrun(5);
-  GuardBytes::add(overrun);
+  std::vector<std::uint8_t> overrun;
+  GuardBytes::allocate(overrun, 5);
   overrun[5 + GuardBytes::kCount - 1] = 0;
   EXPECT_FALSE(GuardBytes::remove(overrun, 5));
   EXPECT_EQ(overrun.size(), 5u);
@@ -350,8 +358,9 @@ TEST(PictureDecoderTest, TheThinPngDecodesAndScalesToTheLargestSizeWithinTheLimi
 }
 
 // Still pictures are read without FFmpeg: showing a picture must not load its ~100 shared
-// libraries. Each check runs in a fresh process (a death test), where nothing loaded FFmpeg.
-TEST(PictureDecoderDeathTest, StillPicturesDoNotLoadFFmpegButABmpDoes) {
+// libraries; a BMP's pixels do. Each check runs in a fresh process (a death test), where
+// nothing loaded FFmpeg.
+TEST(PictureDecoderDeathTest, StillPicturesDoNotLoadFFmpegButABmpsPixelsDo) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto ffmpegLoaded = [] {
     return dlopen("libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
@@ -366,6 +375,10 @@ TEST(PictureDecoderDeathTest, StillPicturesDoNotLoadFFmpegButABmpDoes) {
           read = read && PictureDecoder::decodeData(bytes) && PictureDecoder::sizeOfData(bytes);
           read = read && PictureDecoder::decode(kPictureSeeds / file);
         }
+        // A BMP's size comes from its header (the image loader asks it at every cache hit).
+        for (const char* file : {"small.bmp", "picture-bmp-rle8-8192x8192.bmp"}) {
+          read = read && PictureDecoder::sizeOfData(seedBytes(kPictureSeeds / file));
+        }
         std::exit(read && !ffmpegLoaded() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
@@ -376,4 +389,79 @@ TEST(PictureDecoderDeathTest, StillPicturesDoNotLoadFFmpegButABmpDoes) {
         std::exit(read && ffmpegLoaded() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// libswscale refuses a one-row Bayer picture; the frame it never wrote was copied out as the
+// picture (a picked video's cover, uploaded on publish). A refused conversion is no picture.
+TEST(PixelConversionTest, AConversionLibswscaleRefusesGivesNoPicture) {
+  const auto movie = kVideoSeeds / "video-bayer-16x1-uninitialized-pixels.nut";
+  AssetImageGenerator generator(MovieAsset::assetWithURL(movie));
+  Error error;
+  EXPECT_FALSE(generator.copyImageAtTime({0, 600}, nullptr, &error));
+  EXPECT_FALSE(error.text().empty());
+  EXPECT_FALSE(PictureDecoder::decode(movie));
+}
+
+// A picture of one colour scaled down stays that colour to its last column: libswscale reads
+// past a source's rows, and read the unwritten padding of the frame it was copied into.
+TEST(PixelConversionTest, AOneColourPictureScaledDownKeepsItsColourToTheEdges) {
+  int wrong = 0;
+  for (int width = 2; width <= 48; width += 3) {
+    for (int height : {1, 2, 7, 33}) {
+      DecodedImage image{width, height,
+                         std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+      for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        std::copy_n("\x30\x90\xD0\xFF", 4, image.pixels.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+      for (int toWidth : {1, width / 2, width - 1}) {
+        if (toWidth < 1) continue;
+        const auto out = PixelConversion::scaleBGRA(image, toWidth, std::max(1, height / 2));
+        ASSERT_TRUE(out);
+        for (int y = 0; y < out->height; ++y) {
+          for (int x = 0; x < out->width; ++x) {
+            if (out->rgbAt(x, y) != 0xD09030u ||
+                out->pixels[(y * out->width + x) * 4 + 3] != 0xFF) {
+              ++wrong;
+              ADD_FAILURE() << width << "x" << height << " to " << out->width << "x" << out->height
+                            << ": " << x << "," << y << " is " << std::hex << out->rgbAt(x, y);
+              x = out->width;
+              y = out->height;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// Every frame made for libswscale has its rows aligned and padded and room after its last row;
+// a frame without them (an exact allocation) is told apart, so losing the padding fails here.
+TEST(PixelConversionTest, FramesForLibswscaleAreCheckedForTheirPadding) {
+  for (const auto format : {AV_PIX_FMT_BGRA, AV_PIX_FMT_RGB24, AV_PIX_FMT_YUV420P, AV_PIX_FMT_NV12,
+                            AV_PIX_FMT_GRAY8, AV_PIX_FMT_YUVA420P, AV_PIX_FMT_BAYER_RGGB8}) {
+    for (const auto& [width, height] : {std::pair{1, 1}, std::pair{5, 4}, std::pair{16, 32},
+                                        std::pair{33, 33}, std::pair{640, 64}}) {
+      SCOPED_TRACE(std::to_string(format) + ": " + std::to_string(width) + "x" +
+                   std::to_string(height));
+      auto frame = PixelConversion::allocate(format, width, height);
+      ASSERT_TRUE(frame);
+      EXPECT_TRUE(PixelConversion::isPadded(*frame));
+    }
+  }
+  // Rows as long as the picture's, as an exact allocation makes them.
+  auto exactRows = PixelConversion::allocate(AV_PIX_FMT_BGRA, 5, 4);
+  ASSERT_TRUE(exactRows);
+  exactRows->linesize[0] = 5 * 4;
+  EXPECT_FALSE(PixelConversion::isPadded(*exactRows));
+  // A buffer that ends at the last row.
+  for (const auto format : {AV_PIX_FMT_BGRA, AV_PIX_FMT_YUV420P}) {
+    auto cut = PixelConversion::allocate(format, 16, 8);
+    ASSERT_TRUE(cut);
+    const int last = format == AV_PIX_FMT_BGRA ? 0 : 2;
+    const int rows = format == AV_PIX_FMT_BGRA ? 8 : 4;
+    cut->buf[0]->size =
+        static_cast<std::size_t>(cut->data[last] + cut->linesize[last] * rows - cut->buf[0]->data);
+    EXPECT_FALSE(PixelConversion::isPadded(*cut)) << format;
+  }
 }

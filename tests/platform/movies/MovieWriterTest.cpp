@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "MovieTestSupport.h"
 #include "platform/base/MainQueue.h"
@@ -13,6 +20,9 @@
 #include "platform/media/CaptureDevice.h"
 #include "platform/media/CaptureSession.h"
 #include "platform/media/MovieAsset.h"
+#include "platform/media/MovieFileEncoder.h"
+#include "platform/media/MovieSettings.h"
+#include "platform/net/Error.h"
 #include "platform/testing/MediaControls.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/TestHome.h"
@@ -300,3 +310,27 @@ TEST_F(MovieWriterTest, UnderTheManualClockTheWriterIsNeverBehindAndKeepsEveryFr
 }
 
 }  // namespace
+
+// A picture libswscale refuses to scale (a Bayer picture cropped to one row) is an error of the
+// encoder, not a frame of whatever memory held.
+TEST(MovieFileEncoderTest, APictureLibswscaleRefusesIsNotEncoded) {
+  platform::testing::TestHome home;
+  MovieFileEncoder::Options options;
+  options.video = VideoSettings{};
+  options.video->width = 32;
+  options.video->height = 32;
+  options.video->averageBitRate = 100000;
+  Error error;
+  auto encoder = MovieFileEncoder::open(home.path() / "bayer.mp4", options, &error);
+  ASSERT_TRUE(encoder) << error.text();
+  std::vector<std::uint8_t> bayer(16, 0x80);
+  const std::uint8_t* planes[4] = {bayer.data(), nullptr, nullptr, nullptr};
+  const int strides[4] = {16, 0, 0, 0};
+  EXPECT_FALSE(encoder->encodeVideo(planes, strides, AV_PIX_FMT_BAYER_RGGB8, 16, 1, 0, &error));
+  EXPECT_NE(error.text().find("cannot scale the picture"), std::string::npos) << error.text();
+  // A picture it can scale still goes in.
+  std::vector<std::uint8_t> bgra(32 * 32 * 4, 0x80);
+  const std::uint8_t* bgraPlanes[4] = {bgra.data(), nullptr, nullptr, nullptr};
+  const int bgraStrides[4] = {32 * 4, 0, 0, 0};
+  EXPECT_TRUE(encoder->encodeVideo(bgraPlanes, bgraStrides, AV_PIX_FMT_BGRA, 32, 32, 0.1, &error));
+}

@@ -1,0 +1,401 @@
+// Pictures whose headers lie cost no more than the picture they make: a chunk past libpng's cap
+// is not read, a BMP's size comes from its header, a GIF without a screen is its picture's own
+// size, libjpeg's memory is bounded, and a decoded picture lives in one buffer.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+#include "platform/media/PictureDecoder.h"
+
+// AddressSanitizer calls these on every allocation and release (not declared by GCC's headers).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             std::size_t),
+                                                         void (*free_hook)(const volatile void*))
+    __attribute__((weak));
+
+using namespace platform;
+
+namespace {
+
+const std::filesystem::path kLimitSeeds =
+    std::filesystem::path(SYW_SOURCE_DIR) / "fuzz" / "seeds" / "picture";
+
+std::string limitSeed(const std::string& name) {
+  std::ifstream in(kLimitSeeds / name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_FALSE(bytes.str().empty()) << name;
+  return bytes.str();
+}
+
+// What the hooks saw while a watch was alive (one watch at a time).
+std::atomic<bool> watching{false};
+std::atomic<std::size_t> watchedThreshold{0};
+std::atomic<std::size_t> largestAllocation{0};
+std::atomic<std::size_t> allocationsAtLeast{0};
+
+void onMalloc(const volatile void*, std::size_t size) {
+  if (!watching.load()) return;
+  std::size_t seen = largestAllocation.load();
+  while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
+  }
+  if (size >= watchedThreshold.load()) ++allocationsAtLeast;
+}
+void onFree(const volatile void*) {}
+
+// The allocations made while one is alive: the largest, and how many reached a size.
+class AllocationWatch {
+ public:
+  explicit AllocationWatch(std::size_t atLeast) {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks &&
+                                  __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
+    available_ = installed;
+    watchedThreshold = atLeast;
+    largestAllocation = 0;
+    allocationsAtLeast = 0;
+    watching = true;
+  }
+  ~AllocationWatch() { watching = false; }
+  AllocationWatch(const AllocationWatch&) = delete;
+  AllocationWatch& operator=(const AllocationWatch&) = delete;
+
+  bool available() const { return available_; }
+  std::size_t largest() const { return largestAllocation; }
+  std::size_t countAtLeastThreshold() const { return allocationsAtLeast; }
+
+ private:
+  bool available_ = false;
+};
+
+// ---- Pictures made here, byte by byte
+
+std::uint32_t pngCrc32(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  return ~crc;
+}
+
+std::string bigEndianBytes(std::uint32_t value) {
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+          static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+
+std::string littleEndianBytes(std::uint32_t value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+  return out;
+}
+
+// A PNG chunk; `claimed` replaces the length written when given (its data then lies).
+std::string pngChunk(const std::string& type, const std::string& data, std::uint32_t claimed = 0) {
+  return bigEndianBytes(claimed ? claimed : static_cast<std::uint32_t>(data.size())) + type + data +
+         bigEndianBytes(pngCrc32(type + data));
+}
+
+// zlib data of stored (uncompressed) blocks.
+std::string storedZlibData(const std::string& raw) {
+  std::string out = "\x78\x01";
+  std::size_t at = 0;
+  do {
+    const std::size_t length = std::min<std::size_t>(raw.size() - at, 65535);
+    const bool last = at + length == raw.size();
+    out += static_cast<char>(last ? 1 : 0);
+    out += littleEndianBytes(static_cast<std::uint32_t>(length), 2);
+    out += littleEndianBytes(static_cast<std::uint32_t>(~length & 0xFFFF), 2);
+    out += raw.substr(at, length);
+    at += length;
+  } while (at < raw.size());
+  std::uint32_t a = 1;
+  std::uint32_t b = 0;
+  for (unsigned char byte : raw) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  return out + bigEndianBytes(b << 16 | a);
+}
+
+// An 8-bit RGB PNG of one colour, with `extra` chunks between its header and its pixels.
+std::string oneColourPng(int width, int height, std::uint32_t rgb, const std::string& extra = "") {
+  std::string row(1, '\0');
+  for (int x = 0; x < width; ++x) {
+    row += {static_cast<char>(rgb >> 16), static_cast<char>(rgb >> 8), static_cast<char>(rgb)};
+  }
+  std::string raw;
+  for (int y = 0; y < height; ++y) raw += row;
+  const std::string header =
+      bigEndianBytes(width) + bigEndianBytes(height) + std::string("\x08\x02\0\0\0", 5);
+  return "\x89PNG\r\n\x1a\n" + pngChunk("IHDR", header) + extra +
+         pngChunk("IDAT", storedZlibData(raw)) + pngChunk("IEND", "");
+}
+
+// A BMP's file header and the start of its information header of `infoSize` bytes.
+std::string bmpHeaderOf(std::uint32_t infoSize, const std::string& sides) {
+  return "BM" + littleEndianBytes(1000, 4) + littleEndianBytes(0, 4) +
+         littleEndianBytes(14 + infoSize + 8, 4) + littleEndianBytes(infoSize, 4) + sides;
+}
+
+int appendGifBytes(GifFileType* gif, const GifByteType* bytes, int length) {
+  static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(bytes), length);
+  return length;
+}
+
+// A GIF of a screen (0 × 0: none) and one picture at (left, top) whose rows are palette
+// indexes: 0 red, 1 green, 2 blue, 3 white.
+std::string gifPicture(int screenWidth, int screenHeight, int left, int top,
+                       const std::vector<std::vector<GifPixelType>>& rows) {
+  std::string out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, appendGifBytes, &error);
+  EXPECT_TRUE(gif);
+  if (!gif) return out;
+  const GifColorType colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  ColorMapObject* map = GifMakeMapObject(4, colours);
+  const int width = static_cast<int>(rows[0].size());
+  const int height = static_cast<int>(rows.size());
+  EXPECT_EQ(EGifPutScreenDesc(gif, screenWidth, screenHeight, 2, 0, map), GIF_OK);
+  EXPECT_EQ(EGifPutImageDesc(gif, left, top, width, height, false, nullptr), GIF_OK);
+  for (auto row : rows) EXPECT_EQ(EGifPutLine(gif, row.data(), width), GIF_OK);
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
+}
+
+// A progressive CMYK JPEG of 16 × 16 whose frame header then claims `width` × `height`.
+std::string progressiveCmykJpegClaiming(int width, int height) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = 16;
+  info.image_height = 16;
+  info.input_components = 4;
+  info.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&info);
+  jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(16 * 4, 0x80);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string bytes(reinterpret_cast<const char*>(out), size);
+  std::free(out);
+  const auto frame = bytes.find("\xFF\xC2");
+  EXPECT_NE(frame, std::string::npos);
+  // Marker, length, precision, then height and width.
+  bytes.replace(frame + 5, 4, bigEndianBytes(static_cast<std::uint32_t>(height) << 16 | width));
+  return bytes;
+}
+
+}  // namespace
+
+// libpng reported a chunk past its cap as a warning and then allocated and cleared what the
+// chunk claimed: 2 GiB for the 42-byte reproducer, at every header read. Texts and the other
+// chunks the pixels do not need are skipped unread; a picture with one still decodes.
+TEST(PngPictureTest, ChunksPastTheCapAreSkippedUnread) {
+  const std::string text(9 << 20, 'x');
+  struct Case {
+    std::string what;
+    std::string bytes;
+    bool decodes;
+  };
+  const Case cases[] = {
+      {"the tEXt reproducer", limitSeed("picture-png-text-chunk-2GiB-header.png"), false},
+      {"the zTXt reproducer", limitSeed("picture-png-ztxt-chunk-1GiB-header.png"), false},
+      {"a tEXt claiming 64 MiB",
+       oneColourPng(1, 1, 0x20C040, pngChunk("tEXt", "Comment\0x", 64 << 20)), false},
+      {"a whole 9 MiB tEXt", oneColourPng(2, 1, 0x20C040, pngChunk("tEXt", "Comment" + text)),
+       true},
+      {"a whole 9 MiB iCCP", oneColourPng(2, 1, 0x20C040, pngChunk("iCCP", "icc" + text)), true},
+      {"an unknown chunk", oneColourPng(2, 1, 0x20C040, pngChunk("abCD", "x")), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AllocationWatch watch(1 << 20);
+    const auto size = PictureDecoder::sizeOfData(c.bytes);
+    const auto image = PictureDecoder::decodeData(c.bytes);
+    if (watch.available()) {
+      EXPECT_LT(watch.largest(), 1u << 20);
+    }
+    EXPECT_EQ(size.has_value(), c.decodes);
+    ASSERT_EQ(image.has_value(), c.decodes);
+    if (!image) continue;
+    EXPECT_EQ(image->width, 2);
+    EXPECT_EQ(image->rgbAt(1, 0), 0x20C040u);
+  }
+}
+
+// A BMP's size is read from its header, as FFmpeg reads it, without loading FFmpeg (the
+// 1,080-byte RLE reproducer took 4.4 s and 578 MiB when its size was learnt by decoding it).
+TEST(PictureDecoderTest, ABmpsSizeComesFromItsHeader) {
+  struct Case {
+    std::string what;
+    std::string bytes;
+    int width, height;  // 0: refused
+  };
+  const Case cases[] = {
+      {"the RLE reproducer", limitSeed("picture-bmp-rle8-8192x8192.bmp"), 8192, 8192},
+      {"small.bmp", limitSeed("small.bmp"), 2, 2},
+      {"OS/2 1.x", bmpHeaderOf(12, littleEndianBytes(3, 2) + littleEndianBytes(5, 2)), 3, 5},
+      {"top row first", bmpHeaderOf(40, littleEndianBytes(4, 4) + littleEndianBytes(-6, 4)), 4, 6},
+      {"version 5", bmpHeaderOf(124, littleEndianBytes(7, 4) + littleEndianBytes(2, 4)), 7, 2},
+      {"no width", bmpHeaderOf(40, littleEndianBytes(0, 4) + littleEndianBytes(6, 4)), 0, 0},
+      {"a negative width", bmpHeaderOf(40, littleEndianBytes(-4, 4) + littleEndianBytes(6, 4)), 0,
+       0},
+      {"past the limit", bmpHeaderOf(40, littleEndianBytes(8193, 4) + littleEndianBytes(8192, 4)),
+       0, 0},
+      {"the most negative height",
+       bmpHeaderOf(40, littleEndianBytes(1, 4) + littleEndianBytes(0x80000000u, 4)), 0, 0},
+      {"an unknown header", bmpHeaderOf(20, littleEndianBytes(4, 4) + littleEndianBytes(6, 4)), 0,
+       0},
+      {"cut short", bmpHeaderOf(40, littleEndianBytes(4, 4)), 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto size = PictureDecoder::sizeOfData(c.bytes);
+    ASSERT_EQ(size.has_value(), c.width > 0);
+    if (!size) continue;
+    EXPECT_EQ(size->width, c.width);
+    EXPECT_EQ(size->height, c.height);
+  }
+}
+
+// A GIF that declares no screen took its first picture's far edge as its canvas: 126,468 × 440
+// for a 47-byte file. Its canvas is the picture's own size now, and a declared screen crops
+// what lies outside it.
+TEST(GifPictureTest, TheCanvasIsTheDeclaredScreenOrThePicturesOwnSize) {
+  const auto reproducer =
+      PictureDecoder::sizeOfData(limitSeed("picture-gif-offset-screen-126468x440-slow.gif"));
+  ASSERT_TRUE(reproducer);
+  EXPECT_EQ(reproducer->width, 65282);
+  EXPECT_EQ(reproducer->height, 255);
+
+  const std::vector<std::vector<GifPixelType>> rows = {{0, 1, 2}, {3, 0, 1}};
+  struct Case {
+    std::string what;
+    int screenWidth, screenHeight, left, top;
+    int width, height;
+    std::vector<std::uint32_t> pixels;  // in reading order, 0 where nothing shows
+  };
+  const Case cases[] = {
+      {"no screen, placed far out",
+       0,
+       0,
+       61186,
+       185,
+       3,
+       2,
+       {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0xFF0000, 0x00FF00}},
+      {"a screen that holds it",
+       4,
+       3,
+       1,
+       1,
+       4,
+       3,
+       {0, 0, 0, 0, 0, 0xFF0000, 0x00FF00, 0x0000FF, 0, 0xFFFFFF, 0xFF0000, 0x00FF00}},
+      {"a screen that crops it", 2, 2, 1, 1, 2, 2, {0, 0, 0, 0xFF0000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto bytes = gifPicture(c.screenWidth, c.screenHeight, c.left, c.top, rows);
+    const auto size = PictureDecoder::sizeOfData(bytes);
+    const auto image = PictureDecoder::decodeData(bytes);
+    ASSERT_TRUE(size);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(size->width, c.width);
+    EXPECT_EQ(size->height, c.height);
+    ASSERT_EQ(image->width, c.width);
+    ASSERT_EQ(image->height, c.height);
+    for (int i = 0; i < c.width * c.height; ++i) {
+      const int x = i % c.width;
+      const int y = i / c.width;
+      EXPECT_EQ(image->rgbAt(x, y), c.pixels[i]) << x << "," << y;
+      EXPECT_EQ(image->pixels[static_cast<std::size_t>(i) * 4 + 3], c.pixels[i] ? 0xFF : 0);
+    }
+  }
+}
+
+// A progressive picture keeps every coefficient, 8 bytes a pixel for CMYK: 6000 × 6000 would
+// take 288 MB before its first scan is read (a 1 MiB file peaked at +767 MiB). It is refused
+// from its header; a small one decodes.
+TEST(JpegPictureTest, AProgressivePictureIsRefusedWhenItsCoefficientsPassTheLimit) {
+  EXPECT_TRUE(PictureDecoder::decodeData(progressiveCmykJpegClaiming(16, 16)));
+  const auto large = progressiveCmykJpegClaiming(6000, 6000);
+  const auto size = PictureDecoder::sizeOfData(large);
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->width, 6000);
+  AllocationWatch watch(64 << 20);
+  EXPECT_FALSE(PictureDecoder::decodeData(large));
+  if (watch.available()) {
+    EXPECT_EQ(watch.countAtLeastThreshold(), 0u);
+  }
+}
+
+// The readers decoded into a buffer, grew it for its guard bytes (a second copy of the
+// picture) and kept it: a picture is now decoded into the one buffer it keeps.
+TEST(PictureDecoderTest, AStillPictureIsDecodedIntoTheOneBufferItKeeps) {
+  constexpr int kSide = 512;
+  constexpr std::size_t kPixelBytes = std::size_t{kSide} * kSide * 4;
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long length = 0;
+  jpeg_mem_dest(&info, &out, &length);
+  info.image_width = kSide;
+  info.image_height = kSide;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(kSide * 3, 0x60);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  const std::string jpeg(reinterpret_cast<const char*>(out), length);
+  std::free(out);
+
+  for (const auto& [what, bytes] :
+       {std::pair{"PNG", oneColourPng(kSide, kSide, 0x606060)}, std::pair{"JPEG", jpeg}}) {
+    SCOPED_TRACE(what);
+    std::optional<DecodedImage> image;
+    {
+      AllocationWatch watch(kPixelBytes / 2);
+      if (!watch.available()) GTEST_SKIP() << "needs AddressSanitizer's allocation hooks";
+      image = PictureDecoder::decodeData(bytes);
+      EXPECT_EQ(watch.countAtLeastThreshold(), 1u) << "allocations of half the picture or more";
+      EXPECT_LT(watch.largest(), kPixelBytes + 1024);
+    }
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixels.size(), kPixelBytes);
+    EXPECT_EQ(image->rgbAt(kSide - 1, kSide - 1) & 0xF0F0F0, 0x606060u);
+  }
+}
