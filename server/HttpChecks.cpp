@@ -1,11 +1,11 @@
 #include "server/HttpChecks.h"
 
 #include <httplib.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 #include <utility>
 
 namespace sywservice {

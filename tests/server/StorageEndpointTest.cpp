@@ -736,11 +736,12 @@ TEST_F(StorageEndpointTest, RangesPastTheEndAreClampedAndEmptyOnesDropped) {
       for (const bool head : {false, true}) {
         SCOPED_TRACE(path + " " + c.range + (head ? " HEAD" : " GET"));
         const httplib::Headers headers{{"Range", c.range}};
-        auto answer = head ? anonymous.Head(path.c_str(), headers)
-                           : anonymous.Get(path.c_str(), headers);
+        auto answer =
+            head ? anonymous.Head(path.c_str(), headers) : anonymous.Get(path.c_str(), headers);
         ASSERT_TRUE(answer) << "the connection was cut";
         EXPECT_EQ(answer->status, c.status);
-        EXPECT_EQ(answer->get_header_value_count("Content-Range"), c.contentRange.empty() ? 0u : 1u);
+        EXPECT_EQ(answer->get_header_value_count("Content-Range"),
+                  c.contentRange.empty() ? 0u : 1u);
         EXPECT_EQ(answer->get_header_value("Content-Range"), c.contentRange);
         const std::string length = answer->get_header_value("Content-Length");
         if (head) {

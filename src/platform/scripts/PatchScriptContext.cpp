@@ -236,8 +236,10 @@ PatchScriptContext::PatchScriptContext(std::size_t memoryLimit, Opener open)
   duk_put_global_string(context_, "syw");
 
   std::string script = kPlainDataScript;
-  script.replace(script.find("MAXIMUM_DEPTH"), 13, std::to_string(PatchScriptContext::kMaximumValueDepth));
-  script.replace(script.find("MAXIMUM_SIZE"), 12, std::to_string(PatchScriptContext::kMaximumValueSize));
+  script.replace(script.find("MAXIMUM_DEPTH"), 13,
+                 std::to_string(PatchScriptContext::kMaximumValueDepth));
+  script.replace(script.find("MAXIMUM_SIZE"), 12,
+                 std::to_string(PatchScriptContext::kMaximumValueSize));
   duk_push_global_stash(context_);
   if (duk_peval_lstring(context_, script.data(), script.size()) == 0) {
     duk_put_prop_string(context_, -2, kPlainDataKey);
@@ -262,8 +264,7 @@ std::size_t PatchScriptContext::damagedBlocks() const { return memory_->damagedB
 
 bool PatchScriptContext::memoryRefused() const { return memory_->refused; }
 
-PatchScriptContext::Outcome PatchScriptContext::run(const std::string& script,
-                                                    std::string& error) {
+PatchScriptContext::Outcome PatchScriptContext::run(const std::string& script, std::string& error) {
   memory_->refused = false;
   const bool failed = duk_peval_lstring(context_, script.data(), script.size()) != 0;
   // A run that caught the refusal of its memory has not ended well either.

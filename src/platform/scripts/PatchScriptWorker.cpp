@@ -31,8 +31,7 @@ int PatchScriptWorker::serve(int fd, std::size_t memoryLimit) {
   bool connected = true;
   // Every line the context logs goes to the program, which writes it to its own log.
   Log::setSink([&](LogLevel level, const std::string& line) {
-    if (connected)
-      connected = channel.send({{"log", line}, {"level", static_cast<int>(level)}});
+    if (connected) connected = channel.send({{"log", line}, {"level", static_cast<int>(level)}});
   });
   auto open = [&](const std::string& name, const nlohmann::json& value) {
     nlohmann::json answer;

@@ -23,7 +23,7 @@ extern char** environ;
 namespace platform {
 
 namespace {
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // The worker beside the program, else the one this build made.
 std::string workerPath() {
@@ -56,7 +56,7 @@ bool forwardLog(const nlohmann::json& message) {
   if (line == message.end() || !line->is_string()) return false;
   const auto level = countOf(message, "level");
   Log::write(level <= static_cast<std::size_t>(LogLevel::Error) ? static_cast<LogLevel>(level)
-                                                                 : LogLevel::Error,
+                                                                : LogLevel::Error,
              line->get<std::string>());
   return true;
 }
@@ -118,7 +118,7 @@ void PatchScriptEngine::start() {
     return;
   }
   worker_ = pid;
-  const auto deadline = Clock::now() + kWorkerStartLimit;
+  const auto deadline = SteadyClock::now() + kWorkerStartLimit;
   for (;;) {
     nlohmann::json message;
     if (channel_->receive(message, deadline, wakeRead_) != PatchScriptChannel::Status::Message)
@@ -160,7 +160,7 @@ PatchScriptEngine::Outcome PatchScriptEngine::run(const std::string& script) {
   start();
   if (!worker_) return stopped_ ? Outcome::Stopped : Outcome::Failed;
   running_ = true;
-  const auto deadline = Clock::now() + timeLimit_;
+  const auto deadline = SteadyClock::now() + timeLimit_;
   std::optional<Outcome> outcome;
   std::string error;
   // The worker stays when the script itself ended (well or not); else it goes.
@@ -186,10 +186,11 @@ PatchScriptEngine::Outcome PatchScriptEngine::run(const std::string& script) {
       }
       const auto value = message.value("value", nlohmann::json());
       // Checked again here: the worker runs what the script does.
-      const bool opened = message["open"].is_string() &&
-                          value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                                  .size() <= kMaximumValueSize &&
-                          openScreen(message["open"].get<std::string>(), value);
+      const bool opened =
+          message["open"].is_string() &&
+          value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).size() <=
+              kMaximumValueSize &&
+          openScreen(message["open"].get<std::string>(), value);
       channel_->send({{"opened", opened}}, deadline);
     } else if (message.contains("ended")) {
       takeCounts(message);
@@ -251,7 +252,7 @@ void PatchScriptEngine::stopScripts() {
 void PatchScriptEngine::discardAllPatches() {
   if (!worker_) return;
   // Finalizers run as the context goes: under the same limit as a run.
-  const auto deadline = Clock::now() + timeLimit_;
+  const auto deadline = SteadyClock::now() + timeLimit_;
   if (!running_ && channel_->send({{"discard", true}}, deadline)) {
     for (;;) {
       nlohmann::json message;

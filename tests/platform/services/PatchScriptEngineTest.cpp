@@ -221,7 +221,6 @@ TEST_F(PatchScriptEngineTest, ValuesAreReadOnceAndCheckedAsTheyAreHandedOver) {
   EXPECT_EQ(values[2].get<std::string>().size(), 65534u);
 }
 
-
 // The worker is stopped at the limit whatever the script is inside: one regular expression
 // that backtracks for minutes, a loop of short ones, one native call over a huge array-like.
 TEST_F(PatchScriptEngineTest, ARunIsStoppedAtItsLimitInsideNativeCalls) {

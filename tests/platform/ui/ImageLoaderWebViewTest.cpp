@@ -22,6 +22,7 @@ extern "C" {
 #include "platform/testing/FakeService.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/HtmlPageText.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/RefreshControl.h"
@@ -464,6 +465,35 @@ TEST_F(WebViewTest, AFetchedPageHasTheHeightOfItsBodyText) {
   EXPECT_GT(one, 16);
   EXPECT_GT(three, 2 * one) << one << " " << three;
   EXPECT_EQ(heightOf("/empty"), 0);
+  WebPageFetcher::uninstall();
+}
+
+// Only the first MiB of a page is read: a longer one has the height of that part, and one of
+// megabytes of entities is read in one pass.
+TEST_F(WebViewTest, AFetchedPageIsReadUpToItsCap) {
+  platform::testing::FakeService service;
+  std::string words;
+  while (words.size() < 3 * HtmlPageText::kMaximumPageBytes)
+    words += "Brown bear, what do you see? ";
+  const std::string head = "<html><head><title>T</title></head><body><p>";
+  const std::string page = head + words + "</p></body></html>";
+  service.on("GET", "/long", FakeAnswer::text(page, 200, "text/html"));
+  service.on("GET", "/first",
+             FakeAnswer::text(page.substr(0, HtmlPageText::kMaximumPageBytes), 200, "text/html"));
+  std::string entities = head;
+  while (entities.size() < 2 * HtmlPageText::kMaximumPageBytes) entities += "&lt;";
+  service.on("GET", "/entities", FakeAnswer::text(entities, 200, "text/html"));
+  WebPageFetcher::install();
+  auto heightOf = [&](const char* path) {
+    web->loadRequest(HttpRequest(service.url(path)));
+    EXPECT_TRUE(MainQueue::shared().runUntil([&] { return !web->isLoading(); }, 60));
+    return web->scrollView()->contentSize().height;
+  };
+  const double first = heightOf("/first");
+  EXPECT_GT(first, 1000);
+  EXPECT_EQ(heightOf("/long"), first);
+  EXPECT_EQ(web->title(), "T");
+  EXPECT_GT(heightOf("/entities"), 0);
   WebPageFetcher::uninstall();
 }
 
