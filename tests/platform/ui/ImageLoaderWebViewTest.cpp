@@ -12,6 +12,7 @@ extern "C" {
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -567,3 +568,57 @@ TEST_F(WebViewTest, PullToRefreshLivesInThePagesScrollView) {
 }
 
 }  // namespace
+
+// What a page fetched without a renderer shows.
+TEST(HtmlPageTextTest, TheBodyTextReadsEntitiesOnceAsItIsCopied) {
+  struct Case {
+    std::string html;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"<p>a &lt;b&gt; &quot;c&quot;</p>", "a <b> \"c\""},
+      // An ampersand read from an entity does not start another.
+      {"&amp;lt; &amp;amp;", "&lt; &amp;"},
+      {"x&nbsp;y", "x y"},
+      {"&unknown; & &l t;", "&unknown; & &l t;"},
+      {"&lt", "&lt"},
+      {"<head><title>T</title></head><body><h1>Title</h1><p>one</p><p>two<br>three</p>",
+       "Title\none\ntwo\nthree"},
+      {"<SCRIPT>var a = '<p>no</p>';</Script>shown<STYLE>p{}</style>", "shown"},
+      {"<script>never closed", ""},
+      {"  spaced \t\n out  ", "spaced out"},
+      {"<p>unclosed tag <b", "unclosed tag"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::HtmlPageText::bodyText(c.html), c.text) << c.html;
+}
+
+TEST(HtmlPageTextTest, TheTitleIsTheFirstTitleElementsText) {
+  struct Case {
+    std::string html;
+    std::optional<std::string> title;
+  };
+  const std::vector<Case> cases = {
+      {"<html><head><TITLE>\n  书单\t推荐 </TITLE></head></html>", "书单 推荐"},
+      {"<title lang=\"en\">A</title><title>B</title>", "A"},
+      {"<titles>no</titles><title>Yes</title>", "Yes"},
+      {"<title>cut", std::nullopt},
+      {"<p>none</p>", std::nullopt},
+      {"<title></title>", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::HtmlPageText::title(c.html), c.title) << c.html;
+}
+
+TEST(HtmlPageTextTest, OnlyThePagesFirstBytesAreRead) {
+  std::string page = "<title>T</title><p>";
+  while (page.size() < platform::HtmlPageText::kMaximumPageBytes) page += "word ";
+  const std::string text =
+      platform::HtmlPageText::bodyText(page.substr(0, platform::HtmlPageText::kMaximumPageBytes));
+  EXPECT_EQ(platform::HtmlPageText::bodyText(page + std::string(1 << 20, 'x')), text);
+  EXPECT_EQ(
+      platform::HtmlPageText::title(std::string(platform::HtmlPageText::kMaximumPageBytes, ' ') +
+                                    "<title>Late</title>"),
+      std::nullopt);
+  EXPECT_EQ(platform::HtmlPageText::height("", 375), 0);
+  EXPECT_EQ(platform::HtmlPageText::height("text", 16), 0) << "no room inside the margins";
+  EXPECT_GT(platform::HtmlPageText::height("text", 375), 16);
+}
