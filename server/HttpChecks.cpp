@@ -14,7 +14,7 @@ bool HttpChecks::hasRepeatedContentLength(const httplib::Request& request) {
   return request.get_header_value_count("Content-Length") > 1;
 }
 
-bool HttpChecks::settleRanges(const httplib::Request& request, std::uint64_t size) {
+bool HttpChecks::settleRanges(const httplib::Request& request, std::uint64_t size, bool oneAtMost) {
   if (request.ranges.empty()) return true;
   // httplib hands handlers its own request as const, and reads the ranges from it afterwards.
   auto& ranges = const_cast<httplib::Request&>(request).ranges;
@@ -32,8 +32,13 @@ bool HttpChecks::settleRanges(const httplib::Request& request, std::uint64_t siz
     const auto clamped = last < 0 ? end : std::min(static_cast<std::uint64_t>(last), end);
     settled.emplace_back(first, static_cast<ssize_t>(clamped));
   }
+  if (settled.empty()) {
+    ranges.clear();
+    return false;
+  }
+  if (oneAtMost && settled.size() > 1) settled.clear();
   ranges = std::move(settled);
-  return !ranges.empty();
+  return true;
 }
 
 void HttpChecks::refuseRange(httplib::Response& response, std::uint64_t size) {

@@ -714,7 +714,8 @@ TEST_F(StorageEndpointTest, RangesPastTheEndAreClampedAndEmptyOnesDropped) {
     std::string contentRange;
     std::size_t length;
   };
-  auto cases = [](std::size_t size) {
+  // A storage object is streamed: a multi-range request gets it whole, which HTTP allows.
+  auto cases = [](std::size_t size, bool streamed) {
     const std::string n = std::to_string(size);
     const std::string last = std::to_string(size - 1);
     return std::vector<Case>{
@@ -724,7 +725,8 @@ TEST_F(StorageEndpointTest, RangesPastTheEndAreClampedAndEmptyOnesDropped) {
         {"bytes=0-1," + std::to_string(size * 5) + "-" + std::to_string(size * 6), 206,
          "bytes 0-1/" + n, 2},
         {"bytes=" + n + "-,-0,2-3", 206, "bytes 2-3/" + n, 2},
-        {"bytes=0-1," + std::to_string(size - 2) + "-" + std::to_string(size + 100), 206, "", 0},
+        {"bytes=0-1," + std::to_string(size - 2) + "-" + std::to_string(size + 100),
+         streamed ? 200 : 206, "", streamed ? size : 0},
         {"bytes=" + n + "-" + std::to_string(size + 8) + "," + std::to_string(size * 2) + "-", 416,
          "bytes */" + n, 0},
     };
@@ -732,7 +734,7 @@ TEST_F(StorageEndpointTest, RangesPastTheEndAreClampedAndEmptyOnesDropped) {
   for (const auto& [path, size] :
        {std::pair<std::string, std::size_t>{"/" + kBucket + "/audio/clamped.mp3", 1000},
         std::pair<std::string, std::size_t>{"/media/tone-a.mp3", mediaSize}}) {
-    for (const auto& c : cases(size)) {
+    for (const auto& c : cases(size, path.starts_with("/" + kBucket))) {
       for (const bool head : {false, true}) {
         SCOPED_TRACE(path + " " + c.range + (head ? " HEAD" : " GET"));
         const httplib::Headers headers{{"Range", c.range}};
@@ -746,7 +748,9 @@ TEST_F(StorageEndpointTest, RangesPastTheEndAreClampedAndEmptyOnesDropped) {
         const std::string length = answer->get_header_value("Content-Length");
         if (head) {
           EXPECT_TRUE(answer->body.empty());
-          if (c.length > 0) EXPECT_EQ(length, std::to_string(c.length));
+          if (c.length > 0) {
+            EXPECT_EQ(length, std::to_string(c.length));
+          }
           continue;
         }
         EXPECT_EQ(length, std::to_string(answer->body.size()));
