@@ -77,6 +77,7 @@ std::string HtmlPageText::bodyText(std::string_view html) {
       const auto close = html.find('>', i);
       if (close == std::string_view::npos) break;
       std::size_t nameEnd = i + 1;
+      if (nameEnd < close && html[nameEnd] == '/') ++nameEnd;  // an end tag, named "/p"
       while (nameEnd < close && !std::isspace(static_cast<unsigned char>(html[nameEnd])) &&
              html[nameEnd] != '/') {
         ++nameEnd;
