@@ -1,8 +1,10 @@
 // Requests to the sample service's object-storage endpoint, signed with a credential the
 // service issued so that they reach past the signature check. The input's lines are the
 // method (GET, PUT or POST), the key, the query ("uploads", "partNumber=1&uploadId=…") and the
-// Content-Type; the rest is the body. Whatever a request holds, the service answers with
-// something other than a server error, and a refused request leaves no file behind.
+// Content-Type; the rest is the body, of which a GET sends its first line as its Range. Whatever
+// a request holds, the service answers with something other than a server error, a refused
+// request leaves no file behind, and an answer to ranges is whole (as long as its
+// Content-Length says) with at most one Content-Range.
 #include <httplib.h>
 
 #include <cstddef>
@@ -65,7 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string queryText = nextLine(rest);
   const std::string contentType = nextLine(rest);
   const std::string body(rest);
-  if (key.empty() || contentType.find('\r') != std::string::npos) return 0;
+  const std::string range = method == "GET" ? nextLine(rest) : "";
+  if (key.empty() || contentType.find('\r') != std::string::npos ||
+      range.find('\r') != std::string::npos)
+    return 0;
 
   std::multimap<std::string, std::string> query;
   std::string target =
@@ -97,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   headers.emplace("Authorization", ObjectStorageSigner::authorization(
                                        world.credentials.at("AccessKeyId"),
                                        world.credentials.at("AccessKeySecret"), canonical));
+  if (!range.empty()) headers.emplace("Range", range);
 
   httplib::Client client("127.0.0.1", world.service->port());
   client.set_url_encode(false);
@@ -104,8 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            : method == "PUT"
                                ? client.Put(target.c_str(), headers, body, contentType.c_str())
                                : client.Post(target.c_str(), headers, body, contentType.c_str());
-  if (!answer) return 0;
+  // A connection cut inside the answer: fewer bytes than its Content-Length.
+  if (!answer) {
+    if (!range.empty()) __builtin_trap();
+    return 0;
+  }
   if (answer->status >= 500) __builtin_trap();
+  if (answer->get_header_value_count("Content-Range") > 1) __builtin_trap();
   if (answer->status >= 400 && !std::filesystem::is_empty(world.data / "storage" / "incoming")) {
     __builtin_trap();
   }

@@ -15,9 +15,16 @@ class HttpChecks {
   // More than one Content-Length header leaves the body's length in doubt (httplib reads the
   // request with an empty body).
   static bool hasRepeatedContentLength(const httplib::Request& request);
-  // Whether the request asks for byte ranges and none of them selects a byte of `size` bytes:
-  // each starts at or past the end, or is an empty suffix ("-0", or any suffix of nothing).
-  static bool rangesUnsatisfiable(const httplib::Request& request, std::uint64_t size);
+  // Makes the request's byte ranges those httplib can answer from `size` bytes, as HTTP reads
+  // them: a last byte past the end is the last byte, a suffix longer than the whole is the
+  // whole, and a range that selects no byte (starting at or past the end, an empty suffix) is
+  // dropped. httplib answers the ranges as they come, after the handler: past the end it sent
+  // fewer bytes than its Content-Length, or a length wrapped below zero. False when ranges were
+  // asked and none selects a byte: the answer is refuseRange. With `oneAtMost`, more than one
+  // range left are all dropped and the whole is answered (200, as HTTP allows): httplib writes
+  // the parts of a streamed answer as parts of a whole of 0 bytes.
+  static bool settleRanges(const httplib::Request& request, std::uint64_t size,
+                           bool oneAtMost = false);
   // 416 with "Content-Range: bytes */SIZE" and no body. The service's error handler leaves such
   // an answer alone: a body added there would have the asked range cut out of it, with a
   // second Content-Range.

@@ -43,11 +43,13 @@ json readObject(const fs::path& file) {
   return value.is_discarded() || !value.is_object() ? json::object() : value;
 }
 
-// The size of the media file a GET asks for; nothing for other requests and missing files.
+// The size of the media file a GET or HEAD asks for; nothing for other requests and missing
+// files.
 std::optional<std::uint64_t> mediaFileSize(const httplib::Request& request,
                                            const fs::path& folder) {
   constexpr std::string_view kMedia = "/media/";
-  if (request.method != "GET" || !request.path.starts_with(kMedia)) return std::nullopt;
+  if ((request.method != "GET" && request.method != "HEAD") || !request.path.starts_with(kMedia))
+    return std::nullopt;
   const fs::path name = fs::path(request.path.substr(kMedia.size())).lexically_normal();
   if (name.empty() || name.is_absolute() || *name.begin() == "..") return std::nullopt;
   std::error_code error;
@@ -172,7 +174,7 @@ void SampleService::start() {
       return httplib::Server::HandlerResponse::Handled;
     }
     if (auto size = mediaFileSize(request, media_->folder());
-        size && HttpChecks::rangesUnsatisfiable(request, *size)) {
+        size && !HttpChecks::settleRanges(request, *size)) {
       HttpChecks::refuseRange(response, *size);
       return httplib::Server::HandlerResponse::Handled;
     }

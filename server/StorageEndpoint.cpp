@@ -238,7 +238,8 @@ void StorageEndpoint::get(const httplib::Request& request, httplib::Response& re
   }
   auto object = store_.object(key);
   if (!object) return refuse(response, 404, "NoSuchKey", "The specified key does not exist.");
-  if (HttpChecks::rangesUnsatisfiable(request, static_cast<std::uint64_t>(object->size))) {
+  // The object is streamed: a multi-range request gets it whole.
+  if (!HttpChecks::settleRanges(request, static_cast<std::uint64_t>(object->size), true)) {
     return HttpChecks::refuseRange(response, static_cast<std::uint64_t>(object->size));
   }
   response.set_header("ETag", quotedTag(object->eTag));

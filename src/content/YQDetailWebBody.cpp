@@ -96,7 +96,12 @@ void YQDetailWebBody::decidePolicyForNavigationAction(
 void YQDetailWebBody::didFinishNavigation(platform::WebView& view) {
   if (loadHUD_) loadHUD_->hideAnimated(true);
   view.setNeedsDisplay();
-  if (pageHeight() > height_ && owner_.reloadRow) owner_.reloadRow();
+  // The page is laid out when it finishes: its row opens to it at once, not at the first scroll
+  // (a page that reports its size by message may still change it).
+  if (pageHeight() > height_) {
+    height_ = pageHeight();
+    if (owner_.reloadRow) owner_.reloadRow();
+  }
 }
 
 void YQDetailWebBody::failed() {

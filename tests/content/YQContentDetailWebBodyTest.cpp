@@ -111,6 +111,21 @@ TEST(ContentDetailWebBody, AReloadClosesTheRowUntilThePageTellsItsHeightAgain) {
   EXPECT_NEAR(f.bodyHeight(), 29, 0.001);
 }
 
+// A page that sends no size message (as pages read without a renderer) is laid out when it
+// finishes: the row shows the whole body before any scroll.
+TEST(ContentDetailWebBody, TheRowOpensToThePagesHeightWhenItFinishes) {
+  WebFixture f;
+  auto screen = f.openArticle();
+  EXPECT_NEAR(f.bodyHeight(), 29, 0.001);
+  screen->wkWebView()->scrollView()->setContentSize({375, 640});
+  screen->wkWebView()->pageFinishesLoading("Article");
+  f.driver.advance(1);
+  EXPECT_NEAR(f.bodyHeight(), 669, 0.001);
+  auto cell = f.cell(1, 0);
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(screen->wkWebView()->frame(), (platform::Rect{0, 15, 375, 640}));
+}
+
 TEST(ContentDetailWebBody, ScrollingGrowsTheRowToThePagesScrollHeight) {
   WebFixture f;
   std::vector<json> many;
@@ -118,10 +133,11 @@ TEST(ContentDetailWebBody, ScrollingGrowsTheRowToThePagesScrollHeight) {
   f.answerComments("0", page(many, "-1"));
   auto screen = f.openArticle();
   f.reportHeight({{"height", 300}});
-  screen->wkWebView()->scrollView()->setContentSize({375, 900});
   screen->wkWebView()->pageFinishesLoading("Article");
   f.driver.advance(1);
-  EXPECT_DOUBLE_EQ(screen->contentWebViewHeight(), 300) << "finishing alone does not grow it";
+  EXPECT_DOUBLE_EQ(screen->contentWebViewHeight(), 300);
+  // The page grows after it finished (a picture came in): the next scroll grows the row.
+  screen->wkWebView()->scrollView()->setContentSize({375, 900});
   ASSERT_TRUE(f.driver.scroll(screen->tableView(), {0, 30}));
   f.driver.settle();
   EXPECT_DOUBLE_EQ(screen->contentWebViewHeight(), 900);

@@ -7,9 +7,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstddef>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "SampleServiceWorld.h"
 #include "platform/base/Crypto.h"
@@ -686,6 +690,83 @@ TEST_F(StorageEndpointTest, ARangePastTheEndIsAnswered416) {
   auto inside = anonymous.Get("/media/tone-a.mp3", {{"Range", "bytes=0-1"}});
   ASSERT_TRUE(inside);
   EXPECT_EQ(inside->status, 206);
+}
+
+// Ranges as HTTP reads them, for storage objects and media files, GET and HEAD alike: a last
+// byte past the end is the last byte, a range that selects no byte is dropped from a
+// multi-range, and only when none is left is the answer 416, with one Content-Range. Every
+// answer's Content-Length is the length of the body sent.
+TEST_F(StorageEndpointTest, RangesPastTheEndAreClampedAndEmptyOnesDropped) {
+  auto storage = client();
+  const auto file = fileOf(1000);
+  ASSERT_TRUE(
+      finish(storage->putObject({kBucket, "audio/clamped.mp3", file, "audio/mpeg", {}})).ok());
+  httplib::Client anonymous("127.0.0.1", service->port());
+  auto whole = anonymous.Get("/media/tone-a.mp3");
+  ASSERT_TRUE(whole);
+  const std::size_t mediaSize = whole->body.size();
+  ASSERT_GT(mediaSize, 100u);
+
+  struct Case {
+    std::string range;
+    int status;
+    // The one Content-Range of the answer ("" when it has none, as a multipart answer).
+    std::string contentRange;
+    std::size_t length;
+  };
+  // A storage object is streamed: a multi-range request gets it whole, which HTTP allows.
+  auto cases = [](std::size_t size, bool streamed) {
+    const std::string n = std::to_string(size);
+    const std::string last = std::to_string(size - 1);
+    return std::vector<Case>{
+        {"bytes=" + std::to_string(size - 10) + "-" + std::to_string(size + 6), 206,
+         "bytes " + std::to_string(size - 10) + "-" + last + "/" + n, 10},
+        {"bytes=-" + std::to_string(size * 5), 206, "bytes 0-" + last + "/" + n, size},
+        {"bytes=0-1," + std::to_string(size * 5) + "-" + std::to_string(size * 6), 206,
+         "bytes 0-1/" + n, 2},
+        {"bytes=" + n + "-,-0,2-3", 206, "bytes 2-3/" + n, 2},
+        {"bytes=0-1," + std::to_string(size - 2) + "-" + std::to_string(size + 100),
+         streamed ? 200 : 206, "", streamed ? size : 0},
+        {"bytes=" + n + "-" + std::to_string(size + 8) + "," + std::to_string(size * 2) + "-", 416,
+         "bytes */" + n, 0},
+    };
+  };
+  for (const auto& [path, size] :
+       {std::pair<std::string, std::size_t>{"/" + kBucket + "/audio/clamped.mp3", 1000},
+        std::pair<std::string, std::size_t>{"/media/tone-a.mp3", mediaSize}}) {
+    for (const auto& c : cases(size, path.starts_with("/" + kBucket))) {
+      for (const bool head : {false, true}) {
+        SCOPED_TRACE(path + " " + c.range + (head ? " HEAD" : " GET"));
+        const httplib::Headers headers{{"Range", c.range}};
+        auto answer =
+            head ? anonymous.Head(path.c_str(), headers) : anonymous.Get(path.c_str(), headers);
+        ASSERT_TRUE(answer) << "the connection was cut";
+        EXPECT_EQ(answer->status, c.status);
+        EXPECT_EQ(answer->get_header_value_count("Content-Range"),
+                  c.contentRange.empty() ? 0u : 1u);
+        EXPECT_EQ(answer->get_header_value("Content-Range"), c.contentRange);
+        const std::string length = answer->get_header_value("Content-Length");
+        if (head) {
+          EXPECT_TRUE(answer->body.empty());
+          if (c.length > 0) {
+            EXPECT_EQ(length, std::to_string(c.length));
+          }
+          continue;
+        }
+        EXPECT_EQ(length, std::to_string(answer->body.size()));
+        if (c.contentRange.empty() && c.status == 206) {
+          // Both parts, the second cut at the end.
+          EXPECT_NE(answer->body.find("Content-Range: bytes 0-1/" + std::to_string(size)),
+                    std::string::npos);
+          EXPECT_NE(answer->body.find("Content-Range: bytes " + std::to_string(size - 2) + "-" +
+                                      std::to_string(size - 1) + "/" + std::to_string(size)),
+                    std::string::npos);
+        } else {
+          EXPECT_EQ(answer->body.size(), c.length);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -384,9 +384,9 @@ TEST(YQHotFix, ScriptThatRunsPastItsTimeLimitIsStoppedAndRolledBack) {
   platform::Log::setSink(nullptr);
 }
 
-// A script that fails, or ends past its time inside one native call, or asks for more memory
-// than its cap would do so at every launch: it goes as one that never ends does, and the
-// screens it asked for never open.
+// A script that fails, or runs past its time inside one native call, or asks for more memory
+// than its cap or more screens than a run may open would do so at every launch: it goes as one
+// that never ends does, and the screens it asked for never open.
 TEST(YQHotFix, ScriptsThatFailOrPassTheirLimitsAreRolledBack) {
   struct Case {
     const char* what;
@@ -399,6 +399,8 @@ TEST(YQHotFix, ScriptsThatFailOrPassTheirLimitsAreRolledBack) {
       {"an error", "syw.openScreen('probe'); throw new Error('broken');", ample},
       {"a regular expression past the time limit",
        "syw.openScreen('probe'); /(a|aa)*c/.test('a'.repeat(25));", std::chrono::milliseconds(5)},
+      {"more screens than a run may ask for, ending well",
+       "for (var i = 0; i < 20; i++) syw.openScreen('probe');", ample},
       {"memory past the cap, caught",
        "syw.openScreen('probe'); var k = [];"
        " try { for (;;) k.push('m'.repeat(1 << 16) + k.length); } catch (e) { k = null; }",

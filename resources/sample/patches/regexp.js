@@ -1,6 +1,6 @@
 // version 1
-// One regular expression that backtracks for seconds inside a single call: the run ends past
-// the time limit of 2 s, and the application withdraws the script as it withdraws one that
+// One regular expression that backtracks for seconds inside a single call: the application
+// stops its worker at the time limit of 2 s, and withdraws the script as it withdraws one that
 // never ends.
 syw.log("regexp: running");
 var t0 = Date.now();

@@ -1,243 +1,64 @@
 #include "platform/services/PatchScriptEngine.h"
 
-#include <duktape.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <cstddef>
-#include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "platform/base/Log.h"
+#include "platform/scripts/PatchScriptChannel.h"
 
-namespace platform {
-
-struct PatchScriptRunLimit {
-  using Clock = std::chrono::steady_clock;
-  // Runs under way (the destruction of the script context counts as one).
-  int runs = 0;
-  Clock::time_point started;
-  Clock::time_point deadline;
-  bool timedOut = false;
-  std::atomic<bool> stopped{false};
-  // The script context's memory, as its allocator counts it (bytes asked for).
-  std::size_t memoryLimit = 0;
-  std::size_t memoryInUse = 0;
-  bool memoryRefused = false;
-  // Blocks whose guard bytes the engine wrote over.
-  std::size_t damagedBlocks = 0;
-
-  // Asked by Duktape every so many instructions; once true it stays true until the run has
-  // unwound, so a script cannot catch its way past it.
-  bool shouldStop() {
-    if (runs == 0) return false;
-    if (stopped.load() || memoryRefused) return true;
-    if (!timedOut && Clock::now() >= deadline) timedOut = true;
-    return timedOut;
-  }
-  void begin(std::chrono::milliseconds limit) {
-    if (runs++ > 0) return;
-    started = Clock::now();
-    deadline = started + limit;
-    timedOut = false;
-    memoryRefused = false;
-  }
-  // True when the outermost run has ended.
-  bool end() { return --runs == 0; }
-  bool pastDeadline() const { return timedOut || Clock::now() > deadline; }
-};
-
-}  // namespace platform
-
-extern "C" duk_bool_t syw_duktape_exec_timeout_check(void* udata) {
-  auto* limit = static_cast<platform::PatchScriptRunLimit*>(udata);
-  return limit && limit->shouldStop() ? 1 : 0;
-}
+extern char** environ;
 
 namespace platform {
 
 namespace {
-constexpr const char* kEngineKey =
-    "\xff"
-    "engine";
+using SteadyClock = std::chrono::steady_clock;
 
-PatchScriptEngine* engineOf(duk_context* ctx) {
-  duk_push_global_stash(ctx);
-  duk_get_prop_string(ctx, -1, kEngineKey);
-  auto* engine = static_cast<PatchScriptEngine*>(duk_get_pointer(ctx, -1));
-  duk_pop_2(ctx);
-  return engine;
-}
-
-duk_ret_t scriptLog(duk_context* ctx) {
-  Log::info(std::string("patch script: ") + duk_safe_to_string(ctx, 0));
-  return 0;
-}
-
-constexpr const char* kPlainDataKey =
-    "\xff"
-    "plainData";
-
-// Made when the engine starts, before any script runs, from the built-ins as they are then: a
-// function that writes the JSON text of a plain-data value (null, true/false, finite numbers,
-// texts, arrays without holes, objects whose prototype is Object.prototype or none), else
-// answers undefined. Each part of the value is read once, as it is written, so what is checked
-// (depth, kind, size) is what is handed over, whatever a getter answers. A script that replaces
-// a built-in later changes nothing here; whatever the text, the application only parses it as
-// JSON and checks its size again.
-constexpr const char* kPlainDataScript = R"JS(
-(function (isArray, getPrototypeOf, create, keys, quote, objectPrototype, finite, joinAll,
-           maxDepth, maxLength) {
-  return function (value) {
-    // Pieces in an object without a prototype (no inherited setter sees them), joined once at
-    // the end: adding to one growing text would copy it each time.
-    var pieces = create(null), count = 0, length = 0;
-    function add(piece) {
-      pieces[count++] = piece;
-      length += piece.length;
-    }
-    function write(value, depth) {
-      if (depth > maxDepth) return false;
-      var type = typeof value;
-      if (value === null) {
-        add('null');
-      } else if (type === 'string' || type === 'boolean') {
-        add(quote(value));
-      } else if (type === 'number') {
-        if (!finite(value)) return false;
-        add(quote(value));
-      } else if (type !== 'object') {
-        return false;
-      } else if (isArray(value)) {
-        var items = value.length;
-        add('[');
-        for (var i = 0; i < items; i++) {
-          if (i > 0) add(',');
-          if (!(i in value) || !write(value[i], depth + 1)) return false;
-        }
-        add(']');
-      } else {
-        var prototype = getPrototypeOf(value);
-        if (prototype !== objectPrototype && prototype !== null) return false;
-        var names = keys(value);
-        add('{');
-        for (var k = 0; k < names.length; k++) {
-          if (k > 0) add(',');
-          add(quote(names[k]));
-          add(':');
-          if (!write(value[names[k]], depth + 1)) return false;
-        }
-        add('}');
-      }
-      return length <= maxLength;
-    }
-    if (!write(value, 0)) return undefined;
-    pieces.length = count;
-    return joinAll(pieces, '');
-  };
-})(Array.isArray, Object.getPrototypeOf, Object.create, Object.keys, JSON.stringify,
-   Object.prototype,
-   isFinite, Function.prototype.call.bind(Array.prototype.join), MAXIMUM_DEPTH, MAXIMUM_SIZE)
-)JS";
-
-// The script value at `index` as JSON, or nothing when it is not plain data. The writing runs
-// in a protected call: an error thrown on the way (a getter's) refuses the value.
-std::optional<nlohmann::json> plainData(duk_context* ctx, duk_idx_t index) {
-  index = duk_normalize_index(ctx, index);
-  duk_push_global_stash(ctx);
-  duk_get_prop_string(ctx, -1, kPlainDataKey);
-  duk_dup(ctx, index);
-  std::optional<nlohmann::json> value;
-  if (duk_pcall(ctx, 1) == DUK_EXEC_SUCCESS && duk_is_string(ctx, -1)) {
-    duk_size_t size = 0;
-    const char* text = duk_get_lstring(ctx, -1, &size);
-    if (size <= PatchScriptEngine::kMaximumValueSize) {
-      auto parsed = nlohmann::json::parse(text, text + size, nullptr, false);
-      if (!parsed.is_discarded()) value = std::move(parsed);
-    }
+// The worker beside the program, else the one this build made.
+std::string workerPath() {
+  std::error_code error;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const auto beside = program.parent_path() / "syw-script-worker";
+    if (std::filesystem::exists(beside, error)) return beside.string();
   }
-  duk_pop_2(ctx);
-  return value;
+#ifdef SYW_SCRIPT_WORKER_PATH
+  return SYW_SCRIPT_WORKER_PATH;
+#else
+  return "syw-script-worker";
+#endif
 }
 
-duk_ret_t scriptOpenScreen(duk_context* ctx) {
-  const std::string name = duk_safe_to_string(ctx, 0);
-  PatchScriptEngine* engine = engineOf(ctx);
-  nlohmann::json value = nullptr;
-  if (duk_get_top(ctx) > 1 && !duk_is_undefined(ctx, 1)) {
-    auto data = plainData(ctx, 1);
-    if (!data) {
-      Log::warning("patch script: openScreen(" + name +
-                   ") refused: its value is not plain data (numbers, texts, lists, objects)");
-      duk_push_false(ctx);
-      return 1;
-    }
-    value = std::move(*data);
-  }
-  duk_push_boolean(ctx, engine && engine->openScreen(name, value));
-  return 1;
+std::size_t countOf(const nlohmann::json& message, const char* key) {
+  auto it = message.find(key);
+  return it != message.end() && it->is_number_unsigned() ? it->get<std::size_t>() : 0;
 }
 
-// Each block of the script context starts with its size, so the allocator can count what the
-// context holds and refuse what would pass the cap, and ends with guard bytes: Duktape is not
-// built with the sanitizers, so a write past a block is found by its guard when it comes back.
-constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
-constexpr std::size_t kBlockGuard = 16;
-constexpr unsigned char kGuardByte = 0xA5;
-
-std::size_t blockSize(const char* block) { return *reinterpret_cast<const std::size_t*>(block); }
-
-// Counts a block whose guard was written over (and reports it once a block).
-void checkGuard(PatchScriptRunLimit& limit, const char* block) {
-  const char* guard = block + kBlockHeader + blockSize(block);
-  for (std::size_t i = 0; i < kBlockGuard; ++i) {
-    if (static_cast<unsigned char>(guard[i]) != kGuardByte) {
-      ++limit.damagedBlocks;
-      Log::error("patch script engine: a block of " + std::to_string(blockSize(block)) +
-                 " bytes was written past its end");
-      return;
-    }
-  }
+std::string textOf(const nlohmann::json& message, const char* key) {
+  auto it = message.find(key);
+  return it != message.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-void* scriptRealloc(void* udata, void* pointer, duk_size_t size) {
-  auto& limit = *static_cast<PatchScriptRunLimit*>(udata);
-  char* block = pointer ? static_cast<char*>(pointer) - kBlockHeader : nullptr;
-  const std::size_t old = block ? blockSize(block) : 0;
-  const std::size_t others = limit.memoryInUse - old;
-  if (size > limit.memoryLimit || others > limit.memoryLimit - size) {
-    limit.memoryRefused = true;
-    return nullptr;
-  }
-  if (block) checkGuard(limit, block);
-  auto* grown = static_cast<char*>(std::realloc(block, kBlockHeader + size + kBlockGuard));
-  if (!grown) {
-    limit.memoryRefused = true;
-    return nullptr;
-  }
-  *reinterpret_cast<std::size_t*>(grown) = size;
-  std::memset(grown + kBlockHeader + size, kGuardByte, kBlockGuard);
-  limit.memoryInUse = others + size;
-  return grown + kBlockHeader;
-}
-
-void* scriptAlloc(void* udata, duk_size_t size) { return scriptRealloc(udata, nullptr, size); }
-
-void scriptFree(void* udata, void* pointer) {
-  if (!pointer) return;
-  auto& limit = *static_cast<PatchScriptRunLimit*>(udata);
-  char* block = static_cast<char*>(pointer) - kBlockHeader;
-  checkGuard(limit, block);
-  limit.memoryInUse -= blockSize(block);
-  std::free(block);
-}
-
-void fatal(void*, const char* message) {
-  Log::error(std::string("patch script engine: fatal error: ") + (message ? message : ""));
-  std::abort();
+// A log line the worker wrote.
+bool forwardLog(const nlohmann::json& message) {
+  auto line = message.find("log");
+  if (line == message.end() || !line->is_string()) return false;
+  const auto level = countOf(message, "level");
+  Log::write(level <= static_cast<std::size_t>(LogLevel::Error) ? static_cast<LogLevel>(level)
+                                                                : LogLevel::Error,
+             line->get<std::string>());
+  return true;
 }
 }  // namespace
 
@@ -246,62 +67,143 @@ PatchScriptEngine& PatchScriptEngine::shared() {
   return *engine;
 }
 
-PatchScriptEngine::PatchScriptEngine() : limit_(std::make_unique<PatchScriptRunLimit>()) {}
-
-PatchScriptEngine::~PatchScriptEngine() { discardAllPatches(); }
-
-void PatchScriptEngine::start() {
-  if (context_) return;
-  limit_->memoryLimit = memoryLimit_;
-  context_ = duk_create_heap(scriptAlloc, scriptRealloc, scriptFree, limit_.get(), fatal);
-  if (!context_) {
-    Log::error("patch script engine: no memory for a script context");
-    return;
-  }
-  duk_push_global_stash(context_);
-  duk_push_pointer(context_, this);
-  duk_put_prop_string(context_, -2, kEngineKey);
-  duk_pop(context_);
-
-  duk_push_object(context_);
-  duk_push_c_function(context_, scriptLog, 1);
-  duk_put_prop_string(context_, -2, "log");
-  duk_push_c_function(context_, scriptOpenScreen, DUK_VARARGS);
-  duk_put_prop_string(context_, -2, "openScreen");
-  duk_put_global_string(context_, "syw");
-
-  std::string script = kPlainDataScript;
-  script.replace(script.find("MAXIMUM_DEPTH"), 13, std::to_string(kMaximumValueDepth));
-  script.replace(script.find("MAXIMUM_SIZE"), 12, std::to_string(kMaximumValueSize));
-  duk_push_global_stash(context_);
-  if (duk_peval_lstring(context_, script.data(), script.size()) == 0) {
-    duk_put_prop_string(context_, -2, kPlainDataKey);
+PatchScriptEngine::PatchScriptEngine() {
+  int wake[2];
+  if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wakeRead_ = wake[0];
+    wakeWrite_ = wake[1];
   } else {
-    Log::error(std::string("patch script engine: ") + duk_safe_to_string(context_, -1));
-    duk_pop(context_);
+    Log::error("patch script engine: no pipe to stop scripts with");
   }
-  duk_pop(context_);
 }
 
-std::size_t PatchScriptEngine::memoryInUse() const { return limit_->memoryInUse; }
+PatchScriptEngine::~PatchScriptEngine() {
+  discardAllPatches();
+  if (wakeRead_ >= 0) ::close(wakeRead_);
+  if (wakeWrite_ >= 0) ::close(wakeWrite_);
+}
 
-std::size_t PatchScriptEngine::damagedBlocks() const { return limit_->damagedBlocks; }
+void PatchScriptEngine::start() {
+  if (worker_ > 0 || stopped_) return;
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    Log::error("patch script engine: no channel for a script worker");
+    return;
+  }
+  // Above the descriptor the worker gets it at, so that the move there clears close-on-exec.
+  const int child = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
+  ::close(ends[1]);
+  channel_ = std::make_unique<PatchScriptChannel>(ends[0]);
+  if (child < 0) {
+    channel_.reset();
+    Log::error("patch script engine: no channel for a script worker");
+    return;
+  }
+  const std::string path = workerPath();
+  const std::string parent = std::to_string(::getpid());
+  const std::string memory = std::to_string(memoryLimit_);
+  char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(parent.c_str()),
+                  const_cast<char*>(memory.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, child, 3);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(child);
+  if (spawned != 0) {
+    channel_.reset();
+    Log::error("patch script engine: cannot start " + path + ": " +
+               std::system_category().message(spawned));
+    return;
+  }
+  worker_ = pid;
+  const auto deadline = SteadyClock::now() + kWorkerStartLimit;
+  for (;;) {
+    nlohmann::json message;
+    if (channel_->receive(message, deadline, wakeRead_) != PatchScriptChannel::Status::Message)
+      break;
+    if (forwardLog(message)) continue;
+    if (message.contains("ready")) {
+      takeCounts(message);
+      return;
+    }
+  }
+  if (!stopped_) Log::error("patch script engine: the script worker did not start");
+  stopWorker();
+}
+
+void PatchScriptEngine::takeCounts(const nlohmann::json& message) {
+  memoryInUse_ = countOf(message, "memoryInUse");
+  workerDamagedBlocks_ = countOf(message, "damagedBlocks");
+}
+
+void PatchScriptEngine::stopWorker() {
+  channel_.reset();
+  if (worker_ > 0) {
+    ::kill(worker_, SIGKILL);
+    while (::waitpid(worker_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  worker_ = 0;
+  memoryInUse_ = 0;
+  damagedBlocks_ += workerDamagedBlocks_;
+  workerDamagedBlocks_ = 0;
+}
 
 PatchScriptEngine::Outcome PatchScriptEngine::run(const std::string& script) {
-  auto& limit = *limit_;
-  if (limit.stopped) return Outcome::Stopped;
+  if (stopped_) return Outcome::Stopped;
+  if (running_) {
+    Log::error("patch script engine: a script cannot run inside another's run");
+    return Outcome::Failed;
+  }
   start();
-  if (!context_) return Outcome::OutOfMemory;
-  limit.begin(timeLimit_);
-  const bool failed = duk_peval_lstring(context_, script.data(), script.size()) != 0;
-  // A run that ended past its time (inside one native call, where the check between
-  // instructions does not reach) or caught the refusal of its memory has not ended well either.
-  Outcome outcome = limit.stopped          ? Outcome::Stopped
-                    : limit.memoryRefused  ? Outcome::OutOfMemory
-                    : limit.pastDeadline() ? Outcome::TimedOut
-                    : failed               ? Outcome::Failed
-                                           : Outcome::Ran;
-  switch (outcome) {
+  if (!worker_) return stopped_ ? Outcome::Stopped : Outcome::Failed;
+  running_ = true;
+  const auto deadline = SteadyClock::now() + timeLimit_;
+  std::optional<Outcome> outcome;
+  std::string error;
+  // The worker stays when the script itself ended (well or not); else it goes.
+  bool workerEnded = false;
+  std::size_t opens = 0;
+  channel_->send({{"run", script}}, deadline);
+  while (!outcome) {
+    nlohmann::json message;
+    const auto status = channel_->receive(message, deadline, wakeRead_);
+    if (stopped_) {
+      outcome = Outcome::Stopped;
+    } else if (status == PatchScriptChannel::Status::TimedOut) {
+      outcome = Outcome::TimedOut;
+    } else if (status != PatchScriptChannel::Status::Message) {
+      outcome = Outcome::Failed;
+      error = "its worker ended";
+    } else if (forwardLog(message)) {
+    } else if (message.contains("open")) {
+      if (++opens > kMaximumOpens) {
+        outcome = Outcome::Failed;
+        error = "it asked for more than " + std::to_string(kMaximumOpens) + " screens";
+        continue;
+      }
+      const auto value = message.value("value", nlohmann::json());
+      // Checked again here: the worker runs what the script does.
+      const bool opened =
+          message["open"].is_string() &&
+          value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).size() <=
+              kMaximumValueSize &&
+          openScreen(message["open"].get<std::string>(), value);
+      channel_->send({{"opened", opened}}, deadline);
+    } else if (message.contains("ended")) {
+      takeCounts(message);
+      workerEnded = true;
+      const std::string ended = textOf(message, "ended");
+      error = textOf(message, "error");
+      outcome = ended == "ran"           ? Outcome::Ran
+                : ended == "outOfMemory" ? Outcome::OutOfMemory
+                                         : Outcome::Failed;
+    }
+  }
+  if (!workerEnded) stopWorker();
+  switch (*outcome) {
     case Outcome::Ran:
       break;
     case Outcome::Stopped:
@@ -316,12 +218,12 @@ PatchScriptEngine::Outcome PatchScriptEngine::run(const std::string& script) {
                  " ms");
       break;
     case Outcome::Failed:
-      Log::error(std::string("patch script failed: ") + duk_safe_to_string(context_, -1));
+      Log::error("patch script failed: " + error);
       break;
   }
-  duk_pop(context_);
-  if (limit.end()) settleAskedOpens(outcome == Outcome::Ran);
-  return outcome;
+  running_ = false;
+  settleAskedOpens(*outcome == Outcome::Ran);
+  return *outcome;
 }
 
 void PatchScriptEngine::settleAskedOpens(bool ranWell) {
@@ -334,20 +236,39 @@ void PatchScriptEngine::settleAskedOpens(bool ranWell) {
     return;
   }
   for (auto& open : opens) {
-    if (limit_->stopped) return;
+    if (stopped_) return;
     open();
   }
 }
 
-void PatchScriptEngine::stopScripts() { limit_->stopped = true; }
+void PatchScriptEngine::stopScripts() {
+  stopped_ = true;
+  if (wakeWrite_ >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(wakeWrite_, &byte, 1);
+  }
+}
 
 void PatchScriptEngine::discardAllPatches() {
-  if (!context_) return;
+  if (!worker_) return;
   // Finalizers run as the context goes: under the same limit as a run.
-  limit_->begin(timeLimit_);
-  duk_destroy_heap(context_);
-  context_ = nullptr;
-  limit_->end();
+  const auto deadline = SteadyClock::now() + timeLimit_;
+  if (!running_ && channel_->send({{"discard", true}}, deadline)) {
+    for (;;) {
+      nlohmann::json message;
+      const auto status = channel_->receive(message, deadline, wakeRead_);
+      if (status == PatchScriptChannel::Status::TimedOut)
+        Log::warning("patch script engine: the script context took past its " +
+                     std::to_string(timeLimit_.count()) + " ms to go");
+      if (status != PatchScriptChannel::Status::Message) break;
+      if (forwardLog(message)) continue;
+      if (message.contains("discarded")) {
+        takeCounts(message);
+        break;
+      }
+    }
+  }
+  stopWorker();
 }
 
 void PatchScriptEngine::registerScreen(const std::string& name, ScreenOpener open) {
@@ -384,7 +305,7 @@ bool PatchScriptEngine::openScreen(const std::string& name, const nlohmann::json
   auto check = it->second;
   auto open = check(value);
   if (!open) return false;
-  if (limit_->runs > 0) {
+  if (running_) {
     askedOpens_.push_back(std::move(open));
   } else {
     open();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -9,12 +12,11 @@
 #include <string>
 #include <vector>
 
-struct duk_hthread;
+#include "platform/scripts/PatchScriptContext.h"
 
 namespace platform {
 
-// When the running script must stop (its time limit, the program's end).
-struct PatchScriptRunLimit;
+class PatchScriptChannel;
 
 // Evaluates patch scripts (JavaScript, on Duktape). A script sees only a small allow-list of
 // bindings, all under the global object `syw`:
@@ -27,14 +29,17 @@ struct PatchScriptRunLimit;
 //                            false also when the screen's opener refuses the value. The value
 //                            is read once, as it is serialised: at most 32 levels deep and
 //                            64 KiB of JSON text
-// Every run of a script has a time limit: a script still running past it is stopped (as is
-// one running when the program ends), and a run that ended but took longer (inside one native
-// call, say a regular expression) counts as past it all the same. The limit also holds while
-// the script context is destroyed (its finalizers run then). A script's memory is capped: an
-// allocation past the cap is refused and the run fails, whatever the script catches. The
-// screens a run asks for open when it has ended well; a run that did not drops them.
+// Scripts run in a worker process of their own (`syw-script-worker`, next to the program), which
+// keeps the script context between runs and hands back log lines and the screens asked for as
+// data. Every run has a time limit: at it the worker is stopped, whatever the script is doing
+// (a native call, a regular expression), and the program never waits past it; the context and
+// all scripts defined go with it. Discarding the patches destroys the context under the same
+// limit (its finalizers run then). A script's memory is capped: an allocation past the cap is
+// refused and the run fails, whatever the script catches; the system holds the worker to its
+// memory as well. A run may ask for a few screens: past kMaximumOpens it fails. The screens a
+// run asks for open when it has ended well; a run that did not drops them.
 // Nothing else of the application, the file system or the network is reachable from a script.
-// Main thread only.
+// Main thread only (but stopScripts).
 class PatchScriptEngine {
  public:
   // Given the script's value as JSON (null when the script gave none).
@@ -42,19 +47,21 @@ class PatchScriptEngine {
   // For screens that open only for some values: the open to carry out, or nothing when the
   // value opens no screen.
   using CheckingOpener = std::function<std::function<void()>(const nlohmann::json& value)>;
-  // The value's deepest nesting that a script may hand over.
-  static constexpr int kMaximumValueDepth = 32;
-  // The largest value a script may hand over, in bytes of its JSON text.
-  static constexpr std::size_t kMaximumValueSize = 64 * 1024;
+  static constexpr int kMaximumValueDepth = PatchScriptContext::kMaximumValueDepth;
+  static constexpr std::size_t kMaximumValueSize = PatchScriptContext::kMaximumValueSize;
   // Long enough for anything a patch does; a script past it is stuck.
   static constexpr std::chrono::milliseconds kDefaultTimeLimit{2000};
   // Far more than any patch needs; a script past it is running away.
   static constexpr std::size_t kDefaultMemoryLimit = 64 * 1024 * 1024;
+  // A patch opens a screen or two; a run asking for more is running away.
+  static constexpr std::size_t kMaximumOpens = 8;
+  // How long a worker may take to start (our own code, not a script's).
+  static constexpr std::chrono::seconds kWorkerStartLimit{20};
 
   enum class Outcome {
     Ran,
-    Failed,       // an error; the engine goes on
-    TimedOut,     // stopped at its time limit, or ended past it
+    Failed,       // an error, or too many screens asked for; the engine goes on
+    TimedOut,     // stopped at its time limit
     OutOfMemory,  // asked for memory past its cap
     Stopped,      // stopped because the program ends
   };
@@ -65,9 +72,9 @@ class PatchScriptEngine {
   PatchScriptEngine(const PatchScriptEngine&) = delete;
   PatchScriptEngine& operator=(const PatchScriptEngine&) = delete;
 
-  // Makes a fresh script context when none is running.
+  // Starts a worker with a fresh script context when none is running.
   void start();
-  bool isStarted() const { return context_ != nullptr; }
+  bool isStarted() const { return worker_ > 0; }
   // Runs `script` (starting the engine when needed), with a log line when it did not end well.
   Outcome run(const std::string& script);
   // The same: true when it ran.
@@ -75,12 +82,13 @@ class PatchScriptEngine {
   void setTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
   // Bytes the script context may hold; applies to contexts started after it.
   void setMemoryLimit(std::size_t bytes) { memoryLimit_ = bytes; }
-  // Bytes the script context holds now.
-  std::size_t memoryInUse() const;
-  // Blocks of the script context that were written past their end (found by their guard
-  // bytes as they were given back or grown).
-  std::size_t damagedBlocks() const;
-  // Stops the running script, and runs none after it: the program ends. Any thread.
+  // Bytes the script context held when its last run ended (0 without one).
+  std::size_t memoryInUse() const { return memoryInUse_; }
+  // Blocks of script contexts that were written past their end (found by their guard bytes as
+  // they were given back or grown), as their workers reported them.
+  std::size_t damagedBlocks() const { return damagedBlocks_ + workerDamagedBlocks_; }
+  // Stops the running script, and runs none after it: the program ends. Any thread, and a
+  // signal handler.
   void stopScripts();
   // Drops every installed patch: the script context and all it defined.
   void discardAllPatches();
@@ -97,13 +105,25 @@ class PatchScriptEngine {
   bool openScreen(const std::string& name, const nlohmann::json& value = nullptr);
 
  private:
+  // What the worker said last of its context.
+  void takeCounts(const nlohmann::json& message);
+  // Ends the worker at once (the context goes with it).
+  void stopWorker();
   // Opens what the ended run asked for when it ended well, else drops it.
   void settleAskedOpens(bool ranWell);
 
-  duk_hthread* context_ = nullptr;
-  std::unique_ptr<PatchScriptRunLimit> limit_;
+  pid_t worker_ = 0;
+  std::unique_ptr<PatchScriptChannel> channel_;
+  // Written by stopScripts, to end the wait for a running script.
+  int wakeRead_ = -1;
+  int wakeWrite_ = -1;
+  std::atomic<bool> stopped_{false};
+  bool running_ = false;
   std::chrono::milliseconds timeLimit_ = kDefaultTimeLimit;
   std::size_t memoryLimit_ = kDefaultMemoryLimit;
+  std::size_t memoryInUse_ = 0;
+  std::size_t damagedBlocks_ = 0;
+  std::size_t workerDamagedBlocks_ = 0;
   std::map<std::string, CheckingOpener> screens_;
   // The screens the running script asked for, opened when its run has ended well.
   std::vector<std::function<void()>> askedOpens_;

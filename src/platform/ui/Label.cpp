@@ -56,6 +56,9 @@ void rememberSize(const std::string& text, const Font& font, double width, int l
 
 // The label's text laid out for a width, rounded up to whole points.
 Size measuredSize(const Label& label, double width) {
+  // One line without a width would be read to its end: it stops where no screen shows more.
+  if (label.numberOfLines() == 1 && (width <= 0 || width > Label::kWidestLine))
+    width = Label::kWidestLine;
   if (label.attributedText()) return ceilSize(label.textLayout(width).size);
   if (width < 0) width = 0;  // no limit, as 0
   const auto& text = label.text();

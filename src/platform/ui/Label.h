@@ -12,6 +12,10 @@ namespace platform {
 // Text on one line or many. Sizes come from TextMetrics, rounded up to whole points.
 class Label : public View {
  public:
+  // The widest a one-line label is measured: no screen shows more of one line, and measuring
+  // stops there however long the text (a text of megabytes on one line).
+  static constexpr double kWidestLine = 65'536;
+
   Label() { setUserInteractionEnabled(false); }
   explicit Label(std::string text) : Label() { setText(std::move(text)); }
 

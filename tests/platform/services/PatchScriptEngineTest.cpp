@@ -26,6 +26,25 @@ class PatchScriptEngineTest : public ::testing::Test {
   std::vector<std::string> lines;
 };
 
+namespace {
+
+// One of the scripts that broke the engine, as the patch service would deliver it.
+std::string brokenScript(const std::string& name) {
+  std::ifstream in(std::string(SYW_PATCH_SCRIPTS_DIR) + "/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_FALSE(text.str().empty()) << name;
+  return text.str();
+}
+
+bool logged(const std::vector<std::string>& lines, const std::string& part) {
+  for (const auto& line : lines)
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
 TEST_F(PatchScriptEngineTest, ScriptLogsAndOpensOnlyRegisteredScreens) {
   std::vector<std::string> opened;
   engine.registerScreen("YQClassroomViewController", [&] { opened.push_back("classroom"); });
@@ -137,6 +156,7 @@ TEST_F(PatchScriptEngineTest, ScriptsPastTheirTimeLimitAreStoppedAndTheEngineGoe
   for (const auto& script : endless) {
     EXPECT_EQ(engine.run(script), Outcome::TimedOut) << script;
     EXPECT_NE(lines.back().find("ran past its 50 ms"), std::string::npos) << lines.back();
+    EXPECT_FALSE(logged(lines, "not plain data")) << script;
   }
   // Each run has a limit of its own.
   EXPECT_EQ(engine.run("var n = 0; for (var i = 0; i < 1000; i++) n += i; syw.log(n);"),
@@ -201,41 +221,51 @@ TEST_F(PatchScriptEngineTest, ValuesAreReadOnceAndCheckedAsTheyAreHandedOver) {
   EXPECT_EQ(values[2].get<std::string>().size(), 65534u);
 }
 
-namespace {
-
-// One of the scripts that broke the engine, as the patch service would deliver it.
-std::string brokenScript(const std::string& name) {
-  std::ifstream in(std::string(SYW_PATCH_SCRIPTS_DIR) + "/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_FALSE(text.str().empty()) << name;
-  return text.str();
-}
-
-bool logged(const std::vector<std::string>& lines, const std::string& part) {
-  for (const auto& line : lines)
-    if (line.find(part) != std::string::npos) return true;
-  return false;
-}
-
-}  // namespace
-
-// The time check runs between instructions; one regular expression that backtracks for
-// seconds ends on its own, and the run still counts as past its limit.
-TEST_F(PatchScriptEngineTest, ARunThatEndedPastItsLimitInsideOneNativeCallTimedOut) {
+// The worker is stopped at the limit whatever the script is inside: one regular expression
+// that backtracks for minutes, a loop of short ones, one native call over a huge array-like.
+TEST_F(PatchScriptEngineTest, ARunIsStoppedAtItsLimitInsideNativeCalls) {
   using Outcome = PatchScriptEngine::Outcome;
-  // The delivered script backtracks for seconds over 60 letters; 25 letters take a fraction
-  // of a second, still far past a 5 ms limit.
-  std::string script = brokenScript("patch-regexp.js");
-  const std::string letters = "\"a\".repeat(60)";
-  ASSERT_NE(script.find(letters), std::string::npos);
-  script.replace(script.find(letters), letters.size(), "\"a\".repeat(25)");
-  engine.setTimeLimit(std::chrono::milliseconds(5));
-  EXPECT_EQ(engine.run(script), Outcome::TimedOut);
-  EXPECT_TRUE(logged(lines, "patch script: regexp: done after")) << "it ended on its own";
-  EXPECT_NE(lines.back().find("ran past its 5 ms"), std::string::npos) << lines.back();
-  // The next run has a limit of its own.
+  const std::chrono::milliseconds limit(200);
+  engine.setTimeLimit(limit);
+  for (const char* name : {"patch-regexp.js", "patch-regexp-loop.js", "patch-indexof-native.js"}) {
+    engine.start();
+    ASSERT_TRUE(engine.isStarted());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(engine.run(brokenScript(name)), Outcome::TimedOut) << name;
+    const auto took = std::chrono::steady_clock::now() - started;
+    // Each of them runs for seconds to hours when nothing stops it.
+    EXPECT_LT(took, limit + std::chrono::seconds(2)) << name;
+    EXPECT_FALSE(logged(lines, "done after")) << name;
+    EXPECT_FALSE(logged(lines, "indexof: ended")) << name;
+    EXPECT_NE(lines.back().find("ran past its 200 ms"), std::string::npos) << lines.back();
+    EXPECT_FALSE(engine.isStarted()) << "the context went with its worker";
+  }
+  // The next run has a worker and a limit of its own.
   EXPECT_EQ(engine.run("syw.log('next');"), Outcome::Ran);
+  EXPECT_EQ(lines.back(), "patch script: next");
+}
+
+// A run that asks for more than a handful of screens is running away, even when it ends.
+TEST_F(PatchScriptEngineTest, ARunAskingForTooManyScreensFailsAndOpensNone) {
+  using Outcome = PatchScriptEngine::Outcome;
+  int opened = 0;
+  engine.registerScreen("YQClassroomOfferCoursePageController",
+                        [&](const nlohmann::json&) { ++opened; });
+  EXPECT_EQ(engine.run(brokenScript("patch-opens-that-end-well.js")), Outcome::Failed);
+  EXPECT_EQ(opened, 0);
+  EXPECT_FALSE(logged(lines, "2000 opens asked")) << "stopped at the first open too many";
+  EXPECT_TRUE(logged(lines, "asked for more than 8 screens"));
+  EXPECT_TRUE(logged(lines, "8 screen opens it asked for are dropped"));
+
+  const std::string open = "syw.openScreen('YQClassroomOfferCoursePageController', {n: 1});";
+  std::string eight;
+  for (std::size_t i = 0; i < PatchScriptEngine::kMaximumOpens; ++i) eight += open;
+  EXPECT_EQ(engine.run(eight), Outcome::Ran);
+  EXPECT_EQ(opened, 8);
+  EXPECT_EQ(engine.run(eight + open), Outcome::Failed);
+  EXPECT_EQ(opened, 8);
+  // Refused opens count too: a script cannot ask without end.
+  EXPECT_EQ(engine.run("for (;;) syw.openScreen('Nope');"), Outcome::Failed);
 }
 
 // A finalizer runs when the context is destroyed, outside any run: the limit holds there too.
@@ -248,6 +278,14 @@ TEST_F(PatchScriptEngineTest, AFinalizerThatNeverEndsIsStoppedWhenTheContextGoes
   EXPECT_EQ(engine.memoryInUse(), 0u);
   EXPECT_EQ(engine.run("syw.log('next');"), Outcome::Ran);
   EXPECT_EQ(lines.back(), "patch script: next");
+  // A script that ended well leaves the finalizer to the discarding, which has the same limit.
+  EXPECT_EQ(engine.run("var kept = {}; Duktape.fin(kept, function () { while (true) {} });"),
+            Outcome::Ran);
+  const auto started = std::chrono::steady_clock::now();
+  engine.discardAllPatches();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  EXPECT_FALSE(engine.isStarted());
+  EXPECT_TRUE(logged(lines, "took past its 50 ms to go"));
 }
 
 TEST_F(PatchScriptEngineTest, AScriptsMemoryIsCappedAndItsRunFailsPastTheCap) {
@@ -283,12 +321,10 @@ TEST_F(PatchScriptEngineTest, TheScreensAStoppedOrFailedRunAskedForAreDropped) {
   int opened = 0;
   engine.registerScreen("YQClassroomOfferCoursePageController",
                         [&](const nlohmann::json&) { ++opened; });
-  engine.setTimeLimit(std::chrono::milliseconds(50));
-  EXPECT_EQ(engine.run(brokenScript("patch-opener2.js")), Outcome::TimedOut);
+  EXPECT_EQ(engine.run(brokenScript("patch-opener2.js")), Outcome::Failed);
   EXPECT_EQ(opened, 0);
   EXPECT_TRUE(logged(lines, "screen opens it asked for are dropped"));
 
-  engine.setTimeLimit(std::chrono::hours(1));
   const std::string open = "syw.openScreen('YQClassroomOfferCoursePageController', {n: 1});";
   EXPECT_EQ(engine.run(open + "throw new Error('late');"), Outcome::Failed);
   EXPECT_EQ(opened, 0);

@@ -12,6 +12,7 @@ extern "C" {
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -22,6 +23,7 @@ extern "C" {
 #include "platform/testing/FakeService.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/HtmlPageText.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/RefreshControl.h"
@@ -467,6 +469,35 @@ TEST_F(WebViewTest, AFetchedPageHasTheHeightOfItsBodyText) {
   WebPageFetcher::uninstall();
 }
 
+// Only the first MiB of a page is read: a longer one has the height of that part, and one of
+// megabytes of entities is read in one pass.
+TEST_F(WebViewTest, AFetchedPageIsReadUpToItsCap) {
+  platform::testing::FakeService service;
+  std::string words;
+  while (words.size() < 3 * HtmlPageText::kMaximumPageBytes)
+    words += "Brown bear, what do you see? ";
+  const std::string head = "<html><head><title>T</title></head><body><p>";
+  const std::string page = head + words + "</p></body></html>";
+  service.on("GET", "/long", FakeAnswer::text(page, 200, "text/html"));
+  service.on("GET", "/first",
+             FakeAnswer::text(page.substr(0, HtmlPageText::kMaximumPageBytes), 200, "text/html"));
+  std::string entities = head;
+  while (entities.size() < 2 * HtmlPageText::kMaximumPageBytes) entities += "&lt;";
+  service.on("GET", "/entities", FakeAnswer::text(entities, 200, "text/html"));
+  WebPageFetcher::install();
+  auto heightOf = [&](const char* path) {
+    web->loadRequest(HttpRequest(service.url(path)));
+    EXPECT_TRUE(MainQueue::shared().runUntil([&] { return !web->isLoading(); }, 60));
+    return web->scrollView()->contentSize().height;
+  };
+  const double first = heightOf("/first");
+  EXPECT_GT(first, 1000);
+  EXPECT_EQ(heightOf("/long"), first);
+  EXPECT_EQ(web->title(), "T");
+  EXPECT_GT(heightOf("/entities"), 0);
+  WebPageFetcher::uninstall();
+}
+
 TEST_F(WebViewTest, LinkPoliciesHistoryAndFailures) {
   web->loadRequest(HttpRequest("https://m.example/a"));
   web->pageFinishesLoading("A");
@@ -537,3 +568,57 @@ TEST_F(WebViewTest, PullToRefreshLivesInThePagesScrollView) {
 }
 
 }  // namespace
+
+// What a page fetched without a renderer shows.
+TEST(HtmlPageTextTest, TheBodyTextReadsEntitiesOnceAsItIsCopied) {
+  struct Case {
+    std::string html;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"<p>a &lt;b&gt; &quot;c&quot;</p>", "a <b> \"c\""},
+      // An ampersand read from an entity does not start another.
+      {"&amp;lt; &amp;amp;", "&lt; &amp;"},
+      {"x&nbsp;y", "x y"},
+      {"&unknown; & &l t;", "&unknown; & &l t;"},
+      {"&lt", "&lt"},
+      {"<head><title>T</title></head><body><h1>Title</h1><p>one</p><p>two<br>three</p>",
+       "Title\none\ntwo\nthree"},
+      {"<SCRIPT>var a = '<p>no</p>';</Script>shown<STYLE>p{}</style>", "shown"},
+      {"<script>never closed", ""},
+      {"  spaced \t\n out  ", "spaced out"},
+      {"<p>unclosed tag <b", "unclosed tag"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::HtmlPageText::bodyText(c.html), c.text) << c.html;
+}
+
+TEST(HtmlPageTextTest, TheTitleIsTheFirstTitleElementsText) {
+  struct Case {
+    std::string html;
+    std::optional<std::string> title;
+  };
+  const std::vector<Case> cases = {
+      {"<html><head><TITLE>\n  书单\t推荐 </TITLE></head></html>", "书单 推荐"},
+      {"<title lang=\"en\">A</title><title>B</title>", "A"},
+      {"<titles>no</titles><title>Yes</title>", "Yes"},
+      {"<title>cut", std::nullopt},
+      {"<p>none</p>", std::nullopt},
+      {"<title></title>", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::HtmlPageText::title(c.html), c.title) << c.html;
+}
+
+TEST(HtmlPageTextTest, OnlyThePagesFirstBytesAreRead) {
+  std::string page = "<title>T</title><p>";
+  while (page.size() < platform::HtmlPageText::kMaximumPageBytes) page += "word ";
+  const std::string text =
+      platform::HtmlPageText::bodyText(page.substr(0, platform::HtmlPageText::kMaximumPageBytes));
+  EXPECT_EQ(platform::HtmlPageText::bodyText(page + std::string(1 << 20, 'x')), text);
+  EXPECT_EQ(
+      platform::HtmlPageText::title(std::string(platform::HtmlPageText::kMaximumPageBytes, ' ') +
+                                    "<title>Late</title>"),
+      std::nullopt);
+  EXPECT_EQ(platform::HtmlPageText::height("", 375), 0);
+  EXPECT_EQ(platform::HtmlPageText::height("text", 16), 0) << "no room inside the margins";
+  EXPECT_GT(platform::HtmlPageText::height("text", 375), 16);
+}

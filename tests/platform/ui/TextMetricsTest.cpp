@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/ui/AttributedString.h"
@@ -92,6 +93,25 @@ TEST(TextMetricsTest, ViewsRoundTextSizesUpToWholePoints) {
   Button custom(ButtonType::Custom);
   custom.setImage(std::make_shared<Image>(Size{44, 44}));
   EXPECT_EQ(custom.intrinsicContentSize(), Size(44, 44));
+}
+
+// A one-line label is measured no wider than a line can show: a text of megabytes costs what
+// that width holds, and a short one measures as before.
+TEST(TextMetricsTest, AOneLineLabelOfMegabytesIsMeasuredToTheWidestLine) {
+  Label label(std::string(8 << 20, 'x') + "\nsecond");
+  label.setFont(Font::system(16));
+  const Size size = label.intrinsicContentSize();
+  EXPECT_LE(size.width, Label::kWidestLine);
+  EXPECT_GT(size.width, Label::kWidestLine - 8) << "a line full of it";
+  EXPECT_EQ(size.height, std::ceil(TextMetrics::lineHeight(Font::system(16))));
+  EXPECT_EQ(label.sizeThatFits({0, 0}), size);
+  EXPECT_EQ(label.sizeThatFits({200, 0}), Size(200, size.height));
+  AttributedString attributed(std::string(4 << 20, 'y'));
+  label.setAttributedText(attributed);
+  EXPECT_LE(label.intrinsicContentSize().width, Label::kWidestLine);
+  label.setText("Brown bear");
+  EXPECT_EQ(label.intrinsicContentSize(),
+            Size(std::ceil(TextMetrics::width("Brown bear", Font::system(16))), size.height));
 }
 
 // Long texts wrap exactly as short ones do, also where a line's rest is just as wide as the
