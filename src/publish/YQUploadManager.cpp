@@ -77,7 +77,7 @@ std::string YQUploadManager::tableName(const std::string& userId) {
 
 YQUploadManager::YQUploadManager() : userId_(YQGlobalConfig::userId()) {
   platform::NotificationCenter::defaultCenter().addObserver(
-      kLoginNotification, this, [this](const platform::Notification&) { userDidChange(); });
+      YQGlobalConfig::kSignInNotification, this, [this](const platform::Notification&) { userDidChange(); });
   holdStoredFiles();
 }
 

@@ -50,7 +50,6 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   static constexpr double kStatusHeight = 20;
   static constexpr double kSlideDuration = 0.7;
   static constexpr const char* kNewContentNotification = "com.syw.addNewContentSuccessNotification";
-  static constexpr const char* kLoginNotification = "com.syw.userLoginSuccessNotification";
   // Set while the last audio recording waits to be published; a published audio record clears
   // it, and the compose menu offers that recording again only while it is set.
   static constexpr const char* kAudioNotPublishedKey = "syw.audiodidPuslishfailed";

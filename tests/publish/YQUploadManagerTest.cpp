@@ -87,7 +87,7 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
   }
   void signIn(const std::string& userId) {
     YQGlobalConfig::saveUserId(userId);
-    platform::NotificationCenter::defaultCenter().post(YQUploadManager::kLoginNotification);
+    platform::NotificationCenter::defaultCenter().post(YQGlobalConfig::kSignInNotification);
   }
   bool idle() { return !queue().currentTask() && queue().uploadTasks().empty(); }
   int shown(const std::string& message) {
