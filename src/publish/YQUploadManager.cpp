@@ -239,7 +239,7 @@ void YQUploadManager::setAside(const YQUploadTaskPtr& task) {
 
 void YQUploadManager::startTask() {
   loadTasksIfNeeded();
-  if (currentTask_) return;
+  if (currentTask_ || terminating_) return;
   auto task = nextTask();
   if (!task) {
     dropStrip();
@@ -637,6 +637,12 @@ void YQUploadManager::stopUpload() {
   aliyunModel_.reset();
   export_.reset();
   currentTask_.reset();
+}
+
+void YQUploadManager::applicationWillTerminate() {
+  terminating_ = true;
+  stopUpload();
+  dropStrip();
 }
 
 void YQUploadManager::userDidSignOut() {

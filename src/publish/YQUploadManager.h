@@ -90,6 +90,10 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   void showTaskHud();
   // Slides the strip out.
   void hideTaskHud();
+  // The program is ending in order: the upload stops and nothing new starts (the time left is
+  // short, and every task is stored at the step it reached); tasks handed over are still
+  // stored.
+  void applicationWillTerminate();
   // The user signed out: the upload stops and the queue waits for the next sign-in, which
   // loads that user's table again; the tasks keep their rows and files.
   void userDidSignOut();
@@ -158,6 +162,7 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   // Signed out, or publishing was refused for want of a token: the next sign-in, the same
   // user's included, reads the table again and starts.
   bool awaitingSignIn_ = false;
+  bool terminating_ = false;
   std::vector<YQUploadTaskPtr> uploadTasks_;
   YQUploadTaskPtr currentTask_;
   std::atomic<std::int64_t> currentTaskProgress_{0};

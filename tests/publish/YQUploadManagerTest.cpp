@@ -764,3 +764,22 @@ TEST_F(YQUploadManagerTest, TheNextTaskGoesOnAfterARefusedCoverAndTheSetAsideOne
   ASSERT_TRUE(waitFor([&] { return recordsOf("video kept.mp4") == 1 && idle(); }, 60));
   EXPECT_TRUE(storedTasks().empty());
 }
+
+// The orderly end has little time: the upload stops and nothing new starts, while a task
+// handed over meanwhile is still stored, for the next start.
+TEST_F(YQUploadManagerTest, TheOrderlyEndStopsTheUploadAndStartsNothingButStoresWhatComes) {
+  holdFromPart = 2;
+  queue().addUploadTask(taskOf("running.mp4", 2 * kMiB));
+  ASSERT_TRUE(waitFor([&] { return partNumbersSent().size() == 2; }));
+  queue().applicationWillTerminate();
+  holdFromPart = 0;
+  queue().addUploadTask(taskOf("late.mp4", 1000));
+  EXPECT_TRUE(staysQuiet([&] { return completions() > 0 || initiations() > 1; }));
+  EXPECT_FALSE(queue().currentTask());
+  EXPECT_EQ(storedTasks().size(), 2u);
+
+  restart();
+  queue().startUploadTask();
+  ASSERT_TRUE(waitFor([&] { return published == 2 && idle(); }));
+  EXPECT_TRUE(storedTasks().empty());
+}
