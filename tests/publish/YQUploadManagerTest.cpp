@@ -14,7 +14,9 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/testing/MediaFixtures.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
 #include "publish/YQAliyunViewModel.h"
 #include "publish/YQUploadManager.h"
 #include "publish/YQUploadTask.h"
@@ -46,12 +48,13 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
       {
         std::lock_guard lock(recordsMutex);
         const auto body = call.json();
-        records.insert(records.begin(),
-                       {{"content_id", id},
-                        {"content", body.value("content", "")},
-                        {"mvs_video_info",
-                         {{"video_play_url",
-                           {{"f10", "http://media.test/b/" + body.value("video_url", "")}}}}}});
+        const nlohmann::json record = {
+            {"content_id", id},
+            {"content", body.value("content", "")},
+            {"mvs_video_info",
+             {{"video_play_url",
+               {{"f10", "http://media.test/b/" + body.value("video_url", "")}}}}}};
+        records.insert(records.begin(), record);
       }
       // The record is stored; its answer is lost on the way.
       if (dropsPublish) return FakeAnswer::droppedMidBody(R"({"content_id": "lost"})", 4);
@@ -140,6 +143,12 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
   int shown(const std::string& message) {
     const auto texts = driver.messages().texts();
     return static_cast<int>(std::count(texts.begin(), texts.end(), message));
+  }
+  // Chooses an action of the alert on top (this bare window lays out no buttons to tap).
+  bool answerAlert(const std::string& title) {
+    auto alert = driver.visibleAlert();
+    auto action = alert ? alert->actionTitled(title) : nullptr;
+    return action && alert->choose(action);
   }
   // Whether a shown window holds the strip's text (off screen or not).
   bool stripInDump() { return driver.dump().find("视频上传中") != std::string::npos; }
@@ -505,8 +514,9 @@ TEST_F(YQUploadManagerTest, OffWiFiAKeptTaskWaitsForTheUsersChoice) {
   queue().startUploadTask();
   ASSERT_TRUE(waitFor([&] { return driver.visibleAlert() != nullptr; }));
   EXPECT_EQ(*driver.visibleAlert()->title(), "将要上传视频文件");
-  driver.answerAlert("取消");
-  driver.settle();
+  driver.advance(1);
+  ASSERT_TRUE(answerAlert("取消"));
+  driver.advance(1);
   EXPECT_FALSE(queue().currentTask());
   ASSERT_EQ(storedTasks().size(), 1u);
   EXPECT_EQ(storedTasks()[0]->stage, YQUploadTask::Stage::Kept);
@@ -515,7 +525,8 @@ TEST_F(YQUploadManagerTest, OffWiFiAKeptTaskWaitsForTheUsersChoice) {
   restart();
   queue().startUploadTask();
   ASSERT_TRUE(waitFor([&] { return driver.visibleAlert() != nullptr; }));
-  driver.answerAlert("继续");
+  driver.advance(1);
+  ASSERT_TRUE(answerAlert("继续"));
   ASSERT_TRUE(waitFor([&] { return published == 1 && idle(); }, 60));
   EXPECT_EQ(recordsOf("video asked.mp4"), 1);
   EXPECT_TRUE(storedTasks().empty());
@@ -633,19 +644,21 @@ TEST_F(YQUploadManagerTest, ATaskWhoseVideoIsGoneIsToldOnceAndTheUserMayDropIt) 
   EXPECT_EQ(shown("视频上传失败，请重新发表"), 0);
   EXPECT_EQ(publishBodies().at(0).value("content", ""), "video here.mp4");
   EXPECT_EQ(initiations(), 1u) << "nothing is sent for it";
-  driver.answerAlert("保留");
-  driver.settle();
+  driver.advance(1);
+  ASSERT_TRUE(answerAlert("保留"));
+  driver.advance(1);
   ASSERT_EQ(storedTasks().size(), 1u);
   EXPECT_EQ(storedTasks()[0]->stage, YQUploadTask::Stage::FileGone);
   queue().startUploadTask();  // told once a run
-  driver.settle();
-  EXPECT_FALSE(driver.visibleAlert());
+  driver.advance(1);
+  EXPECT_FALSE(driver.visibleAlert()) << driver.dump();
 
   restart();
   queue().startUploadTask();
   driver.settle();
   ASSERT_TRUE(driver.visibleAlert()) << "asked again at the next start";
-  driver.answerAlert("删除");
+  driver.advance(1);
+  ASSERT_TRUE(answerAlert("删除"));
   driver.settle();
   EXPECT_TRUE(storedTasks().empty());
   EXPECT_TRUE(idle());

@@ -678,10 +678,13 @@ TEST_F(PublishTest, AVideoRecordIsStoredBeforeItsExportAndTheQueueLeavesItToTheP
   holdVideoUploads();
   auto hold = std::make_unique<platform::testing::QueueHold>("platform.export");
   composer->doneItem()->perform();
-  ASSERT_TRUE(f.waitFor([this] { return !storedTasks().empty(); }));
+  // Stored at the press, then moved on once the credentials answered.
+  ASSERT_TRUE(f.waitFor([this] {
+    const auto rows = storedTasks();
+    return !rows.empty() && rows[0]->stage == YQUploadTask::Stage::Cleared;
+  }));
   const auto kept = storedTasks();
   ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(kept[0]->stage, YQUploadTask::Stage::Cleared) << "the credentials answered";
   ASSERT_TRUE(kept[0]->detailModel);
   EXPECT_EQ(kept[0]->detailModel->content_type, "2");
   EXPECT_EQ(kept[0]->detailModel->video_width, "360");
