@@ -164,7 +164,10 @@ TEST_F(PublishRecordTest, AVideoRecordEndsInTheQueueWhichUploadsAndPublishesIt) 
       [&](auto done) { contents.addConent(model, std::nullopt, std::nullopt, done); });
   ASSERT_TRUE(again);
   EXPECT_NE(again->content_id, items[0]->content_id);
-  EXPECT_EQ(feed().size(), items.size() + 1);
+  const auto after = feed();  // a page: the newest first
+  ASSERT_GE(after.size(), 2u);
+  EXPECT_EQ(after[0]->content_id, again->content_id);
+  EXPECT_EQ(after[1]->content_id, items[0]->content_id);
 }
 
 }  // namespace
