@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/Folders.h"
+#include "platform/base/HomeLock.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/StopSignals.h"
 #include "platform/media/PhotoLibrary.h"
@@ -18,7 +19,8 @@ namespace {
 void printUsage() {
   std::cout << "usage: syw [--home DIR] [--open-url URL]... [--interactive]\n"
                "  --home DIR        keep settings, database and files in DIR\n"
-               "                    (default: $XDG_DATA_HOME/syw or ~/.local/share/syw)\n"
+               "                    (default: $XDG_DATA_HOME/syw or ~/.local/share/syw);\n"
+               "                    one syw at a time: a second one on the same home ends\n"
                "  --open-url URL    deliver a link (syw://yw/...) as the system would\n"
                "  --interactive     read commands from standard input, one a line, and print\n"
                "                    the screen after each. WHAT and TEXT name a shown text,\n"
@@ -47,6 +49,14 @@ int main(int argc, char** argv) {
       printUsage();
       return 2;
     }
+  }
+
+  // One program a home: a second one would run the same upload queue and publish twice.
+  const auto homeLock = platform::HomeLock::take(platform::Folders::home());
+  if (!homeLock) {
+    std::cerr << "syw: another syw is running on the home " << platform::Folders::home().string()
+              << "; this one ends without touching it\n";
+    return 3;
   }
 
   // A signal to stop ends the program in order (the application terminates); it is taken by a

@@ -34,7 +34,16 @@ using nlohmann::json;
 
 namespace {
 constexpr const char* kDatabase = "service.sqlite";
-constexpr const char* kPublishPath = "/syw/v2/contents";
+// The answers an option holds back after the call was handled (outside the handler lock).
+struct HeldAnswer {
+  const char* method;
+  const char* path;
+  double ServiceOptions::*seconds;
+};
+constexpr HeldAnswer kHeldAnswers[] = {
+    {"POST", "/syw/v2/contents", &ServiceOptions::publishAnswerDelay},
+    {"GET", "/account/v1/aliyunstss/ossv", &ServiceOptions::credentialsAnswerDelay},
+};
 
 json readObject(const fs::path& file) {
   std::ifstream in(file);
@@ -357,10 +366,12 @@ void SampleService::dispatch(const httplib::Request& request, httplib::Response&
     replaceInTexts(answer.body, MediaFolder::kServicePlaceholder, address);
     replaceInTexts(answer.body, StorageStore::kServiceHostPlaceholder,
                    address.substr(address.find("://") + 3));
-    if (options_.publishAnswerDelay > 0 && request.method == "POST" &&
-        request.path == kPublishPath) {
-      // The record is stored; only its answer is late (outside the handler lock).
-      std::this_thread::sleep_for(std::chrono::duration<double>(options_.publishAnswerDelay));
+    for (const auto& held : kHeldAnswers) {
+      const double seconds = options_.*held.seconds;
+      if (seconds > 0 && request.method == held.method && request.path == held.path) {
+        // The call has done its work; only its answer is late.
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+      }
     }
     sendJSON(response, answer.status, answer.body);
   } catch (const ServiceError& error) {

@@ -12,6 +12,7 @@ std::string ServiceOptions::usage() {
   return "usage: syw-service [--data DIR] [--host ADDRESS] [--port N] [--port-file FILE]\n"
          "                   [--resources DIR] [--reset] [--patch NAME]\n"
          "                   [--storage-part-delay SECONDS] [--publish-answer-delay SECONDS]\n"
+         "                   [--credentials-answer-delay SECONDS]\n"
          "The local sample service of syw: sign-in, children, course map, contents, books,\n"
          "community, with sample data, kept in SQLite under its data folder.\n"
          "  --data DIR        its state (default: $XDG_DATA_HOME/syw/service or\n"
@@ -32,11 +33,33 @@ std::string ServiceOptions::usage() {
          "  --publish-answer-delay SECONDS\n"
          "                    a published record is stored at once and its answer held that\n"
          "                    long (e.g. 25), so that syw can sign out while it is on its way\n"
+         "  --credentials-answer-delay SECONDS\n"
+         "                    the storage credentials' answer is held that long (e.g. 10), so\n"
+         "                    that syw can be stopped before a record's upload begins\n"
          "Point syw at it with a configuration override: SYW_CONFIG=FILE holding\n"
          "  {\"service\": {\"production\": URL, \"test\": URL}}\n"
          "SMS codes are printed on this console instead of being texted, and so is each\n"
          "stored part of an upload (its upload id and part number).\n";
 }
+
+namespace {
+// The options that slow one step of the service down, by name.
+double ServiceOptions::*delayNamed(const std::string& argument) {
+  struct Delay {
+    const char* name;
+    double ServiceOptions::*seconds;
+  };
+  static const Delay delays[] = {
+      {"--storage-part-delay", &ServiceOptions::storagePartDelay},
+      {"--publish-answer-delay", &ServiceOptions::publishAnswerDelay},
+      {"--credentials-answer-delay", &ServiceOptions::credentialsAnswerDelay},
+  };
+  for (const auto& delay : delays) {
+    if (argument == delay.name) return delay.seconds;
+  }
+  return nullptr;
+}
+}  // namespace
 
 fs::path ServiceOptions::defaultDataDir() {
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
@@ -77,7 +100,7 @@ ServiceOptions::Parsed ServiceOptions::parse(const std::vector<std::string>& arg
       options.resourcesDir = arguments[++i];
     } else if (argument == "--patch") {
       options.patch = arguments[++i];
-    } else if (argument == "--storage-part-delay" || argument == "--publish-answer-delay") {
+    } else if (auto delay = delayNamed(argument)) {
       const std::string& text = arguments[++i];
       double seconds = -1;
       auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
@@ -85,8 +108,7 @@ ServiceOptions::Parsed ServiceOptions::parse(const std::vector<std::string>& arg
           seconds < 0 || seconds > 3600) {
         return fail("syw-service: " + argument + " takes seconds from 0 to 3600");
       }
-      (argument == "--storage-part-delay" ? options.storagePartDelay : options.publishAnswerDelay) =
-          seconds;
+      options.*delay = seconds;
     } else if (argument == "--port-file") {
       options.portFile = fs::path(arguments[++i]);
     } else if (argument == "--port") {

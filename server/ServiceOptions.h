@@ -23,6 +23,8 @@ struct ServiceOptions {
   double storagePartDelay = 0;
   // Seconds a publish call's answer is held after the record is stored (0: none).
   double publishAnswerDelay = 0;
+  // Seconds the storage credentials' answer is held (0: none).
+  double credentialsAnswerDelay = 0;
 
   // Reads the command line; the text is the error (or the help) when it cannot be run.
   struct Parsed;

@@ -202,20 +202,6 @@ std::string storedMedia(Call& call, const char* field) {
   return *address;
 }
 
-// The stored medium a published record plays: its video or its audio.
-std::string mediumOf(const json& content) {
-  const json* video = &content;
-  for (const char* field : {"mvs_video_info", "video_play_url"}) {
-    if (!video->is_object() || !video->contains(field)) {
-      video = nullptr;
-      break;
-    }
-    video = &(*video)[field];
-  }
-  if (video && video->is_object()) return textOf(*video, "f10");
-  return textOf(content, "radio_url");
-}
-
 // Publishing: the record's type decides which values it needs.
 Answer publish(Call& call) {
   const std::string type = call.text("content_type");
@@ -226,15 +212,7 @@ Answer publish(Call& call) {
   if (open != "0" && open != "1") throw ServiceError::badInput("is_open", "must be 0 or 1");
   const std::string text = call.optionalText("content").value_or("");
   if (text.size() > 20000) throw ServiceError::badInput("content", "is too long");
-  // A stored video or audio makes one record: the same medium published again (a repeat whose
-  // first answer was lost) is answered with the record already held.
-  if (type == "2" || type == "3") {
-    const std::string medium = storedMedia(call, type == "2" ? "video_url" : "radio_url");
-    const auto held = call.store().list("content", [&](const json& content) {
-      return textOf(content, "user_id") == call.userId() && mediumOf(content) == medium;
-    });
-    if (!held.empty()) return Answer::ok(withReaderState(call, held.front()));
-  }
+  // Every call stores a record, as the real service does: a repeat is a second record.
   const json author = userOf(call, call.userId());
   const std::string id = call.store().newId("content", 9001);
   json content = {{"content_id", id},

@@ -97,7 +97,7 @@ void YQSignInSuccess::run(const Variant& variant, const json& reply, const Conte
         break;
       case Step::PostNotification:
         platform::NotificationCenter::defaultCenter().post(
-            kLoginSuccessNotification, variant.replyAsUserInfo ? reply : json(nullptr));
+            YQGlobalConfig::kSignInNotification, variant.replyAsUserInfo ? reply : json(nullptr));
         break;
       case Step::RememberUserName:
         saveUserName(context.userName);

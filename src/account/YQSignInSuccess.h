@@ -11,14 +11,13 @@
 // and with what user info on the notification: one row of data each.
 class YQSignInSuccess {
  public:
-  static constexpr const char* kLoginSuccessNotification = "com.syw.userLoginSuccessNotification";
   static constexpr const char* kLocalUserNameKey = "com.syw.localUserName";
 
   enum class Step {
     SaveToken,         // the reply's "token" into the token store
     SaveUserId,        // the reply's "user_id" into the settings
     StatisticsSignIn,  // the statistics profile, under the row's provider
-    PostNotification,  // "com.syw.userLoginSuccessNotification"
+    PostNotification,  // YQGlobalConfig::kSignInNotification
     RememberUserName,  // the typed user name (never the password) for the next sign-in
     RootSwap,          // a new main tab screen, swapped in on a later turn
   };

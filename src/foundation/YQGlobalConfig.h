@@ -25,6 +25,9 @@ class YQGlobalConfig {
   static void setEnableDebug(bool enableDebug);
   static bool isEnableDebug();
 
+  // Posted once a user has signed in and the identity above is saved.
+  static constexpr const char* kSignInNotification = "com.syw.userLoginSuccessNotification";
+
   static std::optional<std::string> userId();
   // Nothing is written for a missing id.
   static void saveUserId(const std::optional<std::string>& userId);

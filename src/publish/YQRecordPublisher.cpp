@@ -83,7 +83,7 @@ void YQRecordPublisher::endPress() {
 
 void YQRecordPublisher::fail(const std::string& message) {
   if (auto kept = std::exchange(keptTask_, nullptr)) {
-    YQUploadManager::manager().dropTaskBeforeExport(kept);
+    YQUploadManager::manager().dropTaskAtPress(kept);
   }
   if (!message.empty()) YQTool::showMessage(message);
   endPress();
@@ -156,8 +156,31 @@ void YQRecordPublisher::publish(Draft draft) {
   }
 }
 
+void YQRecordPublisher::keepVideoAtPress() {
+  exportedFile_ = platform::Folders::temporary() / videoName();
+  auto asset = platform::MovieAsset::assetWithURL(*draft_.fileUrl);
+  const auto tracks = asset->tracksWithMediaType(platform::MediaType::Video);
+  if (!tracks.empty()) {
+    const auto& track = tracks.front();
+    const bool turned = isQuarterTurn(track.preferredTransform);
+    const double width = turned ? track.naturalHeight : track.naturalWidth;
+    const double height = turned ? track.naturalWidth : track.naturalHeight;
+    model->video_width = wholeNumber(width);
+    model->video_height = wholeNumber(height);
+    draft_.cover = yq_reDrawImage(draft_.cover, {width, height});
+    if (coverRedrawn) coverRedrawn(draft_.cover);
+  }
+  // Stored before any call: should the program end from here on, the next launch goes on.
+  keptTask_ = newTask(*exportedFile_);
+  keptTask_->detailModel = model->copy();
+  if (!YQUploadManager::manager().keepTaskAtPress(keptTask_, *draft_.fileUrl, draft_.cover)) {
+    keptTask_.reset();
+  }
+}
+
 void YQRecordPublisher::setupThirdServer() {
   if (!draft_.fileUrl) return;
+  if (draft_.recordType == 2) keepVideoAtPress();
   aliyunViewModel = YQAliyunViewModel::initWithFileUrl(*draft_.fileUrl);
   aliyunViewModel->setObjectType(draft_.recordType == 2 ? "1" : "0");
   std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
@@ -179,6 +202,7 @@ void YQRecordPublisher::isWiFiForVideo(bool video) {
     auto publisher = weak.lock();
     if (!publisher) return;
     if (video) {
+      YQUploadManager::manager().taskCleared(publisher->keptTask_);
       publisher->uploadVideo();
     } else {
       publisher->uploadAudio();
@@ -197,7 +221,7 @@ void YQRecordPublisher::isWiFiForVideo(bool video) {
   alert->addAction(platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel,
                                                [weak](platform::AlertAction&) {
                                                  if (auto publisher = weak.lock())
-                                                   publisher->endPress();
+                                                   publisher->fail("");
                                                }));
   screen->present(alert, true);
 }
@@ -273,7 +297,7 @@ void YQRecordPublisher::uploadImages() {
 }
 
 void YQRecordPublisher::uploadVideo() {
-  if (!aliyunViewModel || !draft_.fileUrl || !model) {
+  if (!aliyunViewModel || !draft_.fileUrl || !model || !exportedFile_) {
     fail("视频服务不可用");
     return;
   }
@@ -284,29 +308,11 @@ void YQRecordPublisher::uploadVideo() {
     exportHud_->setOffset({0, kExportHudOffset});
     exportHud_->label()->setText("视频处理中...");
   }
-  const auto output = platform::Folders::temporary() / videoName();
+  const auto output = *exportedFile_;
   std::error_code ignored;
   std::filesystem::remove(output, ignored);
 
   auto asset = platform::MovieAsset::assetWithURL(*draft_.fileUrl);
-  const auto tracks = asset->tracksWithMediaType(platform::MediaType::Video);
-  if (!tracks.empty()) {
-    const auto& track = tracks.front();
-    const bool turned = isQuarterTurn(track.preferredTransform);
-    const double width = turned ? track.naturalHeight : track.naturalWidth;
-    const double height = turned ? track.naturalWidth : track.naturalHeight;
-    model->video_width = wholeNumber(width);
-    model->video_height = wholeNumber(height);
-    draft_.cover = yq_reDrawImage(draft_.cover, {width, height});
-    if (coverRedrawn) coverRedrawn(draft_.cover);
-  }
-  // Stored before the export: should the program end now, the next launch exports it again.
-  keptTask_ = newTask(output);
-  keptTask_->detailModel = model->copy();
-  if (!YQUploadManager::manager().keepTaskBeforeExport(keptTask_, *draft_.fileUrl, draft_.cover)) {
-    keptTask_.reset();
-  }
-
   exportSession_ = platform::ExportSession::exportSessionWithAsset(
       asset, platform::ExportSession::kPresetMediumQuality);
   exportSession_->setOutputURL(output);

@@ -65,7 +65,8 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   std::shared_ptr<YQAliyunViewModel> aliyunViewModel;
   const std::shared_ptr<YQContentApi>& contentApi() const { return contentApi_; }
 
-  // The storage credentials of an audio or video record, then the network question.
+  // The storage credentials of an audio or video record, then the network question. A video
+  // record is stored in the upload queue first.
   void setupThirdServer();
   // Off Wi-Fi, asks before any media byte leaves the device.
   void isWiFiForVideo(bool video);
@@ -84,6 +85,9 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   static std::shared_ptr<YQPixelImage> photoForUpload(std::shared_ptr<YQPixelImage> photo);
 
  private:
+  // Reads the video's upright size, redraws the cover at it and stores the record in the
+  // upload queue under the name its export will have.
+  void keepVideoAtPress();
   // Ends the press with a message (if any).
   void fail(const std::string& message);
   void endPress();
@@ -99,8 +103,10 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   Draft draft_;
   // The photo list whose upload gave `imageIds`.
   std::vector<platform::PhotoAsset> uploadedAssets_;
-  // The video record as stored at the press, before its export (see YQUploadManager).
+  // The video record as stored at the press, before any call (see YQUploadManager), and the
+  // file its export goes to.
   std::shared_ptr<YQUploadTask> keptTask_;
+  std::optional<std::filesystem::path> exportedFile_;
   std::shared_ptr<platform::ExportSession> exportSession_;
   std::shared_ptr<platform::ProgressHUD> exportHud_;
 };

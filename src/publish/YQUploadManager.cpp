@@ -7,16 +7,20 @@
 
 #include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
+#include "foundation/YQNetMonitor.h"
 #include "foundation/YQPixelImage.h"
 #include "foundation/YQTool.h"
+#include "platform/base/Folders.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/TemporaryFiles.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "publish/YQAliyunViewModel.h"
 #include "publish/YQUploadTaskExport.h"
@@ -77,7 +81,8 @@ std::string YQUploadManager::tableName(const std::string& userId) {
 
 YQUploadManager::YQUploadManager() : userId_(YQGlobalConfig::userId()) {
   platform::NotificationCenter::defaultCenter().addObserver(
-      kLoginNotification, this, [this](const platform::Notification&) { userDidChange(); });
+      YQGlobalConfig::kSignInNotification, this,
+      [this](const platform::Notification&) { userDidChange(); });
   holdStoredFiles();
 }
 
@@ -91,10 +96,28 @@ YQUploadManager::~YQUploadManager() {
 
 void YQUploadManager::holdStoredFiles() {
   auto& store = YQDBManager::manager();
+  std::set<std::filesystem::path> named;
   for (const auto& table : store.tablesNamedFrom(tableName(""))) {
     for (const auto& object : store.objectsAtTable(table)) {
-      if (auto task = object.record<YQUploadTask>()) holdFile(task);
+      auto task = object.record<YQUploadTask>();
+      if (!task) continue;
+      holdFile(task);
+      if (task->needsExport()) {
+        named.insert(task->recordedFileURL());
+        named.insert(task->coverFileURL());
+      }
     }
+  }
+  // The program ended after a task's row was moved past its export and before its kept files
+  // went: nothing names them any more.
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(platform::Folders::temporary(), error)) {
+    const auto name = entry.path().filename().string();
+    const bool kept = name.ends_with("-cover.png") || name.find("-recorded.") != std::string::npos;
+    if (!kept || named.count(entry.path())) continue;
+    std::error_code ignored;
+    std::filesystem::remove(entry.path(), ignored);
   }
 }
 
@@ -118,25 +141,46 @@ void YQUploadManager::releaseFile(const YQUploadTaskPtr& task) {
 
 // ---- The queue
 
-bool YQUploadManager::keepTaskBeforeExport(const YQUploadTaskPtr& task,
-                                           const std::filesystem::path& recorded,
-                                           const std::shared_ptr<YQPixelImage>& cover) {
-  if (!task || !userId_ || task->fileName().empty() || !cover) return false;
-  task->needsExport = true;
-  if (!keepCopy(recorded, task->recordedFileURL()) ||
-      !writeBytes(task->coverFileURL(), cover->pngData())) {
-    platform::Log::error("cannot keep the record of " + task->fileName() + " before its export");
-    removeKeptFiles(*task);
-    task->needsExport = false;
-    return false;
+bool YQUploadManager::advance(const YQUploadTaskPtr& task, Stage stage,
+                              const std::optional<std::string>& table) {
+  std::lock_guard lock(*taskMutex_);
+  task->stage = stage;
+  if (!table) return false;
+  auto& store = YQDBManager::manager();
+  if (store.updateObject(task, task->fileName(), *table) &&
+      !store.objectForKey(task->fileName(), *table).empty()) {
+    return true;
   }
-  beforeExport_.insert(task->fileName());
-  holdFile(task);
-  return YQDBManager::manager().insertObject(task, task->fileName(), tableName(*userId_));
+  if (store.insertObject(task, task->fileName(), *table)) return true;
+  platform::Log::error("cannot store upload task " + task->fileName() + " at " +
+                       YQUploadTask::stageName(stage));
+  return false;
 }
 
-void YQUploadManager::dropTaskBeforeExport(const YQUploadTaskPtr& task) {
-  if (!task || !beforeExport_.erase(task->fileName())) return;
+bool YQUploadManager::keepTaskAtPress(const YQUploadTaskPtr& task,
+                                      const std::filesystem::path& recorded,
+                                      const std::shared_ptr<YQPixelImage>& cover) {
+  if (!task || !userId_ || task->fileName().empty() || !cover) return false;
+  task->stage = Stage::Kept;
+  if (!keepCopy(recorded, task->recordedFileURL()) ||
+      !writeBytes(task->coverFileURL(), cover->pngData()) ||
+      !advance(task, Stage::Kept, currentTable())) {
+    platform::Log::error("cannot keep the record of " + task->fileName() + " at the press");
+    removeKeptFiles(*task);
+    return false;
+  }
+  atPress_.insert(task->fileName());
+  holdFile(task);
+  return true;
+}
+
+void YQUploadManager::taskCleared(const YQUploadTaskPtr& task) {
+  if (!task || !atPress_.count(task->fileName())) return;
+  advance(task, Stage::Cleared, currentTable());
+}
+
+void YQUploadManager::dropTaskAtPress(const YQUploadTaskPtr& task) {
+  if (!task || !atPress_.erase(task->fileName())) return;
   if (userId_) YQDBManager::manager().deleteObjectForKey(task->fileName(), tableName(*userId_));
   releaseFile(task);
   removeKeptFiles(*task);
@@ -146,24 +190,13 @@ void YQUploadManager::addUploadTask(const YQUploadTaskPtr& task) {
   if (!task) return;
   // The stored tasks come first, so that a task added before the queue was used goes behind.
   loadTasksIfNeeded();
-  const bool keptAtPress = beforeExport_.erase(task->fileName()) > 0;
-  if (keptAtPress) {
-    // Exported: the recorded copy and the cover are no longer needed.
-    releaseFile(task);
-    task->needsExport = false;
-    removeKeptFiles(*task);
-  }
+  const bool keptAtPress = atPress_.erase(task->fileName()) > 0;
   uploadTasks_.push_back(task);
+  // Exported with its cover up: the row says so before the kept copy and cover go.
+  advance(task, Stage::Exported, currentTable());
+  releaseFile(task);
   holdFile(task);
-  if (userId_) {
-    std::lock_guard lock(*taskMutex_);
-    auto& store = YQDBManager::manager();
-    const auto table = tableName(*userId_);
-    if (!keptAtPress || !store.updateObject(task, task->fileName(), table) ||
-        store.objectForKey(task->fileName(), table).empty()) {
-      store.insertObject(task, task->fileName(), table);
-    }
-  }
+  if (keptAtPress) removeKeptFiles(*task);
   startTask();
 }
 
@@ -178,8 +211,8 @@ void YQUploadManager::loadTasksIfNeeded() {
   if (!userId_) return;
   for (const auto& object : YQDBManager::manager().objectsAtTable(tableName(*userId_))) {
     auto task = object.record<YQUploadTask>();
-    // A task kept at a press that is still exporting belongs to that press.
-    if (!task || beforeExport_.count(task->fileName())) continue;
+    // A task kept at a press that is still running belongs to that press.
+    if (!task || atPress_.count(task->fileName())) continue;
     uploadTasks_.push_back(task);
     holdFile(task);
   }
@@ -187,14 +220,26 @@ void YQUploadManager::loadTasksIfNeeded() {
 
 YQUploadTaskPtr YQUploadManager::nextTask() const {
   for (const auto& task : uploadTasks_) {
-    if (!publishing_.count(task->fileName()) && !missing_.count(task->fileName())) return task;
+    const auto& name = task->fileName();
+    if (!atPress_.count(name) && !callsOnTheirWay_.count(name) && !setAside_.count(name)) {
+      return task;
+    }
   }
   return nullptr;
 }
 
+void YQUploadManager::setAside(const YQUploadTaskPtr& task) {
+  setAside_.insert(task->fileName());
+  if (currentTask_ != task) return;
+  currentTask_.reset();
+  aliyunModel_.reset();
+  export_.reset();
+  startTask();
+}
+
 void YQUploadManager::startTask() {
   loadTasksIfNeeded();
-  if (currentTask_) return;
+  if (currentTask_ || terminating_) return;
   auto task = nextTask();
   if (!task) {
     dropStrip();
@@ -206,31 +251,132 @@ void YQUploadManager::startTask() {
     currentTaskProgress_ = task->taskProgress;
     reportedProgress_ = task->taskProgress;
   }
-  if (task->isUploaded()) {
-    // Its publishing was refused for want of a token: the video is in storage already.
-    publish(task);
-    return;
-  }
-  if (task->needsExport) {
-    exportTask(task);
-    return;
-  }
   std::error_code error;
-  if (!std::filesystem::exists(task->fileURL(), error)) {
-    reportMissing(task);
-    return;
+  switch (task->stage) {
+    case Stage::Kept:
+    case Stage::Cleared:
+      if (!std::filesystem::exists(task->recordedFileURL(), error) ||
+          !std::filesystem::exists(task->coverFileURL(), error)) {
+        reportMissing(task);
+      } else if (task->stage == Stage::Kept) {
+        askCredentials(task);
+      } else {
+        exportTask(task);
+      }
+      return;
+    case Stage::Exported:
+    case Stage::PartsStored:
+      if (!std::filesystem::exists(task->fileURL(), error)) {
+        reportMissing(task);
+      } else {
+        uploadTask(task);
+      }
+      return;
+    case Stage::Uploaded:
+      // Its publishing was refused for want of a token: the video is in storage already.
+      publish(task);
+      return;
+    case Stage::PublishSent:
+      settlePublishSent(task);
+      return;
+    case Stage::FileGone:
+      reportMissing(task);
+      return;
   }
-  uploadTask(task);
 }
 
 void YQUploadManager::reportMissing(const YQUploadTaskPtr& task) {
-  platform::Log::error("the video of upload task " + task->fileName() + " is gone; its row stays");
-  YQTool::showMessage("找不到待上传的视频文件，无法上传");
-  missing_.insert(task->fileName());
-  if (currentTask_ == task) {
-    currentTask_.reset();
-    startTask();
+  platform::Log::error("the video of upload task " + task->fileName() + " is gone");
+  const auto table = currentTable();
+  if (task->stage != Stage::FileGone) advance(task, Stage::FileGone, table);
+  // Told once a run; the user may drop it, else it is asked about again at the next start.
+  setAside_.insert(task->fileName());
+  auto screen = YQTool::keyRootViewController();
+  while (screen && screen->presentedViewController()) screen = screen->presentedViewController();
+  const std::string message = "找不到待上传的视频文件，无法上传";
+  if (screen) {
+    std::weak_ptr<YQUploadManager> weak = weak_from_this();
+    const std::string name = task->fileName();
+    auto alert = platform::AlertController::make(message, "这条记录已无法发表，可以删除它");
+    alert->addAction(platform::AlertAction::make("删除", platform::AlertActionStyle::Destructive,
+                                                 [weak, name, table](auto&) {
+                                                   if (auto self = weak.lock())
+                                                     self->dropGoneTask(name, table);
+                                                 }));
+    alert->addAction(platform::AlertAction::make("保留", platform::AlertActionStyle::Cancel));
+    screen->present(alert, true);
+  } else {
+    YQTool::showMessage(message);
   }
+  if (currentTask_ == task) setAside(task);
+}
+
+void YQUploadManager::dropGoneTask(const std::string& fileName,
+                                   const std::optional<std::string>& table) {
+  YQUploadTaskPtr task;
+  for (const auto& queued : uploadTasks_) {
+    if (queued->fileName() == fileName) task = queued;
+  }
+  if (table) YQDBManager::manager().deleteObjectForKey(fileName, *table);
+  std::erase_if(uploadTasks_, [&](const auto& queued) { return queued->fileName() == fileName; });
+  if (!task) return;
+  releaseFile(task);
+  removeKeptFiles(*task);
+}
+
+void YQUploadManager::askCredentials(const YQUploadTaskPtr& task) {
+  auto model = YQAliyunViewModel::initWithFileUrl(task->recordedFileURL());
+  model->setObjectType(task->objectType);
+  aliyunModel_ = model;
+  std::weak_ptr<YQUploadManager> weak = weak_from_this();
+  std::weak_ptr<YQAliyunViewModel> weakModel = model;
+  model->fetchBaseInfoWithFetchResult([weak, weakModel, task](bool ready) {
+    auto self = weak.lock();
+    auto model = weakModel.lock();
+    if (!self || !model || self->aliyunModel_ != model) return;
+    self->aliyunModel_.reset();
+    if (!ready) {
+      // As a stored task whose credentials failed: it stays current until the next start.
+      YQTool::showMessage("初始化云服务失败");
+      return;
+    }
+    self->askNetwork(task);
+  });
+}
+
+void YQUploadManager::askNetwork(const YQUploadTaskPtr& task) {
+  const auto table = currentTable();
+  std::weak_ptr<YQUploadManager> weak = weak_from_this();
+  auto agreed = [weak, task, table] {
+    auto self = weak.lock();
+    if (!self || self->currentTask_ != task) return;
+    if (!self->advance(task, Stage::Cleared, table)) {
+      self->setAside(task);
+      return;
+    }
+    self->exportTask(task);
+  };
+  if (YQNetMonitor::manager().isReachableViaWiFi()) {
+    agreed();
+    return;
+  }
+  auto screen = YQTool::keyRootViewController();
+  while (screen && screen->presentedViewController()) screen = screen->presentedViewController();
+  if (!screen) {
+    setAside(task);
+    return;
+  }
+  // Off Wi-Fi the user decides, as at the press; "取消" leaves it for the next start.
+  auto alert =
+      platform::AlertController::make("将要上传视频文件", "您当前不是WIFI网络，是否继续上传？");
+  alert->addAction(platform::AlertAction::make("继续", platform::AlertActionStyle::Default,
+                                               [agreed](auto&) { agreed(); }));
+  alert->addAction(
+      platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel, [weak, task](auto&) {
+        auto self = weak.lock();
+        if (self && self->currentTask_ == task) self->setAside(task);
+      }));
+  screen->present(alert, true);
 }
 
 void YQUploadManager::exportTask(const YQUploadTaskPtr& task) {
@@ -243,29 +389,29 @@ void YQUploadManager::exportTask(const YQUploadTaskPtr& task) {
         self->export_.reset();
         using Outcome = YQUploadTaskExport::Outcome;
         switch (outcome) {
-          case Outcome::Ready: {
-            // From here on an ordinary task: its row says so, the kept files go.
+          case Outcome::Ready:
+            // From here on an ordinary task: the row says so before the kept files go.
+            if (!self->advance(task, Stage::Exported, table)) {
+              self->setAside(task);
+              return;
+            }
             self->releaseFile(task);
             removeKeptFiles(*task);
             self->holdFile(task);
-            if (table) {
-              std::lock_guard lock(*self->taskMutex_);
-              YQDBManager::manager().updateObject(task, task->fileName(), *table);
-            }
             self->uploadTask(task);
             return;
-          }
           case Outcome::FileMissing:
             self->reportMissing(task);
             return;
           case Outcome::ExportFailed:
             YQTool::showMessage("视频压缩失败，请重新发表");
             self->endTask(task, table);
+            removeKeptFiles(*task);
             return;
           case Outcome::CoverRefused:
-            // Stays current and stored, as a task whose credentials failed: tried at the next
-            // start.
+            // Worth trying later (the network); the next task goes on meanwhile.
             YQTool::showMessage("视频上传失败，请检查网络");
+            self->setAside(task);
             return;
         }
       });
@@ -298,6 +444,7 @@ void YQUploadManager::startUpload(const YQUploadTaskPtr& task,
   std::weak_ptr<YQAliyunViewModel> weakModel = model;
   auto taskMutex = taskMutex_;
 
+  // Only rewritten, never inserted: a late report must not bring back an ended task's row.
   auto storeRow = [task, table] {
     if (table) YQDBManager::manager().updateObject(task, task->fileName(), *table);
   };
@@ -306,6 +453,7 @@ void YQUploadManager::startUpload(const YQUploadTaskPtr& task,
     std::lock_guard lock(*taskMutex);
     task->uploadId = uploadId;
     task->objectKey = key;
+    task->stage = Stage::PartsStored;
     storeRow();
   };
   model->multipartUploadPartSuccess = [weak, task, taskMutex,
@@ -335,20 +483,19 @@ void YQUploadManager::startUpload(const YQUploadTaskPtr& task,
     YQTool::showMessage("视频上传失败，请重新发表");
     self->endTask(task, table);
   };
-  model->uploadSuccess = [weak, weakModel, task, taskMutex,
-                          storeRow](const std::string& objectKey) {
+  model->uploadSuccess = [weak, weakModel, task, table](const std::string& objectKey) {
     auto self = weak.lock();
     auto model = weakModel.lock();
     if (!self || !model || self->aliyunModel_ != model) return;
     {
-      // Stored uploaded: should publishing be refused, only publishing is left to do later.
-      std::lock_guard lock(*taskMutex);
+      std::lock_guard lock(*self->taskMutex_);
       if (!task->detailModel) task->detailModel = std::make_shared<YQContentDetailModel>();
       task->objectKey = objectKey;
       task->detailModel->resource_path = objectKey;
       task->detailModel->video_url = objectKey;
-      storeRow();
     }
+    // Stored uploaded: should publishing be refused, only publishing is left to do later.
+    self->advance(task, Stage::Uploaded, table);
     self->publish(task);
   };
 
@@ -367,50 +514,107 @@ void YQUploadManager::startUpload(const YQUploadTaskPtr& task,
   }
 }
 
-void YQUploadManager::publish(const YQUploadTaskPtr& task) {
+void YQUploadManager::settlePublishSent(const YQUploadTaskPtr& task) {
+  std::optional<std::string> objectKey;
+  {
+    std::lock_guard lock(*taskMutex_);
+    objectKey = task->objectKey;
+  }
+  if (!objectKey || objectKey->empty()) {
+    publish(task);
+    return;
+  }
   const std::optional<std::string> table = currentTable();
-  if (!contentApi_) contentApi_ = std::make_shared<YQContentApi>();
   std::weak_ptr<YQUploadManager> weak = weak_from_this();
-  const bool audio = isAudio(*task);
-  // Refused for want of a token: the task keeps its row and file, uploaded, and waits for the
-  // next sign-in (the service's refusal has already sent the user to sign in).
-  auto tokenRefused = [weak, task] {
-    platform::Log::info("publishing " + task->fileName() + " waits for a sign-in");
-    auto self = weak.lock();
-    if (!self) return;
-    self->publishing_.erase(task->fileName());
-    if (self->currentTask_ == task) self->waitForSignIn();
-  };
-  // No answer: the service may hold the record or not. The task keeps its row and stays current
-  // (as after refused credentials) until the next start, whose publish of the same stored video
-  // the service answers with the record it holds, if it has one.
-  auto unanswered = [weak, task] {
-    platform::Log::info("publishing " + task->fileName() +
-                        " got no answer; it is sent again later");
-    YQTool::showMessage("网络异常，视频稍后会再次发表");
-    if (auto self = weak.lock()) self->publishing_.erase(task->fileName());
-  };
-  publishing_.insert(task->fileName());
-  contentApi_->addConent(
-      task->detailModel, task->isbn_id, task->imageIds,
-      [weak, task, table, audio](std::shared_ptr<YQContentDetailModel> answer) {
-        if (answer && answer->content_id && !answer->content_id->empty()) {
-          platform::NotificationCenter::defaultCenter().post(kNewContentNotification);
-          YQTool::showCompleteMessage("内容发布成功！", [audio] {
-            if (audio) {
-              platform::UserDefaults::standard().setBool(kAudioNotPublishedKey, false);
-            }
-          });
-        } else {
-          YQTool::showMessage("内容保存失败！");
-        }
+  callsOnTheirWay_.insert(task->fileName());
+  timelineApi_ = std::make_shared<YQContentApi>();
+  timelineApi_->findRecordOfObject(
+      *objectKey, [weak, task, table](bool answered, std::optional<std::string> contentId) {
         auto self = weak.lock();
         if (!self) return;
-        self->publishing_.erase(task->fileName());
-        self->endTask(task, table);
-        if (self->currentTask_) self->renewTipText();
+        self->callsOnTheirWay_.erase(task->fileName());
+        const bool current = self->currentTask_ == task;
+        if (!answered) {
+          platform::Log::info("cannot tell whether " + task->fileName() + " was published");
+          self->setAside(task);
+        } else if (contentId) {
+          platform::Log::info(task->fileName() + " was published as " + *contentId);
+          self->published(task, table);
+        } else if (current) {
+          self->publish(task);
+        } else {
+          // The user changed meanwhile: it stays stored as sent, for its user's next sign-in.
+          self->startTask();
+        }
+      });
+}
+
+void YQUploadManager::publish(const YQUploadTaskPtr& task) {
+  const std::optional<std::string> table = currentTable();
+  // Written as sent before it goes: should no answer come, the service is asked first.
+  if (!advance(task, Stage::PublishSent, table)) {
+    setAside(task);
+    return;
+  }
+  if (!contentApi_) contentApi_ = std::make_shared<YQContentApi>();
+  std::weak_ptr<YQUploadManager> weak = weak_from_this();
+  const std::string name = task->fileName();
+  // Refused for want of a token: nothing was stored. The task keeps its row and file, uploaded,
+  // and waits for the next sign-in (the service's refusal has already sent the user to sign in).
+  auto tokenRefused = [weak, task, table, name] {
+    platform::Log::info("publishing " + name + " waits for a sign-in");
+    auto self = weak.lock();
+    if (!self) return;
+    self->callsOnTheirWay_.erase(name);
+    self->advance(task, Stage::Uploaded, table);
+    if (self->currentTask_ == task) self->waitForSignIn();
+  };
+  // No answer, or a 5xx: the service may hold the record or not. The task stays stored as sent
+  // and is settled at a later try; the next task goes on.
+  auto unanswered = [weak, task, name] {
+    platform::Log::info("publishing " + name + " got no answer; it is settled later");
+    YQTool::showMessage("网络异常，视频稍后会再次发表");
+    auto self = weak.lock();
+    if (!self) return;
+    self->callsOnTheirWay_.erase(name);
+    self->setAside(task);
+  };
+  auto refused = [weak, task, table, name](std::optional<std::string> message) {
+    YQTool::showMessage(YQTool::isEmptyString(message) ? std::string("内容保存失败！") : *message);
+    auto self = weak.lock();
+    if (!self) return;
+    self->callsOnTheirWay_.erase(name);
+    self->endTask(task, table);
+  };
+  callsOnTheirWay_.insert(name);
+  contentApi_->addConent(
+      task->detailModel, task->isbn_id, task->imageIds,
+      [weak, task, table, name](std::shared_ptr<YQContentDetailModel> answer) {
+        auto self = weak.lock();
+        if (self) self->callsOnTheirWay_.erase(name);
+        if (answer && answer->content_id && !answer->content_id->empty()) {
+          if (self) {
+            self->published(task, table);
+          } else {
+            platform::NotificationCenter::defaultCenter().post(kNewContentNotification);
+          }
+          return;
+        }
+        YQTool::showMessage("内容保存失败！");
+        if (self) self->endTask(task, table);
       },
-      tokenRefused, unanswered);
+      tokenRefused, unanswered, refused);
+}
+
+void YQUploadManager::published(const YQUploadTaskPtr& task,
+                                const std::optional<std::string>& table) {
+  const bool audio = isAudio(*task);
+  platform::NotificationCenter::defaultCenter().post(kNewContentNotification);
+  YQTool::showCompleteMessage("内容发布成功！", [audio] {
+    if (audio) platform::UserDefaults::standard().setBool(kAudioNotPublishedKey, false);
+  });
+  endTask(task, table);
+  if (currentTask_) renewTipText();
 }
 
 void YQUploadManager::endTask(const YQUploadTaskPtr& task,
@@ -420,6 +624,7 @@ void YQUploadManager::endTask(const YQUploadTaskPtr& task,
                 [&](const auto& queued) { return queued->fileName() == task->fileName(); });
   if (table) YQDBManager::manager().deleteObjectForKey(task->fileName(), *table);
   releaseFile(task);
+  setAside_.erase(task->fileName());
   if (currentTask_ == task) {
     currentTask_.reset();
     aliyunModel_.reset();
@@ -432,6 +637,12 @@ void YQUploadManager::stopUpload() {
   aliyunModel_.reset();
   export_.reset();
   currentTask_.reset();
+}
+
+void YQUploadManager::applicationWillTerminate() {
+  terminating_ = true;
+  stopUpload();
+  dropStrip();
 }
 
 void YQUploadManager::userDidSignOut() {
@@ -453,9 +664,11 @@ void YQUploadManager::userDidChange() {
   if (!awaitingSignIn_ && signedIn && userId_ && *signedIn == *userId_) return;
   awaitingSignIn_ = false;
   userId_ = signedIn;
-  // The old user's task keeps its row and goes on when that user is back.
+  // The old user's task keeps its row and goes on when that user is back; what was set aside
+  // is tried again.
   stopUpload();
   dropStrip();
+  setAside_.clear();
   loaded_ = false;
   loadTasksIfNeeded();
   startTask();

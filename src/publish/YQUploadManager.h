@@ -23,24 +23,31 @@ class Label;
 }  // namespace platform
 
 // The process-wide queue of recorded videos waiting to be uploaded and published: one task at
-// a time, its upload state stored in the signed-in user's table ("YQUploadManager" + user id,
-// row key the file's name) after the initiation and after every part, so that an interrupted
-// upload goes on after a restart. While the reading circle is shown, a black strip over the
-// status bar shows the upload's percentage; the strip exists only while a task is current.
+// a time, stored in the signed-in user's table ("YQUploadManager" + user id, row key the
+// file's name). A task has one stage, stored in its row and moved forward one step at a time
+// (see YQUploadTask::Stage): each step is written before what it makes unnecessary is removed,
+// so that a program ending anywhere finds every task at a step it can go on from. While the
+// reading circle is shown, a black strip over the status bar shows the upload's percentage;
+// the strip exists only while a task is current.
 //
-// A video record is stored at the press of "发表", before its export: a task found unexported
-// (the program ended meanwhile) is exported and its cover uploaded by the queue itself.
+// A video record is stored at the press of "发表", before any call: while that press runs the
+// queue leaves the task to it; a task found at an earlier step (the program ended meanwhile)
+// asks for its credentials, and off Wi-Fi for the user's choice, is exported and has its
+// cover uploaded by the queue itself.
 //
 // The files of every user's stored tasks are registered as in use with the temporary files
 // from the moment the queue is made (at launch) until their task ends, so that clearing the
-// cache, whoever is signed in, never takes them away. A task whose file is gone all the same
-// keeps its row and is reported, not dropped. Sign-out stops the upload and keeps every task,
-// row and file, for that user's next sign-in; so does a publish call the service refuses for
-// want of a token.
+// cache, whoever is signed in, never takes them away; kept files that no row names are swept
+// then. A task whose file is gone all the same is told once a run and may be dropped by the
+// user. Sign-out stops the upload and keeps every task, row and file, for that user's next
+// sign-in; so does a publish call the service refuses for want of a token.
 //
-// A task whose publish call is on its way is settled by that call's answer alone: a sign-in
-// meanwhile does not publish it again. (Should the program end before the answer, the next
-// launch publishes it again with the same stored video, which the service recognises.)
+// A publish call is written as sent before it goes. A task whose call is on its way is settled
+// by that call's answer alone: a sign-in meanwhile does not publish it again. A call without an
+// answer (or with a 5xx) leaves the task for a later try (the next sign-in or start): the
+// user's own time line is read first, and a record that plays the task's stored object ends
+// it; only otherwise is it published again. A task that cannot go on now is set aside for the
+// run, and the next one goes on.
 //
 // Everything runs on the main thread but the upload's reports of its initiation and of each
 // stored part, which update the current task and rewrite its row on the upload thread; both
@@ -50,7 +57,6 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   static constexpr double kStatusHeight = 20;
   static constexpr double kSlideDuration = 0.7;
   static constexpr const char* kNewContentNotification = "com.syw.addNewContentSuccessNotification";
-  static constexpr const char* kLoginNotification = "com.syw.userLoginSuccessNotification";
   // Set while the last audio recording waits to be published; a published audio record clears
   // it, and the compose menu offers that recording again only while it is set.
   static constexpr const char* kAudioNotPublishedKey = "syw.audiodidPuslishfailed";
@@ -62,16 +68,18 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   // The table of one user's tasks.
   static std::string tableName(const std::string& userId);
 
-  // Stores a video record at the press, before its export, under the signed-in user: the
+  // Stores a video record at the press, before any call, under the signed-in user: the
   // recorded video is kept beside the task's file (linked, or copied) and the cover written
   // there. False when there is no user or the files cannot be kept.
-  bool keepTaskBeforeExport(const YQUploadTaskPtr& task, const std::filesystem::path& recorded,
-                            const std::shared_ptr<YQPixelImage>& cover);
-  // The press ended without a record (the export or the cover failed): the row and the kept
-  // files go.
-  void dropTaskBeforeExport(const YQUploadTaskPtr& task);
-  // Appends the task, stores its row (rewriting the one kept at the press) and starts the
-  // queue.
+  bool keepTaskAtPress(const YQUploadTaskPtr& task, const std::filesystem::path& recorded,
+                       const std::shared_ptr<YQPixelImage>& cover);
+  // The press got the credentials and the user's agreement to upload: the export is next.
+  void taskCleared(const YQUploadTaskPtr& task);
+  // The press ended without a record (refused credentials, "取消", a failed export or cover):
+  // the row and the kept files go.
+  void dropTaskAtPress(const YQUploadTaskPtr& task);
+  // Appends an exported task whose cover is up, stores it (rewriting the row kept at the
+  // press) and starts the queue.
   void addUploadTask(const YQUploadTaskPtr& task);
   // Starts the next task when none is current.
   void startUploadTask();
@@ -82,6 +90,10 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   void showTaskHud();
   // Slides the strip out.
   void hideTaskHud();
+  // The program is ending in order: the upload stops and nothing new starts (the time left is
+  // short, and every task is stored at the step it reached); tasks handed over are still
+  // stored.
+  void applicationWillTerminate();
   // The user signed out: the upload stops and the queue waits for the next sign-in, which
   // loads that user's table again; the tasks keep their rows and files.
   void userDidSignOut();
@@ -102,23 +114,38 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   YQUploadManager& operator=(const YQUploadManager&) = delete;
 
  private:
+  using Stage = YQUploadTask::Stage;
   void startTask();
-  // The first task that may start now: not publishing, not reported missing.
+  // The first task that may start now: not left to its press, not waiting for a call about
+  // it, not set aside for this run.
   YQUploadTaskPtr nextTask() const;
+  // Moves a task to its next step: the row is written (under the task lock) before anything
+  // else happens. False when the row could not be written.
+  bool advance(const YQUploadTaskPtr& task, Stage stage, const std::optional<std::string>& table);
+  // The current task cannot go on in this run: it keeps its row and the next one goes on.
+  void setAside(const YQUploadTaskPtr& task);
+  // A task kept at a press that did not finish: credentials, then the network question.
+  void askCredentials(const YQUploadTaskPtr& task);
+  void askNetwork(const YQUploadTaskPtr& task);
   // Exports a task stored before its export, then goes on with its upload.
   void exportTask(const YQUploadTaskPtr& task);
   void uploadTask(const YQUploadTaskPtr& task);
-  // The task's file is gone: told once, its row stays, the queue goes on.
+  // The task's file is gone: stored so, told once a run; the user may drop it.
   void reportMissing(const YQUploadTaskPtr& task);
+  void dropGoneTask(const std::string& fileName, const std::optional<std::string>& table);
   void loadTasksIfNeeded();
-  // Registers the files of every user's stored tasks.
+  // Registers the files of every user's stored tasks and removes kept files no row names.
   void holdStoredFiles();
   void makeStrip();
   void dropStrip();
   void startUpload(const YQUploadTaskPtr& task, const std::shared_ptr<YQAliyunViewModel>& model);
+  // A task whose publish call went out without a known answer: the user's time line first.
+  void settlePublishSent(const YQUploadTaskPtr& task);
   // Publishes a task whose upload has completed (its record names the stored object).
   void publish(const YQUploadTaskPtr& task);
-  // Takes the current task out of the queue and deletes its row; the queue goes on.
+  // The record is stored: told, and the task ends.
+  void published(const YQUploadTaskPtr& task, const std::optional<std::string>& table);
+  // Takes the task out of the queue and deletes its row, then its files; the queue goes on.
   void endTask(const YQUploadTaskPtr& task, const std::optional<std::string>& table);
   void userDidChange();
   // Stops the upload and forgets the queue in memory until a user signs in again.
@@ -135,6 +162,7 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   // Signed out, or publishing was refused for want of a token: the next sign-in, the same
   // user's included, reads the table again and starts.
   bool awaitingSignIn_ = false;
+  bool terminating_ = false;
   std::vector<YQUploadTaskPtr> uploadTasks_;
   YQUploadTaskPtr currentTask_;
   std::atomic<std::int64_t> currentTaskProgress_{0};
@@ -143,12 +171,14 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   std::atomic<std::int64_t> reportedProgress_{0};
   std::shared_ptr<YQAliyunViewModel> aliyunModel_;
   std::shared_ptr<YQUploadTaskExport> export_;
-  // By file name: tasks kept at a press whose composer is still exporting them (the queue
-  // leaves them alone), tasks whose publish call is on its way, tasks whose file is gone.
-  std::set<std::string> beforeExport_;
-  std::set<std::string> publishing_;
-  std::set<std::string> missing_;
+  // By file name, in memory only (none of them outlives the run): tasks whose press is still
+  // running, tasks with a call about them on its way (their answer settles them), tasks set
+  // aside until the next sign-in or start.
+  std::set<std::string> atPress_;
+  std::set<std::string> callsOnTheirWay_;
+  std::set<std::string> setAside_;
   std::shared_ptr<YQContentApi> contentApi_;
+  std::shared_ptr<YQContentApi> timelineApi_;
   std::shared_ptr<platform::Window> window_;
   std::shared_ptr<platform::Label> tipLabel_;
   // The files registered as in use, by the task's file name.

@@ -23,6 +23,18 @@ void YQUploadTask::setFileURL(const std::filesystem::path& file) {
 }
 
 namespace {
+using Stage = YQUploadTask::Stage;
+struct StageEntry {
+  Stage stage;
+  const char* name;
+};
+constexpr StageEntry kStages[] = {
+    {Stage::Kept, "kept"},          {Stage::Cleared, "cleared"},
+    {Stage::Exported, "exported"},  {Stage::PartsStored, "parts-stored"},
+    {Stage::Uploaded, "uploaded"},  {Stage::PublishSent, "publish-sent"},
+    {Stage::FileGone, "file-gone"},
+};
+
 // A file beside the task's own, named after it.
 std::filesystem::path besideTaskFile(const std::string& fileName, const std::string& ending) {
   if (fileName.empty()) return {};
@@ -30,6 +42,20 @@ std::filesystem::path besideTaskFile(const std::string& fileName, const std::str
          (std::filesystem::path(fileName).stem().string() + ending);
 }
 }  // namespace
+
+const char* YQUploadTask::stageName(Stage stage) {
+  for (const auto& entry : kStages) {
+    if (entry.stage == stage) return entry.name;
+  }
+  return "";
+}
+
+std::optional<YQUploadTask::Stage> YQUploadTask::stageNamed(const std::string& name) {
+  for (const auto& entry : kStages) {
+    if (name == entry.name) return entry.stage;
+  }
+  return std::nullopt;
+}
 
 std::filesystem::path YQUploadTask::recordedFileURL() const {
   return besideTaskFile(fileName_,
@@ -42,12 +68,8 @@ std::filesystem::path YQUploadTask::coverFileURL() const {
 
 std::vector<std::filesystem::path> YQUploadTask::files() const {
   if (fileName_.empty()) return {};
-  if (!needsExport) return {fileURL()};
+  if (!needsExport()) return {fileURL()};
   return {fileURL(), recordedFileURL(), coverFileURL()};
-}
-
-bool YQUploadTask::isUploaded() const {
-  return objectKey && !objectKey->empty() && detailModel && detailModel->video_url == objectKey;
 }
 
 std::shared_ptr<YQUploadTask> YQUploadTask::copy() const {
@@ -72,7 +94,9 @@ json YQUploadTask::encodeFields() const {
   fields["partInfo"] = platform::Archiver::encode(
       std::vector<platform::ArchivablePtr>(partInfo.begin(), partInfo.end()));
   fields["taskProgress"] = taskProgress;
-  if (needsExport) fields["needsExport"] = true;
+  fields["stage"] = stageName(stage);
+  // Read by earlier versions, which know no stages.
+  if (needsExport()) fields["needsExport"] = true;
   return fields;
 }
 
@@ -112,7 +136,23 @@ void YQUploadTask::decodeFields(const json& fields) {
   if (auto it = fields.find("taskProgress"); it != fields.end()) {
     taskProgress = platform::Numbers::whole<std::int64_t>(*it).value_or(0);
   }
-  if (auto it = fields.find("needsExport"); it != fields.end() && it->is_boolean()) {
-    needsExport = it->get<bool>();
+  if (auto name = text("stage"); name && stageNamed(*name)) {
+    stage = *stageNamed(*name);
+  } else {
+    stage = stageOfEarlierRow(fields);
   }
+}
+
+YQUploadTask::Stage YQUploadTask::stageOfEarlierRow(const json& fields) const {
+  // Rows of earlier versions were stored at the press after the credentials and the network
+  // question; an uploaded one may have had its publish call sent, so the service is asked.
+  if (auto it = fields.find("needsExport");
+      it != fields.end() && it->is_boolean() && it->get<bool>()) {
+    return Stage::Cleared;
+  }
+  if (objectKey && !objectKey->empty() && detailModel && detailModel->video_url == objectKey) {
+    return Stage::PublishSent;
+  }
+  if (uploadId) return Stage::PartsStored;
+  return Stage::Exported;
 }

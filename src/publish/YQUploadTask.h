@@ -14,11 +14,28 @@
 class YQContentDetailModel;
 
 // One recorded video waiting in the upload queue: the file, the record to publish with its
-// book and image ids, and how far its multipart upload has got. Every property is archived;
-// the file is kept by name only, since it always lies in the temporary folder.
+// book and image ids, how far its multipart upload has got and the one step it stands at.
+// Every property is archived; the file is kept by name only, since it always lies in the
+// temporary folder.
 class YQUploadTask : public platform::Archivable {
  public:
   static constexpr const char* kClassName = "YQUploadTask";
+
+  // The steps of a task, in the order it moves through them. Each is stored before anything
+  // it makes unnecessary is removed, so that a program ending between two steps finds the
+  // task at the earlier one with everything that step needs.
+  enum class Stage {
+    Kept,         // stored at the press: credentials, the network question and the export next
+    Cleared,      // the credentials answered and the upload was agreed to: the export next
+    Exported,     // exported, its cover up: the upload next
+    PartsStored,  // the multipart upload began (some parts may be stored)
+    Uploaded,     // the upload completed and the record names the object: publishing next
+    PublishSent,  // a publish call went out without a known answer: the service is asked first
+    FileGone,     // the video is gone: the user was told and may drop the task
+  };
+  // The stored name of a stage and back (nothing for a name of no stage).
+  static const char* stageName(Stage stage);
+  static std::optional<Stage> stageNamed(const std::string& name);
 
   YQUploadTask();
 
@@ -27,11 +44,11 @@ class YQUploadTask : public platform::Archivable {
   void setFileURL(const std::filesystem::path& file);
   // The file's name: the task's row key in the upload table.
   const std::string& fileName() const { return fileName_; }
-  // True once its upload has completed: the record to publish already names the stored object
-  // (its video address is the object key), so only publishing is left.
-  bool isUploaded() const;
-  // While `needsExport` holds, the recorded video and the chosen cover wait beside the file to
-  // be: the task was stored when "发表" was pressed, before the video was exported smaller.
+  // True once its upload has completed: only publishing is left.
+  bool isUploaded() const { return stage == Stage::Uploaded || stage == Stage::PublishSent; }
+  // Before the export (Kept, Cleared) the recorded video and the chosen cover wait beside the
+  // file to be: the task was stored when "发表" was pressed.
+  bool needsExport() const { return stage == Stage::Kept || stage == Stage::Cleared; }
   std::filesystem::path recordedFileURL() const;
   std::filesystem::path coverFileURL() const;
   // Every file of the task that must outlive a clearing of the temporary folder.
@@ -45,8 +62,7 @@ class YQUploadTask : public platform::Archivable {
   std::optional<std::string> objectKey;
   std::vector<YQOSSPartInfoPtr> partInfo;
   std::int64_t taskProgress = 0;
-  // Stored before its export: the recorded copy is exported and the cover uploaded first.
-  bool needsExport = false;
+  Stage stage = Stage::Exported;
 
   std::shared_ptr<YQUploadTask> copy() const;
 
@@ -58,6 +74,9 @@ class YQUploadTask : public platform::Archivable {
   bool isDamaged() const override;
 
  private:
+  // A row without a stage (stored by an earlier version): read from what it holds.
+  Stage stageOfEarlierRow(const nlohmann::json& fields) const;
+
   std::string fileName_;
   static const bool registered_;
 };

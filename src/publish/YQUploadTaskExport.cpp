@@ -86,7 +86,6 @@ void YQUploadTaskExport::uploadCover() {
       self->task_->detailModel = std::make_shared<YQContentDetailModel>();
     }
     self->task_->detailModel->cover = *address;
-    self->task_->needsExport = false;
     self->finish(Outcome::Ready);
   });
 }

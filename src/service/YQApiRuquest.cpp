@@ -39,7 +39,7 @@ bool isInvalidToken(const json& object) {
 
 // A status without a transport error (an answer of 500 and above, or below 200).
 Error unacceptableStatus(int status) {
-  return Error(Error::kNetDomain, -1011,
+  return Error(Error::kNetDomain, Error::kBadServerResponse,
                "Request failed: unacceptable status (" + std::to_string(status) + ")");
 }
 }  // namespace

@@ -118,6 +118,9 @@ class YQBaseApi {
   // Cleared by an API class whose calls outlive it.
   bool cancelsOnDestruction_ = true;
 
+  // Null once the object is destroyed: for a callback that goes on with a further call.
+  std::weak_ptr<YQBaseApi*> weakSelf() const { return self_; }
+
  private:
   bool showProgressView_ = false;
   std::shared_ptr<platform::ProgressHUD> loadingHUD_;

@@ -261,7 +261,8 @@ void YQContentApi::unlikeContentWithId(const Id& contentId, std::function<void(b
 void YQContentApi::addConent(const std::shared_ptr<YQContentDetailModel>& record, const Id& isbnId,
                              const std::optional<JsonList>& imageIds,
                              std::function<void(std::shared_ptr<YQContentDetailModel>)> done,
-                             std::function<void()> tokenRefused, std::function<void()> unanswered) {
+                             std::function<void()> tokenRefused, std::function<void()> unanswered,
+                             std::function<void(std::optional<std::string>)> refused) {
   if (!record || !done) return;
   std::string missing;
   auto body = publishingBody(*record, isbnId, imageIds, missing);
@@ -276,6 +277,19 @@ void YQContentApi::addConent(const std::shared_ptr<YQContentDetailModel>& record
                         if (!answer.is_object()) return nullptr;
                         return YQApiReplies::record<YQContentDetailModel>(kAddContent, answer);
                       }};
+  // Set when an answer went to `refused` instead of `done`.
+  auto handed = std::make_shared<bool>(false);
+  if (refused) {
+    reply.otherwise = [handed, refused](int, const json& answer) -> Result {
+      *handed = true;
+      std::optional<std::string> message;
+      if (answer.is_object() && answer.contains("message") && answer["message"].is_string()) {
+        message = answer["message"].get<std::string>();
+      }
+      refused(message);
+      return nullptr;
+    };
+  }
   if (tokenRefused || unanswered) {
     reply.takesFailure = [tokenRefused, unanswered](const platform::Error& error) {
       using platform::Error;
@@ -285,14 +299,78 @@ void YQContentApi::addConent(const std::shared_ptr<YQContentDetailModel>& record
       }
       if (unanswered &&
           (error.isNet(Error::kTimedOut) || error.isNet(Error::kNetworkConnectionLost) ||
-           error.isNet(Error::kNotConnectedToInternet))) {
+           error.isNet(Error::kNotConnectedToInternet) || error.isNet(Error::kBadServerResponse))) {
         unanswered();
         return true;
       }
       return false;
     };
   }
-  request<Result>(kAddContent, {}, *body, std::move(reply), std::move(done));
+  request<Result>(kAddContent, {}, *body, std::move(reply),
+                  [handed, done = std::move(done)](Result record) {
+                    if (!*handed) done(std::move(record));
+                  });
+}
+
+void YQContentApi::findRecordOfObject(const std::string& objectKey,
+                                      std::function<void(bool, Id)> done) {
+  if (objectKey.empty() || !done) return;
+  findRecordOfObjectFrom("0", objectKey, 0, std::move(done));
+}
+
+void YQContentApi::findRecordOfObjectFrom(const std::string& cursor, const std::string& objectKey,
+                                          int pages, std::function<void(bool, Id)> done) {
+  // A time line longer than this is not read to its end: the record looked for is recent.
+  constexpr int kMostPages = 20;
+  struct Page {
+    bool answered = false;
+    Id found;
+    std::string next;
+  };
+  auto plays = [objectKey](const json& address) {
+    if (!address.is_string()) return false;
+    const auto& text = address.get_ref<const std::string&>();
+    return text == objectKey || text.ends_with("/" + objectKey);
+  };
+  auto read = [plays](const json& answer) {
+    Page page;
+    if (!answer.is_object() || !answer.contains("items") || !answer["items"].is_array()) {
+      return page;
+    }
+    page.answered = true;
+    for (const auto& item : answer["items"]) {
+      if (!item.is_object()) continue;
+      bool match = plays(item.value("video_url", json())) || plays(item.value("radio_url", json()));
+      const json info = item.value("mvs_video_info", json::object());
+      if (info.is_object() && info.contains("video_play_url") &&
+          info["video_play_url"].is_object()) {
+        for (const auto& address : info["video_play_url"]) match = match || plays(address);
+      }
+      if (match) {
+        page.found = YQApiReplies::text(item, "content_id");
+        if (!item.contains("content_id")) page.found = "";
+        return page;
+      }
+    }
+    page.next = answer.contains("next") ? platform::Text::describe(answer["next"]) : "-1";
+    return page;
+  };
+  request<Page>(
+      kCurrentUserArticles, {cursor}, std::nullopt, {Page{}, read},
+      [weak = weakSelf(), objectKey, pages, done](Page page) {
+        if (!page.answered || page.found) {
+          done(page.answered, page.found);
+          return;
+        }
+        if (page.next.empty() || page.next == "-1" || page.next == "0" || pages + 1 >= kMostPages) {
+          done(true, std::nullopt);
+          return;
+        }
+        auto self = weak.lock();
+        if (!self || !*self) return;
+        static_cast<YQContentApi*>(*self)->findRecordOfObjectFrom(page.next, objectKey, pages + 1,
+                                                                  done);
+      });
 }
 
 void YQContentApi::uploadContentImages(

@@ -54,12 +54,21 @@ class YQContentApi : public YQBaseApi {
   // `done` gets nothing at once. When `tokenRefused` is given, a call the service refused for
   // want of a valid token calls it instead of `done`, so that the caller can keep the record
   // for the next sign-in. When `unanswered` is given, a call that got no answer (timed out,
-  // connection lost, not connected: the record may or may not be stored) calls it instead.
+  // connection lost, not connected) or a 5xx (the record may or may not be stored) calls it
+  // instead. When `refused` is given, another status calls it with the answer's "message"
+  // (nothing without one).
   void addConent(const std::shared_ptr<YQContentDetailModel>& record, const Id& isbnId,
                  const std::optional<JsonList>& imageIds,
                  std::function<void(std::shared_ptr<YQContentDetailModel>)> done,
                  std::function<void()> tokenRefused = nullptr,
-                 std::function<void()> unanswered = nullptr);
+                 std::function<void()> unanswered = nullptr,
+                 std::function<void(std::optional<std::string> message)> refused = nullptr);
+  // Looks through the signed-in user's own time line (records under review included) for a
+  // record that plays the stored object `objectKey` (its video or audio address is the key or
+  // ends in "/" and the key). `done` gets (answered, the record's content id): answered false
+  // when a page could not be read, so that nothing can be told.
+  void findRecordOfObject(const std::string& objectKey,
+                          std::function<void(bool answered, Id contentId)> done);
   // DELETE the content: true after a 200.
   void deleteWithId(const Id& contentId, std::function<void(bool)> done);
   // Uploads a video's cover; `done` gets the answer's "cover", else nothing.
@@ -98,6 +107,8 @@ class YQContentApi : public YQBaseApi {
                              std::function<void(std::shared_ptr<YQUserHomePageModel>)> done);
 
  private:
+  void findRecordOfObjectFrom(const std::string& cursor, const std::string& objectKey, int pages,
+                              std::function<void(bool, Id)> done);
   // A page of contents whose "items" must be a list.
   void getContentsWithRequest(const YQApiOperation& operation,
                               const std::vector<std::string>& values, Contents::Done done);

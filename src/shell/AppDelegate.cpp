@@ -157,7 +157,10 @@ void AppDelegate::didBecomeActive(platform::Application& app) {
   hotFix_.yq_checkUpdate();
 }
 
-void AppDelegate::willTerminate(platform::Application&) { hotFix_.willTerminate(); }
+void AppDelegate::willTerminate(platform::Application&) {
+  hotFix_.willTerminate();
+  YQUploadManager::manager().applicationWillTerminate();
+}
 
 bool AppDelegate::openURL(platform::Application&, const std::string& url, const std::string&) {
   auto colon = url.find(':');

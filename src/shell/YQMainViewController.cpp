@@ -470,7 +470,7 @@ void YQMainViewController::setupNotifications() {
   };
   later("com.syw.responseInvalidTokenNotification",
         [](Self& self, const nlohmann::json&) { self.invalidTokenNotification(); });
-  later("com.syw.userLoginSuccessNotification", [](Self& self, const nlohmann::json&) {
+  later(YQGlobalConfig::kSignInNotification, [](Self& self, const nlohmann::json&) {
     self.loadUserProfile();
     self.loadBabies();
   });

@@ -151,7 +151,7 @@ void YQOfflineManager::setupNotification() {
         if (auto self = weak.lock()) self->didAppEnterBackground();
       });
   platform::NotificationCenter::defaultCenter().addObserver(
-      kLoginNotification, std::shared_ptr<const void>(shared_from_this()),
+      YQGlobalConfig::kSignInNotification, std::shared_ptr<const void>(shared_from_this()),
       [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->userDidSignIn();
       });

@@ -32,10 +32,9 @@ class YQOfflineManager : public std::enable_shared_from_this<YQOfflineManager> {
   // The settings key of the account whose records the table holds. Records have no owner of
   // their own, so when another account signs in the records, files and transfers of the one
   // before go; the same account signing in again keeps them. That hand-over is one step, at the
-  // sign-in (and when the manager is made, at launch): no query changes the table.
+  // sign-in (and when the manager is made, at launch): no query changes the table. Every sign-in
+  // (YQGlobalConfig::kSignInNotification) is the one moment the table changes hands.
   static constexpr const char* kOwnerKey = "syw.offlineOwner";
-  // Posted by every sign-in: the one moment the table changes hands.
-  static constexpr const char* kLoginNotification = "com.syw.userLoginSuccessNotification";
   static constexpr const char* kSessionIdentifier = "com.syw.downloadSession";
   static constexpr const char* kDownloadFolder = "download";
   static constexpr std::int64_t kPageSize = 15;

@@ -4,6 +4,7 @@
 #include "account/YQBindAccountViewController.h"
 #include "account/YQLoginTextFieldCell.h"
 #include "account/YQSignInSuccess.h"
+#include "foundation/YQGlobalConfig.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
@@ -23,7 +24,7 @@ class BindAccountTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::NotificationCenter::defaultCenter().addObserver(
-        YQSignInSuccess::kLoginSuccessNotification, static_cast<const void*>(this),
+        YQGlobalConfig::kSignInNotification, static_cast<const void*>(this),
         [this](const platform::Notification&) { ++notifications; });
   }
   void TearDown() override {

@@ -9,6 +9,7 @@
 #include "account/YQLoginTextFieldCell.h"
 #include "account/YQLoginViewController.h"
 #include "account/YQSignInSuccess.h"
+#include "foundation/YQGlobalConfig.h"
 #include "foundation/YQTheme.h"
 #include "platform/base/Folders.h"
 #include "platform/base/NotificationCenter.h"
@@ -196,7 +197,7 @@ TEST_F(LoginScreenTest, SuccessRunsThePasswordStepsInOrderAndSwapsTheRootLater) 
   std::vector<std::string> atNotification;
   json userInfo = "unset";
   platform::NotificationCenter::defaultCenter().addObserver(
-      YQSignInSuccess::kLoginSuccessNotification, static_cast<const void*>(this),
+      YQGlobalConfig::kSignInNotification, static_cast<const void*>(this),
       [&](const platform::Notification& note) {
         userInfo = note.userInfo;
         atNotification = {YQGlobalConfig::userId().value_or("-"),

@@ -6,6 +6,7 @@
 #include "account/YQSignInSuccess.h"
 #include "account/YQThirdAddAccountViewController.h"
 #include "account/YQThirdLoginBindViewController.h"
+#include "foundation/YQGlobalConfig.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "service/YQAccessToken.h"
@@ -35,7 +36,7 @@ class OutsideSignInTest : public ::testing::Test {
   void SetUp() override {
     for (App app : {App::WeChat, App::QQ, App::Weibo}) world.social->setInstalled(app, true);
     platform::NotificationCenter::defaultCenter().addObserver(
-        YQSignInSuccess::kLoginSuccessNotification, static_cast<const void*>(this),
+        YQGlobalConfig::kSignInNotification, static_cast<const void*>(this),
         [this](const platform::Notification& n) {
           notes.push_back(n.userInfo);
           rootsAtNotification.push_back(world.window->rootViewController());

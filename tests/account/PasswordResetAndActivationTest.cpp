@@ -5,6 +5,7 @@
 #include "account/YQForgetPasswordViewController.h"
 #include "account/YQLoginViewController.h"
 #include "account/YQSignInSuccess.h"
+#include "foundation/YQGlobalConfig.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LinkLabel.h"
@@ -199,7 +200,7 @@ TEST_F(ActivationTest, AsksACodeOnEveryAppearanceAndSignsInAfterTheReset) {
 
   std::vector<std::string> order;
   platform::NotificationCenter::defaultCenter().addObserver(
-      YQSignInSuccess::kLoginSuccessNotification, static_cast<const void*>(this),
+      YQGlobalConfig::kSignInNotification, static_cast<const void*>(this),
       [&](const platform::Notification&) { order = world.statistics->events(); });
   ASSERT_TRUE(world.driver.type(stepField(world), "activated1"));
   ASSERT_TRUE(tapMainButton(world));

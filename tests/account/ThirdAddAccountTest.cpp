@@ -5,6 +5,7 @@
 #include "account/YQChangePhoneAreaViewController.h"
 #include "account/YQSignInSuccess.h"
 #include "account/YQThirdAddAccountViewController.h"
+#include "foundation/YQGlobalConfig.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SearchBar.h"
@@ -28,7 +29,7 @@ class ThirdAddAccountTest : public ::testing::Test {
     s.on("POST", "/sms/v1/verify_code", FakeAnswer::json({{"result", "pass"}}));
     s.on("POST", kAddOauthAccount, FakeAnswer::json({{"user_id", "11"}, {"token", "t11"}}));
     platform::NotificationCenter::defaultCenter().addObserver(
-        YQSignInSuccess::kLoginSuccessNotification, static_cast<const void*>(this),
+        YQGlobalConfig::kSignInNotification, static_cast<const void*>(this),
         [this](const platform::Notification&) { ++notifications; });
   }
   void TearDown() override {

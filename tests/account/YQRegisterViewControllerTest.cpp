@@ -6,6 +6,7 @@
 #include "account/YQChangePhoneAreaViewController.h"
 #include "account/YQRegisterViewController.h"
 #include "account/YQSignInSuccess.h"
+#include "foundation/YQGlobalConfig.h"
 #include "foundation/YQTool.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/AlertController.h"
@@ -101,7 +102,7 @@ TEST_F(YQRegisterViewControllerTest, WalksThreeStepsWithThePickedAreaAndSignsIn)
 
   json userInfo;
   platform::NotificationCenter::defaultCenter().addObserver(
-      YQSignInSuccess::kLoginSuccessNotification, static_cast<const void*>(this),
+      YQGlobalConfig::kSignInNotification, static_cast<const void*>(this),
       [&](const platform::Notification& note) { userInfo = note.userInfo; });
   ASSERT_TRUE(world.driver.type(stepField(world), "secret1"));
   ASSERT_TRUE(tapMainButton(world));

@@ -2,6 +2,7 @@
 
 #include "AccountTestWorld.h"
 #include "account/YQSignInSuccess.h"
+#include "foundation/YQGlobalConfig.h"
 #include "platform/base/NotificationCenter.h"
 #include "service/YQAccessToken.h"
 
@@ -39,7 +40,7 @@ class YQSignInSuccessTest : public ::testing::Test {
       }
     };
     platform::NotificationCenter::defaultCenter().addObserver(
-        YQSignInSuccess::kLoginSuccessNotification, static_cast<const void*>(this),
+        YQGlobalConfig::kSignInNotification, static_cast<const void*>(this),
         [&](const platform::Notification& n) {
           note();
           seen.push_back("notification " + n.userInfo.dump());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "StorageFixture.h"
@@ -12,8 +13,11 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/TemporaryFiles.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/net/ReachabilityMonitor.h"
 #include "platform/testing/MediaFixtures.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
 #include "publish/YQAliyunViewModel.h"
 #include "publish/YQUploadManager.h"
 #include "publish/YQUploadTask.h"
@@ -27,21 +31,44 @@ constexpr std::int64_t kMiB = 1024 * 1024;
 
 class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
  protected:
+  // Like the real service, every publish call that is not refused stores a record; the user's
+  // own time line lists them, newest first, with their video's address.
   YQUploadManagerTest() {
     YQUploadManager::resetForTesting();
-    service.on("POST", "/syw/v2/contents", [this](const platform::testing::RecordedRequest&) {
+    platform::ReachabilityMonitor::shared().startMonitoring();
+    platform::ReachabilityMonitor::shared().setSimulatedStatus(
+        platform::ReachabilityMonitor::Status::ReachableViaWiFi);
+    service.on("POST", "/syw/v2/contents", [this](const platform::testing::RecordedRequest& call) {
       if (refusesToken) {
         return FakeAnswer::json({{"code", "InvalidToken"}, {"message", "token expired"}}, 401);
       }
-      if (!publishes) return FakeAnswer::json({{"message", "no"}}, 500);
-      if (dropsPublish) {
-        // The service stores the record; its answer is lost on the way.
-        ++published;
-        return FakeAnswer::droppedMidBody(R"({"content_id": "lost"})", 4);
+      if (refuses) return FakeAnswer::json({{"message", "内容含有不当信息"}}, 400);
+      if (failsWith5xx) return FakeAnswer::json({{"message", "busy"}}, 503);
+      if (losesPublishBeforeStoring) return FakeAnswer::droppedMidBody("{}", 0);
+      const std::string id = "c" + std::to_string(++published);
+      {
+        std::lock_guard lock(recordsMutex);
+        const auto body = call.json();
+        const nlohmann::json record = {
+            {"content_id", id},
+            {"content", body.value("content", "")},
+            {"mvs_video_info",
+             {{"video_play_url",
+               {{"f10", "http://media.test/b/" + body.value("video_url", "")}}}}}};
+        records.insert(records.begin(), record);
       }
-      auto answer = FakeAnswer::json({{"content_id", "c" + std::to_string(++published)}});
+      // The record is stored; its answer is lost on the way.
+      if (dropsPublish) return FakeAnswer::droppedMidBody(R"({"content_id": "lost"})", 4);
+      auto answer = FakeAnswer::json({{"content_id", id}});
       return holdsPublish ? answer.untilReleased() : answer;
     });
+    service.on("GET", "/syw/v2/user/contents", [this](const platform::testing::RecordedRequest&) {
+      if (timelineFails) return FakeAnswer::json({{"message", "busy"}}, 500);
+      std::lock_guard lock(recordsMutex);
+      return FakeAnswer::json({{"items", records}, {"next", "-1"}});
+    });
+    service.on("POST", "/syw/v2/contents/cover",
+               FakeAnswer::json({{"cover", "http://media.test/kept-cover.png"}}));
     platform::NotificationCenter::defaultCenter().addObserver(
         YQUploadManager::kNewContentNotification, this,
         [this](const platform::Notification&) { ++announced; });
@@ -49,6 +76,7 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
   ~YQUploadManagerTest() override {
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     YQUploadManager::resetForTesting();
+    platform::ReachabilityMonitor::shared().resetForTesting();
   }
 
   // A video record waiting in the temporary folder as `name`.
@@ -87,19 +115,53 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
   }
   void signIn(const std::string& userId) {
     YQGlobalConfig::saveUserId(userId);
-    platform::NotificationCenter::defaultCenter().post(YQUploadManager::kLoginNotification);
+    platform::NotificationCenter::defaultCenter().post(YQGlobalConfig::kSignInNotification);
   }
   bool idle() { return !queue().currentTask() && queue().uploadTasks().empty(); }
+  // The records the service holds with this text.
+  int recordsOf(const std::string& content) {
+    std::lock_guard lock(recordsMutex);
+    return static_cast<int>(std::count_if(records.begin(), records.end(), [&](const auto& r) {
+      return r.value("content", "") == content;
+    }));
+  }
+  // The recorded copies and covers kept beside tasks in the temporary folder.
+  std::size_t keptFiles() {
+    std::size_t count = 0;
+    std::error_code ignored;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(platform::Folders::temporary(), ignored)) {
+      const auto name = entry.path().filename().string();
+      if (name.find("-recorded") != std::string::npos || name.ends_with("-cover.png")) ++count;
+    }
+    return count;
+  }
+  // The program ends and starts again on the same home.
+  void restart() {
+    YQUploadManager::resetForTesting();
+    queue();
+  }
   int shown(const std::string& message) {
     const auto texts = driver.messages().texts();
     return static_cast<int>(std::count(texts.begin(), texts.end(), message));
+  }
+  // Chooses an action of the alert on top (this bare window lays out no buttons to tap).
+  bool answerAlert(const std::string& title) {
+    auto alert = driver.visibleAlert();
+    auto action = alert ? alert->actionTitled(title) : nullptr;
+    return action && alert->choose(action);
   }
   // Whether a shown window holds the strip's text (off screen or not).
   bool stripInDump() { return driver.dump().find("视频上传中") != std::string::npos; }
 
  public:
   std::atomic<int> published{0};
-  std::atomic<bool> publishes{true};
+  std::atomic<bool> refuses{false};
+  std::atomic<bool> failsWith5xx{false};
+  std::atomic<bool> losesPublishBeforeStoring{false};
+  std::atomic<bool> timelineFails{false};
+  std::mutex recordsMutex;
+  std::vector<nlohmann::json> records;
   std::atomic<bool> refusesToken{false};
   std::atomic<bool> holdsPublish{false};
   std::atomic<bool> dropsPublish{false};
@@ -138,12 +200,12 @@ TEST_F(YQUploadManagerTest, FailuresEndTheTaskWithTheirMessageAndNothingIsPublis
       {"initiation refused", [](auto& t) { t.refuseInitiation = true; }, 1000,
        "视频上传失败，请重新发表", 0},
       {"empty file", [](auto&) {}, 0, "视频上传失败，请重新发表", 0},
-      {"publish refused", [](auto& t) { t.publishes = false; }, 1000, "内容保存失败！", 1},
+      {"publish refused", [](auto& t) { t.refuses = true; }, 1000, "内容含有不当信息", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     refuseCompletion = refuseInitiation = false;
-    publishes = true;
+    refuses = false;
     c.arrange(*this);
     const std::size_t before = publishBodies().size();
     const std::size_t messages = driver.messages().texts().size();
@@ -406,24 +468,21 @@ TEST_F(YQUploadManagerTest, APublishRefusedForWantOfATokenKeepsTheTaskForTheNext
   EXPECT_EQ(announced, 1);
 }
 
-// The program ended between "发表" and the end of the export: the record was stored with the
-// recorded video and the cover beside it; the next start exports it, sends the cover and
-// publishes it, and nothing of it stays behind.
-TEST_F(YQUploadManagerTest, ATaskStoredBeforeItsExportIsExportedAndPublishedAtTheNextStart) {
-  service.on("POST", "/syw/v2/contents/cover",
-             FakeAnswer::json({{"cover", "http://media.test/kept-cover.png"}}));
+// The program ended between "发表" and the credentials' answer: the record was stored with the
+// recorded video and the cover beside it; the next start asks for the credentials, exports it,
+// sends the cover and publishes it, and nothing of it stays behind.
+TEST_F(YQUploadManagerTest, ATaskKeptAtThePressIsExportedAndPublishedAtTheNextStart) {
   const auto recorded = temporaryFile("sywvideo.mp4", 0);
   platform::testing::MediaFixtures::writeMp4(recorded, 1, 160, 120);
   auto task = taskOf("later.mp4", 1);
   std::filesystem::remove(task->fileURL());
-  ASSERT_TRUE(queue().keepTaskBeforeExport(task, recorded, YQPixelImage::filled(16, 16, 9, 9, 9)));
+  ASSERT_TRUE(queue().keepTaskAtPress(task, recorded, YQPixelImage::filled(16, 16, 9, 9, 9)));
   std::filesystem::remove(recorded);  // the next recording takes its place
   ASSERT_EQ(storedTasks().size(), 1u);
-  EXPECT_TRUE(storedTasks()[0]->needsExport);
+  EXPECT_EQ(storedTasks()[0]->stage, YQUploadTask::Stage::Kept);
   EXPECT_EQ(storedTasks()[0]->detailModel->content, "video later.mp4");
 
-  YQUploadManager::resetForTesting();  // the program ends
-  queue();                             // and starts again
+  restart();
   YQTool::clearCacheWithFilePath(platform::Folders::temporary());
   EXPECT_TRUE(std::filesystem::exists(task->recordedFileURL()));
   EXPECT_TRUE(std::filesystem::exists(task->coverFileURL()));
@@ -436,10 +495,120 @@ TEST_F(YQUploadManagerTest, ATaskStoredBeforeItsExportIsExportedAndPublishedAtTh
   EXPECT_EQ(bodies[0].value("cover", ""), "http://media.test/kept-cover.png");
   EXPECT_TRUE(bodies[0].value("video_url", "").starts_with("video/diary/"));
   EXPECT_EQ(service.requests("POST", "/syw/v2/contents/cover").size(), 1u);
-  EXPECT_FALSE(std::filesystem::exists(task->recordedFileURL()));
-  EXPECT_FALSE(std::filesystem::exists(task->coverFileURL()));
+  EXPECT_EQ(keptFiles(), 0u);
   EXPECT_TRUE(storedTasks().empty());
   EXPECT_EQ(announced, 1);
+}
+
+// Off Wi-Fi a task kept at a press that did not get the user's choice asks for it, as the press
+// does: "取消" leaves it stored for a later start, "继续" sends it.
+TEST_F(YQUploadManagerTest, OffWiFiAKeptTaskWaitsForTheUsersChoice) {
+  window->setRootViewController(std::make_shared<platform::ViewController>());
+  platform::ReachabilityMonitor::shared().setSimulatedStatus(
+      platform::ReachabilityMonitor::Status::ReachableViaWWAN);
+  const auto recorded = temporaryFile("sywvideo.mp4", 0);
+  platform::testing::MediaFixtures::writeMp4(recorded, 1, 160, 120);
+  auto task = taskOf("asked.mp4", 1);
+  std::filesystem::remove(task->fileURL());
+  ASSERT_TRUE(queue().keepTaskAtPress(task, recorded, YQPixelImage::filled(16, 16, 9, 9, 9)));
+  restart();
+  queue().startUploadTask();
+  ASSERT_TRUE(waitFor([&] { return driver.visibleAlert() != nullptr; }));
+  EXPECT_EQ(*driver.visibleAlert()->title(), "将要上传视频文件");
+  driver.advance(1);
+  ASSERT_TRUE(answerAlert("取消"));
+  driver.advance(1);
+  EXPECT_FALSE(queue().currentTask());
+  ASSERT_EQ(storedTasks().size(), 1u);
+  EXPECT_EQ(storedTasks()[0]->stage, YQUploadTask::Stage::Kept);
+  EXPECT_EQ(service.requests("POST", "/syw/v2/contents/cover").size(), 0u);
+
+  restart();
+  queue().startUploadTask();
+  ASSERT_TRUE(waitFor([&] { return driver.visibleAlert() != nullptr; }));
+  driver.advance(1);
+  ASSERT_TRUE(answerAlert("继续"));
+  ASSERT_TRUE(waitFor([&] { return published == 1 && idle(); }, 60));
+  EXPECT_EQ(recordsOf("video asked.mp4"), 1);
+  EXPECT_TRUE(storedTasks().empty());
+}
+
+// Whichever step the program ends after, the next start goes on from the stored step and the
+// service ends up with one record; no row and no kept file stay behind.
+TEST_F(YQUploadManagerTest, AProgramEndingAfterAnyStepPublishesTheRecordOnce) {
+  using Stage = YQUploadTask::Stage;
+  const auto keep = [this](const YQUploadTaskPtr& task) {
+    const auto recorded = temporaryFile("sywvideo.mp4", 0);
+    platform::testing::MediaFixtures::writeMp4(recorded, 1, 160, 120);
+    std::filesystem::remove(task->fileURL());
+    ASSERT_TRUE(queue().keepTaskAtPress(task, recorded, YQPixelImage::filled(16, 16, 9, 9, 9)));
+  };
+  // A row at a stage after the upload, naming an object the storage holds.
+  const auto uploadedRow = [this](const YQUploadTaskPtr& task, Stage stage) {
+    task->objectKey = "video/diary/" + task->fileName();
+    task->detailModel->video_url = task->objectKey;
+    task->stage = stage;
+    YQDBManager::manager().insertObject(task, task->fileName(), YQUploadManager::tableName("1001"));
+  };
+  struct Case {
+    std::string name;
+    std::function<void(const YQUploadTaskPtr&)> runUntilTheEnd;
+  };
+  const std::vector<Case> cases = {
+      {"kept at the press", keep},
+      {"cleared by the credentials",
+       [&](const YQUploadTaskPtr& task) {
+         keep(task);
+         queue().taskCleared(task);
+         ASSERT_EQ(storedTasks().at(0)->stage, Stage::Cleared);
+       }},
+      {"exported before its kept files went",
+       [&](const YQUploadTaskPtr& task) {
+         keep(task);
+         std::ofstream(task->fileURL()) << std::string(1000, 'v');
+         task->detailModel->cover = "http://media.test/kept-cover.png";
+         task->stage = Stage::Exported;
+         YQDBManager::manager().updateObject(task, task->fileName(),
+                                             YQUploadManager::tableName("1001"));
+       }},
+      {"parts stored",
+       [&](const YQUploadTaskPtr& task) {
+         holdFromPart = 2;
+         queue().addUploadTask(task);
+         ASSERT_TRUE(waitFor([&] {
+           auto rows = storedTasks();
+           return rows.size() == 1 && rows[0]->partInfo.size() == 1;
+         }));
+         EXPECT_EQ(storedTasks()[0]->stage, Stage::PartsStored);
+       }},
+      {"uploaded", [&](const YQUploadTaskPtr& task) { uploadedRow(task, Stage::Uploaded); }},
+      {"publish sent, the record stored",
+       [&](const YQUploadTaskPtr& task) {
+         dropsPublish = true;
+         queue().addUploadTask(task);
+         ASSERT_TRUE(waitFor([&] { return shown("网络异常，视频稍后会再次发表") > 0; }));
+         dropsPublish = false;
+         EXPECT_EQ(storedTasks().at(0)->stage, Stage::PublishSent);
+       }},
+      {"publish sent, nothing stored",
+       [&](const YQUploadTaskPtr& task) { uploadedRow(task, Stage::PublishSent); }},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "step" + std::to_string(++run) + ".mp4";
+    auto task = taskOf(name, 3 * kMiB);
+    c.runUntilTheEnd(task);
+    restart();
+    holdFromPart = 0;
+    queue().startUploadTask();
+    ASSERT_TRUE(waitFor([&] { return recordsOf("video " + name) > 0 && idle(); }, 60));
+    EXPECT_TRUE(staysQuiet([&] { return recordsOf("video " + name) > 1; }));
+    EXPECT_EQ(recordsOf("video " + name), 1);
+    EXPECT_TRUE(storedTasks().empty());
+    EXPECT_EQ(keptFiles(), 0u);
+    driver.settle();
+  }
 }
 
 // Another user signed in after the last run and clears the cache: the first user's stored
@@ -460,8 +629,10 @@ TEST_F(YQUploadManagerTest, EveryUsersStoredVideosOutliveAClearingFromTheStart) 
   EXPECT_FALSE(platform::TemporaryFiles::shared().isInUse(theirs->fileURL()));
 }
 
-// A task whose video is gone all the same is told once and keeps its row; the queue goes on.
-TEST_F(YQUploadManagerTest, ATaskWhoseVideoIsGoneIsReportedAndKept) {
+// A task whose video is gone all the same is told once a run, and the user may drop it (its
+// row goes); the queue goes on meanwhile.
+TEST_F(YQUploadManagerTest, ATaskWhoseVideoIsGoneIsToldOnceAndTheUserMayDropIt) {
+  window->setRootViewController(std::make_shared<platform::ViewController>());
   auto gone = taskOf("gone.mp4", 1000);
   std::filesystem::remove(gone->fileURL());
   YQDBManager::manager().insertObject(gone, gone->fileName(), YQUploadManager::tableName("1001"));
@@ -469,17 +640,29 @@ TEST_F(YQUploadManagerTest, ATaskWhoseVideoIsGoneIsReportedAndKept) {
   ASSERT_TRUE(waitFor([&] { return published == 1 && !queue().currentTask(); }));
   driver.settle();
   const std::string missing = "找不到待上传的视频文件，无法上传";
-  EXPECT_EQ(shown(missing), 1);
+  ASSERT_TRUE(driver.visibleAlert());
+  EXPECT_EQ(*driver.visibleAlert()->title(), missing);
   EXPECT_EQ(shown("视频上传失败，请重新发表"), 0);
   EXPECT_EQ(publishBodies().at(0).value("content", ""), "video here.mp4");
-  ASSERT_EQ(storedTasks().size(), 1u);
-  EXPECT_EQ(storedTasks()[0]->fileName(), "gone.mp4");
   EXPECT_EQ(initiations(), 1u) << "nothing is sent for it";
+  driver.advance(1);
+  ASSERT_TRUE(answerAlert("保留"));
+  driver.advance(1);
+  ASSERT_EQ(storedTasks().size(), 1u);
+  EXPECT_EQ(storedTasks()[0]->stage, YQUploadTask::Stage::FileGone);
+  queue().startUploadTask();  // told once a run
+  driver.advance(1);
+  EXPECT_FALSE(driver.visibleAlert()) << driver.dump();
 
-  queue().startUploadTask();  // told once a process
+  restart();
+  queue().startUploadTask();
   driver.settle();
-  EXPECT_EQ(shown(missing), 1);
-  EXPECT_EQ(storedTasks().size(), 1u);
+  ASSERT_TRUE(driver.visibleAlert()) << "asked again at the next start";
+  driver.advance(1);
+  ASSERT_TRUE(answerAlert("删除"));
+  driver.settle();
+  EXPECT_TRUE(storedTasks().empty());
+  EXPECT_TRUE(idle());
 }
 
 // Signed out and in again while the publish call is on its way: that call alone settles the
@@ -502,29 +685,115 @@ TEST_F(YQUploadManagerTest, ASignInWhileThePublishCallIsOnItsWayDoesNotPublishAg
   EXPECT_EQ(announced, 1);
 }
 
-// A publish call whose answer is lost may or may not have stored the record: the task is not
-// dropped as refused, but keeps its row and is published again at the next start (where a
-// service that holds the record answers with it).
-TEST_F(YQUploadManagerTest, APublishCallWithoutAnAnswerIsSentAgainAtTheNextStart) {
+// A publish call whose answer is lost may or may not have stored the record, and the service
+// stores every call: the task is kept as sent, the next task goes on, and the next start reads
+// the user's time line, finds the record by the video's object key and ends the task with it.
+// A sign-out and sign-in with the reading circle opened after that publish nothing either.
+TEST_F(YQUploadManagerTest, APublishWithoutAnAnswerIsSettledByTheTimeLineAndPublishedOnce) {
   dropsPublish = true;
   queue().addUploadTask(taskOf("lost.mp4", 1000));
-  ASSERT_TRUE(waitFor(
-      [&] { return publishBodies().size() == 1 && shown("网络异常，视频稍后会再次发表") == 1; }));
+  ASSERT_TRUE(waitFor([&] { return shown("网络异常，视频稍后会再次发表") == 1; }));
+  EXPECT_FALSE(queue().currentTask()) << "set aside";
+  dropsPublish = false;
+  queue().addUploadTask(taskOf("next.mp4", 1000));
+  ASSERT_TRUE(waitFor([&] { return recordsOf("video next.mp4") == 1 && !queue().currentTask(); }));
   driver.settle();
   EXPECT_EQ(shown("内容保存失败！"), 0);
+  EXPECT_GE(shown("网络异常，视频稍后会再次发表"), 1);
+  EXPECT_EQ(recordsOf("video lost.mp4"), 1);
+  queue().startUploadTask();
+  EXPECT_TRUE(staysQuiet([&] { return publishBodies().size() > 2; })) << "not in this run";
   ASSERT_EQ(storedTasks().size(), 1u) << "kept";
-  EXPECT_TRUE(storedTasks()[0]->isUploaded());
-  queue().startUploadTask();
-  EXPECT_TRUE(staysQuiet([&] { return publishBodies().size() > 1; })) << "not in this run";
+  EXPECT_EQ(storedTasks()[0]->stage, YQUploadTask::Stage::PublishSent);
 
-  dropsPublish = false;
-  YQUploadManager::resetForTesting();  // the next start
+  restart();
   queue().startUploadTask();
-  ASSERT_TRUE(waitFor([&] { return announced == 1 && idle(); }));
-  const auto bodies = publishBodies();
-  ASSERT_EQ(bodies.size(), 2u);
-  EXPECT_EQ(bodies[1].value("video_url", ""), bodies[0].value("video_url", ""))
-      << "the same stored video";
-  EXPECT_EQ(initiations(), 1u) << "not uploaded again";
+  ASSERT_TRUE(waitFor([&] { return idle() && storedTasks().empty(); }));
+  EXPECT_EQ(publishBodies().size(), 2u) << "found, not sent again";
+  EXPECT_EQ(service.requests("GET", "/syw/v2/user/contents").size(), 1u);
+  EXPECT_EQ(initiations(), 2u) << "not uploaded again";
+
+  YQGlobalConfig::removeUser();
+  queue().userDidSignOut();
+  signIn("1001");
+  queue().showTaskHud();
+  EXPECT_TRUE(staysQuiet([&] { return publishBodies().size() > 2; }));
+  EXPECT_EQ(recordsOf("video lost.mp4"), 1);
+}
+
+// A 5xx answer or a lost call before the service stored anything: the time line shows no
+// record, so the task is published again, once. A time line that cannot be read settles
+// nothing: the task waits for a later try.
+TEST_F(YQUploadManagerTest, AnUnsettledPublishIsSentAgainOnlyWhenTheTimeLineLacksItsRecord) {
+  for (auto* failure : {&failsWith5xx, &losesPublishBeforeStoring}) {
+    *failure = true;
+    const std::string name = failure == &failsWith5xx ? "busy.mp4" : "cut.mp4";
+    SCOPED_TRACE(name);
+    const auto before = publishBodies().size();
+    queue().addUploadTask(taskOf(name, 1000));
+    ASSERT_TRUE(
+        waitFor([&] { return publishBodies().size() == before + 1 && !queue().currentTask(); }));
+    *failure = false;
+    ASSERT_EQ(storedTasks().size(), 1u);
+    EXPECT_EQ(recordsOf("video " + name), 0);
+
+    timelineFails = true;
+    restart();
+    queue().startUploadTask();
+    EXPECT_TRUE(staysQuiet([&] { return publishBodies().size() > before + 1; }));
+    EXPECT_EQ(storedTasks().size(), 1u);
+
+    timelineFails = false;
+    restart();
+    queue().startUploadTask();
+    ASSERT_TRUE(waitFor([&] { return idle() && storedTasks().empty(); }));
+    EXPECT_EQ(recordsOf("video " + name), 1);
+    EXPECT_EQ(publishBodies().size(), before + 2);
+  }
+}
+
+// A refused cover or an unanswered publish does not stop the queue: the next task goes on in
+// the same run, and the one set aside is tried again at the next sign-in.
+TEST_F(YQUploadManagerTest, TheNextTaskGoesOnAfterARefusedCoverAndTheSetAsideOneAtTheNextSignIn) {
+  service.on("POST", "/syw/v2/contents/cover", FakeAnswer::json({{"message", "no"}}, 500));
+  const auto recorded = temporaryFile("sywvideo.mp4", 0);
+  platform::testing::MediaFixtures::writeMp4(recorded, 1, 160, 120);
+  auto kept = taskOf("kept.mp4", 1);
+  std::filesystem::remove(kept->fileURL());
+  ASSERT_TRUE(queue().keepTaskAtPress(kept, recorded, YQPixelImage::filled(16, 16, 9, 9, 9)));
+  restart();
+  queue().addUploadTask(taskOf("other.mp4", 1000));
+  ASSERT_TRUE(
+      waitFor([&] { return recordsOf("video other.mp4") == 1 && !queue().currentTask(); }, 60));
+  driver.settle();
+  EXPECT_EQ(shown("视频上传失败，请检查网络"), 1);
+  ASSERT_EQ(storedTasks().size(), 1u);
+  EXPECT_EQ(storedTasks()[0]->fileName(), "kept.mp4");
+
+  service.on("POST", "/syw/v2/contents/cover",
+             FakeAnswer::json({{"cover", "http://media.test/kept-cover.png"}}));
+  YQGlobalConfig::removeUser();
+  queue().userDidSignOut();
+  signIn("1001");
+  ASSERT_TRUE(waitFor([&] { return recordsOf("video kept.mp4") == 1 && idle(); }, 60));
+  EXPECT_TRUE(storedTasks().empty());
+}
+
+// The orderly end has little time: the upload stops and nothing new starts, while a task
+// handed over meanwhile is still stored, for the next start.
+TEST_F(YQUploadManagerTest, TheOrderlyEndStopsTheUploadAndStartsNothingButStoresWhatComes) {
+  holdFromPart = 2;
+  queue().addUploadTask(taskOf("running.mp4", 2 * kMiB));
+  ASSERT_TRUE(waitFor([&] { return partNumbersSent().size() == 2; }));
+  queue().applicationWillTerminate();
+  holdFromPart = 0;
+  queue().addUploadTask(taskOf("late.mp4", 1000));
+  EXPECT_TRUE(staysQuiet([&] { return completions() > 0 || initiations() > 1; }));
+  EXPECT_FALSE(queue().currentTask());
+  EXPECT_EQ(storedTasks().size(), 2u);
+
+  restart();
+  queue().startUploadTask();
+  ASSERT_TRUE(waitFor([&] { return published == 2 && idle(); }));
   EXPECT_TRUE(storedTasks().empty());
 }

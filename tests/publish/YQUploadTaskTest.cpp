@@ -84,3 +84,48 @@ TEST(YQUploadTask, AStoredFileNameThatLeavesTheTemporaryFolderReadsAsDamaged) {
   EXPECT_TRUE(stored("..mp4"));
   EXPECT_TRUE(stored(".hidden.mp4"));
 }
+
+// Every stage is stored by name and read back; a row of an earlier version, which has no
+// stage, is read at the step its fields show: an uploaded one as sent, so that the service
+// is asked before it is published again.
+TEST(YQUploadTask, TheStageSurvivesArchivingAndEarlierRowsReadAtTheStepTheyShow) {
+  platform::testing::TestHome home;
+  using Stage = YQUploadTask::Stage;
+  auto roundTrip = [](const nlohmann::json& fields) {
+    nlohmann::json archive = {{"$class", YQUploadTask::kClassName}, {"$fields", fields}};
+    return platform::Archiver::unarchiveObject<YQUploadTask>(
+        platform::Archiver::archivedData(archive));
+  };
+  for (auto stage : {Stage::Kept, Stage::Cleared, Stage::Exported, Stage::PartsStored,
+                     Stage::Uploaded, Stage::PublishSent, Stage::FileGone}) {
+    auto task = std::make_shared<YQUploadTask>();
+    task->setFileURL("1.mp4");
+    task->stage = stage;
+    auto back = roundTrip(task->encodeFields());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->stage, stage) << YQUploadTask::stageName(stage);
+    EXPECT_EQ(back->files().size(), back->needsExport() ? 3u : 1u);
+  }
+  const nlohmann::json record = {{"$class", "YQContentDetailModel"},
+                                 {"$fields", {{"video_url", "video/diary/1.mp4"}}}};
+  struct Case {
+    nlohmann::json fields;
+    Stage stage;
+  };
+  const std::vector<Case> earlier = {
+      {{{"fileURL", "1.mp4"}, {"needsExport", true}}, Stage::Cleared},
+      {{{"fileURL", "1.mp4"}}, Stage::Exported},
+      {{{"fileURL", "1.mp4"}, {"uploadId", "U1"}}, Stage::PartsStored},
+      {{{"fileURL", "1.mp4"},
+        {"uploadId", "U1"},
+        {"objectKey", "video/diary/1.mp4"},
+        {"detailModel", record}},
+       Stage::PublishSent},
+      {{{"fileURL", "1.mp4"}, {"stage", "shipped"}}, Stage::Exported},
+  };
+  for (const auto& c : earlier) {
+    auto back = roundTrip(c.fields);
+    ASSERT_TRUE(back) << c.fields.dump();
+    EXPECT_EQ(back->stage, c.stage) << c.fields.dump();
+  }
+}

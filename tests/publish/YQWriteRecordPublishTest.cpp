@@ -495,6 +495,31 @@ TEST_F(PublishTest, OffWiFiTheVideoIsNeitherExportedNorSentBeforeContinue) {
   EXPECT_EQ(sent(before), std::vector<std::string>{kCredentials});
   EXPECT_EQ(composer->fileUrl, movie) << "nothing exported";
   EXPECT_TRUE(buttonsEnabled());
+  EXPECT_TRUE(storedTasks().empty()) << "the record kept at the press goes with \"取消\"";
+  EXPECT_EQ(keptFiles(), 0u);
+}
+
+// "发表" on a video record stores it before any call: a program that ends while the storage
+// credentials are on their way (or while the user is asked about the network) loses nothing.
+TEST_F(PublishTest, AVideoRecordIsStoredAtThePressBeforeTheCredentialsAnswer) {
+  f.service.on("GET", kCredentials, FakeAnswer::json(credentials()).untilReleased());
+  ASSERT_TRUE(open(2));
+  const auto movie = *composer->fileUrl;
+  composer->doneItem()->perform();
+  ASSERT_TRUE(f.waitFor([this] { return f.service.requests("GET", kCredentials).size() == 1; }));
+  const auto kept = storedTasks();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0]->stage, YQUploadTask::Stage::Kept);
+  ASSERT_TRUE(kept[0]->detailModel);
+  EXPECT_EQ(kept[0]->detailModel->content_type, "2");
+  EXPECT_EQ(kept[0]->detailModel->durationFormat, composer->durationFormat);
+  EXPECT_EQ(contentOf(kept[0]->recordedFileURL()), contentOf(movie));
+  EXPECT_TRUE(std::filesystem::exists(kept[0]->coverFileURL()));
+  YQUploadManager::manager().startUploadTask();
+  EXPECT_FALSE(YQUploadManager::manager().currentTask()) << "the press goes on with it";
+  letVideoUploadsEnd();
+  ASSERT_TRUE(f.waitFor([this] { return !f.composer(); }));
+  EXPECT_EQ(f.service.requests("POST", kCover).size(), 1u);
 }
 
 TEST_F(PublishTest, PhotosGoUpInOrderReadAtTheirSideAndReducedToTheScreen) {
@@ -642,9 +667,8 @@ TEST_F(PublishTest, AQuarterTurnedVideoIsSentUprightWithItsRedrawnCoverAndJoinsT
   letVideoUploadsEnd();
 }
 
-// "发表" on a video record stores the record before the export, with the recorded video and the
-// cover kept beside it, so that a program ended meanwhile loses nothing; the queue leaves it to
-// the press, which ends with one task whose video is the export.
+// The record stored at the press keeps the recorded video and the cover beside it until the
+// export; the queue leaves it to the press, which ends with one task whose video is the export.
 TEST_F(PublishTest, AVideoRecordIsStoredBeforeItsExportAndTheQueueLeavesItToThePress) {
   ASSERT_TRUE(open(2));
   const auto movie = f.home.path() / "turned.mp4";
@@ -654,10 +678,13 @@ TEST_F(PublishTest, AVideoRecordIsStoredBeforeItsExportAndTheQueueLeavesItToTheP
   holdVideoUploads();
   auto hold = std::make_unique<platform::testing::QueueHold>("platform.export");
   composer->doneItem()->perform();
-  ASSERT_TRUE(f.waitFor([this] { return !storedTasks().empty(); }));
+  // Stored at the press, then moved on once the credentials answered.
+  ASSERT_TRUE(f.waitFor([this] {
+    const auto rows = storedTasks();
+    return !rows.empty() && rows[0]->stage == YQUploadTask::Stage::Cleared;
+  }));
   const auto kept = storedTasks();
   ASSERT_EQ(kept.size(), 1u);
-  EXPECT_TRUE(kept[0]->needsExport);
   ASSERT_TRUE(kept[0]->detailModel);
   EXPECT_EQ(kept[0]->detailModel->content_type, "2");
   EXPECT_EQ(kept[0]->detailModel->video_width, "360");
@@ -675,7 +702,7 @@ TEST_F(PublishTest, AVideoRecordIsStoredBeforeItsExportAndTheQueueLeavesItToTheP
   ASSERT_TRUE(f.waitFor([this] { return !f.composer(); }));
   const auto stored = storedTasks();
   ASSERT_EQ(stored.size(), 1u) << "the row kept at the press, rewritten";
-  EXPECT_FALSE(stored[0]->needsExport);
+  EXPECT_EQ(stored[0]->stage, YQUploadTask::Stage::Exported);
   EXPECT_EQ(stored[0]->fileName(), kept[0]->fileName());
   EXPECT_EQ(stored[0]->detailModel->cover, f.service.url("/media/cover.png"));
   EXPECT_EQ(keptFiles(), 0u);

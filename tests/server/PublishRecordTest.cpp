@@ -142,18 +142,32 @@ TEST_F(PublishRecordTest, AVideoRecordEndsInTheQueueWhichUploadsAndPublishesIt) 
   EXPECT_EQ(items[0]->video_height, "240");
   EXPECT_TRUE(items[0]->cover.value_or("").starts_with(service->baseURL() + "/media/uploads/"));
 
-  // Published again with the same stored video (a repeat whose first answer was lost): the
-  // service answers with the record it holds, and the feed keeps one.
+  // The user's own time line names the record by the key of its stored video: how the queue
+  // settles a publish call whose answer was lost.
   const auto model = composer->publisher()->model;
   ASSERT_TRUE(model && model->video_url);
   YQContentApi contents;
+  using Found = std::pair<bool, std::optional<std::string>>;
+  auto find = [&](const std::string& key) {
+    return ask1<Found>([&](auto done) {
+      contents.findRecordOfObject(key, [done](bool answered, std::optional<std::string> id) {
+        done(Found{answered, id});
+      });
+    });
+  };
+  EXPECT_EQ(find(*model->video_url), (Found{true, items[0]->content_id}));
+  EXPECT_EQ(find("video/diary/none.mp4"), (Found{true, std::nullopt}));
+
+  // Every publish call stores a record, as the real service does: the same stored video
+  // published again is a second record.
   auto again = ask1<std::shared_ptr<YQContentDetailModel>>(
       [&](auto done) { contents.addConent(model, std::nullopt, std::nullopt, done); });
   ASSERT_TRUE(again);
-  EXPECT_EQ(again->content_id, items[0]->content_id);
-  const auto after = feed();
-  EXPECT_EQ(after.size(), items.size());
-  EXPECT_EQ(after[0]->content_id, items[0]->content_id);
+  EXPECT_NE(again->content_id, items[0]->content_id);
+  const auto after = feed();  // a page: the newest first
+  ASSERT_GE(after.size(), 2u);
+  EXPECT_EQ(after[0]->content_id, again->content_id);
+  EXPECT_EQ(after[1]->content_id, items[0]->content_id);
 }
 
 }  // namespace

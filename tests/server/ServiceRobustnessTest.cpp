@@ -208,12 +208,17 @@ TEST(ServiceOptionsTest, CommandLine) {
   ASSERT_TRUE(held.options);
   EXPECT_EQ(held.options->publishAnswerDelay, 25);
   EXPECT_EQ(held.options->storagePartDelay, 0);
+  auto credentials = ServiceOptions::parse({"--credentials-answer-delay", "10"});
+  ASSERT_TRUE(credentials.options);
+  EXPECT_EQ(credentials.options->credentialsAnswerDelay, 10);
+  EXPECT_EQ(credentials.options->publishAnswerDelay, 0);
   auto help = ServiceOptions::parse({"--help"});
   EXPECT_FALSE(help.options);
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.message.find("--port"), std::string::npos);
   EXPECT_NE(help.message.find("--storage-part-delay SECONDS"), std::string::npos);
   EXPECT_NE(help.message.find("--publish-answer-delay SECONDS"), std::string::npos);
+  EXPECT_NE(help.message.find("--credentials-answer-delay SECONDS"), std::string::npos);
   for (auto bad : {std::vector<std::string>{"--port", "70000"},
                    {"--port", "1x"},
                    {"--data"},
@@ -223,7 +228,8 @@ TEST(ServiceOptionsTest, CommandLine) {
                    {"--storage-part-delay", "nan"},
                    {"--storage-part-delay"},
                    {"--publish-answer-delay", "-1"},
-                   {"--publish-answer-delay"}}) {
+                   {"--publish-answer-delay"},
+                   {"--credentials-answer-delay", "x"}}) {
     auto parsed = ServiceOptions::parse(bad);
     EXPECT_FALSE(parsed.options);
     EXPECT_EQ(parsed.exitCode, 2);

@@ -496,7 +496,7 @@ TEST(YQMainViewController, SignInReloadsProfileAndChildren) {
   shell.launch();
   EXPECT_EQ(profiles, 1);
   EXPECT_EQ(children, 1);
-  platform::NotificationCenter::defaultCenter().post("com.syw.userLoginSuccessNotification");
+  platform::NotificationCenter::defaultCenter().post(YQGlobalConfig::kSignInNotification);
   EXPECT_EQ(profiles, 1);  // queued, after the posting code
   shell.driver.advance(0.1);
   EXPECT_EQ(profiles, 2);

@@ -437,7 +437,7 @@ TEST_F(YQOfflineManagerTest, DeletingRemovesRowsFilesAndTheHeldTransfer) {
 TEST_F(YQOfflineManagerTest, AnotherAccountNeverSeesTheRecordsOfTheOneBefore) {
   auto signIn = [](const std::string& userId) {
     YQGlobalConfig::saveUserId(userId);
-    platform::NotificationCenter::defaultCenter().post(YQOfflineManager::kLoginNotification);
+    platform::NotificationCenter::defaultCenter().post(YQGlobalConfig::kSignInNotification);
   };
   // Records from before owners were kept go to the account signed in then.
   service.serveFile("/media/a.mp3", bytes(100));
@@ -468,7 +468,7 @@ TEST_F(YQOfflineManagerTest, AnotherAccountNeverSeesTheRecordsOfTheOneBefore) {
   EXPECT_TRUE(fs::exists(file));
   EXPECT_TRUE(manager->isExistDownloadQueue());
 
-  platform::NotificationCenter::defaultCenter().post(YQOfflineManager::kLoginNotification);
+  platform::NotificationCenter::defaultCenter().post(YQGlobalConfig::kSignInNotification);
   EXPECT_TRUE(manager->allObjects().empty());
   EXPECT_FALSE(manager->isExistObject("content1"));
   EXPECT_FALSE(fs::exists(file));

@@ -24,6 +24,7 @@ class Error {
     kNetworkConnectionLost = -1005,
     kHTTPTooManyRedirects = -1007,
     kNotConnectedToInternet = -1009,
+    kBadServerResponse = -1011,
     kUserAuthenticationRequired = -1013,
     kSecureConnectionFailed = -1200,
     kServerCertificateUntrusted = -1202,
