@@ -58,7 +58,9 @@ void ComposeFixture::settle() {
 }
 
 bool ComposeFixture::waitFor(const std::function<bool()>& done) {
-  const bool held = platform::MainQueue::shared().runUntil(done, 10);
+  // Real seconds: photos are read and scaled off the main queue and sent to a local service, which
+  // a loaded machine stretches; the wait ends as soon as `done` holds.
+  const bool held = platform::MainQueue::shared().runUntil(done, 60);
   settle();
   return held;
 }

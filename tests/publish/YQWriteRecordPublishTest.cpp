@@ -154,7 +154,8 @@ struct PublishWorld {
   // Presses "发表" and waits until the press has ended (or `until` holds).
   void press(const std::function<bool()>& until = nullptr) {
     composer->doneItem()->perform();
-    f.waitFor(until ? until : [this] { return pressEnded(); });
+    EXPECT_TRUE(f.waitFor(until ? until : [this] { return pressEnded(); }))
+        << "the press did not end";
   }
   bool pressEnded() {
     return composer->doneItem()->isEnabled() || !f.composer() || f.driver.visibleAlert();
