@@ -324,24 +324,30 @@ void YQUploadManager::dropGoneTask(const std::string& fileName,
   removeKeptFiles(*task);
 }
 
-void YQUploadManager::askCredentials(const YQUploadTaskPtr& task) {
-  auto model = YQAliyunViewModel::initWithFileUrl(task->recordedFileURL());
+void YQUploadManager::fetchStorageSettings(const YQUploadTaskPtr& task,
+                                           const std::filesystem::path& file,
+                                           StorageSettingsAnswer answered) {
+  auto model = YQAliyunViewModel::initWithFileUrl(file);
   model->setObjectType(task->objectType);
   aliyunModel_ = model;
   std::weak_ptr<YQUploadManager> weak = weak_from_this();
   std::weak_ptr<YQAliyunViewModel> weakModel = model;
-  model->fetchBaseInfoWithFetchResult([weak, weakModel, task](bool ready) {
+  model->fetchBaseInfoWithFetchResult([weak, weakModel, answered](bool ready) {
     auto self = weak.lock();
     auto model = weakModel.lock();
     if (!self || !model || self->aliyunModel_ != model) return;
-    self->aliyunModel_.reset();
-    if (!ready) {
-      // As a stored task whose credentials failed: it stays current until the next start.
-      YQTool::showMessage("初始化云服务失败");
-      return;
-    }
-    self->askNetwork(task);
+    // Refused: the task stays current (and stored) until the user changes or the next start.
+    if (!ready) YQTool::showMessage("初始化云服务失败");
+    answered(*self, ready, model);
   });
+}
+
+void YQUploadManager::askCredentials(const YQUploadTaskPtr& task) {
+  fetchStorageSettings(task, task->recordedFileURL(),
+                       [task](YQUploadManager& self, bool ready, const auto&) {
+                         self.aliyunModel_.reset();
+                         if (ready) self.askNetwork(task);
+                       });
 }
 
 void YQUploadManager::askNetwork(const YQUploadTaskPtr& task) {
@@ -418,22 +424,10 @@ void YQUploadManager::exportTask(const YQUploadTaskPtr& task) {
 }
 
 void YQUploadManager::uploadTask(const YQUploadTaskPtr& task) {
-  auto model = YQAliyunViewModel::initWithFileUrl(task->fileURL());
-  model->setObjectType(task->objectType);
-  aliyunModel_ = model;
-  std::weak_ptr<YQUploadManager> weak = weak_from_this();
-  std::weak_ptr<YQAliyunViewModel> weakModel = model;
-  model->fetchBaseInfoWithFetchResult([weak, weakModel, task](bool accepted) {
-    auto self = weak.lock();
-    auto model = weakModel.lock();
-    if (!self || !model || self->aliyunModel_ != model) return;
-    if (!accepted) {
-      // The task stays current (and stored) until the user changes or the next start.
-      YQTool::showMessage("初始化云服务失败");
-      return;
-    }
-    self->startUpload(task, model);
-  });
+  fetchStorageSettings(task, task->fileURL(),
+                       [task](YQUploadManager& self, bool ready, const auto& model) {
+                         if (ready) self.startUpload(task, model);
+                       });
 }
 
 void YQUploadManager::startUpload(const YQUploadTaskPtr& task,

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -124,6 +125,12 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   bool advance(const YQUploadTaskPtr& task, Stage stage, const std::optional<std::string>& table);
   // The current task cannot go on in this run: it keeps its row and the next one goes on.
   void setAside(const YQUploadTaskPtr& task);
+  // Asks the storage settings for `file` with a new current model; `answered` runs unless
+  // another model took its place meanwhile.
+  using StorageSettingsAnswer =
+      std::function<void(YQUploadManager&, bool ready, const std::shared_ptr<YQAliyunViewModel>&)>;
+  void fetchStorageSettings(const YQUploadTaskPtr& task, const std::filesystem::path& file,
+                            StorageSettingsAnswer answered);
   // A task kept at a press that did not finish: credentials, then the network question.
   void askCredentials(const YQUploadTaskPtr& task);
   void askNetwork(const YQUploadTaskPtr& task);
