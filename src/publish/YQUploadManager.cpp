@@ -16,6 +16,8 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/TemporaryFiles.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/net/Error.h"
+#include "platform/net/ObjectStorageClient.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Font.h"
@@ -33,6 +35,12 @@ namespace {
 std::shared_ptr<YQUploadManager>& instance() {
   static std::shared_ptr<YQUploadManager> shared;
   return shared;
+}
+
+// The storage has ended the upload (expired, aborted or completed already): its parts are gone.
+bool isUnknownUpload(const platform::Error& error) {
+  return error.domain() == platform::ObjectStorageClient::kErrorDomain &&
+         error.userInfo().value("Code", std::string()) == "NoSuchUpload";
 }
 
 bool isAudio(const YQUploadTask& task) {
@@ -469,11 +477,24 @@ void YQUploadManager::startUpload(const YQUploadTaskPtr& task,
       self->renewTipText();
     });
   };
-  model->failure = [weak, weakModel, task, table](const platform::Error& error) {
+  std::optional<std::string> uploadId, objectKey;
+  std::vector<YQOSSPartInfoPtr> parts;
+  {
+    std::lock_guard lock(*taskMutex_);
+    uploadId = task->uploadId;
+    objectKey = task->objectKey;
+    parts = task->partInfo;
+  }
+  const bool resumed = uploadId && objectKey;
+  model->failure = [weak, weakModel, task, table, resumed](const platform::Error& error) {
     auto self = weak.lock();
     auto model = weakModel.lock();
     if (!self || !model || self->aliyunModel_ != model) return;
     platform::Log::info("upload of " + task->fileName() + " failed: " + error.text());
+    if (resumed && isUnknownUpload(error)) {
+      self->uploadAgain(task, table);
+      return;
+    }
     YQTool::showMessage("视频上传失败，请重新发表");
     self->endTask(task, table);
   };
@@ -493,19 +514,39 @@ void YQUploadManager::startUpload(const YQUploadTaskPtr& task,
     self->publish(task);
   };
 
-  std::optional<std::string> uploadId, objectKey;
-  std::vector<YQOSSPartInfoPtr> parts;
-  {
-    std::lock_guard lock(*taskMutex_);
-    uploadId = task->uploadId;
-    objectKey = task->objectKey;
-    parts = task->partInfo;
-  }
-  if (uploadId && objectKey) {
+  if (resumed) {
     model->multipartUploadWithUploadID(*uploadId, *objectKey, parts);
   } else {
     model->multipartUpload();
   }
+}
+
+void YQUploadManager::uploadAgain(const YQUploadTaskPtr& task,
+                                  const std::optional<std::string>& table) {
+  platform::Log::info("the storage no longer knows the upload of " + task->fileName() +
+                      "; it starts again");
+  {
+    std::lock_guard lock(*taskMutex_);
+    task->uploadId.reset();
+    task->objectKey.reset();
+    task->partInfo.clear();
+    task->taskProgress = 0;
+    currentTaskProgress_ = 0;
+    reportedProgress_ = 0;
+  }
+  aliyunModel_.reset();
+  // Exported again before a new upload is asked for: a program ending meanwhile starts it then.
+  if (!advance(task, Stage::Exported, table)) {
+    setAside(task);
+    return;
+  }
+  renewTipText();
+  // Later, off the failing upload's report.
+  std::weak_ptr<YQUploadManager> weak = weak_from_this();
+  MainQueue::shared().async([weak, task] {
+    auto self = weak.lock();
+    if (self && self->currentTask_ == task && !self->aliyunModel_) self->uploadTask(task);
+  });
 }
 
 void YQUploadManager::settlePublishSent(const YQUploadTaskPtr& task) {

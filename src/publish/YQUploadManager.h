@@ -146,6 +146,9 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   void makeStrip();
   void dropStrip();
   void startUpload(const YQUploadTaskPtr& task, const std::shared_ptr<YQAliyunViewModel>& model);
+  // The storage no longer knows the upload a task was continuing: the row goes back to
+  // exported, and the whole video is uploaded again under a new upload.
+  void uploadAgain(const YQUploadTaskPtr& task, const std::optional<std::string>& table);
   // A task whose publish call went out without a known answer: the user's time line first.
   void settlePublishSent(const YQUploadTaskPtr& task);
   // Publishes a task whose upload has completed (its record names the stored object).

@@ -70,6 +70,7 @@ void StorageFixture::install() {
                         std::to_string(++nextUpload_) +
                         "</UploadId></InitiateMultipartUploadResult>");
     }
+    if (isForgotten(request.target)) return storageError("NoSuchUpload", 404);
     if (refuseCompletion) return storageError("InvalidPart", 400);
     std::vector<int> parts;
     const std::regex number("<PartNumber>(\\d+)</PartNumber>");
@@ -87,6 +88,7 @@ void StorageFixture::install() {
   service.on("PUT", "/b/.*", [this](const RecordedRequest& request) {
     const std::string part = queryValue(request.target, "partNumber");
     if (part.empty()) return FakeAnswer::empty(200).withHeader("ETag", "\"P\"");
+    if (isForgotten(request.target)) return storageError("NoSuchUpload", 404);
     if (expirePartTimes > 0) {
       --expirePartTimes;
       return storageError("SecurityTokenExpired", 403);
@@ -102,6 +104,16 @@ void StorageFixture::install() {
     }
     return FakeAnswer::empty(200).withHeader("ETag", "\"E" + part + "\"");
   });
+}
+
+void StorageFixture::forgetUpload(const std::string& uploadId) {
+  std::lock_guard lock(mutex_);
+  forgotten_.insert(uploadId);
+}
+
+bool StorageFixture::isForgotten(const std::string& target) const {
+  std::lock_guard lock(mutex_);
+  return forgotten_.count(queryValue(target, "uploadId")) > 0;
 }
 
 bool StorageFixture::waitFor(const std::function<bool()>& done, double seconds) {

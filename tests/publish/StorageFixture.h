@@ -54,10 +54,15 @@ struct StorageFixture {
   std::atomic<bool> refuseInitiation{false};
   std::atomic<bool> refuseCompletion{false};
   std::atomic<int> credentialsIssued{0};
+  // The bucket ends an upload on its own (expired): its parts and completion answer
+  // 404 "NoSuchUpload" from then on.
+  void forgetUpload(const std::string& uploadId);
 
  private:
   void install();
   mutable std::mutex mutex_;
   int nextUpload_ = 0;
   std::map<std::string, std::vector<int>> completed_;
+  std::set<std::string> forgotten_;
+  bool isForgotten(const std::string& target) const;
 };

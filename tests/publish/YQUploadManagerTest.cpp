@@ -298,6 +298,47 @@ TEST_F(YQUploadManagerTest, AnInterruptedTaskContinuesInAFreshManagerAfterItsSto
   EXPECT_EQ(publishBodies().at(0).value("video_url", ""), *stored->objectKey);
 }
 
+// The storage ended the stored upload meanwhile (it expired there): the video is sent again
+// whole under a new upload, and the row says so before that upload begins.
+TEST_F(YQUploadManagerTest, AStoredUploadTheStorageNoLongerKnowsStartsAgainFromTheFirstPart) {
+  holdFromPart = 2;
+  queue().addUploadTask(taskOf("expired.mp4", 3 * kMiB));
+  ASSERT_TRUE(waitFor([&] {
+    auto stored = storedTasks();
+    return stored.size() == 1 && stored[0]->partInfo.size() == 1;
+  }));
+  YQUploadManager::resetForTesting();
+  const auto first = storedTasks().at(0);
+  ASSERT_TRUE(first->uploadId);
+  forgetUpload(*first->uploadId);
+
+  // The new upload is held at its first part, and the program ends there.
+  holdFromPart = 1;
+  queue().startUploadTask();
+  ASSERT_TRUE(waitFor([&] {
+    auto stored = storedTasks();
+    return initiations() == 2 && stored.size() == 1 && stored[0]->uploadId &&
+           *stored[0]->uploadId != *first->uploadId;
+  }));
+  const auto second = storedTasks().at(0);
+  EXPECT_EQ(second->stage, YQUploadTask::Stage::PartsStored);
+  EXPECT_TRUE(second->partInfo.empty());
+  EXPECT_EQ(second->taskProgress, 0);
+  ASSERT_TRUE(second->objectKey);
+  EXPECT_NE(*second->objectKey, *first->objectKey);
+  YQUploadManager::resetForTesting();
+
+  holdFromPart = 0;
+  queue().startUploadTask();
+  ASSERT_TRUE(waitFor([&] { return published == 1 && idle(); }));
+  EXPECT_EQ(initiations(), 2u);
+  EXPECT_EQ(completedParts()[*second->uploadId], (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(completedParts().count(*first->uploadId), 0u);
+  EXPECT_EQ(publishBodies().at(0).value("video_url", ""), *second->objectKey);
+  EXPECT_EQ(shown("视频上传失败，请重新发表"), 0);
+  EXPECT_EQ(recordsOf("video expired.mp4"), 1);
+}
+
 TEST_F(YQUploadManagerTest, AUserChangeStopsTheUploadAndTheFirstUsersReturnResumesIt) {
   holdFromPart = 2;
   queue().addUploadTask(taskOf("mine.mp4", 2 * kMiB));

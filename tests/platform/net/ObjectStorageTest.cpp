@@ -363,3 +363,26 @@ TEST_F(ObjectStorageTest, CancellingEndsAPauseOrAPartInFlightAtOnceAndNothingIsC
     storage.stop();
   }
 }
+
+// An upload the storage no longer knows (it expired there) takes no part again: continuing it
+// ends with the storage's answer at the first part, with nothing completed.
+TEST_F(ObjectStorageTest, AnUploadTheStorageNoLongerKnowsEndsAtItsFirstRefusedPart) {
+  service.on("PUT", "/b/v.mp4",
+             xml(errorXml("NoSuchUpload", "The specified upload does not exist."), 404));
+  ObjectStorageConfiguration noRetries;
+  noRetries.maxRetryCount = 0;
+  std::atomic<int> failures{0};
+  ObjectStorageFileUpload::Callbacks callbacks;
+  callbacks.partFailed = [&](const Error&) { ++failures; };
+  auto upload = ObjectStorageFileUpload::start(
+      client(noRetries), "b", "v.mp4", fileOf(3000), callbacks,
+      ObjectStorageFileUpload::Resume{"U7", {{1, "E1", 1000}}}, 1000);
+  auto ended = finish(upload);
+  ASSERT_FALSE(ended.ok());
+  EXPECT_EQ(ended.error->domain(), ObjectStorageClient::kErrorDomain);
+  EXPECT_EQ(ended.error->code(), 404);
+  EXPECT_EQ(ended.error->userInfo().value("Code", ""), "NoSuchUpload");
+  EXPECT_EQ(count("PUT", "/b/v.mp4"), 1u);
+  EXPECT_EQ(count("POST", "/b/v.mp4"), 0u);
+  EXPECT_EQ(MainQueue::shared().pendingTimerCount(), 0u) << "no pause before another try";
+}
