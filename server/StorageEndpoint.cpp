@@ -163,11 +163,12 @@ void StorageEndpoint::mount(httplib::Server& server) {
                 withRequestId(response);
                 post(request, response, read);
               });
-  server.Delete(
-      pattern, [this, withRequestId](const httplib::Request& request, httplib::Response& response) {
-        withRequestId(response);
-        remove(request, response);
-      });
+  server.Delete(pattern,
+                [this, withRequestId](const httplib::Request& request, httplib::Response& response,
+                                      const httplib::ContentReader& read) {
+                  withRequestId(response);
+                  remove(request, response, read);
+                });
 }
 
 // Keys and content types are kept as text: bytes that are not UTF-8 are refused before
@@ -426,7 +427,10 @@ void StorageEndpoint::post(const httplib::Request& request, httplib::Response& r
                                                        {"ETag", quotedTag(object->eTag)}}));
 }
 
-void StorageEndpoint::remove(const httplib::Request& request, httplib::Response& response) {
+void StorageEndpoint::remove(const httplib::Request& request, httplib::Response& response,
+                             const httplib::ContentReader& read) {
+  // A body means nothing here; it is dropped as it comes rather than held.
+  drain(read);
   const std::string key = request.matches[1];
   auto refusal = refusedText(request, key);
   if (!refusal) refusal = authorize(request, key);

@@ -58,7 +58,8 @@ class StorageEndpoint {
            const httplib::ContentReader& read);
   void post(const httplib::Request& request, httplib::Response& response,
             const httplib::ContentReader& read);
-  void remove(const httplib::Request& request, httplib::Response& response);
+  void remove(const httplib::Request& request, httplib::Response& response,
+              const httplib::ContentReader& read);
   std::optional<Refusal> authorize(const httplib::Request& request, const std::string& key);
   static std::optional<Refusal> refusedText(const httplib::Request& request,
                                             const std::string& key);
