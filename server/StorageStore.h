@@ -15,9 +15,9 @@ class ServiceStore;
 
 // The sample bucket of the object-storage endpoint: the temporary credentials the service has
 // issued, multipart uploads with their stored parts (until completed or aborted), and completed
-// objects. The records live in
-// the service's SQLite documents and the bytes in files under the storage folder, so uploads
-// and objects survive a restart. Only completed objects are ever listed as objects.
+// objects. The records live in the service's SQLite documents and the bytes in files under the
+// storage folder, so uploads and objects survive a restart. Only completed objects are ever
+// listed as objects.
 class StorageStore {
  public:
   static constexpr const char* kBucket = "syw-sample";
