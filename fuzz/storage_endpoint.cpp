@@ -1,10 +1,11 @@
 // Requests to the sample service's object-storage endpoint, signed with a credential the
 // service issued so that they reach past the signature check. The input's lines are the
-// method (GET, PUT or POST), the key, the query ("uploads", "partNumber=1&uploadId=…") and the
-// Content-Type; the rest is the body, of which a GET sends its first line as its Range. Whatever
-// a request holds, the service answers with something other than a server error, a refused
-// request leaves no file behind, and an answer to ranges is whole (as long as its
-// Content-Length says) with at most one Content-Range.
+// method (GET, PUT, POST or DELETE), the key, the query ("uploads", "partNumber=1&uploadId=…",
+// where "$upload" stands for the last upload the service began) and the Content-Type; the rest
+// is the body, of which a GET sends its first line as its Range. Whatever a request holds, the
+// service answers with something other than a server error, a refused request leaves no file
+// behind, an answer to ranges is whole (as long as its Content-Length says) with at most one
+// Content-Range, and an aborted upload leaves none of its parts.
 #include <httplib.h>
 
 #include <cstddef>
@@ -32,6 +33,7 @@ struct Service {
   std::filesystem::path data = fuzz::home() / "service";
   std::unique_ptr<sywservice::SampleService> service;
   nlohmann::json credentials;
+  std::string lastUploadId;
 
   Service() {
     sywservice::ServiceOptions options;
@@ -62,9 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Service& world = running();
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   const std::string method = nextLine(rest);
-  if (method != "GET" && method != "PUT" && method != "POST") return 0;
+  if (method != "GET" && method != "PUT" && method != "POST" && method != "DELETE") return 0;
   const std::string key = nextLine(rest);
-  const std::string queryText = nextLine(rest);
+  std::string queryText = nextLine(rest);
+  for (auto at = queryText.find("$upload"); at != std::string::npos;
+       at = queryText.find("$upload", at + world.lastUploadId.size())) {
+    queryText.replace(at, 7, world.lastUploadId);
+  }
   const std::string contentType = nextLine(rest);
   const std::string body(rest);
   const std::string range = method == "GET" ? nextLine(rest) : "";
@@ -106,10 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   httplib::Client client("127.0.0.1", world.service->port());
   client.set_url_encode(false);
-  httplib::Result answer = method == "GET" ? client.Get(target.c_str(), headers)
-                           : method == "PUT"
-                               ? client.Put(target.c_str(), headers, body, contentType.c_str())
-                               : client.Post(target.c_str(), headers, body, contentType.c_str());
+  httplib::Result answer =
+      method == "GET"    ? client.Get(target.c_str(), headers)
+      : method == "PUT"  ? client.Put(target.c_str(), headers, body, contentType.c_str())
+      : method == "POST" ? client.Post(target.c_str(), headers, body, contentType.c_str())
+                         : client.Delete(target.c_str(), headers, body, contentType.c_str());
   // A connection cut inside the answer: fewer bytes than its Content-Length.
   if (!answer) {
     if (!range.empty()) __builtin_trap();
@@ -119,6 +126,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (answer->get_header_value_count("Content-Range") > 1) __builtin_trap();
   if (answer->status >= 400 && !std::filesystem::is_empty(world.data / "storage" / "incoming")) {
     __builtin_trap();
+  }
+  if (method == "DELETE" && answer->status / 100 == 2) {
+    // Only an upload is ever deleted, and with it every stored part.
+    const auto upload = query.find("uploadId");
+    if (upload == query.end() || answer->status != 204 || !answer->body.empty()) __builtin_trap();
+    if (std::filesystem::exists(world.data / "storage" / "parts" / upload->second)) {
+      __builtin_trap();
+    }
+  }
+  if (const auto start = answer->body.find("<UploadId>"); start != std::string::npos) {
+    const auto end = answer->body.find("</UploadId>", start);
+    if (end != std::string::npos)
+      world.lastUploadId = answer->body.substr(start + 10, end - start - 10);
   }
   return 0;
 }

@@ -163,6 +163,12 @@ void StorageEndpoint::mount(httplib::Server& server) {
                 withRequestId(response);
                 post(request, response, read);
               });
+  server.Delete(pattern,
+                [this, withRequestId](const httplib::Request& request, httplib::Response& response,
+                                      const httplib::ContentReader& read) {
+                  withRequestId(response);
+                  remove(request, response, read);
+                });
 }
 
 // Keys and content types are kept as text: bytes that are not UTF-8 are refused before
@@ -410,12 +416,35 @@ void StorageEndpoint::post(const httplib::Request& request, httplib::Response& r
     }
   }
   const auto object = store_.completeUpload(*upload, numbers);
+  if (!object) {
+    return refuse(response, 404, "NoSuchUpload", "The specified upload does not exist.");
+  }
   const std::string location = "http://" + request.get_header_value("Host") + kPrefix + key;
   answer(response, 200,
          xmlDocument("CompleteMultipartUploadResult", {{"Location", location},
                                                        {"Bucket", StorageStore::kBucket},
                                                        {"Key", key},
-                                                       {"ETag", quotedTag(object.eTag)}}));
+                                                       {"ETag", quotedTag(object->eTag)}}));
+}
+
+void StorageEndpoint::remove(const httplib::Request& request, httplib::Response& response,
+                             const httplib::ContentReader& read) {
+  // A body means nothing here; it is dropped as it comes rather than held.
+  drain(read);
+  const std::string key = request.matches[1];
+  auto refusal = refusedText(request, key);
+  if (!refusal) refusal = authorize(request, key);
+  if (refusal) return refuse(response, refusal->status, refusal->code, refusal->message);
+  // Only an upload is ended here; stored objects stay.
+  if (!request.has_param("uploadId")) {
+    return refuse(response, 405, "MethodNotAllowed",
+                  "The specified method is not allowed against this resource.");
+  }
+  const auto upload = store_.upload(request.get_param_value("uploadId"));
+  if (!upload || upload->key != key || !store_.abortUpload(upload->uploadId)) {
+    return refuse(response, 404, "NoSuchUpload", "The specified upload does not exist.");
+  }
+  response.status = 204;
 }
 
 }  // namespace sywservice

@@ -21,11 +21,12 @@ class ServiceStore;
 
 // The object-storage endpoint of the sample service, under "/<bucket>/<key>" (the bucket as
 // the first segment of the path, as clients address a storage endpoint given as an IP
-// address): put object, initiate multipart upload, upload part, complete multipart upload
-// and get object (also with byte ranges). Every request that changes the bucket must carry a
-// valid signature and security token of a credential the service issued; completed objects may
-// also be read without one (a public-read bucket), which is how published media plays.
-// Refusals are the protocol's XML error documents, and nothing is kept for a refused request.
+// address): put object, initiate multipart upload, upload part, complete multipart upload,
+// abort multipart upload and get object (also with byte ranges). Objects are never deleted. Every
+// request that changes the bucket must carry a valid signature and security token of a credential
+// the service issued; completed objects may also be read without one (a public-read bucket), which
+// is how published media plays. Refusals are the protocol's XML error documents, and nothing is
+// kept for a refused request.
 class StorageEndpoint {
  public:
   // Bodies up to this size are accepted (a single put).
@@ -57,6 +58,8 @@ class StorageEndpoint {
            const httplib::ContentReader& read);
   void post(const httplib::Request& request, httplib::Response& response,
             const httplib::ContentReader& read);
+  void remove(const httplib::Request& request, httplib::Response& response,
+              const httplib::ContentReader& read);
   std::optional<Refusal> authorize(const httplib::Request& request, const std::string& key);
   static std::optional<Refusal> refusedText(const httplib::Request& request,
                                             const std::string& key);

@@ -151,9 +151,11 @@ std::map<int, StorageStore::Part> StorageStore::parts(const std::string& uploadI
   return found;
 }
 
-StorageStore::Object StorageStore::completeUpload(const Upload& upload,
-                                                  const std::vector<int>& numbers) {
+std::optional<StorageStore::Object> StorageStore::completeUpload(const Upload& upload,
+                                                                 const std::vector<int>& numbers) {
   std::lock_guard lock(mutex_);
+  // The upload may have been aborted or completed since its parts were checked.
+  if (!store_.get(kUploadKind, upload.uploadId)) return std::nullopt;
   const auto stored = parts(upload.uploadId);
   // The object's entity tag is the digest of the parts' digests and the number of parts.
   std::string digests;
@@ -188,6 +190,19 @@ StorageStore::Object StorageStore::completeUpload(const Upload& upload,
   });
   fs::remove_all(folder_ / "parts" / upload.uploadId);
   return Object{upload.key, eTag, upload.contentType, size, objectFile(upload.key)};
+}
+
+bool StorageStore::abortUpload(const std::string& uploadId) {
+  std::lock_guard lock(mutex_);
+  if (!store_.get(kUploadKind, uploadId)) return false;
+  const auto stored = parts(uploadId);
+  // The records go before the files, so that no record is left naming a removed file.
+  store_.inTransaction([&] {
+    for (const auto& [number, part] : stored) store_.remove(kPartKind, partId(uploadId, number));
+    store_.remove(kUploadKind, uploadId);
+  });
+  fs::remove_all(folder_ / "parts" / uploadId);
+  return true;
 }
 
 }  // namespace sywservice

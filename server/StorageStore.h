@@ -14,9 +14,10 @@ namespace sywservice {
 class ServiceStore;
 
 // The sample bucket of the object-storage endpoint: the temporary credentials the service has
-// issued, multipart uploads with their stored parts, and completed objects. The records live in
-// the service's SQLite documents and the bytes in files under the storage folder, so uploads
-// and objects survive a restart. Only completed objects are ever listed as objects.
+// issued, multipart uploads with their stored parts (until completed or aborted), and completed
+// objects. The records live in the service's SQLite documents and the bytes in files under the
+// storage folder, so uploads and objects survive a restart. Only completed objects are ever
+// listed as objects.
 class StorageStore {
  public:
   static constexpr const char* kBucket = "syw-sample";
@@ -74,8 +75,12 @@ class StorageStore {
   void putPart(const std::string& uploadId, int number, const std::filesystem::path& written,
                const std::string& eTag, std::int64_t size);
   std::map<int, Part> parts(const std::string& uploadId);
-  // Joins the listed parts, in order, into the object and ends the upload.
-  Object completeUpload(const Upload& upload, const std::vector<int>& numbers);
+  // Joins the listed parts, in order, into the object and ends the upload; nothing when the
+  // upload has ended meanwhile (completed or aborted).
+  std::optional<Object> completeUpload(const Upload& upload, const std::vector<int>& numbers);
+  // Ends an upload without an object: its record, its parts' records and their files are
+  // removed. False when no such upload is open.
+  bool abortUpload(const std::string& uploadId);
 
  private:
   std::filesystem::path objectFile(const std::string& key) const;

@@ -56,8 +56,13 @@ class SampleServiceWorld : public ::testing::Test {
       storedParts.emplace_back(uploadId, partNumber);
     });
     service->setPartWait([this](double seconds) {
-      std::lock_guard lock(codesMutex);
-      partWaits.push_back(seconds);
+      std::function<void()> hook;
+      {
+        std::lock_guard lock(codesMutex);
+        partWaits.push_back(seconds);
+        hook = whilePartWaits;
+      }
+      if (hook) hook();
     });
     service->setTextSink(
         [this](const std::string& mobile, const std::string& purpose, const std::string& code) {
@@ -150,6 +155,8 @@ class SampleServiceWorld : public ::testing::Test {
   double storagePartDelay = 0;
   std::vector<std::pair<std::string, int>> storedParts;
   std::vector<double> partWaits;
+  // Run in each part's wait, on the service's thread (set under codesMutex).
+  std::function<void()> whilePartWaits;
 };
 
 }  // namespace servertest

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstddef>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,8 +20,11 @@
 #include "SampleServiceWorld.h"
 #include "platform/base/Crypto.h"
 #include "platform/base/MainQueue.h"
+#include "platform/net/HttpHeaders.h"
 #include "platform/net/ObjectStorageClient.h"
 #include "platform/net/ObjectStorageFileUpload.h"
+#include "platform/net/ObjectStorageSigner.h"
+#include "platform/net/ObjectStorageXml.h"
 #include "records/YQContentDetailModel.h"
 #include "records/YQContentModel.h"
 #include "server/StorageStore.h"
@@ -36,6 +41,7 @@ using platform::ObjectStorageConfiguration;
 using platform::ObjectStorageCredentials;
 using platform::ObjectStorageFileUpload;
 using platform::ObjectStoragePart;
+using platform::ObjectStorageSigner;
 using platform::ObjectStorageTaskPtr;
 
 constexpr std::int64_t kMiB = 1024 * 1024;
@@ -178,6 +184,30 @@ class StorageEndpointTest : public SampleServiceWorld {
       ++count;
     }
     return count;
+  }
+  // A DELETE made by hand (the client only aborts), signed with `credentials` when given.
+  httplib::Result signedDelete(const std::optional<ObjectStorageCredentials>& credentials,
+                               const std::string& key,
+                               const std::multimap<std::string, std::string>& query) {
+    std::string target = "/" + kBucket + "/" + key;
+    for (const auto& [name, value] : query) {
+      target += (target.find('?') == std::string::npos ? "?" : "&") + name +
+                (value.empty() ? "" : "=" + value);
+    }
+    httplib::Headers headers;
+    if (credentials) {
+      platform::HttpHeaders signedHeaders;
+      signedHeaders.set("Date", ObjectStorageSigner::httpDate());
+      signedHeaders.set("x-oss-security-token", credentials->securityToken);
+      const std::string canonical = ObjectStorageSigner::canonicalString(
+          "DELETE", signedHeaders, ObjectStorageSigner::canonicalResource(kBucket, key, query));
+      for (const auto& [name, value] : signedHeaders.fields()) headers.emplace(name, value);
+      headers.emplace("Authorization",
+                      ObjectStorageSigner::authorization(credentials->accessKeyId,
+                                                         credentials->accessKeySecret, canonical));
+    }
+    httplib::Client http("127.0.0.1", service->port());
+    return http.Delete(target, headers);
   }
   // Files and folders under the storage folder's `sub` folder.
   std::size_t storedEntries(const std::string& sub) {
@@ -767,6 +797,152 @@ TEST_F(StorageEndpointTest, RangesPastTheEndAreClampedAndEmptyOnesDropped) {
       }
     }
   }
+}
+
+TEST_F(StorageEndpointTest, AnAbortedUploadDropsItsPartsAndRefusesMorePartsAndItsCompletion) {
+  auto storage = client();
+  const std::string key = "video/diary/202612/aborted.mp4";
+  // Another upload of the same key keeps its parts.
+  auto kept = finish(storage->initiateMultipartUpload({kBucket, key}));
+  auto dropped = finish(storage->initiateMultipartUpload({kBucket, key}));
+  ASSERT_TRUE(kept.ok() && dropped.ok());
+  const std::string uploadId = dropped.result->uploadId;
+  auto keptPart = finish(storage->uploadPart({kBucket, key, kept.result->uploadId, 1, "kept", {}}));
+  ASSERT_TRUE(keptPart.ok());
+  std::vector<ObjectStoragePart> parts;
+  for (int number : {1, 2}) {
+    auto part =
+        finish(storage->uploadPart({kBucket, key, uploadId, number, std::string(kMiB, 'x'), {}}));
+    ASSERT_TRUE(part.ok());
+    parts.push_back({number, part.result->eTag, kMiB});
+  }
+  const auto partsFolder = home.path() / "service" / "storage" / "parts";
+  ASSERT_TRUE(std::filesystem::exists(partsFolder / uploadId / "2"));
+
+  auto aborted = finish(storage->abortMultipartUpload({kBucket, key, uploadId}));
+  ASSERT_TRUE(aborted.ok()) << aborted.error->text();
+  EXPECT_FALSE(std::filesystem::exists(partsFolder / uploadId));
+  EXPECT_TRUE(std::filesystem::exists(partsFolder / kept.result->uploadId / "1"));
+
+  auto part = finish(storage->uploadPart({kBucket, key, uploadId, 3, "late", {}}));
+  EXPECT_EQ(codeOf(part.error), "NoSuchUpload");
+  auto completed = finish(storage->completeMultipartUpload({kBucket, key, uploadId, parts}));
+  EXPECT_EQ(codeOf(completed.error), "NoSuchUpload");
+  auto again = finish(storage->abortMultipartUpload({kBucket, key, uploadId}));
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error->code(), 404);
+  EXPECT_EQ(codeOf(again.error), "NoSuchUpload");
+  EXPECT_FALSE(std::filesystem::exists(partsFolder / uploadId));
+  EXPECT_EQ(leftOvers(), 0u);
+  EXPECT_FALSE(objectBytes(storage, key));
+
+  // The upload it did not name completes.
+  auto other = finish(storage->completeMultipartUpload(
+      {kBucket, key, kept.result->uploadId, {{1, keptPart.result->eTag, 4}}}));
+  ASSERT_TRUE(other.ok()) << other.error->text();
+  EXPECT_EQ(objectBytes(storage, key), "kept");
+  // Every record and file of the bucket's uploads is gone once both have ended.
+  EXPECT_EQ(storedEntries("parts"), 0u);
+  // A second view of the bucket (its start clears only the empty folder of incoming bodies).
+  sywservice::StorageStore store(service->store(), home.path() / "service" / "storage");
+  EXPECT_TRUE(store.parts(uploadId).empty());
+}
+
+// A part that arrives while its upload is being aborted is not kept.
+TEST_F(StorageEndpointTest, APartStoredWhileItsUploadIsAbortedLeavesNothingBehind) {
+  storagePartDelay = 1;
+  restart();
+  const auto credentials = credentialsOf(storageSettings());
+  auto storage = clientFor(credentials);
+  const std::string key = "video/diary/202612/racing.mp4";
+  auto initiated = finish(storage->initiateMultipartUpload({kBucket, key}));
+  ASSERT_TRUE(initiated.ok());
+  const std::string uploadId = initiated.result->uploadId;
+  // The part waits, with its body received, while the abort goes through.
+  std::atomic<int> abortStatus{0};
+  {
+    std::lock_guard lock(codesMutex);
+    whilePartWaits = [&] {
+      auto answer = signedDelete(credentials, key, {{"uploadId", uploadId}});
+      abortStatus = answer ? answer->status : -1;
+    };
+  }
+  auto part = finish(storage->uploadPart({kBucket, key, uploadId, 1, std::string(kMiB, 'r'), {}}));
+  {
+    std::lock_guard lock(codesMutex);
+    whilePartWaits = nullptr;
+  }
+  EXPECT_EQ(abortStatus.load(), 204);
+  ASSERT_FALSE(part.ok());
+  EXPECT_EQ(codeOf(part.error), "NoSuchUpload");
+  EXPECT_EQ(storedEntries("parts"), 0u);
+  EXPECT_EQ(leftOvers(), 0u);
+  // A second view of the bucket (its start clears only the empty folder of incoming bodies).
+  sywservice::StorageStore store(service->store(), home.path() / "service" / "storage");
+  EXPECT_TRUE(store.parts(uploadId).empty());
+}
+
+TEST_F(StorageEndpointTest, RefusedAbortsAndDeletesOfObjectsChangeNothing) {
+  const auto good = credentialsOf(storageSettings());
+  auto storage = clientFor(good);
+  const std::string key = "video/diary/202612/refused-abort.mp4";
+  auto initiated = finish(storage->initiateMultipartUpload({kBucket, key}));
+  ASSERT_TRUE(initiated.ok());
+  const std::string uploadId = initiated.result->uploadId;
+  auto stored = finish(storage->uploadPart({kBucket, key, uploadId, 1, "part", {}}));
+  ASSERT_TRUE(stored.ok());
+  ASSERT_TRUE(
+      finish(storage->putObject({kBucket, "audio/kept.mp3", fileOf(10), "audio/mpeg", {}})).ok());
+  const std::size_t entries = storedEntries("parts");
+
+  struct Case {
+    std::string name;
+    std::optional<ObjectStorageCredentials> credentials;
+    std::string key;
+    std::multimap<std::string, std::string> query;
+    int status;
+    std::string code;
+  };
+  const std::vector<Case> cases = {
+      {"unsigned", std::nullopt, key, {{"uploadId", uploadId}}, 403, "AccessDenied"},
+      {"wrong secret",
+       ObjectStorageCredentials{good.accessKeyId, "not-the-secret", good.securityToken, ""},
+       key,
+       {{"uploadId", uploadId}},
+       403,
+       "SignatureDoesNotMatch"},
+      {"no token",
+       ObjectStorageCredentials{good.accessKeyId, good.accessKeySecret, "", ""},
+       key,
+       {{"uploadId", uploadId}},
+       403,
+       "InvalidSecurityToken"},
+      {"unknown upload", good, key, {{"uploadId", "0123456789ABCDEF"}}, 404, "NoSuchUpload"},
+      {"upload of another key",
+       good,
+       "video/diary/202612/other.mp4",
+       {{"uploadId", uploadId}},
+       404,
+       "NoSuchUpload"},
+      {"an object", good, "audio/kept.mp3", {}, 405, "MethodNotAllowed"},
+      {"an upload's key", good, key, {}, 405, "MethodNotAllowed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto answer = signedDelete(c.credentials, c.key, c.query);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, c.status);
+    auto document = platform::ObjectStorageXml::parse(answer->body);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->field("Code"), c.code);
+  }
+  EXPECT_EQ(storedEntries("parts"), entries);
+  EXPECT_EQ(objectBytes(storage, "audio/kept.mp3"), contentOf(fileOf(10)));
+  // The upload goes on.
+  auto completed = finish(
+      storage->completeMultipartUpload({kBucket, key, uploadId, {{1, stored.result->eTag, 4}}}));
+  ASSERT_TRUE(completed.ok()) << completed.error->text();
+  EXPECT_EQ(objectBytes(storage, key), "part");
 }
 
 }  // namespace

@@ -356,6 +356,16 @@ ObjectStorageClient::completeMultipartUpload(CompleteMultipartUploadRequest requ
       });
 }
 
+ObjectStorageTaskPtr<ObjectStorageClient::AbortMultipartUploadResult>
+ObjectStorageClient::abortMultipartUpload(AbortMultipartUploadRequest request) {
+  auto exchange = exchangeFor("DELETE", request.bucket, request.key);
+  exchange->query = {{"uploadId", request.uploadId}};
+  return run<AbortMultipartUploadResult>(
+      exchange, [](const HttpResponse&, const std::string&, const auto&, auto&) {
+        return AbortMultipartUploadResult{};
+      });
+}
+
 ObjectStorageTaskPtr<ObjectStorageClient::GetObjectResult> ObjectStorageClient::getObject(
     GetObjectRequest request) {
   auto exchange = exchangeFor("GET", request.bucket, request.key);

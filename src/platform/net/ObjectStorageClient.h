@@ -57,9 +57,9 @@ using ObjectStorageProgress =
     std::function<void(std::int64_t bytes, std::int64_t totalBytes, std::int64_t totalExpected)>;
 
 // A client of the object-storage protocol over the platform's HTTP engine: put object,
-// initiate multipart upload, upload part, complete multipart upload and get object, each
-// signed with the credential of the moment. The bucket is part of the host name, or the first
-// segment of the path when the endpoint is an IP address; the signed resource is
+// initiate multipart upload, upload part, complete multipart upload, abort multipart upload
+// and get object, each signed with the credential of the moment. The bucket is part of the host
+// name, or the first segment of the path when the endpoint is an IP address; the signed resource is
 // "/bucket/key" either way. Progress and the ends of operations come on the client's own
 // transfer thread. A refusal of the service becomes an error of kErrorDomain whose code is the
 // HTTP status and whose user info holds the protocol's "Code" and "Message".
@@ -128,6 +128,17 @@ class ObjectStorageClient : public std::enable_shared_from_this<ObjectStorageCli
   // An error document is a failure whatever the status it came with.
   ObjectStorageTaskPtr<CompleteMultipartUploadResult> completeMultipartUpload(
       CompleteMultipartUploadRequest request);
+
+  struct AbortMultipartUploadRequest {
+    std::string bucket;
+    std::string key;
+    std::string uploadId;
+  };
+  struct AbortMultipartUploadResult {};
+  // Ends an upload and drops its stored parts; an unknown or ended upload is refused
+  // ("NoSuchUpload").
+  ObjectStorageTaskPtr<AbortMultipartUploadResult> abortMultipartUpload(
+      AbortMultipartUploadRequest request);
 
   struct GetObjectRequest {
     std::string bucket;

@@ -386,3 +386,57 @@ TEST_F(ObjectStorageTest, AnUploadTheStorageNoLongerKnowsEndsAtItsFirstRefusedPa
   EXPECT_EQ(count("POST", "/b/v.mp4"), 0u);
   EXPECT_EQ(MainQueue::shared().pendingTimerCount(), 0u) << "no pause before another try";
 }
+
+TEST_F(ObjectStorageTest, AnAbortIsASignedDeleteOfTheUploadAndARefusalCarriesItsCode) {
+  struct Case {
+    FakeAnswer answer;
+    int status;  // 0: aborted
+    std::string code;
+  };
+  const std::vector<Case> cases = {
+      {FakeAnswer::empty(204), 0, ""},
+      {xml(errorXml("NoSuchUpload", "The specified upload does not exist."), 404), 404,
+       "NoSuchUpload"},
+      {xml(errorXml("SignatureDoesNotMatch", "refused here"), 403), 403, "SignatureDoesNotMatch"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    const std::size_t before = count("DELETE", "/b/video/diary/2.mp4");
+    service.on("DELETE", "/b/video/diary/2.mp4", c.answer);
+    auto aborted = finish(client()->abortMultipartUpload({"b", "video/diary/2.mp4", "0A1B2C"}));
+    if (c.status == 0) {
+      EXPECT_TRUE(aborted.ok()) << aborted.error->text();
+    } else {
+      ASSERT_FALSE(aborted.ok());
+      EXPECT_EQ(aborted.error->domain(), ObjectStorageClient::kErrorDomain);
+      EXPECT_EQ(aborted.error->code(), c.status);
+      EXPECT_EQ(aborted.error->userInfo()["Code"], c.code);
+    }
+    // A refusal is final: it is asked once.
+    EXPECT_EQ(count("DELETE", "/b/video/diary/2.mp4"), before + 1);
+    EXPECT_EQ(MainQueue::shared().pendingTimerCount(), 0u);
+
+    const RecordedRequest sent = *service.lastRequest();
+    EXPECT_EQ(sent.method, "DELETE");
+    EXPECT_EQ(sent.target, "/b/video/diary/2.mp4?uploadId=0A1B2C");
+    EXPECT_TRUE(sent.body.empty());
+    EXPECT_EQ(sent.header("x-oss-security-token"), kCredentials.securityToken);
+    // Signed as the service checks it: the upload is part of the signed resource.
+    const std::string canonical = "DELETE\n\n\n" + sent.header("Date").value_or("") +
+                                  "\nx-oss-security-token:" + kCredentials.securityToken +
+                                  "\n/b/video/diary/2.mp4?uploadId=0A1B2C";
+    EXPECT_EQ(sent.header("Authorization"),
+              ObjectStorageSigner::authorization(kCredentials.accessKeyId,
+                                                 kCredentials.accessKeySecret, canonical));
+  }
+
+  // A server error is asked again after the pause, as for the other operations.
+  service.on("DELETE", "/b/k",
+             std::vector<FakeAnswer>{FakeAnswer::empty(503), FakeAnswer::empty(204)});
+  auto task = client()->abortMultipartUpload({"b", "k", "U2"});
+  ASSERT_TRUE(waitFor([&] { return MainQueue::shared().pendingTimerCount() > 0; }));
+  MainQueue::shared().advance(1);
+  auto retried = finish(task);
+  EXPECT_TRUE(retried.ok());
+  EXPECT_EQ(count("DELETE", "/b/k"), 2u);
+}

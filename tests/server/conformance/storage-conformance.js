@@ -1,6 +1,7 @@
 // Drives the storage vendor's own Node client against the sample service's storage endpoint,
 // with credentials from the service's settings route: a put, a multipart upload of three parts
-// and its completion, a get with a byte range, and a request signed with a wrong secret.
+// and its completion, a get with a byte range, an aborted upload, and a request signed with a
+// wrong secret.
 // Usage: node storage-conformance.js http://127.0.0.1:PORT
 'use strict';
 
@@ -83,7 +84,6 @@ async function main() {
   }
   const completed = await client.completeMultipartUpload(key, initiated.uploadId, parts);
   assert.strictEqual(completed.res.status, 200);
-  fs.rmSync(path.dirname(file), { recursive: true, force: true });
 
   // A get with a byte range.
   const range = await client.get(key, { headers: { Range: 'bytes=1000-204999' } });
@@ -91,6 +91,21 @@ async function main() {
   assert.ok(Buffer.compare(range.content, video.subarray(1000, 205000)) === 0, 'the range');
   const whole = await client.get(key);
   assert.ok(Buffer.compare(whole.content, video) === 0, 'the joined parts');
+
+  // An aborted upload takes no more parts. (Aborting stops the client's own uploads, so a
+  // client of its own aborts.)
+  const dropped = 'video/diary/aborted.mp4';
+  const abandoned = await client.initMultipartUpload(dropped);
+  await client.uploadPart(dropped, abandoned.uploadId, 1, file, 0, 200 * 1024);
+  const aborted = await clientWith(settings, settings.Credentials.AccessKeySecret)
+    .abortMultipartUpload(dropped, abandoned.uploadId);
+  assert.strictEqual(aborted.res.status, 204);
+  await assert.rejects(client.uploadPart(dropped, abandoned.uploadId, 2, file, 0, 1024), (error) => {
+    assert.strictEqual(error.status, 404);
+    assert.strictEqual(error.code, 'NoSuchUpload');
+    return true;
+  });
+  fs.rmSync(path.dirname(file), { recursive: true, force: true });
 
   // A request signed with a wrong secret is refused, and nothing is kept.
   const wrong = clientWith(settings, 'not-the-secret');
@@ -104,7 +119,7 @@ async function main() {
     assert.strictEqual(error.code, 'NoSuchKey');
     return true;
   });
-  console.log('storage conformance: the vendor client put, uploaded in parts, read a range and was refused a wrong signature');
+  console.log('storage conformance: the vendor client put, uploaded in parts, read a range, aborted an upload and was refused a wrong signature');
 }
 
 main().catch((error) => {
