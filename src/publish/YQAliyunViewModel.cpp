@@ -344,6 +344,24 @@ void YQAliyunViewModel::multipartUploadCancel() {
   if (upload) upload->cancel();
 }
 
+void YQAliyunViewModel::abortMultipartUpload(const std::string& uploadId,
+                                             const std::string& objectKey, AbortResult ended) {
+  std::weak_ptr<YQAliyunViewModel> weak = weak_from_this();
+  auto answer = [weak, ended](std::optional<Error> error) {
+    MainQueue::shared().async([weak, ended, error] {
+      if (weak.lock() && ended) ended(error);
+    });
+  };
+  if (!enable()) {
+    answer(Error("YQAliyunViewModel", -1, "鉴权失败", {{"reason", "鉴权失败"}}));
+    return;
+  }
+  setupAliyunOSS();
+  abortRequest_ = client_->abortMultipartUpload({bucket(), objectKey, uploadId});
+  abortRequest_->then(
+      [answer](const auto& outcome) { answer(outcome.ok() ? std::nullopt : outcome.error); });
+}
+
 bool YQAliyunViewModel::multiPartUploadCancleFlag() const { return settings_->isCancelled(); }
 
 void YQAliyunViewModel::downloadWithProgress(platform::ObjectStorageProgress progress) {

@@ -88,6 +88,12 @@ class YQAliyunViewModel : public std::enable_shared_from_this<YQAliyunViewModel>
   void multipartUploadWithUploadID(const std::string& uploadId, const std::string& objectKey,
                                    const std::vector<YQOSSPartInfoPtr>& partInfos);
   void multipartUploadCancel();
+  // Ends a multipart upload at the storage, which drops its stored parts. `ended` gets nothing,
+  // or the error (an upload the storage no longer knows answers "NoSuchUpload"), on the main
+  // queue, unless this object has gone by then. Needs the settings fetched first.
+  using AbortResult = std::function<void(std::optional<platform::Error>)>;
+  void abortMultipartUpload(const std::string& uploadId, const std::string& objectKey,
+                            AbortResult ended);
   bool multiPartUploadCancleFlag() const;
 
   void downloadWithProgress(platform::ObjectStorageProgress progress);
@@ -104,6 +110,8 @@ class YQAliyunViewModel : public std::enable_shared_from_this<YQAliyunViewModel>
   std::shared_ptr<platform::ProgressHUD> hud_;
   platform::ObjectStorageTaskPtr<platform::ObjectStorageClient::PutObjectResult> putRequest_;
   platform::ObjectStorageTaskPtr<platform::ObjectStorageClient::GetObjectResult> getRequest_;
+  platform::ObjectStorageTaskPtr<platform::ObjectStorageClient::AbortMultipartUploadResult>
+      abortRequest_;
 
   std::string objectKeyForType() const;
   // `failure` on a later turn of the main queue, unless cancelled by then.

@@ -43,6 +43,12 @@ bool isUnknownUpload(const platform::Error& error) {
          error.userInfo().value("Code", std::string()) == "NoSuchUpload";
 }
 
+// A refusal that another try would meet again (the upload is unknown, or not the user's).
+bool isFinalRefusal(const platform::Error& error) {
+  return error.domain() == platform::ObjectStorageClient::kErrorDomain && error.code() >= 400 &&
+         error.code() < 500;
+}
+
 bool isAudio(const YQUploadTask& task) {
   return task.objectType == std::optional<std::string>("0");
 }
@@ -221,6 +227,10 @@ void YQUploadManager::loadTasksIfNeeded() {
     auto task = object.record<YQUploadTask>();
     // A task kept at a press that is still running belongs to that press.
     if (!task || atPress_.count(task->fileName())) continue;
+    if (task->stage == Stage::Dropped) {
+      abortUpload(task, currentTable());
+      continue;
+    }
     uploadTasks_.push_back(task);
     holdFile(task);
   }
@@ -290,6 +300,9 @@ void YQUploadManager::startTask() {
     case Stage::FileGone:
       reportMissing(task);
       return;
+    case Stage::Dropped:
+      // Never queued: its abort runs beside the queue.
+      return;
   }
 }
 
@@ -321,15 +334,76 @@ void YQUploadManager::reportMissing(const YQUploadTaskPtr& task) {
 
 void YQUploadManager::dropGoneTask(const std::string& fileName,
                                    const std::optional<std::string>& table) {
-  YQUploadTaskPtr task;
-  for (const auto& queued : uploadTasks_) {
-    if (queued->fileName() == fileName) task = queued;
-  }
-  if (table) YQDBManager::manager().deleteObjectForKey(fileName, *table);
   std::erase_if(uploadTasks_, [&](const auto& queued) { return queued->fileName() == fileName; });
+  if (!table) return;
+  // The stored row is the task as it stands, whatever the queue in memory holds now.
+  YQUploadTaskPtr task;
+  for (const auto& object : YQDBManager::manager().objectForKey(fileName, *table)) {
+    task = object.record<YQUploadTask>();
+  }
   if (!task) return;
+  endRow(task, table);
   releaseFile(task);
   removeKeptFiles(*task);
+}
+
+void YQUploadManager::endRow(const YQUploadTaskPtr& task, const std::optional<std::string>& table) {
+  bool unfinished = false;
+  {
+    std::lock_guard lock(*taskMutex_);
+    unfinished = task->uploadId && task->objectKey &&
+                 (task->stage == Stage::PartsStored || task->stage == Stage::FileGone);
+  }
+  if (unfinished && advance(task, Stage::Dropped, table)) {
+    abortUpload(task, table);
+    return;
+  }
+  if (table) YQDBManager::manager().deleteObjectForKey(task->fileName(), *table);
+}
+
+void YQUploadManager::abortUpload(const YQUploadTaskPtr& task,
+                                  const std::optional<std::string>& table) {
+  const std::string name = task->fileName();
+  if (aborts_.count(name)) return;
+  std::optional<std::string> uploadId, objectKey;
+  {
+    std::lock_guard lock(*taskMutex_);
+    uploadId = task->uploadId;
+    objectKey = task->objectKey;
+  }
+  if (!uploadId || !objectKey) {
+    if (table) YQDBManager::manager().deleteObjectForKey(name, *table);
+    return;
+  }
+  auto model = YQAliyunViewModel::initWithFileUrl(task->fileURL());
+  model->setObjectType(task->objectType);
+  aborts_[name] = model;
+  std::weak_ptr<YQUploadManager> weak = weak_from_this();
+  auto ended = [weak, name, table](std::optional<platform::Error> error) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->aborts_.erase(name);
+    // No answer, or the storage failed on its side: the row stays dropped, for the next start.
+    if (error && !isFinalRefusal(*error)) {
+      platform::Log::info("the upload of dropped " + name +
+                          " is not aborted yet: " + error->text());
+      return;
+    }
+    if (error) platform::Log::info("the upload of dropped " + name + ": " + error->text());
+    if (table) YQDBManager::manager().deleteObjectForKey(name, *table);
+  };
+  model->fetchBaseInfoWithFetchResult(
+      [weak, name, uploadId = *uploadId, objectKey = *objectKey, ended](bool ready) {
+        auto self = weak.lock();
+        if (!self) return;
+        const auto found = self->aborts_.find(name);
+        if (found == self->aborts_.end()) return;
+        if (!ready) {
+          self->aborts_.erase(found);
+          return;
+        }
+        found->second->abortMultipartUpload(uploadId, objectKey, ended);
+      });
 }
 
 void YQUploadManager::fetchStorageSettings(const YQUploadTaskPtr& task,
@@ -657,7 +731,7 @@ void YQUploadManager::endTask(const YQUploadTaskPtr& task,
   // By name: the queue may have read the task's row again (a sign-in) while it was publishing.
   std::erase_if(uploadTasks_,
                 [&](const auto& queued) { return queued->fileName() == task->fileName(); });
-  if (table) YQDBManager::manager().deleteObjectForKey(task->fileName(), *table);
+  endRow(task, table);
   releaseFile(task);
   setAside_.erase(task->fileName());
   if (currentTask_ == task) {

@@ -40,8 +40,10 @@ class Label;
 // from the moment the queue is made (at launch) until their task ends, so that clearing the
 // cache, whoever is signed in, never takes them away; kept files that no row names are swept
 // then. A task whose file is gone all the same is told once a run and may be dropped by the
-// user. Sign-out stops the upload and keeps every task, row and file, for that user's next
-// sign-in; so does a publish call the service refuses for want of a token.
+// user. A task that ends with parts stored (dropped, or its upload failed) has that upload
+// aborted at the storage before its row goes. Sign-out stops the upload and keeps every task, row
+// and file, for that user's next sign-in; so does a publish call the service refuses for want of a
+// token.
 //
 // A publish call is written as sent before it goes. A task whose call is on its way is settled
 // by that call's answer alone: a sign-in meanwhile does not publish it again. A call without an
@@ -140,6 +142,12 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   // The task's file is gone: stored so, told once a run; the user may drop it.
   void reportMissing(const YQUploadTaskPtr& task);
   void dropGoneTask(const std::string& fileName, const std::optional<std::string>& table);
+  // The row of an ended task goes; while the storage holds an unfinished upload of it, the row
+  // is stored as dropped first and goes once that upload is aborted.
+  void endRow(const YQUploadTaskPtr& task, const std::optional<std::string>& table);
+  // Aborts a dropped task's upload at the storage beside the queue, then deletes its row; the
+  // row stays for the next start when the storage cannot be reached.
+  void abortUpload(const YQUploadTaskPtr& task, const std::optional<std::string>& table);
   void loadTasksIfNeeded();
   // Registers the files of every user's stored tasks and removes kept files no row names.
   void holdStoredFiles();
@@ -187,6 +195,8 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   std::set<std::string> atPress_;
   std::set<std::string> callsOnTheirWay_;
   std::set<std::string> setAside_;
+  // The aborts of dropped tasks' uploads under way, by file name.
+  std::map<std::string, std::shared_ptr<YQAliyunViewModel>> aborts_;
   std::shared_ptr<YQContentApi> contentApi_;
   std::shared_ptr<YQContentApi> timelineApi_;
   std::shared_ptr<platform::Window> window_;

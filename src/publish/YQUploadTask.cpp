@@ -32,7 +32,7 @@ constexpr StageEntry kStages[] = {
     {Stage::Kept, "kept"},          {Stage::Cleared, "cleared"},
     {Stage::Exported, "exported"},  {Stage::PartsStored, "parts-stored"},
     {Stage::Uploaded, "uploaded"},  {Stage::PublishSent, "publish-sent"},
-    {Stage::FileGone, "file-gone"},
+    {Stage::FileGone, "file-gone"}, {Stage::Dropped, "dropped"},
 };
 
 // A file beside the task's own, named after it.
@@ -67,7 +67,7 @@ std::filesystem::path YQUploadTask::coverFileURL() const {
 }
 
 std::vector<std::filesystem::path> YQUploadTask::files() const {
-  if (fileName_.empty()) return {};
+  if (fileName_.empty() || stage == Stage::Dropped) return {};
   if (!needsExport()) return {fileURL()};
   return {fileURL(), recordedFileURL(), coverFileURL()};
 }

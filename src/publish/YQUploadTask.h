@@ -32,6 +32,7 @@ class YQUploadTask : public platform::Archivable {
     Uploaded,     // the upload completed and the record names the object: publishing next
     PublishSent,  // a publish call went out without a known answer: the service is asked first
     FileGone,     // the video is gone: the user was told and may drop the task
+    Dropped,      // ended with parts stored: the storage's upload is aborted, then the row goes
   };
   // The stored name of a stage and back (nothing for a name of no stage).
   static const char* stageName(Stage stage);
@@ -51,7 +52,8 @@ class YQUploadTask : public platform::Archivable {
   bool needsExport() const { return stage == Stage::Kept || stage == Stage::Cleared; }
   std::filesystem::path recordedFileURL() const;
   std::filesystem::path coverFileURL() const;
-  // Every file of the task that must outlive a clearing of the temporary folder.
+  // Every file of the task that must outlive a clearing of the temporary folder (none once
+  // dropped).
   std::vector<std::filesystem::path> files() const;
 
   std::optional<std::string> objectType;

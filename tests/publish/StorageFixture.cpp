@@ -85,6 +85,14 @@ void StorageFixture::install() {
         "<CompleteMultipartUploadResult><Location>L</Location><ETag>\"C\"</ETag>"
         "</CompleteMultipartUploadResult>");
   });
+  service.on("DELETE", "/b/.*", [this](const RecordedRequest& request) {
+    if (failAborts) return storageError("InternalError", 500);
+    if (queryValue(request.target, "uploadId").empty())
+      return storageError("MethodNotAllowed", 405);
+    if (isForgotten(request.target)) return storageError("NoSuchUpload", 404);
+    forgetUpload(queryValue(request.target, "uploadId"));
+    return FakeAnswer::empty(204);
+  });
   service.on("PUT", "/b/.*", [this](const RecordedRequest& request) {
     const std::string part = queryValue(request.target, "partNumber");
     if (part.empty()) return FakeAnswer::empty(200).withHeader("ETag", "\"P\"");
@@ -130,6 +138,14 @@ std::filesystem::path StorageFixture::temporaryFile(const std::string& name, std
   std::ofstream out(file, std::ios::binary);
   for (std::int64_t i = 0; i < size; ++i) out.put(static_cast<char>('a' + i % 26));
   return file;
+}
+
+std::vector<std::string> StorageFixture::abortsSent() const {
+  std::vector<std::string> ids;
+  for (const auto& request : service.requests("DELETE", "/b/.*")) {
+    ids.push_back(queryValue(request.target, "uploadId"));
+  }
+  return ids;
 }
 
 std::vector<int> StorageFixture::partNumbersSent(const std::string& uploadId) const {

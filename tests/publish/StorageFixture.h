@@ -42,6 +42,8 @@ struct StorageFixture {
   std::size_t completions() const;
   std::size_t puts() const;
   std::size_t credentialRequests() const;
+  // The upload ids of abort requests, in order (each attempt).
+  std::vector<std::string> abortsSent() const;
   // The parts a completion listed, by upload id.
   std::map<std::string, std::vector<int>> completedParts() const;
 
@@ -53,6 +55,7 @@ struct StorageFixture {
   std::atomic<bool> refuseCredentials{false};
   std::atomic<bool> refuseInitiation{false};
   std::atomic<bool> refuseCompletion{false};
+  std::atomic<bool> failAborts{false};  // aborts answer 500
   std::atomic<int> credentialsIssued{0};
   // The bucket ends an upload on its own (expired): its parts and completion answer
   // 404 "NoSuchUpload" from then on.

@@ -193,14 +193,15 @@ TEST_F(YQUploadManagerTest, FailuresEndTheTaskWithTheirMessageAndNothingIsPublis
     std::int64_t size;
     std::string message;
     int publishCalls;
+    std::size_t aborts;  // a stored part is not left at the storage
   };
   const std::vector<Case> cases = {
       {"completion refused", [](auto& t) { t.refuseCompletion = true; }, 1000,
-       "视频上传失败，请重新发表", 0},
+       "视频上传失败，请重新发表", 0, 1},
       {"initiation refused", [](auto& t) { t.refuseInitiation = true; }, 1000,
-       "视频上传失败，请重新发表", 0},
-      {"empty file", [](auto&) {}, 0, "视频上传失败，请重新发表", 0},
-      {"publish refused", [](auto& t) { t.refuses = true; }, 1000, "内容含有不当信息", 1},
+       "视频上传失败，请重新发表", 0, 0},
+      {"empty file", [](auto&) {}, 0, "视频上传失败，请重新发表", 0, 0},
+      {"publish refused", [](auto& t) { t.refuses = true; }, 1000, "内容含有不当信息", 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,14 +210,15 @@ TEST_F(YQUploadManagerTest, FailuresEndTheTaskWithTheirMessageAndNothingIsPublis
     c.arrange(*this);
     const std::size_t before = publishBodies().size();
     const std::size_t messages = driver.messages().texts().size();
+    const std::size_t aborts = abortsSent().size();
     queue().addUploadTask(taskOf(c.name + ".mp4", c.size));
-    ASSERT_TRUE(waitFor([&] { return idle(); }));
+    ASSERT_TRUE(waitFor([&] { return idle() && storedTasks().empty(); }));
     driver.settle();
     const auto texts = driver.messages().texts();
     ASSERT_EQ(texts.size(), messages + 1);
     EXPECT_EQ(texts.back(), c.message);
     EXPECT_EQ(publishBodies().size() - before, static_cast<std::size_t>(c.publishCalls));
-    EXPECT_TRUE(storedTasks().empty());
+    EXPECT_EQ(abortsSent().size() - aborts, c.aborts);
   }
   EXPECT_EQ(announced, 0);
 }
@@ -704,6 +706,60 @@ TEST_F(YQUploadManagerTest, ATaskWhoseVideoIsGoneIsToldOnceAndTheUserMayDropIt) 
   driver.settle();
   EXPECT_TRUE(storedTasks().empty());
   EXPECT_TRUE(idle());
+}
+
+// A dropped task whose parts are stored is first stored as dropped; its upload is aborted at
+// the storage, then the row goes. Unanswered, the abort is tried again at the next start.
+TEST_F(YQUploadManagerTest, DroppingAGoneTaskAbortsItsStoredUploadBeforeItsRowGoes) {
+  window->setRootViewController(std::make_shared<platform::ViewController>());
+  holdFromPart = 2;
+  queue().addUploadTask(taskOf("half.mp4", 3 * kMiB));
+  ASSERT_TRUE(waitFor([&] {
+    auto stored = storedTasks();
+    return stored.size() == 1 && stored[0]->partInfo.size() == 1;
+  }));
+  YQUploadManager::resetForTesting();
+  holdFromPart = 0;
+  const auto stored = storedTasks().at(0);
+  ASSERT_TRUE(stored->uploadId && stored->objectKey);
+  std::filesystem::remove(stored->fileURL());
+
+  failAborts = true;
+  queue().startUploadTask();
+  driver.settle();
+  driver.advance(1);
+  ASSERT_TRUE(answerAlert("删除"));
+  ASSERT_TRUE(waitFor([&] { return abortsSent().size() == 1; }));
+  EXPECT_TRUE(staysQuiet([&] { return storedTasks().empty(); }));
+  ASSERT_EQ(storedTasks().size(), 1u);
+  EXPECT_EQ(storedTasks()[0]->stage, YQUploadTask::Stage::Dropped);
+  EXPECT_TRUE(idle()) << "a dropped task is never queued";
+
+  // The program ends before the abort is answered; the next start aborts it and asks nothing.
+  failAborts = false;
+  restart();
+  queue().startUploadTask();
+  ASSERT_TRUE(waitFor([&] { return storedTasks().empty(); }));
+  EXPECT_EQ(abortsSent(), (std::vector<std::string>{*stored->uploadId, *stored->uploadId}));
+  const auto aborts = service.requests("DELETE", "/b/.*");
+  EXPECT_EQ(aborts.back().target.substr(0, aborts.back().target.find('?')),
+            "/b/" + *stored->objectKey);
+  driver.settle();
+  EXPECT_FALSE(driver.visibleAlert());
+  EXPECT_EQ(initiations(), 1u);
+  EXPECT_EQ(completions(), 0u);
+  EXPECT_EQ(published, 0);
+
+  // Aborted already (an earlier answer was lost): the storage's "NoSuchUpload" ends it too.
+  auto again = taskOf("again.mp4", 10);
+  again->stage = YQUploadTask::Stage::Dropped;
+  again->uploadId = *stored->uploadId;
+  again->objectKey = *stored->objectKey;
+  YQDBManager::manager().insertObject(again, again->fileName(), YQUploadManager::tableName("1001"));
+  restart();
+  queue().loadStoredTasks();
+  ASSERT_TRUE(waitFor([&] { return storedTasks().empty(); }));
+  EXPECT_EQ(abortsSent().size(), 3u);
 }
 
 // Signed out and in again while the publish call is on its way: that call alone settles the
