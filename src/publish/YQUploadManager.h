@@ -163,7 +163,8 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   void publish(const YQUploadTaskPtr& task);
   // The record is stored: told, and the task ends.
   void published(const YQUploadTaskPtr& task, const std::optional<std::string>& table);
-  // Takes the task out of the queue and deletes its row, then its files; the queue goes on.
+  // Takes the task out of the queue and ends its row (see endRow), then gives its files back to
+  // the temporary folder, which a clearing of the cache empties; the queue goes on.
   void endTask(const YQUploadTaskPtr& task, const std::optional<std::string>& table);
   void userDidChange();
   // Stops the upload and forgets the queue in memory until a user signs in again.
