@@ -65,6 +65,10 @@ void refuse(httplib::Response& response, int status, const std::string& code,
                                {"HostId", "127.0.0.1"}}));
 }
 
+void refuseUnknownUpload(httplib::Response& response) {
+  refuse(response, 404, "NoSuchUpload", "The specified upload does not exist.");
+}
+
 std::string upper(std::string text) {
   for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -231,6 +235,19 @@ std::optional<StorageEndpoint::Refusal> StorageEndpoint::authorize(const httplib
   return std::nullopt;
 }
 
+std::optional<StorageEndpoint::Refusal> StorageEndpoint::refusedChange(
+    const httplib::Request& request, const std::string& key) {
+  if (auto refusal = refusedText(request, key)) return refusal;
+  return authorize(request, key);
+}
+
+std::optional<StorageStore::Upload> StorageEndpoint::uploadOf(const httplib::Request& request,
+                                                              const std::string& key) {
+  auto upload = store_.upload(request.get_param_value("uploadId"));
+  if (!upload || upload->key != key) return std::nullopt;
+  return upload;
+}
+
 void StorageEndpoint::get(const httplib::Request& request, httplib::Response& response) {
   const std::string key = request.matches[1];
   if (auto refusal = refusedText(request, key)) {
@@ -277,8 +294,7 @@ void StorageEndpoint::get(const httplib::Request& request, httplib::Response& re
 void StorageEndpoint::put(const httplib::Request& request, httplib::Response& response,
                           const httplib::ContentReader& read) {
   const std::string key = request.matches[1];
-  auto refusal = refusedText(request, key);
-  if (!refusal) refusal = authorize(request, key);
+  auto refusal = refusedChange(request, key);
   if (refusal) {
     drain(read);
     return refuse(response, refusal->status, refusal->code, refusal->message);
@@ -300,10 +316,10 @@ void StorageEndpoint::put(const httplib::Request& request, httplib::Response& re
       return refuse(response, 400, "InvalidArgument",
                     "Part number must be an integer between 1 and 10000, inclusive.");
     }
-    upload = store_.upload(request.get_param_value("uploadId"));
-    if (!upload || upload->key != key) {
+    upload = uploadOf(request, key);
+    if (!upload) {
       drain(read);
-      return refuse(response, 404, "NoSuchUpload", "The specified upload does not exist.");
+      return refuseUnknownUpload(response);
     }
   }
   auto written = writeBody(read, store_.newTemporaryFile());
@@ -321,7 +337,7 @@ void StorageEndpoint::put(const httplib::Request& request, httplib::Response& re
     try {
       store_.putPart(upload->uploadId, number, written->file, eTag, written->size);
     } catch (const std::runtime_error&) {
-      return refuse(response, 404, "NoSuchUpload", "The specified upload does not exist.");
+      return refuseUnknownUpload(response);
     }
     if (partSink_) partSink_(upload->uploadId, number);
   } else {
@@ -335,8 +351,7 @@ void StorageEndpoint::put(const httplib::Request& request, httplib::Response& re
 void StorageEndpoint::post(const httplib::Request& request, httplib::Response& response,
                            const httplib::ContentReader& read) {
   const std::string key = request.matches[1];
-  auto refusal = refusedText(request, key);
-  if (!refusal) refusal = authorize(request, key);
+  auto refusal = refusedChange(request, key);
   if (refusal) {
     drain(read);
     return refuse(response, refusal->status, refusal->code, refusal->message);
@@ -354,15 +369,13 @@ void StorageEndpoint::post(const httplib::Request& request, httplib::Response& r
     return refuse(response, 405, "MethodNotAllowed",
                   "The specified method is not allowed against this resource.");
   }
-  auto upload = store_.upload(request.get_param_value("uploadId"));
+  auto upload = uploadOf(request, key);
   std::string body;
   const bool arrived = read([&](const char* data, std::size_t length) {
     body.append(data, length);
     return body.size() <= kMaxCompletionBytes;
   });
-  if (!upload || upload->key != key) {
-    return refuse(response, 404, "NoSuchUpload", "The specified upload does not exist.");
-  }
+  if (!upload) return refuseUnknownUpload(response);
   if (!arrived) return refuse(response, 400, "MalformedXML", "The part list is too long.");
   if (!digestMatches(request, platform::Crypto::md5(body))) {
     return refuse(response, 400, "InvalidDigest",
@@ -417,7 +430,7 @@ void StorageEndpoint::post(const httplib::Request& request, httplib::Response& r
   }
   const auto object = store_.completeUpload(*upload, numbers);
   if (!object) {
-    return refuse(response, 404, "NoSuchUpload", "The specified upload does not exist.");
+    return refuseUnknownUpload(response);
   }
   const std::string location = "http://" + request.get_header_value("Host") + kPrefix + key;
   answer(response, 200,
@@ -432,17 +445,16 @@ void StorageEndpoint::remove(const httplib::Request& request, httplib::Response&
   // A body means nothing here; it is dropped as it comes rather than held.
   drain(read);
   const std::string key = request.matches[1];
-  auto refusal = refusedText(request, key);
-  if (!refusal) refusal = authorize(request, key);
+  auto refusal = refusedChange(request, key);
   if (refusal) return refuse(response, refusal->status, refusal->code, refusal->message);
   // Only an upload is ended here; stored objects stay.
   if (!request.has_param("uploadId")) {
     return refuse(response, 405, "MethodNotAllowed",
                   "The specified method is not allowed against this resource.");
   }
-  const auto upload = store_.upload(request.get_param_value("uploadId"));
-  if (!upload || upload->key != key || !store_.abortUpload(upload->uploadId)) {
-    return refuse(response, 404, "NoSuchUpload", "The specified upload does not exist.");
+  const auto upload = uploadOf(request, key);
+  if (!upload || !store_.abortUpload(upload->uploadId)) {
+    return refuseUnknownUpload(response);
   }
   response.status = 204;
 }

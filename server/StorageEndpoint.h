@@ -63,6 +63,11 @@ class StorageEndpoint {
   std::optional<Refusal> authorize(const httplib::Request& request, const std::string& key);
   static std::optional<Refusal> refusedText(const httplib::Request& request,
                                             const std::string& key);
+  // What refuses a request that changes the bucket: its text, else its signature.
+  std::optional<Refusal> refusedChange(const httplib::Request& request, const std::string& key);
+  // The upload a request's "uploadId" names, when it is an upload of `key`.
+  std::optional<StorageStore::Upload> uploadOf(const httplib::Request& request,
+                                               const std::string& key);
 
   StorageStore store_;
   PartSink partSink_;

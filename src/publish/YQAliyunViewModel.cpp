@@ -25,6 +25,11 @@ constexpr const char* kVideoType = "1";
 // The storage's refusal of a credential that has run out.
 constexpr const char* kTokenExpired = "SecurityTokenExpired";
 
+// The settings gave no usable storage: nothing can be signed.
+Error notAuthorized() {
+  return Error("YQAliyunViewModel", -1, "鉴权失败", {{"reason", "鉴权失败"}});
+}
+
 std::string textAt(const nlohmann::json& object, const char* key) {
   auto it = object.find(key);
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -155,7 +160,7 @@ std::string YQAliyunViewModel::objectKeyForType() const {
 void YQAliyunViewModel::startUpload() {
   if (!enable()) {
     if (failure) {
-      failure(Error("YQAliyunViewModel", -1, "鉴权失败", {{"reason", "鉴权失败"}}));
+      failure(notAuthorized());
     }
     return;
   }
@@ -353,7 +358,7 @@ void YQAliyunViewModel::abortMultipartUpload(const std::string& uploadId,
     });
   };
   if (!enable()) {
-    answer(Error("YQAliyunViewModel", -1, "鉴权失败", {{"reason", "鉴权失败"}}));
+    answer(notAuthorized());
     return;
   }
   setupAliyunOSS();

@@ -37,12 +37,6 @@ std::shared_ptr<YQUploadManager>& instance() {
   return shared;
 }
 
-// The storage has ended the upload (expired, aborted or completed already): its parts are gone.
-bool isUnknownUpload(const platform::Error& error) {
-  return error.domain() == platform::ObjectStorageClient::kErrorDomain &&
-         error.userInfo().value("Code", std::string()) == "NoSuchUpload";
-}
-
 // A refusal that another try would meet again (the upload is unknown, or not the user's).
 bool isFinalRefusal(const platform::Error& error) {
   return error.domain() == platform::ObjectStorageClient::kErrorDomain && error.code() >= 400 &&
@@ -565,7 +559,7 @@ void YQUploadManager::startUpload(const YQUploadTaskPtr& task,
     auto model = weakModel.lock();
     if (!self || !model || self->aliyunModel_ != model) return;
     platform::Log::info("upload of " + task->fileName() + " failed: " + error.text());
-    if (resumed && isUnknownUpload(error)) {
+    if (resumed && platform::ObjectStorageClient::isUnknownUpload(error)) {
       self->uploadAgain(task, table);
       return;
     }

@@ -87,10 +87,10 @@ void StorageFixture::install() {
   });
   service.on("DELETE", "/b/.*", [this](const RecordedRequest& request) {
     if (failAborts) return storageError("InternalError", 500);
-    if (queryValue(request.target, "uploadId").empty())
-      return storageError("MethodNotAllowed", 405);
+    const std::string uploadId = queryValue(request.target, "uploadId");
+    if (uploadId.empty()) return storageError("MethodNotAllowed", 405);
     if (isForgotten(request.target)) return storageError("NoSuchUpload", 404);
-    forgetUpload(queryValue(request.target, "uploadId"));
+    forgetUpload(uploadId);
     return FakeAnswer::empty(204);
   });
   service.on("PUT", "/b/.*", [this](const RecordedRequest& request) {

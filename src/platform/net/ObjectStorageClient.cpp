@@ -154,6 +154,11 @@ bool ObjectStorageClient::isRetryable(const std::optional<Error>& error, int sta
   }
 }
 
+bool ObjectStorageClient::isUnknownUpload(const Error& error) {
+  return error.domain() == kErrorDomain &&
+         error.userInfo().value("Code", std::string()) == "NoSuchUpload";
+}
+
 Error ObjectStorageClient::errorFromAnswer(int statusCode, const std::string& body) {
   auto document = ObjectStorageXml::parse(body);
   if (!document || document->root != "Error") {

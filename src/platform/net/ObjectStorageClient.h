@@ -162,6 +162,9 @@ class ObjectStorageClient : public std::enable_shared_from_this<ObjectStorageCli
 
   // The error a refusal of the service reads as (the XML error document of the answer).
   static Error errorFromAnswer(int statusCode, const std::string& body);
+  // Whether an error is the service's answer that it no longer knows an upload ("NoSuchUpload":
+  // expired, aborted or completed already), so that none of its parts can be stored any more.
+  static bool isUnknownUpload(const Error& error);
 
  private:
   ObjectStorageClient(std::string endpoint, ObjectStorageCredentialProvider credentials,

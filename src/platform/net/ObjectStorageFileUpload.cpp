@@ -65,10 +65,7 @@ class UploadJob : public std::enable_shared_from_this<UploadJob> {
           break;
         }
         // The storage has ended the upload (expired, aborted): no part of it can be stored.
-        if (sent.error->domain() == ObjectStorageClient::kErrorDomain &&
-            sent.error->userInfo().value("Code", std::string()) == "NoSuchUpload") {
-          return task.fail(*sent.error);
-        }
+        if (ObjectStorageClient::isUnknownUpload(*sent.error)) return task.fail(*sent.error);
         Log::warning("object storage: part " + std::to_string(number) + " of " + key_ +
                      " failed (" + sent.error->text() + "), sent again in " +
                      std::to_string(static_cast<int>(pause)) + " s");
