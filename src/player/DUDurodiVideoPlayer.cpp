@@ -286,9 +286,8 @@ void DUDurodiVideoPlayer::prepareForPlaySource(const DUDurodiVideoModel& source)
 
 void DUDurodiVideoPlayer::playerStatusChanged(Player::Status status) {
   if (status == Player::Status::Unknown) return;
-  // An item that failed before the player became ready has nothing to play: its failure was
-  // told already, and playing now would show a stopped video as playing.
-  if (avPlayerItem_ && avPlayerItem_->status.get() == PlayerItem::Status::Failed) {
+  // An item that failed before the player became ready: its failure was told already.
+  if (itemFailed()) {
     stopLoading();
     return;
   }
@@ -306,8 +305,10 @@ void DUDurodiVideoPlayer::itemStatusChanged(PlayerItem::Status status) {
   if (status == PlayerItem::Status::ReadyToPlay) {
     initPlaySliderTimer();
   } else if (status == PlayerItem::Status::Failed) {
-    // Nothing more arrives: no buffering step may wait for it.
+    // Nothing more arrives: no buffering step may wait for it. A player already playing it
+    // (it turned ready first) stops.
     endBuffering();
+    if (isPlaying.get()) pause();
     playerView_->setPlaying(false);
     if (!sources_.empty() && isLocalFile(sources_.front().sourceURL)) {
       showDamagedFileAlert();
@@ -317,7 +318,13 @@ void DUDurodiVideoPlayer::itemStatusChanged(PlayerItem::Status status) {
   }
 }
 
+bool DUDurodiVideoPlayer::itemFailed() const {
+  return avPlayerItem_ && avPlayerItem_->status.get() == PlayerItem::Status::Failed;
+}
+
 void DUDurodiVideoPlayer::play() {
+  // A failed item never plays, whichever came first, its failure or the player's readiness.
+  if (itemFailed()) return;
   if (avPlayerItem_ && !avPlayerItem_->playbackLikelyToKeepUp.get()) bufferingSomeSecond();
   playerView_->setPlaying(true);
   isPlaying.set(true);
@@ -376,7 +383,7 @@ void DUDurodiVideoPlayer::cancelPlay() {
 void DUDurodiVideoPlayer::cancelPlayerTask() { aa_cancleTask(avPlayerItem_); }
 
 void DUDurodiVideoPlayer::bufferingSomeSecond() {
-  if (avPlayerItem_ && avPlayerItem_->status.get() == PlayerItem::Status::Failed) return;
+  if (itemFailed()) return;
   startLoading();
   if (gDurodiBufferingPause) return;
   gDurodiBufferingPause = true;

@@ -92,6 +92,8 @@ class DUDurodiVideoPlayer : public DUDurodiAVURLAssetResourceLoaderDelegate,
   void playSliderEndScrubbing();
   // Seeks to where the thumb was last moved; one seek at a time.
   void seekToScrubTarget();
+  // The current item failed: it never plays.
+  bool itemFailed() const;
   // Lets the player's time move the slider again and plays.
   void finishScrubbing();
 

@@ -56,13 +56,15 @@ void YQHotFix::evaluateScript() {
   if (isBlackList()) return;
   auto script = sourceString();
   if (!script) return;
-  auto& engine = platform::PatchScriptEngine::shared();
-  engine.start();
   using Outcome = platform::PatchScriptEngine::Outcome;
-  const auto outcome = engine.run(*script);
+  const auto outcome = platform::PatchScriptEngine::shared().run(*script);
   // A script that failed, ran too long or took too much memory would do so at every launch:
-  // it goes as a crash of it does. One stopped because the program ends is not at fault.
-  if (outcome != Outcome::Ran && outcome != Outcome::Stopped) rollBack();
+  // it goes as a crash of it does. One stopped because the program ends, or never run for
+  // want of a worker, is not at fault: it stays, to run at the next launch.
+  if (outcome == Outcome::NotStarted)
+    platform::Log::warning("hot fix: the patch script is kept for the next launch");
+  if (outcome != Outcome::Ran && outcome != Outcome::Stopped && outcome != Outcome::NotStarted)
+    rollBack();
 }
 
 void YQHotFix::rollBack() {

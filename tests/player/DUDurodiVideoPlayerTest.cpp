@@ -391,6 +391,34 @@ TEST_F(DUDurodiVideoPlayerTest, AStreamedVideoThatFailsBeforeThePlayerIsReadySta
   EXPECT_EQ(messages(), std::vector<std::string>{"当前视频资源不可播放"});
 }
 
+// The other order: the player turned ready and plays, then the answer fails the item. It
+// stops, and no tap on play plays it again.
+TEST_F(DUDurodiVideoPlayerTest, AStreamedVideoThatFailsAfterThePlayerIsReadyStops) {
+  platform::testing::FakeService service;
+  auto missing = platform::testing::FakeAnswer::empty(404);
+  missing.held = true;
+  service.on("GET", "/v/missing.f20.mp4", missing);
+  player->setSources({{20, "高清", service.url("/v/missing.f20.mp4")}});
+  player->playSourceAtIndex(0);
+  ASSERT_TRUE(MainQueue::shared().runUntil([&] {
+    return player->player() && player->player()->status.get() == Player::Status::ReadyToPlay;
+  }));
+  ASSERT_NE(player->playerItem()->status.get(), PlayerItem::Status::Failed);
+  service.releaseHeld();
+  ASSERT_TRUE(MainQueue::shared().runUntil(
+      [&] { return player->playerItem()->status.get() == PlayerItem::Status::Failed; }));
+  screen.settle();
+  EXPECT_EQ(messages(), std::vector<std::string>{"当前视频资源不可播放"});
+  for (int tap = 0; tap < 3; ++tap) {
+    SCOPED_TRACE(tap);
+    EXPECT_FALSE(player->playerView()->isPlaying());
+    EXPECT_FALSE(player->isPlaying.get());
+    EXPECT_EQ(player->player()->rate(), 0);
+    player->playAction();
+    screen.settle();
+  }
+}
+
 TEST_F(DUDurodiVideoPlayerTest, NewSourcesCancelTheDroppedVideosDownload) {
   platform::Device::current().setFreeDiskSpace(2048ULL << 20);
   platform::testing::FakeService service;

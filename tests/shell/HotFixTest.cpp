@@ -361,6 +361,8 @@ TEST(YQHotFix, ScriptThatRunsPastItsTimeLimitIsStoppedAndRolledBack) {
     if (line == "patch script: endless") ++ran;
   });
   auto& engine = platform::PatchScriptEngine::shared();
+  // Started under an ample limit: the short one is then all the script's.
+  engine.start();
   engine.setTimeLimit(std::chrono::milliseconds(50));
   const std::string endless = "syw.log('endless'); syw.openScreen('probe'); while (true) {}";
   YQHotFix hotFix;
@@ -411,9 +413,10 @@ TEST(YQHotFix, ScriptsThatFailOrPassTheirLimitsAreRolledBack) {
     platform::testing::TestHome home;
     SigningKey key;
     RanProbe probe;
-    engine.setTimeLimit(c.timeLimit);
     engine.setMemoryLimit(4 * 1024 * 1024);
     engine.discardAllPatches();
+    engine.start();
+    engine.setTimeLimit(c.timeLimit);
     YQHotFix hotFix;
     hotFix.setUpdateQuery([](YQHotFix::Answer) {});
     install(hotFix, c.script, "9", key.signScript(c.script));
@@ -426,6 +429,34 @@ TEST(YQHotFix, ScriptsThatFailOrPassTheirLimitsAreRolledBack) {
         << c.what;
     EXPECT_FALSE(engine.isStarted()) << c.what;
   }
+}
+
+// A worker that cannot start says nothing of the script: it is kept with its version and runs
+// at the next launch.
+TEST(YQHotFix, AScriptWhoseWorkerCannotStartIsKeptForTheNextLaunch) {
+  platform::testing::TestHome home;
+  SigningKey key;
+  RanProbe probe;
+  auto& engine = platform::PatchScriptEngine::shared();
+  engine.discardAllPatches();
+  engine.setWorkerPath((platform::Folders::temporary() / "no-such-worker").string());
+  {
+    YQHotFix hotFix;
+    hotFix.setUpdateQuery([](YQHotFix::Answer) {});
+    install(hotFix, kScript, "5", key.signScript(kScript));
+    hotFix.launchStep();
+    engine.setWorkerPath("");
+    EXPECT_EQ(probe.runs, 0);
+    EXPECT_TRUE(std::filesystem::exists(YQHotFix::jsLocalPath()));
+    EXPECT_EQ(hotFix.installedVersion(), "5");
+    EXPECT_FALSE(hotFix.isBlackList());
+    hotFix.willTerminate();
+  }
+  YQHotFix nextLaunch;
+  nextLaunch.setUpdateQuery([](YQHotFix::Answer) {});
+  nextLaunch.launchStep();
+  EXPECT_EQ(probe.runs, 1);
+  EXPECT_EQ(nextLaunch.installedVersion(), "5");
 }
 
 }  // namespace

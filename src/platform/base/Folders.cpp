@@ -27,12 +27,9 @@ fs::path ensure(const fs::path& p) {
 fs::path findResources() {
   if (const char* env = std::getenv("SYW_RESOURCES"); env && *env) return env;
   std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
-         dir = dir.parent_path()) {
-      if (fs::exists(dir / "resources" / "config.json")) return dir / "resources";
-    }
+  for (fs::path dir = Folders::programFolder(); !dir.empty() && dir != dir.root_path();
+       dir = dir.parent_path()) {
+    if (fs::exists(dir / "resources" / "config.json", ec)) return dir / "resources";
   }
 #ifdef SYW_SOURCE_DIR
   return fs::path(SYW_SOURCE_DIR) / "resources";
@@ -41,6 +38,12 @@ fs::path findResources() {
 #endif
 }
 }  // namespace
+
+fs::path Folders::programFolder() {
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : program.parent_path();
+}
 
 void Folders::setHome(const fs::path& home) {
   std::lock_guard lock(gMutex);

@@ -27,6 +27,8 @@ class Folders {
   static void setResources(const std::filesystem::path& resources);
   static std::filesystem::path resources();
   static std::filesystem::path resource(const std::string& name);
+  // The folder of the running program (empty when the system does not say).
+  static std::filesystem::path programFolder();
 
   // A new empty home folder under the system's temporary folder (for tests).
   static std::filesystem::path makeTemporaryHome(const std::string& prefix = "syw-test");

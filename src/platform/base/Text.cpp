@@ -194,4 +194,12 @@ std::size_t Text::utf16Length(const std::string& text) {
   return static_cast<std::size_t>(icu::UnicodeString::fromUTF8(text).length());
 }
 
+std::string_view Text::utf8Prefix(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  // Back over continuation bytes to the start of the character the cut falls in.
+  std::size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 }  // namespace platform

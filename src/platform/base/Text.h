@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -33,6 +34,8 @@ class Text {
   static bool endsWith(const std::string& text, const std::string& suffix);
   // Number of UTF-16 units, as the platform counts a text's length.
   static std::size_t utf16Length(const std::string& text);
+  // The longest start of `text` of at most `bytes` bytes that ends between UTF-8 characters.
+  static std::string_view utf8Prefix(std::string_view text, std::size_t bytes);
 };
 
 }  // namespace platform

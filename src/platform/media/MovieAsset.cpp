@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 }
 
 #include <cmath>
@@ -9,14 +10,26 @@ extern "C" {
 namespace platform {
 
 std::shared_ptr<MovieAsset> MovieAsset::assetWithURL(const std::filesystem::path& file) {
+  return read(file, nullptr);
+}
+
+std::shared_ptr<MovieAsset> MovieAsset::movieWithURL(const std::filesystem::path& file) {
+  // FFmpeg's one demuxer of the MP4 family.
+  return read(file, "mov,mp4,m4a,3gp,3g2,mj2");
+}
+
+std::shared_ptr<MovieAsset> MovieAsset::read(const std::filesystem::path& file,
+                                             const char* containers) {
   av_log_set_level(AV_LOG_QUIET);
   auto asset = std::make_shared<MovieAsset>();
   asset->file_ = file;
+  AVDictionary* options = nullptr;
+  if (containers && av_dict_set(&options, "format_whitelist", containers, 0) < 0) return asset;
   AVFormatContext* context = nullptr;
-  if (!std::filesystem::is_regular_file(file) ||
-      avformat_open_input(&context, file.c_str(), nullptr, nullptr) < 0) {
-    return asset;
-  }
+  const bool opened = std::filesystem::is_regular_file(file) &&
+                      avformat_open_input(&context, file.c_str(), nullptr, &options) >= 0;
+  av_dict_free(&options);
+  if (!opened) return asset;
   if (avformat_find_stream_info(context, nullptr) >= 0 && context->duration > 0) {
     asset->readable_ = true;
     asset->duration_ =

@@ -30,6 +30,9 @@ struct AssetTrack {
 class MovieAsset {
  public:
   static std::shared_ptr<MovieAsset> assetWithURL(const std::filesystem::path& file);
+  // The same for a file that must be a movie (MP4, MOV and their kin): any other container is
+  // refused by its header, nothing of it decoded.
+  static std::shared_ptr<MovieAsset> movieWithURL(const std::filesystem::path& file);
 
   const std::filesystem::path& url() const { return file_; }
   MediaTime duration() const { return duration_; }
@@ -39,6 +42,10 @@ class MovieAsset {
   const std::vector<AssetTrack>& tracks() const { return tracks_; }
 
  private:
+  // `containers`: the demuxers allowed, all when null.
+  static std::shared_ptr<MovieAsset> read(const std::filesystem::path& file,
+                                          const char* containers);
+
   std::filesystem::path file_;
   bool readable_ = false;
   MediaTime duration_{0, 600};

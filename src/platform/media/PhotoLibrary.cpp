@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/base/MainQueue.h"
 #include "platform/base/Text.h"
 #include "platform/media/AssetImageGenerator.h"
 #include "platform/media/MediaError.h"
@@ -59,16 +60,23 @@ std::optional<PhotoAsset> PhotoLibrary::assetOf(const std::filesystem::path& fil
   asset.localIdentifier = file.filename().string();
   asset.mediaType = *kind;
   asset.file = file;
-  if (*kind == PhotoAsset::Kind::Video) {
-    auto movie = MovieAsset::assetWithURL(file);
-    asset.duration = movie->durationSeconds();
-    for (const auto& track : movie->tracksWithMediaType(MediaType::Video)) {
-      asset.pixelWidth = static_cast<int>(track.naturalWidth);
-      asset.pixelHeight = static_cast<int>(track.naturalHeight);
-      break;
-    }
-  }
   return asset;
+}
+
+void PhotoLibrary::probeMovie(const PhotoAsset& asset,
+                              std::function<void(const std::optional<PhotoAsset>&)> done) const {
+  queue_.async([asset, done = std::move(done)] {
+    std::optional<PhotoAsset> movie;
+    const auto read = MovieAsset::movieWithURL(asset.file);
+    const auto pictures = read->tracksWithMediaType(MediaType::Video);
+    if (asset.mediaType == PhotoAsset::Kind::Video && read->isReadable() && !pictures.empty()) {
+      movie = asset;
+      movie->duration = read->durationSeconds();
+      movie->pixelWidth = static_cast<int>(pictures.front().naturalWidth);
+      movie->pixelHeight = static_cast<int>(pictures.front().naturalHeight);
+    }
+    MainQueue::shared().async([done, movie] { done(movie); });
+  });
 }
 
 std::vector<PhotoAsset> PhotoLibrary::fetchAssets(std::optional<PhotoAsset::Kind> kind) const {
@@ -86,13 +94,14 @@ std::vector<PhotoAsset> PhotoLibrary::listAssets(std::optional<PhotoAsset::Kind>
   std::vector<std::filesystem::path> files;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(*root, error)) {
-    files.push_back(entry.path());
+    // By name first: nothing of a file of another kind is read.
+    const auto fileKind = kindOfFile(entry.path());
+    if (fileKind && (!kind || *fileKind == *kind)) files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
   std::vector<PhotoAsset> assets;
   for (const auto& file : files) {
-    auto asset = assetOf(file);
-    if (asset && (!kind || asset->mediaType == *kind)) assets.push_back(*asset);
+    if (auto asset = assetOf(file)) assets.push_back(*asset);
   }
   return assets;
 }
@@ -172,8 +181,8 @@ void PhotoLibrary::saveImageData(const std::string& bytes, SaveCompletion done) 
 void PhotoLibrary::saveVideoAtFileURL(const std::filesystem::path& source, SaveCompletion done) {
   save(
       [this, source](std::string& error) -> std::filesystem::path {
-        if (!MovieAsset::assetWithURL(source)->isReadable() ||
-            kindOfFile(source) != PhotoAsset::Kind::Video) {
+        if (kindOfFile(source) != PhotoAsset::Kind::Video ||
+            !MovieAsset::movieWithURL(source)->isReadable()) {
           error = source.filename().string() + " is no movie";
           return {};
         }

@@ -36,8 +36,14 @@ class PhotoLibrary {
   void setFolder(const std::optional<std::filesystem::path>& folder);
   std::optional<std::filesystem::path> folder() const;
 
-  // Every asset of `kind` (all without one), in name order.
+  // Every asset of `kind` (all without one), in name order, known by its name alone: a movie's
+  // length and size come from probeMovie.
   std::vector<PhotoAsset> fetchAssets(std::optional<PhotoAsset::Kind> kind = std::nullopt) const;
+  // Reads a movie's header on the library's queue (a file that is no movie container is
+  // refused by its header, nothing of it decoded); `done` comes on the main queue with the
+  // asset's length and picture size, or nothing when it is no movie.
+  void probeMovie(const PhotoAsset& asset,
+                  std::function<void(const std::optional<PhotoAsset>&)> done) const;
   // What the system's own image picker shows the person: every asset, whatever the application
   // may read (the picker runs outside it and hands over only what is picked).
   std::vector<PhotoAsset> systemPickerAssets() const;
@@ -64,7 +70,8 @@ class PhotoLibrary {
 
   mutable std::mutex mutex_;
   std::optional<std::filesystem::path> folder_;
-  SerialQueue queue_{"platform.photolibrary"};
+  // Saves, and the probes of movies.
+  mutable SerialQueue queue_{"platform.photolibrary"};
 };
 
 }  // namespace platform

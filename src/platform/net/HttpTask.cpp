@@ -297,6 +297,11 @@ bool HttpTask::receiveBody(CURL* easy, std::string_view data) {
 
 bool HttpTask::consumeBody(std::string_view data) {
   if (completion_) {
+    if (maximumBody_ && data.size() > *maximumBody_ - body_.size()) {
+      body_.append(data.substr(0, *maximumBody_ - body_.size()));
+      bodyCut_ = true;
+      return false;
+    }
     body_.append(data);
     return true;
   }
@@ -345,10 +350,14 @@ void HttpTask::transferEnded(CURL* easy, const std::optional<Error>& error) {
     std::lock_guard lock(mutex_);
     inEngine_ = false;
   }
-  if (!error) announceAnswer(easy);
-  if (transferStopped(error)) return;
-  end(error);
+  // Stopped at the body's limit: the answer ends there.
+  const auto ended = bodyCut_ ? std::nullopt : error;
+  if (!ended) announceAnswer(easy);
+  if (transferStopped(ended)) return;
+  end(ended);
 }
+
+void HttpTask::setMaximumBodyBytes(std::size_t bytes) { maximumBody_ = bytes; }
 
 bool HttpTask::transferStopped(const std::optional<Error>&) { return false; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -58,6 +59,9 @@ class HttpTask : public CurlTransfer, public std::enable_shared_from_this<HttpTa
   void suspend();
   void cancel();
 
+  // Keeps at most `bytes` of the answer's body (a task with a completion): once more arrive
+  // the transfer stops, and the task ends as if the answer had ended there. Before resume().
+  void setMaximumBodyBytes(std::size_t bytes);
   // Progress of the body sent and of the answer received, on the session's callback queue.
   void setUploadProgressHandler(ProgressHandler handler);
   void setDownloadProgressHandler(ProgressHandler handler);
@@ -126,6 +130,9 @@ class HttpTask : public CurlTransfer, public std::enable_shared_from_this<HttpTa
   HttpResponse pending_;
   bool answerAnnounced_ = false;
   std::string body_;
+  std::optional<std::size_t> maximumBody_;
+  // The body reached maximumBody_: the transfer was stopped there.
+  bool bodyCut_ = false;
   std::FILE* bodyStream_ = nullptr;
   std::int64_t bodyLength_ = 0;
   curl_slist* headerList_ = nullptr;

@@ -6,10 +6,40 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 namespace platform {
 
-PatchScriptChannel::PatchScriptChannel(int fd) : fd_(fd) {}
+namespace {
+// True when no bracket of `line` opens past `limit` levels (brackets inside texts aside). An
+// outright parse of a deeper line would be read, and later copied, one level a stack frame.
+bool nestsWithin(std::string_view line, int limit) {
+  int depth = 0;
+  bool inText = false;
+  bool escaped = false;
+  for (const char c : line) {
+    if (inText) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inText = false;
+      }
+    } else if (c == '"') {
+      inText = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+PatchScriptChannel::PatchScriptChannel(int fd, std::size_t maximumLine)
+    : fd_(fd), maximumLine_(maximumLine) {}
 
 PatchScriptChannel::~PatchScriptChannel() {
   if (fd_ >= 0) ::close(fd_);
@@ -65,11 +95,15 @@ PatchScriptChannel::Status PatchScriptChannel::receive(nlohmann::json& message,
   for (;;) {
     const auto end = received_.find('\n');
     if (end != std::string::npos) {
-      message = nlohmann::json::parse(received_.begin(), received_.begin() + end, nullptr, false);
+      const std::string_view line(received_.data(), end);
+      message = nullptr;
+      if (line.size() > maximumLine_ || !nestsWithin(line, kMaximumDepth))
+        return Status::Unreadable;
+      message = nlohmann::json::parse(line.begin(), line.end(), nullptr, false);
       received_.erase(0, end + 1);
-      return message.is_object() ? Status::Message : Status::Closed;
+      return message.is_object() ? Status::Message : Status::Unreadable;
     }
-    if (received_.size() > kMaximumLine) return Status::Closed;
+    if (received_.size() > maximumLine_) return Status::Unreadable;
     const Status ready = wait(POLLIN, deadline, wake);
     if (ready != Status::Message) return ready;
     char buffer[64 * 1024];

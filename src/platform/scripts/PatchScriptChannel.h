@@ -6,18 +6,26 @@
 #include <optional>
 #include <string>
 
+#include "platform/scripts/PatchScriptContext.h"
+
 namespace platform {
 
 // Messages between the program and its patch script worker: JSON objects, one a line, over one
-// end of a socket pair. The channel owns the descriptor.
+// end of a socket pair. The channel owns the descriptor. What arrives is read as outside input:
+// a line is measured (its length, its nesting) before it is parsed.
 class PatchScriptChannel {
  public:
   using Clock = std::chrono::steady_clock;
-  enum class Status { Message, Closed, TimedOut, Woken };
-  // A line longer than this ends the channel: neither side sends one.
+  // Unreadable: a line past the reader's limits, or not a JSON object.
+  enum class Status { Message, Closed, TimedOut, Woken, Unreadable };
+  // The longest line either side sends (a script on its way to the worker).
   static constexpr std::size_t kMaximumLine = 16 * 1024 * 1024;
+  // The deepest nesting of a message: a script's value (its top and kMaximumValueDepth levels
+  // below it) inside the message's object.
+  static constexpr int kMaximumDepth = PatchScriptContext::kMaximumValueDepth + 2;
 
-  explicit PatchScriptChannel(int fd);
+  // `maximumLine`: the longest line this end reads.
+  explicit PatchScriptChannel(int fd, std::size_t maximumLine = kMaximumLine);
   ~PatchScriptChannel();
   PatchScriptChannel(const PatchScriptChannel&) = delete;
   PatchScriptChannel& operator=(const PatchScriptChannel&) = delete;
@@ -34,6 +42,7 @@ class PatchScriptChannel {
   Status wait(short events, std::optional<Clock::time_point> deadline, int wake);
 
   int fd_;
+  std::size_t maximumLine_;
   std::string received_;
 };
 

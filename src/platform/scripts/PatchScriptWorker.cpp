@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/base/Log.h"
+#include "platform/base/Text.h"
 #include "platform/scripts/PatchScriptChannel.h"
 #include "platform/scripts/PatchScriptContext.h"
 
@@ -21,6 +22,13 @@ const char* outcomeName(PatchScriptContext::Outcome outcome) {
   return "failed";
 }
 
+// Texts the program reads stay within its limits: a longer one is cut, saying so.
+std::string bounded(const std::string& text) {
+  if (text.size() <= PatchScriptWorker::kMaximumText) return text;
+  return std::string(Text::utf8Prefix(text, PatchScriptWorker::kMaximumText)) + "… (cut from " +
+         std::to_string(text.size()) + " bytes)";
+}
+
 nlohmann::json counts(const PatchScriptContext& context) {
   return {{"memoryInUse", context.memoryInUse()}, {"damagedBlocks", context.damagedBlocks()}};
 }
@@ -31,9 +39,12 @@ int PatchScriptWorker::serve(int fd, std::size_t memoryLimit) {
   bool connected = true;
   // Every line the context logs goes to the program, which writes it to its own log.
   Log::setSink([&](LogLevel level, const std::string& line) {
-    if (connected) connected = channel.send({{"log", line}, {"level", static_cast<int>(level)}});
+    if (connected)
+      connected = channel.send({{"log", bounded(line)}, {"level", static_cast<int>(level)}});
   });
   auto open = [&](const std::string& name, const nlohmann::json& value) {
+    // No screen has a longer name.
+    if (name.size() > kMaximumName) return false;
     nlohmann::json answer;
     connected = connected && channel.send({{"open", name}, {"value", value}}) &&
                 channel.receive(answer) == PatchScriptChannel::Status::Message;
@@ -49,7 +60,7 @@ int PatchScriptWorker::serve(int fd, std::size_t memoryLimit) {
       const auto outcome = context.run(request["run"].get<std::string>(), error);
       auto ended = counts(context);
       ended["ended"] = outcomeName(outcome);
-      ended["error"] = error;
+      ended["error"] = bounded(error);
       connected = connected && channel.send(ended);
     } else if (request.contains("discard")) {
       context.destroy();

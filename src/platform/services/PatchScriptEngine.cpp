@@ -9,12 +9,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
 
+#include "platform/base/Folders.h"
 #include "platform/base/Log.h"
 #include "platform/scripts/PatchScriptChannel.h"
 
@@ -26,13 +28,10 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 // The worker beside the program, else the one this build made.
-std::string workerPath() {
+std::string defaultWorkerPath() {
+  const auto beside = Folders::programFolder() / "syw-script-worker";
   std::error_code error;
-  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    const auto beside = program.parent_path() / "syw-script-worker";
-    if (std::filesystem::exists(beside, error)) return beside.string();
-  }
+  if (std::filesystem::exists(beside, error)) return beside.string();
 #ifdef SYW_SCRIPT_WORKER_PATH
   return SYW_SCRIPT_WORKER_PATH;
 #else
@@ -63,7 +62,13 @@ bool forwardLog(const nlohmann::json& message) {
 }  // namespace
 
 PatchScriptEngine& PatchScriptEngine::shared() {
-  static auto* engine = new PatchScriptEngine();
+  static auto* engine = [] {
+    auto* made = new PatchScriptEngine();
+    // The worker and any process it started go with the program, however it ends in order.
+    if (std::atexit([] { shared().stopWorker(); }) != 0)
+      Log::error("patch script engine: its worker cannot be ended at exit");
+    return made;
+  }();
   return *engine;
 }
 
@@ -83,54 +88,73 @@ PatchScriptEngine::~PatchScriptEngine() {
   if (wakeWrite_ >= 0) ::close(wakeWrite_);
 }
 
-void PatchScriptEngine::start() {
-  if (worker_ > 0 || stopped_) return;
+void PatchScriptEngine::start() { start(SteadyClock::now() + timeLimit_); }
+
+bool PatchScriptEngine::start(Deadline deadline) {
+  if (worker_ > 0 && workerEnded()) {
+    Log::warning("patch script engine: the idle script worker had ended; a new one starts");
+    stopWorker();
+  }
+  if (worker_ > 0) return true;
+  if (stopped_ || unavailable_) return false;
   int ends[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
     Log::error("patch script engine: no channel for a script worker");
-    return;
+    unavailable_ = true;
+    return false;
   }
   // Above the descriptor the worker gets it at, so that the move there clears close-on-exec.
   const int child = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
   ::close(ends[1]);
-  channel_ = std::make_unique<PatchScriptChannel>(ends[0]);
-  if (child < 0) {
-    channel_.reset();
-    Log::error("patch script engine: no channel for a script worker");
-    return;
+  channel_ = std::make_unique<PatchScriptChannel>(ends[0], kMaximumMessage);
+  const bool spawned = child >= 0 && spawnWorker(child);
+  if (child >= 0) ::close(child);
+  if (spawned) {
+    for (;;) {
+      nlohmann::json message;
+      if (channel_->receive(message, deadline, wakeRead_) != PatchScriptChannel::Status::Message)
+        break;
+      if (forwardLog(message)) continue;
+      if (message.value("ready", false)) {
+        takeCounts(message);
+        return true;
+      }
+    }
   }
-  const std::string path = workerPath();
+  stopWorker();
+  if (stopped_) return false;
+  Log::error(spawned ? "patch script engine: the script worker did not start"
+                     : "patch script engine: no channel for a script worker");
+  unavailable_ = true;
+  return false;
+}
+
+bool PatchScriptEngine::spawnWorker(int child) {
+  const std::string path = workerPath_.empty() ? defaultWorkerPath() : workerPath_;
   const std::string parent = std::to_string(::getpid());
   const std::string memory = std::to_string(memoryLimit_);
   char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(parent.c_str()),
                   const_cast<char*>(memory.c_str()), nullptr};
   posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, child, 3);
-  pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+  posix_spawnattr_t attributes;
+  if (posix_spawn_file_actions_init(&actions) != 0) return false;
+  int failed = posix_spawnattr_init(&attributes);
+  if (failed == 0) {
+    // A group of its own, so that whatever it starts is stopped with it.
+    failed = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    if (failed == 0) failed = posix_spawnattr_setpgroup(&attributes, 0);
+    if (failed == 0) failed = posix_spawn_file_actions_adddup2(&actions, child, 3);
+    pid_t pid = 0;
+    if (failed == 0)
+      failed = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ);
+    if (failed == 0) worker_ = pid;
+    posix_spawnattr_destroy(&attributes);
+  }
   posix_spawn_file_actions_destroy(&actions);
-  ::close(child);
-  if (spawned != 0) {
-    channel_.reset();
+  if (failed != 0)
     Log::error("patch script engine: cannot start " + path + ": " +
-               std::system_category().message(spawned));
-    return;
-  }
-  worker_ = pid;
-  const auto deadline = SteadyClock::now() + kWorkerStartLimit;
-  for (;;) {
-    nlohmann::json message;
-    if (channel_->receive(message, deadline, wakeRead_) != PatchScriptChannel::Status::Message)
-      break;
-    if (forwardLog(message)) continue;
-    if (message.contains("ready")) {
-      takeCounts(message);
-      return;
-    }
-  }
-  if (!stopped_) Log::error("patch script engine: the script worker did not start");
-  stopWorker();
+               std::system_category().message(failed));
+  return failed == 0;
 }
 
 void PatchScriptEngine::takeCounts(const nlohmann::json& message) {
@@ -138,9 +162,22 @@ void PatchScriptEngine::takeCounts(const nlohmann::json& message) {
   workerDamagedBlocks_ = countOf(message, "damagedBlocks");
 }
 
+bool PatchScriptEngine::workerEnded() {
+  pid_t ended;
+  while ((ended = ::waitpid(worker_, nullptr, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  if (ended != worker_) return false;
+  // Reaped: its group may still hold processes it started.
+  ::kill(-worker_, SIGKILL);
+  worker_ = 0;
+  return true;
+}
+
 void PatchScriptEngine::stopWorker() {
   channel_.reset();
   if (worker_ > 0) {
+    // The group first: the worker (its leader) is not reaped yet, so the group's id is its own.
+    ::kill(-worker_, SIGKILL);
     ::kill(worker_, SIGKILL);
     while (::waitpid(worker_, nullptr, 0) < 0 && errno == EINTR) {
     }
@@ -157,16 +194,24 @@ PatchScriptEngine::Outcome PatchScriptEngine::run(const std::string& script) {
     Log::error("patch script engine: a script cannot run inside another's run");
     return Outcome::Failed;
   }
-  start();
-  if (!worker_) return stopped_ ? Outcome::Stopped : Outcome::Failed;
-  running_ = true;
   const auto deadline = SteadyClock::now() + timeLimit_;
+  if (!start(deadline)) {
+    if (stopped_) return Outcome::Stopped;
+    Log::error("patch script not run: it has no script worker");
+    return Outcome::NotStarted;
+  }
+  if (!channel_->send({{"run", script}}, deadline)) {
+    stopWorker();
+    if (stopped_) return Outcome::Stopped;
+    Log::error("patch script not run: its worker did not take it");
+    return Outcome::NotStarted;
+  }
+  running_ = true;
   std::optional<Outcome> outcome;
   std::string error;
   // The worker stays when the script itself ended (well or not); else it goes.
   bool workerEnded = false;
   std::size_t opens = 0;
-  channel_->send({{"run", script}}, deadline);
   while (!outcome) {
     nlohmann::json message;
     const auto status = channel_->receive(message, deadline, wakeRead_);
@@ -174,6 +219,9 @@ PatchScriptEngine::Outcome PatchScriptEngine::run(const std::string& script) {
       outcome = Outcome::Stopped;
     } else if (status == PatchScriptChannel::Status::TimedOut) {
       outcome = Outcome::TimedOut;
+    } else if (status == PatchScriptChannel::Status::Unreadable) {
+      outcome = Outcome::Failed;
+      error = "its worker sent a message past the channel's limits or not one at all";
     } else if (status != PatchScriptChannel::Status::Message) {
       outcome = Outcome::Failed;
       error = "its worker ended";
@@ -191,7 +239,8 @@ PatchScriptEngine::Outcome PatchScriptEngine::run(const std::string& script) {
           value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).size() <=
               kMaximumValueSize &&
           openScreen(message["open"].get<std::string>(), value);
-      channel_->send({{"opened", opened}}, deadline);
+      // A worker gone, or the deadline passed, shows at the next receive.
+      [[maybe_unused]] const bool answered = channel_->send({{"opened", opened}}, deadline);
     } else if (message.contains("ended")) {
       takeCounts(message);
       workerEnded = true;
@@ -219,6 +268,8 @@ PatchScriptEngine::Outcome PatchScriptEngine::run(const std::string& script) {
       break;
     case Outcome::Failed:
       Log::error("patch script failed: " + error);
+      break;
+    case Outcome::NotStarted:
       break;
   }
   running_ = false;

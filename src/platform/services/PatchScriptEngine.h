@@ -39,6 +39,9 @@ class PatchScriptChannel;
 // memory as well. A run may ask for a few screens: past kMaximumOpens it fails. The screens a
 // run asks for open when it has ended well; a run that did not drops them.
 // Nothing else of the application, the file system or the network is reachable from a script.
+// The worker's messages are read as outside input (a script may have broken the engine): one
+// past the channel's limits ends the run as failed. The worker runs in a process group of its
+// own, killed whole at the time limit and when the program ends.
 // Main thread only (but stopScripts).
 class PatchScriptEngine {
  public:
@@ -55,8 +58,9 @@ class PatchScriptEngine {
   static constexpr std::size_t kDefaultMemoryLimit = 64 * 1024 * 1024;
   // A patch opens a screen or two; a run asking for more is running away.
   static constexpr std::size_t kMaximumOpens = 8;
-  // How long a worker may take to start (our own code, not a script's).
-  static constexpr std::chrono::seconds kWorkerStartLimit{20};
+  // The longest message the program reads from its worker: a value, a log line or an error
+  // (the worker cuts the last two to kMaximumLogLine).
+  static constexpr std::size_t kMaximumMessage = 1024 * 1024;
 
   enum class Outcome {
     Ran,
@@ -64,6 +68,7 @@ class PatchScriptEngine {
     TimedOut,     // stopped at its time limit
     OutOfMemory,  // asked for memory past its cap
     Stopped,      // stopped because the program ends
+    NotStarted,   // no worker to run it: the script never ran (none run until the program ends)
   };
 
   static PatchScriptEngine& shared();
@@ -72,10 +77,19 @@ class PatchScriptEngine {
   PatchScriptEngine(const PatchScriptEngine&) = delete;
   PatchScriptEngine& operator=(const PatchScriptEngine&) = delete;
 
-  // Starts a worker with a fresh script context when none is running.
+  // Starts a worker with a fresh script context when none is running, waiting for it at most
+  // the time limit. A worker that cannot start is not tried again: no script runs until the
+  // program ends.
   void start();
+  // The worker program to start instead of `syw-script-worker` (empty: that one), tried afresh
+  // (tests).
+  void setWorkerPath(std::string path) {
+    workerPath_ = std::move(path);
+    unavailable_ = false;
+  }
   bool isStarted() const { return worker_ > 0; }
   // Runs `script` (starting the engine when needed), with a log line when it did not end well.
+  // The wait for a worker to start counts inside the script's time limit.
   Outcome run(const std::string& script);
   // The same: true when it ran.
   bool evaluate(const std::string& script) { return run(script) == Outcome::Ran; }
@@ -105,14 +119,24 @@ class PatchScriptEngine {
   bool openScreen(const std::string& name, const nlohmann::json& value = nullptr);
 
  private:
+  using Deadline = std::chrono::steady_clock::time_point;
+  // False when no worker runs after it (none could start, or the program ends).
+  bool start(Deadline deadline);
+  // Spawns the worker process on the descriptor `child`: false when it cannot be started.
+  bool spawnWorker(int child);
   // What the worker said last of its context.
   void takeCounts(const nlohmann::json& message);
-  // Ends the worker at once (the context goes with it).
+  // Ends the worker and every process of its group at once (the context goes with it).
   void stopWorker();
+  // True when an idle worker has ended (it was killed); it is reaped then.
+  bool workerEnded();
   // Opens what the ended run asked for when it ended well, else drops it.
   void settleAskedOpens(bool ranWell);
 
   pid_t worker_ = 0;
+  std::string workerPath_;
+  // A worker could not start: none is tried again.
+  bool unavailable_ = false;
   std::unique_ptr<PatchScriptChannel> channel_;
   // Written by stopScripts, to end the wait for a running script.
   int wakeRead_ = -1;

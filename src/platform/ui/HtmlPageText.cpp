@@ -1,6 +1,5 @@
 #include "platform/ui/HtmlPageText.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
@@ -25,12 +24,15 @@ struct Entity {
 constexpr Entity kEntities[] = {
     {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&nbsp;", ' '}, {"&amp;", '&'}};
 
-// `text` starting at `from`, with every byte an ASCII lower-case letter.
+// True when `text` at `from`, lowercased, starts with `lower` (a tag's name in lower case).
 bool startsWithLowercased(std::string_view text, std::size_t from, std::string_view lower) {
-  if (text.size() - from < lower.size()) return false;
-  for (std::size_t i = 0; i < lower.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[from + i])) != lower[i]) return false;
-  return true;
+  if (from > text.size() || text.size() - from < lower.size()) return false;
+  return Text::asciiLowercased(std::string(text.substr(from, lower.size()))) == lower;
+}
+
+// The part of a page that is read: its first kMaximumPageBytes, cut between characters.
+std::string_view readPart(std::string_view html) {
+  return Text::utf8Prefix(html, HtmlPageText::kMaximumPageBytes);
 }
 
 // Where the element that ends with "</name" closes, from `from`; the end without one.
@@ -43,16 +45,23 @@ std::size_t endOfElement(std::string_view html, std::size_t from, std::string_vi
 }  // namespace
 
 std::optional<std::string> HtmlPageText::title(std::string_view html) {
-  html = html.substr(0, std::min(html.size(), kMaximumPageBytes));
-  for (auto at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
-    if (!startsWithLowercased(html, at + 1, "title")) continue;
+  html = readPart(html);
+  // One pass: a start tag that is not followed by its end tag is passed over up to the next
+  // '<' after it, and no byte is looked at twice.
+  for (auto at = html.find('<'); at != std::string_view::npos;) {
     const char next = at + 6 < html.size() ? html[at + 6] : '\0';
-    if (next != '>' && !isSpace(next)) continue;
+    if (!startsWithLowercased(html, at + 1, "title") || (next != '>' && !isSpace(next))) {
+      at = html.find('<', at + 1);
+      continue;
+    }
     const auto open = html.find('>', at);
     if (open == std::string_view::npos) return std::nullopt;
     const auto close = html.find('<', open + 1);
     if (close == std::string_view::npos) return std::nullopt;
-    if (!startsWithLowercased(html, close, "</title>")) continue;
+    if (!startsWithLowercased(html, close, "</title>")) {
+      at = close;
+      continue;
+    }
     std::string text;
     for (char c : html.substr(open + 1, close - open - 1)) {
       if (isSpace(c) && (text.empty() || text.back() == ' ')) continue;
@@ -65,7 +74,7 @@ std::optional<std::string> HtmlPageText::title(std::string_view html) {
 }
 
 std::string HtmlPageText::bodyText(std::string_view html) {
-  html = html.substr(0, std::min(html.size(), kMaximumPageBytes));
+  html = readPart(html);
   std::string out;
   auto lineBreak = [&out] {
     while (!out.empty() && out.back() == ' ') out.pop_back();

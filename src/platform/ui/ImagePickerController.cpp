@@ -102,7 +102,7 @@ bool ImagePickerController::pick(const std::filesystem::path& file) {
   const bool takesMovies =
       std::find(mediaTypes_.begin(), mediaTypes_.end(), kMediaTypeMovie) != mediaTypes_.end();
   if (takesMovies &&
-      !MovieAsset::assetWithURL(file)->tracksWithMediaType(MediaType::Video).empty()) {
+      !MovieAsset::movieWithURL(file)->tracksWithMediaType(MediaType::Video).empty()) {
     auto keep = std::static_pointer_cast<ImagePickerController>(shared_from_this());
     PickedMedia media;
     media.file = file;

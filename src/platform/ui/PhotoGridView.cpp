@@ -1,7 +1,9 @@
 #include "platform/ui/PhotoGridView.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "platform/media/PhotoLibrary.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 
@@ -11,26 +13,57 @@ void PhotoGridView::show(std::vector<PhotoAsset> assets,
                          std::function<void(const PhotoAsset&)> tapped) {
   for (const auto& cell : cells_) cell->removeFromSuperview();
   cells_.clear();
-  assets_ = std::move(assets);
-  for (const auto& asset : assets_) {
-    auto cell = Button::make();
-    cell->setName(asset.localIdentifier);
-    cell->setTitle(asset.localIdentifier);
-    if (asset.mediaType == PhotoAsset::Kind::Image) {
-      if (auto picture = Image::fromFile(asset.file)) cell->setImage(picture);
+  assets_.clear();
+  chosen_.clear();
+  listed_ = std::move(assets);
+  cellOfListed_.assign(listed_.size(), nullptr);
+  tapped_ = std::move(tapped);
+  const int shown = ++shown_;
+  std::weak_ptr<View> weak = weak_from_this();
+  for (std::size_t i = 0; i < listed_.size(); ++i) {
+    if (listed_[i].mediaType != PhotoAsset::Kind::Video) {
+      addCell(i);
+      continue;
     }
-    cell->addTarget(
-        [tapped, asset](Control&) {
-          if (tapped) tapped(asset);
-        },
-        ControlEventTouchUpInside);
-    addSubview(cell);
-    cells_.push_back(cell);
+    PhotoLibrary::shared().probeMovie(
+        listed_[i], [weak, shown, i](const std::optional<PhotoAsset>& movie) {
+          auto self = std::static_pointer_cast<PhotoGridView>(weak.lock());
+          if (!self || self->shown_ != shown || !movie) return;
+          self->listed_[i] = *movie;
+          self->addCell(i);
+          self->markChosen(self->chosen_);
+          self->layoutSubviews();
+        });
   }
   layoutSubviews();
 }
 
+void PhotoGridView::addCell(std::size_t index) {
+  const auto& asset = listed_[index];
+  auto cell = Button::make();
+  cell->setName(asset.localIdentifier);
+  cell->setTitle(asset.localIdentifier);
+  if (asset.mediaType == PhotoAsset::Kind::Image) {
+    if (auto picture = Image::fromFile(asset.file)) cell->setImage(picture);
+  }
+  cell->addTarget(
+      [tapped = tapped_, asset](Control&) {
+        if (tapped) tapped(asset);
+      },
+      ControlEventTouchUpInside);
+  addSubview(cell);
+  cellOfListed_[index] = cell;
+  assets_.clear();
+  cells_.clear();
+  for (std::size_t i = 0; i < listed_.size(); ++i) {
+    if (!cellOfListed_[i]) continue;
+    assets_.push_back(listed_[i]);
+    cells_.push_back(cellOfListed_[i]);
+  }
+}
+
 void PhotoGridView::markChosen(const std::vector<PhotoAsset>& chosen) {
+  chosen_ = chosen;
   for (std::size_t i = 0; i < cells_.size(); ++i) {
     const auto place = std::find(chosen.begin(), chosen.end(), assets_[i]);
     const bool isChosen = place != chosen.end();

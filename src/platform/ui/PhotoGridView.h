@@ -14,7 +14,8 @@ class Button;
 
 // The photo library as a grid of cells, four to a row, in the library's order: each cell is a
 // button named after its asset's file name (what the driver taps), showing the picture at the
-// cell's size and, when chosen, its place in the choice.
+// cell's size and, when chosen, its place in the choice. A movie's cell appears once the
+// library's probe of it answers (never for a file that is no movie).
 class PhotoGridView : public ScrollView {
  public:
   static constexpr int kColumns = 4;
@@ -23,14 +24,25 @@ class PhotoGridView : public ScrollView {
   void show(std::vector<PhotoAsset> assets, std::function<void(const PhotoAsset&)> tapped);
   // The chosen cells, numbered in the order given.
   void markChosen(const std::vector<PhotoAsset>& chosen);
+  // The assets with a cell, in the library's order.
   const std::vector<PhotoAsset>& assets() const { return assets_; }
   std::shared_ptr<Button> cellOf(const std::string& localIdentifier) const;
 
   void layoutSubviews() override;
 
  private:
+  // Makes the cell of listed_[index].
+  void addCell(std::size_t index);
+
+  // What show() was given, and each one's cell (none yet for a movie being probed).
+  std::vector<PhotoAsset> listed_;
+  std::vector<std::shared_ptr<Button>> cellOfListed_;
+  std::function<void(const PhotoAsset&)> tapped_;
+  // Counts the calls of show(): a probe's answer for an earlier list is dropped.
+  int shown_ = 0;
   std::vector<PhotoAsset> assets_;
   std::vector<std::shared_ptr<Button>> cells_;
+  std::vector<PhotoAsset> chosen_;
 };
 
 }  // namespace platform

@@ -46,7 +46,7 @@ void WebPageFetcher::fetch(WebView& view, const HttpRequest& request) {
                               const std::optional<Error>& error) {
         const bool html = response.mimeType() == "text/html";
         // Read and laid out off the queue every completion shares: a page may be large.
-        auto page = html ? body.substr(0, HtmlPageText::kMaximumPageBytes) : std::string();
+        auto page = html ? body : std::string();
         BackgroundPool::shared().async([weak, url, width, page = std::move(page), html,
                                         status = response.statusCode, error] {
           auto title = html ? HtmlPageText::title(page) : std::nullopt;
@@ -71,6 +71,8 @@ void WebPageFetcher::fetch(WebView& view, const HttpRequest& request) {
           });
         });
       });
+  // Only the page's first part is read: the rest is never downloaded.
+  task->setMaximumBodyBytes(HtmlPageText::kMaximumPageBytes);
   task->resume();
 }
 

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <future>
+#include <optional>
 
 #include "platform/base/MainQueue.h"
 #include "platform/base/Permissions.h"
@@ -52,7 +53,18 @@ TEST_F(PhotoLibraryTest, ListsThePicturesAndMoviesOfItsFolderInNameOrder) {
   EXPECT_EQ(all[1].localIdentifier, "b-red.png");
   EXPECT_EQ(all[2].localIdentifier, "c-clip.mp4");
   EXPECT_EQ(all[2].mediaType, PhotoAsset::Kind::Video);
-  EXPECT_NEAR(all[2].duration, 1, 0.1);
+  // A movie's length comes from its probe, on the main queue.
+  std::optional<PhotoAsset> probed;
+  bool answered = false;
+  library.probeMovie(all[2], [&](const std::optional<PhotoAsset>& movie) {
+    EXPECT_TRUE(platform::isMainThread());
+    probed = movie;
+    answered = true;
+  });
+  ASSERT_TRUE(MainQueue::shared().runUntil([&] { return answered; }));
+  ASSERT_TRUE(probed);
+  EXPECT_NEAR(probed->duration, 1, 0.1);
+  EXPECT_EQ(probed->pixelWidth, 160);
   EXPECT_EQ(library.fetchAssets(PhotoAsset::Kind::Image).size(), 2u);
   EXPECT_EQ(library.fetchAssets(PhotoAsset::Kind::Video).size(), 1u);
 

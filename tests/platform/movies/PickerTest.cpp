@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/base/MainQueue.h"
 #include "platform/base/Permissions.h"
+#include "platform/media/MovieAsset.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/TestHome.h"
@@ -121,6 +123,7 @@ TEST_F(PickerTest, TheImagePickerPicksMoviesFromTheLibrary) {
   auto grid = std::dynamic_pointer_cast<PhotoGridView>(
       picker->topViewController()->view()->subviews().back());
   ASSERT_TRUE(grid);
+  ASSERT_TRUE(MainQueue::shared().runUntil([&] { return !grid->assets().empty(); }));
   ASSERT_EQ(grid->assets().size(), 1u) << "movies only";
   grid->cellOf("video.mp4")->sendActions(ControlEventTouchUpInside);
   ASSERT_TRUE(delegate->picked);
@@ -144,6 +147,7 @@ TEST_F(PickerTest, TheImagePickerListsTheLibraryWithoutTheApplicationsAccess) {
     auto grid = std::dynamic_pointer_cast<PhotoGridView>(
         picker->topViewController()->view()->subviews().back());
     ASSERT_TRUE(grid);
+    ASSERT_TRUE(MainQueue::shared().runUntil([&] { return !grid->assets().empty(); }));
     ASSERT_EQ(grid->assets().size(), 1u) << static_cast<int>(status);
     auto cell = grid->cellOf("video.mp4");
     ASSERT_TRUE(cell);
@@ -153,6 +157,39 @@ TEST_F(PickerTest, TheImagePickerListsTheLibraryWithoutTheApplicationsAccess) {
     // The application's own reading stays closed.
     EXPECT_TRUE(PhotoLibrary::shared().fetchAssets().empty());
   }
+}
+
+// A movie is probed off the main queue, by its container's header: its cell appears when the
+// probe answers, and a picture saved under a movie's name never gets one.
+TEST_F(PickerTest, MoviesAreProbedOffTheMainQueueAndOnlyMoviesShowAsMovies) {
+  std::vector<std::uint8_t> grey(64 * 64 * 3, 128);
+  MediaFixtures::writePng(folder / "clip.mp4", 64, 64, grey);
+  auto picker = ImagePickerController::make();
+  picker->setMediaTypes({ImagePickerController::kMediaTypeMovie});
+  auto grid = std::dynamic_pointer_cast<PhotoGridView>(
+      picker->topViewController()->view()->subviews().back());
+  ASSERT_TRUE(grid);
+  EXPECT_TRUE(grid->assets().empty()) << "nothing probed on the main queue";
+  ASSERT_TRUE(MainQueue::shared().runUntil([&] { return !grid->assets().empty(); }));
+  MainQueue::shared().runUntilIdle();
+  ASSERT_EQ(grid->assets().size(), 1u);
+  EXPECT_EQ(grid->assets()[0].localIdentifier, "video.mp4");
+  EXPECT_NEAR(grid->assets()[0].duration, 1, 0.1);
+  EXPECT_EQ(grid->assets()[0].pixelWidth, 160);
+  EXPECT_EQ(grid->cellOf("clip.mp4"), nullptr);
+  EXPECT_FALSE(MovieAsset::movieWithURL(folder / "clip.mp4")->isReadable());
+  EXPECT_FALSE(picker->pick(folder / "clip.mp4")) << "a picture is no movie";
+
+  // Both kinds: the pictures at once, in the library's order, and the movie after its probe.
+  picker->setMediaTypes(
+      {ImagePickerController::kMediaTypeImage, ImagePickerController::kMediaTypeMovie});
+  grid = std::dynamic_pointer_cast<PhotoGridView>(
+      picker->topViewController()->view()->subviews().back());
+  EXPECT_EQ(grid->assets().size(), 12u);
+  ASSERT_TRUE(MainQueue::shared().runUntil([&] { return grid->assets().size() == 13; }));
+  EXPECT_EQ(grid->assets()[11].localIdentifier, "photo-12.png");
+  EXPECT_EQ(grid->assets()[12].localIdentifier, "video.mp4");
+  EXPECT_TRUE(grid->cellOf("video.mp4")->frame().origin.y > 0) << "laid out in its place";
 }
 
 }  // namespace

@@ -153,6 +153,40 @@ TEST_F(HttpSessionTest, ConnectionDroppedMidBodyIsConnectionLost) {
   EXPECT_EQ(outcome.response.statusCode, 0);
 }
 
+// A body kept only in part stops the transfer at its limit: what came is the answer, and a
+// server that stalls past it does not hold the task.
+TEST_F(HttpSessionTest, ABodyLimitStopsTheTransferAndEndsTheAnswerThere) {
+  std::string body;
+  for (int i = 0; body.size() < 1 << 20; ++i) body += std::to_string(i) + ",";
+  FakeAnswer stalls = FakeAnswer::text(body, 200, "text/plain");
+  stalls.mode = FakeAnswer::Mode::StallMidBody;
+  stalls.dropAfter = 512 * 1024;
+  service.on("GET", "/stalls", stalls);
+  service.on("GET", "/short", FakeAnswer::text("short", 200, "text/plain"));
+  struct Case {
+    const char* path;
+    std::size_t limit;
+    std::string kept;
+  };
+  const std::vector<Case> cases = {
+      {"/stalls", 100000, body.substr(0, 100000)},
+      {"/stalls", 1, body.substr(0, 1)},
+      {"/short", 5, "short"},
+      {"/short", 100, "short"},
+  };
+  for (const auto& c : cases) {
+    auto outcome = std::make_shared<nettest::Outcome>();
+    auto task = HttpSession::shared()->dataTask(HttpRequest(service.url(c.path)),
+                                                nettest::recordInto(outcome));
+    task->setMaximumBodyBytes(c.limit);
+    task->resume();
+    ASSERT_TRUE(nettest::waitFor([&] { return outcome->done; })) << c.path << " " << c.limit;
+    EXPECT_EQ(errorCode(*outcome), 0) << c.path << " " << c.limit;
+    EXPECT_EQ(outcome->response.statusCode, 200);
+    EXPECT_EQ(outcome->body, c.kept) << c.path << " " << c.limit;
+  }
+}
+
 TEST_F(HttpSessionTest, CancelEndsOnceWithCancelled) {
   service.on("GET", "/slow", FakeAnswer::noAnswer());
   auto outcome = std::make_shared<nettest::Outcome>();

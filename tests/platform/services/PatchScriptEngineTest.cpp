@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/base/Folders.h"
 #include "platform/base/Log.h"
+#include "platform/scripts/PatchScriptWorker.h"
 #include "platform/services/PatchScriptEngine.h"
 #include "platform/testing/TestHome.h"
 
@@ -20,6 +27,14 @@ class PatchScriptEngineTest : public ::testing::Test {
     // Under the sanitizers on a busy machine the larger scripts here take seconds of wall time;
     // only the test of the limit itself runs under a short one.
     engine.setTimeLimit(std::chrono::hours(1));
+  }
+  // A worker started under an ample limit, then `limit` for the runs: the wait for a worker
+  // counts inside a run's limit, so a short one is all the script's only once it has started.
+  void startWorkerThenLimit(std::chrono::milliseconds limit) {
+    engine.setTimeLimit(std::chrono::hours(1));
+    engine.start();
+    ASSERT_TRUE(engine.isStarted());
+    engine.setTimeLimit(limit);
   }
   platform::testing::TestHome home;
   PatchScriptEngine engine;
@@ -142,7 +157,6 @@ TEST_F(PatchScriptEngineTest, DiscardingDropsEverythingAScriptDefined) {
 
 TEST_F(PatchScriptEngineTest, ScriptsPastTheirTimeLimitAreStoppedAndTheEngineGoesOn) {
   using Outcome = PatchScriptEngine::Outcome;
-  engine.setTimeLimit(std::chrono::milliseconds(50));
   const std::vector<std::string> endless = {
       "while (true) {}",
       // Catching the stop does not get past it.
@@ -154,11 +168,13 @@ TEST_F(PatchScriptEngineTest, ScriptsPastTheirTimeLimitAreStoppedAndTheEngineGoe
   };
   engine.registerScreen("YQClassroomViewController", [](const nlohmann::json&) {});
   for (const auto& script : endless) {
+    startWorkerThenLimit(std::chrono::milliseconds(50));
     EXPECT_EQ(engine.run(script), Outcome::TimedOut) << script;
     EXPECT_NE(lines.back().find("ran past its 50 ms"), std::string::npos) << lines.back();
     EXPECT_FALSE(logged(lines, "not plain data")) << script;
   }
   // Each run has a limit of its own.
+  startWorkerThenLimit(std::chrono::milliseconds(50));
   EXPECT_EQ(engine.run("var n = 0; for (var i = 0; i < 1000; i++) n += i; syw.log(n);"),
             Outcome::Ran);
   EXPECT_EQ(lines.back(), "patch script: 499500");
@@ -226,10 +242,8 @@ TEST_F(PatchScriptEngineTest, ValuesAreReadOnceAndCheckedAsTheyAreHandedOver) {
 TEST_F(PatchScriptEngineTest, ARunIsStoppedAtItsLimitInsideNativeCalls) {
   using Outcome = PatchScriptEngine::Outcome;
   const std::chrono::milliseconds limit(200);
-  engine.setTimeLimit(limit);
   for (const char* name : {"patch-regexp.js", "patch-regexp-loop.js", "patch-indexof-native.js"}) {
-    engine.start();
-    ASSERT_TRUE(engine.isStarted());
+    startWorkerThenLimit(limit);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(engine.run(brokenScript(name)), Outcome::TimedOut) << name;
     const auto took = std::chrono::steady_clock::now() - started;
@@ -241,6 +255,7 @@ TEST_F(PatchScriptEngineTest, ARunIsStoppedAtItsLimitInsideNativeCalls) {
     EXPECT_FALSE(engine.isStarted()) << "the context went with its worker";
   }
   // The next run has a worker and a limit of its own.
+  startWorkerThenLimit(limit);
   EXPECT_EQ(engine.run("syw.log('next');"), Outcome::Ran);
   EXPECT_EQ(lines.back(), "patch script: next");
 }
@@ -271,11 +286,12 @@ TEST_F(PatchScriptEngineTest, ARunAskingForTooManyScreensFailsAndOpensNone) {
 // A finalizer runs when the context is destroyed, outside any run: the limit holds there too.
 TEST_F(PatchScriptEngineTest, AFinalizerThatNeverEndsIsStoppedWhenTheContextGoes) {
   using Outcome = PatchScriptEngine::Outcome;
-  engine.setTimeLimit(std::chrono::milliseconds(50));
+  startWorkerThenLimit(std::chrono::milliseconds(50));
   EXPECT_EQ(engine.run(brokenScript("patch-finalizer.js")), Outcome::TimedOut);
   engine.discardAllPatches();  // never returned
   EXPECT_FALSE(engine.isStarted());
   EXPECT_EQ(engine.memoryInUse(), 0u);
+  startWorkerThenLimit(std::chrono::milliseconds(50));
   EXPECT_EQ(engine.run("syw.log('next');"), Outcome::Ran);
   EXPECT_EQ(lines.back(), "patch script: next");
   // A script that ended well leaves the finalizer to the discarding, which has the same limit.
@@ -337,4 +353,207 @@ TEST_F(PatchScriptEngineTest, TheScreensAStoppedOrFailedRunAskedForAreDropped) {
   // Nothing dropped lingers: a run that ends well opens what it asked for, once.
   EXPECT_EQ(engine.run(open + open), Outcome::Ran);
   EXPECT_EQ(opened, 2);
+}
+
+namespace {
+
+// A worker program of the test's own: a shell script with its channel at descriptor 3.
+std::string fakeWorker(const std::string& body) {
+  static int count = 0;
+  const auto file = platform::Folders::temporary() / ("worker-" + std::to_string(++count));
+  {
+    std::ofstream out(file);
+    out << "#!/bin/sh\n" << body << "\n";
+  }
+  std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  return file.string();
+}
+
+const std::string kReady = "printf '%s\\n' '{\"ready\":true}' >&3\n";
+const std::string kReadRun = "read -r run <&3\n";
+// Reads on until it is told to discard its context, then ends as a worker does.
+const std::string kUntilDiscarded =
+    "while read -r line <&3; do case \"$line\" in *discard*) exit 0;; esac; done\n";
+
+// True once the process is gone or only its exit status is left.
+bool ended(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const auto state = line.find(") ");
+    if (state != std::string::npos && line[state + 2] == 'Z') return true;
+    std::this_thread::yield();
+  }
+  return false;
+}
+
+pid_t pidIn(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  pid_t pid = 0;
+  in >> pid;
+  return pid;
+}
+
+// An open whose value's brackets nest `depth` deep (the message's own object aside).
+std::string nestedOpen(int depth) {
+  return "{\"open\":\"s\",\"value\":" + std::string(static_cast<std::size_t>(depth), '[') +
+         std::string(static_cast<std::size_t>(depth), ']') + "}";
+}
+
+}  // namespace
+
+// A worker that cannot start is no fault of the script: the run says so, within the script's
+// time limit, and no worker is tried again.
+TEST_F(PatchScriptEngineTest, AWorkerThatCannotStartRunsNothingWithinTheLimit) {
+  using Outcome = PatchScriptEngine::Outcome;
+  const std::chrono::milliseconds limit(300);
+  struct Case {
+    const char* what;
+    std::string worker;
+  };
+  const std::vector<Case> cases = {
+      {"missing", (platform::Folders::temporary() / "no-such-worker").string()},
+      {"exits at once", fakeWorker("exit 0")},
+      {"never says ready", fakeWorker("exec sleep 60")},
+      {"half a ready", fakeWorker("printf '{\"rea' >&3\nexec sleep 60")},
+      {"half a ready, then ends", fakeWorker("printf '{\"rea' >&3")},
+      {"floods log lines",
+       fakeWorker("while :; do printf '%s\\n' '{\"log\":\"flood\",\"level\":1}' >&3; done")},
+      {"not a message", fakeWorker("exec yes >&3")},
+      {"a ready that is not", fakeWorker("printf '%s\\n' '{\"ready\":false}' >&3\nexec sleep 60")},
+  };
+  for (const auto& c : cases) {
+    engine.setWorkerPath(c.worker);
+    engine.setTimeLimit(limit);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(engine.run("syw.log('ran');"), Outcome::NotStarted) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, limit + std::chrono::seconds(2))
+        << c.what;
+    EXPECT_FALSE(engine.isStarted()) << c.what;
+    EXPECT_TRUE(logged(lines, "patch script not run")) << c.what;
+    // Not tried again: the next run is refused at once.
+    lines.clear();
+    EXPECT_EQ(engine.run("syw.log('ran');"), Outcome::NotStarted) << c.what;
+    EXPECT_FALSE(logged(lines, "did not start")) << c.what;
+    EXPECT_FALSE(logged(lines, "cannot start")) << c.what;
+    EXPECT_FALSE(logged(lines, "patch script: ran")) << c.what;
+  }
+  // Another worker program is tried.
+  engine.setWorkerPath("");
+  engine.setTimeLimit(std::chrono::hours(1));
+  EXPECT_EQ(engine.run("syw.log('ran');"), Outcome::Ran);
+}
+
+// What a worker writes is read as outside input: nothing it sends ends or swells the program.
+TEST_F(PatchScriptEngineTest, AWorkerThatMisbehavesFailsTheRunAndNothingElse) {
+  using Outcome = PatchScriptEngine::Outcome;
+  int opened = 0;
+  engine.registerScreen("s", [&](const nlohmann::json&) { ++opened; });
+  const auto replyFile = platform::Folders::temporary() / "reply";
+  const std::string ran = "{\"ended\":\"ran\"}\n";
+  const std::string unreadable = "past the channel's limits";
+  const std::string huge(PatchScriptEngine::kMaximumMessage, 'x');
+  // A value's top and the levels below it.
+  const int deepest = PatchScriptEngine::kMaximumValueDepth + 1;
+  struct Case {
+    const char* what;
+    std::string sent;  // all the worker writes after the run reaches it
+    bool thenEnds;     // the worker ends after it (else it waits to be stopped)
+    Outcome outcome;
+    std::string logged;
+    int opens;
+  };
+  const std::vector<Case> cases = {
+      {"a value as deep as a script may nest", nestedOpen(deepest) + "\n" + ran, false,
+       Outcome::Ran, "", 1},
+      {"a value one deeper", nestedOpen(deepest + 1) + "\n" + ran, false, Outcome::Failed,
+       unreadable, 0},
+      {"a value 10,000 deep", nestedOpen(10000) + "\n" + ran, false, Outcome::Failed, unreadable,
+       0},
+      {"brackets inside a text",
+       "{\"log\":\"\\\"" + std::string(100, '[') + "\",\"level\":1}\n" + ran, false, Outcome::Ran,
+       "\"[[[[", 0},
+      {"a line past the reader's limit", "{\"log\":\"" + huge + "\"}\n" + ran, false,
+       Outcome::Failed, unreadable, 0},
+      {"a line without end", huge + huge, false, Outcome::Failed, unreadable, 0},
+      {"not an object", "[1]\n" + ran, false, Outcome::Failed, unreadable, 0},
+      {"not JSON", "yes\n" + ran, false, Outcome::Failed, unreadable, 0},
+      {"half a reply, then it ends", "{\"ended\":\"ra", true, Outcome::Failed, "its worker ended",
+       0},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(replyFile, std::ios::binary) << c.sent;
+    engine.setWorkerPath(fakeWorker(kReady + kReadRun + "cat '" + replyFile.string() + "' >&3\n" +
+                                    (c.thenEnds ? "" : kUntilDiscarded)));
+    opened = 0;
+    lines.clear();
+    EXPECT_EQ(engine.run("x"), c.outcome) << c.what;
+    if (!c.logged.empty()) {
+      EXPECT_TRUE(logged(lines, c.logged)) << c.what;
+    }
+    EXPECT_EQ(opened, c.opens) << c.what;
+    engine.discardAllPatches();
+  }
+  engine.setWorkerPath("");
+}
+
+// An idle worker can be killed (the system short of memory): the next run gets a new one.
+TEST_F(PatchScriptEngineTest, AnIdleWorkerThatEndedIsReplacedBeforeTheNextRun) {
+  using Outcome = PatchScriptEngine::Outcome;
+  const auto pidFile = platform::Folders::temporary() / "worker.pid";
+  engine.setWorkerPath(fakeWorker("echo $$ > '" + pidFile.string() + "'\n" + kReady + kReadRun +
+                                  "printf '%s\\n' '{\"ended\":\"ran\"}' >&3"));
+  EXPECT_EQ(engine.run("x"), Outcome::Ran);
+  ASSERT_TRUE(ended(pidIn(pidFile)));
+  EXPECT_EQ(engine.run("x"), Outcome::Ran);
+  EXPECT_TRUE(logged(lines, "the idle script worker had ended"));
+  engine.discardAllPatches();
+  engine.setWorkerPath("");
+}
+
+// Whatever the worker started goes with it at the time limit.
+TEST_F(PatchScriptEngineTest, TheWorkersOwnChildrenEndWithItAtTheLimit) {
+  using Outcome = PatchScriptEngine::Outcome;
+  const auto childFile = platform::Folders::temporary() / "child.pid";
+  engine.setWorkerPath(fakeWorker("sleep 60 &\necho $! > '" + childFile.string() + "'\n" + kReady +
+                                  kReadRun + "exec sleep 60"));
+  startWorkerThenLimit(std::chrono::milliseconds(100));
+  EXPECT_EQ(engine.run("x"), Outcome::TimedOut);
+  EXPECT_TRUE(ended(pidIn(childFile)));
+  engine.setWorkerPath("");
+}
+
+// The program's own end takes the worker and whatever it started with it.
+TEST(PatchScriptEngineAtExit, TheWorkerAndItsChildrenEndWithTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  platform::testing::TestHome home;
+  const auto workerFile = platform::Folders::temporary() / "worker.pid";
+  const auto childFile = platform::Folders::temporary() / "child.pid";
+  const auto worker = fakeWorker(
+      "echo $$ > '" + workerFile.string() + "'\nsleep 60 &\necho $! > '" + childFile.string() +
+      "'\n" + kReady + kReadRun + "printf '%s\\n' '{\"ended\":\"ran\"}' >&3\n" + kUntilDiscarded);
+  EXPECT_EXIT(
+      {
+        auto& engine = PatchScriptEngine::shared();
+        engine.setWorkerPath(worker);
+        std::exit(engine.run("x") == PatchScriptEngine::Outcome::Ran ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(ended(pidIn(workerFile)));
+  EXPECT_TRUE(ended(pidIn(childFile)));
+}
+
+// A log line too long for the channel is cut by the worker, and the script goes on.
+TEST_F(PatchScriptEngineTest, ALogLinePastTheChannelsLimitIsCutAndTheRunGoesOn) {
+  using Outcome = PatchScriptEngine::Outcome;
+  EXPECT_EQ(engine.run("syw.log('长'.repeat(7 << 20)); syw.log('after');"), Outcome::Ran);
+  ASSERT_GE(lines.size(), 2u);
+  const auto& cut = lines[lines.size() - 2];
+  EXPECT_LE(cut.size(), platform::PatchScriptWorker::kMaximumText + 64);
+  EXPECT_NE(cut.find("(cut from 22020110 bytes)"), std::string::npos) << cut.substr(0, 80);
+  // Cut between characters: no part of one is left.
+  EXPECT_NE(cut.find("长… (cut"), std::string::npos);
+  EXPECT_EQ(lines.back(), "patch script: after");
 }

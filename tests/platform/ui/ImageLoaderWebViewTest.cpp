@@ -498,6 +498,24 @@ TEST_F(WebViewTest, AFetchedPageIsReadUpToItsCap) {
   WebPageFetcher::uninstall();
 }
 
+// The download stops at the page's cap: a page of gigabytes is never held, and one whose server
+// stalls past the cap still finishes.
+TEST_F(WebViewTest, AFetchedPageIsDownloadedOnlyUpToItsCap) {
+  platform::testing::FakeService service;
+  std::string html = "<html><head><title>Long</title></head><body><p>";
+  while (html.size() < 3 * HtmlPageText::kMaximumPageBytes) html += "Brown bear, what do you see? ";
+  FakeAnswer answer = FakeAnswer::text(html, 200, "text/html");
+  answer.mode = FakeAnswer::Mode::StallMidBody;
+  answer.dropAfter = 2 * HtmlPageText::kMaximumPageBytes;
+  service.on("GET", "/stalls", answer);
+  WebPageFetcher::install();
+  web->loadRequest(HttpRequest(service.url("/stalls")));
+  ASSERT_TRUE(MainQueue::shared().runUntil([&] { return !web->isLoading(); }, 10));
+  EXPECT_EQ(page->calls.back(), "finish Long");
+  EXPECT_GT(web->scrollView()->contentSize().height, 1000);
+  WebPageFetcher::uninstall();
+}
+
 TEST_F(WebViewTest, LinkPoliciesHistoryAndFailures) {
   web->loadRequest(HttpRequest("https://m.example/a"));
   web->pageFinishesLoading("A");
@@ -604,8 +622,24 @@ TEST(HtmlPageTextTest, TheTitleIsTheFirstTitleElementsText) {
       {"<title>cut", std::nullopt},
       {"<p>none</p>", std::nullopt},
       {"<title></title>", ""},
+      {"<title a><title <title>T</title>", "T"},
+      {"<Title>x<b>y</b><TITLE>Z</TITLE>", "Z"},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::HtmlPageText::title(c.html), c.title) << c.html;
+}
+
+// The cap falls between characters: no part of one is read as text.
+TEST(HtmlPageTextTest, ThePageIsCutAtACharactersStart) {
+  std::string page = "<title>长</title><p>";
+  while (page.size() < platform::HtmlPageText::kMaximumPageBytes + 8) page += "长";
+  // Each case puts the cap one byte further into a character.
+  for (const std::size_t shift : {0, 1, 2}) {
+    const std::string shifted = std::string(shift, ' ') + page;
+    const std::string text = platform::HtmlPageText::bodyText(shifted);
+    ASSERT_GE(text.size(), 3u);
+    EXPECT_EQ(text.substr(text.size() - 3), "长") << shift;
+    EXPECT_EQ(text.size() % 3, 0u) << shift;
+  }
 }
 
 TEST(HtmlPageTextTest, OnlyThePagesFirstBytesAreRead) {
