@@ -1,5 +1,8 @@
 #include "account/YQAvatarSourcePicker.h"
 
+#include <cmath>
+#include <optional>
+
 #include "foundation/YQAccessAlert.h"
 #include "foundation/YQPixelImage.h"
 #include "foundation/YQTool.h"
@@ -7,6 +10,7 @@
 #include "platform/base/MainQueue.h"
 #include "platform/base/Permissions.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Display.h"
 
 namespace {
 using Presenter = std::weak_ptr<platform::ViewController>;
@@ -100,10 +104,30 @@ void YQAvatarSourcePicker::pickedImage(const platform::PickedMedia& media, doubl
   auto image = std::make_shared<std::shared_ptr<YQPixelImage>>();
   platform::BackgroundPool::shared().run(
       [image, media, maxWidth] {
-        auto picked = YQPixelImage::fromFile(media.file);
-        if (picked && media.editedImage && media.cropRect) {
+        // Read at the size it is shown: the crop (or the whole photo) at most maxWidth points
+        // wide, in the screen's pixels.
+        const bool cropping = media.editedImage && media.cropRect;
+        const platform::Size full =
+            media.originalImage ? media.originalImage->size() : platform::Size{};
+        const double shownWidth = cropping ? media.cropRect->size.width : full.width;
+        const double shownPixels = maxWidth * platform::Display::main().scale();
+        const double factor =
+            maxWidth >= 1 && shownWidth > shownPixels ? shownPixels / shownWidth : 1;
+        std::optional<platform::PictureSize> within;
+        if (factor < 1 && full.width > 0 && full.height > 0) {
+          within = platform::PictureSize{static_cast<int>(std::ceil(full.width * factor)),
+                                         static_cast<int>(std::ceil(full.height * factor))};
+        }
+        auto picked = YQPixelImage::fromFile(media.file, 1, within);
+        if (picked && cropping) {
+          // The crop, in the picture as it was read.
+          const double ratio = full.width > 0 ? picked->width() / full.width : 1;
+          auto crop = *media.cropRect;
+          crop.origin.x *= ratio;
+          crop.origin.y *= ratio;
+          crop.size.width *= ratio;
+          crop.size.height *= ratio;
           // A crop of the whole photo (a square one) keeps it as it is, without a second copy.
-          const auto& crop = *media.cropRect;
           const bool whole = crop.origin.x <= 0 && crop.origin.y <= 0 &&
                              crop.origin.x + crop.size.width >= picked->width() &&
                              crop.origin.y + crop.size.height >= picked->height();

@@ -47,8 +47,9 @@ YQPixelImage::YQPixelImage(int pixelWidth, int pixelHeight, double scale, std::v
   rgba_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * kChannels);
 }
 
-std::shared_ptr<YQPixelImage> YQPixelImage::fromData(const std::string& bytes, double scale) {
-  auto picture = platform::PictureDecoder::decodeData(bytes);
+std::shared_ptr<YQPixelImage> YQPixelImage::fromData(
+    const std::string& bytes, double scale, const std::optional<platform::PictureSize>& within) {
+  auto picture = platform::PictureDecoder::decodeData(bytes, within);
   if (!picture) return nullptr;
   // BGRA to RGBA.
   std::vector<uint8_t> rgba = std::move(picture->pixels);
@@ -56,13 +57,14 @@ std::shared_ptr<YQPixelImage> YQPixelImage::fromData(const std::string& bytes, d
   return std::make_shared<YQPixelImage>(picture->width, picture->height, scale, std::move(rgba));
 }
 
-std::shared_ptr<YQPixelImage> YQPixelImage::fromFile(const std::filesystem::path& file,
-                                                     double scale) {
+std::shared_ptr<YQPixelImage> YQPixelImage::fromFile(
+    const std::filesystem::path& file, double scale,
+    const std::optional<platform::PictureSize>& within) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return nullptr;
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  return fromData(bytes.str(), scale);
+  return fromData(bytes.str(), scale, within);
 }
 
 std::shared_ptr<YQPixelImage> YQPixelImage::filled(int pixelWidth, int pixelHeight, uint8_t red,

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/media/DecodedImage.h"
+
 // A decoded picture with its pixels (RGBA, 8 bits each), for the image tools that scale and
 // compress what is uploaded. Its size in points is its pixel size divided by its scale.
 class YQPixelImage {
@@ -14,9 +16,14 @@ class YQPixelImage {
   YQPixelImage(int pixelWidth, int pixelHeight, double scale, std::vector<uint8_t> rgba);
   // Decodes PNG, JPEG, GIF or BMP data from outside with PictureDecoder::decodeData; nothing
   // when it cannot be read or is too large.
-  static std::shared_ptr<YQPixelImage> fromData(const std::string& bytes, double scale = 1);
-  static std::shared_ptr<YQPixelImage> fromFile(const std::filesystem::path& file,
-                                                double scale = 1);
+  // `within`: the most pixels it is read at (proportions kept): a larger picture is never held
+  // whole at its own size.
+  static std::shared_ptr<YQPixelImage> fromData(
+      const std::string& bytes, double scale = 1,
+      const std::optional<platform::PictureSize>& within = std::nullopt);
+  static std::shared_ptr<YQPixelImage> fromFile(
+      const std::filesystem::path& file, double scale = 1,
+      const std::optional<platform::PictureSize>& within = std::nullopt);
   // One colour all over.
   static std::shared_ptr<YQPixelImage> filled(int pixelWidth, int pixelHeight, uint8_t red,
                                               uint8_t green, uint8_t blue, uint8_t alpha = 255,

@@ -15,6 +15,12 @@ std::optional<double> Numbers::finite(const nlohmann::json& value) {
   return number;
 }
 
+std::uint32_t Numbers::littleEndian(const unsigned char* bytes, std::size_t count) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < count && i < 4; ++i) value |= std::uint32_t{bytes[i]} << (8 * i);
+  return value;
+}
+
 void Numbers::ignored(const std::string& what, const nlohmann::json& value) {
   std::string shown = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (shown.size() > kShownLength) shown = shown.substr(0, kShownLength) + "…";

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -84,6 +86,8 @@ class Numbers {
 
   // A JSON number that is finite.
   static std::optional<double> finite(const nlohmann::json& value);
+  // The unsigned number `count` bytes (at most 4) write least significant first.
+  static std::uint32_t littleEndian(const unsigned char* bytes, std::size_t count);
 
   // The log line for a value that was there but could not be read: `what` names it.
   static void ignored(const std::string& what, const nlohmann::json& value);

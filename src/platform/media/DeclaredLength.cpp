@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/base/Numbers.h"
+
 namespace platform {
 
 namespace {
@@ -22,11 +24,6 @@ std::optional<std::array<unsigned char, N>> readAt(std::FILE* file, std::int64_t
   return bytes;
 }
 
-std::uint32_t littleEndian32(const unsigned char* b) {
-  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
-
 // A WAV's "data" chunk against the bytes present. A size of 0 or 0xFFFFFFFF is what writers
 // leave while they do not know it yet: no length is announced then.
 bool wavCutShort(std::FILE* file, std::int64_t available) {
@@ -36,7 +33,7 @@ bool wavCutShort(std::FILE* file, std::int64_t available) {
   for (;;) {
     const auto chunk = readAt<8>(file, at, available);
     if (!chunk) return false;
-    const std::uint32_t size = littleEndian32(chunk->data() + 4);
+    const std::uint32_t size = Numbers::littleEndian(chunk->data() + 4, 4);
     if (std::string(chunk->begin(), chunk->begin() + 4) == "data") {
       if (size == 0 || size == 0xFFFFFFFFU) return false;
       return at + 8 + static_cast<std::int64_t>(size) > available;

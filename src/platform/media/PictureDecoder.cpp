@@ -14,6 +14,7 @@ extern "C" {
 #include <string_view>
 
 #include "platform/base/Log.h"
+#include "platform/base/Numbers.h"
 #include "platform/media/CameraScene.h"
 #include "platform/media/GifPicture.h"
 #include "platform/media/JpegPicture.h"
@@ -29,16 +30,46 @@ constexpr int kMaxScaledSide = 8192;
 static_assert(static_cast<std::int64_t>(kMaxScaledSide) * kMaxScaledSide ==
               CameraScene::kMaxPixels);
 
-std::optional<DecodedImage> bgraOf(const AVFrame* frame) {
+// The size a picture of width × height is read at to lie within `within` (proportions kept,
+// never larger than it is).
+PictureSize fittedSize(int width, int height, const std::optional<PictureSize>& within) {
+  if (!within || within->width <= 0 || within->height <= 0 ||
+      (width <= within->width && height <= within->height)) {
+    return {width, height};
+  }
+  const double scale = std::min(static_cast<double>(within->width) / width,
+                                static_cast<double>(within->height) / height);
+  return {std::max(1, static_cast<int>(std::lround(width * scale))),
+          std::max(1, static_cast<int>(std::lround(height * scale)))};
+}
+
+// A decoded picture brought within `within`, scaled from its own buffer.
+std::optional<DecodedImage> fitted(std::optional<DecodedImage> image,
+                                   const std::optional<PictureSize>& within) {
+  if (!image) return image;
+  const auto size = fittedSize(image->width, image->height, within);
+  if (size.width == image->width && size.height == image->height) return image;
+  return PixelConversion::scaleBGRA(*image, size.width, size.height);
+}
+
+// An FFmpeg frame converted (and scaled to lie within `within`) straight into the picture.
+std::optional<DecodedImage> bgraOf(AVFrame* frame, const std::optional<PictureSize>& within) {
   if (frame->width <= 0 || frame->height <= 0 ||
       static_cast<std::int64_t>(frame->width) * frame->height > CameraScene::kMaxPixels) {
     return std::nullopt;
   }
-  return PixelConversion::toBGRA(*frame, frame->width, frame->height);
+  const auto size = fittedSize(frame->width, frame->height, within);
+  // Scaling reads past the picture's edges: its padding must be its edge.
+  if ((size.width != frame->width || size.height != frame->height) &&
+      !PixelConversion::padEdges(*frame)) {
+    return fitted(PixelConversion::toBGRA(*frame, frame->width, frame->height), within);
+  }
+  return PixelConversion::toBGRA(*frame, size.width, size.height);
 }
 
 // A BMP through FFmpeg's decoder alone (BMP is rare: FFmpeg is loaded only when one comes).
-std::optional<DecodedImage> decodeBmp(std::string_view bytes) {
+std::optional<DecodedImage> decodeBmp(std::string_view bytes,
+                                      const std::optional<PictureSize>& within) {
   av_log_set_level(AV_LOG_QUIET);
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_BMP);
   if (!codec || bytes.size() > static_cast<std::size_t>(INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE)) {
@@ -58,7 +89,7 @@ std::optional<DecodedImage> decodeBmp(std::string_view bytes) {
       std::memcpy(packet->data, bytes.data(), bytes.size());
       if (avcodec_send_packet(decoder, packet) >= 0) {
         avcodec_send_packet(decoder, nullptr);
-        if (avcodec_receive_frame(decoder, frame) == 0) image = bgraOf(frame);
+        if (avcodec_receive_frame(decoder, frame) == 0) image = bgraOf(frame, within);
       }
     }
   }
@@ -69,11 +100,7 @@ std::optional<DecodedImage> decodeBmp(std::string_view bytes) {
 }
 
 std::uint32_t littleEndian(std::string_view bytes, std::size_t at, std::size_t count) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-  }
-  return value;
+  return Numbers::littleEndian(reinterpret_cast<const unsigned char*>(bytes.data()) + at, count);
 }
 
 // A BMP's size from its headers, as FFmpeg's decoder reads them: the file header (14 bytes),
@@ -111,15 +138,23 @@ std::optional<PictureSize> sizeOfBmp(std::string_view bytes) {
 struct PictureKind {
   std::string_view signature;
   std::optional<PictureSize> (*size)(std::string_view);
-  std::optional<DecodedImage> (*decode)(std::string_view);
+  // The picture, brought within a size when one is given.
+  std::optional<DecodedImage> (*decode)(std::string_view, const std::optional<PictureSize>&);
 };
+
+// The readers of our own decode whole; the picture is then scaled from the buffer they filled.
+template <std::optional<DecodedImage> (*read)(std::string_view)>
+std::optional<DecodedImage> decodeThenFit(std::string_view bytes,
+                                          const std::optional<PictureSize>& within) {
+  return fitted(read(bytes), within);
+}
 
 const PictureKind* pictureKindOf(std::string_view bytes) {
   static constexpr PictureKind kKinds[] = {
-      {"\x89PNG\r\n\x1a\n", PngPicture::size, PngPicture::decode},
-      {"\xFF\xD8\xFF", JpegPicture::size, JpegPicture::decode},
-      {"GIF87a", GifPicture::size, GifPicture::decode},
-      {"GIF89a", GifPicture::size, GifPicture::decode},
+      {"\x89PNG\r\n\x1a\n", PngPicture::size, decodeThenFit<PngPicture::decode>},
+      {"\xFF\xD8\xFF", JpegPicture::size, decodeThenFit<JpegPicture::decode>},
+      {"GIF87a", GifPicture::size, decodeThenFit<GifPicture::decode>},
+      {"GIF89a", GifPicture::size, decodeThenFit<GifPicture::decode>},
       {"BM", sizeOfBmp, decodeBmp},
   };
   for (const auto& kind : kKinds) {
@@ -171,7 +206,7 @@ std::optional<DecodedImage> decodeWithFFmpeg(const std::filesystem::path& file,
           if (packet->stream_index == stream) avcodec_send_packet(decoder, packet);
           av_packet_unref(packet);
         }
-        if (got) image = bgraOf(frame);
+        if (got) image = bgraOf(frame, std::nullopt);
       }
     }
   }
@@ -195,12 +230,18 @@ std::string firstBytesOf(const std::filesystem::path& file) {
 
 std::optional<DecodedImage> PictureDecoder::decodeData(const std::string& bytes,
                                                        std::string* error) {
+  return decodeData(bytes, std::nullopt, error);
+}
+
+std::optional<DecodedImage> PictureDecoder::decodeData(const std::string& bytes,
+                                                       const std::optional<PictureSize>& within,
+                                                       std::string* error) {
   const PictureKind* kind = pictureKindOf(bytes);
   if (!kind) {
     if (error) *error = "no picture";
     return std::nullopt;
   }
-  auto image = kind->decode(bytes);
+  auto image = kind->decode(bytes, within);
   if (!image && error) *error = "a damaged picture, or one larger than the limit";
   return image;
 }

@@ -25,6 +25,11 @@ class PictureDecoder {
   // picture is allocated. Nothing for bytes of any other kind, damaged or too large.
   static std::optional<DecodedImage> decodeData(const std::string& bytes,
                                                 std::string* error = nullptr);
+  // The same, read at most at `within` (proportions kept; a smaller picture as it is): a BMP
+  // is scaled as it is converted, the others from the one buffer they were decoded into.
+  static std::optional<DecodedImage> decodeData(const std::string& bytes,
+                                                const std::optional<PictureSize>& within,
+                                                std::string* error = nullptr);
   // The size of the picture decodeData would read, from its header alone (FFmpeg is not loaded
   // for a BMP); nothing where decodeData refuses the header.
   static std::optional<PictureSize> sizeOfData(const std::string& bytes);

@@ -9,8 +9,10 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/base/Log.h"
 
@@ -79,6 +81,58 @@ void writePadding(AVFrame& frame) {
   }
 }
 
+// A picture of our own that libswscale writes into directly: its one buffer is laid out first
+// as libswscale needs it (the first row at an aligned address, rows padded to whole blocks,
+// bytes to spare after the last), then its rows are closed up in place.
+constexpr std::size_t kOwnAlignment = 64;
+constexpr std::size_t kOwnSpareBytes = 128;
+
+struct OwnTarget {
+  DecodedImage image;
+  std::uint8_t* rows = nullptr;
+  int stride = 0;
+};
+
+OwnTarget makeTarget(int width, int height) {
+  OwnTarget target;
+  target.image.width = width;
+  target.image.height = height;
+  const auto rowBytes = static_cast<std::size_t>(width) * 4;
+  target.stride = static_cast<int>((rowBytes + kOwnAlignment - 1) / kOwnAlignment * kOwnAlignment);
+  target.image.pixels.resize(kOwnAlignment + static_cast<std::size_t>(target.stride) * height +
+                             kOwnSpareBytes);
+  std::uint8_t* start = target.image.pixels.data();
+  target.rows = start + (kOwnAlignment - reinterpret_cast<std::uintptr_t>(start) % kOwnAlignment) %
+                            kOwnAlignment;
+  return target;
+}
+
+// The rows moved to the picture's own layout, without padding; the buffer stays the same.
+DecodedImage closeUp(OwnTarget&& target) {
+  auto& image = target.image;
+  const auto rowBytes = static_cast<std::size_t>(image.bytesPerRow());
+  for (int y = 0; y < image.height; ++y) {
+    std::memmove(image.pixels.data() + static_cast<std::size_t>(y) * rowBytes,
+                 target.rows + static_cast<std::ptrdiff_t>(y) * target.stride, rowBytes);
+  }
+  image.pixels.resize(rowBytes * static_cast<std::size_t>(image.height));
+  return std::move(image);
+}
+
+// A frame that describes the target's rows (for the checks and messages of scale()).
+AVFrame frameOf(const OwnTarget& target) {
+  AVFrame frame{};
+  frame.format = AV_PIX_FMT_BGRA;
+  frame.width = target.image.width;
+  frame.height = target.image.height;
+  frame.data[0] = target.rows;
+  frame.linesize[0] = target.stride;
+  return frame;
+}
+
+// Rows of a picture of our own handed to libswscale at a time.
+constexpr int kStripRows = 64;
+
 }  // namespace
 
 void PixelConversion::FrameFree::operator()(AVFrame* frame) const { av_frame_free(&frame); }
@@ -132,6 +186,12 @@ PixelConversion::FramePtr PixelConversion::copyIn(const std::uint8_t* const plan
   return frame;
 }
 
+bool PixelConversion::padEdges(AVFrame& frame) {
+  if (!isPadded(frame) || !av_frame_is_writable(&frame)) return false;
+  writePadding(frame);
+  return true;
+}
+
 bool PixelConversion::scale(SwsContext* scaler, const AVFrame& source, AVFrame& into) {
   const int rows =
       sws_scale(scaler, source.data, source.linesize, 0, source.height, into.data, into.linesize);
@@ -171,28 +231,67 @@ bool PixelConversion::toBGRA(const AVFrame& source, int width, int height, std::
 }
 
 std::optional<DecodedImage> PixelConversion::toBGRA(const AVFrame& source, int width, int height) {
-  if (width <= 0 || height <= 0) return std::nullopt;
-  DecodedImage image;
-  image.width = width;
-  image.height = height;
-  image.pixels.resize(static_cast<std::size_t>(width) * height * 4);
-  if (!toBGRA(source, width, height, image.pixels.data(), image.bytesPerRow())) {
+  if (width <= 0 || height <= 0 || source.width <= 0 || source.height <= 0) return std::nullopt;
+  SwsContext* scaler =
+      sws_getContext(source.width, source.height, static_cast<AVPixelFormat>(source.format), width,
+                     height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!scaler) {
+    Log::error("pixel conversion: libswscale cannot convert " + describe(source));
     return std::nullopt;
   }
-  return image;
+  // Straight into the buffer the picture keeps.
+  auto target = makeTarget(width, height);
+  AVFrame into = frameOf(target);
+  const bool made = scale(scaler, source, into);
+  sws_freeContext(scaler);
+  if (!made) return std::nullopt;
+  return closeUp(std::move(target));
 }
 
 std::optional<DecodedImage> PixelConversion::scaleBGRA(const DecodedImage& image, int width,
                                                        int height) {
-  if (image.width <= 0 || image.height <= 0 ||
+  if (image.width <= 0 || image.height <= 0 || width <= 0 || height <= 0 ||
       image.pixels.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
     return std::nullopt;
   }
-  const std::uint8_t* planes[4] = {image.pixels.data(), nullptr, nullptr, nullptr};
-  const int strides[4] = {image.bytesPerRow(), 0, 0, 0};
-  auto source = copyIn(planes, strides, AV_PIX_FMT_BGRA, image.width, image.height);
-  if (!source) return std::nullopt;
-  return toBGRA(*source, width, height);
+  // The picture goes to libswscale a strip of rows at a time, each copied into a padded frame
+  // of FFmpeg's (libswscale reads past its rows): never a copy of the whole picture.
+  auto strip = allocate(AV_PIX_FMT_BGRA, image.width, std::min(kStripRows, image.height));
+  SwsContext* scaler =
+      strip ? sws_getContext(image.width, image.height, AV_PIX_FMT_BGRA, width, height,
+                             AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr)
+            : nullptr;
+  if (!scaler) {
+    Log::error("pixel conversion: libswscale cannot scale a picture of " +
+               std::to_string(image.width) + "x" + std::to_string(image.height));
+    return std::nullopt;
+  }
+  auto target = makeTarget(width, height);
+  std::uint8_t* const into[4] = {target.rows, nullptr, nullptr, nullptr};
+  const int intoStrides[4] = {target.stride, 0, 0, 0};
+  const int stripHeight = strip->height;
+  int made = 0;
+  for (int top = 0; top < image.height; top += stripHeight) {
+    const int rows = std::min(stripHeight, image.height - top);
+    const std::uint8_t* from[4] = {
+        image.pixels.data() + static_cast<std::ptrdiff_t>(top) * image.bytesPerRow(), nullptr,
+        nullptr, nullptr};
+    const int fromStrides[4] = {image.bytesPerRow(), 0, 0, 0};
+    av_image_copy(strip->data, strip->linesize, from, fromStrides, AV_PIX_FMT_BGRA, image.width,
+                  rows);
+    // The strip's last row repeats over the rows after it: libswscale reads them.
+    strip->height = rows;
+    writePadding(*strip);
+    made += sws_scale(scaler, strip->data, strip->linesize, top, rows, into, intoStrides);
+  }
+  strip->height = stripHeight;
+  sws_freeContext(scaler);
+  if (made != height) {
+    Log::error("pixel conversion: libswscale made " + std::to_string(made) + " of " +
+               std::to_string(height) + " rows scaling a picture, no picture");
+    return std::nullopt;
+  }
+  return closeUp(std::move(target));
 }
 
 }  // namespace platform

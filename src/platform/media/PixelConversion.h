@@ -13,8 +13,9 @@ namespace platform {
 
 // Conversions and scaling through libswscale. Its converters work in whole blocks of pixels
 // and write (and read) past the end of a narrow row and past the last row, so every buffer it
-// is given here is a frame that FFmpeg allocated with its own alignment and padding: pictures
-// of our own are copied into such a frame first, and results are copied out row by row.
+// is given here is either a frame that FFmpeg allocated with its own alignment and padding
+// (pictures of our own are copied into one, a strip of rows at a time), or a picture's own
+// buffer laid out with the same alignment and padding before its rows are closed up.
 class PixelConversion {
  public:
   struct FrameFree {
@@ -32,6 +33,10 @@ class PixelConversion {
   // its padding written with the picture's edge (libswscale reads it).
   static FramePtr copyIn(const std::uint8_t* const planes[4], const int strides[4], int format,
                          int width, int height);
+  // Writes a decoded frame's edge over its padding, as copyIn does, so that a scaled picture
+  // keeps its colours to its edges; false (nothing written) when the frame is not padded or its
+  // buffer is shared.
+  static bool padEdges(AVFrame& frame);
   // `source` converted into `into` with `scaler` (made for their sizes and formats); false,
   // and a log line, unless libswscale made every row.
   static bool scale(SwsContext* scaler, const AVFrame& source, AVFrame& into);
@@ -43,9 +48,11 @@ class PixelConversion {
   // convert it.
   static bool toBGRA(const AVFrame& source, int width, int height, std::uint8_t* into,
                      int intoStride);
-  // `source` as BGRA pixels of width × height (rows without padding).
+  // `source` as BGRA pixels of width × height (rows without padding), converted straight into
+  // the one buffer the picture keeps.
   static std::optional<DecodedImage> toBGRA(const AVFrame& source, int width, int height);
-  // A picture of our own scaled to width × height.
+  // A picture of our own scaled to width × height, read a strip of rows at a time: no copy of
+  // the whole picture is made on the way.
   static std::optional<DecodedImage> scaleBGRA(const DecodedImage& image, int width, int height);
 };
 

@@ -21,6 +21,7 @@
 #include <jpeglib.h>
 
 #include "platform/media/PictureDecoder.h"
+#include "platform/media/PixelConversion.h"
 
 // AddressSanitizer calls these on every allocation and release (not declared by GCC's headers).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
@@ -397,5 +398,103 @@ TEST(PictureDecoderTest, AStillPictureIsDecodedIntoTheOneBufferItKeeps) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixels.size(), kPixelBytes);
     EXPECT_EQ(image->rgbAt(kSide - 1, kSide - 1) & 0xF0F0F0, 0x606060u);
+  }
+}
+
+namespace {
+
+// An 8-bit grey BMP of one shade (its decoded frame is a quarter of the BGRA picture).
+std::string greyBmp(int width, int height, unsigned char shade) {
+  const int rowBytes = (width + 3) / 4 * 4;
+  const std::uint32_t pixelsAt = 14 + 40 + 256 * 4;
+  std::string bmp = "BM" + littleEndianBytes(pixelsAt + rowBytes * height, 4) +
+                    littleEndianBytes(0, 4) + littleEndianBytes(pixelsAt, 4);
+  bmp += littleEndianBytes(40, 4) + littleEndianBytes(width, 4) + littleEndianBytes(height, 4) +
+         littleEndianBytes(1, 2) + littleEndianBytes(8, 2) + littleEndianBytes(0, 4) +
+         littleEndianBytes(rowBytes * height, 4) + littleEndianBytes(2835, 4) +
+         littleEndianBytes(2835, 4) + littleEndianBytes(256, 4) + littleEndianBytes(0, 4);
+  for (int i = 0; i < 256; ++i) bmp += std::string(3, static_cast<char>(i)) + '\0';
+  return bmp + std::string(static_cast<std::size_t>(rowBytes) * height, static_cast<char>(shade));
+}
+
+}  // namespace
+
+// FFmpeg's pictures (a BMP) were converted into a frame of FFmpeg's and copied out: now they
+// are converted straight into the buffer the picture keeps, and read at a smaller size when
+// asked, none of the picture's size is held.
+TEST(PictureDecoderTest, ABmpIsConvertedIntoTheOneBufferItKeepsOrReadAtTheSizeAsked) {
+  constexpr int kSide = 512;
+  constexpr std::size_t kPixelBytes = std::size_t{kSide} * kSide * 4;
+  const auto bmp = greyBmp(kSide, kSide, 0x60);
+  std::optional<DecodedImage> image;
+  {
+    AllocationWatch watch(kPixelBytes / 2);
+    if (!watch.available()) GTEST_SKIP() << "needs AddressSanitizer's allocation hooks";
+    image = PictureDecoder::decodeData(bmp);
+    EXPECT_EQ(watch.countAtLeastThreshold(), 1u) << "allocations of half the picture or more";
+    EXPECT_LT(watch.largest(), kPixelBytes + 64 * 1024);
+  }
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->width, kSide);
+  EXPECT_EQ(image->pixels.size(), kPixelBytes);
+  EXPECT_EQ(image->rgbAt(kSide - 1, kSide - 1), 0x606060u);
+
+  const auto bmpAndPng = {std::pair{"BMP", bmp},
+                          std::pair{"PNG", oneColourPng(kSide, kSide, 0x606060)}};
+  for (const auto& [what, bytes] : bmpAndPng) {
+    SCOPED_TRACE(what);
+    std::optional<DecodedImage> small;
+    {
+      AllocationWatch watch(kPixelBytes / 2);
+      small = PictureDecoder::decodeData(bytes, PictureSize{128, 64});
+      // The PNG reader decodes whole (its one buffer), the BMP none of that size.
+      EXPECT_EQ(watch.countAtLeastThreshold(), what == std::string("PNG") ? 1u : 0u);
+    }
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->width, 64) << "proportions kept";
+    EXPECT_EQ(small->height, 64);
+    EXPECT_EQ(small->pixels.size(), std::size_t{64} * 64 * 4);
+    // Grey to its edges (a conversion through YUV may be one step off).
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{32, 32}, std::pair{63, 63}}) {
+      const auto rgb = small->rgbAt(x, y);
+      for (int shift : {0, 8, 16}) EXPECT_NEAR(static_cast<int>((rgb >> shift) & 0xFF), 0x60, 2);
+    }
+  }
+  // A picture within the size is read as it is.
+  const auto same = PictureDecoder::decodeData(bmp, PictureSize{1024, 1024});
+  ASSERT_TRUE(same);
+  EXPECT_EQ(same->width, kSide);
+}
+
+// Scaling read the whole picture into a frame of FFmpeg's first: now it is read a strip at a
+// time, and the scaled picture is made in its own buffer.
+TEST(PixelConversionTest, ScalingMakesNoCopyOfTheWholePicture) {
+  constexpr int kSide = 512;
+  constexpr std::size_t kPixelBytes = std::size_t{kSide} * kSide * 4;
+  DecodedImage image{kSide, kSide, std::vector<std::uint8_t>(kPixelBytes)};
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      auto* pixel = &image.pixels[(static_cast<std::size_t>(y) * kSide + x) * 4];
+      pixel[0] = static_cast<std::uint8_t>(x / 2);  // blue grows to the right
+      pixel[1] = static_cast<std::uint8_t>(y / 2);  // green grows downwards
+      pixel[2] = 0x40;
+      pixel[3] = 0xFF;
+    }
+  }
+  std::optional<DecodedImage> scaled;
+  {
+    AllocationWatch watch(kPixelBytes / 4);
+    if (!watch.available()) GTEST_SKIP() << "needs AddressSanitizer's allocation hooks";
+    scaled = PixelConversion::scaleBGRA(image, kSide / 2, kSide / 2);
+    EXPECT_EQ(watch.countAtLeastThreshold(), 1u) << "the scaled picture alone";
+    EXPECT_LT(watch.largest(), kPixelBytes / 4 + 64 * 1024);
+  }
+  ASSERT_TRUE(scaled);
+  EXPECT_EQ(scaled->pixels.size(), kPixelBytes / 4);
+  // Each strip lands where it belongs: the gradients run on across the strips' seams.
+  for (int y = 0; y < kSide / 2; y += 7) {
+    const auto rgb = scaled->rgbAt(kSide / 4, y);
+    EXPECT_NEAR(static_cast<int>((rgb >> 8) & 0xFF), y, 2) << y;
+    EXPECT_EQ(rgb >> 16, 0x40u) << y;
   }
 }
