@@ -10,10 +10,12 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/net/ObjectStorageXml.h"
 #include "server/Call.h"
@@ -66,6 +68,45 @@ std::optional<std::uint64_t> mediaFileSize(const httplib::Request& request,
   const auto size = fs::file_size(folder / name, error);
   if (error) return std::nullopt;
   return size;
+}
+
+// Media files by their extension, as httplib's file handler types them.
+constexpr std::pair<std::string_view, const char*> kMediaTypes[] = {
+    {".png", "image/png"}, {".jpg", "image/jpeg"}, {".mp3", "audio/mp3"},
+    {".mp4", "video/mp4"}, {".m4a", "audio/mp4"},  {".lrc", "text/plain"},
+};
+
+const char* mediaTypeOf(const fs::path& file) {
+  for (const auto& [extension, type] : kMediaTypes)
+    if (file.extension() == extension) return type;
+  return "application/octet-stream";
+}
+
+// A media file for a request whose Range header httplib refused to read (it answers 416
+// before any handler): the header read as HTTP reads it, or ignored when malformed.
+bool servesMediaDespiteRange(const httplib::Request& request, httplib::Response& response,
+                             const fs::path& folder) {
+  // httplib's own refusal of a Range header it could not read (ours carries Content-Range).
+  if (response.status != 416 || response.has_header("Content-Range") ||
+      !request.has_header("Range"))
+    return false;
+  const auto size = mediaFileSize(request, folder);
+  if (!size) return false;
+  auto& ranges = const_cast<httplib::Request&>(request).ranges;
+  // A malformed header is ignored: the whole is answered.
+  if (HttpChecks::readRanges(request.get_header_value("Range"), ranges) &&
+      !HttpChecks::settleRanges(request, *size)) {
+    HttpChecks::refuseRange(response, *size);
+    return false;
+  }
+  const fs::path file = folder / fs::path(request.path.substr(std::string_view("/media/").size()));
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (!in || bytes.str().size() != *size) return false;
+  response.status = ranges.empty() ? 200 : 206;
+  response.set_content(bytes.str(), mediaTypeOf(file));
+  return true;
 }
 
 // The page of an open article whose body is a page ("is_html" "1"): its title, the body the
@@ -237,7 +278,9 @@ void SampleService::start() {
   // 400 for a malformed request) get a JSON body like every other answer.
   // A refused range (416) stays without a body (see HttpChecks::refuseRange).
   server_->set_error_handler(httplib::Server::HandlerWithResponse(
-      [](const httplib::Request&, httplib::Response& response) {
+      [this](const httplib::Request& request, httplib::Response& response) {
+        if (servesMediaDespiteRange(request, response, media_->folder()))
+          return httplib::Server::HandlerResponse::Handled;
         if (!response.body.empty() || response.status == 416) {
           return httplib::Server::HandlerResponse::Unhandled;
         }

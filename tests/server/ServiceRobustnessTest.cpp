@@ -166,6 +166,48 @@ TEST_F(ServiceRobustnessTest, MediaIsRealAndServedWithByteRanges) {
   EXPECT_EQ(picture->body.substr(1, 3), "PNG");
 }
 
+// Ranges as HTTP reads them: a malformed header is ignored (the whole, 200), numbers too large
+// for a length mean "to the end", and overlapping ranges are sent once.
+TEST_F(ServiceRobustnessTest, MediaRangesAreReadAsHttpReadsThem) {
+  auto whole = client.Get("/media/tone-a.mp3");
+  ASSERT_TRUE(whole);
+  const std::string& file = whole->body;
+  const std::string size = std::to_string(file.size());
+  std::string overlapping = "bytes=0-99";
+  for (int i = 0; i < 1000; ++i) overlapping += ",1-9";
+  std::string many = "bytes=0-0";
+  for (int i = 1; i <= 20; ++i) many += "," + std::to_string(10 * i) + "-" + std::to_string(10 * i);
+  struct Case {
+    std::string range;
+    int status;
+    std::string body;
+    std::string contentRange;
+  };
+  const std::vector<Case> cases = {
+      {"bytes=abc", 200, file, ""},
+      {"bytes=5-3", 200, file, ""},
+      {"bytes=", 200, file, ""},
+      {"items=0-9", 200, file, ""},
+      {"bytes=0-99999999999999999999", 206, file,
+       "bytes 0-" + std::to_string(file.size() - 1) + "/" + size},
+      {"bytes=100-199999999999999999999", 206, file.substr(100),
+       "bytes 100-" + std::to_string(file.size() - 1) + "/" + size},
+      {"bytes=99999999999999999999-", 416, "", "bytes */" + size},
+      {"bytes=0-9, 5-19", 206, file.substr(0, 20), "bytes 0-19/" + size},
+      {overlapping, 206, file.substr(0, 100), "bytes 0-99/" + size},
+      {many, 200, file, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range.substr(0, 60));
+    auto answer = client.Get("/media/tone-a.mp3", {{"Range", c.range}});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, c.status);
+    EXPECT_TRUE(answer->body == c.body) << answer->body.size() << " bytes";
+    EXPECT_EQ(answer->get_header_value("Content-Range"), c.contentRange);
+  }
+  expectServing();
+}
+
 TEST_F(ServiceRobustnessTest, ResetLoadsTheSampleDataAgainAndLeavesOtherFilesAlone) {
   signIn();
   YQUserApi api;
