@@ -52,10 +52,11 @@ int main(int argc, char** argv) {
   }
 
   // One program a home: a second one would run the same upload queue and publish twice.
-  const auto homeLock = platform::HomeLock::take(platform::Folders::home());
-  if (!homeLock) {
-    std::cerr << "syw: another syw is running on the home " << platform::Folders::home().string()
-              << "; this one ends without touching it\n";
+  // Held until the process ends, after every thread that may still write to the home.
+  std::string lockFailure;
+  if (!platform::HomeLock::holdForProcess(platform::Folders::home(), &lockFailure)) {
+    std::cerr << "syw: " << lockFailure << " (" << platform::Folders::home().string()
+              << "); this one ends without touching it\n";
     return 3;
   }
 

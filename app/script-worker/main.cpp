@@ -58,8 +58,11 @@ int main(int argc, char** argv) {
   if (::getppid() != static_cast<pid_t>(std::atoll(argv[1]))) return 1;
   const auto memoryLimit = static_cast<std::size_t>(std::strtoull(argv[2], nullptr, 10));
   if (memoryLimit == 0) return 2;
-  // Nothing of the program's but the channel.
-  ::close_range(kChannel + 1, ~0U, 0);
+  // Nothing of the program's but the channel: a worker that cannot close the rest does not run.
+  if (::close_range(kChannel + 1, ~0U, 0) != 0) {
+    std::perror("syw-script-worker: close_range");
+    return 1;
+  }
   const rlimit noCore{0, 0};
   ::setrlimit(RLIMIT_CORE, &noCore);
   capAddressSpace(memoryLimit);
