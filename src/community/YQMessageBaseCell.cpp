@@ -149,8 +149,11 @@ void YQMessageBaseCell::layoutShared(const std::shared_ptr<platform::View>& midd
   });
   coverMaskView()->updateConstraints(
       [cover](platform::ConstraintMaker& make) { make.edges().equalTo(cover); });
+  // The badge's square is its images' own: a row reused without a badge image (an unknown type)
+  // lays out as one with it.
   mediaTypeView()->updateConstraints([](platform::ConstraintMaker& make) {
     make.center().equalTo(platform::Point{0, 0});
+    make.size().equalTo(platform::Size{kBadgeSide, kBadgeSide});
   });
   coverLabel()->updateConstraints([](platform::ConstraintMaker& make) { make.edges().equalTo(0); });
 }

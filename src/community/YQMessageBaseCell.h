@@ -15,6 +15,8 @@ class YQMessageBaseCell : public platform::TableViewCell {
  public:
   static constexpr double kCoverSide = 60;
   static constexpr double kAvatarSide = 40;
+  // The video and audio badges' side.
+  static constexpr double kBadgeSide = 24;
 
   YQMessageBaseCell(platform::TableViewCellStyle style, std::string reuseIdentifier);
 

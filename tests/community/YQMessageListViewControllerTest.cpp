@@ -126,6 +126,30 @@ TEST(YQMessageListViewController, RowsOfEveryKindLayOutWithoutAmbiguity) {
   }
 }
 
+// Rows reused for another kind as the list scrolls settle one layout whatever they showed
+// before: a badge without an image (an unknown type after a reuse) included.
+TEST(YQMessageListViewController, ReusedRowsLayOutWithoutAmbiguityAsTheListScrolls) {
+  MessageWorld world;
+  std::vector<std::string> warnings;
+  platform::Log::setSink([&](platform::LogLevel level, const std::string& line) {
+    if (level == platform::LogLevel::Warning) warnings.push_back(line);
+  });
+  const std::vector<std::string> contentTypes = {"1", "2", "3", "4", "5", "7"};
+  std::vector<json> items;
+  for (int id = 1; id <= 30; ++id) {
+    items.push_back(message(id, id % 3 == 0 ? "2" : "1",
+                            contentTypes[static_cast<std::size_t>(id * 5) % contentTypes.size()]));
+  }
+  world.answerPage(kMessages, "0", page(items, "-1"));
+  world.open();
+  ASSERT_EQ(world.ids().size(), 30u);
+  for (const int row : {29, 0, 17, 3, 29, 11, 0}) ASSERT_TRUE(world.cell(row)) << row;
+  for (const auto& line : warnings) {
+    EXPECT_EQ(line.find("ambiguous layout"), std::string::npos) << line;
+  }
+  platform::Log::setSink(nullptr);
+}
+
 TEST(YQMessageListViewController, ARefusedPageResetsTheCursorAndATransportFailureKeepsIt) {
   MessageWorld world;
   world.answerPage(kMessages, "0", page(messages(1, 10), "10"));
