@@ -83,10 +83,21 @@ class NamesIncludedCheck(unittest.TestCase):
         self.assertEqual(status, 1, output)
         self.assertIn('src/screens/Card.h: uses "widgets/Badge.h" (Badge)', output)
 
+    def test_a_header_that_uses_a_class_it_only_declares_whole_fails(self):
+        for header in ("#pragma once\nclass Badge;\nstruct Card { Badge badge; };\n",
+                       "#pragma once\nclass Badge;\nstruct Card : public Badge {};\n",
+                       "#pragma once\nclass Badge;\nstruct Card { int n = sizeof(Badge); };\n"):
+            with self.subTest(header=header):
+                status, output = run("check-includes-used", self.tree(header))
+                self.assertEqual(status, 1, output)
+                self.assertIn('src/screens/Card.h: uses "widgets/Badge.h" (Badge)', output)
+
     def test_a_header_passes_with_the_include_a_forward_declaration_or_its_own_enumerator(self):
         for header in ('#pragma once\n#include "widgets/Badge.h"\nstruct Card { Badge badge; };\n',
                        "#pragma once\n#include <widgets/Badge.h>\nstruct Card { Badge badge; };\n",
                        "#pragma once\nclass Badge;\nstruct Card { Badge* badge; };\n",
+                       "#pragma once\nclass Badge;\nstruct Card { Badge make(const Badge& b);"
+                       " void (Badge::*shine)(); };\n",
                        "#pragma once\nstruct Card { enum class Kind { Badge, Plain }; };\n"):
             with self.subTest(header=header):
                 status, output = run("check-includes-used", self.tree(header))
@@ -111,6 +122,14 @@ class NamesIncludedCheck(unittest.TestCase):
             "a scoped enumeration's value":
                 ('#include "screens/Card.h"\nint shade() { return int(Shade::Dark); }\n',
                  '(Shade)'),
+            # Its own forward declaration does not make the class whole.
+            "its own forward declaration of a class it uses whole":
+                ('#include "screens/Card.h"\nclass Badge;\n'
+                 'void Card::show() { badge = new Badge(); }\n', '(Badge)'),
+            # An opaque enumeration has no enumerators to use.
+            "an opaque enumeration used by value":
+                ('#include "screens/Card.h"\nenum class Shade : int;\n'
+                 'Shade shade = Shade::Dark;\n', '(Shade)'),
         }
         for name, (source, used) in cases.items():
             with self.subTest(name):
