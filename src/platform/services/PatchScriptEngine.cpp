@@ -221,7 +221,7 @@ PatchScriptEngine::Outcome PatchScriptEngine::run(const std::string& script) {
       outcome = Outcome::TimedOut;
     } else if (status == PatchScriptChannel::Status::Unreadable) {
       outcome = Outcome::Failed;
-      error = "its worker sent a message past the channel's limits or not one at all";
+      error = "its worker's message was unreadable (past the channel's limits, or no JSON object)";
     } else if (status != PatchScriptChannel::Status::Message) {
       outcome = Outcome::Failed;
       error = "its worker ended";
