@@ -4,6 +4,7 @@
 #include "platform/ui/Display.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutAnchor.h"
 
 using platform::Color;
 
@@ -65,10 +66,12 @@ void YQClassroomOfferCoursePageParts::placeCaption(
     const std::shared_ptr<platform::View>& card) {
   const bool narrow = isNarrow();
   typeLabel->makeConstraints([&](platform::ConstraintMaker& make) {
+    // Below the label's hold on its own height: on a page too short for both, the label keeps
+    // its height and comes closer to the card (at equal priorities any split would do).
     make.top()
         .greaterThanOrEqualTo(card->bottomAnchor())
         .offset(narrow ? 16.5 : 26.5)
-        .priorityHigh();
+        .priority(platform::LayoutPriority::DefaultHigh - 1);
     make.bottom().equalTo(narrow ? 0 : -10);
     make.centerX().equalTo(0);
   });

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "OfferCourseFixture.h"
 #include "classroom/YQClassroomOfferCourseArticleView.h"
 #include "classroom/YQClassroomOfferCourseListViewController.h"
 #include "classroom/YQClassroomOfferCourseLockView.h"
 #include "classroom/YQClassroomOfferCourseVideoView.h"
+#include "platform/base/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -52,6 +56,30 @@ TEST(OfferCoursePageViews, TheCardsFollowTheScreenWidth) {
     EXPECT_NEAR(articleCard.height(), (c.width - 40) / 1.1962963342666626, 1e-6);
     EXPECT_EQ(article->readAllButton()->frame().height(), 44);
     EXPECT_NEAR(article->readAllButton()->frame().maxY(), articleCard.height(), 1e-6);
+  }
+}
+
+// Every page settles one layout, as pushed and as turned: its caption keeps its height when the
+// page is short for it (no "ambiguous layout" warning).
+TEST(OfferCoursePageViews, EveryPageLaysOutWithoutAmbiguity) {
+  for (const double width : {320.0, 375.0}) {
+    SCOPED_TRACE(width);
+    OfferCourseFixture f(width);
+    std::vector<std::string> warnings;
+    platform::Log::setSink([&](platform::LogLevel level, const std::string& line) {
+      if (level == platform::LogLevel::Warning) warnings.push_back(line);
+    });
+    auto locked = OfferCourseFixture::article("c4");
+    locked["is_lock"] = 1;
+    f.open(json::array({OfferCourseFixture::video("c1"),
+                        OfferCourseFixture::audio("c2", "http://127.0.0.1:1/a.mp3"),
+                        OfferCourseFixture::article("c3"), locked}));
+    for (int page = 1; page <= 3; ++page) f.scrollTo(page * f.width());
+    f.scrollTo(0);
+    for (const auto& line : warnings) {
+      EXPECT_EQ(line.find("ambiguous layout"), std::string::npos) << line;
+    }
+    platform::Log::setSink(nullptr);
   }
 }
 
