@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/base/HomeLock.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/StopSignals.h"
+#include "platform/driver/WalkReport.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/services/PatchScriptEngine.h"
 #include "platform/ui/WebPageFetcher.h"
@@ -17,11 +19,14 @@
 
 namespace {
 void printUsage() {
-  std::cout << "usage: syw [--home DIR] [--open-url URL]... [--interactive]\n"
+  std::cout << "usage: syw [--home DIR] [--open-url URL]... [--screenshots DIR] [--interactive]\n"
                "  --home DIR        keep settings, database and files in DIR\n"
                "                    (default: $XDG_DATA_HOME/syw or ~/.local/share/syw);\n"
                "                    one syw at a time: a second one on the same home ends\n"
                "  --open-url URL    deliver a link (syw://yw/...) as the system would\n"
+               "  --screenshots DIR after the start and after every command, write the screen\n"
+               "                    to DIR/NNN.png, its dump to DIR/NNN.txt, and the whole\n"
+               "                    walk to DIR/index.html\n"
                "  --interactive     read commands from standard input, one a line, and print\n"
                "                    the screen after each. WHAT and TEXT name a shown text,\n"
                "                    an image, a view or a link's text; X Y a point inside it.\n"
@@ -34,11 +39,14 @@ void printUsage() {
 int main(int argc, char** argv) {
   std::vector<std::string> links;
   bool interactive = false;
+  std::optional<std::filesystem::path> screenshots;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
       platform::Folders::setHome(argv[++i]);
     } else if (std::strcmp(argv[i], "--open-url") == 0 && i + 1 < argc) {
       links.emplace_back(argv[++i]);
+    } else if (std::strcmp(argv[i], "--screenshots") == 0 && i + 1 < argc) {
+      screenshots = argv[++i];
     } else if (std::strcmp(argv[i], "--interactive") == 0) {
       interactive = true;
     } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -86,9 +94,19 @@ int main(int argc, char** argv) {
   });
   signals.listen();
 
+  // The walk report draws the screen after each step; without it nothing is ever drawn.
+  std::optional<platform::WalkReport> walk;
+  if (screenshots) walk.emplace(*screenshots);
+  auto recordStep = [&walk](const std::string& command, const std::string& shown) {
+    if (!walk) return;
+    if (auto message = walk->record(command, shown)) std::cerr << "syw: " << *message << "\n";
+  };
   launcher.launch();
   for (const auto& link : links) launcher.openURL(link);
-  std::cout << launcher.dump() << std::flush;
+  const std::string started = launcher.dump();
+  std::cout << started << std::flush;
+  recordStep(links.empty() ? "start" : "start, open-url " + links.back(), started);
+  launcher.setStepObserver(recordStep);
   if (interactive) launcher.interact(std::cin, std::cout);
   launcher.terminate();
   {
