@@ -20,7 +20,8 @@ constexpr int kCompression = 6;
 }  // namespace
 
 std::optional<std::string> Screenshot::png(std::string& error) {
-  Renderer renderer;
+  // One renderer for the program's screenshots: it keeps its video readers between pictures.
+  static Renderer renderer;
   auto picture = renderer.drawScreen(Display::main().scale());
   auto bytes = PngEncoder::encode(picture, kCompression);
   if (!bytes) error = "the screen could not be drawn as PNG";
