@@ -302,6 +302,23 @@ void paintButton(cairo_t* cr, const Button& button, PicturePainter& pictures) {
   }
   const Size titleSize{std::min(std::ceil(layout.size.width - 1e-9), titleRoom),
                        std::ceil(layout.size.height - 1e-9)};
+  // A tab bar's item shows its image above its title.
+  if (std::dynamic_pointer_cast<TabBar>(button.superview())) {
+    const double top = content.midY() - (imageSize.height + 2 + titleSize.height) / 2;
+    if (image) {
+      pictures.draw(cr, *image,
+                    {content.midX() - imageSize.width / 2, top, imageSize.width, imageSize.height},
+                    button.imageView()->contentMode(), button.tintColor());
+    }
+    if (hasTitle) {
+      TextPainter::Style style{font, button.currentTitleColor(), TextAlignment::Center,
+                               button.titleLabel()->lineBreakMode()};
+      TextPainter::draw(cr, layout, attributed ? &*attributed : nullptr, style,
+                        {content.midX() - titleSize.width / 2, top + imageSize.height + 2,
+                         titleSize.width, titleSize.height});
+    }
+    return;
+  }
   const double total = imageSize.width + titleSize.width;
   double x = content.minX() + (content.width() - total) / 2;
   switch (button.contentHorizontalAlignment()) {
