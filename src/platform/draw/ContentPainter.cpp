@@ -82,7 +82,13 @@ void centredText(cairo_t* cr, const TextMetrics::Layout& layout, const Attribute
 void paintLabel(cairo_t* cr, const Label& label) {
   const Size size = label.bounds().size;
   if (label.text().empty()) return;
-  auto layout = label.textLayout(size.width);
+  // One line cut short is laid whole and cut by characters, keeping its start, end or middle
+  // as the phone does (not broken at a word).
+  const bool oneLineCut =
+      label.numberOfLines() == 1 && (label.lineBreakMode() == LineBreakMode::TruncateTail ||
+                                     label.lineBreakMode() == LineBreakMode::TruncateHead ||
+                                     label.lineBreakMode() == LineBreakMode::TruncateMiddle);
+  auto layout = label.textLayout(oneLineCut ? 0 : size.width);
   TextPainter::Style style{label.font(), label.textColor(), label.textAlignment(),
                            label.lineBreakMode()};
   centredText(cr, layout, label.attributedText() ? &*label.attributedText() : nullptr, style,

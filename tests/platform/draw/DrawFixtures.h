@@ -1,13 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "platform/draw/PngEncoder.h"
 #include "platform/draw/RgbaPicture.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
+
+namespace platform {
+
+// Pictures in failure messages: their size, not their bytes.
+inline void PrintTo(const RgbaPicture& picture, std::ostream* out) {
+  *out << picture.width << "x" << picture.height << " picture";
+}
+
+}  // namespace platform
 
 namespace platform::drawtest {
 
