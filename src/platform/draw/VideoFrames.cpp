@@ -42,7 +42,12 @@ bool VideoFrames::mayDecode() {
 SurfacePtr VideoFrames::playerFrame(const PlayerView& view, PictureSize within) {
   const auto& player = view.player();
   const auto item = player ? player->currentItem() : nullptr;
-  const auto file = item && item->asset() ? fileOf(item->asset()->url()) : std::nullopt;
+  // A file, or a stream once all of it has arrived (its downloaded copy).
+  std::optional<std::filesystem::path> file;
+  if (item && item->asset()) {
+    file = fileOf(item->asset()->url());
+    if (!file) file = item->asset()->completeFile();
+  }
   if (!file) return nullptr;
   const std::string key = frameKey("player", *file);
   if (!mayDecode()) return cache_.find(key);

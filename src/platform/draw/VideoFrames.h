@@ -15,10 +15,10 @@ class CaptureVideoPreviewLayer;
 class PlayerView;
 
 // The moving pictures a screen shows, decoded with FFmpeg at the size they are drawn: a
-// player's current frame (from its item's file), and what a camera preview's camera sees (the
-// camera's picture or video, read by a reader of our own so the capture session's frames are
-// left alone). At most one decode per drawn picture: the frames decoded last are kept in the
-// picture cache and shown again until the next picture.
+// player's current frame (from its item's file, or its stream's copy once all of it arrived), and
+// what a camera preview's camera sees (the camera's picture or video, read by a reader of our own
+// so the capture session's frames are left alone). At most one decode per drawn picture: the frames
+// decoded last are kept in the picture cache and shown again until the next picture.
 class VideoFrames {
  public:
   explicit VideoFrames(PictureCache& cache);
