@@ -154,8 +154,13 @@ void paintTextView(cairo_t* cr, const TextView& view) {
   const Rect box = boundsBox(view);
   const double width = std::max(0.0, box.width() - inset.left - inset.right - 2 * padding);
   const auto& attributed = view.attributedText();
-  auto layout = attributed ? TextMetrics::layout(*attributed, view.font(), width)
-                           : TextMetrics::layout(view.text(), view.font(), width);
+  // Lines are laid only down to the bottom of what shows (a line is never shorter than a
+  // quarter of the font's), so a text of any length costs what is shown.
+  const double shownDown = view.contentOffset().y + box.height() - inset.top;
+  const int lines =
+      static_cast<int>(std::max(0.0, shownDown) / (TextMetrics::lineHeight(view.font()) / 4)) + 2;
+  auto layout = attributed ? TextMetrics::layout(*attributed, view.font(), width, lines)
+                           : TextMetrics::layout(view.text(), view.font(), width, lines);
   cairo_save(cr);
   cairo_rectangle(cr, 0, 0, box.width(), box.height());
   cairo_clip(cr);

@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 
 namespace platform {
 namespace {
@@ -170,6 +171,22 @@ TEST_F(TextDrawingTest, AButtonCentresItsTitle) {
   const auto ink = inkColumns(draw(*button), 0xe94d4dff);
   EXPECT_GE(ink.first, 40 * 2);
   EXPECT_LE(ink.last, 60 * 2);
+}
+
+TEST_F(TextDrawingTest, ATextViewShowsItsLinesAtItsOffset) {
+  auto view = [](const std::string& text, double offset) {
+    auto made = std::make_shared<TextView>();
+    made->setFrame({0, 0, 100, 40});
+    made->setBackgroundColor(Color::white());
+    made->setFont(Font::system(10));
+    made->setText(text);
+    made->setTextContainerInset({0, 0, 0, 0});
+    made->setContentOffset({0, offset});
+    return made;
+  };
+  // Lines of 12 points: two down, the third line is the first shown.
+  EXPECT_EQ(draw(*view("一\n二\n三\n四", 24)), draw(*view("三\n四", 0)));
+  EXPECT_NE(draw(*view("一\n二\n三\n四", 0)), draw(*view("三\n四", 0)));
 }
 
 TEST_F(TextDrawingTest, ATextOfAMillionCharactersDrawsOnlyWhatShows) {
