@@ -10,8 +10,8 @@
 
 namespace platform {
 
-// What a view's draw step draws, recorded in order (nothing is drawn on Linux) so that tests
-// and the dump can read it. A shadow set applies to what is drawn after it.
+// What a view's draw step draws, recorded in order so that tests and the dump can read it and
+// the renderer can replay it. A shadow set applies to what is drawn after it.
 class GraphicsContext {
  public:
   struct Shadow {

@@ -9,8 +9,9 @@ namespace platform {
 
 enum class VideoGravity { ResizeAspect, ResizeAspectFill, Resize };
 
-// A view whose layer shows a player's picture. Nothing is drawn here; the screen dump lists
-// the player's item address and state, and where the picture sits in the view.
+// A view whose layer shows a player's picture (the renderer draws its current frame); the
+// screen dump lists the player's item address and state, and where the picture sits in the
+// view.
 class PlayerView : public View {
  public:
   PlayerView() = default;
