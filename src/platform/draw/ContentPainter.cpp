@@ -88,7 +88,8 @@ void paintLabel(cairo_t* cr, const Label& label) {
       label.numberOfLines() == 1 && (label.lineBreakMode() == LineBreakMode::TruncateTail ||
                                      label.lineBreakMode() == LineBreakMode::TruncateHead ||
                                      label.lineBreakMode() == LineBreakMode::TruncateMiddle);
-  auto layout = label.textLayout(oneLineCut ? 0 : size.width);
+  // (No wider than the label is ever measured: the rest of a huge text is never read.)
+  auto layout = label.textLayout(oneLineCut ? Label::kWidestLine : size.width);
   TextPainter::Style style{label.font(), label.textColor(), label.textAlignment(),
                            label.lineBreakMode()};
   centredText(cr, layout, label.attributedText() ? &*label.attributedText() : nullptr, style,
