@@ -30,6 +30,9 @@ class YQAppLauncher {
   // Reads commands until the input ends or a stop is asked, printing the screen after each.
   // The main queue runs in real time between commands (timers, retries, answers).
   void interact(std::istream& in, std::ostream& out);
+  // Runs the main queue in real time, with no commands from standard input, until a stop is
+  // asked (the browser viewer brings its commands through the queue).
+  void serve();
   // Ends interact() after the command under way. Safe from any thread.
   void requestStop();
   // The orderly end of the program: the application terminates and every capture session

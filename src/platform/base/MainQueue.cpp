@@ -82,6 +82,8 @@ void MainQueue::resetForTesting() {
   clock_ = manual_;
   mainThread_ = std::this_thread::get_id();
   stopRequested_ = false;
+  idleHook_ = nullptr;
+  workedSinceIdle_ = false;
 }
 
 void MainQueue::useRealClock() {
@@ -150,9 +152,20 @@ bool MainQueue::runUntilIdle(double realLimit) {
       ran = true;
       if (Steady::now() >= deadline) break;
     }
+    if (ran) workedSinceIdle_ = true;
     if (!ran) {
-      std::lock_guard lock(mutex_);
-      if (posted_.empty()) return true;
+      {
+        std::lock_guard lock(mutex_);
+        if (!posted_.empty()) continue;
+      }
+      if (!workedSinceIdle_ || !idleHook_ || inIdleHook_) return true;
+      // The hook may post work of its own: the loop looks again after it.
+      workedSinceIdle_ = false;
+      inIdleHook_ = true;
+      auto hook = idleHook_;
+      hook();
+      inIdleHook_ = false;
+      continue;
     }
     // Jobs that keep making jobs never end the loop by themselves.
     if (Steady::now() >= deadline) return false;
@@ -172,6 +185,11 @@ bool MainQueue::runUntil(const std::function<bool()>& condition, double realTime
         std::min<Steady::time_point>(deadline, Steady::now() + std::chrono::milliseconds(50));
     wake_.wait_until(lock, wakeAt, [this] { return !posted_.empty(); });
   }
+}
+
+void MainQueue::setIdleHook(std::function<void()> hook) {
+  idleHook_ = std::move(hook);
+  workedSinceIdle_ = true;
 }
 
 void MainQueue::run() {
