@@ -73,5 +73,7 @@ target_link_libraries(syw_ffmpeg INTERFACE ${CMAKE_DL_LIBS})
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(GIF REQUIRED)
+# cairo draws the screens; FreeType reads the one pinned font file texts are drawn with.
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-ft freetype2)
 # zxing-cpp reads (and, for test pictures, writes) QR and bar codes.
 pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)

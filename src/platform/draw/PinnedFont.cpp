@@ -1,0 +1,96 @@
+#include "platform/draw/PinnedFont.h"
+
+#include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <string>
+
+#include "platform/base/Log.h"
+
+namespace platform {
+
+struct PinnedFont::Loaded {
+  FT_Face face = nullptr;
+  cairo_font_face_t* cairoFace = nullptr;
+};
+
+namespace {
+
+FT_Library library() {
+  // Kept for the whole process, like the faces made from it.
+  static FT_Library shared = [] {
+    FT_Library made = nullptr;
+    if (FT_Init_FreeType(&made) != 0) return static_cast<FT_Library>(nullptr);
+    return made;
+  }();
+  return shared;
+}
+
+}  // namespace
+
+PinnedFont& PinnedFont::shared() {
+  static PinnedFont* font = new PinnedFont();  // faces live as long as the process
+  return *font;
+}
+
+PinnedFont::Loaded* PinnedFont::load(bool bold) {
+  const int weight = bold ? 1 : 0;
+  if (tried_[weight]) return loaded_[weight];
+  tried_[weight] = true;
+  FT_Library lib = library();
+  FT_Face face = nullptr;
+  const std::string path = file(bold).string();
+  if (!lib || FT_New_Face(lib, path.c_str(), kFaceIndex, &face) != 0 || !face) {
+    Log::error("draw: the font file " + path +
+               " cannot be read (scripts/setup installs it); "
+               "texts are not drawn");
+    return nullptr;
+  }
+  cairo_font_face_t* cairoFace =
+      cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+  if (cairo_font_face_status(cairoFace) != CAIRO_STATUS_SUCCESS) {
+    Log::error("draw: cairo cannot use the font file " + path);
+    cairo_font_face_destroy(cairoFace);
+    FT_Done_Face(face);
+    return nullptr;
+  }
+  loaded_[weight] = new Loaded{face, cairoFace};
+  return loaded_[weight];
+}
+
+cairo_font_face_t* PinnedFont::face(bool bold) {
+  std::lock_guard lock(mutex_);
+  auto* loaded = load(bold);
+  return loaded ? loaded->cairoFace : nullptr;
+}
+
+unsigned long PinnedFont::glyphIndex(char32_t codePoint, bool bold) {
+  std::lock_guard lock(mutex_);
+  auto& known = glyphs_[bold ? 1 : 0];
+  if (auto it = known.find(codePoint); it != known.end()) return it->second;
+  auto* loaded = load(bold);
+  // cairo takes the face's own lock while it renders; this lookup only reads the char map,
+  // and drawing happens on one thread at a time.
+  unsigned long index = loaded ? FT_Get_Char_Index(loaded->face, codePoint) : 0;
+  known.emplace(codePoint, index);
+  return index;
+}
+
+std::string PinnedFont::familyName(bool bold) {
+  std::lock_guard lock(mutex_);
+  auto* loaded = load(bold);
+  return loaded && loaded->face->family_name ? loaded->face->family_name : "";
+}
+
+void PinnedFont::applyOptions(cairo_t* cr) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+}
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+#include "platform/draw/PngEncoder.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstddef>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+  out->append(reinterpret_cast<const char*>(data), length);
+}
+
+void noFlush(png_structp) {}
+
+// libpng reports errors by longjmp; nothing here has a destructor that the jump would skip
+// (the rows and the output live in the caller's frame).
+bool writePng(const RgbaPicture& picture, int level, const std::vector<png_bytep>& rows,
+              std::string& out) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &out, appendBytes, noFlush);
+  png_set_compression_level(png, level);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
+               static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, const_cast<png_bytepp>(rows.data()));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> PngEncoder::encode(const RgbaPicture& picture, int compressionLevel) {
+  if (picture.empty()) return std::nullopt;
+  const std::size_t stride = static_cast<std::size_t>(picture.width) * 4;
+  if (picture.pixels.size() != stride * static_cast<std::size_t>(picture.height))
+    return std::nullopt;
+  std::vector<png_bytep> rows(static_cast<std::size_t>(picture.height));
+  for (std::size_t y = 0; y < rows.size(); ++y)
+    rows[y] = const_cast<png_bytep>(picture.pixels.data() + y * stride);
+  std::string out;
+  if (!writePng(picture, std::clamp(compressionLevel, 0, 9), rows, out)) return std::nullopt;
+  return out;
+}
+
+}  // namespace platform

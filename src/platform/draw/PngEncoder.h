@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/draw/RgbaPicture.h"
+
+namespace platform {
+
+// Writes a drawn picture as PNG bytes with libpng.
+class PngEncoder {
+ public:
+  // `compressionLevel` 0 (fastest) to 9 (smallest); nothing when libpng fails or the picture
+  // is empty or does not hold its pixels.
+  static std::optional<std::string> encode(const RgbaPicture& picture, int compressionLevel);
+};
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+#include "platform/draw/Renderer.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <functional>
+
+#include "platform/base/Log.h"
+#include "platform/draw/ContentPainter.h"
+#include "platform/draw/PinnedFont.h"
+#include "platform/draw/ViewPainter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/Window.h"
+
+namespace platform {
+
+namespace {
+
+// The largest side a picture is drawn at: a screen at scale 3 is far below it, and a view of
+// absurd size asks for nothing it cannot be given.
+constexpr int kLargestSide = 8192;
+
+int pixels(double points, double scale) {
+  const double px = std::ceil(points * scale - 1e-9);
+  if (!(px > 0)) return 0;
+  return static_cast<int>(std::min<double>(px, kLargestSide));
+}
+
+// Draws on a fresh surface of the size and hands back its pixels as straight RGBA.
+RgbaPicture drawInto(int width, int height, double scale,
+                     const std::function<void(cairo_t*)>& draw) {
+  RgbaPicture picture;
+  if (width <= 0 || height <= 0) return picture;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    Log::error("draw: cairo cannot make a surface of " + std::to_string(width) + " x " +
+               std::to_string(height));
+    cairo_surface_destroy(surface);
+    return picture;
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  PinnedFont::applyOptions(cr);
+  draw(cr);
+  const cairo_status_t status = cairo_status(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    Log::error(std::string("draw: cairo failed: ") + cairo_status_to_string(status));
+    cairo_surface_destroy(surface);
+    return picture;
+  }
+  // cairo keeps premultiplied native-endian ARGB words; the picture is straight RGBA bytes.
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  picture.width = width;
+  picture.height = height;
+  picture.pixels.resize(static_cast<std::size_t>(width) * height * 4);
+  uint8_t* out = picture.pixels.data();
+  for (int y = 0; y < height; ++y) {
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+    for (int x = 0; x < width; ++x, out += 4) {
+      const uint32_t argb = row[x];
+      const uint32_t a = argb >> 24;
+      uint32_t r = (argb >> 16) & 0xff, g = (argb >> 8) & 0xff, b = argb & 0xff;
+      if (a != 0 && a != 255) {
+        r = (r * 255 + a / 2) / a, g = (g * 255 + a / 2) / a, b = (b * 255 + a / 2) / a;
+      }
+      out[0] = static_cast<uint8_t>(std::min<uint32_t>(r, 255));
+      out[1] = static_cast<uint8_t>(std::min<uint32_t>(g, 255));
+      out[2] = static_cast<uint8_t>(std::min<uint32_t>(b, 255));
+      out[3] = static_cast<uint8_t>(a);
+    }
+  }
+  cairo_surface_destroy(surface);
+  return picture;
+}
+
+}  // namespace
+
+Renderer::Renderer() : content_(std::make_unique<ContentPainter>()) {}
+
+Renderer::~Renderer() = default;
+
+RgbaPicture Renderer::drawScreen(double scale) {
+  const Size size = Display::main().size();
+  return drawInto(pixels(size.width, scale), pixels(size.height, scale), scale, [&](cairo_t* cr) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    ViewPainter painter(*content_);
+    for (const auto& window : Application::shared().windows()) painter.paintPlaced(cr, *window);
+  });
+}
+
+RgbaPicture Renderer::drawView(const View& view, double scale) {
+  const Size size = view.bounds().size;
+  return drawInto(pixels(size.width, scale), pixels(size.height, scale), scale, [&](cairo_t* cr) {
+    ViewPainter painter(*content_);
+    painter.paintContents(cr, view);
+  });
+}
+
+}  // namespace platform

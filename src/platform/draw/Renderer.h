@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/draw/RgbaPicture.h"
+#include "platform/ui/View.h"
+
+namespace platform {
+
+class ContentPainter;
+
+// Draws view trees into pictures with cairo, at `scale` pixels a point (the display's scale
+// for what a phone shows): a view and its subviews, or the whole screen.
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Every shown window, lowest level first (alert windows on top), over black.
+  RgbaPicture drawScreen(double scale);
+  // The view with its subviews, its bounds' size at `scale`, over transparency.
+  RgbaPicture drawView(const View& view, double scale);
+
+ private:
+  std::unique_ptr<ContentPainter> content_;
+};
+
+}  // namespace platform
