@@ -52,7 +52,9 @@ bool ViewerServer::start(int port, std::string& error) {
   }
   server_ = std::make_unique<httplib::Server>();
   server_->set_payload_max_length(kMaxBody);
-  server_->set_read_timeout(10, 0);
+  // A page sends its small bodies at once; a request that lingers (or claims a body past the cap,
+  // which is read and dropped) is answered after this.
+  server_->set_read_timeout(2, 0);
   route();
   if (port == 0) {
     port_ = server_->bind_to_any_port("127.0.0.1");

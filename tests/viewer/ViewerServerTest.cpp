@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,9 +19,11 @@
 
 namespace {
 
-// Raw bytes to the server, its whole answer back (for what no client would send).
-std::string exchange(int port, const std::string& bytes) {
+// Raw bytes to the server (what no client would send), and the head of its answer.
+std::string sendRaw(int port, const std::string& bytes) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  timeval wait{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
@@ -30,10 +33,14 @@ std::string exchange(int port, const std::string& bytes) {
     return "";
   }
   ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-  ::shutdown(fd, SHUT_WR);
+  // The connection stays open for more requests: the head is enough.
   std::string answer;
   char buffer[4096];
-  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, n);
+  while (answer.find("\r\n\r\n") == std::string::npos) {
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(n));
+  }
   ::close(fd);
   return answer;
 }
@@ -184,11 +191,13 @@ TEST_F(ViewerServerTest, OversizedAndMalformedRequestsAre400AndTheServerGoesOn) 
   EXPECT_EQ(longCommand->status, 400);
   EXPECT_EQ(post("/command", "tap\nback")->status, 400);
   EXPECT_EQ(post("/command", "   ")->status, 400);
-  EXPECT_NE(exchange(port, "GARBAGE\r\n\r\n").find("400"), std::string::npos);
-  EXPECT_NE(exchange(port, "POST /gesture HTTP/1.1\r\nHost: " + own +
-                               "\r\nContent-Length: 99999999999999999999\r\n\r\n{}")
-                .find("400"),
-            std::string::npos);
+  for (const std::string& raw :
+       {std::string("GARBAGE\r\n\r\n"),
+        "POST /gesture HTTP/1.1\r\nHost: " + own + "\r\nContent-Length: 100000\r\n\r\n{}",
+        "POST /gesture HTTP/1.1\r\nHost: " + own +
+            "\r\nContent-Length: 99999999999999999999\r\n\r\n{}"}) {
+    EXPECT_EQ(sendRaw(port, raw).rfind("HTTP/1.1 400 ", 0), 0u) << raw;
+  }
   EXPECT_TRUE(ran().empty());
   // Still serving.
   EXPECT_EQ(post("/gesture", R"({"kind":"back"})")->status, 200);

@@ -100,6 +100,7 @@ bool MainQueue::drainPosted() {
     jobs.swap(posted_);
   }
   for (auto& job : jobs) job();
+  if (!jobs.empty()) workedSinceIdle_ = true;
   return !jobs.empty();
 }
 
@@ -120,6 +121,7 @@ bool MainQueue::fireOneDue(double limit, bool moveManualClock) {
     }
   }
   if (!timer) return false;
+  workedSinceIdle_ = true;
   timer->fire();
   if (timer->repeats_ && timer->valid_) {
     double next = timer->fireTime_ + timer->interval_;
@@ -152,7 +154,6 @@ bool MainQueue::runUntilIdle(double realLimit) {
       ran = true;
       if (Steady::now() >= deadline) break;
     }
-    if (ran) workedSinceIdle_ = true;
     if (!ran) {
       {
         std::lock_guard lock(mutex_);

@@ -62,7 +62,8 @@ async function main() {
           return text;
         }
         if (Date.now() > deadline) {
-          assert.fail(`${what}: the picture did not change (${now.shownVersion}) or the dump ` +
+          assert.fail(`${what}: the picture did not change (${now.shownVersion}; the last gesture ` +
+            `${now.lastAnswer}) or the dump ` +
             `does not show ${expected}:\n${text}`);
         }
         await new Promise((r) => setTimeout(r, 100));
