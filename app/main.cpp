@@ -14,6 +14,7 @@
 #include "platform/base/HomeLock.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/StopSignals.h"
+#include "platform/driver/WalkReport.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/services/PatchScriptEngine.h"
 #include "platform/ui/WebPageFetcher.h"
@@ -21,11 +22,15 @@
 
 namespace {
 void printUsage() {
-  std::cout << "usage: syw [--home DIR] [--open-url URL]... [--interactive] [--view [PORT]]\n"
+  std::cout << "usage: syw [--home DIR] [--open-url URL]... [--screenshots DIR] [--interactive]\n"
+               "                [--view [PORT]]\n"
                "  --home DIR        keep settings, database and files in DIR\n"
                "                    (default: $XDG_DATA_HOME/syw or ~/.local/share/syw);\n"
                "                    one syw at a time: a second one on the same home ends\n"
                "  --open-url URL    deliver a link (syw://yw/...) as the system would\n"
+               "  --screenshots DIR after the start and after every command, write the screen\n"
+               "                    to DIR/NNN.png, its dump to DIR/NNN.txt, and the whole\n"
+               "                    walk to DIR/index.html\n"
                "  --view [PORT]     show the screen on a web page at http://127.0.0.1:PORT/\n"
                "                    (a free port when none is given) that takes clicks, drags,\n"
                "                    the wheel, typing and every command; the program runs until\n"
@@ -44,6 +49,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> links;
   bool interactive = false;
   std::optional<int> viewPort;
+  std::optional<std::filesystem::path> screenshots;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
       platform::Folders::setHome(argv[++i]);
@@ -62,6 +68,8 @@ int main(int argc, char** argv) {
         viewPort = static_cast<int>(port);
         ++i;
       }
+    } else if (std::strcmp(argv[i], "--screenshots") == 0 && i + 1 < argc) {
+      screenshots = argv[++i];
     } else if (std::strcmp(argv[i], "--interactive") == 0) {
       interactive = true;
     } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -109,14 +117,27 @@ int main(int argc, char** argv) {
   });
   signals.listen();
 
+  // The walk report draws the screen after each step; without it nothing is ever drawn.
+  std::optional<platform::WalkReport> walk;
+  if (screenshots) walk.emplace(*screenshots);
+  auto recordStep = [&walk](const std::string& command, const std::string& shown) {
+    if (!walk) return;
+    if (auto message = walk->record(command, shown)) std::cerr << "syw: " << *message << "\n";
+  };
   launcher.launch();
   for (const auto& link : links) launcher.openURL(link);
-  std::cout << launcher.dump() << std::flush;
+  const std::string started = launcher.dump();
+  std::cout << started << std::flush;
+  recordStep(links.empty() ? "start" : "start, open-url " + links.back(), started);
+  launcher.setStepObserver(recordStep);
   std::unique_ptr<BrowserViewer> viewer;
   if (viewPort) {
-    viewer =
-        std::make_unique<BrowserViewer>([&launcher](const std::string& line, std::string& error) {
-          return launcher.execute(line, error);
+    // The page's commands are steps of the walk too.
+    viewer = std::make_unique<BrowserViewer>(
+        [&launcher, &recordStep](const std::string& line, std::string& error) {
+          bool done = launcher.execute(line, error);
+          recordStep(line, launcher.dump());
+          return done;
         });
     std::string error;
     if (!viewer->start(*viewPort, error)) {

@@ -1,6 +1,7 @@
 // Pictures from outside (shared pictures, photos for a record, the image loader's network and
 // disk-cache images): the decoders made for untrusted pictures, the header reader the image
-// loader uses, and the pixel reader built on the decoders, which must agree.
+// loader uses, and the pixel reader built on the decoders, which must agree; and the pictures
+// read smaller for drawing.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,5 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   }
   (void)pixels->hasTransparency();
+  // Read for drawing at a smaller size (a JPEG by the decoder's own reduction): never larger
+  // than asked.
+  const platform::PictureSize within{header->width / 3 + 1, header->height / 5 + 1};
+  if (const auto reduced = platform::PictureDecoder::decodeData(bytes, within)) {
+    if (reduced->width > within.width || reduced->height > within.height || reduced->width < 1 ||
+        reduced->height < 1 ||
+        reduced->pixels.size() != static_cast<std::size_t>(reduced->width) * reduced->height * 4) {
+      __builtin_trap();
+    }
+  }
   return 0;
 }

@@ -254,7 +254,9 @@ void YQAppLauncher::interact(std::istream& in, std::ostream& out) {
         if (!*stopping) {
           std::string error;
           if (!execute(line, error)) out << "syw: " << error << "\n";
-          out << dump() << std::flush;
+          const std::string shown = dump();
+          out << shown << std::flush;
+          if (stepObserver_) stepObserver_(line, shown);
         }
         std::lock_guard lock(turn->mutex);
         turn->busy = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -13,7 +14,7 @@ class AppDelegate;
 //   tap TEXT [X Y] · type TEXT · return · swipe DIRECTION · back · alert ACTION · wait SECONDS
 //   · open-url URL · dump · microphone [WAV] · press WHAT · drag WHAT DX DY · delete-row TEXT
 //   · pick FILE · clear · date YYYY-MM-DD · camera FILE [back|front] · camera none
-//   · photos FOLDER · help
+//   · photos FOLDER · screenshot FILE.png · help
 class YQAppLauncher {
  public:
   YQAppLauncher();
@@ -33,6 +34,9 @@ class YQAppLauncher {
   // Runs the main queue in real time, with no commands from standard input, until a stop is
   // asked (the browser viewer brings its commands through the queue).
   void serve();
+  // Told, on the main queue, of each command interact() ran and the screen it left (the dump).
+  using StepObserver = std::function<void(const std::string& command, const std::string& dump)>;
+  void setStepObserver(StepObserver observer) { stepObserver_ = std::move(observer); }
   // Ends interact() after the command under way. Safe from any thread.
   void requestStop();
   // The orderly end of the program: the application terminates and every capture session
@@ -46,5 +50,6 @@ class YQAppLauncher {
 
  private:
   std::shared_ptr<AppDelegate> delegate_;
+  StepObserver stepObserver_;
   std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
 };

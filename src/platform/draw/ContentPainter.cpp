@@ -1,21 +1,541 @@
 #include "platform/draw/ContentPainter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/draw/CairoShapes.h"
 #include "platform/draw/TextPainter.h"
+#include "platform/draw/VideoFrames.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/BlurView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CaptureVideoPreviewLayer.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/PlayerView.h"
+#include "platform/ui/ProgressRingView.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Unicode.h"
+#include "platform/ui/Window.h"
 
 namespace platform {
 
-void ContentPainter::paint(cairo_t* cr, const View& view) {
-  if (auto* label = dynamic_cast<const Label*>(&view)) {
-    const Size size = label->bounds().size;
-    auto layout = label->textLayout(size.width);
-    // A label centres its text block vertically in its bounds.
-    const double top = (size.height - layout.size.height) / 2;
-    TextPainter::Style style{label->font(), label->textColor(), label->textAlignment(),
-                             label->lineBreakMode()};
-    TextPainter::draw(cr, layout, label->attributedText() ? &*label->attributedText() : nullptr,
-                      style, {0, top, size.width, layout.size.height});
+namespace {
+
+// The phone's own colours for what the application leaves unset.
+const Color kSystemBlue = Color::rgb(0, 122, 255);
+const Color kSystemGreen = Color::rgb(76, 217, 100);
+const Color kPlaceholderGrey = Color::rgb(199, 199, 205);
+const Color kTrackGrey = Color::rgb(183, 183, 183);
+const Color kHairline = Color::rgb(178, 178, 178);
+const Color kSeparator = Color::rgb(200, 199, 204);
+const Color kBarDefault = Color::rgb(248, 248, 248);
+const Color kKeyboardGrey = Color::rgb(209, 212, 217);
+constexpr double kSliderThumb = 31;
+const Color kSwitchOffBorder = Color::rgb(229, 229, 234);
+
+Rect boundsBox(const View& view) {
+  const Size s = view.bounds().size;
+  return {0, 0, s.width, s.height};
+}
+
+void fillRect(cairo_t* cr, const Rect& r, const Color& color) {
+  cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+  CairoShapes::setColor(cr, color);
+  cairo_fill(cr);
+}
+
+// A white round knob with the soft shadow the phone gives it.
+void knob(cairo_t* cr, Point centre, double radius) {
+  CairoShapes::oval(cr, {centre.x - radius, centre.y - radius + 1, 2 * radius, 2 * radius});
+  CairoShapes::setColor(cr, Color::black(), 0.15);
+  cairo_fill(cr);
+  CairoShapes::oval(cr, {centre.x - radius, centre.y - radius, 2 * radius, 2 * radius});
+  CairoShapes::setColor(cr, Color::white());
+  cairo_fill_preserve(cr);
+  cairo_set_line_width(cr, 0.5);
+  CairoShapes::setColor(cr, Color::black(), 0.12);
+  cairo_stroke(cr);
+}
+
+// Text laid in `box` as a one-line control shows it: vertically centred, aligned as asked.
+void centredText(cairo_t* cr, const TextMetrics::Layout& layout, const AttributedString* attributed,
+                 const TextPainter::Style& style, const Rect& box) {
+  const double top = box.minY() + (box.height() - layout.size.height) / 2;
+  TextPainter::draw(cr, layout, attributed, style,
+                    {box.minX(), top, box.width(), layout.size.height});
+}
+
+void paintLabel(cairo_t* cr, const Label& label) {
+  const Size size = label.bounds().size;
+  if (label.text().empty()) return;
+  // One line cut short is laid whole and cut by characters, keeping its start, end or middle
+  // as the phone does (not broken at a word).
+  const bool oneLineCut =
+      label.numberOfLines() == 1 && (label.lineBreakMode() == LineBreakMode::TruncateTail ||
+                                     label.lineBreakMode() == LineBreakMode::TruncateHead ||
+                                     label.lineBreakMode() == LineBreakMode::TruncateMiddle);
+  auto layout = label.textLayout(oneLineCut ? 0 : size.width);
+  TextPainter::Style style{label.font(), label.textColor(), label.textAlignment(),
+                           label.lineBreakMode()};
+  centredText(cr, layout, label.attributedText() ? &*label.attributedText() : nullptr, style,
+              boundsBox(label));
+}
+
+void paintTextField(cairo_t* cr, const TextField& field) {
+  Rect box = boundsBox(field);
+  if (field.borderStyle() == TextBorderStyle::RoundedRect) {
+    CairoShapes::roundedRect(cr, box.inset({0.25, 0.25, 0.25, 0.25}), 5);
+    CairoShapes::setColor(cr, Color::white());
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 0.5);
+    CairoShapes::setColor(cr, kHairline);
+    cairo_stroke(cr);
+    box = box.inset({0, 7, 0, 7});
+  } else if (field.borderStyle() == TextBorderStyle::Line) {
+    cairo_rectangle(cr, 0.5, 0.5, box.width() - 1, box.height() - 1);
+    cairo_set_line_width(cr, 1);
+    CairoShapes::setColor(cr, Color::black());
+    cairo_stroke(cr);
+    box = box.inset({0, 4, 0, 4});
   }
+  // The text lies between the side views that show.
+  if (const auto& left = field.leftView(); left && !left->isHidden()) {
+    box = box.inset({0, std::max(0.0, left->frame().maxX() - box.minX()), 0, 0});
+  }
+  if (const auto& right = field.rightView(); right && !right->isHidden()) {
+    box = box.inset({0, 0, 0, std::max(0.0, box.maxX() - right->frame().minX())});
+  }
+  if (box.width() <= 0) return;
+  cairo_save(cr);
+  cairo_rectangle(cr, box.minX(), box.minY(), box.width(), box.height());
+  cairo_clip(cr);
+  if (field.text().empty()) {
+    // The placeholder, in its own colours when attributed, else the phone's light grey.
+    const auto& attributed = field.attributedPlaceholder();
+    const std::string shown = attributed ? attributed->string() : field.placeholder().value_or("");
+    if (!shown.empty()) {
+      TextPainter::Style style{field.font(), kPlaceholderGrey, field.textAlignment(),
+                               LineBreakMode::TruncateTail};
+      auto layout = attributed ? TextMetrics::layout(*attributed, field.font(), 0, 1)
+                               : TextMetrics::layout(shown, field.font(), 0, 1);
+      centredText(cr, layout, attributed ? &*attributed : nullptr, style, box);
+    }
+  } else {
+    std::string shown = field.text();
+    if (field.isSecureTextEntry()) {
+      shown.clear();
+      for (std::size_t n = Unicode::decode(field.text()).size(); n > 0; --n) shown += "\u2022";
+    }
+    TextPainter::Style style{field.font(), field.textColor(), field.textAlignment(),
+                             LineBreakMode::Clip};
+    centredText(cr, TextMetrics::layout(shown, field.font(), 0, 1), nullptr, style, box);
+  }
+  cairo_restore(cr);
+}
+
+void paintTextView(cairo_t* cr, const TextView& view) {
+  if (view.text().empty()) return;
+  const EdgeInsets inset = view.textContainerInset();
+  const double padding = view.lineFragmentPadding();
+  const Rect box = boundsBox(view);
+  const double width = std::max(0.0, box.width() - inset.left - inset.right - 2 * padding);
+  const auto& attributed = view.attributedText();
+  auto layout = attributed ? TextMetrics::layout(*attributed, view.font(), width)
+                           : TextMetrics::layout(view.text(), view.font(), width);
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, box.width(), box.height());
+  cairo_clip(cr);
+  TextPainter::Style style{view.font(), view.textColor(), view.textAlignment(),
+                           LineBreakMode::WordWrap};
+  TextPainter::draw(
+      cr, layout, attributed ? &*attributed : nullptr, style,
+      {inset.left + padding, inset.top - view.contentOffset().y, width, layout.size.height});
+  cairo_restore(cr);
+}
+
+void paintSwitch(cairo_t* cr, const Switch& control) {
+  const Rect box = boundsBox(control);
+  const double h = std::min(box.height(), 31.0), w = std::min(box.width(), 51.0);
+  const Rect track{0, (box.height() - h) / 2, w, h};
+  CairoShapes::roundedRect(cr, track, h / 2);
+  if (control.isOn()) {
+    CairoShapes::setColor(cr, control.onTintColor().value_or(kSystemGreen));
+    cairo_fill(cr);
+  } else {
+    CairoShapes::setColor(cr, Color::white());
+    cairo_fill(cr);
+    CairoShapes::roundedRect(cr, track.inset({0.75, 0.75, 0.75, 0.75}), h / 2 - 0.75);
+    cairo_set_line_width(cr, 1.5);
+    CairoShapes::setColor(cr, kSwitchOffBorder);
+    cairo_stroke(cr);
+  }
+  const double r = h / 2 - 2;
+  knob(cr, {control.isOn() ? track.maxX() - 2 - r : track.minX() + 2 + r, track.midY()}, r);
+}
+
+void paintSlider(cairo_t* cr, const Slider& slider, PicturePainter& pictures) {
+  const Rect box = boundsBox(slider);
+  const double x = slider.thumbCenter().x, y = box.midY();
+  fillRect(cr, {0, y - 1, x, 2}, slider.minimumTrackTintColor().value_or(kSystemBlue));
+  fillRect(cr, {x, y - 1, box.width() - x, 2}, slider.maximumTrackTintColor().value_or(kTrackGrey));
+  if (auto thumb = slider.thumbImage(slider.state())) {
+    const Size s = thumb->size();
+    pictures.draw(cr, *thumb, {x - s.width / 2, y - s.height / 2, s.width, s.height},
+                  ContentMode::ScaleToFill, slider.tintColor());
+  } else {
+    knob(cr, {x, y}, std::min({kSliderThumb, box.width(), box.height()}) / 2);
+  }
+}
+
+void paintPageControl(cairo_t* cr, const PageControl& control) {
+  if (!control.showsDots() || control.numberOfPages() <= 0) return;
+  const Rect box = boundsBox(control);
+  const Size all = control.sizeForNumberOfPages(control.numberOfPages());
+  double x = box.midX() - all.width / 2;
+  for (int page = 0; page < control.numberOfPages(); ++page, x += 16) {
+    const bool current = page == control.currentPage();
+    const Color color = current ? control.currentPageIndicatorTintColor().value_or(Color::white())
+                                : control.pageIndicatorTintColor().value_or(Color::white(1, 0.3));
+    CairoShapes::oval(cr, {x, box.midY() - 3.5, 7, 7});
+    CairoShapes::setColor(cr, color);
+    cairo_fill(cr);
+  }
+}
+
+void paintActivityIndicator(cairo_t* cr, const ActivityIndicator& spinner) {
+  if (!spinner.isAnimating() && spinner.hidesWhenStopped()) return;
+  const Rect box = boundsBox(spinner);
+  const bool large = spinner.style() == ActivityIndicatorStyle::WhiteLarge;
+  const Color color =
+      spinner.style() == ActivityIndicatorStyle::Gray ? Color::gray() : Color::white();
+  const double outer = large ? 18 : 10, inner = outer * 0.5, width = large ? 3.5 : 2;
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_width(cr, width);
+  // Twelve spokes, fading round the circle.
+  for (int i = 0; i < 12; ++i) {
+    const double angle = -M_PI / 2 + i * M_PI / 6;
+    cairo_move_to(cr, box.midX() + inner * std::cos(angle), box.midY() + inner * std::sin(angle));
+    cairo_line_to(cr, box.midX() + outer * std::cos(angle), box.midY() + outer * std::sin(angle));
+    CairoShapes::setColor(cr, color, 1 - i / 14.0);
+    cairo_stroke(cr);
+  }
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
+void paintProgressRing(cairo_t* cr, const ProgressRingView& ring) {
+  const Rect box = boundsBox(ring);
+  const double r = std::min(box.width(), box.height()) / 2 - ring.lineWidth() / 2;
+  if (r <= 0) return;
+  cairo_set_line_width(cr, ring.lineWidth());
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, box.midX(), box.midY(), r, 0, 2 * M_PI);
+  CairoShapes::setColor(cr, ring.trackColor());
+  cairo_stroke(cr);
+  const double progress = std::clamp(ring.progress(), 0.0, 1.0);
+  if (progress <= 0) return;
+  cairo_set_line_cap(cr, ring.roundedCorners() ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, box.midX(), box.midY(), r, -M_PI / 2, -M_PI / 2 + progress * 2 * M_PI);
+  CairoShapes::setColor(cr, ring.progressColor());
+  cairo_stroke(cr);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
+void paintBlur(cairo_t* cr, const BlurView& blur) {
+  // The frosted glass as its tint: nothing behind is blurred.
+  const Color tint = blur.style() == BlurStyle::Dark         ? Color::rgb(28, 28, 28, 0.85)
+                     : blur.style() == BlurStyle::ExtraLight ? Color::white(0.97, 0.9)
+                                                             : Color::white(0.97, 0.8);
+  fillRect(cr, boundsBox(blur), tint);
+}
+
+// A bar: its background picture or colour, and a hairline on the edge that meets the content.
+void paintBar(cairo_t* cr, const View& bar, const ImagePtr& background,
+              const std::optional<Color>& barTint, const ImagePtr& shadow, bool hairlineAtBottom,
+              PicturePainter& pictures) {
+  const Rect box = boundsBox(bar);
+  if (background) {
+    pictures.draw(cr, *background, box, ContentMode::ScaleToFill, std::nullopt);
+  } else if (!bar.backgroundColor()) {
+    fillRect(cr, box, barTint.value_or(kBarDefault));
+  }
+  // A shadow image of no size hides the line.
+  if (shadow && (shadow->size().width <= 0 || shadow->size().height <= 0)) return;
+  const double y = hairlineAtBottom ? box.maxY() : -0.5;
+  if (shadow) {
+    pictures.draw(cr, *shadow, {0, y, box.width(), 0.5}, ContentMode::ScaleToFill, std::nullopt);
+  } else {
+    fillRect(cr, {0, y, box.width(), 0.5}, kHairline);
+  }
+}
+
+// Title and image of a button, as the phone places them: side by side, centred (or aligned as
+// the control says) inside the content insets, each moved by its own insets.
+void paintButton(cairo_t* cr, const Button& button, PicturePainter& pictures) {
+  const Rect box = boundsBox(button);
+  if (auto background = button.currentBackgroundImage()) {
+    pictures.draw(cr, *background, box, ContentMode::ScaleToFill, button.tintColor());
+  }
+  const Rect content = box.inset(button.contentEdgeInsets());
+  const ImagePtr image = button.currentImage();
+  const auto attributed = button.currentAttributedTitle();
+  const auto title = button.currentTitle();
+  const Font font = button.titleLabel()->font();
+  Size imageSize = image ? image->size() : Size{};
+  imageSize.width = std::min(imageSize.width, content.width());
+  imageSize.height = std::min(imageSize.height, content.height());
+  TextMetrics::Layout layout;
+  const bool hasTitle = title && !title->empty();
+  const int lines = button.titleLabel()->numberOfLines();
+  const double titleRoom = std::max(0.0, content.width() - imageSize.width);
+  if (hasTitle) {
+    layout = attributed ? TextMetrics::layout(*attributed, font, titleRoom, lines)
+                        : TextMetrics::layout(*title, font, titleRoom, lines);
+  }
+  const Size titleSize{std::min(std::ceil(layout.size.width - 1e-9), titleRoom),
+                       std::ceil(layout.size.height - 1e-9)};
+  // A tab bar's item shows its image above its title.
+  if (std::dynamic_pointer_cast<TabBar>(button.superview())) {
+    const double top = content.midY() - (imageSize.height + 2 + titleSize.height) / 2;
+    if (image) {
+      pictures.draw(cr, *image,
+                    {content.midX() - imageSize.width / 2, top, imageSize.width, imageSize.height},
+                    button.imageView()->contentMode(), button.tintColor());
+    }
+    if (hasTitle) {
+      TextPainter::Style style{font, button.currentTitleColor(), TextAlignment::Center,
+                               button.titleLabel()->lineBreakMode()};
+      TextPainter::draw(cr, layout, attributed ? &*attributed : nullptr, style,
+                        {content.midX() - titleSize.width / 2, top + imageSize.height + 2,
+                         titleSize.width, titleSize.height});
+    }
+    return;
+  }
+  const double total = imageSize.width + titleSize.width;
+  double x = content.minX() + (content.width() - total) / 2;
+  switch (button.contentHorizontalAlignment()) {
+    case ContentHorizontalAlignment::Left:
+      x = content.minX();
+      break;
+    case ContentHorizontalAlignment::Right:
+      x = content.maxX() - total;
+      break;
+    default:
+      break;
+  }
+  if (image) {
+    const EdgeInsets in = button.imageEdgeInsets();
+    Rect at{x + in.left - in.right, content.midY() - imageSize.height / 2 + in.top - in.bottom,
+            imageSize.width, imageSize.height};
+    pictures.draw(cr, *image, at, button.imageView()->contentMode(), button.tintColor());
+  }
+  if (hasTitle) {
+    const EdgeInsets in = button.titleEdgeInsets();
+    Rect at{x + imageSize.width + in.left - in.right,
+            content.midY() - titleSize.height / 2 + in.top - in.bottom, titleSize.width,
+            titleSize.height};
+    TextPainter::Style style{font, button.currentTitleColor(), TextAlignment::Center,
+                             button.titleLabel()->lineBreakMode()};
+    TextPainter::draw(cr, layout, attributed ? &*attributed : nullptr, style, at);
+  }
+}
+
+void paintImageView(cairo_t* cr, const ImageView& view, PicturePainter& pictures) {
+  ImagePtr image = view.currentImage();
+  if (!image && view.isAnimating() && !view.animationImages().empty()) {
+    image = view.animationImages().front();
+  }
+  if (image) pictures.draw(cr, *image, boundsBox(view), view.contentMode(), view.tintColor());
+}
+
+// A table row's accessory mark and, under a list that draws them, its separator line.
+void paintCell(cairo_t* cr, const TableViewCell& cell) {
+  const Rect box = boundsBox(cell);
+  if (!cell.accessoryView() && !cell.isEditing()) {
+    const auto type = cell.accessoryType();
+    cairo_set_line_width(cr, 2);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    if (type == TableViewCellAccessoryType::DisclosureIndicator ||
+        type == TableViewCellAccessoryType::DetailDisclosureButton) {
+      const double x = box.maxX() - 20, y = box.midY();
+      cairo_move_to(cr, x, y - 6);
+      cairo_line_to(cr, x + 6, y);
+      cairo_line_to(cr, x, y + 6);
+      CairoShapes::setColor(cr, Color::rgb(199, 199, 204));
+      cairo_stroke(cr);
+    } else if (type == TableViewCellAccessoryType::Checkmark) {
+      const double x = box.maxX() - 28, y = box.midY();
+      cairo_move_to(cr, x, y);
+      cairo_line_to(cr, x + 5, y + 5);
+      cairo_line_to(cr, x + 14, y - 6);
+      CairoShapes::setColor(cr, cell.tintColor().value_or(kSystemBlue));
+      cairo_stroke(cr);
+    }
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+  }
+  auto table = std::dynamic_pointer_cast<TableView>(cell.superview());
+  if (table && table->separatorStyle() == TableViewCellSeparatorStyle::SingleLine) {
+    const EdgeInsets in = cell.separatorInset();
+    fillRect(cr, {in.left, box.maxY() - 0.5, box.width() - in.left - in.right, 0.5},
+             table->separatorColor().value_or(kSeparator));
+  }
+}
+
+// The keys are not drawn one by one: a grey area of the keyboard's height.
+bool isKeyboardKeys(const View& view) {
+  const auto& window = Keyboard::current().window();
+  return window && view.name() == "keyboard" && view.superview().get() == window.get();
+}
+
+template <class T, class Draw>
+bool drawAs(const View& view, Draw&& draw) {
+  auto* as = dynamic_cast<const T*>(&view);
+  if (as) draw(*as);
+  return as != nullptr;
+}
+
+PictureSize devicePixelsOf(cairo_t* cr, const Rect& rect) {
+  double w = rect.width(), h = rect.height();
+  cairo_user_to_device_distance(cr, &w, &h);
+  auto side = [](double v) {
+    return static_cast<int>(std::clamp(std::ceil(std::abs(v)), 1.0, 8192.0));
+  };
+  return {side(w), side(h)};
+}
+
+void paintRecorded(cairo_t* cr, const GraphicsContext& drawing) {
+  for (const auto& op : drawing.operations()) {
+    cairo_save(cr);
+    if (op.shadow && !op.shadow->color.isClear()) {
+      // The shadow as the same shape once more, offset and faint, under the shape.
+      cairo_save(cr);
+      cairo_translate(cr, op.shadow->offset.width, op.shadow->offset.height);
+      const double a = op.shadow->color.alpha;
+      if (op.kind == GraphicsContext::Operation::Kind::Text) {
+        TextPainter::drawLine(cr, op.text, op.rect.origin, Font::system(op.rect.height() / 1.2),
+                              op.shadow->color.withAlpha(a * 0.6));
+      } else if (op.kind == GraphicsContext::Operation::Kind::FillEllipse) {
+        CairoShapes::oval(cr, op.rect.inset({-op.shadow->blur / 2, -op.shadow->blur / 2,
+                                             -op.shadow->blur / 2, -op.shadow->blur / 2}));
+        CairoShapes::setColor(cr, op.shadow->color, 0.6);
+        cairo_fill(cr);
+      } else {
+        const Rect r = op.rect.inset({-op.shadow->blur / 2, -op.shadow->blur / 2,
+                                      -op.shadow->blur / 2, -op.shadow->blur / 2});
+        fillRect(cr, r, op.shadow->color.withAlpha(a * 0.6));
+      }
+      cairo_restore(cr);
+    }
+    switch (op.kind) {
+      case GraphicsContext::Operation::Kind::Line:
+        cairo_move_to(cr, op.from.x, op.from.y);
+        cairo_line_to(cr, op.to.x, op.to.y);
+        cairo_set_line_width(cr, op.lineWidth);
+        CairoShapes::setColor(cr, op.color);
+        cairo_stroke(cr);
+        break;
+      case GraphicsContext::Operation::Kind::FillRect:
+        fillRect(cr, op.rect, op.color);
+        break;
+      case GraphicsContext::Operation::Kind::StrokeRect:
+        cairo_rectangle(cr, op.rect.minX(), op.rect.minY(), op.rect.width(), op.rect.height());
+        cairo_set_line_width(cr, op.lineWidth);
+        CairoShapes::setColor(cr, op.color);
+        cairo_stroke(cr);
+        break;
+      case GraphicsContext::Operation::Kind::FillEllipse:
+        CairoShapes::oval(cr, op.rect);
+        CairoShapes::setColor(cr, op.color);
+        cairo_fill(cr);
+        break;
+      case GraphicsContext::Operation::Kind::Text:
+        // The step records the text's box: its height is the font's line.
+        TextPainter::drawLine(cr, op.text, op.rect.origin, Font::system(op.rect.height() / 1.2),
+                              op.color);
+        break;
+    }
+    cairo_restore(cr);
+  }
+}
+
+}  // namespace
+
+ContentPainter::ContentPainter(PictureCache& pictures, VideoFrames& frames)
+    : pictures_(pictures), frames_(frames) {}
+
+ContentPainter::~ContentPainter() = default;
+
+void ContentPainter::paint(cairo_t* cr, const View& view) {
+  auto& pictures = pictures_;
+  // The kinds, most particular first; the first that the view is draws it.
+  [[maybe_unused]] const bool known =
+      drawAs<Label>(view, [&](const Label& v) { paintLabel(cr, v); }) ||
+      drawAs<Button>(view, [&](const Button& v) { paintButton(cr, v, pictures); }) ||
+      drawAs<ImageView>(view, [&](const ImageView& v) { paintImageView(cr, v, pictures); }) ||
+      drawAs<TextField>(view, [&](const TextField& v) { paintTextField(cr, v); }) ||
+      drawAs<TextView>(view, [&](const TextView& v) { paintTextView(cr, v); }) ||
+      drawAs<Switch>(view, [&](const Switch& v) { paintSwitch(cr, v); }) ||
+      drawAs<Slider>(view, [&](const Slider& v) { paintSlider(cr, v, pictures); }) ||
+      drawAs<PageControl>(view, [&](const PageControl& v) { paintPageControl(cr, v); }) ||
+      drawAs<ActivityIndicator>(
+          view, [&](const ActivityIndicator& v) { paintActivityIndicator(cr, v); }) ||
+      drawAs<ProgressRingView>(view,
+                               [&](const ProgressRingView& v) { paintProgressRing(cr, v); }) ||
+      drawAs<BlurView>(view, [&](const BlurView& v) { paintBlur(cr, v); }) ||
+      drawAs<NavigationBar>(view,
+                            [&](const NavigationBar& v) {
+                              paintBar(cr, v, v.backgroundImage(), v.barTintColor(),
+                                       v.shadowImage(), true, pictures);
+                            }) ||
+      drawAs<TabBar>(view,
+                     [&](const TabBar& v) {
+                       paintBar(cr, v, v.backgroundImage(), v.barTintColor(), v.shadowImage(),
+                                false, pictures);
+                     }) ||
+      drawAs<PlayerView>(view, [&](const PlayerView& v) { paintPlayer(cr, v); });
+  if (isKeyboardKeys(view)) fillRect(cr, boundsBox(view), kKeyboardGrey);
+  if (const auto& drawing = view.drawing(); drawing && !drawing->empty()) {
+    paintRecorded(cr, *drawing);
+  }
+}
+
+void ContentPainter::paintOver(cairo_t* cr, const View& view) {
+  if (auto* cell = dynamic_cast<const TableViewCell*>(&view)) paintCell(cr, *cell);
+}
+
+void ContentPainter::paintPlayer(cairo_t* cr, const PlayerView& view) {
+  // Black until the first frame, as the phone's player layer.
+  const Rect video = view.videoRect();
+  fillRect(cr, video, Color::black());
+  if (auto frame = frames_.playerFrame(view, devicePixelsOf(cr, video))) {
+    PicturePainter::drawSurface(cr, frame.get(), video, ContentMode::ScaleToFill);
+  }
+}
+
+void ContentPainter::paintLayer(cairo_t* cr, const Layer& layer) {
+  auto* preview = dynamic_cast<const CaptureVideoPreviewLayer*>(&layer);
+  if (!preview) return;
+  const Rect box = layer.bounds();
+  fillRect(cr, box, Color::black());
+  auto frame = frames_.cameraFrame(*preview, devicePixelsOf(cr, preview->pictureRect()));
+  if (frame)
+    PicturePainter::drawSurface(cr, frame.get(), preview->pictureRect(), ContentMode::ScaleToFill);
 }
 
 }  // namespace platform

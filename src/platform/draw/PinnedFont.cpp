@@ -65,16 +65,24 @@ cairo_font_face_t* PinnedFont::face(bool bold) {
   return loaded ? loaded->cairoFace : nullptr;
 }
 
-unsigned long PinnedFont::glyphIndex(char32_t codePoint, bool bold) {
+PinnedFont::Glyph PinnedFont::glyph(char32_t codePoint, bool bold) {
   std::lock_guard lock(mutex_);
   auto& known = glyphs_[bold ? 1 : 0];
   if (auto it = known.find(codePoint); it != known.end()) return it->second;
   auto* loaded = load(bold);
-  // cairo takes the face's own lock while it renders; this lookup only reads the char map,
-  // and drawing happens on one thread at a time.
-  unsigned long index = loaded ? FT_Get_Char_Index(loaded->face, codePoint) : 0;
-  known.emplace(codePoint, index);
-  return index;
+  // cairo takes the face's own lock while it renders; this reads the face between drawings,
+  // which happen on one thread at a time.
+  Glyph glyph;
+  if (loaded) {
+    FT_Face face = loaded->face;
+    glyph.index = FT_Get_Char_Index(face, codePoint);
+    if (FT_Load_Glyph(face, glyph.index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0 &&
+        face->units_per_EM > 0) {
+      glyph.advance = static_cast<double>(face->glyph->advance.x) / face->units_per_EM;
+    }
+  }
+  known.emplace(codePoint, glyph);
+  return glyph;
 }
 
 std::string PinnedFont::familyName(bool bold) {

@@ -29,8 +29,12 @@ class PinnedFont {
 
   // The cairo face of the weight, or nullptr when the file cannot be read (logged once).
   cairo_font_face_t* face(bool bold);
-  // The face's glyph for a character (0, the missing-glyph box, when it has none).
-  unsigned long glyphIndex(char32_t codePoint, bool bold);
+  struct Glyph {
+    unsigned long index = 0;  // 0: the missing-glyph box
+    double advance = 0;       // the font's own advance, in ems
+  };
+  // The face's glyph for a character.
+  Glyph glyph(char32_t codePoint, bool bold);
   // The family name the file's face reports ("" without the file).
   std::string familyName(bool bold);
   static std::filesystem::path file(bool bold) { return bold ? kBoldFile : kRegularFile; }
@@ -45,7 +49,7 @@ class PinnedFont {
   std::mutex mutex_;
   Loaded* loaded_[2] = {nullptr, nullptr};
   bool tried_[2] = {false, false};
-  std::unordered_map<char32_t, unsigned long> glyphs_[2];
+  std::unordered_map<char32_t, Glyph> glyphs_[2];
 };
 
 }  // namespace platform

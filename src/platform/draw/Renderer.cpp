@@ -9,7 +9,9 @@
 
 #include "platform/base/Log.h"
 #include "platform/draw/ContentPainter.h"
+#include "platform/draw/PictureCache.h"
 #include "platform/draw/PinnedFont.h"
+#include "platform/draw/VideoFrames.h"
 #include "platform/draw/ViewPainter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
@@ -82,12 +84,17 @@ RgbaPicture drawInto(int width, int height, double scale,
 
 }  // namespace
 
-Renderer::Renderer() : content_(std::make_unique<ContentPainter>()) {}
+Renderer::Renderer() : Renderer(PictureCache::shared()) {}
+
+Renderer::Renderer(PictureCache& pictures)
+    : frames_(std::make_unique<VideoFrames>(pictures)),
+      content_(std::make_unique<ContentPainter>(pictures, *frames_)) {}
 
 Renderer::~Renderer() = default;
 
 RgbaPicture Renderer::drawScreen(double scale) {
   const Size size = Display::main().size();
+  frames_->startPicture();
   return drawInto(pixels(size.width, scale), pixels(size.height, scale), scale, [&](cairo_t* cr) {
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
@@ -98,6 +105,7 @@ RgbaPicture Renderer::drawScreen(double scale) {
 
 RgbaPicture Renderer::drawView(const View& view, double scale) {
   const Size size = view.bounds().size;
+  frames_->startPicture();
   return drawInto(pixels(size.width, scale), pixels(size.height, scale), scale, [&](cairo_t* cr) {
     ViewPainter painter(*content_);
     painter.paintContents(cr, view);

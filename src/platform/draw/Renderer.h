@@ -8,12 +8,17 @@
 namespace platform {
 
 class ContentPainter;
+class PictureCache;
+class VideoFrames;
 
 // Draws view trees into pictures with cairo, at `scale` pixels a point (the display's scale
-// for what a phone shows): a view and its subviews, or the whole screen.
+// for what a phone shows): a view and its subviews, or the whole screen. Pictures are decoded
+// into the program's one picture cache (or the one given); a renderer keeps the video readers
+// it opened, so keep one for a series of pictures. Use it on one thread at a time.
 class Renderer {
  public:
   Renderer();
+  explicit Renderer(PictureCache& pictures);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -24,6 +29,7 @@ class Renderer {
   RgbaPicture drawView(const View& view, double scale);
 
  private:
+  std::unique_ptr<VideoFrames> frames_;
   std::unique_ptr<ContentPainter> content_;
 };
 

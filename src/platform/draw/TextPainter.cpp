@@ -156,7 +156,10 @@ void showGlyphs(cairo_t* cr, const std::vector<Glyph>& glyphs, double x, double 
         cairo_fill(cr);
       }
       if (g.codePoint > 0x20 && g.codePoint != 0x7f) {
-        batch.push_back({PinnedFont::shared().glyphIndex(g.codePoint, bold), x, baseline});
+        // The glyph sits in the middle of the room the text model gives its character.
+        const auto glyph = PinnedFont::shared().glyph(g.codePoint, bold);
+        const double natural = glyph.advance * g.font.size();
+        batch.push_back({glyph.index, x + (g.advance - natural) / 2, baseline});
       }
       x += g.advance;
     }

@@ -68,6 +68,7 @@ void ViewPainter::paintContents(cairo_t* cr, const View& view) {
   content_.paint(cr, view);
   paintSublayers(cr, view.layer());
   paintSubviews(cr, view);
+  content_.paintOver(cr, view);
   paintBorder(cr, view);
   if (group) {
     cairo_pop_group_to_source(cr);
@@ -220,6 +221,7 @@ void ViewPainter::paintSublayers(cairo_t* cr, const Layer& layer) {
       CairoShapes::setColor(cr, *sub->borderColor());
       cairo_stroke(cr);
     }
+    content_.paintLayer(cr, *sub);
     paintSublayers(cr, *sub);
     if (group) {
       cairo_pop_group_to_source(cr);

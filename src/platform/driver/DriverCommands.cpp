@@ -7,6 +7,7 @@
 #include "platform/base/Dates.h"
 #include "platform/base/Text.h"
 #include "platform/driver/ScreenDriver.h"
+#include "platform/driver/Screenshot.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ScrollView.h"
@@ -220,6 +221,16 @@ bool date(ScreenDriver& d, const std::string& argument, std::string& error) {
   return true;
 }
 
+// `screenshot FILE.png`: the screen as it is now, drawn into the file.
+bool screenshot(ScreenDriver& d, const std::string& argument, std::string& error) {
+  if (argument.empty()) {
+    error = "screenshot needs a file: screenshot FILE.png";
+    return false;
+  }
+  d.layout();
+  return Screenshot::write(argument, error);
+}
+
 }  // namespace
 
 const std::vector<DriverCommands::Command>& DriverCommands::commands() {
@@ -235,6 +246,7 @@ const std::vector<DriverCommands::Command>& DriverCommands::commands() {
       {"drag-at", "drag-at X Y DX DY", dragAt},
       {"scroll-at", "scroll-at X Y DX DY", scrollAt},
       {"backspace", "backspace", backspace},
+      {"screenshot", "screenshot FILE.png", screenshot},
   };
   return list;
 }

@@ -11,8 +11,8 @@ class ScreenDriver;
 
 // The commands of the `syw` program for what hands do beyond taps and typing: a long press, a
 // drag, swipe-to-delete, picking a file in the shown image picker, emptying the field being
-// edited, turning the shown date picker. Each acts as a person would and refuses, with a
-// message and no change, what a person could not do.
+// edited, turning the shown date picker; and a screenshot of the screen. Each acts as a person
+// would and refuses, with a message and no change, what a person could not do.
 class DriverCommands {
  public:
   struct Command {

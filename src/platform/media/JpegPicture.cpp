@@ -126,6 +126,29 @@ bool readJpegPixels(JpegRead& read, DecodedImage* image, std::vector<JSAMPLE>* c
   return true;
 }
 
+// Sets the decoder to the smallest eighth-step reduction whose output still covers `within`,
+// and `size` to the size it will decode at; false on damage.
+bool scaleJpegWithin(JpegRead& read, PictureSize within, PictureSize* size) {
+  if (setjmp(read.failed())) return false;
+  auto& info = read.info();
+  unsigned denominator = 1;
+  for (unsigned d : {8u, 4u, 2u}) {
+    // libjpeg rounds the reduced sides up.
+    const auto w = (info.image_width + d - 1) / d, h = (info.image_height + d - 1) / d;
+    if (w >= static_cast<unsigned>(within.width) && h >= static_cast<unsigned>(within.height)) {
+      denominator = d;
+      break;
+    }
+  }
+  info.scale_num = 1;
+  info.scale_denom = denominator;
+  jpeg_calc_output_dimensions(&info);
+  if (info.output_width == 0 || info.output_height == 0) return false;
+  size->width = static_cast<int>(info.output_width);
+  size->height = static_cast<int>(info.output_height);
+  return true;
+}
+
 }  // namespace
 
 std::optional<PictureSize> JpegPicture::size(std::string_view bytes) {
@@ -136,9 +159,16 @@ std::optional<PictureSize> JpegPicture::size(std::string_view bytes) {
 }
 
 std::optional<DecodedImage> JpegPicture::decode(std::string_view bytes) {
+  return decode(bytes, PictureSize{0, 0});
+}
+
+std::optional<DecodedImage> JpegPicture::decode(std::string_view bytes, PictureSize within) {
   JpegRead read(bytes);
   PictureSize size;
   if (!readJpegHeader(read, &size)) return std::nullopt;
+  if (within.width > 0 && within.height > 0 && !scaleJpegWithin(read, within, &size)) {
+    return std::nullopt;
+  }
   if (jpegCoefficientBytes(read.info()) > kMaxJpegMemory) {
     Log::warning("a progressive JPEG of " + std::to_string(size.width) + "x" +
                  std::to_string(size.height) + " needs more memory than the limit");

@@ -17,6 +17,10 @@ class JpegPicture {
   static std::optional<PictureSize> size(std::string_view bytes);
   // The pixels as BGRA; nothing for a damaged or too large picture.
   static std::optional<DecodedImage> decode(std::string_view bytes);
+  // The same, read by libjpeg-turbo's scaled decode at the smallest of 1/1, 1/2, 1/4 or 1/8 of
+  // its size that still covers `within` (both sides), so a large photo drawn small is never
+  // held whole.
+  static std::optional<DecodedImage> decode(std::string_view bytes, PictureSize within);
 };
 
 }  // namespace platform

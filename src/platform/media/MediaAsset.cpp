@@ -114,6 +114,11 @@ std::int64_t MediaAsset::totalBytes() const { return source_ ? source_->total() 
 
 bool MediaAsset::isComplete() const { return source_ && source_->isComplete(); }
 
+std::optional<std::filesystem::path> MediaAsset::completeFile() const {
+  if (!isComplete()) return std::nullopt;
+  return source_->file();
+}
+
 double MediaAsset::loadedDuration(double position) const {
   if (!info_.playable) return 0;
   if (isComplete() || std::isinf(info_.duration)) return info_.duration;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,6 +54,8 @@ class MediaAsset : public std::enable_shared_from_this<MediaAsset> {
   std::int64_t bytesAvailable() const;
   std::int64_t totalBytes() const;
   bool isComplete() const;
+  // The file holding all its bytes once complete (a stream's downloaded copy); nothing before.
+  std::optional<std::filesystem::path> completeFile() const;
   // Where the bytes that have arrived without a gap from `position` end, in seconds.
   double loadedDuration(double position = 0) const;
   // The player jumped to `position`: the bytes there are fetched first where the source can.

@@ -149,10 +149,17 @@ std::optional<DecodedImage> decodeThenFit(std::string_view bytes,
   return fitted(read(bytes), within);
 }
 
+// A JPEG is read at a reduced size where libjpeg-turbo can, then brought within the size.
+std::optional<DecodedImage> decodeJpeg(std::string_view bytes,
+                                       const std::optional<PictureSize>& within) {
+  if (!within) return JpegPicture::decode(bytes);
+  return fitted(JpegPicture::decode(bytes, *within), within);
+}
+
 const PictureKind* pictureKindOf(std::string_view bytes) {
   static constexpr PictureKind kKinds[] = {
       {"\x89PNG\r\n\x1a\n", PngPicture::size, decodeThenFit<PngPicture::decode>},
-      {"\xFF\xD8\xFF", JpegPicture::size, decodeThenFit<JpegPicture::decode>},
+      {"\xFF\xD8\xFF", JpegPicture::size, decodeJpeg},
       {"GIF87a", GifPicture::size, decodeThenFit<GifPicture::decode>},
       {"GIF89a", GifPicture::size, decodeThenFit<GifPicture::decode>},
       {"BM", sizeOfBmp, decodeBmp},

@@ -28,11 +28,10 @@ class CaptureVideoPreviewLayer : public Layer {
 
   std::string className() const override { return "CaptureVideoPreviewLayer"; }
   void describe(std::vector<std::string>& facts) const override;
-
- private:
   // Where the upright picture lies in the layer's bounds under the gravity.
   Rect pictureRect() const;
 
+ private:
   CaptureSessionPtr session_;
   VideoGravity gravity_ = VideoGravity::ResizeAspect;
 };

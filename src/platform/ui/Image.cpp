@@ -1,5 +1,6 @@
 #include "platform/ui/Image.h"
 
+#include <atomic>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -100,7 +101,12 @@ ImagePtr Image::fromData(const std::string& bytes, double scale) {
   if (scale <= 0) return nullptr;
   auto picture = PictureDecoder::sizeOfData(bytes);
   if (!picture) return nullptr;
-  return std::make_shared<Image>(Size{picture->width / scale, picture->height / scale}, scale);
+  static std::atomic<unsigned long long> lastSource{0};
+  auto image =
+      std::make_shared<Image>(Size{picture->width / scale, picture->height / scale}, scale);
+  image->data_ = std::make_shared<const std::string>(bytes);
+  image->sourceId_ = ++lastSource;
+  return image;
 }
 
 ImagePtr Image::fromFile(const std::filesystem::path& file, double scale) {

@@ -16,7 +16,8 @@ class Image;
 using ImagePtr = std::shared_ptr<const Image>;
 
 // An image: its size in points, its scale, and where it came from (a resource name, a file,
-// data or a colour). Nothing is drawn, so the pixels themselves are not kept.
+// data or a colour). Its pixels are not decoded here: the encoded bytes of a picture from
+// outside are kept (shared by its copies), for a renderer to decode at the size it draws.
 class Image {
  public:
   Image(Size size, double scale = 1, std::optional<std::string> name = std::nullopt);
@@ -38,6 +39,10 @@ class Image {
   double scale() const { return scale_; }
   Size pixelSize() const { return {size_.width * scale_, size_.height * scale_}; }
   const std::optional<Color>& color() const { return color_; }
+  // The encoded picture (fromData, fromFile), else nothing.
+  const std::shared_ptr<const std::string>& encodedData() const { return data_; }
+  // Tells encoded pictures apart (0 without one): resized and re-rendered copies keep it.
+  unsigned long long sourceId() const { return sourceId_; }
   ImageRenderingMode renderingMode() const { return renderingMode_; }
   ImagePtr withRenderingMode(ImageRenderingMode mode) const;
   // The same picture drawn at another size in points.
@@ -50,6 +55,8 @@ class Image {
   double scale_ = 1;
   std::optional<std::string> name_;
   std::optional<Color> color_;
+  std::shared_ptr<const std::string> data_;
+  unsigned long long sourceId_ = 0;
   ImageRenderingMode renderingMode_ = ImageRenderingMode::Automatic;
 };
 

@@ -132,9 +132,9 @@ class DriverCommandsTest : public ::testing::Test {
 TEST_F(DriverCommandsTest, EveryCommandIsListedAndOthersAreNotTaken) {
   std::vector<std::string> names;
   for (const auto& command : DriverCommands::commands()) names.push_back(command.name);
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"press", "drag", "delete-row", "pick", "clear", "date",
-                                      "tap-at", "press-at", "drag-at", "scroll-at", "backspace"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"press", "drag", "delete-row", "pick", "clear", "date",
+                                             "tap-at", "press-at", "drag-at", "scroll-at",
+                                             "backspace", "screenshot"}));
   EXPECT_FALSE(DriverCommands::run(driver, "tap", "Hold", error).has_value());
 }
 

@@ -1,0 +1,191 @@
+#include "platform/draw/PictureCache.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/base/Folders.h"
+#include "platform/base/Log.h"
+#include "platform/media/PictureDecoder.h"
+
+namespace platform {
+
+namespace {
+
+// The key of where an image's pixels come from; "" when it has none.
+std::string sourceKey(const Image& image) {
+  if (image.encodedData()) return "data:" + std::to_string(image.sourceId());
+  if (image.name()) return "named:" + *image.name();
+  return "";
+}
+
+// A resource picture's file: resources/images/<name>[@2x|@3x].png, the largest there is.
+std::optional<std::filesystem::path> resourceFile(const std::string& name) {
+  const auto folder = Folders::resources() / "images";
+  for (const char* suffix : {"@3x", "@2x", ""}) {
+    auto file = folder / (name + suffix + ".png");
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) return file;
+  }
+  return std::nullopt;
+}
+
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// What remembering a refusal costs, so that refusals too leave when many pictures come by.
+constexpr std::size_t kRefusedBytes = 256;
+
+}  // namespace
+
+PictureCache& PictureCache::shared() {
+  static PictureCache* cache = new PictureCache();  // surfaces may be drawn until the end
+  return *cache;
+}
+
+SurfacePtr PictureCache::surfaceOf(const DecodedImage& picture) {
+  if (picture.width <= 0 || picture.height <= 0 ||
+      picture.pixels.size() < static_cast<std::size_t>(picture.width) * picture.height * 4) {
+    return nullptr;
+  }
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < picture.height; ++y) {
+    const uint8_t* in = picture.pixels.data() + static_cast<std::size_t>(y) * picture.width * 4;
+    auto* out = reinterpret_cast<uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+    for (int x = 0; x < picture.width; ++x, in += 4) {
+      const uint32_t a = in[3];
+      const uint32_t b = in[0] * a / 255, g = in[1] * a / 255, r = in[2] * a / 255;
+      out[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return SurfacePtr(surface, cairo_surface_destroy);
+}
+
+SurfacePtr PictureCache::surface(const Image& image, PictureSize within) {
+  const std::string key = sourceKey(image);
+  if (key.empty()) return nullptr;
+  within.width = std::max(1, within.width);
+  within.height = std::max(1, within.height);
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = index_.find(key); it != index_.end()) {
+      Entry& entry = *it->second;
+      // Kept when refused, when whole, or when at least as large as asked now.
+      if (!entry.surface || entry.whole ||
+          (entry.size.width >= within.width && entry.size.height >= within.height) ||
+          (entry.size.width >= within.width && entry.size.height * 2 >= within.height) ||
+          (entry.size.height >= within.height && entry.size.width * 2 >= within.width)) {
+        recent_.splice(recent_.begin(), recent_, it->second);
+        return entry.surface;
+      }
+    }
+  }
+  // Decoded outside the lock: the readers take their time, the cache stays usable.
+  std::shared_ptr<const std::string> data = image.encodedData();
+  if (!data && image.name()) {
+    auto file = resourceFile(*image.name());
+    if (!file) return nullptr;  // sizes only: the placeholder shows it, nothing to log
+    data = std::make_shared<const std::string>(readFile(*file));
+  }
+  Entry entry{key, nullptr, {}, false, 0};
+  std::string error;
+  const auto own = PictureDecoder::sizeOfData(*data);
+  auto decoded = own ? PictureDecoder::decodeData(*data, within, &error) : std::nullopt;
+  if (decoded) entry.surface = surfaceOf(*decoded);
+  if (entry.surface) {
+    entry.size = {decoded->width, decoded->height};
+    entry.whole = decoded->width >= own->width && decoded->height >= own->height;
+    entry.bytes = static_cast<std::size_t>(decoded->width) * decoded->height * 4;
+  } else {
+    entry.bytes = kRefusedBytes;
+    Log::warning("draw: a picture (" + image.describe() + ", " + std::to_string(data->size()) +
+                 " bytes) cannot be read" + (error.empty() ? "" : ": " + error) +
+                 "; a placeholder is drawn");
+  }
+  std::lock_guard lock(mutex_);
+  ++decodes_;
+  insert(entry);
+  return entry.surface;
+}
+
+SurfacePtr PictureCache::keep(const std::string& key, const DecodedImage& picture) {
+  auto surface = surfaceOf(picture);
+  if (!surface) return nullptr;
+  std::lock_guard lock(mutex_);
+  insert({key,
+          surface,
+          {picture.width, picture.height},
+          true,
+          static_cast<std::size_t>(picture.width) * picture.height * 4});
+  return surface;
+}
+
+SurfacePtr PictureCache::find(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  auto it = index_.find(key);
+  if (it == index_.end()) return nullptr;
+  recent_.splice(recent_.begin(), recent_, it->second);
+  return it->second->surface;
+}
+
+void PictureCache::insert(Entry entry) {
+  if (auto it = index_.find(entry.key); it != index_.end()) {
+    bytes_ -= it->second->bytes;
+    recent_.erase(it->second);
+    index_.erase(it);
+  }
+  bytes_ += entry.bytes;
+  recent_.push_front(std::move(entry));
+  index_[recent_.front().key] = recent_.begin();
+  evict();
+}
+
+void PictureCache::evict() {
+  // The picture just drawn stays even alone over the limit: it is about to be used.
+  while (bytes_ > limit_ && recent_.size() > 1) {
+    const Entry& last = recent_.back();
+    bytes_ -= last.bytes;
+    index_.erase(last.key);
+    recent_.pop_back();
+  }
+}
+
+std::size_t PictureCache::bytes() const {
+  std::lock_guard lock(mutex_);
+  return bytes_;
+}
+
+void PictureCache::setLimit(std::size_t bytes) {
+  std::lock_guard lock(mutex_);
+  limit_ = bytes;
+  evict();
+}
+
+std::size_t PictureCache::decodes() const {
+  std::lock_guard lock(mutex_);
+  return decodes_;
+}
+
+void PictureCache::clear() {
+  std::lock_guard lock(mutex_);
+  recent_.clear();
+  index_.clear();
+  bytes_ = 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "platform/media/DecodedImage.h"
+#include "platform/ui/Image.h"
+
+namespace platform {
+
+using SurfacePtr = std::shared_ptr<cairo_surface_t>;
+
+// The decoded pictures kept for drawing: one cache for the whole program, bounded in bytes,
+// dropping the picture drawn least recently first. A picture is decoded by the platform's
+// readers (made for untrusted input, within their pixel limit) at the size it is drawn at
+// where the reader can, and never larger than its own size. A picture the readers refuse is
+// remembered as refused and logged once.
+class PictureCache {
+ public:
+  static constexpr std::size_t kDefaultLimit = 64u << 20;
+
+  static PictureCache& shared();
+  explicit PictureCache(std::size_t limitBytes = kDefaultLimit) : limit_(limitBytes) {}
+
+  // The picture of `image` (its encoded data, or its resource file) at no more than `within`
+  // pixels, proportions kept; nothing when it has no pixels to read or they are refused.
+  SurfacePtr surface(const Image& image, PictureSize within);
+  // A picture decoded elsewhere (a video frame), kept under `key` like the others.
+  SurfacePtr keep(const std::string& key, const DecodedImage& picture);
+  SurfacePtr find(const std::string& key);
+
+  std::size_t bytes() const;
+  std::size_t limit() const { return limit_; }
+  void setLimit(std::size_t bytes);
+  // How many pictures were decoded (refusals included) since the start.
+  std::size_t decodes() const;
+  void clear();
+
+  // BGRA rows (straight alpha) as a cairo surface (premultiplied); nothing when cairo cannot
+  // make it.
+  static SurfacePtr surfaceOf(const DecodedImage& picture);
+
+ private:
+  struct Entry {
+    std::string key;
+    SurfacePtr surface;  // nothing: refused
+    PictureSize size;    // what was decoded
+    bool whole = false;  // decoded at the picture's own size
+    std::size_t bytes = 0;
+  };
+  using Entries = std::list<Entry>;
+
+  void insert(Entry entry);
+  void evict();
+
+  mutable std::mutex mutex_;
+  std::size_t limit_;
+  std::size_t bytes_ = 0;
+  std::size_t decodes_ = 0;
+  Entries recent_;  // most recently drawn first
+  std::unordered_map<std::string, Entries::iterator> index_;
+};
+
+}  // namespace platform

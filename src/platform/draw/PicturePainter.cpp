@@ -1,0 +1,153 @@
+#include "platform/draw/PicturePainter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/draw/CairoShapes.h"
+#include "platform/draw/TextPainter.h"
+
+namespace platform {
+
+namespace {
+
+const Color kPlaceholderFill = Color::rgb(128, 128, 128, 0.12);
+const Color kPlaceholderInk = Color::rgb(170, 170, 170);
+constexpr double kPlaceholderTextSize = 9;
+
+// The pixels a rectangle of points covers under the current transform.
+PictureSize devicePixels(cairo_t* cr, const Rect& rect) {
+  double w = rect.width(), h = rect.height(), wy = 0, hx = 0;
+  cairo_user_to_device_distance(cr, &w, &wy);
+  cairo_user_to_device_distance(cr, &hx, &h);
+  const double width = std::hypot(w, wy), height = std::hypot(hx, h);
+  auto side = [](double v) { return static_cast<int>(std::clamp(std::ceil(v), 1.0, 8192.0)); };
+  return {side(width), side(height)};
+}
+
+}  // namespace
+
+Rect PicturePainter::placed(Size size, const Rect& box, ContentMode mode) {
+  if (size.width <= 0 || size.height <= 0) return box;
+  const double sx = box.width() / size.width, sy = box.height() / size.height;
+  auto centred = [&](double w, double h) {
+    return Rect{box.midX() - w / 2, box.midY() - h / 2, w, h};
+  };
+  const double w = size.width, h = size.height;
+  switch (mode) {
+    case ContentMode::ScaleToFill:
+    case ContentMode::Redraw:
+      return box;
+    case ContentMode::ScaleAspectFit:
+      return centred(w * std::min(sx, sy), h * std::min(sx, sy));
+    case ContentMode::ScaleAspectFill:
+      return centred(w * std::max(sx, sy), h * std::max(sx, sy));
+    case ContentMode::Center:
+      return centred(w, h);
+    case ContentMode::Top:
+      return {box.midX() - w / 2, box.minY(), w, h};
+    case ContentMode::Bottom:
+      return {box.midX() - w / 2, box.maxY() - h, w, h};
+    case ContentMode::Left:
+      return {box.minX(), box.midY() - h / 2, w, h};
+    case ContentMode::Right:
+      return {box.maxX() - w, box.midY() - h / 2, w, h};
+    case ContentMode::TopLeft:
+      return {box.minX(), box.minY(), w, h};
+    case ContentMode::TopRight:
+      return {box.maxX() - w, box.minY(), w, h};
+    case ContentMode::BottomLeft:
+      return {box.minX(), box.maxY() - h, w, h};
+    case ContentMode::BottomRight:
+      return {box.maxX() - w, box.maxY() - h, w, h};
+  }
+  return box;
+}
+
+void PicturePainter::draw(cairo_t* cr, const Image& image, const Rect& box, ContentMode mode,
+                          const std::optional<Color>& tint) {
+  const Rect rect = placed(image.size(), box, mode);
+  if (rect.isEmpty()) return;
+  const bool templated = image.renderingMode() == ImageRenderingMode::AlwaysTemplate && tint;
+  if (image.color()) {
+    CairoShapes::setColor(cr, templated ? *tint : *image.color());
+    cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
+    cairo_fill(cr);
+    return;
+  }
+  // Decoded no larger than drawn, proportions kept: the side drawn larger decides.
+  const PictureSize drawn = devicePixels(cr, rect);
+  const Size own = image.pixelSize();
+  PictureSize within = drawn;
+  if (own.width > 0 && own.height > 0) {
+    const double s = std::min(1.0, std::max(drawn.width / own.width, drawn.height / own.height));
+    within = {static_cast<int>(std::ceil(own.width * s)),
+              static_cast<int>(std::ceil(own.height * s))};
+  }
+  SurfacePtr surface = cache_.surface(image, within);
+  if (!surface) {
+    placeholder(cr, rect, image.name().value_or(image.describe()), tint);
+    return;
+  }
+  cairo_save(cr);
+  if (templated) {
+    // A template shows its shape in the tint colour.
+    cairo_translate(cr, rect.minX(), rect.minY());
+    cairo_scale(cr, rect.width() / cairo_image_surface_get_width(surface.get()),
+                rect.height() / cairo_image_surface_get_height(surface.get()));
+    CairoShapes::setColor(cr, *tint);
+    cairo_mask_surface(cr, surface.get(), 0, 0);
+  } else {
+    drawSurface(cr, surface.get(), rect, ContentMode::ScaleToFill);
+  }
+  cairo_restore(cr);
+}
+
+void PicturePainter::drawSurface(cairo_t* cr, cairo_surface_t* surface, const Rect& box,
+                                 ContentMode mode) {
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  if (w <= 0 || h <= 0) return;
+  const Rect rect = placed({double(w), double(h)}, box, mode);
+  cairo_save(cr);
+  cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
+  cairo_clip(cr);
+  cairo_translate(cr, rect.minX(), rect.minY());
+  cairo_scale(cr, rect.width() / w, rect.height() / h);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+void PicturePainter::placeholder(cairo_t* cr, const Rect& rect, const std::string& label,
+                                 const std::optional<Color>& tint) {
+  const Color ink = tint.value_or(kPlaceholderInk);
+  cairo_save(cr);
+  cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
+  CairoShapes::setColor(cr, kPlaceholderFill);
+  cairo_fill(cr);
+  const double line = std::min({1.0, rect.width() / 2, rect.height() / 2});
+  cairo_rectangle(cr, rect.minX() + line / 2, rect.minY() + line / 2, rect.width() - line,
+                  rect.height() - line);
+  cairo_set_line_width(cr, line);
+  CairoShapes::setColor(cr, ink);
+  cairo_stroke(cr);
+  // The name, centred, on as many lines as the box holds.
+  const double inset = 2;
+  const Rect inside{rect.minX() + inset, rect.minY() + inset, rect.width() - 2 * inset,
+                    rect.height() - 2 * inset};
+  const Font font = Font::system(kPlaceholderTextSize);
+  const int lines = std::max(1, static_cast<int>(inside.height() / font.lineHeight()));
+  if (!label.empty() && inside.width() > font.size() && inside.height() >= font.lineHeight()) {
+    cairo_rectangle(cr, inside.minX(), inside.minY(), inside.width(), inside.height());
+    cairo_clip(cr);
+    auto layout = TextMetrics::layout(label, font, inside.width(), lines, LineBreakMode::CharWrap);
+    TextPainter::Style style{font, ink, TextAlignment::Center, LineBreakMode::TruncateTail};
+    const double top = inside.midY() - layout.size.height / 2;
+    TextPainter::draw(cr, layout, nullptr, style,
+                      {inside.minX(), top, inside.width(), layout.size.height});
+  }
+  cairo_restore(cr);
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/draw/PictureCache.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/View.h"
+
+namespace platform {
+
+// Draws images by content mode: decoded pictures from the cache (at the size they are drawn),
+// colour images as their colour, template images in the tint colour, and whatever has no
+// pixels to show (a resource known by its size only, a picture the readers refuse) as a quiet
+// placeholder: a light box, its border and the image's name in small text.
+class PicturePainter {
+ public:
+  explicit PicturePainter(PictureCache& cache) : cache_(cache) {}
+
+  // Where an image of `size` points lies in `box` under the content mode.
+  static Rect placed(Size size, const Rect& box, ContentMode mode);
+  // Draws `image` placed in `box`; `tint` colours a template image (and the placeholder).
+  void draw(cairo_t* cr, const Image& image, const Rect& box, ContentMode mode,
+            const std::optional<Color>& tint);
+  // A decoded picture (a video frame) placed in `box`, stretched as the mode says.
+  static void drawSurface(cairo_t* cr, cairo_surface_t* surface, const Rect& box, ContentMode mode);
+  static void placeholder(cairo_t* cr, const Rect& rect, const std::string& label,
+                          const std::optional<Color>& tint);
+
+ private:
+  PictureCache& cache_;
+};
+
+}  // namespace platform

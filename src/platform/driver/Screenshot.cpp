@@ -1,0 +1,64 @@
+#include "platform/driver/Screenshot.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/draw/PngEncoder.h"
+#include "platform/draw/Renderer.h"
+#include "platform/ui/Display.h"
+
+namespace platform {
+
+namespace {
+
+// Fast to write and still small: screens are mostly flat colour.
+constexpr int kCompression = 6;
+
+}  // namespace
+
+std::optional<std::string> Screenshot::png(std::string& error) {
+  // One renderer for the program's screenshots: it keeps its video readers between pictures.
+  static Renderer renderer;
+  auto picture = renderer.drawScreen(Display::main().scale());
+  auto bytes = PngEncoder::encode(picture, kCompression);
+  if (!bytes) error = "the screen could not be drawn as PNG";
+  return bytes;
+}
+
+bool Screenshot::write(const std::filesystem::path& file, std::string& error) {
+  auto bytes = png(error);
+  return bytes && writeBytes(file, *bytes, error);
+}
+
+bool Screenshot::writeBytes(const std::filesystem::path& file, const std::string& bytes,
+                            std::string& error) {
+  auto partial = file;
+  partial += ".part-" + std::to_string(::getpid());
+  std::FILE* out = std::fopen(partial.c_str(), "wb");
+  if (!out) {
+    error = file.string() + " cannot be written: " + std::strerror(errno);
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  int savedErrno = errno;
+  const bool closed = std::fclose(out) == 0;
+  if (!closed && written) savedErrno = errno;
+  std::error_code ec;
+  if (!written || !closed) {
+    std::filesystem::remove(partial, ec);
+    error = file.string() + " cannot be written: " + std::strerror(savedErrno);
+    return false;
+  }
+  std::filesystem::rename(partial, file, ec);
+  if (ec) {
+    std::filesystem::remove(partial, ec);
+    error = file.string() + " cannot be written: " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform

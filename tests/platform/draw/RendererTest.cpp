@@ -1,0 +1,229 @@
+// The renderer draws small view trees where their layout puts them: each case builds a tree,
+// draws it and checks chosen pixels inside, outside and on edges.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "DrawFixtures.h"
+#include "platform/draw/PictureCache.h"
+#include "platform/draw/Renderer.h"
+#include "platform/testing/TestHome.h"
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/ScrollView.h"
+
+namespace platform {
+namespace {
+
+using namespace drawtest;
+
+struct Probe {
+  int x, y;
+  uint32_t expected;
+};
+
+struct TreeCase {
+  const char* name;
+  std::function<std::shared_ptr<View>()> build;
+  double scale;
+  std::vector<Probe> probes;
+};
+
+// A view that records a red square and a blue line in its draw step.
+class SquareDrawingView : public View {
+ public:
+  using View::View;
+  void draw(GraphicsContext& context, const Rect&) override {
+    context.fillRect({10, 10, 10, 10}, Color::rgb(255, 0, 0));
+    context.strokeLine({0, 30}, {40, 30}, Color::rgb(0, 0, 255), 2);
+  }
+};
+
+std::shared_ptr<View> white(double width = 40, double height = 40) {
+  return coloured({0, 0, width, height}, Color::white());
+}
+
+std::shared_ptr<View> pictureIn(ContentMode mode) {
+  auto root = white();
+  // 4 × 2 points at scale 1: wider than high, so each mode places it differently.
+  auto view = std::make_shared<ImageView>(Image::fromData(halvesPng(4, 2)));
+  view->setFrame({0, 0, 40, 40});
+  view->setContentMode(mode);
+  root->addSubview(view);
+  return root;
+}
+
+const std::vector<TreeCase>& treeCases() {
+  static const std::vector<TreeCase> cases = {
+      {"a coloured view fills its frame at the scale",
+       [] {
+         auto root = white();
+         root->addSubview(coloured({10, 10, 10, 10}, Color::rgb(255, 0, 0)));
+         return root;
+       },
+       2,
+       {{10, 10, kRed}, {19, 19, kRed}, {9, 15, kWhite}, {20, 15, kWhite}}},
+      {"corner radius with clipping cuts the subviews' corners",
+       [] {
+         auto root = white();
+         auto round = coloured({0, 0, 40, 40}, Color::rgb(0, 0, 255));
+         round->layer().setCornerRadius(20);
+         round->layer().setMasksToBounds(true);
+         round->addSubview(coloured({0, 0, 40, 40}, Color::rgb(255, 0, 0)));
+         root->addSubview(round);
+         return root;
+       },
+       1,
+       {{1, 1, kWhite}, {20, 20, kRed}, {38, 20, kRed}, {38, 38, kWhite}}},
+      {"corner radius without clipping rounds only the background",
+       [] {
+         auto root = white();
+         auto round = coloured({0, 0, 40, 40}, Color::rgb(0, 0, 255));
+         round->layer().setCornerRadius(20);
+         round->addSubview(coloured({0, 0, 10, 10}, Color::rgb(255, 0, 0)));
+         root->addSubview(round);
+         return root;
+       },
+       1,
+       {{1, 1, kRed}, {38, 38, kWhite}, {20, 20, kBlue}}},
+      {"a border lies inside the bounds, over the subviews",
+       [] {
+         auto root = white();
+         auto boxed = coloured({10, 10, 20, 20}, Color::white());
+         boxed->layer().setBorderWidth(2);
+         boxed->layer().setBorderColor(Color::rgb(0, 0, 255));
+         boxed->addSubview(coloured({0, 0, 20, 20}, Color::rgb(255, 0, 0)));
+         root->addSubview(boxed);
+         return root;
+       },
+       1,
+       {{10, 20, kBlue}, {11, 20, kBlue}, {12, 20, kRed}, {29, 20, kBlue}, {9, 20, kWhite}}},
+      {"a shadow falls at its offset under the view",
+       [] {
+         auto root = white();
+         auto lifted = coloured({10, 10, 20, 10}, Color::rgb(255, 0, 0));
+         lifted->layer().setShadowColor(Color::black());
+         lifted->layer().setShadowOpacity(1);
+         lifted->layer().setShadowOffset({0, 6});
+         lifted->layer().setShadowRadius(0);
+         root->addSubview(lifted);
+         return root;
+       },
+       1,
+       {{20, 15, kRed}, {20, 23, 0x000000ff}, {20, 27, kWhite}, {5, 23, kWhite}}},
+      {"alpha fades a view and its subviews as one group",
+       [] {
+         auto root = white();
+         auto group = std::make_shared<View>(Rect{0, 0, 40, 40});
+         group->setAlpha(0.5);
+         group->addSubview(coloured({0, 0, 30, 30}, Color::rgb(255, 0, 0)));
+         group->addSubview(coloured({10, 10, 30, 30}, Color::rgb(0, 0, 255)));
+         root->addSubview(group);
+         return root;
+       },
+       1,
+       // Where they overlap only the blue shows through, faded once: no red in it.
+       {{20, 20, 0x8080ffff}, {5, 5, 0xff8080ff}, {35, 35, 0x8080ffff}}},
+      {"a hidden view and what it holds are not drawn",
+       [] {
+         auto root = white();
+         auto hidden = coloured({0, 0, 40, 40}, Color::rgb(255, 0, 0));
+         hidden->addSubview(coloured({0, 0, 10, 10}, Color::rgb(0, 0, 255)));
+         hidden->setHidden(true);
+         root->addSubview(hidden);
+         return root;
+       },
+       1,
+       {{5, 5, kWhite}, {20, 20, kWhite}}},
+      {"a scroll view shows its content at the offset, clipped to its bounds",
+       [] {
+         auto root = white(40, 60);
+         auto scroll = std::make_shared<ScrollView>();
+         scroll->setFrame({0, 0, 40, 40});
+         scroll->setContentSize({40, 120});
+         scroll->addSubview(coloured({0, 0, 40, 40}, Color::rgb(255, 0, 0)));
+         scroll->addSubview(coloured({0, 40, 40, 40}, Color::rgb(0, 0, 255)));
+         scroll->addSubview(coloured({0, 80, 40, 40}, Color::rgb(0, 255, 0)));
+         scroll->setContentOffset({0, 40});
+         root->addSubview(scroll);
+         return root;
+       },
+       1,
+       {{20, 1, kBlue}, {20, 38, kBlue}, {20, 45, kWhite}, {20, 55, kWhite}}},
+      {"a transform scales the view about its centre",
+       [] {
+         auto root = white();
+         auto scaled = coloured({10, 10, 20, 20}, Color::rgb(255, 0, 0));
+         scaled->setTransform(Transform::scale(0.5, 0.5));
+         root->addSubview(scaled);
+         return root;
+       },
+       1,
+       {{20, 20, kRed}, {12, 12, kWhite}, {16, 16, kRed}}},
+      {"a recorded draw step is replayed",
+       [] {
+         auto root = white();
+         auto drawing = std::make_shared<SquareDrawingView>(Rect{0, 0, 40, 40});
+         root->addSubview(drawing);
+         drawing->displayIfNeeded();
+         return root;
+       },
+       1,
+       {{15, 15, kRed}, {5, 5, kWhite}, {20, 30, kBlue}, {20, 34, kWhite}}},
+      {"a picture scaled to fill",
+       [] { return pictureIn(ContentMode::ScaleToFill); },
+       1,
+       {{5, 2, kRed}, {35, 38, kGreen}}},
+      {"a picture fitted keeps its proportions, centred",
+       [] { return pictureIn(ContentMode::ScaleAspectFit); },
+       1,
+       {{5, 5, kWhite}, {5, 15, kRed}, {35, 25, kGreen}, {35, 35, kWhite}}},
+      {"a picture filling keeps its proportions and overflows",
+       [] { return pictureIn(ContentMode::ScaleAspectFill); },
+       1,
+       {{1, 1, kRed}, {5, 38, kRed}, {35, 1, kGreen}, {39, 39, kGreen}}},
+      {"a picture at the centre keeps its size",
+       [] { return pictureIn(ContentMode::Center); },
+       1,
+       {{18, 19, kRed}, {21, 20, kGreen}, {17, 19, kWhite}, {19, 21, kWhite}}},
+      {"a picture at the top left keeps its size",
+       [] { return pictureIn(ContentMode::TopLeft); },
+       1,
+       {{0, 0, kRed}, {3, 1, kGreen}, {4, 0, kWhite}, {0, 2, kWhite}}},
+      {"a picture at the bottom right keeps its size",
+       [] { return pictureIn(ContentMode::BottomRight); },
+       1,
+       {{36, 38, kRed}, {39, 39, kGreen}, {35, 39, kWhite}, {39, 37, kWhite}}},
+  };
+  return cases;
+}
+
+class RendererTreeTest : public ::testing::TestWithParam<std::size_t> {
+ protected:
+  testing::TestHome home;
+};
+
+TEST_P(RendererTreeTest, DrawsThePixelsTheLayoutPlaces) {
+  const auto& c = treeCases()[GetParam()];
+  PictureCache cache;
+  Renderer renderer(cache);
+  auto root = c.build();
+  auto picture = renderer.drawView(*root, c.scale);
+  ASSERT_FALSE(picture.empty()) << c.name;
+  for (const auto& probe : c.probes) {
+    const uint32_t got = picture.pixel(int(probe.x * c.scale), int(probe.y * c.scale));
+    EXPECT_TRUE(near(got, probe.expected, 4))
+        << c.name << ": at (" << probe.x << "," << probe.y << ") " << hex(got) << ", expected "
+        << hex(probe.expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, RendererTreeTest,
+                         ::testing::Range<std::size_t>(0, treeCases().size()));
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,184 @@
+// Texts are drawn where the text model lays them, in the one pinned font, the same bytes
+// every time.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "DrawFixtures.h"
+#include "platform/draw/PictureCache.h"
+#include "platform/draw/PinnedFont.h"
+#include "platform/draw/Renderer.h"
+#include "platform/testing/TestHome.h"
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+
+namespace platform {
+namespace {
+
+using namespace drawtest;
+
+class TextDrawingTest : public ::testing::Test {
+ protected:
+  RgbaPicture draw(const View& view) { return renderer.drawView(view, 2); }
+
+  static std::shared_ptr<Label> label(const std::string& text, double width,
+                                      TextAlignment alignment = TextAlignment::Left) {
+    auto made = std::make_shared<Label>(text);
+    made->setFont(Font::system(10));
+    made->setTextAlignment(alignment);
+    made->setBackgroundColor(Color::white());
+    made->setFrame({0, 0, width, 12});
+    return made;
+  }
+
+  testing::TestHome home;
+  PictureCache cache;
+  Renderer renderer{cache};
+};
+
+TEST_F(TextDrawingTest, TheFontIsThePinnedFileOfItsPackage) {
+  EXPECT_EQ(PinnedFont::file(false), "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
+  EXPECT_EQ(PinnedFont::file(true), "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc");
+  EXPECT_EQ(PinnedFont::shared().familyName(false), "Noto Sans CJK SC");
+  EXPECT_EQ(PinnedFont::shared().familyName(true), "Noto Sans CJK SC");
+  EXPECT_NE(PinnedFont::shared().glyph(U'读', false).index, 0u);
+  EXPECT_NE(PinnedFont::shared().glyph(U'A', true).index, 0u);
+}
+
+TEST_F(TextDrawingTest, TheSameLabelDrawsTheSameBytes) {
+  auto first = label("读故事 Brown Bear, 1 2 3", 200);
+  PictureCache otherCache;
+  Renderer other(otherCache);
+  const auto a = draw(*first);
+  const auto b = other.drawView(*label("读故事 Brown Bear, 1 2 3", 200), 2);
+  EXPECT_EQ(a, b);
+  // And the text is there at all.
+  EXPECT_GE(inkColumns(a, kWhite).first, 0);
+}
+
+TEST_F(TextDrawingTest, BoldComesFromTheBoldFileAndLooksHeavier) {
+  auto regular = label("读故事", 60);
+  auto bold = label("读故事", 60);
+  bold->setFont(Font::system(10, FontWeight::Bold));
+  auto dark = [](const RgbaPicture& picture) {
+    int count = 0;
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x) count += channel(picture.pixel(x, y), 24) < 128;
+    return count;
+  };
+  EXPECT_GT(dark(draw(*bold)), dark(draw(*regular)) * 5 / 4);
+}
+
+TEST_F(TextDrawingTest, EachAlignmentPlacesTheLineWhereTheModelSays) {
+  // Three wide characters of 10 points: 30 points of a 100-point label.
+  struct Case {
+    TextAlignment alignment;
+    double left;  // points
+  };
+  for (const Case& c : {Case{TextAlignment::Left, 0}, Case{TextAlignment::Center, 35},
+                        Case{TextAlignment::Right, 70}}) {
+    const auto ink = inkColumns(draw(*label("一二三", 100, c.alignment)), kWhite);
+    // Ink stays within the 30 points the model gives the line, from where it starts.
+    EXPECT_GE(ink.first, c.left * 2) << int(c.alignment);
+    EXPECT_LE(ink.last, (c.left + 30) * 2) << int(c.alignment);
+    EXPECT_LT(ink.first, (c.left + 3) * 2) << int(c.alignment);
+    EXPECT_GT(ink.last, (c.left + 27) * 2) << int(c.alignment);
+  }
+}
+
+TEST_F(TextDrawingTest, ALineTooLongEndsWithAnEllipsisInTheLabel) {
+  // Six wide characters (60 points) in 40 points: three fit with the ellipsis (5.5 points).
+  const auto cut = draw(*label("一二三四五六", 40));
+  const auto shown = draw(*label("一二三\u2026", 40));
+  EXPECT_EQ(cut, shown);
+  EXPECT_LE(inkColumns(cut, kWhite).last, 40 * 2);
+}
+
+TEST_F(TextDrawingTest, OneLineIsCutByCharactersNotAtAWord) {
+  // At 10 points an upper-case letter is 6.5 wide, a lower-case one 5, a space 2.5 and the
+  // ellipsis 5.5: "Brown " and the ellipsis take 34.5 of the 40 points, "B" would not fit too.
+  EXPECT_EQ(draw(*label("Brown Bear", 40)), draw(*label("Brown \u2026", 40)));
+  EXPECT_NE(draw(*label("Brown Bear", 40)), draw(*label("Brown\u2026", 40)));
+}
+
+TEST_F(TextDrawingTest, HeadAndMiddleTruncationKeepTheEndsTheModeSays) {
+  auto head = label("一二三四五六", 40);
+  head->setLineBreakMode(LineBreakMode::TruncateHead);
+  EXPECT_EQ(draw(*head), draw(*label("\u2026四五六", 40)));
+  auto middle = label("一二三四五六", 40);
+  middle->setLineBreakMode(LineBreakMode::TruncateMiddle);
+  // 17.25 points a side: one wide character each.
+  EXPECT_EQ(draw(*middle), draw(*label("一\u2026六", 40, TextAlignment::Left)));
+}
+
+TEST_F(TextDrawingTest, AnAttributedStringDrawsEachRunInItsColour) {
+  TextAttributes red, blue;
+  red.foregroundColor = Color::rgb(255, 0, 0);
+  blue.foregroundColor = Color::rgb(0, 0, 255);
+  AttributedString text("一二", red);
+  text.append("三四", blue);
+  auto view = label("", 40);
+  view->setAttributedText(text);
+  const auto picture = draw(*view);
+  auto reddest = [&](int fromX, int toX) {
+    int red = 0, blue = 0;
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = fromX; x < toX; ++x) {
+        const uint32_t p = picture.pixel(x, y);
+        if (channel(p, 24) > 200 && channel(p, 8) < 100) ++red;
+        if (channel(p, 8) > 200 && channel(p, 24) < 100) ++blue;
+      }
+    }
+    return std::make_pair(red, blue);
+  };
+  auto [leftRed, leftBlue] = reddest(0, 40);
+  auto [rightRed, rightBlue] = reddest(40, 80);
+  EXPECT_GT(leftRed, 20);
+  EXPECT_EQ(leftBlue, 0);
+  EXPECT_GT(rightBlue, 20);
+  EXPECT_EQ(rightRed, 0);
+}
+
+TEST_F(TextDrawingTest, AnEmptyFieldShowsItsPlaceholderInItsGrey) {
+  auto field = std::make_shared<TextField>();
+  field->setFrame({0, 0, 100, 20});
+  field->setBackgroundColor(Color::white());
+  field->setFont(Font::system(10));
+  field->setPlaceholder("密码");
+  const auto empty = draw(*field);
+  const auto ink = inkColumns(empty, kWhite);
+  ASSERT_GE(ink.first, 0);
+  // The placeholder's light grey: no pixel darker than it.
+  for (int x = ink.first; x <= ink.last; ++x)
+    for (int y = 0; y < empty.height; ++y) EXPECT_GE(channel(empty.pixel(x, y), 24), 190);
+  field->setText("12");
+  field->setSecureTextEntry(true);
+  const auto typed = draw(*field);
+  EXPECT_NE(typed, empty);
+  EXPECT_LT(inkColumns(typed, kWhite).last, 20 * 2) << "two dots, not the placeholder";
+}
+
+TEST_F(TextDrawingTest, AButtonCentresItsTitle) {
+  auto button = std::make_shared<Button>();
+  button->setFrame({0, 0, 100, 30});
+  button->setBackgroundColor(Color::rgb(233, 77, 77));
+  button->setTitle("登录");
+  button->titleLabel()->setFont(Font::system(10));
+  const auto ink = inkColumns(draw(*button), 0xe94d4dff);
+  EXPECT_GE(ink.first, 40 * 2);
+  EXPECT_LE(ink.last, 60 * 2);
+}
+
+TEST_F(TextDrawingTest, ATextOfAMillionCharactersDrawsOnlyWhatShows) {
+  std::string longText;
+  for (int i = 0; i < 200000; ++i) longText += "读故事 ab";
+  auto view = label(longText, 100);
+  const auto picture = draw(*view);
+  EXPECT_LE(inkColumns(picture, kWhite).last, 100 * 2);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,121 @@
+// Whole screens of the sample data drawn as the program draws them, against reference
+// pictures (tests/server/screens/NAME.png) with a small tolerance. A screen that differs
+// writes the difference as a picture beside the test binary (screen-diff-NAME.png: the
+// reference dimmed, differing pixels in red). SYW_UPDATE_SCREENS=1 writes the references anew.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "SampleServiceWorld.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/draw/PngEncoder.h"
+#include "platform/draw/Renderer.h"
+#include "platform/driver/Screenshot.h"
+#include "platform/media/PictureDecoder.h"
+#include "platform/ui/Display.h"
+#include "shell/YQAppLauncher.h"
+
+namespace servertest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A channel may differ this much (antialiasing of another cairo build), and this share of the
+// pixels may differ more.
+constexpr int kChannelTolerance = 8;
+constexpr double kPixelsAllowed = 0.001;
+
+class ScreenPicturesTest : public SampleServiceWorld {
+ protected:
+  void run(YQAppLauncher& launcher, const std::vector<std::string>& commands) {
+    for (const auto& command : commands) {
+      std::string error;
+      EXPECT_TRUE(launcher.execute(command, error)) << command << ": " << error;
+    }
+  }
+
+  void expectScreen(const std::string& name) {
+    platform::Renderer renderer;
+    const auto drawn = renderer.drawScreen(platform::Display::main().scale());
+    const fs::path reference = fs::path(SYW_SOURCE_DIR) / "tests/server/screens" / (name + ".png");
+    if (std::getenv("SYW_UPDATE_SCREENS")) {
+      std::string error;
+      ASSERT_TRUE(platform::Screenshot::writeBytes(reference,
+                                                   *platform::PngEncoder::encode(drawn, 9), error))
+          << error;
+      return;
+    }
+    auto expected = platform::PictureDecoder::decode(reference);
+    ASSERT_TRUE(expected) << reference << " cannot be read (SYW_UPDATE_SCREENS=1 writes it)";
+    ASSERT_EQ(expected->width, drawn.width);
+    ASSERT_EQ(expected->height, drawn.height);
+    platform::RgbaPicture difference = drawn;
+    std::size_t differing = 0;
+    for (int y = 0; y < drawn.height; ++y) {
+      for (int x = 0; x < drawn.width; ++x) {
+        const std::size_t at = (std::size_t(y) * drawn.width + x) * 4;
+        // The reference is read as BGRA; the drawing is RGBA.
+        const uint8_t want[4] = {expected->pixels[at + 2], expected->pixels[at + 1],
+                                 expected->pixels[at], expected->pixels[at + 3]};
+        bool same = true;
+        for (int c = 0; c < 4; ++c)
+          same &= std::abs(drawn.pixels[at + c] - want[c]) <= kChannelTolerance;
+        uint8_t* out = &difference.pixels[at];
+        if (same) {
+          for (int c = 0; c < 3; ++c) out[c] = uint8_t(want[c] / 4 + 160);
+        } else {
+          ++differing;
+          out[0] = 255, out[1] = 0, out[2] = 0;
+        }
+        out[3] = 255;
+      }
+    }
+    const double share = double(differing) / (double(drawn.width) * drawn.height);
+    if (share > kPixelsAllowed) {
+      const fs::path written = fs::current_path() / ("screen-diff-" + name + ".png");
+      std::string error;
+      platform::Screenshot::writeBytes(written, *platform::PngEncoder::encode(difference, 6),
+                                       error);
+      const fs::path drawnFile = fs::current_path() / ("screen-drawn-" + name + ".png");
+      platform::Screenshot::writeBytes(drawnFile, *platform::PngEncoder::encode(drawn, 6), error);
+      ADD_FAILURE() << name << ": " << differing << " pixels differ from " << reference
+                    << "; the difference is in " << written << ", the drawing in " << drawnFile;
+    }
+  }
+};
+
+TEST_F(ScreenPicturesTest, TheLaunchGuideAndTheSignInScreens) {
+  YQAppLauncher launcher;
+  launcher.launch();
+  launcher.settle();
+  expectScreen("launch-guide");
+  run(launcher, {"swipe left", "swipe left", "swipe left", "tap other-launch-guide-button",
+                 "tap 登录", "tap 星果用户名/手机号/邮箱", "type sample"});
+  expectScreen("sign-in");
+}
+
+TEST_F(ScreenPicturesTest, TheCourseMapOfTheSampleChild) {
+  ASSERT_TRUE(signIn().contains("token"));
+  platform::UserDefaults::standard().setString("com.syw.appVersion", "1.0.0");
+  YQAppLauncher launcher;
+  launcher.launch();
+  ASSERT_TRUE(platform::MainQueue::shared().runUntil(
+      [] {
+        auto babies = YQGlobalConfig::getbabies();
+        return babies && babies->size() == 2;
+      },
+      20));
+  launcher.settle();
+  std::vector<std::string> guide;
+  for (int i = 1; i <= 5; ++i)
+    guide.push_back("tap classroom-course-map-guide" + std::to_string(i));
+  run(launcher, guide);
+  launcher.settle();
+  run(launcher, {"tap classroom-course-map-guide6", "tap classroom-course-map-guide7"});
+  launcher.settle();
+  expectScreen("course-map");
+}
+
+}  // namespace
+}  // namespace servertest
