@@ -135,16 +135,18 @@ class PictureEvents {
 std::optional<std::pair<double, double>> tabPoint(const std::string& dump,
                                                   const std::string& title) {
   std::istringstream lines(dump);
-  static const std::regex at(R"( at=\(([-\d.]+),([-\d.]+),([-\d.]+),([-\d.]+)\))");
+  static const std::regex at(R"( at=\(([-\d.]+),([-\d.]+)\))");
   static const std::regex frame(R"( \(([-\d.]+),([-\d.]+),([-\d.]+),([-\d.]+)\))");
   for (std::string line; std::getline(lines, line);) {
     if (line.find("TabBarButton") == std::string::npos ||
         line.find('"' + title + '"') == std::string::npos)
       continue;
-    std::smatch m;
-    if (!std::regex_search(line, m, at) && !std::regex_search(line, m, frame)) continue;
-    return std::make_pair(std::stod(m[1]) + std::stod(m[3]) / 2,
-                          std::stod(m[2]) + std::stod(m[4]) / 2);
+    std::smatch size, origin;
+    if (!std::regex_search(line, size, frame)) continue;
+    // The frame's origin is its window's unless "at=" says where it lies.
+    const auto& place = std::regex_search(line, origin, at) ? origin : size;
+    return std::make_pair(std::stod(place[1]) + std::stod(size[3]) / 2,
+                          std::stod(place[2]) + std::stod(size[4]) / 2);
   }
   return std::nullopt;
 }

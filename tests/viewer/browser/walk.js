@@ -12,13 +12,12 @@ const STEP_MS = 60000;
 
 function log(text) { console.log(`walk: ${text}`); }
 
-// Where a view lies on the screen, from its line of the dump: "at=(x,y,w,h)" when that differs
-// from its frame, else the frame (which is then in its window's coordinates).
+// Where a view lies on the screen, from its line of the dump: its frame "(x,y,w,h)", placed at
+// "at=(x,y)" (its origin in the window) when that differs from the frame's.
 function rectOf(line) {
-  const at = line.match(/ at=\(([-\d.]+),([-\d.]+),([-\d.]+),([-\d.]+)\)/);
   const frame = line.match(/ \(([-\d.]+),([-\d.]+),([-\d.]+),([-\d.]+)\)/);
-  const m = at || frame;
-  return { x: +m[1], y: +m[2], w: +m[3], h: +m[4] };
+  const at = line.match(/ at=\(([-\d.]+),([-\d.]+)\)/);
+  return { x: +(at || frame)[1], y: +(at || frame)[2], w: +frame[3], h: +frame[4] };
 }
 
 async function main() {
@@ -126,6 +125,11 @@ async function main() {
     // The bookshelf tab.
     before = await clickOn(/TabBar[^\n]*"书架"|"书架"/, "the bookshelf tab");
     await settled(before, /\[YQBookshelf/, "the bookshelf");
+
+    // The README's picture of the page: SYW_PAGE_PICTURE=FILE.png.
+    if (process.env.SYW_PAGE_PICTURE) {
+      await page.screenshot({ path: process.env.SYW_PAGE_PICTURE });
+    }
 
     // A command typed beside the screen runs as typed ones do.
     await page.type("#line", "help");
