@@ -28,11 +28,15 @@ bool BrowserViewer::start(int port, std::string& error) {
   // Commands from the page wait their turn on the main queue, as typed ones do.
   auto feed = feed_;
   auto execute = execute_;
-  auto runner = [feed, execute](const std::string& line, ViewerServer::Answer answer) {
-    platform::MainQueue::shared().async([feed, execute, line, answer] {
+  auto runner = [feed, execute](const std::string& line, bool typed, ViewerServer::Answer answer) {
+    platform::MainQueue::shared().async([feed, execute, line, typed, answer] {
       std::string message;
       bool ok = execute(line, message);
-      feed->appendConsole("> " + line + (ok ? "" : "\nsyw: " + message));
+      // The console shows the commands a person typed and what failed; typed text (a password
+      // among it) is never shown.
+      const bool typing = line.rfind("type ", 0) == 0;
+      if (typed) feed->appendConsole("> " + (typing ? std::string("type …") : line));
+      if (!ok) feed->appendConsole("syw: " + (typing || typed ? "" : line + ": ") + message);
       answer(ok, ok ? "done" : message);
     });
   };

@@ -55,6 +55,9 @@ bool ViewerServer::start(int port, std::string& error) {
   // A page sends its small bodies at once; a request that lingers (or claims a body past the cap,
   // which is read and dropped) is answered after this.
   server_->set_read_timeout(2, 0);
+  // One request a connection: a kept-alive connection would hold a server thread, and so the
+  // program's end, until the browser lets it go. On loopback a new connection costs nothing.
+  server_->set_keep_alive_max_count(1);
   route();
   if (port == 0) {
     port_ = server_->bind_to_any_port("127.0.0.1");
@@ -89,9 +92,9 @@ bool ViewerServer::allowed(const std::string& host, const std::string& origin,
   return ownHost && ownOrigin && fetchSite != "cross-site" && fetchSite != "same-site";
 }
 
-std::pair<bool, std::string> ViewerServer::run(const std::string& line) {
+std::pair<bool, std::string> ViewerServer::run(const std::string& line, bool typed) {
   auto pending = std::make_shared<PendingAnswer>();
-  runner_(line, [pending](bool ok, const std::string& answer) {
+  runner_(line, typed, [pending](bool ok, const std::string& answer) {
     {
       std::lock_guard lock(pending->mutex);
       pending->done = true;
@@ -170,8 +173,8 @@ void ViewerServer::route() {
         });
   });
 
-  auto command = [this](const std::string& line, httplib::Response& res) {
-    auto [ok, answer] = run(line);
+  auto command = [this](const std::string& line, bool typed, httplib::Response& res) {
+    auto [ok, answer] = run(line, typed);
     answerJson(res, 200, ok, answer);
   };
   s.Post("/command", [command](const httplib::Request& req, httplib::Response& res) {
@@ -180,7 +183,7 @@ void ViewerServer::route() {
       answerJson(res, 400, false, "a command is one line of at most 4096 bytes");
       return;
     }
-    command(line, res);
+    command(line, true, res);
   });
   s.Post("/gesture", [command](const httplib::Request& req, httplib::Response& res) {
     auto gesture = nlohmann::json::parse(req.body, nullptr, false);
@@ -190,6 +193,6 @@ void ViewerServer::route() {
       answerJson(res, 400, false, gesture.is_discarded() ? "a gesture is JSON" : error);
       return;
     }
-    command(*line, res);
+    command(*line, false, res);
   });
 }

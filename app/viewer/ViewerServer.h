@@ -23,7 +23,8 @@ class ViewerServer {
  public:
   // Answers a command line: whether it was done, and the answer to show.
   using Answer = std::function<void(bool ok, const std::string& answer)>;
-  using Runner = std::function<void(const std::string& line, Answer answer)>;
+  // `typed`: a command line a person typed on the page (not one of its gestures).
+  using Runner = std::function<void(const std::string& line, bool typed, Answer answer)>;
 
   static constexpr std::size_t kMaxBody = 16 * 1024;
   static constexpr std::size_t kMaxCommand = 4 * 1024;
@@ -45,7 +46,7 @@ class ViewerServer {
   bool allowed(const std::string& host, const std::string& origin,
                const std::string& fetchSite) const;
   // Runs `line` through the runner and waits for its answer (or the program's end).
-  std::pair<bool, std::string> run(const std::string& line);
+  std::pair<bool, std::string> run(const std::string& line, bool typed);
 
   std::shared_ptr<ViewerFeed> feed_;
   std::string page_;

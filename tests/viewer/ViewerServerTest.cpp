@@ -87,10 +87,10 @@ class ViewerServerTest : public ::testing::Test {
   void SetUp() override {
     server = std::make_unique<ViewerServer>(
         feed, "<html>the page</html>",
-        [this](const std::string& line, const ViewerServer::Answer& answer) {
+        [this](const std::string& line, bool typed, const ViewerServer::Answer& answer) {
           {
             std::lock_guard lock(mutex);
-            lines.push_back(line);
+            lines.push_back((typed ? "typed: " : "") + line);
           }
           answer(line != "fail", line == "fail" ? "it failed" : "done");
         });
@@ -136,8 +136,9 @@ TEST_F(ViewerServerTest, ServesThePageAndRunsGesturesAndCommands) {
   EXPECT_EQ(nlohmann::json::parse(tap->body), (nlohmann::json{{"ok", true}, {"answer", "done"}}));
   auto failed = post("/command", "fail\n");
   ASSERT_TRUE(failed);
+  EXPECT_EQ(nlohmann::json::parse(failed->body)["ok"], false);
   EXPECT_EQ(nlohmann::json::parse(failed->body)["answer"], "it failed");
-  EXPECT_EQ(ran(), (std::vector<std::string>{"tap-at 10.0 20.0", "fail"}));
+  EXPECT_EQ(ran(), (std::vector<std::string>{"tap-at 10.0 20.0", "typed: fail"}));
 
   feed->publishPicture("PNG bytes", 750, 1334, "Window …");
   auto picture = client.Get("/picture.png");

@@ -128,6 +128,7 @@ async function main() {
 
     // The README's picture of the page: SYW_PAGE_PICTURE=FILE.png.
     if (process.env.SYW_PAGE_PICTURE) {
+      await new Promise((r) => setTimeout(r, 3000));
       await page.screenshot({ path: process.env.SYW_PAGE_PICTURE });
     }
 
@@ -136,6 +137,8 @@ async function main() {
     await page.keyboard.press("Enter");
     await page.waitForFunction(() => document.getElementById("answer").textContent.includes("tap-at X Y"));
     log("help answered");
+    // Typed text is never shown on the page's console (a password among it).
+    assert.doesNotMatch(await page.$eval("#console", (e) => e.textContent), /syw-sample|type s/);
 
     // The program ends: the page says so.
     process.kill(Number(sywPid), "SIGTERM");
