@@ -1,12 +1,15 @@
 // syw: starts the application headless in a home folder of its own.
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/viewer/BrowserViewer.h"
 #include "platform/base/Folders.h"
 #include "platform/base/HomeLock.h"
 #include "platform/base/MainQueue.h"
@@ -20,6 +23,7 @@
 namespace {
 void printUsage() {
   std::cout << "usage: syw [--home DIR] [--open-url URL]... [--screenshots DIR] [--interactive]\n"
+               "                [--view [PORT]]\n"
                "  --home DIR        keep settings, database and files in DIR\n"
                "                    (default: $XDG_DATA_HOME/syw or ~/.local/share/syw);\n"
                "                    one syw at a time: a second one on the same home ends\n"
@@ -27,6 +31,11 @@ void printUsage() {
                "  --screenshots DIR after the start and after every command, write the screen\n"
                "                    to DIR/NNN.png, its dump to DIR/NNN.txt, and the whole\n"
                "                    walk to DIR/index.html\n"
+               "  --view [PORT]     show the screen on a web page at http://127.0.0.1:PORT/\n"
+               "                    (a free port when none is given) that takes clicks, drags,\n"
+               "                    the wheel, typing and every command; the program runs until\n"
+               "                    it is stopped (Ctrl-C), or until the input ends with\n"
+               "                    --interactive\n"
                "  --interactive     read commands from standard input, one a line, and print\n"
                "                    the screen after each. WHAT and TEXT name a shown text,\n"
                "                    an image, a view or a link's text; X Y a point inside it.\n"
@@ -39,12 +48,26 @@ void printUsage() {
 int main(int argc, char** argv) {
   std::vector<std::string> links;
   bool interactive = false;
+  std::optional<int> viewPort;
   std::optional<std::filesystem::path> screenshots;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
       platform::Folders::setHome(argv[++i]);
     } else if (std::strcmp(argv[i], "--open-url") == 0 && i + 1 < argc) {
       links.emplace_back(argv[++i]);
+    } else if (std::strcmp(argv[i], "--view") == 0) {
+      viewPort = 0;
+      // The port is optional: a number after --view is it.
+      if (i + 1 < argc && argv[i + 1][0] != '-') {
+        char* end = nullptr;
+        long port = std::strtol(argv[i + 1], &end, 10);
+        if (*end != '\0' || port < 0 || port > 65535) {
+          std::cerr << "syw: --view takes a port from 0 to 65535, not " << argv[i + 1] << "\n";
+          return 2;
+        }
+        viewPort = static_cast<int>(port);
+        ++i;
+      }
     } else if (std::strcmp(argv[i], "--screenshots") == 0 && i + 1 < argc) {
       screenshots = argv[++i];
     } else if (std::strcmp(argv[i], "--interactive") == 0) {
@@ -107,7 +130,29 @@ int main(int argc, char** argv) {
   std::cout << started << std::flush;
   recordStep(links.empty() ? "start" : "start, open-url " + links.back(), started);
   launcher.setStepObserver(recordStep);
-  if (interactive) launcher.interact(std::cin, std::cout);
+  std::unique_ptr<BrowserViewer> viewer;
+  if (viewPort) {
+    // The page's commands are steps of the walk too.
+    viewer = std::make_unique<BrowserViewer>(
+        [&launcher, &recordStep](const std::string& line, std::string& error) {
+          bool done = launcher.execute(line, error);
+          recordStep(line, launcher.dump());
+          return done;
+        });
+    std::string error;
+    if (!viewer->start(*viewPort, error)) {
+      std::cerr << "syw: the browser viewer cannot start: " << error << "\n";
+      viewer.reset();
+    } else {
+      std::cout << "syw: the screen is at " << viewer->address() << "\n" << std::flush;
+    }
+  }
+  if (interactive) {
+    launcher.interact(std::cin, std::cout);
+  } else if (viewer) {
+    launcher.serve();
+  }
+  if (viewer) viewer->stop();
   launcher.terminate();
   {
     std::lock_guard lock(running);

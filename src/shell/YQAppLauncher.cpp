@@ -126,6 +126,10 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
   auto space = text.find(' ');
   auto command = text.substr(0, space);
   auto argument = space == std::string::npos ? "" : platform::Text::trim(text.substr(space + 1));
+  // Typed text goes in as it is, a lone space or a trailing one too.
+  if (command == "type" && space != std::string::npos) {
+    argument = line.substr(line.find_first_not_of(" \t") + space + 1);
+  }
   // What fell due while the user typed (a message that timed out) goes before the command.
   auto d = driver();
   d.settle();
@@ -278,6 +282,10 @@ void YQAppLauncher::interact(std::istream& in, std::ostream& out) {
   } else {
     reader.detach();
   }
+}
+
+void YQAppLauncher::serve() {
+  if (!*stopping_) platform::MainQueue::shared().run();
 }
 
 void YQAppLauncher::requestStop() {

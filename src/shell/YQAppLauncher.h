@@ -31,6 +31,9 @@ class YQAppLauncher {
   // Reads commands until the input ends or a stop is asked, printing the screen after each.
   // The main queue runs in real time between commands (timers, retries, answers).
   void interact(std::istream& in, std::ostream& out);
+  // Runs the main queue in real time, with no commands from standard input, until a stop is
+  // asked (the browser viewer brings its commands through the queue).
+  void serve();
   // Told, on the main queue, of each command interact() ran and the screen it left (the dump).
   using StepObserver = std::function<void(const std::string& command, const std::string& dump)>;
   void setStepObserver(StepObserver observer) { stepObserver_ = std::move(observer); }

@@ -36,8 +36,12 @@ void Log::write(LogLevel level, const std::string& line) {
   if (gSink) {
     gSink(level, line);
   } else {
-    std::cerr << "[syw " << levelName(level) << "] " << line << '\n';
+    std::cerr << lineFor(level, line) << '\n';
   }
+}
+
+std::string Log::lineFor(LogLevel level, const std::string& line) {
+  return std::string("[syw ") + levelName(level) + "] " + line;
 }
 
 void Log::setDebugEnabled(bool enabled) { gDebug = enabled; }

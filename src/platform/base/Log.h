@@ -25,6 +25,8 @@ class Log {
   static bool debugEnabled();
   // Replaces the output; an empty sink restores standard error.
   static void setSink(Sink sink);
+  // The line as standard error shows it: "[syw warning] …".
+  static std::string lineFor(LogLevel level, const std::string& line);
 
   // A copy of `value` in which the values of secret keys (passwords, SMS codes, tokens,
   // storage credentials), at any depth, read "******".

@@ -82,6 +82,8 @@ void MainQueue::resetForTesting() {
   clock_ = manual_;
   mainThread_ = std::this_thread::get_id();
   stopRequested_ = false;
+  idleHook_ = nullptr;
+  workedSinceIdle_ = false;
 }
 
 void MainQueue::useRealClock() {
@@ -98,6 +100,7 @@ bool MainQueue::drainPosted() {
     jobs.swap(posted_);
   }
   for (auto& job : jobs) job();
+  if (!jobs.empty()) workedSinceIdle_ = true;
   return !jobs.empty();
 }
 
@@ -118,6 +121,7 @@ bool MainQueue::fireOneDue(double limit, bool moveManualClock) {
     }
   }
   if (!timer) return false;
+  workedSinceIdle_ = true;
   timer->fire();
   if (timer->repeats_ && timer->valid_) {
     double next = timer->fireTime_ + timer->interval_;
@@ -151,8 +155,18 @@ bool MainQueue::runUntilIdle(double realLimit) {
       if (Steady::now() >= deadline) break;
     }
     if (!ran) {
-      std::lock_guard lock(mutex_);
-      if (posted_.empty()) return true;
+      {
+        std::lock_guard lock(mutex_);
+        if (!posted_.empty()) continue;
+      }
+      if (!workedSinceIdle_ || !idleHook_ || inIdleHook_) return true;
+      // The hook may post work of its own: the loop looks again after it.
+      workedSinceIdle_ = false;
+      inIdleHook_ = true;
+      auto hook = idleHook_;
+      hook();
+      inIdleHook_ = false;
+      continue;
     }
     // Jobs that keep making jobs never end the loop by themselves.
     if (Steady::now() >= deadline) return false;
@@ -172,6 +186,11 @@ bool MainQueue::runUntil(const std::function<bool()>& condition, double realTime
         std::min<Steady::time_point>(deadline, Steady::now() + std::chrono::milliseconds(50));
     wake_.wait_until(lock, wakeAt, [this] { return !posted_.empty(); });
   }
+}
+
+void MainQueue::setIdleHook(std::function<void()> hook) {
+  idleHook_ = std::move(hook);
+  workedSinceIdle_ = true;
 }
 
 void MainQueue::run() {

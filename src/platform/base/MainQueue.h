@@ -45,6 +45,11 @@ class MainQueue {
   // real time have passed; the manual clock does not move. Returns the condition.
   bool runUntil(const std::function<bool()>& condition, double realTimeout = 10);
 
+  // Runs on the main thread each time the queue turns idle after running anything (a job or a
+  // timer): what watches the screen looks once a burst of work is over, and never while the
+  // program sleeps. Empty: none.
+  void setIdleHook(std::function<void()> hook);
+
   // The program's loop: runs until stop().
   void run();
   void stop();
@@ -79,6 +84,10 @@ class MainQueue {
   std::shared_ptr<ManualClock> manual_;
   std::thread::id mainThread_;
   bool stopRequested_ = false;
+  // Main thread only.
+  std::function<void()> idleHook_;
+  bool workedSinceIdle_ = false;
+  bool inIdleHook_ = false;
 };
 
 bool isMainThread();

@@ -1,5 +1,6 @@
 #include "platform/driver/DriverCommands.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <regex>
 
@@ -9,7 +10,10 @@
 #include "platform/driver/Screenshot.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ImagePickerController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -70,6 +74,86 @@ bool drag(ScreenDriver& d, const std::string& argument, std::string& error) {
     Point start = slider ? slider->thumbCenter() : view->bounds().center();
     return d.drag(view, start, {start.x + *dx, start.y + *dy});
   });
+}
+
+// The numbers of `argument`, exactly `count` of them, or nothing.
+std::optional<std::vector<double>> numbers(const std::string& argument, std::size_t count) {
+  std::vector<double> values;
+  for (const auto& word : Text::split(Text::trim(argument), ' ')) {
+    if (word.empty()) continue;
+    auto value = number(word);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
+    values.push_back(*value);
+  }
+  if (values.size() != count) return std::nullopt;
+  return values;
+}
+
+bool touched(const TouchResult& result, std::string& error) {
+  if (!result) error = "the touch did not arrive: " + result.reason;
+  return static_cast<bool>(result);
+}
+
+// `tap-at X Y` and the others below act at a point of the screen (points from its top left),
+// on whatever a finger put there would find, as the browser viewer's hands do.
+bool tapAt(ScreenDriver& d, const std::string& argument, std::string& error) {
+  auto at = numbers(argument, 2);
+  if (!at) {
+    error = "tap-at needs a point: tap-at X Y";
+    return false;
+  }
+  return touched(d.tapAt({(*at)[0], (*at)[1]}), error);
+}
+
+bool pressAt(ScreenDriver& d, const std::string& argument, std::string& error) {
+  auto at = numbers(argument, 2);
+  if (!at) {
+    error = "press-at needs a point: press-at X Y";
+    return false;
+  }
+  return touched(d.longPressAt({(*at)[0], (*at)[1]}), error);
+}
+
+bool dragAt(ScreenDriver& d, const std::string& argument, std::string& error) {
+  auto at = numbers(argument, 4);
+  if (!at) {
+    error = "drag-at needs a point and a distance: drag-at X Y DX DY";
+    return false;
+  }
+  return touched(d.dragAt({(*at)[0], (*at)[1]}, {(*at)[2], (*at)[3]}), error);
+}
+
+// A mouse wheel: the scroll view under the point shows what lies (DX, DY) further on.
+bool scrollAt(ScreenDriver& d, const std::string& argument, std::string& error) {
+  auto at = numbers(argument, 4);
+  if (!at) {
+    error = "scroll-at needs a point and a distance: scroll-at X Y DX DY";
+    return false;
+  }
+  std::shared_ptr<ScrollView> scroll;
+  for (auto view = d.viewAt({(*at)[0], (*at)[1]}); view && !scroll; view = view->superview()) {
+    scroll = std::dynamic_pointer_cast<ScrollView>(view);
+    if (scroll && !scroll->isScrollEnabled()) scroll.reset();
+  }
+  if (!scroll) {
+    error = "nothing scrolls there";
+    return false;
+  }
+  return touched(d.scroll(scroll, {(*at)[2], (*at)[3]}), error);
+}
+
+// One character before the caret goes, as the keyboard's delete key does.
+bool backspace(ScreenDriver& d, const std::string&, std::string& error) {
+  auto field = d.focusedView();
+  bool done = false;
+  if (auto f = std::dynamic_pointer_cast<TextField>(field)) done = f->deleteBackward();
+  if (auto t = std::dynamic_pointer_cast<TextView>(field)) done = t->deleteBackward();
+  if (!field)
+    error = "nothing is being edited";
+  else if (!done)
+    error = "nothing to delete";
+  d.layout();
+  return done;
 }
 
 bool deleteRow(ScreenDriver& d, const std::string& argument, std::string& error) {
@@ -157,6 +241,11 @@ const std::vector<DriverCommands::Command>& DriverCommands::commands() {
       {"pick", "pick FILE", pick},
       {"clear", "clear", clear},
       {"date", "date YYYY-MM-DD", date},
+      {"tap-at", "tap-at X Y", tapAt},
+      {"press-at", "press-at X Y", pressAt},
+      {"drag-at", "drag-at X Y DX DY", dragAt},
+      {"scroll-at", "scroll-at X Y DX DY", scrollAt},
+      {"backspace", "backspace", backspace},
       {"screenshot", "screenshot FILE.png", screenshot},
   };
   return list;

@@ -120,6 +120,24 @@ std::vector<std::shared_ptr<View>> ScreenDriver::findAllCalled(const std::string
   return views;
 }
 
+std::shared_ptr<Window> ScreenDriver::windowAt(Point point) {
+  layout();
+  auto windows = Application::shared().windows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    const auto& window = *it;
+    if (!window->isVisible() || window->isHidden()) continue;
+    Point local{point.x - window->frame().origin.x, point.y - window->frame().origin.y};
+    if (window->hitTest(local)) return window;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<View> ScreenDriver::viewAt(Point point) {
+  auto window = windowAt(point);
+  if (!window) return nullptr;
+  return window->hitTest({point.x - window->frame().origin.x, point.y - window->frame().origin.y});
+}
+
 std::shared_ptr<Window> ScreenDriver::keyWindow() { return Application::shared().keyWindow(); }
 
 std::shared_ptr<ViewController> ScreenDriver::visibleScreen() {
@@ -196,6 +214,33 @@ TouchResult ScreenDriver::tapLink(const std::string& text) {
 TouchResult ScreenDriver::longPress(const std::shared_ptr<View>& view) {
   layout();
   return TouchDispatcher::longPress(view);
+}
+
+TouchResult ScreenDriver::tapAt(Point point) {
+  auto window = windowAt(point);
+  if (!window) return {false, "nothing is under the finger", nullptr};
+  auto result = TouchDispatcher::tapAt(
+      window, {point.x - window->frame().origin.x, point.y - window->frame().origin.y});
+  layout();
+  return result;
+}
+
+TouchResult ScreenDriver::longPressAt(Point point) {
+  auto window = windowAt(point);
+  if (!window) return {false, "nothing is under the finger", nullptr};
+  auto result = TouchDispatcher::longPressAt(
+      window, {point.x - window->frame().origin.x, point.y - window->frame().origin.y});
+  layout();
+  return result;
+}
+
+TouchResult ScreenDriver::dragAt(Point point, Point distance) {
+  auto window = windowAt(point);
+  if (!window) return {false, "nothing is under the finger", nullptr};
+  Point from{point.x - window->frame().origin.x, point.y - window->frame().origin.y};
+  auto result = TouchDispatcher::drag(window, from, {from.x + distance.x, from.y + distance.y});
+  layout();
+  return result;
 }
 
 TouchResult ScreenDriver::pan(const std::shared_ptr<View>& view, Point translation) {

@@ -60,6 +60,10 @@ class ScreenDriver {
   // else named so (frontmost first).
   std::vector<std::shared_ptr<View>> findAllCalled(const std::string& what);
   // The screen the user sees in the key window (inside containers and presentations).
+  // The topmost shown window under `point` (screen coordinates) and the deepest view there that
+  // takes touches, as a finger put there would find; null when nothing is.
+  std::shared_ptr<Window> windowAt(Point point);
+  std::shared_ptr<View> viewAt(Point point);
   std::shared_ptr<ViewController> visibleScreen();
   // The alert or action sheet shown on top, if any.
   std::shared_ptr<AlertController> visibleAlert();
@@ -81,6 +85,11 @@ class ScreenDriver {
   // Taps the link that shows `text` in a link label.
   TouchResult tapLink(const std::string& text);
   TouchResult longPress(const std::shared_ptr<View>& view);
+  // A tap or a press held at `point` of the screen, on whatever is there.
+  TouchResult tapAt(Point point);
+  TouchResult longPressAt(Point point);
+  // A finger put down at `point` of the screen and moved by `distance`.
+  TouchResult dragAt(Point point, Point distance);
   TouchResult pan(const std::shared_ptr<View>& view, Point translation);
   // A finger put down at `from` and moved to `to` in the view's coordinates (a control tracks
   // it: sliders, custom controls); then lays out.

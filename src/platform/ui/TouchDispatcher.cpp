@@ -202,6 +202,10 @@ TouchResult TouchDispatcher::longPress(const std::shared_ptr<View>& target) {
   return touch(target, Gesture::LongPress, {});
 }
 
+TouchResult TouchDispatcher::longPressAt(const std::shared_ptr<View>& target, Point point) {
+  return touch(target, Gesture::LongPress, {}, point);
+}
+
 TouchResult TouchDispatcher::pan(const std::shared_ptr<View>& target, Point translation) {
   return touch(target, Gesture::Pan, translation);
 }

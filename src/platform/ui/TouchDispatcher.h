@@ -30,6 +30,8 @@ class TouchDispatcher {
   // A tap at `point` in the target's coordinates (inside its visible part).
   static TouchResult tapAt(const std::shared_ptr<View>& target, Point point);
   static TouchResult longPress(const std::shared_ptr<View>& target);
+  // A press held at `point` in the target's coordinates.
+  static TouchResult longPressAt(const std::shared_ptr<View>& target, Point point);
   static TouchResult pan(const std::shared_ptr<View>& target, Point translation);
   // A finger put down at `from` and moved to `to` (the target's coordinates): the control under
   // it tracks the touch; without one, a drag gesture takes the movement.

@@ -114,6 +114,12 @@ class DriverCommandsTest : public ::testing::Test {
     return done.value_or(false);
   }
 
+  // "X Y" of the screen at `at` inside `view`.
+  static std::string pointOf(const std::shared_ptr<View>& view, Point at) {
+    auto p = view->convertPointTo(at, nullptr);
+    return std::to_string(p.x) + " " + std::to_string(p.y);
+  }
+
   platform::testing::TestHome home;
   ScreenDriver driver;
   std::shared_ptr<HandsScreen> screen = std::make_shared<HandsScreen>();
@@ -126,8 +132,9 @@ class DriverCommandsTest : public ::testing::Test {
 TEST_F(DriverCommandsTest, EveryCommandIsListedAndOthersAreNotTaken) {
   std::vector<std::string> names;
   for (const auto& command : DriverCommands::commands()) names.push_back(command.name);
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"press", "drag", "delete-row", "pick", "clear", "date"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"press", "drag", "delete-row", "pick", "clear", "date",
+                                             "tap-at", "press-at", "drag-at", "scroll-at",
+                                             "backspace", "screenshot"}));
   EXPECT_FALSE(DriverCommands::run(driver, "tap", "Hold", error).has_value());
 }
 
@@ -232,4 +239,53 @@ TEST_F(DriverCommandsTest, DateTurnsTheShownPickerToTheDayKeepingTheTime) {
   screen->picker->removeFromSuperview();
   EXPECT_FALSE(run("date", "2021-03-04"));
   EXPECT_EQ(error, "no date picker is shown");
+}
+
+TEST_F(DriverCommandsTest, PointedCommandsActOnWhatIsUnderThePoint) {
+  int taps = 0;
+  screen->hold->addTarget([&](Control&) { ++taps; }, ControlEventTouchUpInside);
+  EXPECT_TRUE(run("tap-at", pointOf(screen->hold, {50, 20})));
+  EXPECT_EQ(taps, 1);
+  EXPECT_TRUE(run("press-at", pointOf(screen->hold, {5, 5})));
+  EXPECT_EQ(screen->presses, 1);
+  // A press on the label beside it reaches nothing that presses.
+  EXPECT_FALSE(run("press-at", pointOf(screen->still, {30, 20})));
+  EXPECT_EQ(screen->presses, 1);
+  EXPECT_TRUE(run("drag-at", pointOf(screen->handle, {30, 20}) + " 30 -12.5"));
+  EXPECT_EQ(screen->moved, (Point{30, -12.5}));
+  // The slider's thumb follows a drag that starts on it.
+  screen->slider->setValue(0);
+  EXPECT_TRUE(run("drag-at", pointOf(screen->slider, screen->slider->thumbCenter()) + " 100 0"));
+  EXPECT_DOUBLE_EQ(screen->slider->value(), 0.5);
+  // Outside every window nothing is touched.
+  EXPECT_FALSE(run("tap-at", "-50 -50"));
+  EXPECT_EQ(taps, 1);
+  for (const char* bad : {"", "1", "1 2 3", "x 2", "1 nan", "1 inf"}) {
+    EXPECT_FALSE(run("tap-at", bad)) << bad;
+    EXPECT_EQ(error, "tap-at needs a point: tap-at X Y") << bad;
+  }
+  EXPECT_FALSE(run("drag-at", "1 2 3"));
+  EXPECT_EQ(error, "drag-at needs a point and a distance: drag-at X Y DX DY");
+}
+
+TEST_F(DriverCommandsTest, ScrollAtMovesTheScrollViewUnderThePointOnly) {
+  for (int i = 0; i < 30; ++i) screen->rows->texts.push_back("Row " + std::to_string(i));
+  screen->table->reloadData();
+  driver.layout();
+  EXPECT_TRUE(run("scroll-at", pointOf(screen->table, {100, 100}) + " 0 120"));
+  EXPECT_DOUBLE_EQ(screen->table->contentOffset().y, 120);
+  EXPECT_FALSE(run("scroll-at", pointOf(screen->still, {30, 20}) + " 0 120"));
+  EXPECT_EQ(error, "nothing scrolls there");
+  EXPECT_DOUBLE_EQ(screen->table->contentOffset().y, 120);
+}
+
+TEST_F(DriverCommandsTest, BackspaceDeletesOneCharacterOfTheFieldBeingEdited) {
+  EXPECT_FALSE(run("backspace"));
+  EXPECT_EQ(error, "nothing is being edited");
+  ASSERT_TRUE(driver.tap(screen->field));
+  EXPECT_TRUE(run("backspace"));
+  EXPECT_EQ(screen->field->text(), "some tex");
+  ASSERT_TRUE(driver.clear(screen->field));
+  EXPECT_FALSE(run("backspace"));
+  EXPECT_EQ(error, "nothing to delete");
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+class ScreenWatcher;
+class ViewerFeed;
+class ViewerServer;
+
+// `syw --view`: the running application on a local web page. The screen is drawn at scale 2
+// whenever it changes, the page's hands and command lines run on the main queue through
+// `Execute` (as typed commands do), and the log's lines are shown beside the screen as well as
+// on standard error.
+class BrowserViewer {
+ public:
+  // Runs one command line: whether it was done, with the message when it was not.
+  using Execute = std::function<bool(const std::string& line, std::string& error)>;
+
+  static constexpr double kScale = 2;
+
+  explicit BrowserViewer(Execute execute);
+  ~BrowserViewer();
+  BrowserViewer(const BrowserViewer&) = delete;
+  BrowserViewer& operator=(const BrowserViewer&) = delete;
+
+  // Serves the page on 127.0.0.1:`port` (0: a free one) and starts watching the screen; call on
+  // the main thread. False, with the reason in `error`, when it cannot.
+  bool start(int port, std::string& error);
+  // The page's address, once started.
+  std::string address() const;
+  // A line for the page's console (a command's answer, a message of the program).
+  void say(const std::string& line);
+  // The program ends: open pages say so, and nothing is served any more. Main thread.
+  void stop();
+
+ private:
+  Execute execute_;
+  std::shared_ptr<ViewerFeed> feed_;
+  std::unique_ptr<ScreenWatcher> watcher_;
+  std::unique_ptr<ViewerServer> server_;
+};

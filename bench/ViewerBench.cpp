@@ -1,0 +1,220 @@
+// The browser viewer of `syw --view` (the program beside this benchmark in the build folder),
+// against the sample service with `sample` signed in: from a click arriving at the viewer's server
+// to the last byte of the new picture sent, as a page gets it (the event naming the new picture,
+// then the picture itself). The click switches between two tabs whose screens have loaded their
+// data. Counters: the median and the 95th percentile in milliseconds and the picture's size on
+// the wire. Goals: a median within 50 ms, the 95th percentile within 120 ms, a picture within
+// 200 KB.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SampleWorld.h"
+
+namespace {
+
+using namespace samplebench;
+
+// `syw --view 0` running on a home, with the address it printed.
+class ViewingProgram {
+ public:
+  ViewingProgram(const fs::path& home, const fs::path& config) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    const std::string program = programPath().string(), homeText = home.string();
+    const std::string configEntry = "SYW_CONFIG=" + config.string();
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      int quiet = open("/dev/null", O_RDWR);
+      dup2(quiet, STDIN_FILENO);
+      dup2(quiet, STDERR_FILENO);
+      putenv(const_cast<char*>(configEntry.c_str()));
+      execl(program.c_str(), program.c_str(), "--home", homeText.c_str(), "--view", "0",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    FILE* printed = fdopen(out[0], "r");
+    char line[4096];
+    static const std::regex address(R"(the screen is at http://127\.0\.0\.1:(\d+)/)");
+    while (printed && fgets(line, sizeof line, printed)) {
+      std::cmatch match;
+      if (std::regex_search(line, match, address)) {
+        port_ = std::stoi(match[1]);
+        break;
+      }
+    }
+    // The rest of what it prints is drained so that it never blocks on a full pipe.
+    drain_ = std::thread([printed] {
+      char rest[4096];
+      while (printed && fgets(rest, sizeof rest, printed)) {
+      }
+      if (printed) fclose(printed);
+    });
+  }
+  ~ViewingProgram() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (drain_.joinable()) drain_.join();
+  }
+  int port() const { return port_; }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::thread drain_;
+};
+
+// The page's event stream: the newest picture version it named.
+class PictureEvents {
+ public:
+  explicit PictureEvents(int port) {
+    thread_ = std::thread([this, port] {
+      httplib::Client client("127.0.0.1", port);
+      client.set_read_timeout(60, 0);
+      std::string buffer;
+      client.Get("/events", [&](const char* data, size_t size) {
+        buffer.append(data, size);
+        static const std::regex picture(R"("picture":(\d+))");
+        for (std::size_t end; (end = buffer.find("\n\n")) != std::string::npos;) {
+          std::smatch match;
+          std::string message = buffer.substr(0, end);
+          buffer.erase(0, end + 2);
+          if (std::regex_search(message, match, picture)) {
+            std::lock_guard lock(mutex_);
+            latest_ = std::stoull(match[1]);
+            changed_.notify_all();
+          }
+        }
+        return !stopping_;
+      });
+    });
+  }
+  ~PictureEvents() {
+    stopping_ = true;
+    thread_.join();
+  }
+  std::uint64_t latest() {
+    std::lock_guard lock(mutex_);
+    return latest_;
+  }
+  bool waitAbove(std::uint64_t version) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return latest_ > version; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t latest_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+// The middle of the tab showing `title`, from the screen's dump.
+std::optional<std::pair<double, double>> tabPoint(const std::string& dump,
+                                                  const std::string& title) {
+  std::istringstream lines(dump);
+  static const std::regex at(R"( at=\(([-\d.]+),([-\d.]+)\))");
+  static const std::regex frame(R"( \(([-\d.]+),([-\d.]+),([-\d.]+),([-\d.]+)\))");
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("TabBarButton") == std::string::npos ||
+        line.find('"' + title + '"') == std::string::npos)
+      continue;
+    std::smatch size, origin;
+    if (!std::regex_search(line, size, frame)) continue;
+    // The frame's origin is its window's unless "at=" says where it lies.
+    const auto& place = std::regex_search(line, origin, at) ? origin : size;
+    return std::make_pair(std::stod(place[1]) + std::stod(size[3]) / 2,
+                          std::stod(place[2]) + std::stod(size[4]) / 2);
+  }
+  return std::nullopt;
+}
+
+void BM_ViewerClickToPicture(benchmark::State& state) {
+  if (!fs::exists(programPath())) {
+    state.SkipWithError("build the syw program first");
+    return;
+  }
+  StartWorld world;
+  const fs::path home = world.folder / "home";
+  signInSample(world, home);
+  const fs::path guide = world.folder / "guide.txt";
+  {
+    std::ofstream commands(guide);
+    for (int i = 1; i <= 7; ++i) commands << "tap classroom-course-map-guide" << i << "\n";
+    commands << "tap 书架\nwait 2\ntap 课堂\nwait 2\n";
+  }
+  runProgram(programPath(), home, world.config, {"--interactive"}, guide);
+  ViewingProgram program(home, world.config);
+  if (!program.port()) {
+    state.SkipWithError("syw --view printed no address");
+    return;
+  }
+  PictureEvents events(program.port());
+  httplib::Client client("127.0.0.1", program.port());
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  auto dump = client.Get("/dump");
+  auto shelf = dump ? tabPoint(dump->body, "书架") : std::nullopt;
+  auto classroom = dump ? tabPoint(dump->body, "课堂") : std::nullopt;
+  if (!shelf || !classroom) {
+    state.SkipWithError("no tab bar on the screen");
+    return;
+  }
+  std::vector<double> milliseconds;
+  std::size_t pictureBytes = 0;
+  int run = 0;
+  for (auto _ : state) {
+    const auto& point = (run++ % 2 == 0) ? *shelf : *classroom;
+    const std::string body = R"({"kind":"click","x":)" + std::to_string(point.first) + R"(,"y":)" +
+                             std::to_string(point.second) + "}";
+    const auto before = events.latest();
+    const auto start = std::chrono::steady_clock::now();
+    // The click's own answer comes once the command has settled; the picture comes before it.
+    std::thread click([&] {
+      httplib::Client clicker("127.0.0.1", program.port());
+      clicker.Post("/gesture", body, "application/json");
+    });
+    bool arrived = events.waitAbove(before);
+    auto picture = arrived ? client.Get("/picture.png") : httplib::Result();
+    const auto end = std::chrono::steady_clock::now();
+    click.join();
+    if (!arrived || !picture || picture->status != 200) {
+      state.SkipWithError("no new picture after a click");
+      break;
+    }
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    state.SetIterationTime(seconds);
+    milliseconds.push_back(seconds * 1000);
+    pictureBytes = std::max(pictureBytes, picture->body.size());
+  }
+  if (milliseconds.empty()) return;
+  std::sort(milliseconds.begin(), milliseconds.end());
+  state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
+  state.counters["p95_ms"] =
+      milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 95 / 100)];
+  state.counters["picture_KiB"] = static_cast<double>(pictureBytes) / 1024;
+}
+BENCHMARK(BM_ViewerClickToPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+}  // namespace

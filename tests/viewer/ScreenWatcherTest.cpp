@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/viewer/ScreenWatcher.h"
+#include "app/viewer/ViewerFeed.h"
+#include "platform/base/MainQueue.h"
+#include "platform/driver/ScreenDriver.h"
+#include "platform/testing/ShownScreen.h"
+#include "platform/testing/TestHome.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+
+using platform::Color;
+
+namespace {
+
+class ScreenWatcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    patch->setFrame({20, 100, 100, 100});
+    patch->setBackgroundColor(Color::rgb(200, 0, 0));
+    screen->view()->addSubview(patch);
+    driver.layout();
+    watcher.start();
+  }
+  // A turn of the main queue that does something (as an answer or a timer would).
+  void work() {
+    queue.async([] {});
+    queue.runUntilIdle();
+  }
+  std::uint64_t pictures() { return feed->versions().picture; }
+
+  platform::testing::TestHome home;
+  platform::ScreenDriver driver;
+  std::shared_ptr<platform::ViewController> screen = std::make_shared<platform::ViewController>();
+  platform::testing::ShownScreen shown{screen};
+  std::shared_ptr<platform::View> patch = std::make_shared<platform::View>();
+  platform::MainQueue& queue = platform::MainQueue::shared();
+  std::shared_ptr<ViewerFeed> feed = std::make_shared<ViewerFeed>();
+  ScreenWatcher watcher{feed, 2};
+};
+
+}  // namespace
+
+TEST_F(ScreenWatcherTest, SendsAPictureOnlyWhenThePixelsChange) {
+  work();
+  ASSERT_EQ(pictures(), 1u);
+  auto first = feed->picture();
+  EXPECT_EQ(first.width, 750);
+  EXPECT_EQ(first.png->substr(1, 3), "PNG");
+  EXPECT_NE(first.dump.find("(20,100,100,100)"), std::string::npos);
+
+  // Work that changes nothing on screen is looked at, and nothing is sent.
+  queue.advance(1);
+  work();
+  EXPECT_EQ(pictures(), 1u);
+  const auto draws = watcher.drawCount();
+
+  patch->setBackgroundColor(Color::rgb(0, 0, 200));
+  queue.advance(1);
+  work();
+  EXPECT_EQ(pictures(), 2u);
+
+  // A queue with nothing to do draws nothing.
+  queue.advance(1);
+  queue.runUntilIdle();
+  queue.runUntilIdle();
+  EXPECT_EQ(watcher.drawCount(), draws + 1);
+}
+
+TEST_F(ScreenWatcherTest, ABurstOfChangesIsDrawnAtMostThirtyTimesASecond) {
+  work();
+  ASSERT_EQ(pictures(), 1u);
+  const auto draws = watcher.drawCount();
+  // Ten changes within one interval: the first look is put off to the interval's end, and the
+  // picture then shows the last change.
+  for (int i = 0; i < 10; ++i) {
+    patch->setBackgroundColor(Color::rgb(10 * i, 0, 0));
+    work();
+  }
+  EXPECT_EQ(watcher.drawCount(), draws);
+  queue.advance(1 / ScreenWatcher::kPerSecond);
+  EXPECT_EQ(watcher.drawCount(), draws + 1);
+  EXPECT_EQ(pictures(), 2u);
+  // A second of changes every millisecond: about 30 pictures, never more than 31.
+  for (int i = 0; i < 1000; ++i) {
+    patch->setBackgroundColor(Color::rgb(i % 256, i / 256, 0));
+    work();
+    queue.advance(0.001);
+  }
+  EXPECT_LE(pictures(), 2u + 31u);
+  EXPECT_GE(pictures(), 2u + 25u);
+}
+
+TEST_F(ScreenWatcherTest, StoppedItNoLongerLooks) {
+  work();
+  watcher.stop();
+  patch->setBackgroundColor(Color::rgb(0, 200, 0));
+  queue.advance(1);
+  work();
+  EXPECT_EQ(pictures(), 1u);
+}

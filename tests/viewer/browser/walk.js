@@ -1,0 +1,156 @@
+// The browser viewer in a real browser: opens the page of a running `syw --view` in the system's
+// headless Chromium and goes through the launch guide by drags, the sign-in by clicks and typing,
+// and the bookshelf by a click, checking after each step that the picture shown changed and that
+// the screen's dump is the expected one; then ends the program and checks that the page says so.
+// Usage: node walk.js ADDRESS SYW_PID   (NODE_PATH: puppeteer-core; SYW_CHROMIUM: the browser)
+"use strict";
+const assert = require("node:assert/strict");
+const puppeteer = require("puppeteer-core");
+
+const [address, sywPid] = process.argv.slice(2);
+const STEP_MS = 60000;
+
+function log(text) { console.log(`walk: ${text}`); }
+
+// Where a view lies on the screen, from its line of the dump: its frame "(x,y,w,h)", placed at
+// "at=(x,y)" (its origin in the window) when that differs from the frame's.
+function rectOf(line) {
+  const frame = line.match(/ \(([-\d.]+),([-\d.]+),([-\d.]+),([-\d.]+)\)/);
+  const at = line.match(/ at=\(([-\d.]+),([-\d.]+)\)/);
+  return { x: +(at || frame)[1], y: +(at || frame)[2], w: +frame[3], h: +frame[4] };
+}
+
+async function main() {
+  const browser = await puppeteer.launch({
+    executablePath: process.env.SYW_CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync",
+      "--disable-dev-shm-usage"],
+  });
+  try {
+    const page = await browser.newPage();
+    page.setDefaultTimeout(STEP_MS);
+    await page.setViewport({ width: 1280, height: 1000 });
+    await page.goto(address);
+    await page.waitForFunction(() => window.sywViewer.shownVersion > 0);
+
+    const state = () => page.evaluate(() => ({ ...window.sywViewer }));
+    const dump = () => page.evaluate(async () => (await fetch("/dump")).text());
+    // The frontmost view whose line matches `pattern` (the dump lists a window's views back to
+    // front, the topmost window first).
+    async function find(pattern) {
+      const lines = (await dump()).split("\n");
+      let found = null;
+      for (const line of lines) {
+        if (line.startsWith("Window") && found) break;
+        if (pattern.test(line)) found = line;
+      }
+      return found;
+    }
+    // Waits until everything sent was answered and the dump matches `expected`, and the picture
+    // shown is newer than `before`.
+    async function settled(before, expected, what) {
+      await page.waitForFunction(() => window.sywViewer.answered === window.sywViewer.sent);
+      const deadline = Date.now() + STEP_MS;
+      for (;;) {
+        const now = await state();
+        const text = await dump();
+        if (now.shownVersion > before.shownVersion && expected.test(text)) {
+          log(`${what}: picture ${before.shownVersion} -> ${now.shownVersion}`);
+          return text;
+        }
+        if (Date.now() > deadline) {
+          assert.fail(`${what}: the picture did not change (${now.shownVersion}; the last gesture ` +
+            `${now.lastAnswer}) or the dump ` +
+            `does not show ${expected}:\n${text}`);
+        }
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    }
+    // A click on the middle of the frontmost view matching `pattern`, in page coordinates.
+    const screenBox = async () => (await page.$("#screen")).boundingBox();
+    async function clickOn(pattern, what) {
+      let line = null;
+      for (let i = 0; i < 50 && !line; ++i) {
+        line = await find(pattern);
+        if (!line) await new Promise((r) => setTimeout(r, 200));
+      }
+      assert.ok(line, `${what}: nothing on screen matches ${pattern}:\n${await dump()}`);
+      const r = rectOf(line);
+      const box = await screenBox();
+      const before = await state();
+      await page.mouse.click(box.x + r.x + r.w / 2, box.y + r.y + r.h / 2);
+      return before;
+    }
+
+    // The launch guide: three drags to the left, each a new page.
+    assert.match(await dump(), /YQLanuchGuideViewController/);
+    for (let i = 1; i <= 3; ++i) {
+      const box = await screenBox();
+      const before = await state();
+      const y = box.y + box.height / 2;
+      await page.mouse.move(box.x + box.width - 40, y);
+      await page.mouse.down();
+      await page.mouse.move(box.x + box.width / 2, y, { steps: 5 });
+      await page.mouse.move(box.x + 40, y, { steps: 5 });
+      await page.mouse.up();
+      await settled(before, /YQLanuchGuideViewController/, `guide page ${i + 1}`);
+    }
+    let before = await clickOn(/image=other-launch-guide-button/, "the guide's last button");
+    await settled(before, /"登录"/, "past the guide");
+
+    // The sign-in: by clicks and typing.
+    before = await clickOn(/Button.*"登录"/, "the sign-in button");
+    await settled(before, /"星果用户名\/手机号\/邮箱"/, "the sign-in form");
+    before = await clickOn(/TextField.*"星果用户名\/手机号\/邮箱"/, "the user name field");
+    await page.keyboard.type("sample");
+    await settled(before, /TextField[^\n]*"sample"/, "the user name typed");
+    before = await clickOn(/TextField.*"密码"/, "the password field");
+    await page.keyboard.type("syw-sample");
+    // Backspace deletes one character; typed again, the password is whole.
+    await page.keyboard.press("Backspace");
+    await page.keyboard.type("e");
+    await settled(before, /TextField[^\n]*"密码"/, "the password typed");
+    before = await clickOn(/Button.*"登录"/, "signing in");
+    await settled(before, /classroom-course-map-guide1/, "the course map and its guide");
+    for (let i = 1; i <= 7; ++i) {
+      before = await clickOn(new RegExp(`classroom-course-map-guide${i}\\b`), `guide ${i}`);
+      const next = i < 7 ? new RegExp(`classroom-course-map-guide${i + 1}\\b`) : /书架/;
+      await settled(before, next, `the course map's guide ${i}`);
+    }
+    const text = await dump();
+    assert.doesNotMatch(text, /classroom-course-map-guide/);
+
+    // The bookshelf tab.
+    before = await clickOn(/TabBar[^\n]*"书架"|"书架"/, "the bookshelf tab");
+    await settled(before, /\[YQBookshelf/, "the bookshelf");
+
+    // The README's picture of the page: SYW_PAGE_PICTURE=FILE.png.
+    if (process.env.SYW_PAGE_PICTURE) {
+      await new Promise((r) => setTimeout(r, 3000));
+      await page.screenshot({ path: process.env.SYW_PAGE_PICTURE });
+    }
+
+    // A command typed beside the screen runs as typed ones do.
+    await page.type("#line", "help");
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.getElementById("answer").textContent.includes("tap-at X Y"));
+    log("help answered");
+    // Typed text is never shown on the page's console (a password among it).
+    assert.doesNotMatch(await page.$eval("#console", (e) => e.textContent), /syw-sample|type s/);
+
+    // The program ends: the page says so.
+    process.kill(Number(sywPid), "SIGTERM");
+    await page.waitForFunction(() => window.sywViewer.ended &&
+      document.getElementById("status").textContent.includes("ended"));
+    log("the page says the program has ended");
+  } finally {
+    await browser.close();
+  }
+}
+
+main().then(() => log("passed"), (error) => {
+  console.error(`walk: FAILED: ${error.stack || error}`);
+  process.exit(1);
+});
