@@ -455,11 +455,12 @@ void YQRecordPublisher::lookForUnsettledRecord(bool sendWhenMissing) {
           publisher->recordPublished();
           return;
         }
-        publisher->unsettled_.reset();
         if (sendWhenMissing) {
+          publisher->unsettled_.reset();
           publisher->addContent();
           return;
         }
+        // Not there yet; a call held on its way may still arrive: the next press looks again.
         publisher->fail("内容保存失败！");
         if (publisher->published) publisher->published(false);
       });

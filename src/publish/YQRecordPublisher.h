@@ -34,8 +34,9 @@ class ViewController;
 // The service stores every add-content call it receives. A call of a text, photo or audio
 // record whose answer was lost on the way (timed out, connection cut) may have stored it: the
 // user is told to wait, the user's own time line is read for the record after a pause, and a
-// record found there counts as published. Until the time line has told, a further press reads
-// it again before anything is sent, so that a second press does not make a second record.
+// record found there counts as published. A further press of the same record reads the time
+// line again before anything is sent (a call held on its way may arrive late), so that a
+// second press does not make a second record.
 class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher> {
  public:
   // One record as the composer holds it at the press.

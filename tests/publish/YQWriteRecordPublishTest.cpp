@@ -830,7 +830,7 @@ TEST_F(PublishTest, ASecondPressAfterALostAnswerReadsTheTimeLineBeforeSendingAga
 
 // The call was cut before the service stored anything: the time line lacks the record (an
 // earlier record of the same text is not it), the press ends with the failure, and a second
-// press publishes it: one record.
+// press reads the time line again, then publishes it: one record.
 TEST_F(PublishTest, ALostCallThatStoredNothingIsSentAgainByTheNextPressOnce) {
   StoringService service(*this);
   service.listEarlier("8001", "1", "");
@@ -844,11 +844,38 @@ TEST_F(PublishTest, ALostCallThatStoredNothingIsSentAgainByTheNextPressOnce) {
   EXPECT_EQ(outcomes->told, std::vector<bool>{false});
   EXPECT_EQ(service.stored, 0);
 
+  const auto reads = service.timelineReads();
   press([&] { return outcomes->told.size() == 2; });
   EXPECT_EQ(outcomes->told, (std::vector<bool>{false, true}));
   EXPECT_EQ(published().size(), 2u);
   EXPECT_EQ(service.stored, 1);
+  EXPECT_EQ(service.timelineReads(), reads + 2) << "looked again, then the ids before sending";
   EXPECT_EQ(f.service.requests("POST", kImages).size(), 1u) << "the photos went up once";
+}
+
+// A call held on its way arrives after the time line was read: the next press finds it and
+// publishes nothing more.
+TEST_F(PublishTest, ACallThatArrivesAfterTheLookIsFoundByTheNextPress) {
+  StoringService service(*this);
+  ASSERT_TRUE(open(0));
+  typeText("路上被耽搁的一条");
+  service.cutsBeforeStoring = true;
+  composer->doneItem()->perform();
+  ASSERT_TRUE(f.waitFor([&] { return showed("网络异常，正在确认内容是否已发表，请稍候"); }));
+  f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
+  ASSERT_TRUE(f.waitFor([&] { return buttonsEnabled(); }));
+  EXPECT_TRUE(showed("内容保存失败！"));
+  // The held call reaches the service now and is stored.
+  service.listEarlier("9100", "5", "路上被耽搁的一条");
+  {
+    std::lock_guard lock(service.mutex);
+    std::rotate(service.entries.rbegin(), service.entries.rbegin() + 1, service.entries.rend());
+  }
+
+  press([&] { return outcomes->told.size() == 2; });
+  EXPECT_EQ(outcomes->told, (std::vector<bool>{false, true}));
+  EXPECT_EQ(published().size(), 1u) << "found, not sent again";
+  EXPECT_TRUE(showed("内容发布成功！"));
 }
 
 // A request that never left (no network, a refused or failed connection) stored nothing; one
