@@ -160,9 +160,8 @@ void sendJSON(httplib::Response& response, int status, const json& body) {
   response.status = status;
   response.set_content(body.dump(), "application/json");
 }
-}  // namespace
 
-namespace {
+// The data folder's lock, or an error that says another service holds it.
 std::unique_ptr<platform::HomeLock> lockDataFolder(const fs::path& folder) {
   std::string failure;
   auto lock = platform::HomeLock::take(folder, &failure);
