@@ -1,5 +1,6 @@
-// Service answers: the runner's decoding, the text form and masking of the log, and the
-// mapping of the records the screens read (with their archives read back).
+// Service answers: the runner's decoding, the text form and masking of the log, the mapping of
+// the records the screens read (with their archives read back), and the user's own time line as
+// the lookup of a sent record reads and matches it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,10 +14,13 @@
 #include "records/YQContentModel.h"
 #include "records/YQCourseMapModel.h"
 #include "records/YQCourseTestModel.h"
+#include "records/YQUserArticleModel.h"
 #include "records/YQUserHomePageModel.h"
 #include "records/YQVersionModel.h"
 #include "service/YQApiError.h"
+#include "service/YQApiPage.h"
 #include "service/YQApiRuquest.h"
+#include "service/YQPublishedRecordMatch.h"
 
 namespace {
 
@@ -34,6 +38,31 @@ void mapEvery(const nlohmann::json& answer) {
       (void)T::listFromJSON(value, &error);
       (void)T::fromJSON(value, &error);
     }
+  }
+}
+
+// The time-line page and each of its entries against a sent video record and a sent text.
+void matchTimeline(const nlohmann::json& answer, const std::string& body) {
+  static const YQApiOperation kTimeline{
+      "getCurrentUserArticlesWithIndex:done:", YQApiOperation::Verb::Get,
+      "syw/%@/user/contents?offset=%@", 1, true};
+  (void)YQPublishedRecordMatch::objectKeyOf(body);
+  auto page = YQApiPage<YQUserArticleModel>::ofReadableItemsList(kTimeline, answer);
+  if (!page) return;
+  YQContentDetailModel video;
+  video.content_type = "2";
+  video.content = "晚安 月亮";
+  video.cover = "http://127.0.0.1:8080/media/uploads/1f2e.png?w=1&h=1";
+  YQContentDetailModel text;
+  text.content_type = "5";
+  text.content = body;
+  auto byCover = YQPublishedRecordMatch::ofRecord(video);
+  auto byText = YQPublishedRecordMatch::ofRecord(text);
+  byText.setEarlierIds({"1", "9001"});
+  for (const auto& entry : page->items) {
+    (void)byCover.matches(*entry);
+    (void)byText.matches(*entry);
+    (void)byText.isEarlier(*entry);
   }
 }
 
@@ -55,5 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mapEvery<YQUserHomePageModel>(answer);
   mapEvery<YQBookOfBookshelfModel>(answer);
   mapEvery<YQVersionModel>(answer);
+  matchTimeline(answer, body);
   return 0;
 }

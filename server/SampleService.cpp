@@ -17,8 +17,10 @@
 #include <thread>
 #include <utility>
 
+#include "platform/base/HomeLock.h"
 #include "platform/net/ObjectStorageXml.h"
 #include "server/Call.h"
+#include "server/CutAnswer.h"
 #include "server/HttpChecks.h"
 #include "server/LastPort.h"
 #include "server/MediaFolder.h"
@@ -158,10 +160,24 @@ void sendJSON(httplib::Response& response, int status, const json& body) {
   response.status = status;
   response.set_content(body.dump(), "application/json");
 }
+
+// The data folder's lock, or an error that says another service holds it.
+std::unique_ptr<platform::HomeLock> lockDataFolder(const fs::path& folder) {
+  std::string failure;
+  auto lock = platform::HomeLock::take(folder, &failure);
+  if (lock) return lock;
+  if (failure == platform::HomeLock::kHeldByAnother) {
+    failure = "another syw-service is using the data folder " + folder.string() +
+              "; this one ends without touching it";
+  }
+  throw std::runtime_error(failure);
+}
 }  // namespace
 
 SampleService::SampleService(ServiceOptions options)
-    : options_(std::move(options)), routes_(RouteTable::all()) {
+    : dataLock_(lockDataFolder(options.dataDir)),
+      options_(std::move(options)),
+      routes_(RouteTable::all()) {
   const fs::path database = options_.dataDir / kDatabase;
   const fs::path mediaFolder = options_.dataDir / "media";
   const fs::path storageFolder = options_.dataDir / "storage";
@@ -182,6 +198,7 @@ SampleService::SampleService(ServiceOptions options)
   storage_->setPartDelay(options_.storagePartDelay, [](double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   });
+  if (options_.completionAnswerCutOnce) storage_->cutFirstCompletionAnswer();
   if (store_->isFresh()) {
     try {
       store_->inTransaction(
@@ -397,6 +414,18 @@ void SampleService::dispatch(const httplib::Request& request, httplib::Response&
         body = parsed.dump();
       }
     }
+    // The faults of the options meet the first publish call alone.
+    const bool publishing = request.method == "POST" && request.path == "/syw/v2/contents";
+    const bool firstPublish = publishing && !publishCame_.exchange(true);
+    if (firstPublish && options_.publishHeldOnce > 0) {
+      // On its way: nothing is handled (nor stored) until it arrives.
+      std::this_thread::sleep_for(std::chrono::duration<double>(options_.publishHeldOnce));
+    }
+    if (firstPublish && options_.publishAnswerOnce) {
+      sendJSON(response, *options_.publishAnswerOnce,
+               {{"code", "ServiceUnavailable"}, {"message", "the record was not stored"}});
+      return;
+    }
     std::multimap<std::string, std::string> query(request.params.begin(), request.params.end());
     Call call({*store_, *media_, smsSalt_, textSink_, patch_.get(), address},
               std::move(match->values), std::move(query), body, userId, std::move(parts));
@@ -415,6 +444,15 @@ void SampleService::dispatch(const httplib::Request& request, httplib::Response&
         // The call has done its work; only its answer is late.
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
       }
+    }
+    if (firstPublish && options_.publishAnswerOnceAfterStoring) {
+      sendJSON(response, *options_.publishAnswerOnceAfterStoring,
+               {{"code", "ServiceUnavailable"}, {"message", "busy"}});
+      return;
+    }
+    if (firstPublish && options_.publishAnswerLostOnce) {
+      cutAnswerMidBody(response, answer.status, answer.body.dump(), "application/json");
+      return;
     }
     sendJSON(response, answer.status, answer.body);
   } catch (const ServiceError& error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -10,6 +11,9 @@
 #include "server/RouteTable.h"
 #include "server/ServiceOptions.h"
 
+namespace platform {
+class HomeLock;
+}
 namespace httplib {
 class Server;
 struct Request;
@@ -57,6 +61,9 @@ class SampleService {
   std::string addressFor(const httplib::Request& request) const;
   std::string smsSalt() const;
 
+  // Taken before anything in the data folder is read or changed, released last: a second
+  // service on the same folder would rewrite its port and empty the uploads it is receiving.
+  std::unique_ptr<platform::HomeLock> dataLock_;
   ServiceOptions options_;
   RouteTable routes_;
   std::unique_ptr<ServiceStore> store_;
@@ -68,6 +75,8 @@ class SampleService {
   std::string smsSalt_;
   TextSink textSink_;
   std::mutex handlerMutex_;
+  // Set once the first publish call came: the faults of the options meet that call alone.
+  std::atomic<bool> publishCame_{false};
   int port_ = 0;
 };
 

@@ -13,6 +13,10 @@ std::string ServiceOptions::usage() {
          "                   [--resources DIR] [--reset] [--patch NAME]\n"
          "                   [--storage-part-delay SECONDS] [--publish-answer-delay SECONDS]\n"
          "                   [--credentials-answer-delay SECONDS]\n"
+         "                   [--publish-answer-once STATUS]\n"
+         "                   [--publish-answer-once-after-storing STATUS]\n"
+         "                   [--publish-answer-lost-once] [--publish-held-once SECONDS]\n"
+         "                   [--completion-answer-cut-once]\n"
          "The local sample service of syw: sign-in, children, course map, contents, books,\n"
          "community, with sample data, kept in SQLite under its data folder.\n"
          "  --data DIR        its state (default: $XDG_DATA_HOME/syw/service or\n"
@@ -36,6 +40,22 @@ std::string ServiceOptions::usage() {
          "  --credentials-answer-delay SECONDS\n"
          "                    the storage credentials' answer is held that long (e.g. 10), so\n"
          "                    that syw can be stopped before a record's upload begins\n"
+         "Faults of one call, the first of its kind while this service runs:\n"
+         "  --publish-answer-once STATUS\n"
+         "                    the first publish call is answered with STATUS (100 to 9999; a\n"
+         "                    four-digit status is one a client cannot read) and stores nothing\n"
+         "  --publish-answer-once-after-storing STATUS\n"
+         "                    the first publish call stores its record, then is answered with\n"
+         "                    STATUS\n"
+         "  --publish-answer-lost-once\n"
+         "                    the first publish call stores its record, then its answer is cut\n"
+         "                    mid-body (the connection closes)\n"
+         "  --publish-held-once SECONDS\n"
+         "                    the first publish call is held that long before it is handled\n"
+         "                    (e.g. 100: on its way, longer than the client waits), then stored\n"
+         "  --completion-answer-cut-once\n"
+         "                    the first completion of a multipart upload completes the object,\n"
+         "                    then its answer is cut mid-body\n"
          "Point syw at it with a configuration override: SYW_CONFIG=FILE holding\n"
          "  {\"service\": {\"production\": URL, \"test\": URL}}\n"
          "SMS codes are printed on this console instead of being texted, and so is each\n"
@@ -53,10 +73,28 @@ double ServiceOptions::*delayNamed(const std::string& argument) {
       {"--storage-part-delay", &ServiceOptions::storagePartDelay},
       {"--publish-answer-delay", &ServiceOptions::publishAnswerDelay},
       {"--credentials-answer-delay", &ServiceOptions::credentialsAnswerDelay},
+      {"--publish-held-once", &ServiceOptions::publishHeldOnce},
   };
   for (const auto& delay : delays) {
     if (argument == delay.name) return delay.seconds;
   }
+  return nullptr;
+}
+
+// The options that answer the first call of a kind with a status, by name.
+std::optional<int> ServiceOptions::*statusNamed(const std::string& argument) {
+  if (argument == "--publish-answer-once") return &ServiceOptions::publishAnswerOnce;
+  if (argument == "--publish-answer-once-after-storing") {
+    return &ServiceOptions::publishAnswerOnceAfterStoring;
+  }
+  return nullptr;
+}
+
+// The options without a value, by name.
+bool ServiceOptions::*switchNamed(const std::string& argument) {
+  if (argument == "--reset") return &ServiceOptions::reset;
+  if (argument == "--publish-answer-lost-once") return &ServiceOptions::publishAnswerLostOnce;
+  if (argument == "--completion-answer-cut-once") return &ServiceOptions::completionAnswerCutOnce;
   return nullptr;
 }
 }  // namespace
@@ -87,8 +125,8 @@ ServiceOptions::Parsed ServiceOptions::parse(const std::vector<std::string>& arg
     const std::string& argument = arguments[i];
     const bool hasValue = i + 1 < arguments.size();
     if (argument == "--help" || argument == "-h") return Parsed{std::nullopt, usage(), 0};
-    if (argument == "--reset") {
-      options.reset = true;
+    if (auto on = switchNamed(argument)) {
+      options.*on = true;
     } else if (!hasValue) {
       return fail("syw-service: " + argument +
                   (argument.starts_with("--") ? " needs a value" : " is not an option"));
@@ -109,6 +147,15 @@ ServiceOptions::Parsed ServiceOptions::parse(const std::vector<std::string>& arg
         return fail("syw-service: " + argument + " takes seconds from 0 to 3600");
       }
       options.*delay = seconds;
+    } else if (auto status = statusNamed(argument)) {
+      const std::string& text = arguments[++i];
+      int number = -1;
+      auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+      if (error != std::errc() || end != text.data() + text.size() || number < 100 ||
+          number > 9999) {
+        return fail("syw-service: " + argument + " takes a status from 100 to 9999");
+      }
+      options.*status = number;
     } else if (argument == "--port-file") {
       options.portFile = fs::path(arguments[++i]);
     } else if (argument == "--port") {

@@ -25,6 +25,17 @@ struct ServiceOptions {
   double publishAnswerDelay = 0;
   // Seconds the storage credentials' answer is held (0: none).
   double credentialsAnswerDelay = 0;
+  // Faults of one call each, the first of its kind in the service's run, for trying how the
+  // application meets them. The first publish call: answered with this status, its record
+  // not stored; answered with this status after its record is stored; its record stored and
+  // its answer cut mid-body; held this long (seconds) before it is handled at all.
+  std::optional<int> publishAnswerOnce;
+  std::optional<int> publishAnswerOnceAfterStoring;
+  bool publishAnswerLostOnce = false;
+  double publishHeldOnce = 0;
+  // The first completion of a multipart upload completes the object, then its answer is cut
+  // mid-body.
+  bool completionAnswerCutOnce = false;
 
   // Reads the command line; the text is the error (or the help) when it cannot be run.
   struct Parsed;

@@ -17,6 +17,7 @@
 #include "platform/net/HttpHeaders.h"
 #include "platform/net/ObjectStorageSigner.h"
 #include "platform/net/ObjectStorageXml.h"
+#include "server/CutAnswer.h"
 #include "server/HttpChecks.h"
 #include "server/ServiceCrypto.h"
 #include "server/ServiceStore.h"
@@ -433,11 +434,16 @@ void StorageEndpoint::post(const httplib::Request& request, httplib::Response& r
     return refuseUnknownUpload(response);
   }
   const std::string location = "http://" + request.get_header_value("Host") + kPrefix + key;
-  answer(response, 200,
-         xmlDocument("CompleteMultipartUploadResult", {{"Location", location},
-                                                       {"Bucket", StorageStore::kBucket},
-                                                       {"Key", key},
-                                                       {"ETag", quotedTag(object->eTag)}}));
+  const std::string result =
+      xmlDocument("CompleteMultipartUploadResult", {{"Location", location},
+                                                    {"Bucket", StorageStore::kBucket},
+                                                    {"Key", key},
+                                                    {"ETag", quotedTag(object->eTag)}});
+  if (cutsCompletionAnswer_.exchange(false)) {
+    cutAnswerMidBody(response, 200, result, "application/xml");
+    return;
+  }
+  answer(response, 200, result);
 }
 
 void StorageEndpoint::remove(const httplib::Request& request, httplib::Response& response,

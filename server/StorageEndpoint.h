@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -50,6 +51,9 @@ class StorageEndpoint {
     partDelay_ = seconds;
     wait_ = std::move(wait);
   }
+  // The next completion completes its object, then its answer is cut mid-body (set before
+  // serving).
+  void cutFirstCompletionAnswer() { cutsCompletionAnswer_ = true; }
 
  private:
   struct Refusal;
@@ -73,6 +77,7 @@ class StorageEndpoint {
   PartSink partSink_;
   double partDelay_ = 0;
   Wait wait_;
+  std::atomic<bool> cutsCompletionAnswer_{false};
 };
 
 }  // namespace sywservice

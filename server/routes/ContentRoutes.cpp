@@ -293,10 +293,17 @@ Answer uploadImages(Call& call) {
   return Answer::ok({{"image_ids", ids}});
 }
 
-// A content as the time lines of a user's records show it.
+// A content as the time lines of a user's records show it: the fields of a time-line entry
+// and no others (no media address: the entry does not carry one).
 json userArticle(const json& content) {
+  static const char* const kEntryFields[] = {
+      "content_id",  "content_type", "title",  "summary", "pub_time",     "cover_middle",
+      "cover_thumb", "is_open",      "praise", "click",   "check_status", "encode_status"};
+  json article = json::object();
+  for (const char* field : kEntryFields) {
+    if (content.contains(field)) article[field] = content[field];
+  }
   const std::string published = textOf(content, "pub_time");
-  json article = content;
   article["month"] = published.size() >= 7 ? published.substr(5, 2) : "";
   article["day"] = published.size() >= 10 ? published.substr(8, 2) : "";
   // The time lines show the day in a narrow label: month and day ("12-01"), not the time.

@@ -19,6 +19,7 @@
 #include "platform/media/MovieAsset.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/media/PictureDecoder.h"
+#include "platform/net/Error.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
@@ -363,25 +364,105 @@ void YQRecordPublisher::uploadVideoCover() {
   });
 }
 
+bool YQRecordPublisher::answerMayBeLost(const platform::Error& error) {
+  // A request that never left (no network, refused connection) stored nothing; one that timed
+  // out or whose connection was cut may have.
+  return error.isNet(platform::Error::kTimedOut) ||
+         error.isNet(platform::Error::kNetworkConnectionLost);
+}
+
 void YQRecordPublisher::addContent() {
+  const std::pair<std::string, std::string> draft = {model->content_type.value_or(""),
+                                                     model->content.value_or("")};
+  if (unsettled_ && draft == unsettledDraft_) {
+    // The last press of this record lost its answer: the time line tells before it goes again.
+    lookForUnsettledRecord(true);
+    return;
+  }
+  unsettled_.reset();
+  // The time line's newest records before this one goes: should its answer be lost, the
+  // record is told from them.
   std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
+  contentApi_->getCurrentUserArticleIds([weak](std::optional<std::set<std::string>> ids) {
+    if (auto publisher = weak.lock()) publisher->sendRecord(std::move(ids));
+  });
+}
+
+void YQRecordPublisher::sendRecord(std::optional<std::set<std::string>> earlierIds) {
+  auto match = YQPublishedRecordMatch::ofRecord(*model);
+  if (earlierIds) match.setEarlierIds(std::move(*earlierIds));
+  std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
+  auto failed = [weak, match](const platform::Error& error) {
+    auto publisher = weak.lock();
+    if (!publisher) return;
+    if (answerMayBeLost(error)) {
+      publisher->answerLost(match);
+      return;
+    }
+    publisher->fail("内容保存失败！");
+    if (publisher->published) publisher->published(false);
+  };
   contentApi_->addConent(
-      model, draft_.isbn_id, imageIds, [weak](std::shared_ptr<YQContentDetailModel> stored) {
+      model, draft_.isbn_id, imageIds,
+      [weak](std::shared_ptr<YQContentDetailModel> stored) {
         auto publisher = weak.lock();
         if (!publisher) return;
-        const bool success = stored && !YQTool::isEmptyString(stored->content_id);
-        if (success) {
-          platform::NotificationCenter::defaultCenter().post(
-              YQUploadManager::kNewContentNotification);
-          YQTool::showCompleteMessage("内容发布成功！", [weak] {
-            platform::UserDefaults::standard().setBool(YQUploadManager::kAudioNotPublishedKey,
-                                                       false);
-            if (auto again = weak.lock()) again->closeScreen();
-          });
-        } else {
-          publisher->fail("内容保存失败！");
+        if (stored && !YQTool::isEmptyString(stored->content_id)) {
+          publisher->recordPublished();
+          return;
         }
-        if (publisher->published) publisher->published(success);
+        publisher->fail("内容保存失败！");
+        if (publisher->published) publisher->published(false);
+      },
+      nullptr, nullptr, nullptr, failed);
+}
+
+void YQRecordPublisher::recordPublished() {
+  unsettled_.reset();
+  std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
+  platform::NotificationCenter::defaultCenter().post(YQUploadManager::kNewContentNotification);
+  YQTool::showCompleteMessage("内容发布成功！", [weak] {
+    platform::UserDefaults::standard().setBool(YQUploadManager::kAudioNotPublishedKey, false);
+    if (auto again = weak.lock()) again->closeScreen();
+  });
+  if (published) published(true);
+}
+
+void YQRecordPublisher::answerLost(YQPublishedRecordMatch match) {
+  unsettled_ = std::move(match);
+  unsettledDraft_ = {model->content_type.value_or(""), model->content.value_or("")};
+  YQTool::showMessage("网络异常，正在确认内容是否已发表，请稍候");
+  std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
+  lookTimer_ = platform::MainQueue::shared().after(kLostAnswerLookDelay, [weak] {
+    if (auto publisher = weak.lock()) publisher->lookForUnsettledRecord(false);
+  });
+}
+
+void YQRecordPublisher::lookForUnsettledRecord(bool sendWhenMissing) {
+  if (!unsettled_) return;
+  std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
+  contentApi_->findPublishedRecord(
+      *unsettled_, [weak, sendWhenMissing](bool answered, std::optional<std::string> id) {
+        auto publisher = weak.lock();
+        if (!publisher || !publisher->unsettled_) return;
+        if (!answered) {
+          // Still unknown: the next press reads the time line again before sending.
+          publisher->fail("网络异常，请稍后再试");
+          if (publisher->published) publisher->published(false);
+          return;
+        }
+        if (id) {
+          publisher->recordPublished();
+          return;
+        }
+        if (sendWhenMissing) {
+          publisher->unsettled_.reset();
+          publisher->addContent();
+          return;
+        }
+        // Not there yet; a call held on its way may still arrive: the next press looks again.
+        publisher->fail("内容保存失败！");
+        if (publisher->published) publisher->published(false);
       });
 }
 

@@ -5,10 +5,13 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/base/Timer.h"
 #include "platform/media/PhotoAsset.h"
+#include "service/YQPublishedRecordMatch.h"
 
 class YQAliyunViewModel;
 class YQContentApi;
@@ -16,6 +19,7 @@ class YQContentDetailModel;
 class YQPixelImage;
 class YQUploadTask;
 namespace platform {
+class Error;
 class ExportSession;
 class ProgressHUD;
 class ViewController;
@@ -26,6 +30,13 @@ class ViewController;
 // exported video and its cover (then the upload queue takes over), and the add-content call
 // with its answer. Every way a press ends without a record shows its message and tells
 // `pressEnded`.
+//
+// The service stores every add-content call it receives. A call of a text, photo or audio
+// record whose answer was lost on the way (timed out, connection cut) may have stored it: the
+// user is told to wait, the user's own time line is read for the record after a pause, and a
+// record found there counts as published. A further press of the same record reads the time
+// line again before anything is sent (a call held on its way may arrive late), so that a
+// second press does not make a second record.
 class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher> {
  public:
   // One record as the composer holds it at the press.
@@ -48,7 +59,8 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
 
   // The press is over without a record: the buttons may be pressed again.
   std::function<void()> pressEnded;
-  // The add-content call answered: `success` when it carried the new content's id.
+  // The press ended after its add-content call: `success` when the answer carried the new
+  // content's id, or the time line showed the record whose answer was lost.
   std::function<void(bool success)> published;
   // The video's cover redrawn at the video's upright size, before it goes up.
   std::function<void(std::shared_ptr<YQPixelImage>)> coverRedrawn;
@@ -80,6 +92,11 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   // A new name for the exported video: seconds since 1970 and a random number, ".mp4".
   std::string videoName();
 
+  // Seconds between a lost answer and the reading of the time line for its record.
+  static constexpr double kLostAnswerLookDelay = 3;
+  // Whether a failed add-content call may have acted: the request left and its answer was lost.
+  static bool answerMayBeLost(const platform::Error& error);
+
   // A photo as it goes up: one whose PNG takes 24 KiB or more is reduced to the screen's area
   // and a JPEG of at most 2 MiB; a smaller one goes as it is.
   static std::shared_ptr<YQPixelImage> photoForUpload(std::shared_ptr<YQPixelImage> photo);
@@ -88,6 +105,16 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   // Reads the video's upright size, redraws the cover at it and stores the record in the
   // upload queue under the name its export will have.
   void keepVideoAtPress();
+  // The record's add-content call, once the time line's newest ids are known (nothing when
+  // they could not be read).
+  void sendRecord(std::optional<std::set<std::string>> earlierIds);
+  // The record is stored: told, and the composer closes.
+  void recordPublished();
+  // The answer of the call was lost: the time line is read for the record after a pause.
+  void answerLost(YQPublishedRecordMatch match);
+  // Reads the time line for the record whose answer was lost; when it is not there, a press
+  // sends it (`sendWhenMissing`) or ends.
+  void lookForUnsettledRecord(bool sendWhenMissing);
   // Ends the press with a message (if any).
   void fail(const std::string& message);
   void endPress();
@@ -109,4 +136,9 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   std::optional<std::filesystem::path> exportedFile_;
   std::shared_ptr<platform::ExportSession> exportSession_;
   std::shared_ptr<platform::ProgressHUD> exportHud_;
+  // The record whose add-content answer was lost, until the time line has told whether the
+  // service stored it; the type and text it was sent with.
+  std::optional<YQPublishedRecordMatch> unsettled_;
+  std::pair<std::string, std::string> unsettledDraft_;
+  platform::TimerPtr lookTimer_;
 };

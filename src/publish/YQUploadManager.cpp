@@ -28,6 +28,7 @@
 #include "publish/YQUploadTaskExport.h"
 #include "records/YQContentDetailModel.h"
 #include "service/YQContentApi.h"
+#include "service/YQPublishedRecordMatch.h"
 
 using platform::MainQueue;
 
@@ -619,11 +620,13 @@ void YQUploadManager::uploadAgain(const YQUploadTaskPtr& task,
 
 void YQUploadManager::settlePublishSent(const YQUploadTaskPtr& task) {
   std::optional<std::string> objectKey;
+  std::shared_ptr<YQContentDetailModel> record;
   {
     std::lock_guard lock(*taskMutex_);
     objectKey = task->objectKey;
+    record = task->detailModel;
   }
-  if (!objectKey || objectKey->empty()) {
+  if (!objectKey || objectKey->empty() || !record) {
     publish(task);
     return;
   }
@@ -631,8 +634,9 @@ void YQUploadManager::settlePublishSent(const YQUploadTaskPtr& task) {
   std::weak_ptr<YQUploadManager> weak = weak_from_this();
   callsOnTheirWay_.insert(task->fileName());
   timelineApi_ = std::make_shared<YQContentApi>();
-  timelineApi_->findRecordOfObject(
-      *objectKey, [weak, task, table](bool answered, std::optional<std::string> contentId) {
+  timelineApi_->findPublishedRecord(
+      YQPublishedRecordMatch::ofRecord(*record),
+      [weak, task, table](bool answered, std::optional<std::string> contentId) {
         auto self = weak.lock();
         if (!self) return;
         self->callsOnTheirWay_.erase(task->fileName());

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -33,9 +34,24 @@ struct YQApiPage {
   // As ofObject, but only for a dictionary whose "items" is a list: any other answer gives the
   // empty page, with the cursor "0".
   static YQApiPage ofItemsList(const YQApiOperation& operation, const nlohmann::json& answer) {
-    const bool hasList =
-        answer.is_object() && answer.contains("items") && answer["items"].is_array();
-    return hasList ? ofObject(operation, answer) : YQApiPage();
+    return hasItemsList(answer) ? ofObject(operation, answer) : YQApiPage();
+  }
+
+  // As ofItemsList, for a reader that must tell an empty page from one it could not read:
+  // nothing unless "items" is a list whose every entry maps.
+  static std::optional<YQApiPage> ofReadableItemsList(const YQApiOperation& operation,
+                                                      const nlohmann::json& answer) {
+    if (!hasItemsList(answer)) return std::nullopt;
+    auto mapped = YQApiReplies::listAt<T>(operation, answer);
+    if (!mapped) return std::nullopt;
+    YQApiPage page;
+    page.items = std::move(*mapped);
+    page.next = YQApiReplies::text(answer, "next");
+    return page;
+  }
+
+  static bool hasItemsList(const nlohmann::json& answer) {
+    return answer.is_object() && answer.contains("items") && answer["items"].is_array();
   }
 
   // The page's callback for the frame: hands `done` the records and the cursor.

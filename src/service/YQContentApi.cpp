@@ -262,7 +262,8 @@ void YQContentApi::addConent(const std::shared_ptr<YQContentDetailModel>& record
                              const std::optional<JsonList>& imageIds,
                              std::function<void(std::shared_ptr<YQContentDetailModel>)> done,
                              std::function<void()> tokenRefused, std::function<void()> unanswered,
-                             std::function<void(std::optional<std::string>)> refused) {
+                             std::function<void(std::optional<std::string>)> refused,
+                             std::function<void(const platform::Error&)> failed) {
   if (!record || !done) return;
   std::string missing;
   auto body = publishingBody(*record, isbnId, imageIds, missing);
@@ -306,70 +307,82 @@ void YQContentApi::addConent(const std::shared_ptr<YQContentDetailModel>& record
       return false;
     };
   }
+  if (failed) {
+    reply.takesFailure = [earlier = reply.takesFailure, failed](const platform::Error& error) {
+      if (!earlier || !earlier(error)) failed(error);
+      return true;
+    };
+  }
   request<Result>(kAddContent, {}, *body, std::move(reply),
                   [handed, done = std::move(done)](Result record) {
                     if (!*handed) done(std::move(record));
                   });
 }
 
-void YQContentApi::findRecordOfObject(const std::string& objectKey,
-                                      std::function<void(bool, Id)> done) {
-  if (objectKey.empty() || !done) return;
-  findRecordOfObjectFrom("0", objectKey, 0, std::move(done));
+void YQContentApi::getCurrentUserArticlesPage(const std::string& cursor,
+                                              std::function<void(std::optional<Articles>)> done) {
+  request<std::optional<Articles>>(kCurrentUserArticles, {cursor}, std::nullopt,
+                                   {std::nullopt,
+                                    [](const json& answer) {
+                                      return Articles::ofReadableItemsList(kCurrentUserArticles,
+                                                                           answer);
+                                    }},
+                                   std::move(done));
 }
 
-void YQContentApi::findRecordOfObjectFrom(const std::string& cursor, const std::string& objectKey,
-                                          int pages, std::function<void(bool, Id)> done) {
+void YQContentApi::getCurrentUserArticleIds(
+    std::function<void(std::optional<std::set<std::string>>)> done) {
+  if (!done) return;
+  getCurrentUserArticlesPage("0", [done](std::optional<Articles> page) {
+    if (!page) {
+      done(std::nullopt);
+      return;
+    }
+    std::set<std::string> ids;
+    for (const auto& entry : page->items) {
+      if (entry->content_id) ids.insert(*entry->content_id);
+    }
+    done(std::move(ids));
+  });
+}
+
+void YQContentApi::findPublishedRecord(const YQPublishedRecordMatch& match,
+                                       std::function<void(bool, Id)> done) {
+  if (!done) return;
+  findPublishedRecordFrom("0", match, 0, std::move(done));
+}
+
+void YQContentApi::findPublishedRecordFrom(const std::string& cursor,
+                                           const YQPublishedRecordMatch& match, int pages,
+                                           std::function<void(bool, Id)> done) {
   // A time line longer than this is not read to its end: the record looked for is recent.
   constexpr int kMostPages = 20;
-  struct Page {
-    bool answered = false;
-    Id found;
-    std::string next;
-  };
-  auto plays = [objectKey](const json& address) {
-    if (!address.is_string()) return false;
-    const auto& text = address.get_ref<const std::string&>();
-    return text == objectKey || text.ends_with("/" + objectKey);
-  };
-  auto read = [plays](const json& answer) {
-    Page page;
-    if (!answer.is_object() || !answer.contains("items") || !answer["items"].is_array()) {
-      return page;
-    }
-    page.answered = true;
-    for (const auto& item : answer["items"]) {
-      if (!item.is_object()) continue;
-      bool match = plays(item.value("video_url", json())) || plays(item.value("radio_url", json()));
-      const json info = item.value("mvs_video_info", json::object());
-      if (info.is_object() && info.contains("video_play_url") &&
-          info["video_play_url"].is_object()) {
-        for (const auto& address : info["video_play_url"]) match = match || plays(address);
-      }
-      if (match) {
-        page.found = YQApiReplies::text(item, "content_id");
-        if (!item.contains("content_id")) page.found = "";
-        return page;
-      }
-    }
-    page.next = answer.contains("next") ? platform::Text::describe(answer["next"]) : "-1";
-    return page;
-  };
-  request<Page>(
-      kCurrentUserArticles, {cursor}, std::nullopt, {Page{}, read},
-      [weak = weakSelf(), objectKey, pages, done](Page page) {
-        if (!page.answered || page.found) {
-          done(page.answered, page.found);
+  getCurrentUserArticlesPage(
+      cursor, [weak = weakSelf(), match, pages, done](std::optional<Articles> page) {
+        if (!page) {
+          done(false, std::nullopt);
           return;
         }
-        if (page.next.empty() || page.next == "-1" || page.next == "0" || pages + 1 >= kMostPages) {
+        for (const auto& entry : page->items) {
+          if (match.matches(*entry)) {
+            done(true, entry->content_id.value_or(""));
+            return;
+          }
+          // Newest first: what follows an entry listed before the record was sent is older.
+          if (match.isEarlier(*entry)) {
+            done(true, std::nullopt);
+            return;
+          }
+        }
+        const std::string& next = page->next;
+        if (next.empty() || next == "-1" || next == "0" || next == "(null)" ||
+            pages + 1 >= kMostPages) {
           done(true, std::nullopt);
           return;
         }
         auto self = weak.lock();
         if (!self || !*self) return;
-        static_cast<YQContentApi*>(*self)->findRecordOfObjectFrom(page.next, objectKey, pages + 1,
-                                                                  done);
+        static_cast<YQContentApi*>(*self)->findPublishedRecordFrom(next, match, pages + 1, done);
       });
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "records/YQUserHomePageModel.h"
 #include "service/YQApiPage.h"
 #include "service/YQBaseApi.h"
+#include "service/YQPublishedRecordMatch.h"
 
 // The content area of the service: the columnist and reading-circle feeds, one content's
 // detail, the recommended articles of a book, the columnists, the user's own records and
@@ -56,19 +58,24 @@ class YQContentApi : public YQBaseApi {
   // for the next sign-in. When `unanswered` is given, a call that got no answer (timed out,
   // connection lost, not connected) or a 5xx (the record may or may not be stored) calls it
   // instead. When `refused` is given, another status calls it with the answer's "message"
-  // (nothing without one).
+  // (nothing without one). When `failed` is given, a call that got no answer and that no other
+  // callback took calls it with the platform's error instead, so that the caller can tell a
+  // request that never left from one whose answer was lost.
   void addConent(const std::shared_ptr<YQContentDetailModel>& record, const Id& isbnId,
                  const std::optional<JsonList>& imageIds,
                  std::function<void(std::shared_ptr<YQContentDetailModel>)> done,
                  std::function<void()> tokenRefused = nullptr,
                  std::function<void()> unanswered = nullptr,
-                 std::function<void(std::optional<std::string> message)> refused = nullptr);
-  // Looks through the signed-in user's own time line (records under review included) for a
-  // record that plays the stored object `objectKey` (its video or audio address is the key or
-  // ends in "/" and the key). `done` gets (answered, the record's content id): answered false
-  // when a page could not be read, so that nothing can be told.
-  void findRecordOfObject(const std::string& objectKey,
-                          std::function<void(bool answered, Id contentId)> done);
+                 std::function<void(std::optional<std::string> message)> refused = nullptr,
+                 std::function<void(const platform::Error&)> failed = nullptr);
+  // Looks through the signed-in user's own time line (records under review included), newest
+  // first, for the record `match` describes. `done` gets (answered, the record's content id):
+  // answered false when a page could not be read, so that nothing can be told.
+  void findPublishedRecord(const YQPublishedRecordMatch& match,
+                           std::function<void(bool answered, Id contentId)> done);
+  // The content ids of the first page of the user's own time line, or nothing when it could
+  // not be read: what a record sent afterwards is told from.
+  void getCurrentUserArticleIds(std::function<void(std::optional<std::set<std::string>>)> done);
   // DELETE the content: true after a 200.
   void deleteWithId(const Id& contentId, std::function<void(bool)> done);
   // Uploads a video's cover; `done` gets the answer's "cover", else nothing.
@@ -107,8 +114,11 @@ class YQContentApi : public YQBaseApi {
                              std::function<void(std::shared_ptr<YQUserHomePageModel>)> done);
 
  private:
-  void findRecordOfObjectFrom(const std::string& cursor, const std::string& objectKey, int pages,
-                              std::function<void(bool, Id)> done);
+  void findPublishedRecordFrom(const std::string& cursor, const YQPublishedRecordMatch& match,
+                               int pages, std::function<void(bool, Id)> done);
+  // The user's own time line, one page: nothing when it could not be read.
+  void getCurrentUserArticlesPage(const std::string& cursor,
+                                  std::function<void(std::optional<Articles>)> done);
   // A page of contents whose "items" must be a list.
   void getContentsWithRequest(const YQApiOperation& operation,
                               const std::vector<std::string>& values, Contents::Done done);

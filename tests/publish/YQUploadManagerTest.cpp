@@ -32,7 +32,8 @@ constexpr std::int64_t kMiB = 1024 * 1024;
 class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
  protected:
   // Like the real service, every publish call that is not refused stores a record; the user's
-  // own time line lists them, newest first, with their video's address.
+  // own time line lists them, newest first, with the fields of a time-line entry alone (no
+  // media address), `timelinePageSize` a page.
   YQUploadManagerTest() {
     YQUploadManager::resetForTesting();
     platform::ReachabilityMonitor::shared().startMonitoring();
@@ -49,12 +50,21 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
       {
         std::lock_guard lock(recordsMutex);
         const auto body = call.json();
-        const nlohmann::json record = {
-            {"content_id", id},
-            {"content", body.value("content", "")},
-            {"mvs_video_info",
-             {{"video_play_url",
-               {{"f10", "http://media.test/b/" + body.value("video_url", "")}}}}}};
+        const std::string text = body.value("content", "");
+        const std::string cover = body.value("cover", "");
+        const nlohmann::json record = {{"content_id", id},
+                                       {"content", text},
+                                       {"content_type", body.value("content_type", "")},
+                                       {"title", text.substr(0, 30)},
+                                       {"summary", text.substr(0, 120)},
+                                       {"pub_time", "12-01"},
+                                       {"cover_middle", cover + "?size=middle"},
+                                       {"cover_thumb", cover + "?size=thumb"},
+                                       {"is_open", body.value("is_open", "")},
+                                       {"check_status", "0"},
+                                       {"encode_status", "0"},
+                                       {"praise", 0},
+                                       {"click", 0}};
         records.insert(records.begin(), record);
       }
       // The record is stored; its answer is lost on the way.
@@ -62,13 +72,28 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
       auto answer = FakeAnswer::json({{"content_id", id}});
       return holdsPublish ? answer.untilReleased() : answer;
     });
-    service.on("GET", "/syw/v2/user/contents", [this](const platform::testing::RecordedRequest&) {
-      if (timelineFails) return FakeAnswer::json({{"message", "busy"}}, 500);
-      std::lock_guard lock(recordsMutex);
-      return FakeAnswer::json({{"items", records}, {"next", "-1"}});
+    service.on(
+        "GET", "/syw/v2/user/contents", [this](const platform::testing::RecordedRequest& call) {
+          if (timelineFails) return FakeAnswer::json({{"message", "busy"}}, 500);
+          const auto at = call.target.find("offset=");
+          const std::size_t offset =
+              at == std::string::npos ? 0 : std::stoul(call.target.substr(at + 7));
+          std::lock_guard lock(recordsMutex);
+          nlohmann::json items = nlohmann::json::array();
+          for (std::size_t i = offset; i < records.size() && i < offset + timelinePageSize; ++i) {
+            nlohmann::json entry = records[i];
+            entry.erase("content");
+            items.push_back(entry);
+          }
+          const bool more = offset + timelinePageSize < records.size();
+          return FakeAnswer::json(
+              {{"items", items},
+               {"next", more ? std::to_string(offset + timelinePageSize) : "-1"}});
+        });
+    service.on("POST", "/syw/v2/contents/cover", [this](const platform::testing::RecordedRequest&) {
+      return FakeAnswer::json(
+          {{"cover", "http://media.test/covers/kept-" + std::to_string(++covers) + ".png?w=16"}});
     });
-    service.on("POST", "/syw/v2/contents/cover",
-               FakeAnswer::json({{"cover", "http://media.test/kept-cover.png"}}));
     platform::NotificationCenter::defaultCenter().addObserver(
         YQUploadManager::kNewContentNotification, this,
         [this](const platform::Notification&) { ++announced; });
@@ -89,7 +114,7 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
     record->is_open = "1";
     record->is_html = "0";
     record->content = "video " + name;
-    record->cover = "http://media.test/cover.png";
+    record->cover = "http://media.test/covers/" + name + ".png?w=360&h=480";
     record->video_width = "360";
     record->video_height = "480";
     record->durationFormat = "00:42";
@@ -165,6 +190,8 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
   std::atomic<bool> refusesToken{false};
   std::atomic<bool> holdsPublish{false};
   std::atomic<bool> dropsPublish{false};
+  std::atomic<std::size_t> timelinePageSize{20};
+  std::atomic<int> covers{0};
   int announced = 0;
 };
 
@@ -535,7 +562,7 @@ TEST_F(YQUploadManagerTest, ATaskKeptAtThePressIsExportedAndPublishedAtTheNextSt
   const auto bodies = publishBodies();
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_EQ(bodies[0].value("content", ""), "video later.mp4");
-  EXPECT_EQ(bodies[0].value("cover", ""), "http://media.test/kept-cover.png");
+  EXPECT_EQ(bodies[0].value("cover", ""), "http://media.test/covers/kept-1.png?w=16");
   EXPECT_TRUE(bodies[0].value("video_url", "").starts_with("video/diary/"));
   EXPECT_EQ(service.requests("POST", "/syw/v2/contents/cover").size(), 1u);
   EXPECT_EQ(keptFiles(), 0u);
@@ -818,6 +845,33 @@ TEST_F(YQUploadManagerTest, APublishWithoutAnAnswerIsSettledByTheTimeLineAndPubl
   EXPECT_EQ(recordsOf("video lost.mp4"), 1);
 }
 
+// The time line carries no media address: the record is known by its cover (with its type and
+// text), also once newer records have pushed it onto a later page; a newer record of the same
+// text under another cover is not it.
+TEST_F(YQUploadManagerTest, TheSettleKnowsTheRecordByItsCoverOnALaterPage) {
+  timelinePageSize = 1;
+  dropsPublish = true;
+  queue().addUploadTask(taskOf("lost.mp4", 1000));
+  ASSERT_TRUE(waitFor([&] { return shown("网络异常，视频稍后会再次发表") == 1; }));
+  dropsPublish = false;
+  auto twin = taskOf("twin.mp4", 1000);
+  twin->detailModel->content = "video lost.mp4";
+  queue().addUploadTask(twin);
+  ASSERT_TRUE(waitFor([&] { return recordsOf("video lost.mp4") == 2 && !queue().currentTask(); }));
+
+  restart();
+  queue().startUploadTask();
+  ASSERT_TRUE(waitFor([&] { return idle() && storedTasks().empty(); }));
+  EXPECT_EQ(publishBodies().size(), 2u) << "found, not sent again";
+  EXPECT_EQ(recordsOf("video lost.mp4"), 2);
+  std::vector<std::string> pages;
+  for (const auto& request : service.requests("GET", "/syw/v2/user/contents")) {
+    pages.push_back(request.target);
+  }
+  EXPECT_EQ(pages, (std::vector<std::string>{"/syw/v2/user/contents?offset=0",
+                                             "/syw/v2/user/contents?offset=1"}));
+}
+
 // A 5xx answer or a lost call before the service stored anything: the time line shows no
 // record, so the task is published again, once. A time line that cannot be read settles
 // nothing: the task waits for a later try.
@@ -868,7 +922,7 @@ TEST_F(YQUploadManagerTest, TheNextTaskGoesOnAfterARefusedCoverAndTheSetAsideOne
   EXPECT_EQ(storedTasks()[0]->fileName(), "kept.mp4");
 
   service.on("POST", "/syw/v2/contents/cover",
-             FakeAnswer::json({{"cover", "http://media.test/kept-cover.png"}}));
+             FakeAnswer::json({{"cover", "http://media.test/covers/kept.png"}}));
   YQGlobalConfig::removeUser();
   queue().userDidSignOut();
   signIn("1001");

@@ -49,6 +49,7 @@ using platform::testing::MediaFixtures;
 using platform::testing::RecordedRequest;
 
 constexpr const char* kPublish = "/syw/v2/contents";
+constexpr const char* kTimeline = "/syw/v2/user/contents";
 constexpr const char* kImages = "/syw/v2/contents/images";
 constexpr const char* kCover = "/syw/v2/contents/cover";
 constexpr const char* kCredentials = "/account/v1/aliyunstss/ossv";
@@ -368,7 +369,7 @@ TEST(YQWriteRecordPublish, EachFailureEndsThePressWithItsMessageAndBothButtonsEn
                         FakeAnswer::json({{"code", "ValidationError"}, {"message", "x"}}, 400));
        },
        {"内容保存失败！"},
-       {kPublish},
+       {kTimeline, kPublish},
        false},
       {"publish answers no id",
        0,
@@ -377,7 +378,7 @@ TEST(YQWriteRecordPublish, EachFailureEndsThePressWithItsMessageAndBothButtonsEn
          t.f.service.on("POST", kPublish, FakeAnswer::json(json::object()));
        },
        {"内容保存失败！"},
-       {kPublish},
+       {kTimeline, kPublish},
        false},
       // Sound behaviour where the composer would otherwise hang or publish a broken record.
       {"video without a file",
@@ -727,3 +728,168 @@ TEST_F(PublishTest, ExportedNamesAreSecondsAndARandomNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// A service that stores every publish call it receives, as the real one does, and lists them on
+// the user's own time line (newest first, the fields of a time-line entry alone); the answer of
+// a call may be lost after it stored its record, or before.
+struct StoringService {
+  explicit StoringService(PublishWorld& world) : w(world) {
+    w.f.service.on("POST", kPublish, [this](const RecordedRequest& call) {
+      if (cutsBeforeStoring.exchange(false)) return FakeAnswer::droppedMidBody("{}", 0);
+      const auto body = call.json();
+      const std::string text = body.value("content", "");
+      const std::string id = std::to_string(9000 + ++stored);
+      {
+        std::lock_guard lock(mutex);
+        entries.insert(entries.begin(), json{{"content_id", id},
+                                             {"content_type", body.value("content_type", "")},
+                                             {"title", text.substr(0, 30)},
+                                             {"summary", text},
+                                             {"check_status", "0"}});
+      }
+      if (losesAnswer.exchange(false)) {
+        return FakeAnswer::droppedMidBody(json{{"content_id", id}}.dump(), 3);
+      }
+      return FakeAnswer::json({{"content_id", id}});
+    });
+    w.f.service.on("GET", kTimeline, [this](const RecordedRequest&) {
+      if (timelineFails) return FakeAnswer::json({{"message", "busy"}}, 500);
+      std::lock_guard lock(mutex);
+      return FakeAnswer::json({{"items", entries}, {"next", "-1"}});
+    });
+  }
+  // An earlier record of the user's, listed before anything is pressed.
+  void listEarlier(const std::string& id, const std::string& type, const std::string& text) {
+    std::lock_guard lock(mutex);
+    entries.push_back({{"content_id", id}, {"content_type", type}, {"summary", text}});
+  }
+  std::size_t timelineReads() { return w.f.service.requests("GET", kTimeline).size(); }
+
+  PublishWorld& w;
+  std::mutex mutex;
+  std::vector<json> entries;
+  std::atomic<int> stored{0};
+  std::atomic<bool> losesAnswer{false};
+  std::atomic<bool> cutsBeforeStoring{false};
+  std::atomic<bool> timelineFails{false};
+};
+
+}  // namespace
+
+// The answer of a text record is lost after the service stored it: the user is told to wait,
+// the time line is read after a pause, and the record found there is published: one record.
+TEST_F(PublishTest, ATextRecordWhoseAnswerIsLostIsFoundOnTheTimeLineAndPublishedOnce) {
+  StoringService service(*this);
+  service.listEarlier("8001", "5", "晚安月亮");  // the same text, published days ago
+  ASSERT_TRUE(open(0));
+  typeText("晚安月亮");
+  service.losesAnswer = true;
+  composer->doneItem()->perform();
+  ASSERT_TRUE(f.waitFor([&] { return showed("网络异常，正在确认内容是否已发表，请稍候"); }));
+  EXPECT_FALSE(buttonsEnabled()) << "no second press while the time line has not told";
+  EXPECT_TRUE(outcomes->told.empty());
+  const auto readsBefore = service.timelineReads();
+  f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
+  ASSERT_TRUE(f.waitFor([&] { return !outcomes->told.empty(); }));
+  EXPECT_EQ(service.timelineReads(), readsBefore + 1);
+  EXPECT_EQ(outcomes->told, std::vector<bool>{true});
+  EXPECT_TRUE(showed("内容发布成功！"));
+  EXPECT_FALSE(showed("内容保存失败！"));
+  EXPECT_EQ(published().size(), 1u);
+  EXPECT_EQ(service.stored, 1);
+  f.driver.advance(1.6);
+  f.settle();
+  EXPECT_FALSE(f.composer());
+}
+
+// The time line cannot be read after the pause: the press ends, still unknown, and a second
+// press reads it before sending anything: found, one record.
+TEST_F(PublishTest, ASecondPressAfterALostAnswerReadsTheTimeLineBeforeSendingAgain) {
+  StoringService service(*this);
+  ASSERT_TRUE(open(0));
+  typeText("今天读了三本书");
+  service.losesAnswer = true;
+  service.timelineFails = true;
+  composer->doneItem()->perform();
+  ASSERT_TRUE(f.waitFor([&] { return showed("网络异常，正在确认内容是否已发表，请稍候"); }));
+  f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
+  ASSERT_TRUE(f.waitFor([&] { return buttonsEnabled(); }));
+  EXPECT_TRUE(showed("网络异常，请稍后再试"));
+  EXPECT_EQ(outcomes->told, std::vector<bool>{false});
+  EXPECT_TRUE(f.composer());
+
+  service.timelineFails = false;
+  press([&] { return outcomes->told.size() == 2; });
+  EXPECT_EQ(outcomes->told, (std::vector<bool>{false, true}));
+  EXPECT_EQ(published().size(), 1u) << "found, not sent again";
+  EXPECT_EQ(service.stored, 1);
+  EXPECT_TRUE(showed("内容发布成功！"));
+}
+
+// The call was cut before the service stored anything: the time line lacks the record (an
+// earlier record of the same text is not it), the press ends with the failure, and a second
+// press reads the time line again, then publishes it: one record.
+TEST_F(PublishTest, ALostCallThatStoredNothingIsSentAgainByTheNextPressOnce) {
+  StoringService service(*this);
+  service.listEarlier("8001", "1", "");
+  ASSERT_TRUE(open(1));
+  service.cutsBeforeStoring = true;
+  composer->doneItem()->perform();
+  ASSERT_TRUE(f.waitFor([&] { return showed("网络异常，正在确认内容是否已发表，请稍候"); }));
+  f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
+  ASSERT_TRUE(f.waitFor([&] { return buttonsEnabled(); }));
+  EXPECT_TRUE(showed("内容保存失败！"));
+  EXPECT_EQ(outcomes->told, std::vector<bool>{false});
+  EXPECT_EQ(service.stored, 0);
+
+  const auto reads = service.timelineReads();
+  press([&] { return outcomes->told.size() == 2; });
+  EXPECT_EQ(outcomes->told, (std::vector<bool>{false, true}));
+  EXPECT_EQ(published().size(), 2u);
+  EXPECT_EQ(service.stored, 1);
+  EXPECT_EQ(service.timelineReads(), reads + 2) << "looked again, then the ids before sending";
+  EXPECT_EQ(f.service.requests("POST", kImages).size(), 1u) << "the photos went up once";
+}
+
+// A call held on its way arrives after the time line was read: the next press finds it and
+// publishes nothing more.
+TEST_F(PublishTest, ACallThatArrivesAfterTheLookIsFoundByTheNextPress) {
+  StoringService service(*this);
+  ASSERT_TRUE(open(0));
+  typeText("路上被耽搁的一条");
+  service.cutsBeforeStoring = true;
+  composer->doneItem()->perform();
+  ASSERT_TRUE(f.waitFor([&] { return showed("网络异常，正在确认内容是否已发表，请稍候"); }));
+  f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
+  ASSERT_TRUE(f.waitFor([&] { return buttonsEnabled(); }));
+  EXPECT_TRUE(showed("内容保存失败！"));
+  // The held call reaches the service now and is stored.
+  service.listEarlier("9100", "5", "路上被耽搁的一条");
+  {
+    std::lock_guard lock(service.mutex);
+    std::rotate(service.entries.rbegin(), service.entries.rbegin() + 1, service.entries.rend());
+  }
+
+  press([&] { return outcomes->told.size() == 2; });
+  EXPECT_EQ(outcomes->told, (std::vector<bool>{false, true}));
+  EXPECT_EQ(published().size(), 1u) << "found, not sent again";
+  EXPECT_TRUE(showed("内容发布成功！"));
+}
+
+// A request that never left (no network, a refused or failed connection) stored nothing; one
+// that timed out or whose connection was cut may have.
+TEST(YQWriteRecordPublish, OnlyATimeOutOrACutConnectionMayHaveStoredTheRecord) {
+  using platform::Error;
+  const std::vector<std::pair<Error, bool>> cases = {
+      {Error::net(Error::kTimedOut, "timed out"), true},
+      {Error::net(Error::kNetworkConnectionLost, "cut"), true},
+      {Error::net(Error::kNotConnectedToInternet, "offline"), false},
+      {Error::net(Error::kSecureConnectionFailed, "tls"), false},
+      {Error::net(Error::kCancelled, "cancelled"), false},
+  };
+  for (const auto& [error, mayBeLost] : cases) {
+    EXPECT_EQ(YQRecordPublisher::answerMayBeLost(error), mayBeLost) << error.text();
+  }
+}

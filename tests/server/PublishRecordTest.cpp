@@ -23,6 +23,7 @@
 #include "records/YQContentModel.h"
 #include "server/StorageStore.h"
 #include "service/YQContentApi.h"
+#include "service/YQPublishedRecordMatch.h"
 
 namespace servertest {
 namespace {
@@ -142,21 +143,27 @@ TEST_F(PublishRecordTest, AVideoRecordEndsInTheQueueWhichUploadsAndPublishesIt) 
   EXPECT_EQ(items[0]->video_height, "240");
   EXPECT_TRUE(items[0]->cover.value_or("").starts_with(service->baseURL() + "/media/uploads/"));
 
-  // The user's own time line names the record by the key of its stored video: how the queue
-  // settles a publish call whose answer was lost.
+  // The user's own time line carries no media address: it names the record by the key of its
+  // cover, with its type and text: how the queue settles a publish call whose answer was lost.
   const auto model = composer->publisher()->model;
-  ASSERT_TRUE(model && model->video_url);
+  ASSERT_TRUE(model && model->video_url && model->cover);
   YQContentApi contents;
   using Found = std::pair<bool, std::optional<std::string>>;
-  auto find = [&](const std::string& key) {
+  auto find = [&](const YQContentDetailModel& record) {
     return ask1<Found>([&](auto done) {
-      contents.findRecordOfObject(key, [done](bool answered, std::optional<std::string> id) {
-        done(Found{answered, id});
-      });
+      contents.findPublishedRecord(YQPublishedRecordMatch::ofRecord(record),
+                                   [done](bool answered, std::optional<std::string> id) {
+                                     done(Found{answered, id});
+                                   });
     });
   };
-  EXPECT_EQ(find(*model->video_url), (Found{true, items[0]->content_id}));
-  EXPECT_EQ(find("video/diary/none.mp4"), (Found{true, std::nullopt}));
+  EXPECT_EQ(find(*model), (Found{true, items[0]->content_id}));
+  auto otherCover = model->copy();
+  otherCover->cover = service->baseURL() + "/media/uploads/none.png";
+  EXPECT_EQ(find(*otherCover), (Found{true, std::nullopt}));
+  auto otherText = model->copy();
+  otherText->content = "晚安 9";
+  EXPECT_EQ(find(*otherText), (Found{true, std::nullopt}));
 
   // Every publish call stores a record, as the real service does: the same stored video
   // published again is a second record.

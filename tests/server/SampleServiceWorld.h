@@ -50,6 +50,7 @@ class SampleServiceWorld : public ::testing::Test {
     options.maxBodyBytes = 64 * 1024;
     options.patch = patch;
     options.storagePartDelay = storagePartDelay;
+    if (faults) faults(options);
     service = std::make_unique<sywservice::SampleService>(options);
     service->setPartSink([this](const std::string& uploadId, int partNumber) {
       std::lock_guard lock(codesMutex);
@@ -153,6 +154,8 @@ class SampleServiceWorld : public ::testing::Test {
   // The storage endpoint's part delay from the next start, the parts it told of and the
   // waits it asked for (none is waited out).
   double storagePartDelay = 0;
+  // The faults of one call the service plays from its next start (set in its options).
+  std::function<void(sywservice::ServiceOptions&)> faults;
   std::vector<std::pair<std::string, int>> storedParts;
   std::vector<double> partWaits;
   // Run in each part's wait, on the service's thread (set under codesMutex).

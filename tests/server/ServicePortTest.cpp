@@ -57,6 +57,35 @@ TEST_F(ServicePortTest, ARestartListensOnThePortUsedLastAndATakenOneIsReplacedAl
   EXPECT_EQ(sywservice::LastPort(home.path() / "service").read(), second);
 }
 
+// A second service on a data folder in use changes nothing there: not the port it keeps, not
+// the upload bodies the first one is receiving.
+TEST_F(ServicePortTest, ASecondServiceOnAFolderInUseEndsWithoutTouchingIt) {
+  const int first = service->port();
+  const auto incoming = home.path() / "service" / "storage" / "incoming" / "arriving";
+  std::ofstream(incoming) << "part of a body";
+  sywservice::ServiceOptions options;
+  options.dataDir = home.path() / "service";
+  options.resourcesDir = sywservice::ServiceOptions::defaultResourcesDir();
+  options.reset = true;
+  try {
+    sywservice::SampleService second(options);
+    ADD_FAILURE() << "a second service started on the folder in use";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("another syw-service is using the data folder"),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_TRUE(std::filesystem::exists(incoming));
+  EXPECT_TRUE(std::filesystem::exists(home.path() / "service" / "service.sqlite"));
+  EXPECT_EQ(sywservice::LastPort(home.path() / "service").read(), first);
+  EXPECT_TRUE(answers(first));
+
+  // Once the first one has ended, the folder is free again.
+  stop();
+  start();
+  EXPECT_EQ(service->port(), first);
+}
+
 TEST_F(ServicePortTest, AnUnreadablePortFileCountsAsNone) {
   stop();
   for (const char* text : {"", "abc", "0", "70000", "-5", "12x"}) {

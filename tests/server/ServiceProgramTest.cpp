@@ -1,5 +1,5 @@
 // The syw-service program as scripts/run uses it: it says where it listens, answers there,
-// and ends cleanly on SIGTERM.
+// and ends cleanly on SIGTERM; and scripts/run itself on a home in use.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/base/HomeLock.h"
 #include "platform/testing/TestHome.h"
 
 extern char** environ;
@@ -18,8 +20,9 @@ extern char** environ;
 namespace servertest {
 namespace {
 
-// Starts the program with the arguments; its standard output comes through `output`.
-pid_t startProgram(const std::vector<std::string>& arguments, FILE** output) {
+// Starts `program` with the arguments; its standard output comes through `output`.
+pid_t startProgram(const std::vector<std::string>& arguments, FILE** output,
+                   std::string program = SYW_SERVICE_PROGRAM) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return -1;
   posix_spawn_file_actions_t actions;
@@ -27,7 +30,6 @@ pid_t startProgram(const std::vector<std::string>& arguments, FILE** output) {
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
   std::vector<char*> argv;
-  std::string program = SYW_SERVICE_PROGRAM;
   argv.push_back(program.data());
   std::vector<std::string> copies = arguments;
   for (auto& argument : copies) argv.push_back(argument.data());
@@ -83,6 +85,25 @@ TEST(ServiceProgramTest, HelpAndBadArguments) {
   ASSERT_GT(pid, 0);
   EXPECT_EQ(waitForExit(pid), 2);
   fclose(output);
+}
+
+// A second scripts/run on a home in use starts nothing (no sample service over the data of the
+// one running) and ends as a second syw does.
+TEST(ServiceProgramTest, ScriptsRunOnAHomeInUseStartsNothing) {
+  platform::testing::TestHome home;
+  const auto inUse = home.path() / "in-use";
+  auto lock = platform::HomeLock::take(inUse);
+  ASSERT_TRUE(lock);
+  FILE* output = nullptr;
+  const pid_t pid = startProgram({"--home", inUse.string()}, &output, SYW_RUN_SCRIPT);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(waitForExit(pid), 3);
+  fclose(output);
+  std::vector<std::string> made;
+  for (const auto& entry : std::filesystem::directory_iterator(inUse)) {
+    made.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(made, std::vector<std::string>{platform::HomeLock::kFileName});
 }
 
 }  // namespace

@@ -254,6 +254,19 @@ TEST(ServiceOptionsTest, CommandLine) {
   ASSERT_TRUE(credentials.options);
   EXPECT_EQ(credentials.options->credentialsAnswerDelay, 10);
   EXPECT_EQ(credentials.options->publishAnswerDelay, 0);
+  auto faults =
+      ServiceOptions::parse({"--publish-answer-once", "1000", "--publish-held-once", "100",
+                             "--completion-answer-cut-once", "--publish-answer-lost-once",
+                             "--publish-answer-once-after-storing", "502"});
+  ASSERT_TRUE(faults.options);
+  EXPECT_EQ(faults.options->publishAnswerOnce, 1000);
+  EXPECT_EQ(faults.options->publishAnswerOnceAfterStoring, 502);
+  EXPECT_EQ(faults.options->publishHeldOnce, 100);
+  EXPECT_TRUE(faults.options->publishAnswerLostOnce);
+  EXPECT_TRUE(faults.options->completionAnswerCutOnce);
+  EXPECT_FALSE(faults.options->reset);
+  EXPECT_FALSE(plain.options->publishAnswerOnce);
+  EXPECT_FALSE(plain.options->publishAnswerLostOnce);
   auto help = ServiceOptions::parse({"--help"});
   EXPECT_FALSE(help.options);
   EXPECT_EQ(help.exitCode, 0);
@@ -261,6 +274,12 @@ TEST(ServiceOptionsTest, CommandLine) {
   EXPECT_NE(help.message.find("--storage-part-delay SECONDS"), std::string::npos);
   EXPECT_NE(help.message.find("--publish-answer-delay SECONDS"), std::string::npos);
   EXPECT_NE(help.message.find("--credentials-answer-delay SECONDS"), std::string::npos);
+  for (const char* option :
+       {"--publish-answer-once STATUS", "--publish-answer-once-after-storing STATUS",
+        "--publish-answer-lost-once", "--publish-held-once SECONDS",
+        "--completion-answer-cut-once"}) {
+    EXPECT_NE(help.message.find(option), std::string::npos) << option;
+  }
   for (auto bad : {std::vector<std::string>{"--port", "70000"},
                    {"--port", "1x"},
                    {"--data"},
@@ -271,7 +290,13 @@ TEST(ServiceOptionsTest, CommandLine) {
                    {"--storage-part-delay"},
                    {"--publish-answer-delay", "-1"},
                    {"--publish-answer-delay"},
-                   {"--credentials-answer-delay", "x"}}) {
+                   {"--credentials-answer-delay", "x"},
+                   {"--publish-answer-once", "99"},
+                   {"--publish-answer-once", "10000"},
+                   {"--publish-answer-once", "5xx"},
+                   {"--publish-answer-once"},
+                   {"--publish-answer-once-after-storing", ""},
+                   {"--publish-held-once", "-1"}}) {
     auto parsed = ServiceOptions::parse(bad);
     EXPECT_FALSE(parsed.options);
     EXPECT_EQ(parsed.exitCode, 2);

@@ -6,11 +6,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "SampleServiceWorld.h"
 #include "platform/base/Crypto.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/Text.h"
 #include "platform/net/HttpHeaders.h"
 #include "platform/net/ObjectStorageClient.h"
 #include "platform/net/ObjectStorageFileUpload.h"
@@ -594,11 +597,23 @@ TEST_F(StorageEndpointTest, PublishedRecordsPlayTheirStoredObjectAndAnUnknownKey
                                                                   account.value("token", ""))}};
   auto diary = anonymous.Get("/syw/v2/user/contents?offset=0", headers);
   ASSERT_TRUE(diary);
+  // The diary's entries carry the fields of a time-line entry alone (a record without a cover
+  // has no cover addresses): no media address.
   const json items = json::parse(diary->body).at("items");
   ASSERT_GE(items.size(), 2u);
-  EXPECT_EQ(items[0].at("mvs_video_info").at("video_play_url").value("f0", ""),
-            domain + "video/diary/202612/8100000.mp4");
-  EXPECT_EQ(items[1].value("radio_url", ""), domain + "audio/diary/202612/7100000.mp3");
+  const std::set<std::string> entryFields = {
+      "content_id",   "content_type", "title",   "summary",      "pub_time",
+      "cover_middle", "cover_thumb",  "is_open", "check_status", "encode_status",
+      "praise",       "click",        "month",   "day"};
+  for (const auto& item : items) {
+    std::set<std::string> fields;
+    for (const auto& [key, value] : item.items()) fields.insert(key);
+    EXPECT_TRUE(std::includes(entryFields.begin(), entryFields.end(), fields.begin(), fields.end()))
+        << item.dump();
+    EXPECT_TRUE(fields.count("content_id") && fields.count("content_type")) << item.dump();
+  }
+  EXPECT_EQ(platform::Text::describe(items[0], "content_id"), *movie->content_id);
+  EXPECT_EQ(platform::Text::describe(items[1], "content_id"), *sound->content_id);
   auto played = anonymous.Get(("/" + kBucket + "/video/diary/202612/8100000.mp4").c_str(),
                               {{"Range", "bytes=0-9"}});
   ASSERT_TRUE(played);
@@ -846,6 +861,40 @@ TEST_F(StorageEndpointTest, AnAbortedUploadDropsItsPartsAndRefusesMorePartsAndIt
   // A second view of the bucket (its start clears only the empty folder of incoming bodies).
   sywservice::StorageStore store(service->store(), home.path() / "service" / "storage");
   EXPECT_TRUE(store.parts(uploadId).empty());
+}
+
+// With the completion's answer cut once, the first completion completes its object and its
+// answer is lost on the way: the object is whole at its key all the same. The next completion
+// is answered whole.
+TEST_F(StorageEndpointTest, TheFirstCompletionActsAndLosesItsAnswerWhenToldTo) {
+  stop();
+  faults = [](sywservice::ServiceOptions& options) { options.completionAnswerCutOnce = true; };
+  start();
+  auto storage = client();
+  auto upload = [&](const std::string& key, const std::string& bytes) {
+    auto initiated = finish(storage->initiateMultipartUpload({kBucket, key}));
+    EXPECT_TRUE(initiated.ok());
+    if (!initiated.ok()) return false;
+    const std::string uploadId = initiated.result->uploadId;
+    auto part = finish(storage->uploadPart({kBucket, key, uploadId, 1, bytes, {}}));
+    EXPECT_TRUE(part.ok());
+    if (!part.ok()) return false;
+    auto task = storage->completeMultipartUpload(
+        {kBucket,
+         key,
+         uploadId,
+         {{1, part.result->eTag, static_cast<std::int64_t>(bytes.size())}}});
+    // The client tries a lost answer again after pauses on the main queue's clock.
+    for (int turn = 0; turn < 60 && !task->isDone(); ++turn) {
+      MainQueue::shared().runUntil([&] { return task->isDone(); }, 0.5);
+      MainQueue::shared().advance(10);
+    }
+    return finish(task).ok();
+  };
+  EXPECT_FALSE(upload("video/diary/202612/cut.mp4", "whole")) << "its answer was lost";
+  EXPECT_EQ(objectBytes(storage, "video/diary/202612/cut.mp4"), "whole");
+  EXPECT_TRUE(upload("video/diary/202612/next.mp4", "next"));
+  EXPECT_EQ(objectBytes(storage, "video/diary/202612/next.mp4"), "next");
 }
 
 // A part that arrives while its upload is being aborted is not kept.

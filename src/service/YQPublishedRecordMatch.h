@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+
+class YQContentDetailModel;
+class YQUserArticleModel;
+
+// How a record the user sent is known among the entries of the user's own time line, which
+// carry no media address: by the key of its cover inside the entry's cover addresses (a video's
+// cover is uploaded once for its record, under a name of its own), with its content type and
+// its text as the entry shows it (the summary, else the title: the start of the text) as a
+// check. A record without a cover of its own (text, photos, audio) is told from the entries
+// that were listed before it was sent.
+class YQPublishedRecordMatch {
+ public:
+  // The record as it was sent: its type, text and cover.
+  static YQPublishedRecordMatch ofRecord(const YQContentDetailModel& record);
+  // The key of a stored object in its address: the path without scheme, host, query and
+  // fragment, and without its leading "/" (empty when the address has no path).
+  static std::string objectKeyOf(const std::string& address);
+
+  // The content ids the time line listed before the record was sent: none of them is it.
+  void setEarlierIds(std::set<std::string> ids) { earlierIds_ = std::move(ids); }
+  const std::optional<std::set<std::string>>& earlierIds() const { return earlierIds_; }
+  const std::string& coverKey() const { return coverKey_; }
+
+  bool matches(const YQUserArticleModel& entry) const;
+  // True when `entry` was listed before the record was sent: the entries after it are older.
+  bool isEarlier(const YQUserArticleModel& entry) const;
+
+ private:
+  std::string contentType_;
+  std::string text_;
+  std::string coverKey_;
+  std::optional<std::set<std::string>> earlierIds_;
+};

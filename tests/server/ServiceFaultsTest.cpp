@@ -1,0 +1,87 @@
+// The sample service's faults of one call, which let a person watch the application meet a lost
+// or odd answer: each meets the first publish call alone, with or without its record stored.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SampleServiceWorld.h"
+#include "platform/base/Crypto.h"
+#include "platform/base/Text.h"
+
+namespace servertest {
+namespace {
+
+using nlohmann::json;
+using Options = sywservice::ServiceOptions;
+
+class ServiceFaultsTest : public SampleServiceWorld {
+ protected:
+  void startWith(std::function<void(Options&)> fault) {
+    stop();
+    faults = std::move(fault);
+    start();
+    const json account = signIn();
+    headers = {
+        {"Authorization", "YWAPI " + platform::Crypto::base64Encode(std::string(kUserId) + ":" +
+                                                                    account.value("token", ""))}};
+  }
+  httplib::Result publish(const std::string& text) {
+    httplib::Client client("127.0.0.1", service->port());
+    const json body = {{"content_type", "5"}, {"is_open", "1"}, {"content", text}};
+    return client.Post("/syw/v2/contents", headers, body.dump(), "application/json");
+  }
+  // The records of the user's own time line with this text.
+  int recordsOf(const std::string& text) {
+    httplib::Client client("127.0.0.1", service->port());
+    auto answer = client.Get("/syw/v2/user/contents?offset=0", headers);
+    if (!answer || answer->status != 200) return -1;
+    int count = 0;
+    const json page = json::parse(answer->body);
+    for (const auto& item : page.at("items")) {
+      if (platform::Text::describe(item, "summary") == text) ++count;
+    }
+    return count;
+  }
+  httplib::Headers headers;
+};
+
+TEST_F(ServiceFaultsTest, TheFirstPublishCallMeetsItsFaultAndTheNextOneIsAnsweredWhole) {
+  struct Case {
+    std::string name;
+    std::function<void(Options&)> fault;
+    int status;  // of the first call; 0: no answer could be read
+    int stored;  // records of the first call
+  };
+  const std::vector<Case> cases = {
+      {"answered once, nothing stored", [](Options& o) { o.publishAnswerOnce = 503; }, 503, 0},
+      {"a status the client cannot read", [](Options& o) { o.publishAnswerOnce = 1000; }, 0, 0},
+      {"answered once after storing", [](Options& o) { o.publishAnswerOnceAfterStoring = 502; },
+       502, 1},
+      {"its answer lost after storing", [](Options& o) { o.publishAnswerLostOnce = true; }, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    startWith(c.fault);
+    const std::string text = "晚安 " + c.name;
+    auto first = publish(text);
+    if (c.status == 0) {
+      EXPECT_TRUE(!first || first->status < 100 || first->status > 599)
+          << (first ? first->status : 0);
+    } else {
+      ASSERT_TRUE(first);
+      EXPECT_EQ(first->status, c.status);
+    }
+    EXPECT_EQ(recordsOf(text), c.stored);
+    auto second = publish(text);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->status, 200);
+    EXPECT_TRUE(json::parse(second->body).contains("content_id"));
+    EXPECT_EQ(recordsOf(text), c.stored + 1);
+  }
+}
+
+}  // namespace
+}  // namespace servertest
