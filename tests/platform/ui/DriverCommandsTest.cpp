@@ -126,8 +126,8 @@ class DriverCommandsTest : public ::testing::Test {
 TEST_F(DriverCommandsTest, EveryCommandIsListedAndOthersAreNotTaken) {
   std::vector<std::string> names;
   for (const auto& command : DriverCommands::commands()) names.push_back(command.name);
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"press", "drag", "delete-row", "pick", "clear", "date"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"press", "drag", "delete-row", "pick", "clear", "date",
+                                             "screenshot"}));
   EXPECT_FALSE(DriverCommands::run(driver, "tap", "Hold", error).has_value());
 }
 
