@@ -51,6 +51,9 @@ constexpr double kLongestRetryPause = 30 * 60;
 // margin for what holds it on the way. Its effect is read from the time line only after that.
 constexpr double kPublishCallLife = YQRequest::kTimeout + 30;
 
+// Exports of one recording that fail in a run before it counts as one that cannot be exported.
+constexpr int kExportTries = 3;
+
 // Why a post ends refused, when the other side gave no words of its own.
 constexpr const char* kUploadRefused = "视频上传失败";
 constexpr const char* kPublishRefused = "内容保存失败";
@@ -610,8 +613,13 @@ void YQUploadManager::exportTask(const YQUploadTaskPtr& task) {
         self->reportMissing(task);
         return;
       case Exported::ExportFailed:
-        // The recording cannot be made into an upload: it goes where the user finds it.
-        self->refuse(task, "视频压缩失败");
+        // Tried again later; a recording that fails every time cannot be made into an upload,
+        // and goes where the user finds it.
+        if (++self->exportFailures_[task->fileName()] < kExportTries) {
+          self->postpone(task);
+        } else {
+          self->refuse(task, "视频压缩失败");
+        }
         return;
       case Exported::CoverRefused:
         // Worth trying later (the network); the next task goes on meanwhile.

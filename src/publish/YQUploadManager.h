@@ -249,6 +249,8 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   // The pause before each postponed task's next try in this run, and its timer.
   std::map<std::string, double> pauses_;
   std::map<std::string, platform::TimerPtr> retryTimers_;
+  // Failed exports by task, in this run.
+  std::map<std::string, int> exportFailures_;
   // Tasks that waited for their last call's life in this run.
   std::set<std::string> waitedForCall_;
   // The aborts of dropped tasks' uploads under way, by file name.

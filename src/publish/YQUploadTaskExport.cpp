@@ -1,5 +1,6 @@
 #include "publish/YQUploadTaskExport.h"
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <system_error>
@@ -26,7 +27,10 @@ YQUploadTaskExport::YQUploadTaskExport(YQUploadTaskPtr task, Done done)
     : task_(std::move(task)), done_(std::move(done)) {}
 
 YQUploadTaskExport::~YQUploadTaskExport() {
-  if (session_) session_->cancelExport();
+  if (!session_) return;
+  session_->cancelExport();
+  std::error_code ignored;
+  std::filesystem::remove(partial_, ignored);
 }
 
 void YQUploadTaskExport::finish(Outcome outcome) {
@@ -83,12 +87,17 @@ void YQUploadTaskExport::exportVideo() {
     });
     return;
   }
+  // Written under a name of its own and moved into place whole: an export given up (the program
+  // or the queue stopped it) never leaves half a file where the upload reads.
+  static std::atomic<unsigned> exports{0};
   const auto output = task_->fileURL();
-  std::filesystem::remove(output, error);
+  partial_ = output.parent_path() / (output.stem().string() + "-exporting" +
+                                     std::to_string(++exports) + output.extension().string());
+  std::filesystem::remove(partial_, error);
   session_ = platform::ExportSession::exportSessionWithAsset(
       platform::MovieAsset::assetWithURL(task_->recordedFileURL()),
       platform::ExportSession::kPresetMediumQuality);
-  session_->setOutputURL(output);
+  session_->setOutputURL(partial_);
   session_->setOutputFileType("mp4");
   session_->setShouldOptimizeForNetworkUse(true);
   std::weak_ptr<YQUploadTaskExport> weak = weak_from_this();
@@ -101,7 +110,11 @@ void YQUploadTaskExport::exportVideo() {
       auto self = weak.lock();
       if (!self || !self->session_) return;
       self->session_.reset();
-      if (!exported) {
+      std::error_code moved;
+      if (exported) std::filesystem::rename(self->partial_, self->task_->fileURL(), moved);
+      if (!exported || moved) {
+        std::error_code ignored;
+        std::filesystem::remove(self->partial_, ignored);
         self->finish(Outcome::ExportFailed);
         return;
       }

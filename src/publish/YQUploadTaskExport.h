@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -43,5 +44,6 @@ class YQUploadTaskExport : public std::enable_shared_from_this<YQUploadTaskExpor
   YQUploadTaskPtr task_;
   Done done_;
   std::shared_ptr<platform::ExportSession> session_;
+  std::filesystem::path partial_;
   std::shared_ptr<YQContentApi> contentApi_;
 };

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -133,6 +135,13 @@ class World {
       }
       return acted(fault, FakeAnswer::json({{"content_id", id}}), FakeAnswer::json(json::object()));
     });
+    service.on("POST", "/syw/v2/contents/cover", [this](const RecordedRequest&) {
+      const Fault fault = draw(false);
+      if (auto other = notActed(fault)) return *other;
+      std::lock_guard lock(mutex_);
+      const std::string cover = "http://media.test/covers/" + std::to_string(++nextCover_) + ".png";
+      return acted(fault, FakeAnswer::json({{"cover", cover}}), FakeAnswer::json(json::array()));
+    });
     service.on("GET", "/syw/v2/user/contents", [this](const RecordedRequest&) {
       const Fault fault = draw(true);
       if (fault == Fault::Refuse) return FakeAnswer::json({{"message", "no"}}, 400);
@@ -173,6 +182,15 @@ class World {
     std::lock_guard lock(mutex_);
     return objects_;
   }
+  // How many calls met each fault, for a summary.
+  std::string faultSummary() const {
+    std::lock_guard lock(mutex_);
+    std::string text;
+    for (int fault = 0; fault < kFaults; ++fault) {
+      text += (text.empty() ? "" : "/") + std::to_string(drawn_[fault]);
+    }
+    return "faults " + text;
+  }
   std::size_t uploadsWithParts() const {
     std::lock_guard lock(mutex_);
     return static_cast<std::size_t>(
@@ -191,9 +209,14 @@ class World {
     std::mt19937 random(sequence);
     // Mostly answered, so that schedules get far; a refusal is rarer than the passing faults.
     const int roll = static_cast<int>(random() % 100);
-    if (roll < 55) return Fault::Answer;
-    if (roll < 58) return canRefuse ? Fault::Refuse : Fault::ServerError;
-    return static_cast<Fault>(2 + static_cast<int>(random() % (kFaults - 2)));
+    Fault fault = Fault::Answer;
+    if (roll >= 58) {
+      fault = static_cast<Fault>(2 + static_cast<int>(random() % (kFaults - 2)));
+    } else if (roll >= 55) {
+      fault = canRefuse ? Fault::Refuse : Fault::ServerError;
+    }
+    ++drawn_[static_cast<int>(fault)];
+    return fault;
   }
 
   // The answer of a fault that does not act; nothing for one that does.
@@ -322,8 +345,10 @@ class World {
   mutable std::mutex mutex_;
   bool faulty_ = true;
   std::uint64_t calls_ = 0;
+  int drawn_[kFaults] = {};
   int nextRecord_ = 0;
   int nextUpload_ = 0;
+  int nextCover_ = 0;
   std::vector<json> records_;
   std::map<std::string, std::map<int, std::int64_t>> uploads_;
   std::map<std::string, std::int64_t> objects_;
@@ -362,7 +387,10 @@ class Simulation {
 
   std::string run() {
     const int posts = 1 + static_cast<int>(random_() % 3);
-    for (int post = 0; post < posts; ++post) addPost(post);
+    atPress_ = random_() % 4 == 0;
+    for (int post = 0; post < posts; ++post) addPost(post, atPress_ && post == 0);
+    // The press that kept its post ended with the program.
+    if (atPress_) restart();
     // The faulty network, with the program ending now and then.
     for (int step = 0; step < 20; ++step) {
       settle();
@@ -384,12 +412,13 @@ class Simulation {
   std::filesystem::path photos() const { return home_.path() / "photos"; }
   static std::string textOf(int post) { return "post " + std::to_string(post); }
 
-  void addPost(int post) {
+  // A post handed to the queue exported with its cover up, or (`atPress`) stored at the press
+  // and left there, as when the program ended right after "发表": the queue asks for the
+  // credentials, exports it and makes and sends its cover itself.
+  void addPost(int post, bool atPress) {
     auto task = std::make_shared<YQUploadTask>();
     const auto file = platform::Folders::temporary() / ("post" + std::to_string(post) + ".mp4");
     std::filesystem::create_directories(file.parent_path());
-    std::filesystem::copy_file(movieOf(post), file,
-                               std::filesystem::copy_options::overwrite_existing);
     task->setFileURL(file);
     task->objectType = "1";
     auto record = std::make_shared<YQContentDetailModel>();
@@ -402,11 +431,18 @@ class Simulation {
     record->video_height = "64";
     record->durationFormat = "00:01";
     task->detailModel = record;
+    if (atPress) {
+      YQUploadManager::manager().keepTaskAtPress(task, movieOf(post));
+      return;
+    }
+    std::filesystem::copy_file(movieOf(post), file,
+                               std::filesystem::copy_options::overwrite_existing);
     YQUploadManager::manager().addUploadTask(task);
   }
 
   // The program ends and starts again on the same home.
   void restart() {
+    ++restarts_;
     YQUploadManager::resetForTesting();
     YQUploadManager::manager().startUploadTask();
   }
@@ -455,10 +491,22 @@ class Simulation {
         if (record.value("content", "") == textOf(post)) mine.push_back(record);
       }
       const std::string movie = fileBytes(movieOf(post));
-      const bool inLibrary = std::find(saved.begin(), saved.end(), movie) != saved.end();
+      bool inLibrary = std::find(saved.begin(), saved.end(), movie) != saved.end();
+      // The post kept at the press may have been exported before it was refused: its saved
+      // recording is then a movie that is no other post's.
+      if (atPress_ && post == 0 && !inLibrary) {
+        inLibrary = std::any_of(saved.begin(), saved.end(), [&](const std::string& bytes) {
+          for (int other = 1; other < posts; ++other) {
+            if (bytes == fileBytes(movieOf(other))) return false;
+          }
+          return !bytes.empty();
+        });
+      }
       if (mine.size() == 1) {
         const auto object = objects.find(mine[0].value("video_url", ""));
-        if (object == objects.end() || object->second != static_cast<std::int64_t>(movie.size())) {
+        const bool exported = atPress_ && post == 0;
+        if (object == objects.end() || object->second <= 0 ||
+            (!exported && object->second != static_cast<std::int64_t>(movie.size()))) {
           broken << "post " << post << " was published without its whole video; ";
         }
         if (inLibrary) broken << "post " << post << " was published and saved as refused; ";
@@ -483,6 +531,12 @@ class Simulation {
         broken << "kept file " << entry.path().filename().string() << " left; ";
       }
     }
+    // SYW_SIMULATION_VERBOSE=1 shows what each schedule did, to see that faults bite.
+    if (std::getenv("SYW_SIMULATION_VERBOSE")) {
+      std::fprintf(stderr, "seed %llu: %d posts, %d refused, %zu calls, %d program ends, %s\n",
+                   static_cast<unsigned long long>(seed_), posts, refused, service_.requestCount(),
+                   restarts_, world_.faultSummary().c_str());
+    }
     if (broken.str().empty()) return {};
     return "upload simulation seed " + std::to_string(seed_) + ": " + broken.str();
   }
@@ -494,6 +548,8 @@ class Simulation {
   platform::testing::ScreenDriver driver_{{375, 667}};
   std::shared_ptr<platform::Window> window_;
   World world_;
+  int restarts_ = 0;
+  bool atPress_ = false;
 };
 
 }  // namespace

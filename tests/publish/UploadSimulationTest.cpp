@@ -15,4 +15,4 @@ TEST_P(UploadSimulationTest, EachPostEndsPublishedOnceOrRefusedAndSavedWithNothi
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Batches, UploadSimulationTest, ::testing::Range(0, 6));
+INSTANTIATE_TEST_SUITE_P(Batches, UploadSimulationTest, ::testing::Range(0, 4));

@@ -547,6 +547,7 @@ TEST_F(PublishTest, AVideoRecordIsStoredBeforeItsMovieIsReadOrItsCoverDrawn) {
   ASSERT_EQ(storedTasks().size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(storedTasks()[0]->coverFileURL()));
   letVideoUploadsEnd();
+  ASSERT_TRUE(f.waitFor([this] { return !f.composer(); }));
 }
 
 // A press whose record cannot be stored promises nothing: the screen stays open with the error,

@@ -600,6 +600,9 @@ TEST_F(YQContentApiTest, EveryPublishAnswerIsSortedByTheOutcomeRule) {
       {"408", FakeAnswer::json({{"message", "x"}}, 408), "unanswered"},
       {"429", FakeAnswer::json({{"message", "x"}}, 429), "unanswered"},
       {"a redirection", FakeAnswer::json({{"message", "x"}}, 302), "unanswered"},
+      // The address it led to refused, not the service: nothing of this record was read.
+      {"a redirection to nowhere",
+       FakeAnswer::json({{"message", "x"}}, 302).withHeader("Location", "/nowhere"), "unanswered"},
       {"a 5xx", FakeAnswer::json({{"message", "x"}}, 503), "unanswered"},
       {"a 2xx that is no record", FakeAnswer::json(json::array()), "unanswered"},
       {"a 2xx without an id", FakeAnswer::json({{"content_id", ""}}), "unanswered"},
