@@ -367,6 +367,23 @@ void YQAliyunViewModel::abortMultipartUpload(const std::string& uploadId,
       [answer](const auto& outcome) { answer(outcome.ok() ? std::nullopt : outcome.error); });
 }
 
+void YQAliyunViewModel::headObject(const std::string& objectKey, HeadResult answered) {
+  using Outcome = platform::ObjectStorageOutcome<platform::ObjectStorageClient::HeadObjectResult>;
+  std::weak_ptr<YQAliyunViewModel> weak = weak_from_this();
+  auto answer = [weak, answered](Outcome outcome) {
+    MainQueue::shared().async([weak, answered, outcome] {
+      if (weak.lock() && answered) answered(outcome);
+    });
+  };
+  if (!enable()) {
+    answer(Outcome{std::nullopt, notAuthorized()});
+    return;
+  }
+  setupAliyunOSS();
+  headRequest_ = client_->headObject({bucket(), objectKey});
+  headRequest_->then([answer](const Outcome& outcome) { answer(outcome); });
+}
+
 bool YQAliyunViewModel::multiPartUploadCancleFlag() const { return settings_->isCancelled(); }
 
 void YQAliyunViewModel::downloadWithProgress(platform::ObjectStorageProgress progress) {

@@ -94,6 +94,11 @@ class YQAliyunViewModel : public std::enable_shared_from_this<YQAliyunViewModel>
   using AbortResult = std::function<void(std::optional<platform::Error>)>;
   void abortMultipartUpload(const std::string& uploadId, const std::string& objectKey,
                             AbortResult ended);
+  // Asks the storage whether it holds `objectKey` and its size; `answered` gets the outcome on
+  // the main queue, unless this object has gone by then. Needs the settings fetched first.
+  using HeadResult = std::function<void(
+      const platform::ObjectStorageOutcome<platform::ObjectStorageClient::HeadObjectResult>&)>;
+  void headObject(const std::string& objectKey, HeadResult answered);
   bool multiPartUploadCancleFlag() const;
 
   void downloadWithProgress(platform::ObjectStorageProgress progress);
@@ -112,6 +117,7 @@ class YQAliyunViewModel : public std::enable_shared_from_this<YQAliyunViewModel>
   platform::ObjectStorageTaskPtr<platform::ObjectStorageClient::GetObjectResult> getRequest_;
   platform::ObjectStorageTaskPtr<platform::ObjectStorageClient::AbortMultipartUploadResult>
       abortRequest_;
+  platform::ObjectStorageTaskPtr<platform::ObjectStorageClient::HeadObjectResult> headRequest_;
 
   std::string objectKeyForType() const;
   // `failure` on a later turn of the main queue, unless cancelled by then.

@@ -45,6 +45,8 @@ constexpr double kPublishedPhotoSide = 540;
 constexpr std::size_t kLargePhotoBytes = 3 * 8192;
 constexpr long long kLargePhotoMaxKiB = 2048;
 constexpr double kExportHudOffset = -100;
+// The record could not be stored on the device: nothing is promised, the screen stays.
+constexpr const char* kNotKept = "视频保存失败，请重试";
 
 // The service's content type of each record type.
 const char* contentTypeOf(long recordType) {
@@ -149,6 +151,11 @@ void YQRecordPublisher::publish(Draft draft) {
       }
       return;
     default:
+      // Stored first: a program ending from here on finds the recording with its row.
+      if (draft_.recordType == 2 && draft_.fileUrl && !keepVideoAtPress()) {
+        fail(kNotKept);
+        return;
+      }
       if (auto problem = mediaProblem()) {
         fail(*problem);
         return;
@@ -157,8 +164,18 @@ void YQRecordPublisher::publish(Draft draft) {
   }
 }
 
-void YQRecordPublisher::keepVideoAtPress() {
+bool YQRecordPublisher::keepVideoAtPress() {
   exportedFile_ = platform::Folders::temporary() / videoName();
+  keptTask_ = newTask(*exportedFile_);
+  keptTask_->detailModel = model->copy();
+  if (!YQUploadManager::manager().keepTaskAtPress(keptTask_, *draft_.fileUrl)) {
+    keptTask_.reset();
+    return false;
+  }
+  return true;
+}
+
+void YQRecordPublisher::describeKeptVideo() {
   auto asset = platform::MovieAsset::assetWithURL(*draft_.fileUrl);
   const auto tracks = asset->tracksWithMediaType(platform::MediaType::Video);
   if (!tracks.empty()) {
@@ -171,17 +188,15 @@ void YQRecordPublisher::keepVideoAtPress() {
     draft_.cover = yq_reDrawImage(draft_.cover, {width, height});
     if (coverRedrawn) coverRedrawn(draft_.cover);
   }
-  // Stored before any call: should the program end from here on, the next launch goes on.
-  keptTask_ = newTask(*exportedFile_);
+  if (!keptTask_) return;
+  // The row takes the size at the next step; without the cover the export makes one.
   keptTask_->detailModel = model->copy();
-  if (!YQUploadManager::manager().keepTaskAtPress(keptTask_, *draft_.fileUrl, draft_.cover)) {
-    keptTask_.reset();
-  }
+  YQUploadManager::manager().keepCover(keptTask_, draft_.cover);
 }
 
 void YQRecordPublisher::setupThirdServer() {
   if (!draft_.fileUrl) return;
-  if (draft_.recordType == 2) keepVideoAtPress();
+  if (draft_.recordType == 2) describeKeptVideo();
   aliyunViewModel = YQAliyunViewModel::initWithFileUrl(*draft_.fileUrl);
   aliyunViewModel->setObjectType(draft_.recordType == 2 ? "1" : "0");
   std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
@@ -203,7 +218,11 @@ void YQRecordPublisher::isWiFiForVideo(bool video) {
     auto publisher = weak.lock();
     if (!publisher) return;
     if (video) {
-      YQUploadManager::manager().taskCleared(publisher->keptTask_);
+      // Unstored, nothing is promised: the screen stays with the error.
+      if (!YQUploadManager::manager().taskCleared(publisher->keptTask_)) {
+        publisher->fail(kNotKept);
+        return;
+      }
       publisher->uploadVideo();
     } else {
       publisher->uploadAudio();
@@ -359,7 +378,11 @@ void YQRecordPublisher::uploadVideoCover() {
     auto task = std::exchange(publisher->keptTask_, nullptr);
     if (!task) task = publisher->newTask(*publisher->draft_.fileUrl);
     task->detailModel = publisher->model;
-    YQUploadManager::manager().addUploadTask(task);
+    if (!YQUploadManager::manager().addUploadTask(task)) {
+      publisher->keptTask_ = task;
+      publisher->fail(kNotKept);
+      return;
+    }
     publisher->closeScreen();
   });
 }

@@ -102,9 +102,11 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   static std::shared_ptr<YQPixelImage> photoForUpload(std::shared_ptr<YQPixelImage> photo);
 
  private:
-  // Reads the video's upright size, redraws the cover at it and stores the record in the
-  // upload queue under the name its export will have.
-  void keepVideoAtPress();
+  // Stores the record with its recording in the upload queue under the name its export will
+  // have, before anything else is read or drawn; false when it cannot be stored.
+  bool keepVideoAtPress();
+  // Reads the video's upright size and redraws the cover at it, for the task kept at the press.
+  void describeKeptVideo();
   // The record's add-content call, once the time line's newest ids are known (nothing when
   // they could not be read).
   void sendRecord(std::optional<std::set<std::string>> earlierIds);

@@ -10,12 +10,15 @@
 #include "foundation/YQNetMonitor.h"
 #include "foundation/YQPixelImage.h"
 #include "foundation/YQTool.h"
+#include "platform/base/Dates.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/TemporaryFiles.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/net/CallOutcome.h"
 #include "platform/net/Error.h"
 #include "platform/net/ObjectStorageClient.h"
 #include "platform/ui/AlertController.h"
@@ -29,6 +32,7 @@
 #include "records/YQContentDetailModel.h"
 #include "service/YQContentApi.h"
 #include "service/YQPublishedRecordMatch.h"
+#include "service/YQRequest.h"
 
 using platform::MainQueue;
 
@@ -38,17 +42,29 @@ std::shared_ptr<YQUploadManager>& instance() {
   return shared;
 }
 
-// A refusal that another try would meet again (the upload is unknown, or not the user's).
-bool isFinalRefusal(const platform::Error& error) {
-  return error.domain() == platform::ObjectStorageClient::kErrorDomain && error.code() >= 400 &&
-         error.code() < 500;
-}
+using CallKind = platform::CallOutcome::Kind;
+
+// The pauses before a task that could not go on is tried again in the same run.
+constexpr double kFirstRetryPause = 30;
+constexpr double kLongestRetryPause = 30 * 60;
+
+// How long a publish call may still reach the service after it was sent: its time-out and a
+// margin for what holds it on the way. Its effect is read from the time line only after that.
+constexpr double kPublishCallLife = YQRequest::kTimeout + 30;
+
+// Exports of one recording that fail in a run before it counts as one that cannot be exported.
+constexpr int kExportTries = 3;
+
+// Why a post ends refused, when the other side gave no words of its own.
+constexpr const char* kUploadRefused = "视频上传失败";
+constexpr const char* kPublishRefused = "内容保存失败";
 
 bool isAudio(const YQUploadTask& task) {
   return task.objectType == std::optional<std::string>("0");
 }
 
-// The recorded video and cover a task kept at the press, for an export still to come.
+// The recorded video and cover a task kept at the press, for an export still to come: removed
+// only once no stored row names them.
 void removeKeptFiles(const YQUploadTask& task) {
   std::error_code ignored;
   std::filesystem::remove(task.recordedFileURL(), ignored);
@@ -97,6 +113,9 @@ YQUploadManager::YQUploadManager() : userId_(YQGlobalConfig::userId()) {
 
 YQUploadManager::~YQUploadManager() {
   platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+  for (const auto& waiting : retryTimers_) {
+    if (waiting.second) waiting.second->invalidate();
+  }
   stopUpload();
   for (const auto& held : heldFiles_) {
     for (const auto& file : held.second) platform::TemporaryFiles::shared().release(file);
@@ -111,20 +130,18 @@ void YQUploadManager::holdStoredFiles() {
       auto task = object.record<YQUploadTask>();
       if (!task) continue;
       holdFile(task);
-      if (task->needsExport()) {
-        named.insert(task->recordedFileURL());
-        named.insert(task->coverFileURL());
-      }
+      for (const auto& file : task->files()) named.insert(file);
     }
   }
   // The program ended after a task's row was moved past its export and before its kept files
-  // went: nothing names them any more.
+  // went: nothing names them any more. Whatever a stored row names stays, at any stage.
   std::error_code error;
   for (const auto& entry :
        std::filesystem::directory_iterator(platform::Folders::temporary(), error)) {
-    const auto name = entry.path().filename().string();
-    const bool kept = name.ends_with("-cover.png") || name.find("-recorded.") != std::string::npos;
-    if (!kept || named.count(entry.path())) continue;
+    if (!YQUploadTask::isKeptFileName(entry.path().filename().string()) ||
+        named.count(entry.path())) {
+      continue;
+    }
     std::error_code ignored;
     std::filesystem::remove(entry.path(), ignored);
   }
@@ -132,6 +149,11 @@ void YQUploadManager::holdStoredFiles() {
 
 std::optional<std::string> YQUploadManager::currentTable() const {
   return userId_ ? std::optional<std::string>(tableName(*userId_)) : std::nullopt;
+}
+
+std::optional<std::string> YQUploadManager::tableOf(const YQUploadTask& task) const {
+  if (task.userId) return tableName(*task.userId);
+  return currentTable();
 }
 
 void YQUploadManager::holdFile(const YQUploadTaskPtr& task) {
@@ -150,8 +172,8 @@ void YQUploadManager::releaseFile(const YQUploadTaskPtr& task) {
 
 // ---- The queue
 
-bool YQUploadManager::advance(const YQUploadTaskPtr& task, Stage stage,
-                              const std::optional<std::string>& table) {
+bool YQUploadManager::advance(const YQUploadTaskPtr& task, Stage stage) {
+  const auto table = tableOf(*task);
   std::lock_guard lock(*taskMutex_);
   task->stage = stage;
   if (!table) return false;
@@ -169,44 +191,70 @@ bool YQUploadManager::advance(const YQUploadTaskPtr& task, Stage stage,
 bool YQUploadManager::keepTaskAtPress(const YQUploadTaskPtr& task,
                                       const std::filesystem::path& recorded,
                                       const std::shared_ptr<YQPixelImage>& cover) {
-  if (!task || !userId_ || task->fileName().empty() || !cover) return false;
+  // The task belongs to the account that pressed, whoever is signed in later.
+  const auto owner = YQGlobalConfig::userId();
+  if (!task || !owner || task->fileName().empty()) return false;
+  task->userId = owner;
   task->stage = Stage::Kept;
-  if (!keepCopy(recorded, task->recordedFileURL()) ||
-      !writeBytes(task->coverFileURL(), cover->pngData()) ||
-      !advance(task, Stage::Kept, currentTable())) {
+  // The recording first: the cover can be made again from it, the recording never.
+  if (!keepCopy(recorded, task->recordedFileURL()) || !advance(task, Stage::Kept)) {
     platform::Log::error("cannot keep the record of " + task->fileName() + " at the press");
-    removeKeptFiles(*task);
+    forgetTaskAtPress(task);
     return false;
   }
   atPress_.insert(task->fileName());
   holdFile(task);
+  if (cover) keepCover(task, cover);
   return true;
 }
 
-void YQUploadManager::taskCleared(const YQUploadTaskPtr& task) {
-  if (!task || !atPress_.count(task->fileName())) return;
-  advance(task, Stage::Cleared, currentTable());
+bool YQUploadManager::keepCover(const YQUploadTaskPtr& task,
+                                const std::shared_ptr<YQPixelImage>& cover) {
+  if (!task || !cover || !atPress_.count(task->fileName())) return false;
+  // Without it the export makes one from the recording.
+  if (writeBytes(task->coverFileURL(), cover->pngData())) return true;
+  std::error_code ignored;
+  std::filesystem::remove(task->coverFileURL(), ignored);
+  return false;
+}
+
+bool YQUploadManager::taskCleared(const YQUploadTaskPtr& task) {
+  if (!task || !atPress_.count(task->fileName())) return false;
+  return advance(task, Stage::Cleared);
 }
 
 void YQUploadManager::dropTaskAtPress(const YQUploadTaskPtr& task) {
   if (!task || !atPress_.erase(task->fileName())) return;
-  if (userId_) YQDBManager::manager().deleteObjectForKey(task->fileName(), tableName(*userId_));
+  forgetTaskAtPress(task);
+}
+
+void YQUploadManager::forgetTaskAtPress(const YQUploadTaskPtr& task) {
+  const auto table = tableOf(*task);
+  auto& store = YQDBManager::manager();
+  if (table) store.deleteObjectForKey(task->fileName(), *table);
   releaseFile(task);
+  // A row that could not be deleted still names the kept files: they stay with it.
+  if (table && !store.objectForKey(task->fileName(), *table).empty()) return;
   removeKeptFiles(*task);
 }
 
-void YQUploadManager::addUploadTask(const YQUploadTaskPtr& task) {
-  if (!task) return;
+bool YQUploadManager::addUploadTask(const YQUploadTaskPtr& task) {
+  if (!task) return false;
   // The stored tasks come first, so that a task added before the queue was used goes behind.
   loadTasksIfNeeded();
+  if (!task->userId) task->userId = YQGlobalConfig::userId();
+  // Exported with its cover up: the row says so before the kept copy and cover go. Unstored,
+  // nothing is promised: the press keeps the task and tells.
+  if (!advance(task, Stage::Exported)) return false;
   const bool keptAtPress = atPress_.erase(task->fileName()) > 0;
-  uploadTasks_.push_back(task);
-  // Exported with its cover up: the row says so before the kept copy and cover go.
-  advance(task, Stage::Exported, currentTable());
   releaseFile(task);
-  holdFile(task);
   if (keptAtPress) removeKeptFiles(*task);
+  // Another account's task waits in its table for that account's sign-in.
+  if (task->userId != userId_) return true;
+  uploadTasks_.push_back(task);
+  holdFile(task);
   startTask();
+  return true;
 }
 
 void YQUploadManager::startUploadTask() { startTask(); }
@@ -222,8 +270,10 @@ void YQUploadManager::loadTasksIfNeeded() {
     auto task = object.record<YQUploadTask>();
     // A task kept at a press that is still running belongs to that press.
     if (!task || atPress_.count(task->fileName())) continue;
+    // Rows of earlier versions name no owner: the table's user is.
+    if (!task->userId) task->userId = userId_;
     if (task->stage == Stage::Dropped) {
-      abortUpload(task, currentTable());
+      abortUpload(task);
       continue;
     }
     uploadTasks_.push_back(task);
@@ -250,6 +300,29 @@ void YQUploadManager::setAside(const YQUploadTaskPtr& task) {
   startTask();
 }
 
+void YQUploadManager::postpone(const YQUploadTaskPtr& task) {
+  const std::string name = task->fileName();
+  platform::Log::info("upload task " + name + " cannot go on now; it is tried again later");
+  retryAfterPause(name, [](YQUploadManager& self, const std::string& name) {
+    if (self.setAside_.erase(name)) self.startTask();
+  });
+  setAside(task);
+}
+
+void YQUploadManager::retryAfterPause(
+    const std::string& name, std::function<void(YQUploadManager&, const std::string&)> retry) {
+  auto& pause = pauses_[name];
+  pause = pause == 0 ? kFirstRetryPause : std::min(pause * 2, kLongestRetryPause);
+  std::weak_ptr<YQUploadManager> weak = weak_from_this();
+  if (auto earlier = retryTimers_[name]) earlier->invalidate();
+  retryTimers_[name] = MainQueue::shared().after(pause, [weak, name, retry] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->retryTimers_.erase(name);
+    retry(*self, name);
+  });
+}
+
 void YQUploadManager::startTask() {
   loadTasksIfNeeded();
   if (currentTask_ || terminating_) return;
@@ -268,8 +341,8 @@ void YQUploadManager::startTask() {
   switch (task->stage) {
     case Stage::Kept:
     case Stage::Cleared:
-      if (!std::filesystem::exists(task->recordedFileURL(), error) ||
-          !std::filesystem::exists(task->coverFileURL(), error)) {
+      // The recording is what counts: a missing cover is made again from it.
+      if (!std::filesystem::exists(task->recordedFileURL(), error)) {
         reportMissing(task);
       } else if (task->stage == Stage::Kept) {
         askCredentials(task);
@@ -293,7 +366,13 @@ void YQUploadManager::startTask() {
       settlePublishSent(task);
       return;
     case Stage::FileGone:
-      reportMissing(task);
+      resumeFoundTask(task);
+      return;
+    case Stage::Refused:
+      saveRefusedRecording(task);
+      return;
+    case Stage::Checking:
+      checkForTwin(task);
       return;
     case Stage::Dropped:
       // Never queued: its abort runs beside the queue.
@@ -301,10 +380,31 @@ void YQUploadManager::startTask() {
   }
 }
 
+void YQUploadManager::resumeFoundTask(const YQUploadTaskPtr& task) {
+  // Told gone earlier; what it needs may be back (a cover alone missing is made again).
+  std::error_code error;
+  std::optional<Stage> stage;
+  if (std::filesystem::exists(task->recordedFileURL(), error)) {
+    stage = Stage::Kept;
+  } else if (std::filesystem::exists(task->fileURL(), error)) {
+    stage = task->uploadId ? Stage::PartsStored : Stage::Exported;
+  }
+  if (!stage) {
+    reportMissing(task);
+    return;
+  }
+  if (!advance(task, *stage)) {
+    postpone(task);
+    return;
+  }
+  currentTask_.reset();
+  startTask();
+}
+
 void YQUploadManager::reportMissing(const YQUploadTaskPtr& task) {
   platform::Log::error("the video of upload task " + task->fileName() + " is gone");
-  const auto table = currentTable();
-  if (task->stage != Stage::FileGone) advance(task, Stage::FileGone, table);
+  const auto table = tableOf(*task);
+  if (task->stage != Stage::FileGone) advance(task, Stage::FileGone);
   // Told once a run; the user may drop it, else it is asked about again at the next start.
   setAside_.insert(task->fileName());
   auto screen = YQTool::keyRootViewController();
@@ -337,27 +437,42 @@ void YQUploadManager::dropGoneTask(const std::string& fileName,
     task = object.record<YQUploadTask>();
   }
   if (!task) return;
-  endRow(task, table);
+  if (!task->userId) task->userId = userId_;
+  endRow(task);
   releaseFile(task);
-  removeKeptFiles(*task);
+  removeKeptFilesUnlessNamed(*task);
 }
 
-void YQUploadManager::endRow(const YQUploadTaskPtr& task, const std::optional<std::string>& table) {
+void YQUploadManager::removeKeptFilesUnlessNamed(const YQUploadTask& task) {
+  const auto table = tableOf(task);
+  if (table) {
+    for (const auto& object : YQDBManager::manager().objectForKey(task.fileName(), *table)) {
+      auto row = object.record<YQUploadTask>();
+      if (row && !row->files().empty()) return;
+    }
+  }
+  removeKeptFiles(task);
+}
+
+void YQUploadManager::endRow(const YQUploadTaskPtr& task) {
+  const auto table = tableOf(*task);
   bool unfinished = false;
   {
     std::lock_guard lock(*taskMutex_);
-    unfinished = task->uploadId && task->objectKey &&
-                 (task->stage == Stage::PartsStored || task->stage == Stage::FileGone);
+    // An upload the storage completed has no parts left to drop.
+    const bool completed =
+        task->objectKey && task->detailModel && task->detailModel->video_url == task->objectKey;
+    unfinished = task->uploadId && task->objectKey && !completed;
   }
-  if (unfinished && advance(task, Stage::Dropped, table)) {
-    abortUpload(task, table);
+  if (unfinished && advance(task, Stage::Dropped)) {
+    abortUpload(task);
     return;
   }
   if (table) YQDBManager::manager().deleteObjectForKey(task->fileName(), *table);
 }
 
-void YQUploadManager::abortUpload(const YQUploadTaskPtr& task,
-                                  const std::optional<std::string>& table) {
+void YQUploadManager::abortUpload(const YQUploadTaskPtr& task) {
+  const auto table = tableOf(*task);
   const std::string name = task->fileName();
   if (aborts_.count(name)) return;
   std::optional<std::string> uploadId, objectKey;
@@ -374,27 +489,39 @@ void YQUploadManager::abortUpload(const YQUploadTaskPtr& task,
   model->setObjectType(task->objectType);
   aborts_[name] = model;
   std::weak_ptr<YQUploadManager> weak = weak_from_this();
-  auto ended = [weak, name, table](std::optional<platform::Error> error) {
+  // Tried again after a pause in this run, and at the next start.
+  auto later = [task](YQUploadManager& self) {
+    self.retryAfterPause(task->fileName(), [task](YQUploadManager& self, const std::string&) {
+      self.abortUpload(task);
+    });
+  };
+  auto ended = [weak, name, table, later](std::optional<platform::Error> error) {
     auto self = weak.lock();
     if (!self) return;
     self->aborts_.erase(name);
-    // No answer, or the storage failed on its side: the row stays dropped, for the next start.
-    if (error && !isFinalRefusal(*error)) {
+    const auto outcome = error ? platform::CallOutcome::ofError(*error) : CallKind::Done;
+    // Over already (aborted by an answer that was lost, completed, expired): nothing is left.
+    const bool over = error && platform::ObjectStorageClient::isUnknownUpload(*error);
+    if (!over && (outcome == CallKind::NotNow || outcome == CallKind::Unknown)) {
       platform::Log::info("the upload of dropped " + name +
                           " is not aborted yet: " + error->text());
+      later(*self);
       return;
     }
+    // Refused for what it names: no later abort can end it.
     if (error) platform::Log::info("the upload of dropped " + name + ": " + error->text());
+    self->pauses_.erase(name);
     if (table) YQDBManager::manager().deleteObjectForKey(name, *table);
   };
   model->fetchBaseInfoWithFetchResult(
-      [weak, name, uploadId = *uploadId, objectKey = *objectKey, ended](bool ready) {
+      [weak, name, uploadId = *uploadId, objectKey = *objectKey, ended, later](bool ready) {
         auto self = weak.lock();
         if (!self) return;
         const auto found = self->aborts_.find(name);
         if (found == self->aborts_.end()) return;
         if (!ready) {
           self->aborts_.erase(found);
+          later(*self);
           return;
         }
         found->second->abortMultipartUpload(uploadId, objectKey, ended);
@@ -409,32 +536,34 @@ void YQUploadManager::fetchStorageSettings(const YQUploadTaskPtr& task,
   aliyunModel_ = model;
   std::weak_ptr<YQUploadManager> weak = weak_from_this();
   std::weak_ptr<YQAliyunViewModel> weakModel = model;
-  model->fetchBaseInfoWithFetchResult([weak, weakModel, answered](bool ready) {
+  model->fetchBaseInfoWithFetchResult([weak, weakModel, task, answered](bool ready) {
     auto self = weak.lock();
     auto model = weakModel.lock();
     if (!self || !model || self->aliyunModel_ != model) return;
-    // Refused: the task stays current (and stored) until the user changes or the next start.
-    if (!ready) YQTool::showMessage("初始化云服务失败");
-    answered(*self, ready, model);
+    if (!ready) {
+      // Not now: the task is tried again later, and the next one goes on meanwhile.
+      YQTool::showMessage("初始化云服务失败");
+      self->postpone(task);
+      return;
+    }
+    answered(*self, model);
   });
 }
 
 void YQUploadManager::askCredentials(const YQUploadTaskPtr& task) {
-  fetchStorageSettings(task, task->recordedFileURL(),
-                       [task](YQUploadManager& self, bool ready, const auto&) {
-                         self.aliyunModel_.reset();
-                         if (ready) self.askNetwork(task);
-                       });
+  fetchStorageSettings(task, task->recordedFileURL(), [task](YQUploadManager& self, const auto&) {
+    self.aliyunModel_.reset();
+    self.askNetwork(task);
+  });
 }
 
 void YQUploadManager::askNetwork(const YQUploadTaskPtr& task) {
-  const auto table = currentTable();
   std::weak_ptr<YQUploadManager> weak = weak_from_this();
-  auto agreed = [weak, task, table] {
+  auto agreed = [weak, task] {
     auto self = weak.lock();
     if (!self || self->currentTask_ != task) return;
-    if (!self->advance(task, Stage::Cleared, table)) {
-      self->setAside(task);
+    if (!self->advance(task, Stage::Cleared)) {
+      self->postpone(task);
       return;
     }
     self->exportTask(task);
@@ -463,54 +592,62 @@ void YQUploadManager::askNetwork(const YQUploadTaskPtr& task) {
 }
 
 void YQUploadManager::exportTask(const YQUploadTaskPtr& task) {
-  const std::optional<std::string> table = currentTable();
   std::weak_ptr<YQUploadManager> weak = weak_from_this();
-  export_ =
-      YQUploadTaskExport::start(task, [weak, task, table](YQUploadTaskExport::Outcome outcome) {
-        auto self = weak.lock();
-        if (!self || self->currentTask_ != task) return;
-        self->export_.reset();
-        using Outcome = YQUploadTaskExport::Outcome;
-        switch (outcome) {
-          case Outcome::Ready:
-            // From here on an ordinary task: the row says so before the kept files go.
-            if (!self->advance(task, Stage::Exported, table)) {
-              self->setAside(task);
-              return;
-            }
-            self->releaseFile(task);
-            removeKeptFiles(*task);
-            self->holdFile(task);
-            self->uploadTask(task);
-            return;
-          case Outcome::FileMissing:
-            self->reportMissing(task);
-            return;
-          case Outcome::ExportFailed:
-            YQTool::showMessage("视频压缩失败，请重新发表");
-            self->endTask(task, table);
-            removeKeptFiles(*task);
-            return;
-          case Outcome::CoverRefused:
-            // Worth trying later (the network); the next task goes on meanwhile.
-            YQTool::showMessage("视频上传失败，请检查网络");
-            self->setAside(task);
-            return;
+  export_ = YQUploadTaskExport::start(task, [weak, task](YQUploadTaskExport::Outcome outcome) {
+    auto self = weak.lock();
+    if (!self || self->currentTask_ != task) return;
+    self->export_.reset();
+    using Exported = YQUploadTaskExport::Outcome;
+    switch (outcome) {
+      case Exported::Ready:
+        // From here on an ordinary task: the row says so before the kept files go.
+        if (!self->advance(task, Stage::Exported)) {
+          self->postpone(task);
+          return;
         }
-      });
+        self->releaseFile(task);
+        removeKeptFiles(*task);
+        self->holdFile(task);
+        self->uploadTask(task);
+        return;
+      case Exported::FileMissing:
+        self->reportMissing(task);
+        return;
+      case Exported::ExportFailed:
+        // Tried again later; a recording that fails every time cannot be made into an upload,
+        // and goes where the user finds it.
+        if (++self->exportFailures_[task->fileName()] < kExportTries) {
+          self->postpone(task);
+        } else {
+          self->refuse(task, "视频压缩失败");
+        }
+        return;
+      case Exported::CoverRefused:
+        // Worth trying later (the network); the next task goes on meanwhile.
+        YQTool::showMessage("视频上传失败，请检查网络");
+        self->postpone(task);
+        return;
+    }
+  });
 }
 
 void YQUploadManager::uploadTask(const YQUploadTaskPtr& task) {
-  fetchStorageSettings(task, task->fileURL(),
-                       [task](YQUploadManager& self, bool ready, const auto& model) {
-                         if (ready) self.startUpload(task, model);
-                       });
+  std::error_code error;
+  const auto size = std::filesystem::file_size(task->fileURL(), error);
+  if (!error && size == 0) {
+    // Nothing to upload: the post can never go out as it is.
+    refuse(task, kUploadRefused);
+    return;
+  }
+  fetchStorageSettings(task, task->fileURL(), [task](YQUploadManager& self, const auto& model) {
+    self.startUpload(task, model);
+  });
 }
 
 void YQUploadManager::startUpload(const YQUploadTaskPtr& task,
                                   const std::shared_ptr<YQAliyunViewModel>& model) {
   // The row goes to the table of the user the task belongs to, whoever is signed in later.
-  const std::optional<std::string> table = currentTable();
+  const std::optional<std::string> table = tableOf(*task);
   std::weak_ptr<YQUploadManager> weak = weak_from_this();
   std::weak_ptr<YQAliyunViewModel> weakModel = model;
   auto taskMutex = taskMutex_;
@@ -555,32 +692,17 @@ void YQUploadManager::startUpload(const YQUploadTaskPtr& task,
     parts = task->partInfo;
   }
   const bool resumed = uploadId && objectKey;
-  model->failure = [weak, weakModel, task, table, resumed](const platform::Error& error) {
+  model->failure = [weak, weakModel, task](const platform::Error& error) {
     auto self = weak.lock();
     auto model = weakModel.lock();
     if (!self || !model || self->aliyunModel_ != model) return;
-    platform::Log::info("upload of " + task->fileName() + " failed: " + error.text());
-    if (resumed && platform::ObjectStorageClient::isUnknownUpload(error)) {
-      self->uploadAgain(task, table);
-      return;
-    }
-    YQTool::showMessage("视频上传失败，请重新发表");
-    self->endTask(task, table);
+    self->uploadFailed(task, error);
   };
-  model->uploadSuccess = [weak, weakModel, task, table](const std::string& objectKey) {
+  model->uploadSuccess = [weak, weakModel, task](const std::string& objectKey) {
     auto self = weak.lock();
     auto model = weakModel.lock();
     if (!self || !model || self->aliyunModel_ != model) return;
-    {
-      std::lock_guard lock(*self->taskMutex_);
-      if (!task->detailModel) task->detailModel = std::make_shared<YQContentDetailModel>();
-      task->objectKey = objectKey;
-      task->detailModel->resource_path = objectKey;
-      task->detailModel->video_url = objectKey;
-    }
-    // Stored uploaded: should publishing be refused, only publishing is left to do later.
-    self->advance(task, Stage::Uploaded, table);
-    self->publish(task);
+    self->uploadCompleted(task, objectKey);
   };
 
   if (resumed) {
@@ -590,8 +712,75 @@ void YQUploadManager::startUpload(const YQUploadTaskPtr& task,
   }
 }
 
-void YQUploadManager::uploadAgain(const YQUploadTaskPtr& task,
-                                  const std::optional<std::string>& table) {
+void YQUploadManager::uploadFailed(const YQUploadTaskPtr& task, const platform::Error& error) {
+  const auto outcome = platform::CallOutcome::ofError(error);
+  platform::Log::info("upload of " + task->fileName() + " failed (" +
+                      platform::CallOutcome::name(outcome) + "): " + error.text());
+  switch (outcome) {
+    case CallKind::Refused:
+      refuse(task, kUploadRefused);
+      return;
+    case CallKind::Unknown:
+      askStorage(task, platform::ObjectStorageClient::isUnknownUpload(error));
+      return;
+    case CallKind::Done:
+    case CallKind::NotNow:
+      postpone(task);
+      return;
+  }
+}
+
+void YQUploadManager::askStorage(const YQUploadTaskPtr& task, bool uploadEnded) {
+  std::optional<std::string> objectKey;
+  {
+    std::lock_guard lock(*taskMutex_);
+    objectKey = task->objectKey;
+  }
+  auto model = aliyunModel_;
+  // Never initiated as far as the row knows: nothing can be stored under its key.
+  if (!objectKey || !model) {
+    postpone(task);
+    return;
+  }
+  std::error_code error;
+  const auto size = static_cast<std::int64_t>(std::filesystem::file_size(task->fileURL(), error));
+  std::weak_ptr<YQUploadManager> weak = weak_from_this();
+  std::weak_ptr<YQAliyunViewModel> weakModel = model;
+  const std::string key = *objectKey;
+  model->headObject(key, [weak, weakModel, task, key, size, uploadEnded](const auto& answer) {
+    auto self = weak.lock();
+    auto model = weakModel.lock();
+    if (!self || !model || self->aliyunModel_ != model) return;
+    if (!answer.ok()) {
+      // The question went unanswered too: asked again later, before anything is sent.
+      self->postpone(task);
+    } else if (answer.result->exists && answer.result->size == size) {
+      platform::Log::info("the storage holds the whole upload of " + task->fileName());
+      self->uploadCompleted(task, key);
+    } else if (uploadEnded) {
+      self->uploadAgain(task);
+    } else {
+      // The upload is still open at the storage: it goes on later after its stored parts.
+      self->postpone(task);
+    }
+  });
+}
+
+void YQUploadManager::uploadCompleted(const YQUploadTaskPtr& task, const std::string& objectKey) {
+  {
+    std::lock_guard lock(*taskMutex_);
+    if (!task->detailModel) task->detailModel = std::make_shared<YQContentDetailModel>();
+    task->objectKey = objectKey;
+    task->detailModel->resource_path = objectKey;
+    task->detailModel->video_url = objectKey;
+  }
+  pauses_.erase(task->fileName());
+  // Stored uploaded: should publishing be refused, only publishing is left to do later.
+  advance(task, Stage::Uploaded);
+  publish(task);
+}
+
+void YQUploadManager::uploadAgain(const YQUploadTaskPtr& task) {
   platform::Log::info("the storage no longer knows the upload of " + task->fileName() +
                       "; it starts again");
   {
@@ -605,8 +794,8 @@ void YQUploadManager::uploadAgain(const YQUploadTaskPtr& task,
   }
   aliyunModel_.reset();
   // Exported again before a new upload is asked for: a program ending meanwhile starts it then.
-  if (!advance(task, Stage::Exported, table)) {
-    setAside(task);
+  if (!advance(task, Stage::Exported)) {
+    postpone(task);
     return;
   }
   renewTipText();
@@ -618,7 +807,27 @@ void YQUploadManager::uploadAgain(const YQUploadTaskPtr& task,
   });
 }
 
+bool YQUploadManager::waitForCallLife(const YQUploadTaskPtr& task) {
+  const std::string name = task->fileName();
+  const double left = task->settleAfter - platform::Dates::now();
+  // Waited once in this run: the clocks agree that the call's life has passed.
+  if (left <= 0 || waitedForCall_.count(name)) return false;
+  waitedForCall_.insert(name);
+  std::weak_ptr<YQUploadManager> weak = weak_from_this();
+  if (auto earlier = retryTimers_[name]) earlier->invalidate();
+  retryTimers_[name] = MainQueue::shared().after(std::min(left, kPublishCallLife), [weak, name] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->retryTimers_.erase(name);
+    if (self->setAside_.erase(name)) self->startTask();
+  });
+  setAside(task);
+  return true;
+}
+
 void YQUploadManager::settlePublishSent(const YQUploadTaskPtr& task) {
+  // A call still on its way would be stored after the time line was read.
+  if (waitForCallLife(task)) return;
   std::optional<std::string> objectKey;
   std::shared_ptr<YQContentDetailModel> record;
   {
@@ -630,23 +839,22 @@ void YQUploadManager::settlePublishSent(const YQUploadTaskPtr& task) {
     publish(task);
     return;
   }
-  const std::optional<std::string> table = currentTable();
   std::weak_ptr<YQUploadManager> weak = weak_from_this();
   callsOnTheirWay_.insert(task->fileName());
   timelineApi_ = std::make_shared<YQContentApi>();
   timelineApi_->findPublishedRecord(
       YQPublishedRecordMatch::ofRecord(*record),
-      [weak, task, table](bool answered, std::optional<std::string> contentId) {
+      [weak, task](bool answered, std::optional<std::string> contentId) {
         auto self = weak.lock();
         if (!self) return;
         self->callsOnTheirWay_.erase(task->fileName());
         const bool current = self->currentTask_ == task;
         if (!answered) {
           platform::Log::info("cannot tell whether " + task->fileName() + " was published");
-          self->setAside(task);
+          self->postpone(task);
         } else if (contentId) {
           platform::Log::info(task->fileName() + " was published as " + *contentId);
-          self->published(task, table);
+          self->published(task);
         } else if (current) {
           self->publish(task);
         } else {
@@ -657,10 +865,14 @@ void YQUploadManager::settlePublishSent(const YQUploadTaskPtr& task) {
 }
 
 void YQUploadManager::publish(const YQUploadTaskPtr& task) {
-  const std::optional<std::string> table = currentTable();
+  // After a call whose effect the time line did not show, this one repeats it: should both
+  // arrive, the later one is found and deleted.
+  if (task->stage == Stage::PublishSent) task->repeated = true;
+  task->settleAfter = platform::Dates::now() + kPublishCallLife;
+  waitedForCall_.erase(task->fileName());
   // Written as sent before it goes: should no answer come, the service is asked first.
-  if (!advance(task, Stage::PublishSent, table)) {
-    setAside(task);
+  if (!advance(task, Stage::PublishSent)) {
+    postpone(task);
     return;
   }
   if (!contentApi_) contentApi_ = std::make_shared<YQContentApi>();
@@ -668,15 +880,15 @@ void YQUploadManager::publish(const YQUploadTaskPtr& task) {
   const std::string name = task->fileName();
   // Refused for want of a token: nothing was stored. The task keeps its row and file, uploaded,
   // and waits for the next sign-in (the service's refusal has already sent the user to sign in).
-  auto tokenRefused = [weak, task, table, name] {
+  auto tokenRefused = [weak, task, name] {
     platform::Log::info("publishing " + name + " waits for a sign-in");
     auto self = weak.lock();
     if (!self) return;
     self->callsOnTheirWay_.erase(name);
-    self->advance(task, Stage::Uploaded, table);
+    self->advance(task, Stage::Uploaded);
     if (self->currentTask_ == task) self->waitForSignIn();
   };
-  // No answer, or a 5xx: the service may hold the record or not. The task stays stored as sent
+  // Not now, or unknown: the service may hold the record or not. The task stays stored as sent
   // and is settled at a later try; the next task goes on.
   auto unanswered = [weak, task, name] {
     platform::Log::info("publishing " + name + " got no answer; it is settled later");
@@ -684,54 +896,187 @@ void YQUploadManager::publish(const YQUploadTaskPtr& task) {
     auto self = weak.lock();
     if (!self) return;
     self->callsOnTheirWay_.erase(name);
-    self->setAside(task);
+    self->postpone(task);
   };
-  auto refused = [weak, task, table, name](std::optional<std::string> message) {
-    YQTool::showMessage(YQTool::isEmptyString(message) ? std::string("内容保存失败！") : *message);
+  auto refused = [weak, task, name](std::optional<std::string> message) {
     auto self = weak.lock();
     if (!self) return;
     self->callsOnTheirWay_.erase(name);
-    self->endTask(task, table);
+    self->refuse(task, YQTool::isEmptyString(message) ? std::string(kPublishRefused) : *message);
   };
   callsOnTheirWay_.insert(name);
   contentApi_->addConent(
       task->detailModel, task->isbn_id, task->imageIds,
-      [weak, task, table, name](std::shared_ptr<YQContentDetailModel> answer) {
+      [weak, task, name](std::shared_ptr<YQContentDetailModel> answer) {
         auto self = weak.lock();
         if (self) self->callsOnTheirWay_.erase(name);
         if (answer && answer->content_id && !answer->content_id->empty()) {
           if (self) {
-            self->published(task, table);
+            self->publishedAs(task, *answer->content_id);
           } else {
             platform::NotificationCenter::defaultCenter().post(kNewContentNotification);
           }
           return;
         }
-        YQTool::showMessage("内容保存失败！");
-        if (self) self->endTask(task, table);
+        // Not sent: the record lacks what its type needs, and always will.
+        if (self) self->refuse(task, kPublishRefused);
       },
       tokenRefused, unanswered, refused);
 }
 
-void YQUploadManager::published(const YQUploadTaskPtr& task,
-                                const std::optional<std::string>& table) {
-  const bool audio = isAudio(*task);
+void YQUploadManager::announce(const YQUploadTask& task) {
+  const bool audio = isAudio(task);
   platform::NotificationCenter::defaultCenter().post(kNewContentNotification);
   YQTool::showCompleteMessage("内容发布成功！", [audio] {
     if (audio) platform::UserDefaults::standard().setBool(kAudioNotPublishedKey, false);
   });
-  endTask(task, table);
+}
+
+void YQUploadManager::published(const YQUploadTaskPtr& task) {
+  announce(*task);
+  endTask(task);
   if (currentTask_) renewTipText();
 }
 
-void YQUploadManager::endTask(const YQUploadTaskPtr& task,
-                              const std::optional<std::string>& table) {
+void YQUploadManager::publishedAs(const YQUploadTaskPtr& task, const std::string& contentId) {
+  if (!task->repeated) {
+    published(task);
+    return;
+  }
+  // The earlier call may still arrive: the time line is read once more after its life.
+  announce(*task);
+  task->publishedAs = contentId;
+  task->settleAfter = platform::Dates::now() + kPublishCallLife;
+  waitedForCall_.erase(task->fileName());
+  if (!advance(task, Stage::Checking)) {
+    endTask(task);
+    return;
+  }
+  if (!waitForCallLife(task)) checkForTwin(task);
+}
+
+void YQUploadManager::checkForTwin(const YQUploadTaskPtr& task) {
+  if (waitForCallLife(task)) return;
+  std::shared_ptr<YQContentDetailModel> record;
+  {
+    std::lock_guard lock(*taskMutex_);
+    record = task->detailModel;
+  }
+  if (!record || !task->publishedAs) {
+    endTask(task);
+    return;
+  }
+  std::weak_ptr<YQUploadManager> weak = weak_from_this();
+  callsOnTheirWay_.insert(task->fileName());
+  timelineApi_ = std::make_shared<YQContentApi>();
+  // The time line comes newest first: a record other than the one kept is a later twin.
+  timelineApi_->findPublishedRecord(
+      YQPublishedRecordMatch::ofRecord(*record),
+      [weak, task](bool answered, std::optional<std::string> contentId) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->callsOnTheirWay_.erase(task->fileName());
+        if (!answered) {
+          self->postpone(task);
+        } else if (!contentId || contentId == task->publishedAs) {
+          self->endTask(task);
+        } else {
+          self->deleteTwin(task, *contentId);
+        }
+      });
+}
+
+void YQUploadManager::deleteTwin(const YQUploadTaskPtr& task, const std::string& contentId) {
+  platform::Log::info("publishing " + task->fileName() + " twice stored " + contentId +
+                      " too; it is deleted");
+  std::weak_ptr<YQUploadManager> weak = weak_from_this();
+  callsOnTheirWay_.insert(task->fileName());
+  timelineApi_ = std::make_shared<YQContentApi>();
+  timelineApi_->deleteWithId(contentId, [weak, task](bool deleted) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->callsOnTheirWay_.erase(task->fileName());
+    // Deleted, the time line is read again: one record stays.
+    if (deleted) self->waitedForCall_.insert(task->fileName());
+    if (deleted && self->currentTask_ == task) {
+      self->checkForTwin(task);
+      return;
+    }
+    self->postpone(task);
+  });
+}
+
+void YQUploadManager::refuse(const YQUploadTaskPtr& task, const std::string& refusal) {
+  platform::Log::info("upload task " + task->fileName() + " was refused: " + refusal);
+  task->refusal = refusal;
+  // Stored refused before anything goes: a program ending meanwhile saves it at the next start.
+  if (!advance(task, Stage::Refused)) {
+    postpone(task);
+    return;
+  }
+  releaseFile(task);
+  holdFile(task);
+  saveRefusedRecording(task);
+}
+
+void YQUploadManager::saveRefusedRecording(const YQUploadTaskPtr& task) {
+  const std::string refusal = task->refusal.value_or(kPublishRefused);
+  const auto recording = task->recording();
+  std::error_code error;
+  const auto size = std::filesystem::file_size(recording, error);
+  if (error || size == 0) {
+    // Nothing was recorded that could be kept.
+    YQTool::showMessage(refusal + "，请重新发表");
+    endRefusedTask(task);
+    return;
+  }
+  std::weak_ptr<YQUploadManager> weak = weak_from_this();
+  callsOnTheirWay_.insert(task->fileName());
+  auto save = [weak, task, recording] {
+    platform::PhotoLibrary::shared().saveVideoAtFileURL(
+        recording, [weak, task](bool saved, const auto&, const auto&) {
+          MainQueue::shared().async([weak, task, saved] {
+            if (auto self = weak.lock()) self->refusedRecordingSaved(task, saved);
+          });
+        });
+  };
+  // The phone asks for the photo library the first time something is saved there.
+  using Authorization = platform::AuthorizationStatus;
+  if (platform::PhotoLibrary::authorizationStatus() == Authorization::NotDetermined) {
+    platform::PhotoLibrary::requestAuthorization([save](Authorization) { save(); });
+  } else {
+    save();
+  }
+}
+
+void YQUploadManager::refusedRecordingSaved(const YQUploadTaskPtr& task, bool saved) {
+  callsOnTheirWay_.erase(task->fileName());
+  const std::string refusal = task->refusal.value_or(kPublishRefused);
+  if (!saved) {
+    // The recording stays with its row, and saving it is tried again at the next start.
+    platform::Log::error("cannot save the refused recording of " + task->fileName());
+    YQTool::showMessage(refusal + "，视频未能保存到相册");
+    setAside(task);
+    return;
+  }
+  YQTool::showMessage(refusal + "，视频已保存到相册");
+  endRefusedTask(task);
+}
+
+void YQUploadManager::endRefusedTask(const YQUploadTaskPtr& task) {
+  endTask(task);
+  removeKeptFilesUnlessNamed(*task);
+}
+
+void YQUploadManager::endTask(const YQUploadTaskPtr& task) {
   // By name: the queue may have read the task's row again (a sign-in) while it was publishing.
   std::erase_if(uploadTasks_,
                 [&](const auto& queued) { return queued->fileName() == task->fileName(); });
-  endRow(task, table);
+  endRow(task);
   releaseFile(task);
   setAside_.erase(task->fileName());
+  pauses_.erase(task->fileName());
+  waitedForCall_.erase(task->fileName());
   if (currentTask_ == task) {
     currentTask_.reset();
     aliyunModel_.reset();
@@ -776,6 +1121,11 @@ void YQUploadManager::userDidChange() {
   stopUpload();
   dropStrip();
   setAside_.clear();
+  for (const auto& waiting : retryTimers_) {
+    if (waiting.second) waiting.second->invalidate();
+  }
+  retryTimers_.clear();
+  pauses_.clear();
   loaded_ = false;
   loadTasksIfNeeded();
   startTask();

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Timer.h"
+#include "platform/net/Error.h"
 #include "publish/YQUploadTask.h"
 
 class YQAliyunViewModel;
@@ -45,12 +47,21 @@ class Label;
 // and file, for that user's next sign-in; so does a publish call the service refuses for want of a
 // token.
 //
-// A publish call is written as sent before it goes. A task whose call is on its way is settled
-// by that call's answer alone: a sign-in meanwhile does not publish it again. A call without an
-// answer (or with a 5xx) leaves the task for a later try (the next sign-in or start): the
-// user's own time line is read first, and a record that plays the task's stored object ends
-// it; only otherwise is it published again. A task that cannot go on now is set aside for the
-// run, and the next one goes on.
+// Every answer of every call the queue makes goes through one rule (platform::CallOutcome):
+// done goes on; refused ends the post, whose recording is saved to the photo library with a
+// message saying so; not now keeps the task and sets it aside, tried again after a pause that
+// grows with each try (and at the next sign-in or start) while the next task goes on; unknown
+// asks the other side what happened before anything is sent again (the storage for the object
+// of an upload whose completion may have acted, the user's time line for a publish call). A
+// post ends only published and found, removed by its user, or refused.
+//
+// A publish call is written as sent before it goes, with the time until which it may still
+// reach the service. A task whose call is on its way is settled by that call's answer alone: a
+// sign-in meanwhile does not publish it again. A call without a known answer leaves the task for
+// a later try (the next sign-in or start), once that time has passed: the user's own time line
+// is read first, and a record of the task ends it; only otherwise is it published again. After
+// such a repeat the time line is read once more later, and a second record of the post (the
+// earlier call arriving late) is deleted with the user's own delete call, so that one stays.
 //
 // Everything runs on the main thread but the upload's reports of its initiation and of each
 // stored part, which update the current task and rewrite its row on the upload thread; both
@@ -71,19 +82,26 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   // The table of one user's tasks.
   static std::string tableName(const std::string& userId);
 
-  // Stores a video record at the press, before any call, under the signed-in user: the
-  // recorded video is kept beside the task's file (linked, or copied) and the cover written
-  // there. False when there is no user or the files cannot be kept.
+  // Stores a video record at the press, before any call, under the account signed in at the
+  // press (the task's owner): the recorded video is kept beside the task's file (linked, or
+  // copied) and the row written first; then the cover, when given, is written there (see
+  // keepCover). False when there is no user or the recording or its row cannot be kept: nothing
+  // is kept then.
   bool keepTaskAtPress(const YQUploadTaskPtr& task, const std::filesystem::path& recorded,
-                       const std::shared_ptr<YQPixelImage>& cover);
+                       const std::shared_ptr<YQPixelImage>& cover = nullptr);
+  // Writes the cover of a task kept at the press; false when it cannot be written (the export
+  // makes one from the recording then).
+  bool keepCover(const YQUploadTaskPtr& task, const std::shared_ptr<YQPixelImage>& cover);
   // The press got the credentials and the user's agreement to upload: the export is next.
-  void taskCleared(const YQUploadTaskPtr& task);
+  // False when the row could not be moved on.
+  bool taskCleared(const YQUploadTaskPtr& task);
   // The press ended without a record (refused credentials, "取消", a failed export or cover):
   // the row and the kept files go.
   void dropTaskAtPress(const YQUploadTaskPtr& task);
   // Appends an exported task whose cover is up, stores it (rewriting the row kept at the
-  // press) and starts the queue.
-  void addUploadTask(const YQUploadTaskPtr& task);
+  // press) and starts the queue. False when its row could not be written: nothing is removed
+  // and the task stays the press's.
+  bool addUploadTask(const YQUploadTaskPtr& task);
   // Starts the next task when none is current.
   void startUploadTask();
   // Reads the signed-in user's table unless the queue already has, so that the videos of its
@@ -122,15 +140,19 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   // The first task that may start now: not left to its press, not waiting for a call about
   // it, not set aside for this run.
   YQUploadTaskPtr nextTask() const;
-  // Moves a task to its next step: the row is written (under the task lock) before anything
-  // else happens. False when the row could not be written.
-  bool advance(const YQUploadTaskPtr& task, Stage stage, const std::optional<std::string>& table);
+  // Moves a task to its next step: the row (in its owner's table) is written (under the task
+  // lock) before anything else happens. False when the row could not be written.
+  bool advance(const YQUploadTaskPtr& task, Stage stage);
   // The current task cannot go on in this run: it keeps its row and the next one goes on.
   void setAside(const YQUploadTaskPtr& task);
-  // Asks the storage settings for `file` with a new current model; `answered` runs unless
-  // another model took its place meanwhile.
+  // Not now: set aside, and tried again after a pause that doubles with each try.
+  void postpone(const YQUploadTaskPtr& task);
+  void retryAfterPause(const std::string& name,
+                       std::function<void(YQUploadManager&, const std::string&)> retry);
+  // Asks the storage settings for `file` with a new current model; `answered` runs once they
+  // came, unless another model took its place meanwhile. Without them the task is postponed.
   using StorageSettingsAnswer =
-      std::function<void(YQUploadManager&, bool ready, const std::shared_ptr<YQAliyunViewModel>&)>;
+      std::function<void(YQUploadManager&, const std::shared_ptr<YQAliyunViewModel>&)>;
   void fetchStorageSettings(const YQUploadTaskPtr& task, const std::filesystem::path& file,
                             StorageSettingsAnswer answered);
   // A task kept at a press that did not finish: credentials, then the network question.
@@ -139,33 +161,59 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   // Exports a task stored before its export, then goes on with its upload.
   void exportTask(const YQUploadTaskPtr& task);
   void uploadTask(const YQUploadTaskPtr& task);
+  // A task told gone earlier goes on from what it has again, or is told once more.
+  void resumeFoundTask(const YQUploadTaskPtr& task);
   // The task's file is gone: stored so, told once a run; the user may drop it.
   void reportMissing(const YQUploadTaskPtr& task);
   void dropGoneTask(const std::string& fileName, const std::optional<std::string>& table);
   // The row of an ended task goes; while the storage holds an unfinished upload of it, the row
   // is stored as dropped first and goes once that upload is aborted.
-  void endRow(const YQUploadTaskPtr& task, const std::optional<std::string>& table);
+  void endRow(const YQUploadTaskPtr& task);
   // Aborts a dropped task's upload at the storage beside the queue, then deletes its row; the
-  // row stays for the next start when the storage cannot be reached.
-  void abortUpload(const YQUploadTaskPtr& task, const std::optional<std::string>& table);
+  // row stays while the abort cannot be done now (tried again later, and at the next start).
+  void abortUpload(const YQUploadTaskPtr& task);
   void loadTasksIfNeeded();
   // Registers the files of every user's stored tasks and removes kept files no row names.
   void holdStoredFiles();
+  void removeKeptFilesUnlessNamed(const YQUploadTask& task);
+  void forgetTaskAtPress(const YQUploadTaskPtr& task);
   void makeStrip();
   void dropStrip();
   void startUpload(const YQUploadTaskPtr& task, const std::shared_ptr<YQAliyunViewModel>& model);
+  // The upload ended without its object: sorted by the outcome rule.
+  void uploadFailed(const YQUploadTaskPtr& task, const platform::Error& error);
+  // The upload's end is unknown (its completion may have acted): the storage is asked for the
+  // object; whole, it is uploaded; else the upload goes on later, or starts again when the
+  // storage no longer knows it (`uploadEnded`).
+  void askStorage(const YQUploadTaskPtr& task, bool uploadEnded);
+  void uploadCompleted(const YQUploadTaskPtr& task, const std::string& objectKey);
   // The storage no longer knows the upload a task was continuing: the row goes back to
   // exported, and the whole video is uploaded again under a new upload.
-  void uploadAgain(const YQUploadTaskPtr& task, const std::optional<std::string>& table);
+  void uploadAgain(const YQUploadTaskPtr& task);
   // A task whose publish call went out without a known answer: the user's time line first.
   void settlePublishSent(const YQUploadTaskPtr& task);
   // Publishes a task whose upload has completed (its record names the stored object).
   void publish(const YQUploadTaskPtr& task);
   // The record is stored: told, and the task ends.
-  void published(const YQUploadTaskPtr& task, const std::optional<std::string>& table);
+  void published(const YQUploadTaskPtr& task);
+  void announce(const YQUploadTask& task);
+  // A publish call stored `contentId`. After a repeated call the task is checked once more for
+  // a twin that the earlier call stored late, which is deleted so that one record stays.
+  void publishedAs(const YQUploadTaskPtr& task, const std::string& contentId);
+  void checkForTwin(const YQUploadTaskPtr& task);
+  void deleteTwin(const YQUploadTaskPtr& task, const std::string& contentId);
+  // The last publish call may still reach the service (see YQUploadTask::settleAfter): the
+  // task waits, set aside, once a run; false when it need not.
+  bool waitForCallLife(const YQUploadTaskPtr& task);
+  // The post was refused for what it is: stored so, then its recording is saved to the photo
+  // library, the user told, and it ends.
+  void refuse(const YQUploadTaskPtr& task, const std::string& refusal);
+  void saveRefusedRecording(const YQUploadTaskPtr& task);
+  void refusedRecordingSaved(const YQUploadTaskPtr& task, bool saved);
+  void endRefusedTask(const YQUploadTaskPtr& task);
   // Takes the task out of the queue and ends its row (see endRow), then gives its files back to
   // the temporary folder, which a clearing of the cache empties; the queue goes on.
-  void endTask(const YQUploadTaskPtr& task, const std::optional<std::string>& table);
+  void endTask(const YQUploadTaskPtr& task);
   void userDidChange();
   // Stops the upload and forgets the queue in memory until a user signs in again.
   void waitForSignIn();
@@ -175,6 +223,8 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   void holdFile(const YQUploadTaskPtr& task);
   void releaseFile(const YQUploadTaskPtr& task);
   std::optional<std::string> currentTable() const;
+  // The owner's table (the signed-in user's for a task that names none).
+  std::optional<std::string> tableOf(const YQUploadTask& task) const;
 
   std::optional<std::string> userId_;
   bool loaded_ = false;
@@ -196,6 +246,13 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   std::set<std::string> atPress_;
   std::set<std::string> callsOnTheirWay_;
   std::set<std::string> setAside_;
+  // The pause before each postponed task's next try in this run, and its timer.
+  std::map<std::string, double> pauses_;
+  std::map<std::string, platform::TimerPtr> retryTimers_;
+  // Failed exports by task, in this run.
+  std::map<std::string, int> exportFailures_;
+  // Tasks that waited for their last call's life in this run.
+  std::set<std::string> waitedForCall_;
   // The aborts of dropped tasks' uploads under way, by file name.
   std::map<std::string, std::shared_ptr<YQAliyunViewModel>> aborts_;
   std::shared_ptr<YQContentApi> contentApi_;

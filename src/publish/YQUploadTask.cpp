@@ -1,5 +1,8 @@
 #include "publish/YQUploadTask.h"
 
+#include <cmath>
+#include <system_error>
+
 #include "platform/base/Folders.h"
 #include "platform/base/Numbers.h"
 #include "records/YQContentDetailModel.h"
@@ -33,7 +36,12 @@ constexpr StageEntry kStages[] = {
     {Stage::Exported, "exported"},  {Stage::PartsStored, "parts-stored"},
     {Stage::Uploaded, "uploaded"},  {Stage::PublishSent, "publish-sent"},
     {Stage::FileGone, "file-gone"}, {Stage::Dropped, "dropped"},
+    {Stage::Refused, "refused"},    {Stage::Checking, "checking"},
 };
+
+// The endings of the files kept beside a task's own, named after it.
+constexpr const char* kRecordedEnding = "-recorded";
+constexpr const char* kCoverEnding = "-cover.png";
 
 // A file beside the task's own, named after it.
 std::filesystem::path besideTaskFile(const std::string& fileName, const std::string& ending) {
@@ -59,17 +67,29 @@ std::optional<YQUploadTask::Stage> YQUploadTask::stageNamed(const std::string& n
 
 std::filesystem::path YQUploadTask::recordedFileURL() const {
   return besideTaskFile(fileName_,
-                        "-recorded" + std::filesystem::path(fileName_).extension().string());
+                        kRecordedEnding + std::filesystem::path(fileName_).extension().string());
 }
 
 std::filesystem::path YQUploadTask::coverFileURL() const {
-  return besideTaskFile(fileName_, "-cover.png");
+  return besideTaskFile(fileName_, kCoverEnding);
+}
+
+bool YQUploadTask::isKeptFileName(const std::string& name) {
+  const std::filesystem::path path(name);
+  return name.ends_with(kCoverEnding) || path.stem().string().ends_with(kRecordedEnding);
 }
 
 std::vector<std::filesystem::path> YQUploadTask::files() const {
   if (fileName_.empty() || stage == Stage::Dropped) return {};
-  if (!needsExport()) return {fileURL()};
+  const bool keepsRecording = needsExport() || stage == Stage::FileGone || stage == Stage::Refused;
+  if (!keepsRecording) return {fileURL()};
   return {fileURL(), recordedFileURL(), coverFileURL()};
+}
+
+std::filesystem::path YQUploadTask::recording() const {
+  std::error_code error;
+  if (!needsExport() && std::filesystem::exists(fileURL(), error)) return fileURL();
+  return recordedFileURL();
 }
 
 std::shared_ptr<YQUploadTask> YQUploadTask::copy() const {
@@ -95,6 +115,11 @@ json YQUploadTask::encodeFields() const {
       std::vector<platform::ArchivablePtr>(partInfo.begin(), partInfo.end()));
   fields["taskProgress"] = taskProgress;
   fields["stage"] = stageName(stage);
+  if (userId) fields["userId"] = *userId;
+  if (refusal) fields["refusal"] = *refusal;
+  if (settleAfter > 0) fields["settleAfter"] = settleAfter;
+  if (repeated) fields["repeated"] = true;
+  if (publishedAs) fields["publishedAs"] = *publishedAs;
   // Read by earlier versions, which know no stages.
   if (needsExport()) fields["needsExport"] = true;
   return fields;
@@ -136,6 +161,16 @@ void YQUploadTask::decodeFields(const json& fields) {
   if (auto it = fields.find("taskProgress"); it != fields.end()) {
     taskProgress = platform::Numbers::whole<std::int64_t>(*it).value_or(0);
   }
+  userId = text("userId");
+  refusal = text("refusal");
+  if (auto it = fields.find("settleAfter"); it != fields.end() && it->is_number()) {
+    settleAfter = it->get<double>();
+    if (!std::isfinite(settleAfter)) settleAfter = 0;
+  }
+  if (auto it = fields.find("repeated"); it != fields.end() && it->is_boolean()) {
+    repeated = it->get<bool>();
+  }
+  publishedAs = text("publishedAs");
   if (auto name = text("stage"); name && stageNamed(*name)) {
     stage = *stageNamed(*name);
   } else {

@@ -33,6 +33,8 @@ class YQUploadTask : public platform::Archivable {
     PublishSent,  // a publish call went out without a known answer: the service is asked first
     FileGone,     // the video is gone: the user was told and may drop the task
     Dropped,      // ended with parts stored: the storage's upload is aborted, then the row goes
+    Refused,      // refused for what it is: the recording goes to the photo library, then it ends
+    Checking,     // published by a repeated call: the time line is read once more for a late twin
   };
   // The stored name of a stage and back (nothing for a name of no stage).
   static const char* stageName(Stage stage);
@@ -52,9 +54,14 @@ class YQUploadTask : public platform::Archivable {
   bool needsExport() const { return stage == Stage::Kept || stage == Stage::Cleared; }
   std::filesystem::path recordedFileURL() const;
   std::filesystem::path coverFileURL() const;
-  // Every file of the task that must outlive a clearing of the temporary folder (none once
-  // dropped).
+  // Whether a file name of the temporary folder has the form of a kept recording or cover.
+  static bool isKeptFileName(const std::string& name);
+  // Every file of the task that must outlive a clearing of the temporary folder, and that no
+  // sweep may remove (none once dropped): the kept recording and cover too while they may
+  // still be needed (before the export, when found gone, when refused).
   std::vector<std::filesystem::path> files() const;
+  // The recording as it stands: the exported file once there is one, else the kept copy.
+  std::filesystem::path recording() const;
 
   std::optional<std::string> objectType;
   std::shared_ptr<YQContentDetailModel> detailModel;
@@ -65,6 +72,17 @@ class YQUploadTask : public platform::Archivable {
   std::vector<YQOSSPartInfoPtr> partInfo;
   std::int64_t taskProgress = 0;
   Stage stage = Stage::Exported;
+  // The account that pressed "发表": its table holds the row, whoever is signed in later.
+  std::optional<std::string> userId;
+  // Why the post was refused (the service's message, or the queue's own), for the user.
+  std::optional<std::string> refusal;
+  // The publish call sent last may still reach the service until this time (seconds since
+  // 1970: its time-out and a margin); its effect is read from the time line only after it.
+  double settleAfter = 0;
+  // Whether the publish call sent last repeats an earlier one whose effect was not seen.
+  bool repeated = false;
+  // The record that publish call stored (the one that stays should a twin turn up).
+  std::optional<std::string> publishedAs;
 
   std::shared_ptr<YQUploadTask> copy() const;
 

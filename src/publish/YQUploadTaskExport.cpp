@@ -1,12 +1,18 @@
 #include "publish/YQUploadTaskExport.h"
 
+#include <atomic>
+#include <cmath>
+#include <fstream>
 #include <system_error>
 #include <utility>
 
 #include "foundation/YQPixelImage.h"
+#include "foundation/YQTool.h"
 #include "platform/base/MainQueue.h"
+#include "platform/media/AssetImageGenerator.h"
 #include "platform/media/ExportSession.h"
 #include "platform/media/MovieAsset.h"
+#include "publish/YQRecordVideoChangeCoverViewController.h"
 #include "records/YQContentDetailModel.h"
 #include "service/YQContentApi.h"
 
@@ -21,7 +27,10 @@ YQUploadTaskExport::YQUploadTaskExport(YQUploadTaskPtr task, Done done)
     : task_(std::move(task)), done_(std::move(done)) {}
 
 YQUploadTaskExport::~YQUploadTaskExport() {
-  if (session_) session_->cancelExport();
+  if (!session_) return;
+  session_->cancelExport();
+  std::error_code ignored;
+  std::filesystem::remove(partial_, ignored);
 }
 
 void YQUploadTaskExport::finish(Outcome outcome) {
@@ -30,22 +39,65 @@ void YQUploadTaskExport::finish(Outcome outcome) {
   if (auto done = std::exchange(done_, nullptr)) done(outcome);
 }
 
+namespace {
+// A quarter turn either way shows the track's height as the video's width.
+bool turnsAQuarter(const platform::AffineTransform& t) {
+  return (t.b == 1 && t.c == -1) || (t.b == -1 && t.c == 1);
+}
+
+std::string asWholeNumber(double value) { return std::to_string(std::llround(value)); }
+}  // namespace
+
+bool YQUploadTaskExport::completeFromRecording() {
+  auto asset = platform::MovieAsset::assetWithURL(task_->recordedFileURL());
+  const auto tracks = asset->tracksWithMediaType(platform::MediaType::Video);
+  if (tracks.empty()) return false;
+  const auto& track = tracks.front();
+  if (!task_->detailModel) task_->detailModel = std::make_shared<YQContentDetailModel>();
+  auto& record = *task_->detailModel;
+  // The press stores the row before it reads the movie: a program ending meanwhile leaves the
+  // size to this step.
+  if (YQTool::isEmptyString(record.video_width) || YQTool::isEmptyString(record.video_height)) {
+    const bool turned = turnsAQuarter(track.preferredTransform);
+    record.video_width = asWholeNumber(turned ? track.naturalHeight : track.naturalWidth);
+    record.video_height = asWholeNumber(turned ? track.naturalWidth : track.naturalHeight);
+  }
+  std::error_code error;
+  if (std::filesystem::exists(task_->coverFileURL(), error)) return true;
+  // The chosen cover is gone (or was never written): the first picture of the recording.
+  platform::AssetImageGenerator generator(asset);
+  auto frame = generator.copyImageAtTime(platform::MediaTime::seconds(0, 600));
+  if (!frame) return false;
+  auto cover = YQRecordVideoChangeCoverViewController::imageOfFrame(
+      *frame,
+      YQRecordVideoChangeCoverViewController::orientationOfTransform(track.preferredTransform));
+  if (!cover) return false;
+  const std::string bytes = cover->pngData();
+  std::ofstream out(task_->coverFileURL(), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
 void YQUploadTaskExport::exportVideo() {
   std::error_code error;
-  if (!std::filesystem::exists(task_->recordedFileURL(), error) ||
-      !std::filesystem::exists(task_->coverFileURL(), error)) {
+  if (!std::filesystem::exists(task_->recordedFileURL(), error) || !completeFromRecording()) {
     auto weak = weak_from_this();
     platform::MainQueue::shared().async([weak] {
       if (auto self = weak.lock()) self->finish(Outcome::FileMissing);
     });
     return;
   }
+  // Written under a name of its own and moved into place whole: an export given up (the program
+  // or the queue stopped it) never leaves half a file where the upload reads.
+  static std::atomic<unsigned> exports{0};
   const auto output = task_->fileURL();
-  std::filesystem::remove(output, error);
+  partial_ = output.parent_path() / (output.stem().string() + "-exporting" +
+                                     std::to_string(++exports) + output.extension().string());
+  std::filesystem::remove(partial_, error);
   session_ = platform::ExportSession::exportSessionWithAsset(
       platform::MovieAsset::assetWithURL(task_->recordedFileURL()),
       platform::ExportSession::kPresetMediumQuality);
-  session_->setOutputURL(output);
+  session_->setOutputURL(partial_);
   session_->setOutputFileType("mp4");
   session_->setShouldOptimizeForNetworkUse(true);
   std::weak_ptr<YQUploadTaskExport> weak = weak_from_this();
@@ -58,7 +110,11 @@ void YQUploadTaskExport::exportVideo() {
       auto self = weak.lock();
       if (!self || !self->session_) return;
       self->session_.reset();
-      if (!exported) {
+      std::error_code moved;
+      if (exported) std::filesystem::rename(self->partial_, self->task_->fileURL(), moved);
+      if (!exported || moved) {
+        std::error_code ignored;
+        std::filesystem::remove(self->partial_, ignored);
         self->finish(Outcome::ExportFailed);
         return;
       }

@@ -46,6 +46,7 @@ Error unacceptableStatus(int status) {
 
 std::shared_ptr<YQApiRuquest> YQApiRuquest::initWithRequest(platform::HttpRequest request) {
   std::shared_ptr<YQApiRuquest> runner(new YQApiRuquest());
+  runner->url_ = request.url;
   std::weak_ptr<YQApiRuquest> weak = runner;
   runner->dataTask_ = serviceSession()->dataTask(
       std::move(request), [weak](const platform::HttpResponse& response, const std::string& body,
@@ -113,6 +114,15 @@ void YQApiRuquest::finish(const platform::HttpResponse& response, const json& ob
   }
   if (status < 300) {
     if (success_) success_(200, object);
+    return;
+  }
+  // Another address answered (a sign-in page of the network, a moved host): its status says
+  // nothing of this request, which may be sent again later.
+  if (!response.url.empty() && response.url != url_) {
+    if (failure_) {
+      failure_(Error(Error::kNetDomain, Error::kBadServerResponse,
+                     "answered " + std::to_string(status) + " by another address"));
+    }
     return;
   }
   if (status == 401 && isInvalidToken(object)) {

@@ -13,7 +13,8 @@
 
 // Runs one service request and reports on the main queue: the success callback gets the
 // status (200 for every 2xx) and the decoded JSON (null when absent); the failure callback gets
-// the error. Shows the network messages and announces a rejected token.
+// the error (also for a status other than 2xx that another address answered, after
+// redirections). Shows the network messages and announces a rejected token.
 class YQApiRuquest : public std::enable_shared_from_this<YQApiRuquest> {
  public:
   static constexpr const char* kInvalidTokenNotification =
@@ -57,6 +58,8 @@ class YQApiRuquest : public std::enable_shared_from_this<YQApiRuquest> {
   void finish(const platform::HttpResponse& response, const nlohmann::json& object,
               const std::optional<platform::Error>& error);
 
+  // The address asked; an answer from another (after redirections) is no answer of it.
+  std::string url_;
   Success success_;
   Failure failure_;
   platform::HttpTaskPtr dataTask_;

@@ -10,6 +10,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
+#include "platform/net/CallOutcome.h"
 #include "platform/net/Error.h"
 #include "service/YQApiOperation.h"
 #include "service/YQApiRuquest.h"
@@ -54,13 +55,13 @@ class YQBaseApi {
   // What `done` gets: `on200` of the JSON after a 200; `otherwise` of the status and JSON
   // after another status (when given), else `initial`; `initial` after a failure, unless
   // `takesFailure` (when given) answers true: it has dealt with that failure, `done` is not
-  // called.
+  // called. It gets the failure with what the one outcome rule makes of it.
   template <class Result>
   struct Reply {
     Result initial;
     std::function<Result(const nlohmann::json&)> on200;
     std::function<Result(int status, const nlohmann::json&)> otherwise = nullptr;
-    std::function<bool(const platform::Error&)> takesFailure = nullptr;
+    std::function<bool(const platform::Error&, platform::CallOutcome::Kind)> takesFailure = nullptr;
   };
 
   // The frame: values fill the path after the version segment; the body is the JSON body.
@@ -80,7 +81,10 @@ class YQBaseApi {
     };
     auto failure = [shared, done, operation](const platform::Error& error) {
       logFailure(operation, error);
-      if (shared->takesFailure && shared->takesFailure(error)) return;
+      if (shared->takesFailure &&
+          shared->takesFailure(error, platform::CallOutcome::ofError(error))) {
+        return;
+      }
       if (done) done(shared->initial);
     };
     send(operation, values, body, std::move(success), std::move(failure));

@@ -274,14 +274,34 @@ void YQContentApi::addConent(const std::shared_ptr<YQContentDetailModel>& record
     return;
   }
   using Result = std::shared_ptr<YQContentDetailModel>;
-  Reply<Result> reply{nullptr, [](const json& answer) -> Result {
-                        if (!answer.is_object()) return nullptr;
-                        return YQApiReplies::record<YQContentDetailModel>(kAddContent, answer);
-                      }};
-  // Set when an answer went to `refused` instead of `done`.
+  using platform::CallOutcome;
+  // Set when an answer went to `tokenRefused`, `unanswered` or `refused` instead of `done`.
   auto handed = std::make_shared<bool>(false);
-  if (refused) {
-    reply.otherwise = [handed, refused](int, const json& answer) -> Result {
+  // Every answer is sorted by the one outcome rule: a refusal of this record ends it; an answer
+  // that may pass or whose effect is unknown leaves it to be settled later.
+  auto notNow = [handed, unanswered] {
+    if (!unanswered) return false;
+    *handed = true;
+    unanswered();
+    return true;
+  };
+  Reply<Result> reply{nullptr, [notNow](const json& answer) -> Result {
+                        Result record;
+                        if (answer.is_object()) {
+                          record = YQApiReplies::record<YQContentDetailModel>(kAddContent, answer);
+                        }
+                        const bool answers = record && !YQTool::isEmptyString(record->content_id);
+                        // A 2xx whose body is not the stored record.
+                        if (!answers && notNow()) return nullptr;
+                        return record;
+                      }};
+  if (refused || unanswered) {
+    reply.otherwise = [handed, refused, notNow](int status, const json& answer) -> Result {
+      if (CallOutcome::ofAnswer(status, false) != CallOutcome::Kind::Refused) {
+        notNow();
+        return nullptr;
+      }
+      if (!refused) return nullptr;
       *handed = true;
       std::optional<std::string> message;
       if (answer.is_object() && answer.contains("message") && answer["message"].is_string()) {
@@ -292,24 +312,21 @@ void YQContentApi::addConent(const std::shared_ptr<YQContentDetailModel>& record
     };
   }
   if (tokenRefused || unanswered) {
-    reply.takesFailure = [tokenRefused, unanswered](const platform::Error& error) {
-      using platform::Error;
-      if (tokenRefused && error.isNet(Error::kUserAuthenticationRequired)) {
+    reply.takesFailure = [handed, tokenRefused, notNow](const platform::Error& error,
+                                                        CallOutcome::Kind outcome) {
+      if (tokenRefused && error.isNet(platform::Error::kUserAuthenticationRequired)) {
+        *handed = true;
         tokenRefused();
         return true;
       }
-      if (unanswered &&
-          (error.isNet(Error::kTimedOut) || error.isNet(Error::kNetworkConnectionLost) ||
-           error.isNet(Error::kNotConnectedToInternet) || error.isNet(Error::kBadServerResponse))) {
-        unanswered();
-        return true;
-      }
-      return false;
+      // Every failure is not now or unknown: the record may be stored, or not yet.
+      return outcome != CallOutcome::Kind::Refused && notNow();
     };
   }
   if (failed) {
-    reply.takesFailure = [earlier = reply.takesFailure, failed](const platform::Error& error) {
-      if (!earlier || !earlier(error)) failed(error);
+    reply.takesFailure = [earlier = reply.takesFailure, failed](const platform::Error& error,
+                                                                  CallOutcome::Kind outcome) {
+      if (!earlier || !earlier(error, outcome)) failed(error);
       return true;
     };
   }

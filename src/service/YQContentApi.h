@@ -53,14 +53,16 @@ class YQContentApi : public YQBaseApi {
                            std::function<void(JsonList)> done);
   // Publishes a record (body built from its type); `done` gets the stored record after a 200
   // with a dictionary, else nothing. A record that lacks a value its type needs is not sent:
-  // `done` gets nothing at once. When `tokenRefused` is given, a call the service refused for
-  // want of a valid token calls it instead of `done`, so that the caller can keep the record
-  // for the next sign-in. When `unanswered` is given, a call that got no answer (timed out,
-  // connection lost, not connected) or a 5xx (the record may or may not be stored) calls it
-  // instead. When `refused` is given, another status calls it with the answer's "message"
-  // (nothing without one). When `failed` is given, a call that got no answer and that no other
-  // callback took calls it with the platform's error instead, so that the caller can tell a
-  // request that never left from one whose answer was lost.
+  // `done` gets nothing at once. Every answer is sorted by the one outcome rule
+  // (platform::CallOutcome). When `tokenRefused` is given, a call the service refused for want
+  // of a valid token calls it instead of `done`, so that the caller can keep the record for the
+  // next sign-in. When `unanswered` is given, every answer that is neither the stored record
+  // nor a refusal of this record calls it instead (no answer, a lost or unreadable one, a 3xx,
+  // a 5xx, 401, 408, 429, a 2xx whose body is not a record with its content id): the record
+  // may or may not be stored. When `refused` is given, a refusal of this record (another 4xx)
+  // calls it with the answer's "message" (nothing without one). When `failed` is given, a call that
+  // got no answer and that no other callback took calls it with the platform's error instead, so
+  // that the caller can tell a request that never left from one whose answer was lost.
   void addConent(const std::shared_ptr<YQContentDetailModel>& record, const Id& isbnId,
                  const std::optional<JsonList>& imageIds,
                  std::function<void(std::shared_ptr<YQContentDetailModel>)> done,

@@ -9,6 +9,8 @@
 #include "platform/base/Config.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/Permissions.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/ui/Application.h"
 
 using platform::testing::FakeAnswer;
@@ -39,19 +41,32 @@ StorageFixture::StorageFixture() : driver({375, 667}) {
   YQGlobalConfig::saveUserId("1001");
   window = std::make_shared<platform::Window>(platform::Rect{0, 0, 375, 667});
   window->makeKeyAndVisible();
+  // A refused post's recording goes to the photo library, which the user let the application
+  // use.
+  platform::Permissions::shared().setPhotoLibrary(platform::AuthorizationStatus::Authorized);
+  std::filesystem::create_directories(photoFolder());
+  platform::PhotoLibrary::shared().setFolder(photoFolder());
   install();
 }
 
 StorageFixture::~StorageFixture() {
   holdFromPart = 0;
+  holdCredentials = false;
   for (const auto& shown : platform::Application::shared().windows()) shown->setHidden(true);
   platform::MainQueue::shared().runUntilIdle();
   service.stop();
+  platform::PhotoLibrary::shared().setFolder(std::nullopt);
+  platform::Permissions::shared().reset();
 }
 
 void StorageFixture::install() {
   service.on("GET", "/account/v1/aliyunstss/ossv", [this](const RecordedRequest&) {
+    while (holdCredentials) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (refuseCredentials) return FakeAnswer::json({{"error", "no"}}, 500);
+    if (refuseCredentialsTimes > 0) {
+      --refuseCredentialsTimes;
+      return FakeAnswer::json({{"error", "no"}}, 500);
+    }
     const int issued = ++credentialsIssued;
     return FakeAnswer::json({{"bucket", "b"},
                              {"endpoint", "127.0.0.1:" + std::to_string(service.port())},
@@ -64,7 +79,11 @@ void StorageFixture::install() {
   });
   service.on("POST", "/b/.*", [this](const RecordedRequest& request) {
     if (request.target.find("?uploads") != std::string::npos) {
-      if (refuseInitiation) return storageError("AccessDenied", 403);
+      if (refuseInitiation) return storageError("InvalidArgument", 400);
+      if (failInitiations > 0) {
+        --failInitiations;
+        return storageError("ServiceUnavailable", 503);
+      }
       std::lock_guard lock(mutex_);
       return storageXml("<InitiateMultipartUploadResult><UploadId>U" +
                         std::to_string(++nextUpload_) +
@@ -79,18 +98,44 @@ void StorageFixture::install() {
       parts.push_back(std::stoi((*it)[1].str()));
     }
     if (parts.empty()) return storageError("InvalidRequest", 400);
+    const std::string uploadId = queryValue(request.target, "uploadId");
+    {
+      std::lock_guard lock(mutex_);
+      completed_[uploadId] = parts;
+      std::int64_t size = 0;
+      for (int part : parts) size += partSizes_[uploadId][part];
+      objects_[request.path.substr(3)] = size;
+      partSizes_.erase(uploadId);
+      // Completed, the upload is over: a second completion is told it no longer exists.
+      forgotten_.insert(uploadId);
+    }
+    const std::string done =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CompleteMultipartUploadResult>"
+        "<Location>L</Location><ETag>\"C\"</ETag></CompleteMultipartUploadResult>";
+    if (cutCompletions > 0) {
+      --cutCompletions;
+      return FakeAnswer::droppedMidBody(done, 20);
+    }
+    return FakeAnswer::text(done, 200, "application/xml");
+  });
+  service.on("HEAD", "/b/.*", [this](const RecordedRequest& request) {
     std::lock_guard lock(mutex_);
-    completed_[queryValue(request.target, "uploadId")] = parts;
-    return storageXml(
-        "<CompleteMultipartUploadResult><Location>L</Location><ETag>\"C\"</ETag>"
-        "</CompleteMultipartUploadResult>");
+    const auto found = objects_.find(request.path.substr(3));
+    if (found == objects_.end()) return FakeAnswer::empty(404);
+    return FakeAnswer::text(std::string(static_cast<std::size_t>(found->second), 'v'), 200,
+                            "video/mp4");
   });
   service.on("DELETE", "/b/.*", [this](const RecordedRequest& request) {
     if (failAborts) return storageError("InternalError", 500);
+    if (denyAborts) return storageError("AccessDenied", 403);
     const std::string uploadId = queryValue(request.target, "uploadId");
     if (uploadId.empty()) return storageError("MethodNotAllowed", 405);
     if (isForgotten(request.target)) return storageError("NoSuchUpload", 404);
     forgetUpload(uploadId);
+    {
+      std::lock_guard lock(mutex_);
+      partSizes_.erase(uploadId);
+    }
     return FakeAnswer::empty(204);
   });
   service.on("PUT", "/b/.*", [this](const RecordedRequest& request) {
@@ -110,6 +155,11 @@ void StorageFixture::install() {
     while (holdFromPart > 0 && std::stoi(part) >= holdFromPart) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    {
+      std::lock_guard lock(mutex_);
+      partSizes_[queryValue(request.target, "uploadId")][std::stoi(part)] =
+          static_cast<std::int64_t>(request.body.size());
+    }
     return FakeAnswer::empty(200).withHeader("ETag", "\"E" + part + "\"");
   });
 }
@@ -126,6 +176,16 @@ bool StorageFixture::isForgotten(const std::string& target) const {
 
 bool StorageFixture::waitFor(const std::function<bool()>& done, double seconds) {
   return platform::MainQueue::shared().runUntil(done, seconds);
+}
+
+bool StorageFixture::waitWithClock(const std::function<bool()>& done, double clockSeconds,
+                                   double step) {
+  auto& queue = platform::MainQueue::shared();
+  for (double moved = 0; moved < clockSeconds; moved += step) {
+    if (queue.runUntil(done, 0.05)) return true;
+    queue.advance(step);
+  }
+  return queue.runUntil(done, 5);
 }
 
 bool StorageFixture::staysQuiet(const std::function<bool()>& changed) {
@@ -186,4 +246,27 @@ std::size_t StorageFixture::credentialRequests() const {
 std::map<std::string, std::vector<int>> StorageFixture::completedParts() const {
   std::lock_guard lock(mutex_);
   return completed_;
+}
+
+std::map<std::string, std::int64_t> StorageFixture::objects() const {
+  std::lock_guard lock(mutex_);
+  return objects_;
+}
+
+std::size_t StorageFixture::openUploadsWithParts() const {
+  std::lock_guard lock(mutex_);
+  std::size_t open = 0;
+  for (const auto& [uploadId, parts] : partSizes_) {
+    if (!parts.empty() && !forgotten_.count(uploadId)) ++open;
+  }
+  return open;
+}
+
+std::size_t StorageFixture::savedMovies() const {
+  std::size_t count = 0;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(photoFolder(), ignored)) {
+    if (entry.path().extension() == ".mp4") ++count;
+  }
+  return count;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -31,6 +32,9 @@ struct StorageFixture {
 
   // Runs the main queue until `done` holds (reports from other threads).
   bool waitFor(const std::function<bool()>& done, double seconds = 20);
+  // Runs the main queue, moving the manual clock on by `step` seconds whenever nothing is left
+  // to run, until `done` holds or the clock has moved `clockSeconds`.
+  bool waitWithClock(const std::function<bool()>& done, double clockSeconds, double step = 1);
   // Runs the main queue briefly; true when `changed` never came to hold.
   bool staysQuiet(const std::function<bool()>& changed);
   // A file of `size` bytes in the temporary folder.
@@ -53,10 +57,26 @@ struct StorageFixture {
   // Parts from this number on are held (no answer) until it is set back to 0.
   std::atomic<int> holdFromPart{0};
   std::atomic<bool> refuseCredentials{false};
+  std::atomic<int> refuseCredentialsTimes{0};  // this many credentials requests answer 500
+  std::atomic<bool> holdCredentials{false};    // credentials answers wait while set
   std::atomic<bool> refuseInitiation{false};
   std::atomic<bool> refuseCompletion{false};
   std::atomic<bool> failAborts{false};  // aborts answer 500
   std::atomic<int> credentialsIssued{0};
+  // This many completions act (the object is stored, the upload ended) and then have their
+  // answer cut mid-body.
+  std::atomic<int> cutCompletions{0};
+  // This many initiations answer 503.
+  std::atomic<int> failInitiations{0};
+  // Aborts are refused with 403 "AccessDenied" (the credential, not the request).
+  std::atomic<bool> denyAborts{false};
+  // The objects the bucket holds (completed uploads), by key, with their size.
+  std::map<std::string, std::int64_t> objects() const;
+  // The uploads begun and neither completed nor aborted that hold parts.
+  std::size_t openUploadsWithParts() const;
+  // The movies saved to the photo library.
+  std::size_t savedMovies() const;
+  std::filesystem::path photoFolder() const { return home.path() / "photos"; }
   // The bucket ends an upload on its own (expired): its parts and completion answer
   // 404 "NoSuchUpload" from then on.
   void forgetUpload(const std::string& uploadId);
@@ -67,5 +87,8 @@ struct StorageFixture {
   int nextUpload_ = 0;
   std::map<std::string, std::vector<int>> completed_;
   std::set<std::string> forgotten_;
+  // The size of each stored part, by upload id and part number.
+  std::map<std::string, std::map<int, std::int64_t>> partSizes_;
+  std::map<std::string, std::int64_t> objects_;
   bool isForgotten(const std::string& target) const;
 };

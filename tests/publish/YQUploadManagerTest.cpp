@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQPixelImage.h"
 #include "foundation/YQTool.h"
+#include "platform/base/Dates.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
@@ -27,6 +29,19 @@ using platform::testing::FakeAnswer;
 
 namespace {
 constexpr std::int64_t kMiB = 1024 * 1024;
+
+// Another connection holds the database's write lock: every write of the store fails meanwhile.
+struct WriteLock {
+  sqlite3* db = nullptr;
+  explicit WriteLock(const std::filesystem::path& file) {
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~WriteLock() {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+};
 }  // namespace
 
 class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
@@ -46,27 +61,17 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
       if (refuses) return FakeAnswer::json({{"message", "内容含有不当信息"}}, 400);
       if (failsWith5xx) return FakeAnswer::json({{"message", "busy"}}, 503);
       if (losesPublishBeforeStoring) return FakeAnswer::droppedMidBody("{}", 0);
-      const std::string id = "c" + std::to_string(++published);
+      // Answered once as a test chose, the record stored first or not.
+      std::optional<std::pair<FakeAnswer, bool>> once;
       {
         std::lock_guard lock(recordsMutex);
-        const auto body = call.json();
-        const std::string text = body.value("content", "");
-        const std::string cover = body.value("cover", "");
-        const nlohmann::json record = {{"content_id", id},
-                                       {"content", text},
-                                       {"content_type", body.value("content_type", "")},
-                                       {"title", text.substr(0, 30)},
-                                       {"summary", text.substr(0, 120)},
-                                       {"pub_time", "12-01"},
-                                       {"cover_middle", cover + "?size=middle"},
-                                       {"cover_thumb", cover + "?size=thumb"},
-                                       {"is_open", body.value("is_open", "")},
-                                       {"check_status", "0"},
-                                       {"encode_status", "0"},
-                                       {"praise", 0},
-                                       {"click", 0}};
-        records.insert(records.begin(), record);
+        once = std::exchange(answerOnce, std::nullopt);
       }
+      if (once) {
+        if (once->second) store(call);
+        return once->first;
+      }
+      const std::string id = store(call);
       // The record is stored; its answer is lost on the way.
       if (dropsPublish) return FakeAnswer::droppedMidBody(R"({"content_id": "lost"})", 4);
       auto answer = FakeAnswer::json({{"content_id", id}});
@@ -94,14 +99,52 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
       return FakeAnswer::json(
           {{"cover", "http://media.test/covers/kept-" + std::to_string(++covers) + ".png?w=16"}});
     });
+    service.on(
+        "DELETE", "/syw/v2/contents/.*", [this](const platform::testing::RecordedRequest& call) {
+          const std::string id = call.path.substr(call.path.rfind('/') + 1);
+          std::lock_guard lock(recordsMutex);
+          std::erase_if(records,
+                        [&](const auto& record) { return record.value("content_id", "") == id; });
+          return FakeAnswer::json(nlohmann::json::object());
+        });
+    platform::Dates::setNow(kStart);
     platform::NotificationCenter::defaultCenter().addObserver(
         YQUploadManager::kNewContentNotification, this,
         [this](const platform::Notification&) { ++announced; });
+  }
+  void answerNextPublish(FakeAnswer answer, bool stored) {
+    std::lock_guard lock(recordsMutex);
+    answerOnce = std::make_pair(std::move(answer), stored);
+  }
+  // Stores a published record as the service does; its id.
+  std::string store(const platform::testing::RecordedRequest& call) { return store(call.json()); }
+  std::string store(const nlohmann::json& body) {
+    const std::string id = "c" + std::to_string(++published);
+    const std::string text = body.value("content", "");
+    const std::string cover = body.value("cover", "");
+    // The time line's entry; "content" is kept for the tests' own checks and left out of pages.
+    const nlohmann::json record = {{"content_id", id},
+                                   {"content", text},
+                                   {"content_type", body.value("content_type", "")},
+                                   {"title", text.substr(0, 30)},
+                                   {"summary", text.substr(0, 120)},
+                                   {"pub_time", "12-01"},
+                                   {"cover_middle", cover + "?size=middle"},
+                                   {"cover_thumb", cover + "?size=thumb"},
+                                   {"is_open", body.value("is_open", "")},
+                                   {"check_status", "0"},
+                                   {"encode_status", "0"},
+                                   {"praise", 0},
+                                   {"click", 0}};
+    std::lock_guard lock(recordsMutex);
+    records.insert(records.begin(), record);
+    return id;
   }
   ~YQUploadManagerTest() override {
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     YQUploadManager::resetForTesting();
     platform::ReachabilityMonitor::shared().resetForTesting();
+    platform::Dates::setNow(std::nullopt);
   }
 
   // A video record waiting in the temporary folder as `name`.
@@ -120,6 +163,12 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
     record->durationFormat = "00:42";
     task->detailModel = record;
     task->isbn_id = "9787";
+    return task;
+  }
+  // The same as a real movie, which a refusal can save to the photo library.
+  YQUploadTaskPtr movieTaskOf(const std::string& name) {
+    auto task = taskOf(name, 0);
+    platform::testing::MediaFixtures::writeMp4(task->fileURL(), 1, 160, 120);
     return task;
   }
   static YQUploadManager& queue() { return YQUploadManager::manager(); }
@@ -161,11 +210,19 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
     }
     return count;
   }
-  // The program ends and starts again on the same home.
+  // The program ends and starts again on the same home, a while later.
   void restart() {
     YQUploadManager::resetForTesting();
+    passTime(120);
     queue();
   }
+  // The wall clock moves on (the main queue's clock does not).
+  void passTime(double seconds) {
+    now += seconds;
+    platform::Dates::setNow(now);
+  }
+  static constexpr double kStart = 1.8e9;
+  double now = kStart;
   int shown(const std::string& message) {
     const auto texts = driver.messages().texts();
     return static_cast<int>(std::count(texts.begin(), texts.end(), message));
@@ -192,6 +249,8 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
   std::atomic<bool> dropsPublish{false};
   std::atomic<std::size_t> timelinePageSize{20};
   std::atomic<int> covers{0};
+  // The next publish call's answer, and whether the record is stored before it.
+  std::optional<std::pair<FakeAnswer, bool>> answerOnce;
   int announced = 0;
 };
 
@@ -213,22 +272,25 @@ TEST_F(YQUploadManagerTest, ATaskIsUploadedPublishedAndAnnounced) {
   EXPECT_TRUE(storedTasks().empty()) << "the row goes when the task ends";
 }
 
-TEST_F(YQUploadManagerTest, FailuresEndTheTaskWithTheirMessageAndNothingIsPublished) {
+// A post refused for what it is ends, and its recording is not thrown away: it is saved to the
+// photo library, and the message says so. Nothing is published and no part stays at the storage.
+TEST_F(YQUploadManagerTest, ARefusedPostEndsWithItsRecordingSavedToThePhotoLibrary) {
   struct Case {
     std::string name;
     std::function<void(YQUploadManagerTest&)> arrange;
-    std::int64_t size;
     std::string message;
     int publishCalls;
     std::size_t aborts;  // a stored part is not left at the storage
+    std::size_t saved;
   };
   const std::vector<Case> cases = {
-      {"completion refused", [](auto& t) { t.refuseCompletion = true; }, 1000,
-       "视频上传失败，请重新发表", 0, 1},
-      {"initiation refused", [](auto& t) { t.refuseInitiation = true; }, 1000,
-       "视频上传失败，请重新发表", 0, 0},
-      {"empty file", [](auto&) {}, 0, "视频上传失败，请重新发表", 0, 0},
-      {"publish refused", [](auto& t) { t.refuses = true; }, 1000, "内容含有不当信息", 1, 0},
+      {"completion refused", [](auto& t) { t.refuseCompletion = true; },
+       "视频上传失败，视频已保存到相册", 0, 1, 1},
+      {"initiation refused", [](auto& t) { t.refuseInitiation = true; },
+       "视频上传失败，视频已保存到相册", 0, 0, 1},
+      {"publish refused", [](auto& t) { t.refuses = true; }, "内容含有不当信息，视频已保存到相册",
+       1, 0, 1},
+      {"empty file", [](auto&) {}, "视频上传失败，请重新发表", 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -238,7 +300,9 @@ TEST_F(YQUploadManagerTest, FailuresEndTheTaskWithTheirMessageAndNothingIsPublis
     const std::size_t before = publishBodies().size();
     const std::size_t messages = driver.messages().texts().size();
     const std::size_t aborts = abortsSent().size();
-    queue().addUploadTask(taskOf(c.name + ".mp4", c.size));
+    const std::size_t movies = savedMovies();
+    auto task = c.saved ? movieTaskOf(c.name + ".mp4") : taskOf(c.name + ".mp4", 0);
+    queue().addUploadTask(task);
     ASSERT_TRUE(waitFor([&] { return idle() && storedTasks().empty(); }));
     driver.settle();
     const auto texts = driver.messages().texts();
@@ -246,8 +310,73 @@ TEST_F(YQUploadManagerTest, FailuresEndTheTaskWithTheirMessageAndNothingIsPublis
     EXPECT_EQ(texts.back(), c.message);
     EXPECT_EQ(publishBodies().size() - before, static_cast<std::size_t>(c.publishCalls));
     EXPECT_EQ(abortsSent().size() - aborts, c.aborts);
+    EXPECT_EQ(savedMovies() - movies, c.saved);
+    EXPECT_EQ(openUploadsWithParts(), 0u);
   }
   EXPECT_EQ(announced, 0);
+}
+
+// The program ends after the refusal was stored and before the recording was saved: the next
+// start saves it and ends the post; nothing is sent again.
+TEST_F(YQUploadManagerTest, ARefusalStoredBeforeTheSaveIsSavedAtTheNextStart) {
+  auto task = movieTaskOf("refused.mp4");
+  task->stage = YQUploadTask::Stage::Refused;
+  task->refusal = "内容含有不当信息";
+  task->userId = "1001";
+  YQDBManager::manager().insertObject(task, task->fileName(), YQUploadManager::tableName("1001"));
+  restart();
+  YQTool::clearCacheWithFilePath(platform::Folders::temporary());
+  ASSERT_TRUE(std::filesystem::exists(task->fileURL())) << "its row keeps the recording";
+  queue().startUploadTask();
+  ASSERT_TRUE(waitFor([&] { return storedTasks().empty() && idle(); }));
+  driver.settle();
+  EXPECT_EQ(savedMovies(), 1u);
+  EXPECT_EQ(shown("内容含有不当信息，视频已保存到相册"), 1);
+  EXPECT_EQ(service.requestCount(), 0u) << "nothing is asked of the service or the storage";
+}
+
+// Every answer that is neither the record nor a refusal of it keeps the post, stored as sent:
+// healed, a later start finds or publishes it, once. None of them shows "内容保存失败！".
+TEST_F(YQUploadManagerTest, APublishAnsweredInAnyOtherWayIsKeptAndPublishedOnceLater) {
+  struct Case {
+    std::string name;
+    FakeAnswer answer;
+    bool stored;
+  };
+  const std::vector<Case> cases = {
+      {"a status curl cannot read", FakeAnswer::json({{"content_id", "x"}}, 1000), false},
+      {"a redirection to a sign-in page",
+       FakeAnswer::json({{"message", "moved"}}, 302).withHeader("Location", "/portal"), true},
+      {"a 2xx that is no record", FakeAnswer::json(nlohmann::json::object()), true},
+      {"a 2xx that is no JSON", FakeAnswer::text("<html>portal</html>", 200, "text/html"), false},
+      {"408", FakeAnswer::json({{"message", "slow"}}, 408), false},
+      {"429", FakeAnswer::json({{"message", "too many"}}, 429), false},
+      {"401 without a token refusal", FakeAnswer::json({{"message", "who"}}, 401), false},
+  };
+  // What a hotel's network shows instead of the service.
+  service.on("GET", "/portal", FakeAnswer::text("<html>sign in</html>", 200, "text/html"));
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "kept" + std::to_string(++run) + ".mp4";
+    const auto before = publishBodies().size();
+    answerNextPublish(c.answer, c.stored);
+    queue().addUploadTask(taskOf(name, 1000));
+    ASSERT_TRUE(
+        waitFor([&] { return publishBodies().size() == before + 1 && !queue().currentTask(); }));
+    driver.settle();
+    EXPECT_EQ(shown("内容保存失败！"), 0);
+    ASSERT_EQ(storedTasks().size(), 1u) << "kept";
+    EXPECT_EQ(storedTasks()[0]->stage, YQUploadTask::Stage::PublishSent);
+
+    restart();
+    queue().startUploadTask();
+    // A repeated call is followed by one more look at the time line, after the call's life.
+    ASSERT_TRUE(waitWithClock([&] { return idle() && storedTasks().empty(); }, 120));
+    EXPECT_EQ(recordsOf("video " + name), 1);
+    EXPECT_EQ(publishBodies().size(), before + (c.stored ? 1 : 2));
+  }
+  EXPECT_EQ(savedMovies(), 0u);
 }
 
 TEST_F(YQUploadManagerTest, TasksRunOneAtATimeInTheOrderAdded) {
@@ -268,8 +397,135 @@ TEST_F(YQUploadManagerTest, TasksRunOneAtATimeInTheOrderAdded) {
   EXPECT_EQ(announced, 2);
 }
 
+// The completion stored the object and its answer was lost: its retry is told the upload is no
+// more, and the storage is asked for the object before anything is sent again. The video is not
+// uploaded again and the record is published once.
+TEST_F(YQUploadManagerTest, ACompletionWhoseAnswerWasLostIsFoundAtTheStorageAndPublishedOnce) {
+  cutCompletions = 1;
+  queue().addUploadTask(taskOf("whole.mp4", 2 * kMiB + 1));
+  ASSERT_TRUE(waitWithClock([&] { return published == 1 && idle(); }, 10));
+  EXPECT_EQ(completions(), 2u);
+  EXPECT_EQ(initiations(), 1u);
+  EXPECT_EQ(partNumbersSent(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(service.requests("HEAD", "/b/.*").size(), 1u);
+  EXPECT_EQ(publishBodies().size(), 1u);
+  EXPECT_EQ(objects().size(), 1u);
+  EXPECT_EQ(objects().begin()->second, 2 * kMiB + 1);
+  EXPECT_TRUE(storedTasks().empty());
+  driver.settle();
+  EXPECT_EQ(shown("视频上传失败，请重新发表"), 0);
+  EXPECT_EQ(shown("内容发布成功！"), 1);
+}
+
+// The initiation fails on every try of the storage client (the network comes back a little
+// late): not now. The task is kept and tried again after a pause, and published then.
+TEST_F(YQUploadManagerTest, AnUploadWhoseRetriesAreUsedUpIsKeptAndTriedAgainLater) {
+  failInitiations = 4;
+  queue().addUploadTask(taskOf("late.mp4", 1000));
+  ASSERT_TRUE(waitWithClock([&] { return initiations() == 4 && !queue().currentTask(); }, 10));
+  ASSERT_EQ(storedTasks().size(), 1u) << "kept";
+  EXPECT_EQ(published, 0);
+  driver.settle();
+  EXPECT_EQ(shown("视频上传失败，请重新发表"), 0);
+  ASSERT_TRUE(waitWithClock([&] { return published == 1 && idle(); }, 40));
+  EXPECT_EQ(initiations(), 5u);
+  EXPECT_TRUE(storedTasks().empty());
+}
+
+// One failed credentials call sets its task aside: the next task goes on in the same run, and
+// the first is tried again after a pause.
+TEST_F(YQUploadManagerTest, AFailedCredentialsCallSetsItsTaskAsideAndTheNextGoesOn) {
+  refuseCredentialsTimes = 1;
+  queue().addUploadTask(taskOf("first.mp4", 1000));
+  queue().addUploadTask(taskOf("second.mp4", 1000));
+  ASSERT_TRUE(
+      waitFor([&] { return recordsOf("video second.mp4") == 1 && storedTasks().size() == 1; }));
+  EXPECT_EQ(recordsOf("video first.mp4"), 0);
+  ASSERT_EQ(storedTasks().size(), 1u);
+  EXPECT_EQ(storedTasks()[0]->fileName(), "first.mp4");
+  ASSERT_TRUE(waitWithClock([&] { return recordsOf("video first.mp4") == 1 && idle(); }, 40));
+  EXPECT_TRUE(storedTasks().empty());
+}
+
+// A 403 on the abort is the credential's, not the upload's: the row stays dropped and the
+// abort is tried again, until the storage has let the parts go.
+TEST_F(YQUploadManagerTest, AnAbortDeniedForItsCredentialKeepsTheRowUntilTheAbortIsDone) {
+  auto task = taskOf("dropped.mp4", 10);
+  task->stage = YQUploadTask::Stage::Dropped;
+  task->uploadId = "U99";
+  task->objectKey = "video/diary/dropped.mp4";
+  YQDBManager::manager().insertObject(task, task->fileName(), YQUploadManager::tableName("1001"));
+  denyAborts = true;
+  restart();
+  queue().loadStoredTasks();
+  ASSERT_TRUE(waitFor([&] { return abortsSent().size() == 1; }));
+  EXPECT_TRUE(staysQuiet([&] { return storedTasks().empty(); }));
+  ASSERT_EQ(storedTasks().size(), 1u);
+  EXPECT_EQ(storedTasks()[0]->stage, YQUploadTask::Stage::Dropped);
+  denyAborts = false;
+  ASSERT_TRUE(waitWithClock([&] { return storedTasks().empty(); }, 40));
+  EXPECT_EQ(abortsSent(), (std::vector<std::string>{"U99", "U99"}));
+}
+
+// A publish call whose answer was lost may still be on its way (held by a slow network): its
+// effect is read from the time line only once its life has passed, so that a sign-in soon after
+// does not publish it again.
+TEST_F(YQUploadManagerTest, AnUnansweredPublishIsSettledOnlyOnceTheCallsLifeHasPassed) {
+  losesPublishBeforeStoring = true;
+  auto task = taskOf("held.mp4", 1000);
+  queue().addUploadTask(task);
+  ASSERT_TRUE(waitFor([&] { return publishBodies().size() == 1 && !queue().currentTask(); }));
+  losesPublishBeforeStoring = false;
+  const auto body = publishBodies().at(0);
+
+  passTime(20);
+  YQGlobalConfig::removeUser();
+  queue().userDidSignOut();
+  signIn("1001");
+  EXPECT_TRUE(staysQuiet([&] {
+    return !service.requests("GET", "/syw/v2/user/contents").empty() || publishBodies().size() > 1;
+  }));
+  store(body);  // the held call reaches the service
+  passTime(60);
+  ASSERT_TRUE(waitWithClock([&] { return idle() && storedTasks().empty(); }, 90));
+  EXPECT_EQ(publishBodies().size(), 1u);
+  EXPECT_EQ(recordsOf("video held.mp4"), 1);
+}
+
+// A repeated publish call stored its record, and the earlier call then arrived too: the time
+// line read once more later finds the later twin and deletes it with the user's delete call.
+TEST_F(YQUploadManagerTest, ALateTwinOfARepeatedPublishIsDeletedSoThatOneRecordStays) {
+  losesPublishBeforeStoring = true;
+  queue().addUploadTask(taskOf("twin.mp4", 1000));
+  ASSERT_TRUE(waitFor([&] { return publishBodies().size() == 1 && !queue().currentTask(); }));
+  losesPublishBeforeStoring = false;
+  const auto first = publishBodies().at(0);
+
+  restart();
+  queue().startUploadTask();
+  ASSERT_TRUE(waitFor([&] {
+    const auto rows = storedTasks();
+    return recordsOf("video twin.mp4") == 1 && rows.size() == 1 &&
+           rows[0]->stage == YQUploadTask::Stage::Checking && !queue().currentTask();
+  }));
+  EXPECT_EQ(publishBodies().size(), 2u);
+  EXPECT_EQ(announced, 1) << "told when its record was stored";
+  const std::string kept = storedTasks()[0]->publishedAs.value_or("");
+  const std::string late = store(first);  // the first call arrives, late
+  ASSERT_EQ(recordsOf("video twin.mp4"), 2);
+
+  passTime(120);
+  ASSERT_TRUE(waitWithClock([&] { return idle() && storedTasks().empty(); }, 90));
+  const auto deletes = service.requests("DELETE", "/syw/v2/contents/.*");
+  ASSERT_EQ(deletes.size(), 1u);
+  EXPECT_EQ(deletes[0].path, "/syw/v2/contents/" + late);
+  EXPECT_EQ(recordsOf("video twin.mp4"), 1);
+  std::lock_guard lock(recordsMutex);
+  EXPECT_EQ(records.at(0).value("content_id", ""), kept);
+}
+
 TEST_F(YQUploadManagerTest, StoredTasksComeNewestFirstAndANewTaskGoesBehindThem) {
-  refuseCredentials = true;  // nothing moves: the first task stays current
+  refuseCredentials = true;  // every task is set aside in turn
   for (const auto* name : {"old.mp4", "newer.mp4"}) {
     auto task = taskOf(name, 1000);
     YQDBManager::manager().insertObject(task, task->fileName(), YQUploadManager::tableName("1001"));
@@ -278,16 +534,16 @@ TEST_F(YQUploadManagerTest, StoredTasksComeNewestFirstAndANewTaskGoesBehindThem)
   std::vector<std::string> names;
   for (const auto& task : queue().uploadTasks()) names.push_back(task->fileName());
   EXPECT_EQ(names, (std::vector<std::string>{"newer.mp4", "old.mp4", "added.mp4"}));
-  ASSERT_TRUE(waitFor([&] { return driver.messages().texts().size() == 2; }));
-  EXPECT_EQ(credentialRequests(), 1u);
-  ASSERT_TRUE(queue().currentTask());
-  EXPECT_EQ(queue().currentTask()->fileName(), "newer.mp4");
-  EXPECT_EQ(queue().currentTask()->fileURL(), platform::Folders::temporary() / "newer.mp4");
-  EXPECT_EQ(driver.messages().texts(),
-            (std::vector<std::string>{"初始化阿里云服务失败", "初始化云服务失败"}));
-  // The task whose credentials failed stays current: no other is taken in this process.
+  // Each in turn has its credentials refused and is set aside, in the queue's order.
+  ASSERT_TRUE(waitFor([&] { return credentialRequests() == 3 && !queue().currentTask(); }));
+  driver.settle();
+  EXPECT_EQ(
+      driver.messages().texts(),
+      (std::vector<std::string>{"初始化阿里云服务失败", "初始化云服务失败", "初始化阿里云服务失败",
+                                "初始化云服务失败", "初始化阿里云服务失败", "初始化云服务失败"}));
+  // None is taken again before its pause.
   queue().startUploadTask();
-  EXPECT_TRUE(staysQuiet([&] { return credentialRequests() > 1; }));
+  EXPECT_TRUE(staysQuiet([&] { return credentialRequests() > 3; }));
   EXPECT_EQ(storedTasks().size(), 3u);
 }
 
@@ -309,15 +565,16 @@ TEST_F(YQUploadManagerTest, AnInterruptedTaskContinuesInAFreshManagerAfterItsSto
   holdFromPart = 0;
 
   // Started again: the strip shows the stored percentage until the first report.
-  refuseCredentials = true;
+  holdCredentials = true;
   queue().showTaskHud();
   ASSERT_TRUE(waitFor([&] { return credentialRequests() == 2; }));
   EXPECT_EQ(queue().currentTaskProgress(), 33);
+  ASSERT_TRUE(queue().tipLabel());
   EXPECT_EQ(queue().tipLabel()->text(), "视频上传中 33%");
   EXPECT_EQ(queue().window()->frame().origin.y, 0);
 
   YQUploadManager::resetForTesting();
-  refuseCredentials = false;
+  holdCredentials = false;
   queue().startUploadTask();
   ASSERT_TRUE(waitFor([&] { return published == 1 && idle(); }));
   EXPECT_EQ(initiations(), 1u) << "no new upload";
@@ -570,6 +827,80 @@ TEST_F(YQUploadManagerTest, ATaskKeptAtThePressIsExportedAndPublishedAtTheNextSt
   EXPECT_EQ(announced, 1);
 }
 
+// A task kept at the press whose cover is gone (or was never written: the program ended right
+// after the row) was told gone and kept ("保留") by an earlier version: no launch removes its
+// recording, and the next start makes a cover from the video and publishes it, with the size the
+// press had no time to store.
+TEST_F(YQUploadManagerTest, AKeptTaskWithoutItsCoverKeepsItsRecordingAndMakesACoverFromIt) {
+  const auto recorded = temporaryFile("sywvideo.mp4", 0);
+  platform::testing::MediaFixtures::writeMp4(recorded, 1, 160, 120);
+  auto task = taskOf("nocover.mp4", 1);
+  std::filesystem::remove(task->fileURL());
+  task->detailModel->video_width.reset();
+  task->detailModel->video_height.reset();
+  ASSERT_TRUE(queue().keepTaskAtPress(task, recorded));
+  EXPECT_FALSE(std::filesystem::exists(task->coverFileURL()));
+  task->stage = YQUploadTask::Stage::FileGone;
+  YQDBManager::manager().updateObject(task, task->fileName(), YQUploadManager::tableName("1001"));
+
+  restart();
+  restart();
+  YQTool::clearCacheWithFilePath(platform::Folders::temporary());
+  ASSERT_TRUE(std::filesystem::exists(task->recordedFileURL())) << "a row still names it";
+
+  queue().startUploadTask();
+  ASSERT_TRUE(waitFor([&] { return published == 1 && idle(); }, 60));
+  const auto bodies = publishBodies();
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0].value("video_width", ""), "160");
+  EXPECT_EQ(bodies[0].value("video_height", ""), "120");
+  const auto covers = service.requests("POST", "/syw/v2/contents/cover");
+  ASSERT_EQ(covers.size(), 1u);
+  ASSERT_FALSE(covers[0].parts.empty());
+  EXPECT_FALSE(covers[0].parts[0].content.empty()) << "a cover made from the video";
+  EXPECT_EQ(keptFiles(), 0u);
+  EXPECT_TRUE(storedTasks().empty());
+}
+
+// The row could not be moved past the export: the task stays the press's, and nothing the
+// stored row names is removed.
+TEST_F(YQUploadManagerTest, ATaskWhoseRowCannotBeMovedOnKeepsItsFiles) {
+  const auto recorded = temporaryFile("sywvideo.mp4", 0);
+  platform::testing::MediaFixtures::writeMp4(recorded, 1, 160, 120);
+  auto task = taskOf("locked.mp4", 1000);
+  ASSERT_TRUE(queue().keepTaskAtPress(task, recorded, YQPixelImage::filled(16, 16, 9, 9, 9)));
+  {
+    WriteLock lock(YQDBManager::manager().databasePath());
+    EXPECT_FALSE(queue().addUploadTask(task));
+  }
+  EXPECT_TRUE(std::filesystem::exists(task->recordedFileURL()));
+  EXPECT_TRUE(std::filesystem::exists(task->coverFileURL()));
+  ASSERT_EQ(storedTasks().size(), 1u);
+  EXPECT_EQ(storedTasks()[0]->stage, YQUploadTask::Stage::Kept);
+  EXPECT_TRUE(staysQuiet([&] { return initiations() > 0; })) << "nothing was promised";
+}
+
+// The task belongs to the account that pressed "发表", even before the queue heard of it.
+TEST_F(YQUploadManagerTest, ATaskIsStoredUnderTheAccountThatPressed) {
+  queue();
+  YQGlobalConfig::saveUserId("2002");  // signed in; the queue is told later
+  const auto recorded = temporaryFile("sywvideo.mp4", 0);
+  platform::testing::MediaFixtures::writeMp4(recorded, 1, 160, 120);
+  auto task = taskOf("theirs.mp4", 1000);
+  ASSERT_TRUE(queue().keepTaskAtPress(task, recorded, YQPixelImage::filled(16, 16, 9, 9, 9)));
+  EXPECT_TRUE(storedTasks("1001").empty());
+  ASSERT_EQ(storedTasks("2002").size(), 1u);
+  queue().taskCleared(task);
+  EXPECT_EQ(storedTasks("2002").at(0)->stage, YQUploadTask::Stage::Cleared);
+  ASSERT_TRUE(queue().addUploadTask(task));
+  EXPECT_TRUE(storedTasks("1001").empty());
+  ASSERT_EQ(storedTasks("2002").size(), 1u);
+  EXPECT_EQ(storedTasks("2002").at(0)->stage, YQUploadTask::Stage::Exported);
+  signIn("2002");
+  ASSERT_TRUE(waitFor([&] { return published == 1 && idle(); }));
+  EXPECT_TRUE(storedTasks("2002").empty());
+}
+
 // Off Wi-Fi a task kept at a press that did not get the user's choice asks for it, as the press
 // does: "取消" leaves it stored for a later start, "继续" sends it.
 TEST_F(YQUploadManagerTest, OffWiFiAKeptTaskWaitsForTheUsersChoice) {
@@ -672,7 +1003,8 @@ TEST_F(YQUploadManagerTest, AProgramEndingAfterAnyStepPublishesTheRecordOnce) {
     restart();
     holdFromPart = 0;
     queue().startUploadTask();
-    ASSERT_TRUE(waitFor([&] { return recordsOf("video " + name) > 0 && idle(); }, 60));
+    ASSERT_TRUE(waitFor([&] { return recordsOf("video " + name) > 0; }, 60));
+    ASSERT_TRUE(waitWithClock([&] { return idle() && storedTasks().empty(); }, 120));
     EXPECT_TRUE(staysQuiet([&] { return recordsOf("video " + name) > 1; }));
     EXPECT_EQ(recordsOf("video " + name), 1);
     EXPECT_TRUE(storedTasks().empty());
@@ -897,7 +1229,7 @@ TEST_F(YQUploadManagerTest, AnUnsettledPublishIsSentAgainOnlyWhenTheTimeLineLack
     timelineFails = false;
     restart();
     queue().startUploadTask();
-    ASSERT_TRUE(waitFor([&] { return idle() && storedTasks().empty(); }));
+    ASSERT_TRUE(waitWithClock([&] { return idle() && storedTasks().empty(); }, 120));
     EXPECT_EQ(recordsOf("video " + name), 1);
     EXPECT_EQ(publishBodies().size(), before + 2);
   }

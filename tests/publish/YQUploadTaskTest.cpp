@@ -96,15 +96,29 @@ TEST(YQUploadTask, TheStageSurvivesArchivingAndEarlierRowsReadAtTheStepTheyShow)
     return platform::Archiver::unarchiveObject<YQUploadTask>(
         platform::Archiver::archivedData(archive));
   };
-  for (auto stage : {Stage::Kept, Stage::Cleared, Stage::Exported, Stage::PartsStored,
-                     Stage::Uploaded, Stage::PublishSent, Stage::FileGone}) {
+  for (auto stage :
+       {Stage::Kept, Stage::Cleared, Stage::Exported, Stage::PartsStored, Stage::Uploaded,
+        Stage::PublishSent, Stage::FileGone, Stage::Refused, Stage::Checking}) {
     auto task = std::make_shared<YQUploadTask>();
     task->setFileURL("1.mp4");
     task->stage = stage;
+    task->userId = "1001";
+    task->refusal = "内容含有不当信息";
+    task->settleAfter = 1.8e9 + 0.5;
+    task->repeated = true;
+    task->publishedAs = "c7";
     auto back = roundTrip(task->encodeFields());
     ASSERT_TRUE(back);
     EXPECT_EQ(back->stage, stage) << YQUploadTask::stageName(stage);
-    EXPECT_EQ(back->files().size(), back->needsExport() ? 3u : 1u);
+    // The kept recording and cover stay named while they may still be needed.
+    const bool keepsRecording =
+        back->needsExport() || stage == Stage::FileGone || stage == Stage::Refused;
+    EXPECT_EQ(back->files().size(), keepsRecording ? 3u : 1u);
+    EXPECT_EQ(back->userId, "1001");
+    EXPECT_EQ(back->refusal, "内容含有不当信息");
+    EXPECT_EQ(back->settleAfter, 1.8e9 + 0.5);
+    EXPECT_TRUE(back->repeated);
+    EXPECT_EQ(back->publishedAs, "c7");
   }
   const nlohmann::json record = {{"$class", "YQContentDetailModel"},
                                  {"$fields", {{"video_url", "video/diary/1.mp4"}}}};

@@ -2,6 +2,7 @@
 // it and every way a press ends, against a local service (and its storage routes) on the
 // manual clock.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -178,10 +179,14 @@ struct PublishWorld {
     return paths;
   }
   std::vector<RecordedRequest> published() { return f.service.requests("POST", kPublish); }
-  // The queue's upload of a video waits at its initiation (which this service refuses once
-  // let go), so that a test sees the task the press handed over before the upload ends it.
+  // The queue's upload of a video waits at its initiation (which this service denies once let
+  // go: the task is set aside), so that a test sees the task the press handed over before the
+  // upload ends.
   void holdVideoUploads() {
-    f.service.on("POST", kVideoUpload, FakeAnswer::empty(404).untilReleased());
+    f.service.on(
+        "POST", kVideoUpload,
+        FakeAnswer::text("<Error><Code>AccessDenied</Code></Error>", 403, "application/xml")
+            .untilReleased());
   }
   void letVideoUploadsEnd() {
     f.service.releaseHeld();
@@ -522,6 +527,49 @@ TEST_F(PublishTest, AVideoRecordIsStoredAtThePressBeforeTheCredentialsAnswer) {
   letVideoUploadsEnd();
   ASSERT_TRUE(f.waitFor([this] { return !f.composer(); }));
   EXPECT_EQ(f.service.requests("POST", kCover).size(), 1u);
+}
+
+// The row is the first thing the press does: the movie is read and the cover drawn after it,
+// so that a program ending in those moments still finds the recording with its row.
+TEST_F(PublishTest, AVideoRecordIsStoredBeforeItsMovieIsReadOrItsCoverDrawn) {
+  f.service.on("GET", kCredentials, FakeAnswer::json(credentials()).untilReleased());
+  ASSERT_TRUE(open(2));
+  auto publisher = composer->publisher();
+  auto redrawn = publisher->coverRedrawn;
+  std::optional<std::size_t> rowsAtTheCover;
+  publisher->coverRedrawn = [&, redrawn](std::shared_ptr<YQPixelImage> cover) {
+    rowsAtTheCover = storedTasks().size();
+    if (redrawn) redrawn(std::move(cover));
+  };
+  composer->doneItem()->perform();
+  ASSERT_TRUE(f.waitFor([this] { return f.service.requests("GET", kCredentials).size() == 1; }));
+  ASSERT_TRUE(rowsAtTheCover);
+  EXPECT_EQ(*rowsAtTheCover, 1u);
+  ASSERT_EQ(storedTasks().size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(storedTasks()[0]->coverFileURL()));
+  letVideoUploadsEnd();
+  ASSERT_TRUE(f.waitFor([this] { return !f.composer(); }));
+}
+
+// A press whose record cannot be stored promises nothing: the screen stays open with the error,
+// and nothing is sent.
+TEST_F(PublishTest, AVideoRecordThatCannotBeStoredKeepsTheScreenOpenWithTheError) {
+  ASSERT_TRUE(open(2));
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(YQDBManager::manager().databasePath().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    press();
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  f.settle();
+  EXPECT_TRUE(showed("视频保存失败，请重试"));
+  EXPECT_TRUE(f.composer()) << "the screen stays";
+  EXPECT_TRUE(buttonsEnabled());
+  EXPECT_TRUE(f.service.requests("GET", kCredentials).empty());
+  EXPECT_TRUE(storedTasks().empty());
+  EXPECT_EQ(keptFiles(), 0u);
 }
 
 TEST_F(PublishTest, PhotosGoUpInOrderReadAtTheirSideAndReducedToTheScreen) {

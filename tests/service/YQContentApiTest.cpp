@@ -583,6 +583,53 @@ TEST_F(YQContentApiTest, PublishedAnswersThatGiveNoRecord) {
   }
 }
 
+// With all three hands given, every answer goes to exactly one of them by the outcome rule:
+// the record, a refusal of it (with its message), a token to renew, or "not now / unknown".
+TEST_F(YQContentApiTest, EveryPublishAnswerIsSortedByTheOutcomeRule) {
+  struct Case {
+    std::string name;
+    FakeAnswer answer;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"the record", FakeAnswer::json({{"content_id", "c9"}}), "done c9"},
+      {"a refusal", FakeAnswer::json({{"message", "不当"}}, 400), "refused 不当"},
+      {"a refusal without words", FakeAnswer::json(json::object(), 422), "refused "},
+      {"the token", FakeAnswer::json({{"code", "InvalidToken"}}, 401), "token"},
+      {"401 otherwise", FakeAnswer::json({{"message", "x"}}, 401), "unanswered"},
+      {"408", FakeAnswer::json({{"message", "x"}}, 408), "unanswered"},
+      {"429", FakeAnswer::json({{"message", "x"}}, 429), "unanswered"},
+      {"a redirection", FakeAnswer::json({{"message", "x"}}, 302), "unanswered"},
+      // The address it led to refused, not the service: nothing of this record was read.
+      {"a redirection to nowhere",
+       FakeAnswer::json({{"message", "x"}}, 302).withHeader("Location", "/nowhere"), "unanswered"},
+      {"a 5xx", FakeAnswer::json({{"message", "x"}}, 503), "unanswered"},
+      {"a 2xx that is no record", FakeAnswer::json(json::array()), "unanswered"},
+      {"a 2xx without an id", FakeAnswer::json({{"content_id", ""}}), "unanswered"},
+      {"a page instead of JSON", FakeAnswer::text("<html/>", 200, "text/html"), "unanswered"},
+      {"a status curl cannot read", FakeAnswer::json({{"content_id", "c9"}}, 1000), "unanswered"},
+      {"a cut answer", FakeAnswer::droppedMidBody(R"({"content_id": "c9"})", 5), "unanswered"},
+  };
+  YQContentApi api;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    world.service.on("POST", ".*", c.answer);
+    std::vector<std::string> got;
+    api.addConent(
+        record("5"), std::nullopt, std::nullopt,
+        [&](std::shared_ptr<YQContentDetailModel> model) {
+          got.push_back("done " + (model ? model->content_id.value_or("") : std::string("-")));
+        },
+        [&] { got.push_back("token"); }, [&] { got.push_back("unanswered"); },
+        [&](std::optional<std::string> message) {
+          got.push_back("refused " + message.value_or(""));
+        });
+    ASSERT_TRUE(servicetest::waitFor([&] { return !got.empty(); }));
+    EXPECT_FALSE(platform::MainQueue::shared().runUntil([&] { return got.size() > 1; }, 0.2));
+    EXPECT_EQ(got, std::vector<std::string>{c.expected});
+  }
+}
+
 TEST_F(YQContentApiTest, PicturesOfARecordGoUpAndGiveTheirIds) {
   auto window = showWindow();
   world.service.on(

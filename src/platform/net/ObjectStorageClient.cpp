@@ -9,6 +9,7 @@
 #include "platform/base/Crypto.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
+#include "platform/net/CallOutcome.h"
 #include "platform/net/HttpSession.h"
 #include "platform/net/ObjectStorageSigner.h"
 #include "platform/net/ObjectStorageXml.h"
@@ -26,7 +27,8 @@ struct ObjectStorageClient::Exchange {
   HttpHeaders headers;
   std::optional<std::string> body;
   std::optional<HttpRequest::FileBody> bodyFile;
-  bool download = false;  // the answer's body goes to a file
+  bool download = false;        // the answer's body goes to a file
+  bool absentIsAnswer = false;  // a 404 is read by the operation, not a refusal
   ObjectStorageProgress progress;
 };
 
@@ -140,18 +142,17 @@ std::optional<HttpRequest> ObjectStorageClient::signedRequest(const Exchange& ex
   return request;
 }
 
-bool ObjectStorageClient::isRetryable(const std::optional<Error>& error, int statusCode) const {
-  if (!error) return statusCode >= 500;
-  if (error->domain() != Error::kNetDomain) return false;
-  switch (error->code()) {
-    case Error::kTimedOut:
-    case Error::kNetworkConnectionLost:
-    case Error::kNotConnectedToInternet:
-    case Error::kUnknown:
-      return true;
-    default:
-      return false;
+bool ObjectStorageClient::isRetryable(const Error& error) {
+  if (error.isNet(Error::kCancelled)) return false;
+  const auto outcome = CallOutcome::ofError(error);
+  if (outcome != CallOutcome::Kind::NotNow && outcome != CallOutcome::Kind::Unknown) return false;
+  // The upload it named is over: asked about by the caller, never sent again as it was.
+  if (isUnknownUpload(error)) return false;
+  if (error.domain() == kErrorDomain) {
+    // No credential to sign with, or one the storage refused: the caller renews it first.
+    if (error.code() <= 0 || error.code() == 401 || error.code() == 403) return false;
   }
+  return true;
 }
 
 bool ObjectStorageClient::isUnknownUpload(const Error& error) {
@@ -214,8 +215,23 @@ void ObjectStorageClient::attempt(std::shared_ptr<Exchange> exchange, Interpret<
       task->fail(Error::net(Error::kCancelled, "cancelled"));
       return;
     }
-    if (self->isRetryable(error, response.statusCode) &&
-        number < self->configuration_.maxRetryCount) {
+    std::optional<Error> failure = error;
+    if (!failure) {
+      const bool read = response.statusCode / 100 == 2 ||
+                        (exchange->absentIsAnswer && response.statusCode == 404);
+      const std::string answer = file && !read ? fileText(*file) : body;
+      if (!read) {
+        failure = errorFromAnswer(response.statusCode, answer);
+      } else {
+        std::optional<Error> refused;
+        if (auto result = interpret(response, answer, file, refused)) {
+          task->succeed(std::move(*result));
+          return;
+        }
+        failure = refused.value_or(Error(kErrorDomain, response.statusCode, "unreadable answer"));
+      }
+    }
+    if (isRetryable(*failure) && number < self->configuration_.maxRetryCount) {
       const double pause = self->configuration_.firstRetryPause * std::pow(2.0, number);
       auto timer = MainQueue::shared().after(pause, [self, exchange, interpret, task, number] {
         self->attempt<T>(exchange, interpret, task, number + 1);
@@ -226,22 +242,7 @@ void ObjectStorageClient::attempt(std::shared_ptr<Exchange> exchange, Interpret<
       });
       return;
     }
-    if (error) {
-      task->fail(*error);
-      return;
-    }
-    const std::string answer = file && response.statusCode / 100 != 2 ? fileText(*file) : body;
-    if (response.statusCode / 100 != 2) {
-      task->fail(errorFromAnswer(response.statusCode, answer));
-      return;
-    }
-    std::optional<Error> refused;
-    auto result = interpret(response, answer, file, refused);
-    if (result) {
-      task->succeed(std::move(*result));
-    } else {
-      task->fail(refused.value_or(Error(kErrorDomain, response.statusCode, "unreadable answer")));
-    }
+    task->fail(*failure);
   };
 
   std::shared_ptr<HttpTask> transfer;
@@ -368,6 +369,24 @@ ObjectStorageClient::abortMultipartUpload(AbortMultipartUploadRequest request) {
   return run<AbortMultipartUploadResult>(
       exchange, [](const HttpResponse&, const std::string&, const auto&, auto&) {
         return AbortMultipartUploadResult{};
+      });
+}
+
+ObjectStorageTaskPtr<ObjectStorageClient::HeadObjectResult> ObjectStorageClient::headObject(
+    HeadObjectRequest request) {
+  auto exchange = exchangeFor("HEAD", request.bucket, request.key);
+  exchange->absentIsAnswer = true;
+  return run<HeadObjectResult>(
+      exchange,
+      [](const HttpResponse& response, const std::string&, const auto&,
+         std::optional<Error>& error) -> std::optional<HeadObjectResult> {
+        if (response.statusCode == 404) return HeadObjectResult{};
+        const std::int64_t size = response.expectedContentLength;
+        if (size < 0) {
+          error = Error(kErrorDomain, response.statusCode, "an object answer without its size");
+          return std::nullopt;
+        }
+        return HeadObjectResult{true, size, unquoted(response.headers.get("ETag").value_or(""))};
       });
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/CallOutcome.h"
 #include "platform/net/HttpHeaders.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
@@ -30,8 +31,9 @@ struct ObjectStorageCredentials {
 using ObjectStorageCredentialProvider = std::function<std::optional<ObjectStorageCredentials>()>;
 
 struct ObjectStorageConfiguration {
-  // Further attempts after a request failed on the way (no answer, or a 5xx answer), each
-  // after a pause that starts at `firstRetryPause` seconds and doubles.
+  // Further attempts after a request failed for a reason that may pass (CallOutcome: not now,
+  // or unknown for a request the storage cannot act on twice), each after a pause that starts
+  // at `firstRetryPause` seconds and doubles.
   int maxRetryCount = 3;
   double firstRetryPause = 1;
   // Seconds without any byte moving before a request fails with kTimedOut.
@@ -66,7 +68,7 @@ using ObjectStorageProgress =
 // Operations in flight keep their client alive.
 class ObjectStorageClient : public std::enable_shared_from_this<ObjectStorageClient> {
  public:
-  static constexpr const char* kErrorDomain = "platform.objectstorage";
+  static constexpr const char* kErrorDomain = CallOutcome::kStorageDomain;
 
   // `endpoint` is a host with an optional port ("oss.example.com", "127.0.0.1:8080"); a
   // scheme in front of it is ignored (the configuration decides HTTP or HTTPS).
@@ -156,6 +158,18 @@ class ObjectStorageClient : public std::enable_shared_from_this<ObjectStorageCli
   };
   ObjectStorageTaskPtr<GetObjectResult> getObject(GetObjectRequest request);
 
+  struct HeadObjectRequest {
+    std::string bucket;
+    std::string key;
+  };
+  struct HeadObjectResult {
+    bool exists = false;  // a 404 answer is the storage saying it holds no such object
+    std::int64_t size = 0;
+    std::string eTag;
+  };
+  // Asks whether the storage holds an object, and its size.
+  ObjectStorageTaskPtr<HeadObjectResult> headObject(HeadObjectRequest request);
+
   // The address of an object (no query), as requests reach it.
   std::string objectURL(const std::string& bucket, const std::string& key) const;
   const ObjectStorageConfiguration& configuration() const { return configuration_; }
@@ -182,7 +196,10 @@ class ObjectStorageClient : public std::enable_shared_from_this<ObjectStorageCli
   void attempt(std::shared_ptr<Exchange> exchange, Interpret<T> interpret,
                ObjectStorageTaskPtr<T> task, int number);
   std::optional<HttpRequest> signedRequest(const Exchange& exchange) const;
-  bool isRetryable(const std::optional<Error>& error, int statusCode) const;
+  // Whether a failed attempt is sent again (after its pause): what the outcome rule counts as
+  // worth another try, except what the caller must act on first (a credential the storage
+  // refused, an upload it no longer knows).
+  static bool isRetryable(const Error& error);
 
   std::string hostPort_;
   std::string host_;

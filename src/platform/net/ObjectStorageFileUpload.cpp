@@ -8,6 +8,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
+#include "platform/net/CallOutcome.h"
 
 namespace platform {
 
@@ -64,8 +65,12 @@ class UploadJob : public std::enable_shared_from_this<UploadJob> {
           if (callbacks_.partStored) callbacks_.partStored(parts);
           break;
         }
-        // The storage has ended the upload (expired, aborted): no part of it can be stored.
-        if (ObjectStorageClient::isUnknownUpload(*sent.error)) return task.fail(*sent.error);
+        // The storage has ended the upload (expired, aborted, completed), or refused this part
+        // for what it is: sending it again cannot store it.
+        if (ObjectStorageClient::isUnknownUpload(*sent.error) ||
+            CallOutcome::ofError(*sent.error) == CallOutcome::Kind::Refused) {
+          return task.fail(*sent.error);
+        }
         Log::warning("object storage: part " + std::to_string(number) + " of " + key_ +
                      " failed (" + sent.error->text() + "), sent again in " +
                      std::to_string(static_cast<int>(pause)) + " s");

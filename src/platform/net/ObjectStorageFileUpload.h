@@ -17,10 +17,10 @@ namespace platform {
 // initiates the upload (or continues one after the parts already
 // stored), sends parts of `partSize` bytes in order, then completes it. A part that fails is
 // sent again after a pause that starts at 1 s and doubles up to 60 s, until it is stored or the
-// upload is cancelled, or the storage answers that it no longer knows the upload ("NoSuchUpload":
-// the upload ends with that error); cancelling ends a pause or a request at once, and nothing is
-// reported for a cancelled upload but its end (kCancelled). The pauses run on the main queue's
-// clock.
+// upload is cancelled, or the storage answers that it no longer knows the upload ("NoSuchUpload")
+// or refuses the part for what it is (CallOutcome's refused): the upload ends with that error;
+// cancelling ends a pause or a request at once, and nothing is reported for a cancelled upload but
+// its end (kCancelled). The pauses run on the main queue's clock.
 class ObjectStorageFileUpload {
  public:
   static constexpr std::int64_t kPartSize = 1024 * 1024;

@@ -242,10 +242,13 @@ TEST_F(ObjectStorageTest, RefusalsCarryTheProtocolsCodeAndMessageEvenWithStatus2
     int status;
     std::string code;
   };
+  ObjectStorageConfiguration noRetries;
+  noRetries.maxRetryCount = 0;
   for (const Case& c :
        {Case{200, "InternalError"}, Case{400, "InvalidPart"}, Case{403, "SecurityTokenExpired"}}) {
     service.on("POST", "/b/k", xml(errorXml(c.code, "refused here"), c.status));
-    auto completed = finish(client()->completeMultipartUpload({"b", "k", "U1", {{1, "E1", 5}}}));
+    auto completed =
+        finish(client(noRetries)->completeMultipartUpload({"b", "k", "U1", {{1, "E1", 5}}}));
     SCOPED_TRACE(c.code);
     ASSERT_FALSE(completed.ok());
     EXPECT_EQ(completed.error->domain(), ObjectStorageClient::kErrorDomain);
@@ -439,4 +442,87 @@ TEST_F(ObjectStorageTest, AnAbortIsASignedDeleteOfTheUploadAndARefusalCarriesIts
   auto retried = finish(task);
   EXPECT_TRUE(retried.ok());
   EXPECT_EQ(count("DELETE", "/b/k"), 2u);
+}
+
+// A part the storage refuses for what it is would be refused for ever: the upload ends there.
+TEST_F(ObjectStorageTest, APartRefusedForWhatItIsEndsTheUploadWithoutAnotherTry) {
+  service.on("PUT", "/b/v.mp4", xml(errorXml("EntityTooLarge", "too large"), 400));
+  std::atomic<int> failures{0};
+  ObjectStorageFileUpload::Callbacks callbacks;
+  callbacks.partFailed = [&](const Error&) { ++failures; };
+  auto upload = ObjectStorageFileUpload::start(
+      client(), "b", "v.mp4", fileOf(3000), callbacks,
+      ObjectStorageFileUpload::Resume{"U7", {{1, "E1", 1000}}}, 1000);
+  auto ended = finish(upload);
+  ASSERT_FALSE(ended.ok());
+  EXPECT_EQ(ended.error->userInfo().value("Code", ""), "EntityTooLarge");
+  EXPECT_EQ(count("PUT", "/b/v.mp4"), 1u);
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(count("POST", "/b/v.mp4"), 0u) << "nothing is completed";
+}
+
+// Each attempt is read by the one outcome rule: what may pass is sent again, a refusal and an
+// upload the storage no longer knows are not, and a 2xx that is not the answer is no success.
+TEST_F(ObjectStorageTest, ACompletionIsSentAgainOnlyForWhatMayPass) {
+  struct Case {
+    std::string name;
+    FakeAnswer first;
+    std::size_t attempts;
+    std::string code;  // of the end, when it failed
+  };
+  const std::string done =
+      "<?xml version=\"1.0\"?>\n<CompleteMultipartUploadResult><Location>L</Location>"
+      "<ETag>\"C\"</ETag></CompleteMultipartUploadResult>";
+  const std::vector<Case> cases = {
+      {"cut mid-body", FakeAnswer::droppedMidBody(done, 10), 2, ""},
+      {"a 2xx that is no answer", xml("<Nothing/>"), 2, ""},
+      {"429", FakeAnswer::empty(429), 2, ""},
+      {"408", FakeAnswer::empty(408), 2, ""},
+      {"a refusal of the request", xml(errorXml("InvalidPart", "no"), 400), 1, "InvalidPart"},
+      {"an upload ended", xml(errorXml("NoSuchUpload", "gone"), 404), 1, "NoSuchUpload"},
+      {"credentials refused", xml(errorXml("AccessDenied", "no"), 403), 1, "AccessDenied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = count("POST", "/b/k");
+    service.on("POST", "/b/k", std::vector<FakeAnswer>{c.first, xml(done)});
+    auto task = client()->completeMultipartUpload({"b", "k", "U1", {{1, "E1", 5}}});
+    if (c.attempts > 1) {
+      ASSERT_TRUE(waitFor([&] { return MainQueue::shared().pendingTimerCount() > 0; }));
+      MainQueue::shared().advance(1);
+    }
+    auto completed = finish(task);
+    EXPECT_EQ(count("POST", "/b/k") - before, c.attempts);
+    if (c.code.empty()) {
+      EXPECT_TRUE(completed.ok());
+    } else {
+      ASSERT_FALSE(completed.ok());
+      EXPECT_EQ(completed.error->userInfo().value("Code", ""), c.code);
+    }
+  }
+}
+
+TEST_F(ObjectStorageTest, AHeadTellsWhetherTheStorageHoldsAnObjectAndItsSize) {
+  service.serveFile("/b/video/diary/1.mp4", std::string(4321, 'v'),
+                    FakeService::FileOptions().withETag("\"T1\""));
+  auto held = finish(client()->headObject({"b", "video/diary/1.mp4"}));
+  ASSERT_TRUE(held.ok()) << held.error->text();
+  EXPECT_TRUE(held.result->exists);
+  EXPECT_EQ(held.result->size, 4321);
+  EXPECT_EQ(held.result->eTag, "T1");
+  const RecordedRequest sent = *service.lastRequest();
+  EXPECT_EQ(sent.method, "HEAD");
+  EXPECT_TRUE(sent.header("Authorization"));
+
+  service.on("HEAD", "/b/video/diary/2.mp4", FakeAnswer::empty(404));
+  auto absent = finish(client()->headObject({"b", "video/diary/2.mp4"}));
+  ASSERT_TRUE(absent.ok()) << "a 404 answers the question";
+  EXPECT_FALSE(absent.result->exists);
+
+  ObjectStorageConfiguration noRetries;
+  noRetries.maxRetryCount = 0;
+  service.on("HEAD", "/b/video/diary/3.mp4", FakeAnswer::empty(503));
+  auto unanswered = finish(client(noRetries)->headObject({"b", "video/diary/3.mp4"}));
+  ASSERT_FALSE(unanswered.ok());
+  EXPECT_EQ(platform::CallOutcome::ofError(*unanswered.error), platform::CallOutcome::Kind::NotNow);
 }

@@ -1,0 +1,23 @@
+// The upload queue's seeded simulation (tests/publish/UploadSimulation): the input is the seed
+// of one schedule of faults at every call and program ends; a schedule that breaks an
+// invariant prints its seed and stops the run.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "FuzzHome.h"
+#include "tests/publish/UploadSimulation.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::home();
+  std::uint64_t seed = 0;
+  std::memcpy(&seed, data, std::min(size, sizeof seed));
+  const std::string broken = UploadSimulation::run(seed);
+  if (!broken.empty()) {
+    std::fprintf(stderr, "%s\n", broken.c_str());
+    std::abort();
+  }
+  return 0;
+}

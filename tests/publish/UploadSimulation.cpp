@@ -1,0 +1,561 @@
+#include "UploadSimulation.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "foundation/YQDBManager.h"
+#include "foundation/YQGlobalConfig.h"
+#include "platform/base/Config.h"
+#include "platform/base/Folders.h"
+#include "platform/base/MainQueue.h"
+#include "platform/base/Permissions.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/net/ReachabilityMonitor.h"
+#include "platform/testing/FakeService.h"
+#include "platform/testing/MediaFixtures.h"
+#include "platform/testing/ScreenDriver.h"
+#include "platform/testing/TestHome.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "publish/YQUploadManager.h"
+#include "publish/YQUploadTask.h"
+#include "records/YQContentDetailModel.h"
+
+using nlohmann::json;
+using platform::testing::FakeAnswer;
+using platform::testing::RecordedRequest;
+
+// Inside a namespace of its own: test folders compile several files as one.
+namespace simulated {
+namespace {
+
+// The ways a call may go. Each fault is drawn per call while the network is faulty.
+enum class Fault {
+  Answer,       // as asked
+  Refuse,       // refused for what it is (a 4xx, a storage code naming the request)
+  ActAndLose,   // acted, and the connection is cut before any of the answer
+  LoseRequest,  // not acted, the connection cut
+  CutMidBody,   // acted, the answer cut after some of its body
+  Redirect,     // 302, not acted
+  ServerError,  // 503, not acted
+  Timeout408,
+  TooMany429,
+  WrongShape,  // acted, a 2xx whose body is not what the call answers
+};
+constexpr int kFaults = 10;
+
+// The movies the posts upload, made once per process (their encoding takes a while): each post
+// has its own, so that a saved recording tells whose it is.
+const std::filesystem::path& movieOf(int post) {
+  static std::map<int, std::filesystem::path> made;
+  static const std::filesystem::path folder = [] {
+    auto path = std::filesystem::temp_directory_path() /
+                ("syw-upload-simulation-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  auto& movie = made[post];
+  if (movie.empty()) {
+    movie = folder / ("post" + std::to_string(post) + ".mp4");
+    platform::testing::MediaFixtures::writeMp4(movie, 1, 96 + 16 * post, 64 + 16 * post);
+  }
+  return movie;
+}
+
+std::string fileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string queryValue(const std::string& target, const std::string& name) {
+  std::smatch match;
+  const std::regex pattern("[?&]" + name + "=([^&]*)");
+  return std::regex_search(target, match, pattern) ? match[1].str() : std::string();
+}
+
+FakeAnswer storageXml(const std::string& body, int status = 200) {
+  return FakeAnswer::text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body, status,
+                          "application/xml");
+}
+
+FakeAnswer storageError(const std::string& code, int status) {
+  return storageXml("<Error><Code>" + code + "</Code><Message>simulated</Message></Error>", status);
+}
+
+// The service and the storage, with their faults. Every responder runs on the service's threads.
+class World {
+ public:
+  explicit World(std::uint64_t seed) : seed_(seed) {}
+
+  void install(platform::testing::FakeService& service) {
+    service_ = &service;
+    service.on("GET", "/account/v1/aliyunstss/ossv", [this](const RecordedRequest&) {
+      const Fault fault = draw(false);
+      if (auto other = notActed(fault)) return *other;
+      const json answer = {{"bucket", "b"},
+                           {"endpoint", "127.0.0.1:" + std::to_string(service_->port())},
+                           {"domain", "http://media.test/b"},
+                           {"Credentials",
+                            {{"AccessKeyId", "STS.sim"},
+                             {"AccessKeySecret", "secret-sim"},
+                             {"SecurityToken", "token-sim"},
+                             {"Expiration", "2030-01-01T00:00:00Z"}}}};
+      return acted(fault, FakeAnswer::json(answer), FakeAnswer::json(json::array()));
+    });
+    service.on("POST", "/syw/v2/contents", [this](const RecordedRequest& call) {
+      const Fault fault = draw(true);
+      if (fault == Fault::Refuse) return FakeAnswer::json({{"message", "内容含有不当信息"}}, 400);
+      if (auto other = notActed(fault)) return *other;
+      const auto body = call.json();
+      std::string id;
+      {
+        std::lock_guard lock(mutex_);
+        id = "c" + std::to_string(++nextRecord_);
+        records_.insert(records_.begin(), json{{"content_id", id},
+                                               {"content", body.value("content", "")},
+                                               {"video_url", body.value("video_url", "")},
+                                               {"cover_middle", body.value("cover", "")},
+                                               {"cover_thumb", body.value("cover", "")}});
+      }
+      return acted(fault, FakeAnswer::json({{"content_id", id}}), FakeAnswer::json(json::object()));
+    });
+    service.on("POST", "/syw/v2/contents/cover", [this](const RecordedRequest&) {
+      const Fault fault = draw(false);
+      if (auto other = notActed(fault)) return *other;
+      std::lock_guard lock(mutex_);
+      const std::string cover = "http://media.test/covers/" + std::to_string(++nextCover_) + ".png";
+      return acted(fault, FakeAnswer::json({{"cover", cover}}), FakeAnswer::json(json::array()));
+    });
+    service.on("GET", "/syw/v2/user/contents", [this](const RecordedRequest&) {
+      const Fault fault = draw(true);
+      if (fault == Fault::Refuse) return FakeAnswer::json({{"message", "no"}}, 400);
+      if (auto other = notActed(fault)) return *other;
+      std::lock_guard lock(mutex_);
+      return acted(fault, FakeAnswer::json({{"items", records_}, {"next", "-1"}}),
+                   FakeAnswer::json(json::array()));
+    });
+    service.on("HEAD", "/b/.*", [this](const RecordedRequest& request) {
+      const Fault fault = draw(false);
+      if (auto other = notActed(fault)) return *other;
+      std::lock_guard lock(mutex_);
+      const auto found = objects_.find(request.path.substr(3));
+      if (found == objects_.end()) return FakeAnswer::empty(404);
+      return FakeAnswer::text(std::string(static_cast<std::size_t>(found->second), 'v'), 200,
+                              "video/mp4");
+    });
+    service.on("POST", "/b/.*", [this](const RecordedRequest& request) {
+      return request.target.find("?uploads") != std::string::npos ? initiate(request)
+                                                                  : complete(request);
+    });
+    service.on("PUT", "/b/.*", [this](const RecordedRequest& request) { return part(request); });
+    service.on("DELETE", "/b/.*",
+               [this](const RecordedRequest& request) { return abort(request); });
+  }
+
+  void heal() {
+    std::lock_guard lock(mutex_);
+    faulty_ = false;
+  }
+
+  // What the service and the storage hold.
+  std::vector<json> records() const {
+    std::lock_guard lock(mutex_);
+    return records_;
+  }
+  std::map<std::string, std::int64_t> objects() const {
+    std::lock_guard lock(mutex_);
+    return objects_;
+  }
+  // How many calls met each fault, for a summary.
+  std::string faultSummary() const {
+    std::lock_guard lock(mutex_);
+    std::string text;
+    for (int fault = 0; fault < kFaults; ++fault) {
+      text += (text.empty() ? "" : "/") + std::to_string(drawn_[fault]);
+    }
+    return "faults " + text;
+  }
+  std::size_t uploadsWithParts() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<std::size_t>(
+        std::count_if(uploads_.begin(), uploads_.end(),
+                      [](const auto& upload) { return !upload.second.empty(); }));
+  }
+
+ private:
+  // Each call's fault follows from the seed and the call's number: one seed, one schedule.
+  Fault draw(bool canRefuse) {
+    std::lock_guard lock(mutex_);
+    if (!faulty_) return Fault::Answer;
+    std::seed_seq sequence{static_cast<std::uint32_t>(seed_),
+                           static_cast<std::uint32_t>(seed_ >> 32),
+                           static_cast<std::uint32_t>(++calls_)};
+    std::mt19937 random(sequence);
+    // Mostly answered, so that schedules get far; a refusal is rarer than the passing faults.
+    const int roll = static_cast<int>(random() % 100);
+    Fault fault = Fault::Answer;
+    if (roll >= 58) {
+      fault = static_cast<Fault>(2 + static_cast<int>(random() % (kFaults - 2)));
+    } else if (roll >= 55) {
+      fault = canRefuse ? Fault::Refuse : Fault::ServerError;
+    }
+    ++drawn_[static_cast<int>(fault)];
+    return fault;
+  }
+
+  // The answer of a fault that does not act; nothing for one that does.
+  static std::optional<FakeAnswer> notActed(Fault fault) {
+    switch (fault) {
+      case Fault::LoseRequest:
+        return FakeAnswer::droppedMidBody("{}", 0);
+      case Fault::Redirect:
+        return FakeAnswer::json({{"message", "moved"}}, 302).withHeader("Location", "/moved");
+      case Fault::ServerError:
+        return FakeAnswer::json({{"message", "busy"}}, 503);
+      case Fault::Timeout408:
+        return FakeAnswer::json({{"message", "slow"}}, 408);
+      case Fault::TooMany429:
+        return FakeAnswer::json({{"message", "too many"}}, 429);
+      case Fault::Refuse:
+        return FakeAnswer::json({{"message", "refused"}}, 400);
+      default:
+        return std::nullopt;
+    }
+  }
+
+  // The answer of a call that acted, as its fault delivers it.
+  static FakeAnswer acted(Fault fault, FakeAnswer answer, FakeAnswer wrongShape) {
+    switch (fault) {
+      case Fault::ActAndLose:
+        return FakeAnswer::droppedMidBody(answer.body, 0);
+      case Fault::CutMidBody:
+        return FakeAnswer::droppedMidBody(answer.body, answer.body.size() / 2);
+      case Fault::WrongShape:
+        return wrongShape;
+      default:
+        return answer;
+    }
+  }
+
+  std::optional<FakeAnswer> storageNotActed(Fault fault) {
+    switch (fault) {
+      case Fault::Refuse:
+        return storageError("InvalidArgument", 400);
+      case Fault::ServerError:
+        return storageError("InternalError", 503);
+      case Fault::LoseRequest:
+      case Fault::Redirect:
+      case Fault::Timeout408:
+      case Fault::TooMany429:
+        return notActed(fault);
+      default:
+        return std::nullopt;
+    }
+  }
+
+  FakeAnswer initiate(const RecordedRequest&) {
+    const Fault fault = draw(true);
+    if (auto other = storageNotActed(fault)) return *other;
+    std::string id;
+    {
+      std::lock_guard lock(mutex_);
+      id = "U" + std::to_string(++nextUpload_);
+      uploads_[id];
+    }
+    return acted(fault,
+                 storageXml("<InitiateMultipartUploadResult><UploadId>" + id +
+                            "</UploadId></InitiateMultipartUploadResult>"),
+                 storageXml("<Nothing/>"));
+  }
+
+  FakeAnswer part(const RecordedRequest& request) {
+    const Fault fault = draw(true);
+    if (auto other = storageNotActed(fault)) return *other;
+    const std::string id = queryValue(request.target, "uploadId");
+    const int number = std::atoi(queryValue(request.target, "partNumber").c_str());
+    {
+      std::lock_guard lock(mutex_);
+      auto upload = uploads_.find(id);
+      if (upload == uploads_.end()) return storageError("NoSuchUpload", 404);
+      upload->second[number] = static_cast<std::int64_t>(request.body.size());
+    }
+    const std::string tag = "\"E" + std::to_string(number) + "\"";
+    return acted(fault, FakeAnswer::empty(200).withHeader("ETag", tag), FakeAnswer::empty(200));
+  }
+
+  FakeAnswer complete(const RecordedRequest& request) {
+    const Fault fault = draw(true);
+    if (auto other = storageNotActed(fault)) return *other;
+    const std::string id = queryValue(request.target, "uploadId");
+    std::vector<int> listed;
+    const std::regex number("<PartNumber>(\\d+)</PartNumber>");
+    for (std::sregex_iterator it(request.body.begin(), request.body.end(), number), end; it != end;
+         ++it) {
+      listed.push_back(std::stoi((*it)[1].str()));
+    }
+    {
+      std::lock_guard lock(mutex_);
+      auto upload = uploads_.find(id);
+      if (upload == uploads_.end()) return storageError("NoSuchUpload", 404);
+      std::int64_t size = 0;
+      for (int part : listed) {
+        auto stored = upload->second.find(part);
+        if (stored == upload->second.end()) return storageError("InvalidPart", 400);
+        size += stored->second;
+      }
+      objects_[request.path.substr(3)] = size;
+      uploads_.erase(upload);
+    }
+    return acted(fault,
+                 storageXml("<CompleteMultipartUploadResult><Location>L</Location>"
+                            "<ETag>\"C\"</ETag></CompleteMultipartUploadResult>"),
+                 storageXml("<Nothing/>"));
+  }
+
+  FakeAnswer abort(const RecordedRequest& request) {
+    Fault fault = draw(false);
+    if (auto other = storageNotActed(fault)) return *other;
+    {
+      std::lock_guard lock(mutex_);
+      auto upload = uploads_.find(queryValue(request.target, "uploadId"));
+      if (upload == uploads_.end()) return storageError("NoSuchUpload", 404);
+      uploads_.erase(upload);
+    }
+    return acted(fault, FakeAnswer::empty(204), FakeAnswer::text("?", 200));
+  }
+
+  const std::uint64_t seed_;
+  platform::testing::FakeService* service_ = nullptr;
+  mutable std::mutex mutex_;
+  bool faulty_ = true;
+  std::uint64_t calls_ = 0;
+  int drawn_[kFaults] = {};
+  int nextRecord_ = 0;
+  int nextUpload_ = 0;
+  int nextCover_ = 0;
+  std::vector<json> records_;
+  std::map<std::string, std::map<int, std::int64_t>> uploads_;
+  std::map<std::string, std::int64_t> objects_;
+};
+
+// The application's side: a signed-in user on Wi-Fi with a key window (for messages) and a
+// photo library.
+class Simulation {
+ public:
+  explicit Simulation(std::uint64_t seed) : seed_(seed), random_(seed), world_(seed) {
+    platform::Config::shared().set("service.production", service_.baseURL());
+    platform::Config::shared().set("service.test", service_.baseURL());
+    platform::Config::shared().set("objectStorage.plainHttpHosts", json::array({"127.0.0.1"}));
+    YQGlobalConfig::setProductionMode(false);
+    YQGlobalConfig::saveUserId("1001");
+    window_ = std::make_shared<platform::Window>(platform::Rect{0, 0, 375, 667});
+    window_->makeKeyAndVisible();
+    platform::Permissions::shared().setPhotoLibrary(platform::AuthorizationStatus::Authorized);
+    std::filesystem::create_directories(photos());
+    platform::PhotoLibrary::shared().setFolder(photos());
+    platform::ReachabilityMonitor::shared().startMonitoring();
+    platform::ReachabilityMonitor::shared().setSimulatedStatus(
+        platform::ReachabilityMonitor::Status::ReachableViaWiFi);
+    YQUploadManager::resetForTesting();
+    world_.install(service_);
+  }
+  ~Simulation() {
+    YQUploadManager::resetForTesting();
+    for (const auto& shown : platform::Application::shared().windows()) shown->setHidden(true);
+    platform::MainQueue::shared().runUntilIdle();
+    service_.stop();
+    platform::PhotoLibrary::shared().setFolder(std::nullopt);
+    platform::Permissions::shared().reset();
+    platform::ReachabilityMonitor::shared().resetForTesting();
+  }
+
+  std::string run() {
+    const int posts = 1 + static_cast<int>(random_() % 3);
+    atPress_ = random_() % 4 == 0;
+    for (int post = 0; post < posts; ++post) addPost(post, atPress_ && post == 0);
+    // The press that kept its post ended with the program.
+    if (atPress_) restart();
+    // The faulty network, with the program ending now and then.
+    for (int step = 0; step < 20; ++step) {
+      settle();
+      if (random_() % 100 < 15) restart();
+      platform::MainQueue::shared().advance(1 + static_cast<double>(random_() % 40));
+    }
+    // Healed: the next start, then time, until nothing is left to do.
+    world_.heal();
+    restart();
+    for (int step = 0; step < 60 && !quiet(); ++step) {
+      platform::MainQueue::shared().advance(step < 20 ? 60 : 30 * 60);
+      settle();
+    }
+    settle();
+    return check(posts);
+  }
+
+ private:
+  std::filesystem::path photos() const { return home_.path() / "photos"; }
+  static std::string textOf(int post) { return "post " + std::to_string(post); }
+
+  // A post handed to the queue exported with its cover up, or (`atPress`) stored at the press
+  // and left there, as when the program ended right after "发表": the queue asks for the
+  // credentials, exports it and makes and sends its cover itself.
+  void addPost(int post, bool atPress) {
+    auto task = std::make_shared<YQUploadTask>();
+    const auto file = platform::Folders::temporary() / ("post" + std::to_string(post) + ".mp4");
+    std::filesystem::create_directories(file.parent_path());
+    task->setFileURL(file);
+    task->objectType = "1";
+    auto record = std::make_shared<YQContentDetailModel>();
+    record->content_type = "2";
+    record->is_open = "1";
+    record->is_html = "0";
+    record->content = textOf(post);
+    record->cover = "http://media.test/cover-" + std::to_string(post) + ".png";
+    record->video_width = "96";
+    record->video_height = "64";
+    record->durationFormat = "00:01";
+    task->detailModel = record;
+    if (atPress) {
+      YQUploadManager::manager().keepTaskAtPress(task, movieOf(post));
+      return;
+    }
+    std::filesystem::copy_file(movieOf(post), file,
+                               std::filesystem::copy_options::overwrite_existing);
+    YQUploadManager::manager().addUploadTask(task);
+  }
+
+  // The program ends and starts again on the same home.
+  void restart() {
+    ++restarts_;
+    YQUploadManager::resetForTesting();
+    YQUploadManager::manager().startUploadTask();
+  }
+
+  // Runs the main queue until the service has seen no new call for a moment.
+  void settle() {
+    auto& queue = platform::MainQueue::shared();
+    for (int round = 0; round < 400; ++round) {
+      queue.runUntilIdle();
+      const std::size_t before = service_.requestCount();
+      if (!queue.runUntil([&] { return service_.requestCount() != before; }, 0.01)) return;
+    }
+  }
+
+  bool quiet() {
+    auto& queue = YQUploadManager::manager();
+    return rows().empty() && !queue.currentTask() && queue.uploadTasks().empty();
+  }
+
+  std::vector<YQUploadTaskPtr> rows() {
+    std::vector<YQUploadTaskPtr> tasks;
+    for (const auto& object :
+         YQDBManager::manager().objectsAtTable(YQUploadManager::tableName("1001"))) {
+      if (auto task = object.record<YQUploadTask>()) tasks.push_back(task);
+    }
+    return tasks;
+  }
+
+  std::string check(int posts) {
+    std::ostringstream broken;
+    const auto records = world_.records();
+    const auto objects = world_.objects();
+    std::vector<std::string> saved;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(photos(), ignored)) {
+      saved.push_back(fileBytes(entry.path()));
+    }
+    const auto texts = driver_.messages().texts();
+    const auto told = std::count_if(texts.begin(), texts.end(), [](const std::string& text) {
+      return text.ends_with("视频已保存到相册");
+    });
+    int refused = 0;
+    for (int post = 0; post < posts; ++post) {
+      std::vector<json> mine;
+      for (const auto& record : records) {
+        if (record.value("content", "") == textOf(post)) mine.push_back(record);
+      }
+      const std::string movie = fileBytes(movieOf(post));
+      bool inLibrary = std::find(saved.begin(), saved.end(), movie) != saved.end();
+      // The post kept at the press may have been exported before it was refused: its saved
+      // recording is then a movie that is no other post's.
+      if (atPress_ && post == 0 && !inLibrary) {
+        inLibrary = std::any_of(saved.begin(), saved.end(), [&](const std::string& bytes) {
+          for (int other = 1; other < posts; ++other) {
+            if (bytes == fileBytes(movieOf(other))) return false;
+          }
+          return !bytes.empty();
+        });
+      }
+      if (mine.size() == 1) {
+        const auto object = objects.find(mine[0].value("video_url", ""));
+        const bool exported = atPress_ && post == 0;
+        if (object == objects.end() || object->second <= 0 ||
+            (!exported && object->second != static_cast<std::int64_t>(movie.size()))) {
+          broken << "post " << post << " was published without its whole video; ";
+        }
+        if (inLibrary) broken << "post " << post << " was published and saved as refused; ";
+      } else if (mine.empty()) {
+        ++refused;
+        if (!inLibrary) broken << "post " << post << " was neither published nor saved; ";
+      } else {
+        broken << "post " << post << " was published " << mine.size() << " times; ";
+      }
+    }
+    if (told < refused) broken << refused << " posts refused but " << told << " told so; ";
+    if (const auto left = rows(); !left.empty()) {
+      broken << left.size() << " rows left (first at " << YQUploadTask::stageName(left[0]->stage)
+             << "); ";
+    }
+    if (const auto open = world_.uploadsWithParts(); open > 0) {
+      broken << open << " uploads with parts left at the storage; ";
+    }
+    for (const auto& entry :
+         std::filesystem::directory_iterator(platform::Folders::temporary(), ignored)) {
+      if (YQUploadTask::isKeptFileName(entry.path().filename().string())) {
+        broken << "kept file " << entry.path().filename().string() << " left; ";
+      }
+    }
+    // SYW_SIMULATION_VERBOSE=1 shows what each schedule did, to see that faults bite.
+    if (std::getenv("SYW_SIMULATION_VERBOSE")) {
+      std::fprintf(stderr, "seed %llu: %d posts, %d refused, %zu calls, %d program ends, %s\n",
+                   static_cast<unsigned long long>(seed_), posts, refused, service_.requestCount(),
+                   restarts_, world_.faultSummary().c_str());
+    }
+    if (broken.str().empty()) return {};
+    return "upload simulation seed " + std::to_string(seed_) + ": " + broken.str();
+  }
+
+  const std::uint64_t seed_;
+  std::mt19937_64 random_;
+  platform::testing::TestHome home_;
+  platform::testing::FakeService service_;
+  platform::testing::ScreenDriver driver_{{375, 667}};
+  std::shared_ptr<platform::Window> window_;
+  World world_;
+  int restarts_ = 0;
+  bool atPress_ = false;
+};
+
+}  // namespace
+}  // namespace simulated
+
+std::string UploadSimulation::run(std::uint64_t seed) {
+  simulated::Simulation simulation(seed);
+  return simulation.run();
+}

@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+
+#include "UploadSimulation.h"
+
+// Seeded schedules of faults at every call and program ends at random points (see
+// UploadSimulation); the fuzz target upload_simulation runs many thousands more. A failing
+// schedule names its seed: UploadSimulation::run(seed) replays it.
+class UploadSimulationTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(UploadSimulationTest, EachPostEndsPublishedOnceOrRefusedAndSavedWithNothingLeft) {
+  constexpr int kSeedsPerBatch = 50;
+  for (int seed = GetParam() * kSeedsPerBatch; seed < (GetParam() + 1) * kSeedsPerBatch; ++seed) {
+    const std::string broken = UploadSimulation::run(static_cast<std::uint64_t>(seed));
+    EXPECT_TRUE(broken.empty()) << broken;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, UploadSimulationTest, ::testing::Range(0, 4));
