@@ -127,9 +127,14 @@ class World {
       {
         std::lock_guard lock(mutex_);
         id = "c" + std::to_string(++nextRecord_);
+        const std::string text = body.value("content", "");
+        // "content" and "video_url" are kept for the invariants; the time line leaves them out.
         records_.insert(records_.begin(), json{{"content_id", id},
-                                               {"content", body.value("content", "")},
+                                               {"content", text},
                                                {"video_url", body.value("video_url", "")},
+                                               {"content_type", body.value("content_type", "")},
+                                               {"title", text.substr(0, 30)},
+                                               {"summary", text.substr(0, 120)},
                                                {"cover_middle", body.value("cover", "")},
                                                {"cover_thumb", body.value("cover", "")}});
       }
@@ -147,7 +152,13 @@ class World {
       if (fault == Fault::Refuse) return FakeAnswer::json({{"message", "no"}}, 400);
       if (auto other = notActed(fault)) return *other;
       std::lock_guard lock(mutex_);
-      return acted(fault, FakeAnswer::json({{"items", records_}, {"next", "-1"}}),
+      json items = json::array();
+      for (json entry : records_) {
+        entry.erase("content");
+        entry.erase("video_url");
+        items.push_back(std::move(entry));
+      }
+      return acted(fault, FakeAnswer::json({{"items", items}, {"next", "-1"}}),
                    FakeAnswer::json(json::array()));
     });
     service.on("HEAD", "/b/.*", [this](const RecordedRequest& request) {
