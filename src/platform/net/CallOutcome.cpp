@@ -8,10 +8,20 @@ namespace platform {
 namespace {
 // The storage's refusals that name the request itself (its arguments, its body, its parts):
 // the same request is refused again whoever sends it and whenever.
-constexpr std::array<std::string_view, 12> kRequestRefusals = {
-    "InvalidArgument",  "EntityTooLarge",    "EntityTooSmall", "InvalidPart",
-    "InvalidPartOrder", "InvalidObjectName", "InvalidDigest",  "BadDigest",
-    "MalformedXML",     "InvalidRequest",    "KeyTooLong",     "InvalidEncryptionAlgorithmError",
+constexpr std::array<std::string_view, 13> kRequestRefusals = {
+    "NoSuchKey",
+    "InvalidArgument",
+    "EntityTooLarge",
+    "EntityTooSmall",
+    "InvalidPart",
+    "InvalidPartOrder",
+    "InvalidObjectName",
+    "InvalidDigest",
+    "BadDigest",
+    "MalformedXML",
+    "InvalidRequest",
+    "KeyTooLong",
+    "InvalidEncryptionAlgorithmError",
 };
 // The storage ended the upload a call named: completed (perhaps by a call whose answer was
 // lost), aborted or expired.
