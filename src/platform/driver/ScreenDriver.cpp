@@ -26,6 +26,11 @@ namespace platform {
 
 namespace {
 
+// `point` of the screen in `window`'s own coordinates.
+Point inWindow(const Window& window, Point point) {
+  return {point.x - window.frame().origin.x, point.y - window.frame().origin.y};
+}
+
 bool matches(const View& view, const ScreenDriver::Query& q) {
   if (q.name && view.name() != *q.name) return false;
   if (q.className && view.className() != *q.className) return false;
@@ -126,8 +131,7 @@ std::shared_ptr<Window> ScreenDriver::windowAt(Point point) {
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
     const auto& window = *it;
     if (!window->isVisible() || window->isHidden()) continue;
-    Point local{point.x - window->frame().origin.x, point.y - window->frame().origin.y};
-    if (window->hitTest(local)) return window;
+    if (window->hitTest(inWindow(*window, point))) return window;
   }
   return nullptr;
 }
@@ -135,7 +139,7 @@ std::shared_ptr<Window> ScreenDriver::windowAt(Point point) {
 std::shared_ptr<View> ScreenDriver::viewAt(Point point) {
   auto window = windowAt(point);
   if (!window) return nullptr;
-  return window->hitTest({point.x - window->frame().origin.x, point.y - window->frame().origin.y});
+  return window->hitTest(inWindow(*window, point));
 }
 
 std::shared_ptr<Window> ScreenDriver::keyWindow() { return Application::shared().keyWindow(); }
@@ -216,31 +220,25 @@ TouchResult ScreenDriver::longPress(const std::shared_ptr<View>& view) {
   return TouchDispatcher::longPress(view);
 }
 
-TouchResult ScreenDriver::tapAt(Point point) {
+TouchResult ScreenDriver::touchAt(
+    Point point, const std::function<TouchResult(const std::shared_ptr<Window>&, Point)>& touch) {
   auto window = windowAt(point);
   if (!window) return {false, "nothing is under the finger", nullptr};
-  auto result = TouchDispatcher::tapAt(
-      window, {point.x - window->frame().origin.x, point.y - window->frame().origin.y});
+  auto result = touch(window, inWindow(*window, point));
   layout();
   return result;
 }
 
+TouchResult ScreenDriver::tapAt(Point point) { return touchAt(point, TouchDispatcher::tapAt); }
+
 TouchResult ScreenDriver::longPressAt(Point point) {
-  auto window = windowAt(point);
-  if (!window) return {false, "nothing is under the finger", nullptr};
-  auto result = TouchDispatcher::longPressAt(
-      window, {point.x - window->frame().origin.x, point.y - window->frame().origin.y});
-  layout();
-  return result;
+  return touchAt(point, TouchDispatcher::longPressAt);
 }
 
 TouchResult ScreenDriver::dragAt(Point point, Point distance) {
-  auto window = windowAt(point);
-  if (!window) return {false, "nothing is under the finger", nullptr};
-  Point from{point.x - window->frame().origin.x, point.y - window->frame().origin.y};
-  auto result = TouchDispatcher::drag(window, from, {from.x + distance.x, from.y + distance.y});
-  layout();
-  return result;
+  return touchAt(point, [distance](const std::shared_ptr<Window>& window, Point from) {
+    return TouchDispatcher::drag(window, from, {from.x + distance.x, from.y + distance.y});
+  });
 }
 
 TouchResult ScreenDriver::pan(const std::shared_ptr<View>& view, Point translation) {

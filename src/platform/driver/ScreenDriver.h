@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -137,6 +138,9 @@ class ScreenDriver {
  private:
   struct Attach {};
   explicit ScreenDriver(Attach) {}
+  // A touch at `point` of the screen, handed the window under it and the point in that window.
+  TouchResult touchAt(
+      Point point, const std::function<TouchResult(const std::shared_ptr<Window>&, Point)>& touch);
   void reset(Size screenSize);
   std::shared_ptr<MessageRecorder> messages_ = std::make_shared<MessageRecorder>();
 };
