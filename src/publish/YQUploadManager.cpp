@@ -839,28 +839,38 @@ void YQUploadManager::settlePublishSent(const YQUploadTaskPtr& task) {
     publish(task);
     return;
   }
+  lookUpRecord(
+      task, *record,
+      [task](YQUploadManager& self, bool answered, const std::optional<std::string>& contentId) {
+        if (!answered) {
+          platform::Log::info("cannot tell whether " + task->fileName() + " was published");
+          self.postpone(task);
+        } else if (contentId) {
+          platform::Log::info(task->fileName() + " was published as " + *contentId);
+          self.published(task);
+        } else if (self.currentTask_ == task) {
+          self.publish(task);
+        } else {
+          // The user changed meanwhile: it stays stored as sent, for its user's next sign-in.
+          self.startTask();
+        }
+      });
+}
+
+void YQUploadManager::lookUpRecord(const YQUploadTaskPtr& task, const YQContentDetailModel& record,
+                                   std::function<void(YQUploadManager&, bool answered,
+                                                      const std::optional<std::string>& contentId)>
+                                       then) {
   std::weak_ptr<YQUploadManager> weak = weak_from_this();
   callsOnTheirWay_.insert(task->fileName());
   timelineApi_ = std::make_shared<YQContentApi>();
   timelineApi_->findPublishedRecord(
-      YQPublishedRecordMatch::ofRecord(*record),
-      [weak, task](bool answered, std::optional<std::string> contentId) {
+      YQPublishedRecordMatch::ofRecord(record),
+      [weak, task, then = std::move(then)](bool answered, std::optional<std::string> contentId) {
         auto self = weak.lock();
         if (!self) return;
         self->callsOnTheirWay_.erase(task->fileName());
-        const bool current = self->currentTask_ == task;
-        if (!answered) {
-          platform::Log::info("cannot tell whether " + task->fileName() + " was published");
-          self->postpone(task);
-        } else if (contentId) {
-          platform::Log::info(task->fileName() + " was published as " + *contentId);
-          self->published(task);
-        } else if (current) {
-          self->publish(task);
-        } else {
-          // The user changed meanwhile: it stays stored as sent, for its user's next sign-in.
-          self->startTask();
-        }
+        then(*self, answered, contentId);
       });
 }
 
@@ -966,22 +976,16 @@ void YQUploadManager::checkForTwin(const YQUploadTaskPtr& task) {
     endTask(task);
     return;
   }
-  std::weak_ptr<YQUploadManager> weak = weak_from_this();
-  callsOnTheirWay_.insert(task->fileName());
-  timelineApi_ = std::make_shared<YQContentApi>();
   // The time line comes newest first: a record other than the one kept is a later twin.
-  timelineApi_->findPublishedRecord(
-      YQPublishedRecordMatch::ofRecord(*record),
-      [weak, task](bool answered, std::optional<std::string> contentId) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->callsOnTheirWay_.erase(task->fileName());
+  lookUpRecord(
+      task, *record,
+      [task](YQUploadManager& self, bool answered, const std::optional<std::string>& contentId) {
         if (!answered) {
-          self->postpone(task);
+          self.postpone(task);
         } else if (!contentId || contentId == task->publishedAs) {
-          self->endTask(task);
+          self.endTask(task);
         } else {
-          self->deleteTwin(task, *contentId);
+          self.deleteTwin(task, *contentId);
         }
       });
 }

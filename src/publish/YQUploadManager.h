@@ -18,6 +18,7 @@
 
 class YQAliyunViewModel;
 class YQContentApi;
+class YQContentDetailModel;
 class YQPixelImage;
 class YQUploadTaskExport;
 namespace platform {
@@ -201,6 +202,12 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   // a twin that the earlier call stored late, which is deleted so that one record stays.
   void publishedAs(const YQUploadTaskPtr& task, const std::string& contentId);
   void checkForTwin(const YQUploadTaskPtr& task);
+  // Reads the signed-in user's time line for `record` (the task's call on its way meanwhile);
+  // `then` gets whether it could tell, and the newest matching record's id.
+  void lookUpRecord(const YQUploadTaskPtr& task, const YQContentDetailModel& record,
+                    std::function<void(YQUploadManager&, bool answered,
+                                       const std::optional<std::string>& contentId)>
+                        then);
   void deleteTwin(const YQUploadTaskPtr& task, const std::string& contentId);
   // The last publish call may still reach the service (see YQUploadTask::settleAfter): the
   // task waits, set aside, once a run; false when it need not.
