@@ -46,7 +46,7 @@ class DrawWorld {
     }
     bool ok = true;
     if (screen == "course-map") {
-      ok = run("tap 课堂");
+      ok = run("tap 课堂") && run("wait 1");
     } else {
       ok = run("tap 发现") && run("tap 阅读圈") && run("wait 2");
       if (ok && screen == "content-detail") ok = run("tap 绘本导读第 6 期") && run("wait 2");
@@ -67,13 +67,26 @@ class DrawWorld {
     platform::Config::shared().set("service.production", service_->baseURL());
     platform::MainQueue::shared().useRealClock();
     launcher_.launch();
-    for (const char* line :
-         {"swipe left", "swipe left", "swipe left", "tap other-launch-guide-button", "tap 登录",
-          "tap 星果用户名/手机号/邮箱", "type sample", "tap 密码", "type syw-sample", "tap 登录",
-          "wait 3", "tap classroom-course-map-guide1", "tap classroom-course-map-guide2",
-          "tap classroom-course-map-guide3", "tap classroom-course-map-guide4",
-          "tap classroom-course-map-guide5", "wait 1", "tap classroom-course-map-guide6",
-          "tap classroom-course-map-guide7"}) {
+    for (const char* line : {"swipe left",
+                             "swipe left",
+                             "swipe left",
+                             "tap other-launch-guide-button",
+                             "tap 登录",
+                             "tap 星果用户名/手机号/邮箱",
+                             "type sample",
+                             "tap 密码",
+                             "type syw-sample",
+                             "tap 登录",
+                             "wait 3",
+                             "tap classroom-course-map-guide1",
+                             "tap classroom-course-map-guide2",
+                             "tap classroom-course-map-guide3",
+                             "tap classroom-course-map-guide4",
+                             "tap classroom-course-map-guide5",
+                             "wait 1",
+                             "tap classroom-course-map-guide6",
+                             "tap classroom-course-map-guide7",
+                             "wait 1"}) {
       if (!run(line)) std::fprintf(stderr, "DrawBench: the walk stopped at %s\n", line);
     }
     shown_ = "course-map";

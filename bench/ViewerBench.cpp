@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -78,6 +79,18 @@ class ViewingProgram {
     if (drain_.joinable()) drain_.join();
   }
   int port() const { return port_; }
+  // The processor time the program has used so far, from /proc.
+  double cpuSeconds() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Fields after the command's closing parenthesis: the 12th and 13th are user and system.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i)
+      if (i >= 12) ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
 
  private:
   pid_t pid_ = -1;
@@ -138,7 +151,7 @@ std::optional<std::pair<double, double>> tabPoint(const std::string& dump,
   static const std::regex at(R"( at=\(([-\d.]+),([-\d.]+)\))");
   static const std::regex frame(R"( \(([-\d.]+),([-\d.]+),([-\d.]+),([-\d.]+)\))");
   for (std::string line; std::getline(lines, line);) {
-    if (line.find("TabBarButton") == std::string::npos ||
+    if (line.find(" #tab.") == std::string::npos ||
         line.find('"' + title + '"') == std::string::npos)
       continue;
     std::smatch size, origin;
@@ -195,20 +208,30 @@ void BM_ViewerClickToPicture(benchmark::State& state) {
       httplib::Client clicker("127.0.0.1", program.port());
       clicker.Post("/gesture", body, "application/json");
     });
-    bool arrived = events.waitAbove(before);
-    auto picture = arrived ? client.Get("/picture.png") : httplib::Result();
+    const bool arrived = events.waitAbove(before);
+    std::optional<httplib::Result> picture;
+    if (arrived) picture.emplace(client.Get("/picture.png"));
     const auto end = std::chrono::steady_clock::now();
     click.join();
-    if (!arrived || !picture || picture->status != 200) {
+    if (!picture || !*picture || (*picture)->status != 200) {
       state.SkipWithError("no new picture after a click");
       break;
     }
+    // A person's next click comes later than the moment the last one was answered: without
+    // the pause each click would meet the thirty-a-second limit of the picture before.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     const double seconds = std::chrono::duration<double>(end - start).count();
     state.SetIterationTime(seconds);
     milliseconds.push_back(seconds * 1000);
-    pictureBytes = std::max(pictureBytes, picture->body.size());
+    pictureBytes = std::max(pictureBytes, (*picture)->body.size());
   }
   if (milliseconds.empty()) return;
+  // With nothing changing on the screen the viewer costs nothing: the whole program's processor
+  // time over ten quiet seconds, after two to settle.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const double before = program.cpuSeconds();
+  std::this_thread::sleep_for(std::chrono::seconds(10));
+  state.counters["idle_cpu_ms_10s"] = (program.cpuSeconds() - before) * 1000;
   std::sort(milliseconds.begin(), milliseconds.end());
   state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
   state.counters["p95_ms"] =

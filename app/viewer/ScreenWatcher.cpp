@@ -40,6 +40,8 @@ void ScreenWatcher::look() {
 void ScreenWatcher::draw() {
   lastDrawAt_ = platform::MainQueue::shared().now();
   ++draws_;
+  // Laid out first, as the phone does before it draws a frame.
+  platform::ScreenDriver::attached().layout();
   auto picture = renderer_.drawScreen(scale_);
   if (picture.width == lastWidth_ && picture.pixels == lastPixels_) return;
   auto png = platform::PngEncoder::encode(picture, kPngLevel);

@@ -86,6 +86,8 @@ void YQAppLauncher::launch() {
 
 void YQAppLauncher::settle() {
   auto& queue = platform::MainQueue::shared();
+  // What the command did shows at once, not after the waits below.
+  queue.noteWork();
   // Answers arrive from other threads; three short waits let them in.
   for (int i = 0; i < 3; ++i) {
     queue.runUntilIdle();

@@ -121,7 +121,7 @@ bool MainQueue::fireOneDue(double limit, bool moveManualClock) {
     }
   }
   if (!timer) return false;
-  workedSinceIdle_ = true;
+  if (!timer->quiet_) workedSinceIdle_ = true;
   timer->fire();
   if (timer->repeats_ && timer->valid_) {
     double next = timer->fireTime_ + timer->interval_;
@@ -182,11 +182,19 @@ bool MainQueue::runUntil(const std::function<bool()>& condition, double realTime
     if (condition()) return true;
     std::unique_lock lock(mutex_);
     if (std::chrono::steady_clock::now() >= deadline) return condition();
-    const Steady::time_point wakeAt =
+    // Awake for the next timer too, on the real clock, so that it fires when it is due.
+    Steady::time_point wakeAt =
         std::min<Steady::time_point>(deadline, Steady::now() + std::chrono::milliseconds(50));
+    if (!heap_.empty() && !clock_->isManual()) {
+      const double wait = std::max(0.0, heap_.front().due - clock_->now());
+      wakeAt = std::min(wakeAt, Steady::now() + std::chrono::duration_cast<Steady::duration>(
+                                                    std::chrono::duration<double>(wait)));
+    }
     wake_.wait_until(lock, wakeAt, [this] { return !posted_.empty(); });
   }
 }
+
+void MainQueue::noteWork() { workedSinceIdle_ = true; }
 
 void MainQueue::setIdleHook(std::function<void()> hook) {
   idleHook_ = std::move(hook);

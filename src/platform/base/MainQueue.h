@@ -49,6 +49,9 @@ class MainQueue {
   // timer): what watches the screen looks once a burst of work is over, and never while the
   // program sleeps. Empty: none.
   void setIdleHook(std::function<void()> hook);
+  // Work done outside the queue's jobs and timers (an event the screen driver delivered, even
+  // from inside a job) counts as work: the hook runs at the next idle turn, nested loops too.
+  void noteWork();
 
   // The program's loop: runs until stop().
   void run();

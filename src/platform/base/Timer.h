@@ -24,6 +24,10 @@ class Timer : public std::enable_shared_from_this<Timer> {
   bool isValid() const { return valid_; }
   bool repeats() const { return repeats_; }
   double interval() const { return interval_; }
+  // A quiet timer only looks (a poll of the network's state): its firing is not work for the
+  // queue's idle hook; what it finds worth showing it posts as a job of its own.
+  void setQuiet(bool quiet) { quiet_ = quiet; }
+  bool isQuiet() const { return quiet_; }
   // Main-queue time at which it fires next (meaningless once invalid).
   double fireTime() const { return fireTime_; }
 
@@ -35,6 +39,7 @@ class Timer : public std::enable_shared_from_this<Timer> {
   bool repeats_;
   Action action_;
   std::atomic<bool> valid_{true};
+  std::atomic<bool> quiet_{false};
   double fireTime_ = 0;
   unsigned long long generation_ = 0;  // bumped on every reschedule; stale heap entries skip
 };

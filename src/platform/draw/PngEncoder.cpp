@@ -11,6 +11,8 @@ namespace platform {
 
 namespace {
 
+constexpr int kFastLevel = 1;
+
 void appendBytes(png_structp png, png_bytep data, png_size_t length) {
   auto* out = static_cast<std::string*>(png_get_io_ptr(png));
   out->append(reinterpret_cast<const char*>(data), length);
@@ -35,6 +37,9 @@ bool writePng(const RgbaPicture& picture, int level, const std::vector<png_bytep
   }
   png_set_write_fn(png, &out, appendBytes, noFlush);
   png_set_compression_level(png, level);
+  // For a fast picture one cheap filter: trying all five on every row costs more than the
+  // compression does, for a few per cent of size on screens of flat colour.
+  if (level <= kFastLevel) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
                static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -31,31 +31,11 @@ int pixels(double points, double scale) {
   return static_cast<int>(std::min<double>(px, kLargestSide));
 }
 
-// Draws on a fresh surface of the size and hands back its pixels as straight RGBA.
-RgbaPicture drawInto(int width, int height, double scale,
-                     const std::function<void(cairo_t*)>& draw) {
+// Straight RGBA bytes of a surface cairo keeps premultiplied in native-endian ARGB words.
+RgbaPicture straightPixels(cairo_surface_t* surface) {
   RgbaPicture picture;
-  if (width <= 0 || height <= 0) return picture;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    Log::error("draw: cairo cannot make a surface of " + std::to_string(width) + " x " +
-               std::to_string(height));
-    cairo_surface_destroy(surface);
-    return picture;
-  }
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, scale, scale);
-  PinnedFont::applyOptions(cr);
-  draw(cr);
-  const cairo_status_t status = cairo_status(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    Log::error(std::string("draw: cairo failed: ") + cairo_status_to_string(status));
-    cairo_surface_destroy(surface);
-    return picture;
-  }
-  // cairo keeps premultiplied native-endian ARGB words; the picture is straight RGBA bytes.
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   picture.width = width;
@@ -78,7 +58,6 @@ RgbaPicture drawInto(int width, int height, double scale,
       out[3] = static_cast<uint8_t>(a);
     }
   }
-  cairo_surface_destroy(surface);
   return picture;
 }
 
@@ -90,7 +69,46 @@ Renderer::Renderer(PictureCache& pictures)
     : frames_(std::make_unique<VideoFrames>(pictures)),
       content_(std::make_unique<ContentPainter>(pictures, *frames_)) {}
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+  if (surface_) cairo_surface_destroy(surface_);
+}
+
+RgbaPicture Renderer::drawInto(int width, int height, double scale,
+                               const std::function<void(cairo_t*)>& draw) {
+  if (width <= 0 || height <= 0) return {};
+  // The surface of the last picture is drawn over again when the size is the same: a fresh
+  // one of a whole screen costs more in new memory than drawing the screen does.
+  if (!surface_ || cairo_image_surface_get_width(surface_) != width ||
+      cairo_image_surface_get_height(surface_) != height) {
+    if (surface_) cairo_surface_destroy(surface_);
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+      Log::error("draw: cairo cannot make a surface of " + std::to_string(width) + " x " +
+                 std::to_string(height));
+      cairo_surface_destroy(surface_);
+      surface_ = nullptr;
+      return {};
+    }
+  }
+  cairo_t* cr = cairo_create(surface_);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_scale(cr, scale, scale);
+  PinnedFont::applyOptions(cr);
+  draw(cr);
+  const cairo_status_t status = cairo_status(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface_);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    Log::error(std::string("draw: cairo failed: ") + cairo_status_to_string(status));
+    // A context in error may have left the surface half drawn; the next draw starts afresh.
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    return {};
+  }
+  return straightPixels(surface_);
+}
 
 RgbaPicture Renderer::drawScreen(double scale) {
   const Size size = Display::main().size();

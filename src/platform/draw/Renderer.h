@@ -1,9 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/draw/RgbaPicture.h"
 #include "platform/ui/View.h"
+
+struct _cairo;
+struct _cairo_surface;
 
 namespace platform {
 
@@ -29,6 +33,11 @@ class Renderer {
   RgbaPicture drawView(const View& view, double scale);
 
  private:
+  // Draws on the renderer's surface, cleared, and hands back its pixels as straight RGBA.
+  RgbaPicture drawInto(int width, int height, double scale,
+                       const std::function<void(_cairo*)>& draw);
+
+  _cairo_surface* surface_ = nullptr;
   std::unique_ptr<VideoFrames> frames_;
   std::unique_ptr<ContentPainter> content_;
 };

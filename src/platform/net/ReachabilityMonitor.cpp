@@ -99,6 +99,8 @@ void ReachabilityMonitor::startMonitoring() {
     std::lock_guard lock(mutex_);
     if (poll_) return;
     poll_ = MainQueue::shared().every(kPollInterval, [this] { refresh(); });
+    // A change is posted as a job; a poll that finds none changes nothing shown.
+    poll_->setQuiet(true);
   }
   refresh();
 }

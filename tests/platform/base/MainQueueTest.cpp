@@ -172,3 +172,41 @@ TEST_F(MainQueueTest, ResettingDropsJobsWhoseTeardownSchedulesMoreWork) {
   queue.runUntilIdle();
   EXPECT_EQ(ran, 0);
 }
+
+// What watches the screen looks once after work, never while nothing runs: a quiet timer (a
+// poll) is not work, and a command that drives the screen inside a job is seen by the loop the
+// job runs, not only once the job ends.
+TEST_F(MainQueueTest, TheIdleHookRunsOnceAfterWorkButNotAfterAQuietTimer) {
+  int looks = 0;
+  queue.setIdleHook([&] { ++looks; });
+  queue.runUntilIdle();
+  ASSERT_EQ(looks, 1);  // a new hook looks once
+  queue.runUntilIdle();
+  EXPECT_EQ(looks, 1);
+
+  queue.async([&] { events.push_back("job"); });
+  queue.runUntilIdle();
+  EXPECT_EQ(looks, 2);
+
+  auto poll = queue.every(1, [&] { events.push_back("poll"); });
+  poll->setQuiet(true);
+  queue.advance(3);
+  EXPECT_EQ(events.size(), 4u);
+  EXPECT_EQ(looks, 2);
+  poll->setQuiet(false);
+  queue.advance(1);
+  EXPECT_EQ(looks, 3);
+  poll->invalidate();
+
+  int looksInside = -1;
+  queue.async([&] {
+    queue.runUntilIdle();  // nothing done yet: no look
+    const int before = looks;
+    queue.noteWork();  // the driver delivered a tap
+    queue.runUntilIdle();
+    looksInside = looks - before;
+  });
+  queue.runUntilIdle();
+  EXPECT_EQ(looksInside, 1);
+  queue.setIdleHook(nullptr);
+}
