@@ -840,13 +840,13 @@ void YQUploadManager::settlePublishSent(const YQUploadTaskPtr& task) {
     return;
   }
   lookUpRecord(
-      task, *record,
-      [task](YQUploadManager& self, bool answered, const std::optional<std::string>& contentId) {
+      task, *record, false,
+      [task](YQUploadManager& self, bool answered, const std::vector<std::string>& ids) {
         if (!answered) {
           platform::Log::info("cannot tell whether " + task->fileName() + " was published");
           self.postpone(task);
-        } else if (contentId) {
-          platform::Log::info(task->fileName() + " was published as " + *contentId);
+        } else if (!ids.empty()) {
+          platform::Log::info(task->fileName() + " was published as " + ids.front());
           self.published(task);
         } else if (self.currentTask_ == task) {
           self.publish(task);
@@ -857,20 +857,27 @@ void YQUploadManager::settlePublishSent(const YQUploadTaskPtr& task) {
       });
 }
 
-void YQUploadManager::lookUpRecord(const YQUploadTaskPtr& task, const YQContentDetailModel& record,
-                                   std::function<void(YQUploadManager&, bool answered,
-                                                      const std::optional<std::string>& contentId)>
-                                       then) {
+void YQUploadManager::lookUpRecord(
+    const YQUploadTaskPtr& task, const YQContentDetailModel& record, bool every,
+    std::function<void(YQUploadManager&, bool answered, const std::vector<std::string>& ids)>
+        then) {
   std::weak_ptr<YQUploadManager> weak = weak_from_this();
   callsOnTheirWay_.insert(task->fileName());
   timelineApi_ = std::make_shared<YQContentApi>();
+  auto found = [weak, task, then = std::move(then)](bool answered, std::vector<std::string> ids) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->callsOnTheirWay_.erase(task->fileName());
+    then(*self, answered, ids);
+  };
+  const auto match = YQPublishedRecordMatch::ofRecord(record);
+  if (every) {
+    timelineApi_->findPublishedRecords(match, std::move(found));
+    return;
+  }
   timelineApi_->findPublishedRecord(
-      YQPublishedRecordMatch::ofRecord(record),
-      [weak, task, then = std::move(then)](bool answered, std::optional<std::string> contentId) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->callsOnTheirWay_.erase(task->fileName());
-        then(*self, answered, contentId);
+      match, [found = std::move(found)](bool answered, std::optional<std::string> id) {
+        found(answered, id ? std::vector<std::string>{*id} : std::vector<std::string>{});
       });
 }
 
@@ -976,18 +983,18 @@ void YQUploadManager::checkForTwin(const YQUploadTaskPtr& task) {
     endTask(task);
     return;
   }
-  // The time line comes newest first: a record other than the one kept is a later twin.
-  lookUpRecord(
-      task, *record,
-      [task](YQUploadManager& self, bool answered, const std::optional<std::string>& contentId) {
-        if (!answered) {
-          self.postpone(task);
-        } else if (!contentId || contentId == task->publishedAs) {
-          self.endTask(task);
-        } else {
-          self.deleteTwin(task, *contentId);
-        }
-      });
+  // Both calls may have been stored, in either order of their arrival: while the time line
+  // shows the record more than once, the newest is deleted, so that the first stays.
+  lookUpRecord(task, *record, true,
+               [task](YQUploadManager& self, bool answered, const std::vector<std::string>& ids) {
+                 if (!answered) {
+                   self.postpone(task);
+                 } else if (ids.size() <= 1) {
+                   self.endTask(task);
+                 } else {
+                   self.deleteTwin(task, ids.front());
+                 }
+               });
 }
 
 void YQUploadManager::deleteTwin(const YQUploadTaskPtr& task, const std::string& contentId) {

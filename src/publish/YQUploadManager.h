@@ -203,11 +203,12 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   void publishedAs(const YQUploadTaskPtr& task, const std::string& contentId);
   void checkForTwin(const YQUploadTaskPtr& task);
   // Reads the signed-in user's time line for `record` (the task's call on its way meanwhile);
-  // `then` gets whether it could tell, and the newest matching record's id.
-  void lookUpRecord(const YQUploadTaskPtr& task, const YQContentDetailModel& record,
-                    std::function<void(YQUploadManager&, bool answered,
-                                       const std::optional<std::string>& contentId)>
-                        then);
+  // `then` gets whether it could tell, and the matching records' ids, newest first: the
+  // newest alone, unless `every`.
+  void lookUpRecord(
+      const YQUploadTaskPtr& task, const YQContentDetailModel& record, bool every,
+      std::function<void(YQUploadManager&, bool answered, const std::vector<std::string>& ids)>
+          then);
   void deleteTwin(const YQUploadTaskPtr& task, const std::string& contentId);
   // The last publish call may still reach the service (see YQUploadTask::settleAfter): the
   // task waits, set aside, once a run; false when it need not.

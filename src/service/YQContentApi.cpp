@@ -325,7 +325,7 @@ void YQContentApi::addConent(const std::shared_ptr<YQContentDetailModel>& record
   }
   if (failed) {
     reply.takesFailure = [earlier = reply.takesFailure, failed](const platform::Error& error,
-                                                                  CallOutcome::Kind outcome) {
+                                                                CallOutcome::Kind outcome) {
       if (!earlier || !earlier(error, outcome)) failed(error);
       return true;
     };
@@ -366,41 +366,56 @@ void YQContentApi::getCurrentUserArticleIds(
 void YQContentApi::findPublishedRecord(const YQPublishedRecordMatch& match,
                                        std::function<void(bool, Id)> done) {
   if (!done) return;
-  findPublishedRecordFrom("0", match, 0, std::move(done));
+  findPublishedRecordsFrom("0", match, 0, false, {},
+                           [done](bool answered, std::vector<std::string> found) {
+                             done(answered, found.empty() ? Id() : Id(found.front()));
+                           });
 }
 
-void YQContentApi::findPublishedRecordFrom(const std::string& cursor,
-                                           const YQPublishedRecordMatch& match, int pages,
-                                           std::function<void(bool, Id)> done) {
+void YQContentApi::findPublishedRecords(const YQPublishedRecordMatch& match,
+                                        std::function<void(bool, std::vector<std::string>)> done) {
+  if (!done) return;
+  findPublishedRecordsFrom("0", match, 0, true, {}, std::move(done));
+}
+
+void YQContentApi::findPublishedRecordsFrom(
+    const std::string& cursor, const YQPublishedRecordMatch& match, int pages, bool every,
+    std::vector<std::string> found, std::function<void(bool, std::vector<std::string>)> done) {
   // A time line longer than this is not read to its end: the record looked for is recent.
   constexpr int kMostPages = 20;
-  getCurrentUserArticlesPage(
-      cursor, [weak = weakSelf(), match, pages, done](std::optional<Articles> page) {
-        if (!page) {
-          done(false, std::nullopt);
-          return;
-        }
-        for (const auto& entry : page->items) {
-          if (match.matches(*entry)) {
-            done(true, entry->content_id.value_or(""));
-            return;
-          }
-          // Newest first: what follows an entry listed before the record was sent is older.
-          if (match.isEarlier(*entry)) {
-            done(true, std::nullopt);
-            return;
-          }
-        }
-        const std::string& next = page->next;
-        if (next.empty() || next == "-1" || next == "0" || next == "(null)" ||
-            pages + 1 >= kMostPages) {
-          done(true, std::nullopt);
-          return;
-        }
-        auto self = weak.lock();
-        if (!self || !*self) return;
-        static_cast<YQContentApi*>(*self)->findPublishedRecordFrom(next, match, pages + 1, done);
-      });
+  getCurrentUserArticlesPage(cursor,
+                             [weak = weakSelf(), match, pages, every, found = std::move(found),
+                              done](std::optional<Articles> page) mutable {
+                               if (!page) {
+                                 done(false, {});
+                                 return;
+                               }
+                               for (const auto& entry : page->items) {
+                                 if (match.matches(*entry)) {
+                                   found.push_back(entry->content_id.value_or(""));
+                                   if (!every) {
+                                     done(true, std::move(found));
+                                     return;
+                                   }
+                                 }
+                                 // Newest first: what follows an entry listed before the record was
+                                 // sent is older.
+                                 if (match.isEarlier(*entry)) {
+                                   done(true, std::move(found));
+                                   return;
+                                 }
+                               }
+                               const std::string& next = page->next;
+                               if (next.empty() || next == "-1" || next == "0" ||
+                                   next == "(null)" || pages + 1 >= kMostPages) {
+                                 done(true, std::move(found));
+                                 return;
+                               }
+                               auto self = weak.lock();
+                               if (!self || !*self) return;
+                               static_cast<YQContentApi*>(*self)->findPublishedRecordsFrom(
+                                   next, match, pages + 1, every, std::move(found), done);
+                             });
 }
 
 void YQContentApi::uploadContentImages(

@@ -75,6 +75,11 @@ class YQContentApi : public YQBaseApi {
   // answered false when a page could not be read, so that nothing can be told.
   void findPublishedRecord(const YQPublishedRecordMatch& match,
                            std::function<void(bool answered, Id contentId)> done);
+  // The same look read on to the entries listed before the record was sent (or the time
+  // line's end): the content ids of every entry that is the record, newest first.
+  void findPublishedRecords(
+      const YQPublishedRecordMatch& match,
+      std::function<void(bool answered, std::vector<std::string> contentIds)> done);
   // The content ids of the first page of the user's own time line, or nothing when it could
   // not be read: what a record sent afterwards is told from.
   void getCurrentUserArticleIds(std::function<void(std::optional<std::set<std::string>>)> done);
@@ -116,8 +121,11 @@ class YQContentApi : public YQBaseApi {
                              std::function<void(std::shared_ptr<YQUserHomePageModel>)> done);
 
  private:
-  void findPublishedRecordFrom(const std::string& cursor, const YQPublishedRecordMatch& match,
-                               int pages, std::function<void(bool, Id)> done);
+  // Reads the time line's pages from `cursor` on, gathering the record's entries into `found`,
+  // until the first one unless `every`.
+  void findPublishedRecordsFrom(const std::string& cursor, const YQPublishedRecordMatch& match,
+                                int pages, bool every, std::vector<std::string> found,
+                                std::function<void(bool, std::vector<std::string>)> done);
   // The user's own time line, one page: nothing when it could not be read.
   void getCurrentUserArticlesPage(const std::string& cursor,
                                   std::function<void(std::optional<Articles>)> done);

@@ -61,6 +61,13 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
       if (refuses) return FakeAnswer::json({{"message", "内容含有不当信息"}}, 400);
       if (failsWith5xx) return FakeAnswer::json({{"message", "busy"}}, 503);
       if (losesPublishBeforeStoring) return FakeAnswer::droppedMidBody("{}", 0);
+      // An earlier call held on its way arrives just before this one.
+      std::optional<nlohmann::json> late;
+      {
+        std::lock_guard lock(recordsMutex);
+        late = std::exchange(arrivesBeforeNextPublish, std::nullopt);
+      }
+      if (late) store(*late);
       // Answered once as a test chose, the record stored first or not.
       std::optional<std::pair<FakeAnswer, bool>> once;
       {
@@ -244,6 +251,7 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
   std::atomic<bool> timelineFails{false};
   std::mutex recordsMutex;
   std::vector<nlohmann::json> records;
+  std::optional<nlohmann::json> arrivesBeforeNextPublish;
   std::atomic<bool> refusesToken{false};
   std::atomic<bool> holdsPublish{false};
   std::atomic<bool> dropsPublish{false};
@@ -522,6 +530,44 @@ TEST_F(YQUploadManagerTest, ALateTwinOfARepeatedPublishIsDeletedSoThatOneRecordS
   EXPECT_EQ(recordsOf("video twin.mp4"), 1);
   std::lock_guard lock(recordsMutex);
   EXPECT_EQ(records.at(0).value("content_id", ""), kept);
+}
+
+// The other order: the earlier call arrives after the time line was read for it but before the
+// repeat is stored, so that the repeat's record is the newer one: it is the one deleted.
+TEST_F(YQUploadManagerTest, AnEarlierCallStoredJustBeforeTheRepeatLeavesOneRecord) {
+  losesPublishBeforeStoring = true;
+  queue().addUploadTask(taskOf("twin.mp4", 1000));
+  ASSERT_TRUE(waitFor([&] { return publishBodies().size() == 1 && !queue().currentTask(); }));
+  losesPublishBeforeStoring = false;
+  {
+    std::lock_guard lock(recordsMutex);
+    arrivesBeforeNextPublish = publishBodies().at(0);
+  }
+
+  restart();
+  queue().startUploadTask();
+  ASSERT_TRUE(waitFor([&] {
+    const auto rows = storedTasks();
+    return recordsOf("video twin.mp4") == 2 && rows.size() == 1 &&
+           rows[0]->stage == YQUploadTask::Stage::Checking && !queue().currentTask();
+  }));
+  const std::string repeat = storedTasks()[0]->publishedAs.value_or("");
+  std::string first;
+  {
+    std::lock_guard lock(recordsMutex);
+    for (const auto& record : records) {
+      if (record.value("content_id", "") != repeat) first = record.value("content_id", "");
+    }
+  }
+
+  passTime(120);
+  ASSERT_TRUE(waitWithClock([&] { return idle() && storedTasks().empty(); }, 90));
+  const auto deletes = service.requests("DELETE", "/syw/v2/contents/.*");
+  ASSERT_EQ(deletes.size(), 1u);
+  EXPECT_EQ(deletes[0].path, "/syw/v2/contents/" + repeat);
+  EXPECT_EQ(recordsOf("video twin.mp4"), 1);
+  std::lock_guard lock(recordsMutex);
+  EXPECT_EQ(records.at(0).value("content_id", ""), first);
 }
 
 TEST_F(YQUploadManagerTest, StoredTasksComeNewestFirstAndANewTaskGoesBehindThem) {

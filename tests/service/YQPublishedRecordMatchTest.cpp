@@ -160,6 +160,32 @@ TEST_F(YQPublishedRecordLookupTest, TheLookupStopsAtAnEntryListedBeforeTheRecord
   EXPECT_EQ(pagesRead().size(), 1u);
 }
 
+// A post sent twice: every entry that is the record, newest first, to the entry listed before
+// it was sent; the look for the newest alone stops at the first.
+TEST_F(YQPublishedRecordLookupTest, EveryEntryOfTheRecordIsFoundNewestFirst) {
+  servePages(
+      {FakeAnswer::json(
+           {{"items", {entry("14", "晚安", kCover), entry("13", "早", "/x.png")}}, {"next", 1}}),
+       FakeAnswer::json({{"items",
+                          {entry("12", "晚安", kCover), entry("11", "早", "/y.png"),
+                           entry("10", "晚安", kCover)}},
+                         {"next", "-1"}})});
+  auto match = YQPublishedRecordMatch::ofRecord(*sent("2", "晚安", std::string(kCover)));
+  match.setEarlierIds({"11"});
+  std::optional<std::pair<bool, std::vector<std::string>>> found;
+  YQContentApi api;
+  api.findPublishedRecords(match, [&](bool answered, std::vector<std::string> ids) {
+    found.emplace(answered, std::move(ids));
+  });
+  ASSERT_TRUE(servicetest::waitFor([&] { return found.has_value(); }));
+  EXPECT_TRUE(found->first);
+  EXPECT_EQ(found->second, (std::vector<std::string>{"14", "12"}));
+  EXPECT_EQ(pagesRead().size(), 2u);
+
+  EXPECT_EQ(find(match), (Found{true, "14"}));
+  EXPECT_EQ(pagesRead().size(), 3u);
+}
+
 TEST_F(YQPublishedRecordLookupTest, APageThatCannotBeReadTellsNothing) {
   const auto match = YQPublishedRecordMatch::ofRecord(*sent("2", "晚安", std::string(kCover)));
   const std::vector<std::pair<std::string, FakeAnswer>> cases = {
