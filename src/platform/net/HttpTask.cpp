@@ -383,8 +383,19 @@ void HttpTask::end(std::optional<Error> error) {
 void HttpTask::prepareEnd(std::optional<Error>&) {}
 
 void HttpTask::deliverEnd(const std::optional<Error>& error) {
-  auto self = shared_from_this();
-  session_->deliver([self, error] {
+  // A completion may hold its own task (a caller keeping the handle it is given): should the
+  // end never be delivered (a session abandoned at the program's end, a queue emptied before
+  // it ran), letting the handlers go with the dropped job still frees both.
+  struct Delivery {
+    HttpTaskPtr task;
+    ~Delivery() {
+      if (task) task->releaseHandlers();
+    }
+  };
+  auto delivery = std::make_shared<Delivery>();
+  delivery->task = shared_from_this();
+  session_->deliver([delivery, error] {
+    const auto& self = delivery->task;
     if (self->completion_) {
       HttpResponse answer = error ? HttpResponse() : self->response().value_or(HttpResponse());
       self->completion_(answer, self->body_, error);

@@ -309,3 +309,24 @@ TEST_F(HttpSessionTest, InPlaceCallbacksRunWhereTheTaskEnds) {
   EXPECT_TRUE(seen->onMain);
   session->finishTasksAndInvalidate();
 }
+
+// A completion that holds its own task (a caller keeping the handle it was given) lets the task
+// go even when its end is never delivered: a session abandoned at the program's end.
+TEST_F(HttpSessionTest, ATaskWhoseEndIsNeverDeliveredIsStillLetGo) {
+  service.on("GET", "/slow", FakeAnswer::noAnswer());
+  auto session = HttpSession::make(platform::SessionConfiguration());
+  auto handle = std::make_shared<platform::HttpTaskPtr>();
+  auto delivered = std::make_shared<std::atomic<bool>>(false);
+  *handle =
+      session->dataTask(HttpRequest(service.url("/slow")),
+                        [handle, delivered](const platform::HttpResponse&, const std::string&,
+                                            const std::optional<Error>&) { *delivered = true; });
+  std::weak_ptr<platform::HttpTask> task = *handle;
+  (*handle)->resume();
+  ASSERT_TRUE(nettest::waitFor([&] { return service.requestCount() == 1; }));
+  handle.reset();
+  session->abandonForRestart();
+  platform::MainQueue::shared().runUntilIdle();
+  EXPECT_FALSE(*delivered);
+  EXPECT_TRUE(nettest::waitFor([&] { return task.expired(); }, 2));
+}
