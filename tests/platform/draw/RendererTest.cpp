@@ -225,5 +225,27 @@ TEST_P(RendererTreeTest, DrawsThePixelsTheLayoutPlaces) {
 INSTANTIATE_TEST_SUITE_P(Trees, RendererTreeTest,
                          ::testing::Range<std::size_t>(0, treeCases().size()));
 
+// A renderer keeps its surface from one picture to the next of the same size: what the last
+// picture drew never shows through the next, which equals a fresh renderer's.
+TEST_F(RendererTreeTest, APictureDrawnAfterAnotherStartsClear) {
+  PictureCache cache;
+  Renderer renderer(cache);
+  renderer.drawView(*coloured({0, 0, 40, 40}, Color::rgb(255, 0, 0)), 2);
+  auto empty = std::make_shared<View>();
+  empty->setFrame({0, 0, 40, 40});
+  const auto cleared = renderer.drawView(*empty, 2);
+  ASSERT_FALSE(cleared.empty());
+  EXPECT_EQ(cleared.pixel(40, 40), 0u) << hex(cleared.pixel(40, 40));
+
+  for (std::size_t i = 0; i < treeCases().size(); ++i) {
+    const auto& c = treeCases()[i];
+    renderer.drawView(*coloured({0, 0, 40, 40}, Color::rgb(0, 0, 255)), c.scale);
+    Renderer fresh(cache);
+    EXPECT_EQ(renderer.drawView(*c.build(), c.scale).pixels,
+              fresh.drawView(*c.build(), c.scale).pixels)
+        << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace platform
