@@ -179,7 +179,10 @@ void DownloadTask::answerStarted(const HttpResponse& response) {
 }
 
 bool DownloadTask::consumeBody(std::string_view data) {
-  if (!stream_ || std::fwrite(data.data(), 1, data.size(), stream_) != data.size()) return false;
+  {
+    std::lock_guard lock(streamMutex_);
+    if (!stream_ || std::fwrite(data.data(), 1, data.size(), stream_) != data.size()) return false;
+  }
   std::int64_t total = 0;
   std::int64_t expected = -1;
   {
@@ -202,12 +205,14 @@ bool DownloadTask::consumeBody(std::string_view data) {
 }
 
 bool DownloadTask::openFile(bool truncate) {
-  closeFile();
+  std::lock_guard lock(streamMutex_);
+  if (stream_) std::fclose(stream_);
   stream_ = std::fopen(file_.c_str(), truncate ? "wb" : "ab");
   return stream_ != nullptr;
 }
 
 void DownloadTask::closeFile() {
+  std::lock_guard lock(streamMutex_);
   if (stream_) std::fclose(stream_);
   stream_ = nullptr;
 }

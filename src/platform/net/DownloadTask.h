@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -85,7 +86,9 @@ class DownloadTask : public HttpTask {
   ResumeDataHandler resumeDataHandler_;
   std::optional<std::string> resumeData_;
   std::filesystem::path file_;
-  std::FILE* stream_ = nullptr;
+  // The engine's thread writes, opens and closes it; a cancel closes it from the caller's.
+  std::mutex streamMutex_;
+  std::FILE* stream_ = nullptr;  // guarded by streamMutex_
   // Guarded by mutex_.
   std::int64_t offset_ = 0;  // bytes on disk that the next request continues after
   std::int64_t written_ = 0;
