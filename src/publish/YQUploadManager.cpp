@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <system_error>
 
 #include "foundation/YQDBManager.h"
@@ -10,29 +9,20 @@
 #include "foundation/YQNetMonitor.h"
 #include "foundation/YQPixelImage.h"
 #include "foundation/YQTool.h"
-#include "platform/base/Dates.h"
-#include "platform/base/Folders.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
-#include "platform/base/TemporaryFiles.h"
 #include "platform/base/UserDefaults.h"
-#include "platform/media/PhotoLibrary.h"
 #include "platform/net/CallOutcome.h"
 #include "platform/net/Error.h"
 #include "platform/net/ObjectStorageClient.h"
 #include "platform/ui/AlertController.h"
-#include "platform/ui/Display.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
 #include "publish/YQAliyunViewModel.h"
+#include "publish/YQRefusedPost.h"
 #include "publish/YQUploadTaskExport.h"
 #include "records/YQContentDetailModel.h"
 #include "service/YQContentApi.h"
-#include "service/YQPublishedRecordMatch.h"
-#include "service/YQRequest.h"
 
 using platform::MainQueue;
 
@@ -48,43 +38,13 @@ using CallKind = platform::CallOutcome::Kind;
 constexpr double kFirstRetryPause = 30;
 constexpr double kLongestRetryPause = 30 * 60;
 
-// How long a publish call may still reach the service after it was sent: its time-out and a
-// margin for what holds it on the way. Its effect is read from the time line only after that.
-constexpr double kPublishCallLife = YQRequest::kTimeout + 30;
-
 // Exports of one recording that fail in a run before it counts as one that cannot be exported.
 constexpr int kExportTries = 3;
-
-// Why a post ends refused, when the other side gave no words of its own.
-constexpr const char* kUploadRefused = "视频上传失败";
-constexpr const char* kPublishRefused = "内容保存失败";
 
 bool isAudio(const YQUploadTask& task) {
   return task.objectType == std::optional<std::string>("0");
 }
 
-// The recorded video and cover a task kept at the press, for an export still to come: removed
-// only once no stored row names them.
-void removeKeptFiles(const YQUploadTask& task) {
-  std::error_code ignored;
-  std::filesystem::remove(task.recordedFileURL(), ignored);
-  std::filesystem::remove(task.coverFileURL(), ignored);
-}
-
-// A hard link costs nothing; another file system gets a copy.
-bool keepCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::error_code error;
-  std::filesystem::remove(to, error);
-  std::filesystem::create_hard_link(from, to, error);
-  if (!error) return true;
-  return std::filesystem::copy_file(from, to, error) && !error;
-}
-
-bool writeBytes(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
-}
 }  // namespace
 
 YQUploadManager& YQUploadManager::manager() {
@@ -97,7 +57,7 @@ void YQUploadManager::resetForTesting() {
   instance().reset();
   if (!old) return;
   old->stopUpload();
-  old->dropStrip();
+  old->strip_.drop();
 }
 
 std::string YQUploadManager::tableName(const std::string& userId) {
@@ -108,7 +68,7 @@ YQUploadManager::YQUploadManager() : userId_(YQGlobalConfig::userId()) {
   platform::NotificationCenter::defaultCenter().addObserver(
       YQGlobalConfig::kSignInNotification, this,
       [this](const platform::Notification&) { userDidChange(); });
-  holdStoredFiles();
+  files_.holdStored(tableName(""));
 }
 
 YQUploadManager::~YQUploadManager() {
@@ -117,34 +77,6 @@ YQUploadManager::~YQUploadManager() {
     if (waiting.second) waiting.second->invalidate();
   }
   stopUpload();
-  for (const auto& held : heldFiles_) {
-    for (const auto& file : held.second) platform::TemporaryFiles::shared().release(file);
-  }
-}
-
-void YQUploadManager::holdStoredFiles() {
-  auto& store = YQDBManager::manager();
-  std::set<std::filesystem::path> named;
-  for (const auto& table : store.tablesNamedFrom(tableName(""))) {
-    for (const auto& object : store.objectsAtTable(table)) {
-      auto task = object.record<YQUploadTask>();
-      if (!task) continue;
-      holdFile(task);
-      for (const auto& file : task->files()) named.insert(file);
-    }
-  }
-  // The program ended after a task's row was moved past its export and before its kept files
-  // went: nothing names them any more. Whatever a stored row names stays, at any stage.
-  std::error_code error;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(platform::Folders::temporary(), error)) {
-    if (!YQUploadTask::isKeptFileName(entry.path().filename().string()) ||
-        named.count(entry.path())) {
-      continue;
-    }
-    std::error_code ignored;
-    std::filesystem::remove(entry.path(), ignored);
-  }
 }
 
 std::optional<std::string> YQUploadManager::currentTable() const {
@@ -154,20 +86,6 @@ std::optional<std::string> YQUploadManager::currentTable() const {
 std::optional<std::string> YQUploadManager::tableOf(const YQUploadTask& task) const {
   if (task.userId) return tableName(*task.userId);
   return currentTable();
-}
-
-void YQUploadManager::holdFile(const YQUploadTaskPtr& task) {
-  if (task->fileName().empty() || heldFiles_.count(task->fileName())) return;
-  const auto files = task->files();
-  heldFiles_.emplace(task->fileName(), files);
-  for (const auto& file : files) platform::TemporaryFiles::shared().hold(file);
-}
-
-void YQUploadManager::releaseFile(const YQUploadTaskPtr& task) {
-  const auto held = heldFiles_.find(task->fileName());
-  if (held == heldFiles_.end()) return;
-  for (const auto& file : held->second) platform::TemporaryFiles::shared().release(file);
-  heldFiles_.erase(held);
 }
 
 // ---- The queue
@@ -197,13 +115,13 @@ bool YQUploadManager::keepTaskAtPress(const YQUploadTaskPtr& task,
   task->userId = owner;
   task->stage = Stage::Kept;
   // The recording first: the cover can be made again from it, the recording never.
-  if (!keepCopy(recorded, task->recordedFileURL()) || !advance(task, Stage::Kept)) {
+  if (!YQUploadFiles::keepRecording(*task, recorded) || !advance(task, Stage::Kept)) {
     platform::Log::error("cannot keep the record of " + task->fileName() + " at the press");
     forgetTaskAtPress(task);
     return false;
   }
   atPress_.insert(task->fileName());
-  holdFile(task);
+  files_.hold(*task);
   if (cover) keepCover(task, cover);
   return true;
 }
@@ -212,10 +130,7 @@ bool YQUploadManager::keepCover(const YQUploadTaskPtr& task,
                                 const std::shared_ptr<YQPixelImage>& cover) {
   if (!task || !cover || !atPress_.count(task->fileName())) return false;
   // Without it the export makes one from the recording.
-  if (writeBytes(task->coverFileURL(), cover->pngData())) return true;
-  std::error_code ignored;
-  std::filesystem::remove(task->coverFileURL(), ignored);
-  return false;
+  return YQUploadFiles::keepCover(*task, *cover);
 }
 
 bool YQUploadManager::taskCleared(const YQUploadTaskPtr& task) {
@@ -232,10 +147,10 @@ void YQUploadManager::forgetTaskAtPress(const YQUploadTaskPtr& task) {
   const auto table = tableOf(*task);
   auto& store = YQDBManager::manager();
   if (table) store.deleteObjectForKey(task->fileName(), *table);
-  releaseFile(task);
+  files_.release(*task);
   // A row that could not be deleted still names the kept files: they stay with it.
   if (table && !store.objectForKey(task->fileName(), *table).empty()) return;
-  removeKeptFiles(*task);
+  YQUploadFiles::removeKept(*task);
 }
 
 bool YQUploadManager::addUploadTask(const YQUploadTaskPtr& task) {
@@ -247,12 +162,12 @@ bool YQUploadManager::addUploadTask(const YQUploadTaskPtr& task) {
   // nothing is promised: the press keeps the task and tells.
   if (!advance(task, Stage::Exported)) return false;
   const bool keptAtPress = atPress_.erase(task->fileName()) > 0;
-  releaseFile(task);
-  if (keptAtPress) removeKeptFiles(*task);
+  files_.release(*task);
+  if (keptAtPress) YQUploadFiles::removeKept(*task);
   // Another account's task waits in its table for that account's sign-in.
   if (task->userId != userId_) return true;
   uploadTasks_.push_back(task);
-  holdFile(task);
+  files_.hold(*task);
   startTask();
   return true;
 }
@@ -277,7 +192,7 @@ void YQUploadManager::loadTasksIfNeeded() {
       continue;
     }
     uploadTasks_.push_back(task);
-    holdFile(task);
+    files_.hold(*task);
   }
 }
 
@@ -328,7 +243,7 @@ void YQUploadManager::startTask() {
   if (currentTask_ || terminating_) return;
   auto task = nextTask();
   if (!task) {
-    dropStrip();
+    strip_.drop();
     return;
   }
   currentTask_ = task;
@@ -439,19 +354,8 @@ void YQUploadManager::dropGoneTask(const std::string& fileName,
   if (!task) return;
   if (!task->userId) task->userId = userId_;
   endRow(task);
-  releaseFile(task);
-  removeKeptFilesUnlessNamed(*task);
-}
-
-void YQUploadManager::removeKeptFilesUnlessNamed(const YQUploadTask& task) {
-  const auto table = tableOf(task);
-  if (table) {
-    for (const auto& object : YQDBManager::manager().objectForKey(task.fileName(), *table)) {
-      auto row = object.record<YQUploadTask>();
-      if (row && !row->files().empty()) return;
-    }
-  }
-  removeKeptFiles(task);
+  files_.release(*task);
+  YQUploadFiles::removeKeptUnlessNamed(*task, tableOf(*task));
 }
 
 void YQUploadManager::endRow(const YQUploadTaskPtr& task) {
@@ -605,9 +509,9 @@ void YQUploadManager::exportTask(const YQUploadTaskPtr& task) {
           self->postpone(task);
           return;
         }
-        self->releaseFile(task);
-        removeKeptFiles(*task);
-        self->holdFile(task);
+        self->files_.release(*task);
+        YQUploadFiles::removeKept(*task);
+        self->files_.hold(*task);
         self->uploadTask(task);
         return;
       case Exported::FileMissing:
@@ -636,7 +540,7 @@ void YQUploadManager::uploadTask(const YQUploadTaskPtr& task) {
   const auto size = std::filesystem::file_size(task->fileURL(), error);
   if (!error && size == 0) {
     // Nothing to upload: the post can never go out as it is.
-    refuse(task, kUploadRefused);
+    refuse(task, YQRefusedPost::kUploadRefused);
     return;
   }
   fetchStorageSettings(task, task->fileURL(), [task](YQUploadManager& self, const auto& model) {
@@ -680,7 +584,7 @@ void YQUploadManager::startUpload(const YQUploadTaskPtr& task,
       auto model = weakModel.lock();
       if (!self || !model || self->aliyunModel_ != model) return;
       self->currentTaskProgress_ = percent;
-      self->renewTipText();
+      self->strip_.showProgress(self->currentTaskProgress_);
     });
   };
   std::optional<std::string> uploadId, objectKey;
@@ -718,7 +622,7 @@ void YQUploadManager::uploadFailed(const YQUploadTaskPtr& task, const platform::
                       platform::CallOutcome::name(outcome) + "): " + error.text());
   switch (outcome) {
     case CallKind::Refused:
-      refuse(task, kUploadRefused);
+      refuse(task, YQRefusedPost::kUploadRefused);
       return;
     case CallKind::Unknown:
       askStorage(task, platform::ObjectStorageClient::isUnknownUpload(error));
@@ -798,7 +702,7 @@ void YQUploadManager::uploadAgain(const YQUploadTaskPtr& task) {
     postpone(task);
     return;
   }
-  renewTipText();
+  strip_.showProgress(currentTaskProgress_);
   // Later, off the failing upload's report.
   std::weak_ptr<YQUploadManager> weak = weak_from_this();
   MainQueue::shared().async([weak, task] {
@@ -808,14 +712,12 @@ void YQUploadManager::uploadAgain(const YQUploadTaskPtr& task) {
 }
 
 bool YQUploadManager::waitForCallLife(const YQUploadTaskPtr& task) {
+  const auto wait = settle_.waitForCall(*task);
+  if (!wait) return false;
   const std::string name = task->fileName();
-  const double left = task->settleAfter - platform::Dates::now();
-  // Waited once in this run: the clocks agree that the call's life has passed.
-  if (left <= 0 || waitedForCall_.count(name)) return false;
-  waitedForCall_.insert(name);
   std::weak_ptr<YQUploadManager> weak = weak_from_this();
   if (auto earlier = retryTimers_[name]) earlier->invalidate();
-  retryTimers_[name] = MainQueue::shared().after(std::min(left, kPublishCallLife), [weak, name] {
+  retryTimers_[name] = MainQueue::shared().after(*wait, [weak, name] {
     auto self = weak.lock();
     if (!self) return;
     self->retryTimers_.erase(name);
@@ -823,6 +725,19 @@ bool YQUploadManager::waitForCallLife(const YQUploadTaskPtr& task) {
   });
   setAside(task);
   return true;
+}
+
+template <typename... Heard, typename Then>
+std::function<void(Heard...)> YQUploadManager::whileOnItsWay(const YQUploadTaskPtr& task,
+                                                             Then then) {
+  callsOnTheirWay_.insert(task->fileName());
+  std::weak_ptr<YQUploadManager> weak = weak_from_this();
+  return [weak, name = task->fileName(), then = std::move(then)](Heard... heard) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->callsOnTheirWay_.erase(name);
+    then(*self, std::move(heard)...);
+  };
 }
 
 void YQUploadManager::settlePublishSent(const YQUploadTaskPtr& task) {
@@ -839,54 +754,28 @@ void YQUploadManager::settlePublishSent(const YQUploadTaskPtr& task) {
     publish(task);
     return;
   }
-  lookUpRecord(
-      task, *record, false,
-      [task](YQUploadManager& self, bool answered, const std::vector<std::string>& ids) {
-        if (!answered) {
-          platform::Log::info("cannot tell whether " + task->fileName() + " was published");
-          self.postpone(task);
-        } else if (!ids.empty()) {
-          platform::Log::info(task->fileName() + " was published as " + ids.front());
-          self.published(task);
-        } else if (self.currentTask_ == task) {
-          self.publish(task);
-        } else {
-          // The user changed meanwhile: it stays stored as sent, for its user's next sign-in.
-          self.startTask();
-        }
-      });
-}
-
-void YQUploadManager::lookUpRecord(
-    const YQUploadTaskPtr& task, const YQContentDetailModel& record, bool every,
-    std::function<void(YQUploadManager&, bool answered, const std::vector<std::string>& ids)>
-        then) {
-  std::weak_ptr<YQUploadManager> weak = weak_from_this();
-  callsOnTheirWay_.insert(task->fileName());
-  timelineApi_ = std::make_shared<YQContentApi>();
-  auto found = [weak, task, then = std::move(then)](bool answered, std::vector<std::string> ids) {
-    auto self = weak.lock();
-    if (!self) return;
-    self->callsOnTheirWay_.erase(task->fileName());
-    then(*self, answered, ids);
-  };
-  const auto match = YQPublishedRecordMatch::ofRecord(record);
-  if (every) {
-    timelineApi_->findPublishedRecords(match, std::move(found));
-    return;
-  }
-  timelineApi_->findPublishedRecord(
-      match, [found = std::move(found)](bool answered, std::optional<std::string> id) {
-        found(answered, id ? std::vector<std::string>{*id} : std::vector<std::string>{});
-      });
+  settle_.findRecord(
+      *record,
+      whileOnItsWay<bool, std::optional<std::string>>(
+          task, [task](YQUploadManager& self, bool answered, std::optional<std::string> contentId) {
+            if (!answered) {
+              platform::Log::info("cannot tell whether " + task->fileName() + " was published");
+              self.postpone(task);
+            } else if (contentId) {
+              platform::Log::info(task->fileName() + " was published as " + *contentId);
+              self.published(task);
+            } else if (self.currentTask_ == task) {
+              self.publish(task);
+            } else {
+              // The user changed meanwhile: it stays stored as sent, for its user's
+              // next sign-in.
+              self.startTask();
+            }
+          }));
 }
 
 void YQUploadManager::publish(const YQUploadTaskPtr& task) {
-  // After a call whose effect the time line did not show, this one repeats it: should both
-  // arrive, the later one is found and deleted.
-  if (task->stage == Stage::PublishSent) task->repeated = true;
-  task->settleAfter = platform::Dates::now() + kPublishCallLife;
-  waitedForCall_.erase(task->fileName());
+  settle_.callGoesOut(*task);
   // Written as sent before it goes: should no answer come, the service is asked first.
   if (!advance(task, Stage::PublishSent)) {
     postpone(task);
@@ -919,7 +808,8 @@ void YQUploadManager::publish(const YQUploadTaskPtr& task) {
     auto self = weak.lock();
     if (!self) return;
     self->callsOnTheirWay_.erase(name);
-    self->refuse(task, YQTool::isEmptyString(message) ? std::string(kPublishRefused) : *message);
+    self->refuse(task, YQTool::isEmptyString(message) ? std::string(YQRefusedPost::kPublishRefused)
+                                                      : *message);
   };
   callsOnTheirWay_.insert(name);
   contentApi_->addConent(
@@ -936,7 +826,7 @@ void YQUploadManager::publish(const YQUploadTaskPtr& task) {
           return;
         }
         // Not sent: the record lacks what its type needs, and always will.
-        if (self) self->refuse(task, kPublishRefused);
+        if (self) self->refuse(task, YQRefusedPost::kPublishRefused);
       },
       tokenRefused, unanswered, refused);
 }
@@ -952,7 +842,7 @@ void YQUploadManager::announce(const YQUploadTask& task) {
 void YQUploadManager::published(const YQUploadTaskPtr& task) {
   announce(*task);
   endTask(task);
-  if (currentTask_) renewTipText();
+  if (currentTask_) strip_.showProgress(currentTaskProgress_);
 }
 
 void YQUploadManager::publishedAs(const YQUploadTaskPtr& task, const std::string& contentId) {
@@ -962,9 +852,7 @@ void YQUploadManager::publishedAs(const YQUploadTaskPtr& task, const std::string
   }
   // The earlier call may still arrive: the time line is read once more after its life.
   announce(*task);
-  task->publishedAs = contentId;
-  task->settleAfter = platform::Dates::now() + kPublishCallLife;
-  waitedForCall_.erase(task->fileName());
+  settle_.storedByRepeat(*task, contentId);
   if (!advance(task, Stage::Checking)) {
     endTask(task);
     return;
@@ -983,38 +871,32 @@ void YQUploadManager::checkForTwin(const YQUploadTaskPtr& task) {
     endTask(task);
     return;
   }
-  // Both calls may have been stored, in either order of their arrival: while the time line
-  // shows the record more than once, the newest is deleted, so that the first stays.
-  lookUpRecord(task, *record, true,
-               [task](YQUploadManager& self, bool answered, const std::vector<std::string>& ids) {
-                 if (!answered) {
-                   self.postpone(task);
-                 } else if (ids.size() <= 1) {
-                   self.endTask(task);
-                 } else {
-                   self.deleteTwin(task, ids.front());
-                 }
-               });
+  settle_.findTwin(*record, whileOnItsWay<bool, std::optional<std::string>>(
+                                task, [task](YQUploadManager& self, bool answered,
+                                             std::optional<std::string> twin) {
+                                  if (!answered) {
+                                    self.postpone(task);
+                                  } else if (!twin) {
+                                    self.endTask(task);
+                                  } else {
+                                    self.deleteTwin(task, *twin);
+                                  }
+                                }));
 }
 
 void YQUploadManager::deleteTwin(const YQUploadTaskPtr& task, const std::string& contentId) {
   platform::Log::info("publishing " + task->fileName() + " twice stored " + contentId +
                       " too; it is deleted");
-  std::weak_ptr<YQUploadManager> weak = weak_from_this();
-  callsOnTheirWay_.insert(task->fileName());
-  timelineApi_ = std::make_shared<YQContentApi>();
-  timelineApi_->deleteWithId(contentId, [weak, task](bool deleted) {
-    auto self = weak.lock();
-    if (!self) return;
-    self->callsOnTheirWay_.erase(task->fileName());
-    // Deleted, the time line is read again: one record stays.
-    if (deleted) self->waitedForCall_.insert(task->fileName());
-    if (deleted && self->currentTask_ == task) {
-      self->checkForTwin(task);
-      return;
-    }
-    self->postpone(task);
-  });
+  settle_.deleteTwin(contentId,
+                     whileOnItsWay<bool>(task, [task](YQUploadManager& self, bool deleted) {
+                       // Deleted, the time line is read again: one record stays.
+                       if (deleted) self.settle_.waited(task->fileName());
+                       if (deleted && self.currentTask_ == task) {
+                         self.checkForTwin(task);
+                         return;
+                       }
+                       self.postpone(task);
+                     }));
 }
 
 void YQUploadManager::refuse(const YQUploadTaskPtr& task, const std::string& refusal) {
@@ -1025,58 +907,32 @@ void YQUploadManager::refuse(const YQUploadTaskPtr& task, const std::string& ref
     postpone(task);
     return;
   }
-  releaseFile(task);
-  holdFile(task);
+  files_.release(*task);
+  files_.hold(*task);
   saveRefusedRecording(task);
 }
 
 void YQUploadManager::saveRefusedRecording(const YQUploadTaskPtr& task) {
-  const std::string refusal = task->refusal.value_or(kPublishRefused);
-  const auto recording = task->recording();
-  std::error_code error;
-  const auto size = std::filesystem::file_size(recording, error);
-  if (error || size == 0) {
-    // Nothing was recorded that could be kept.
-    YQTool::showMessage(refusal + "，请重新发表");
-    endRefusedTask(task);
-    return;
-  }
-  std::weak_ptr<YQUploadManager> weak = weak_from_this();
-  callsOnTheirWay_.insert(task->fileName());
-  auto save = [weak, task, recording] {
-    platform::PhotoLibrary::shared().saveVideoAtFileURL(
-        recording, [weak, task](bool saved, const auto&, const auto&) {
-          MainQueue::shared().async([weak, task, saved] {
-            if (auto self = weak.lock()) self->refusedRecordingSaved(task, saved);
-          });
-        });
-  };
-  // The phone asks for the photo library the first time something is saved there.
-  using Authorization = platform::AuthorizationStatus;
-  if (platform::PhotoLibrary::authorizationStatus() == Authorization::NotDetermined) {
-    platform::PhotoLibrary::requestAuthorization([save](Authorization) { save(); });
-  } else {
-    save();
-  }
+  YQRefusedPost::saveRecording(*task,
+                               whileOnItsWay<YQRefusedPost::Saved>(
+                                   task, [task](YQUploadManager& self, YQRefusedPost::Saved saved) {
+                                     self.refusedRecordingSaved(task, saved);
+                                   }));
 }
 
-void YQUploadManager::refusedRecordingSaved(const YQUploadTaskPtr& task, bool saved) {
-  callsOnTheirWay_.erase(task->fileName());
-  const std::string refusal = task->refusal.value_or(kPublishRefused);
-  if (!saved) {
-    // The recording stays with its row, and saving it is tried again at the next start.
-    platform::Log::error("cannot save the refused recording of " + task->fileName());
-    YQTool::showMessage(refusal + "，视频未能保存到相册");
+void YQUploadManager::refusedRecordingSaved(const YQUploadTaskPtr& task,
+                                            YQRefusedPost::Saved saved) {
+  YQRefusedPost::tell(*task, saved);
+  if (saved == YQRefusedPost::Saved::NotSaved) {
     setAside(task);
     return;
   }
-  YQTool::showMessage(refusal + "，视频已保存到相册");
   endRefusedTask(task);
 }
 
 void YQUploadManager::endRefusedTask(const YQUploadTaskPtr& task) {
   endTask(task);
-  removeKeptFilesUnlessNamed(*task);
+  YQUploadFiles::removeKeptUnlessNamed(*task, tableOf(*task));
 }
 
 void YQUploadManager::endTask(const YQUploadTaskPtr& task) {
@@ -1084,10 +940,10 @@ void YQUploadManager::endTask(const YQUploadTaskPtr& task) {
   std::erase_if(uploadTasks_,
                 [&](const auto& queued) { return queued->fileName() == task->fileName(); });
   endRow(task);
-  releaseFile(task);
+  files_.release(*task);
   setAside_.erase(task->fileName());
   pauses_.erase(task->fileName());
-  waitedForCall_.erase(task->fileName());
+  settle_.forget(task->fileName());
   if (currentTask_ == task) {
     currentTask_.reset();
     aliyunModel_.reset();
@@ -1105,7 +961,7 @@ void YQUploadManager::stopUpload() {
 void YQUploadManager::applicationWillTerminate() {
   terminating_ = true;
   stopUpload();
-  dropStrip();
+  strip_.drop();
 }
 
 void YQUploadManager::userDidSignOut() {
@@ -1119,7 +975,7 @@ void YQUploadManager::waitForSignIn() {
   uploadTasks_.clear();
   loaded_ = true;  // the table is read again at the sign-in
   awaitingSignIn_ = true;
-  dropStrip();
+  strip_.drop();
 }
 
 void YQUploadManager::userDidChange() {
@@ -1130,7 +986,7 @@ void YQUploadManager::userDidChange() {
   // The old user's task keeps its row and goes on when that user is back; what was set aside
   // is tried again.
   stopUpload();
-  dropStrip();
+  strip_.drop();
   setAside_.clear();
   for (const auto& waiting : retryTimers_) {
     if (waiting.second) waiting.second->invalidate();
@@ -1157,57 +1013,10 @@ YQUploadTaskPtr YQUploadManager::currentTask() {
 
 // ---- The strip
 
-void YQUploadManager::makeStrip() {
-  if (window_) return;
-  const double width = platform::Display::main().bounds().width();
-  window_ =
-      std::make_shared<platform::Window>(platform::Rect{0, -kStatusHeight, width, kStatusHeight});
-  window_->setWindowLevel(platform::WindowLevel::Alert);
-  window_->setBackgroundColor(platform::Color::black());
-  tipLabel_ = std::make_shared<platform::Label>();
-  tipLabel_->setFrame({0, 0, width, kStatusHeight});
-  tipLabel_->setTextColor(platform::Color::white());
-  tipLabel_->setFont(platform::Font::system(13));
-  tipLabel_->setTextAlignment(platform::TextAlignment::Center);
-  window_->addSubview(tipLabel_);
-  renewTipText();
-  // Shown, out of sight above the screen while the strip is slid out.
-  window_->setHidden(false);
-}
-
-void YQUploadManager::dropStrip() {
-  if (!window_) return;
-  window_->setHidden(true);
-  window_.reset();
-  tipLabel_.reset();
-}
-
-void YQUploadManager::renewTipText() {
-  if (!tipLabel_) return;
-  tipLabel_->setText("视频上传中 " + std::to_string(currentTaskProgress_.load()) + "%");
-}
-
 void YQUploadManager::showTaskHud() {
   startTask();
   if (!currentTask_) return;
-  makeStrip();
-  auto strip = window_;
-  const double width = platform::Display::main().bounds().width();
-  strip->setFrame({0, -kStatusHeight, width, kStatusHeight});
-  renewTipText();
-  platform::View::animate(kSlideDuration, [strip] {
-    auto frame = strip->frame();
-    frame.origin.y = 0;
-    strip->setFrame(frame);
-  });
+  strip_.slideIn(currentTaskProgress_);
 }
 
-void YQUploadManager::hideTaskHud() {
-  auto strip = window_;
-  if (!strip) return;
-  platform::View::animate(kSlideDuration, [strip] {
-    auto frame = strip->frame();
-    frame.origin.y = -kStatusHeight;
-    strip->setFrame(frame);
-  });
-}
+void YQUploadManager::hideTaskHud() { strip_.slideOut(); }

@@ -14,11 +14,14 @@
 
 #include "platform/base/Timer.h"
 #include "platform/net/Error.h"
+#include "publish/YQPublishSettle.h"
+#include "publish/YQRefusedPost.h"
+#include "publish/YQUploadFiles.h"
+#include "publish/YQUploadStrip.h"
 #include "publish/YQUploadTask.h"
 
 class YQAliyunViewModel;
 class YQContentApi;
-class YQContentDetailModel;
 class YQPixelImage;
 class YQUploadTaskExport;
 namespace platform {
@@ -69,8 +72,6 @@ class Label;
 // sides touch a task's upload fields only under the task lock.
 class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
  public:
-  static constexpr double kStatusHeight = 20;
-  static constexpr double kSlideDuration = 0.7;
   static constexpr const char* kNewContentNotification = "com.syw.addNewContentSuccessNotification";
   // Set while the last audio recording waits to be published; a published audio record clears
   // it, and the compose menu offers that recording again only while it is set.
@@ -127,8 +128,8 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   std::int64_t currentTaskProgress() const { return currentTaskProgress_; }
   const std::shared_ptr<YQAliyunViewModel>& aliyunModel() const { return aliyunModel_; }
   // The strip and its text while a task is current (made when first shown), else nothing.
-  const std::shared_ptr<platform::Window>& window() const { return window_; }
-  const std::shared_ptr<platform::Label>& tipLabel() const { return tipLabel_; }
+  const std::shared_ptr<platform::Window>& window() const { return strip_.window(); }
+  const std::shared_ptr<platform::Label>& tipLabel() const { return strip_.tipLabel(); }
 
   YQUploadManager();
   ~YQUploadManager();
@@ -174,12 +175,7 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   // row stays while the abort cannot be done now (tried again later, and at the next start).
   void abortUpload(const YQUploadTaskPtr& task);
   void loadTasksIfNeeded();
-  // Registers the files of every user's stored tasks and removes kept files no row names.
-  void holdStoredFiles();
-  void removeKeptFilesUnlessNamed(const YQUploadTask& task);
   void forgetTaskAtPress(const YQUploadTaskPtr& task);
-  void makeStrip();
-  void dropStrip();
   void startUpload(const YQUploadTaskPtr& task, const std::shared_ptr<YQAliyunViewModel>& model);
   // The upload ended without its object: sorted by the outcome rule.
   void uploadFailed(const YQUploadTaskPtr& task, const platform::Error& error);
@@ -202,22 +198,19 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   // a twin that the earlier call stored late, which is deleted so that one record stays.
   void publishedAs(const YQUploadTaskPtr& task, const std::string& contentId);
   void checkForTwin(const YQUploadTaskPtr& task);
-  // Reads the signed-in user's time line for `record` (the task's call on its way meanwhile);
-  // `then` gets whether it could tell, and the matching records' ids, newest first: the
-  // newest alone, unless `every`.
-  void lookUpRecord(
-      const YQUploadTaskPtr& task, const YQContentDetailModel& record, bool every,
-      std::function<void(YQUploadManager&, bool answered, const std::vector<std::string>& ids)>
-          then);
   void deleteTwin(const YQUploadTaskPtr& task, const std::string& contentId);
-  // The last publish call may still reach the service (see YQUploadTask::settleAfter): the
-  // task waits, set aside, once a run; false when it need not.
+  // The last publish call may still reach the service (see YQPublishSettle): the task waits,
+  // set aside, once a run; false when it need not.
   bool waitForCallLife(const YQUploadTaskPtr& task);
+  // A call about `task` is on its way until its answer comes: the answer given to `then`, with
+  // the queue while it lasts.
+  template <typename... Heard, typename Then>
+  std::function<void(Heard...)> whileOnItsWay(const YQUploadTaskPtr& task, Then then);
   // The post was refused for what it is: stored so, then its recording is saved to the photo
   // library, the user told, and it ends.
   void refuse(const YQUploadTaskPtr& task, const std::string& refusal);
   void saveRefusedRecording(const YQUploadTaskPtr& task);
-  void refusedRecordingSaved(const YQUploadTaskPtr& task, bool saved);
+  void refusedRecordingSaved(const YQUploadTaskPtr& task, YQRefusedPost::Saved saved);
   void endRefusedTask(const YQUploadTaskPtr& task);
   // Takes the task out of the queue and ends its row (see endRow), then gives its files back to
   // the temporary folder, which a clearing of the cache empties; the queue goes on.
@@ -225,11 +218,7 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   void userDidChange();
   // Stops the upload and forgets the queue in memory until a user signs in again.
   void waitForSignIn();
-  void renewTipText();
   void stopUpload();
-  // The registration of a task's files with the temporary files, once per task.
-  void holdFile(const YQUploadTaskPtr& task);
-  void releaseFile(const YQUploadTaskPtr& task);
   std::optional<std::string> currentTable() const;
   // The owner's table (the signed-in user's for a task that names none).
   std::optional<std::string> tableOf(const YQUploadTask& task) const;
@@ -259,16 +248,12 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   std::map<std::string, platform::TimerPtr> retryTimers_;
   // Failed exports by task, in this run.
   std::map<std::string, int> exportFailures_;
-  // Tasks that waited for their last call's life in this run.
-  std::set<std::string> waitedForCall_;
   // The aborts of dropped tasks' uploads under way, by file name.
   std::map<std::string, std::shared_ptr<YQAliyunViewModel>> aborts_;
   std::shared_ptr<YQContentApi> contentApi_;
-  std::shared_ptr<YQContentApi> timelineApi_;
-  std::shared_ptr<platform::Window> window_;
-  std::shared_ptr<platform::Label> tipLabel_;
-  // The files registered as in use, by the task's file name.
-  std::map<std::string, std::vector<std::filesystem::path>> heldFiles_;
+  YQPublishSettle settle_;
+  YQUploadStrip strip_;
+  YQUploadFiles files_;
   // Guards the upload fields of every task (the upload thread writes the current one's).
   std::shared_ptr<std::mutex> taskMutex_ = std::make_shared<std::mutex>();
 };

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "publish/YQUploadTask.h"
+#include "service/YQRequest.h"
+
+class YQContentApi;
+class YQContentDetailModel;
+
+// What a publish call did when its answer is not known, read from the signed-in user's own
+// time line. A call may still reach the service until its life has passed (its time-out and a
+// margin for what holds it on the way): its effect is read only after that, so that a call
+// still on its way is not published again. After a repeated call the time line is read once
+// more, and a second record of the post (the earlier call arriving late) is its twin.
+//
+// It keeps, for this run, which tasks have waited for their last call's life; the upload queue
+// decides what each answer means for the task.
+class YQPublishSettle {
+ public:
+  // How long a publish call may still reach the service after it was sent.
+  static constexpr double kCallLife = YQRequest::kTimeout + 30;
+
+  // The answer of a look at the time line: whether it could tell, and the record's content id.
+  using Found = std::function<void(bool answered, std::optional<std::string> contentId)>;
+
+  YQPublishSettle();
+  ~YQPublishSettle();
+  YQPublishSettle(const YQPublishSettle&) = delete;
+  YQPublishSettle& operator=(const YQPublishSettle&) = delete;
+
+  // A publish call of `task` goes out now. After a call whose effect the time line did not
+  // show, it repeats that one: should both arrive, the later record is the twin.
+  void callGoesOut(YQUploadTask& task);
+  // A repeated call stored `contentId`: the earlier call may still arrive, and the time line is
+  // read once more after this call's life.
+  void storedByRepeat(YQUploadTask& task, const std::string& contentId);
+  // How long the task's last call may still reach the service, counted as waited for; nothing
+  // when it need not wait (its life has passed, or it waited once in this run: the clocks then
+  // agree that it has).
+  std::optional<double> waitForCall(const YQUploadTask& task);
+  // The task needs no wait before its next look (a twin was just deleted), or none at all (it
+  // ended).
+  void waited(const std::string& fileName) { waited_.insert(fileName); }
+  void forget(const std::string& fileName) { waited_.erase(fileName); }
+
+  // Looks for `record` on the time line: the newest record that is it.
+  void findRecord(const YQContentDetailModel& record, Found found);
+  // Looks for a twin of `record`: while the time line shows the record more than once, the
+  // newest, so that the first stays (both calls may have been stored, in either order of their
+  // arrival).
+  void findTwin(const YQContentDetailModel& record, Found found);
+  // Deletes a twin with the user's own delete call; `done` gets whether it went.
+  void deleteTwin(const std::string& contentId, std::function<void(bool deleted)> done);
+
+ private:
+  // A fresh one for each call.
+  std::shared_ptr<YQContentApi>& api();
+
+  std::shared_ptr<YQContentApi> api_;
+  // Tasks that waited for their last call's life in this run.
+  std::set<std::string> waited_;
+};
