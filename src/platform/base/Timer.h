@@ -27,7 +27,6 @@ class Timer : public std::enable_shared_from_this<Timer> {
   // A quiet timer only looks (a poll of the network's state): its firing is not work for the
   // queue's idle hook; what it finds worth showing it posts as a job of its own.
   void setQuiet(bool quiet) { quiet_ = quiet; }
-  bool isQuiet() const { return quiet_; }
   // Main-queue time at which it fires next (meaningless once invalid).
   double fireTime() const { return fireTime_; }
 
