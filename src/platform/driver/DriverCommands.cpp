@@ -76,16 +76,24 @@ bool drag(ScreenDriver& d, const std::string& argument, std::string& error) {
   });
 }
 
-// The numbers of `argument`, exactly `count` of them, or nothing.
-std::optional<std::vector<double>> numbers(const std::string& argument, std::size_t count) {
+// The numbers of `argument`, exactly `count` of them; else nothing, and `error` says what the
+// command needs (`needs`).
+std::optional<std::vector<double>> numbers(const std::string& argument, std::size_t count,
+                                           const char* needs, std::string& error) {
   std::vector<double> values;
   for (const auto& word : Text::split(Text::trim(argument), ' ')) {
     if (word.empty()) continue;
     auto value = number(word);
-    if (!value || !std::isfinite(*value)) return std::nullopt;
+    if (!value || !std::isfinite(*value)) {
+      values.clear();  // never `count` of them: each command takes at least one number
+      break;
+    }
     values.push_back(*value);
   }
-  if (values.size() != count) return std::nullopt;
+  if (values.size() != count) {
+    error = needs;
+    return std::nullopt;
+  }
   return values;
 }
 
@@ -97,39 +105,28 @@ bool touched(const TouchResult& result, std::string& error) {
 // `tap-at X Y` and the others below act at a point of the screen (points from its top left),
 // on whatever a finger put there would find, as the browser viewer's hands do.
 bool tapAt(ScreenDriver& d, const std::string& argument, std::string& error) {
-  auto at = numbers(argument, 2);
-  if (!at) {
-    error = "tap-at needs a point: tap-at X Y";
-    return false;
-  }
+  auto at = numbers(argument, 2, "tap-at needs a point: tap-at X Y", error);
+  if (!at) return false;
   return touched(d.tapAt({(*at)[0], (*at)[1]}), error);
 }
 
 bool pressAt(ScreenDriver& d, const std::string& argument, std::string& error) {
-  auto at = numbers(argument, 2);
-  if (!at) {
-    error = "press-at needs a point: press-at X Y";
-    return false;
-  }
+  auto at = numbers(argument, 2, "press-at needs a point: press-at X Y", error);
+  if (!at) return false;
   return touched(d.longPressAt({(*at)[0], (*at)[1]}), error);
 }
 
 bool dragAt(ScreenDriver& d, const std::string& argument, std::string& error) {
-  auto at = numbers(argument, 4);
-  if (!at) {
-    error = "drag-at needs a point and a distance: drag-at X Y DX DY";
-    return false;
-  }
+  auto at = numbers(argument, 4, "drag-at needs a point and a distance: drag-at X Y DX DY", error);
+  if (!at) return false;
   return touched(d.dragAt({(*at)[0], (*at)[1]}, {(*at)[2], (*at)[3]}), error);
 }
 
 // A mouse wheel: the scroll view under the point shows what lies (DX, DY) further on.
 bool scrollAt(ScreenDriver& d, const std::string& argument, std::string& error) {
-  auto at = numbers(argument, 4);
-  if (!at) {
-    error = "scroll-at needs a point and a distance: scroll-at X Y DX DY";
-    return false;
-  }
+  auto at =
+      numbers(argument, 4, "scroll-at needs a point and a distance: scroll-at X Y DX DY", error);
+  if (!at) return false;
   std::shared_ptr<ScrollView> scroll;
   for (auto view = d.viewAt({(*at)[0], (*at)[1]}); view && !scroll; view = view->superview()) {
     scroll = std::dynamic_pointer_cast<ScrollView>(view);
