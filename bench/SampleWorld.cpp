@@ -39,6 +39,7 @@ void readAtExit(pid_t pid, Usage& usage) {
     if (name.find(".so") == std::string::npos) continue;
     libraries.insert(file);
     if (name.rfind("libavcodec", 0) == 0) usage.ffmpeg = true;
+    if (name.rfind("libcairo", 0) == 0) usage.cairo = true;
   }
   usage.libraries = libraries.size();
 }

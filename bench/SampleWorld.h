@@ -23,6 +23,7 @@ struct Usage {
   long peakKiB = 0;
   std::size_t libraries = 0;
   bool ffmpeg = false;
+  bool cairo = false;
 };
 
 // Runs `syw --home HOME` with `input` as its standard input and everything it prints dropped.

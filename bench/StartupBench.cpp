@@ -4,8 +4,9 @@
 // each: the CPU time of the process (user + system, counter "cpu_ms"), its own peak memory
 // ("max_rss_MiB", read from the process as it exits: the peak that the kernel reports to the
 // parent also counts the parent's memory at the spawn) and the shared libraries it has loaded
-// then ("shared_libraries"; "ffmpeg" is 1 when FFmpeg's are among them). Goals: a fresh start
-// under 100 ms of CPU; a signed-in start within 1.5 times a fresh one. The wall time includes
+// then ("shared_libraries"; "ffmpeg" is 1 when FFmpeg's are among them, "cairo" when the
+// renderer's are). Goals: a fresh start under 100 ms of CPU; a signed-in start within 1.5 times
+// a fresh one; neither loads FFmpeg or cairo (a start draws nothing). The wall time includes
 // waiting for the service.
 #include <benchmark/benchmark.h>
 
@@ -31,6 +32,7 @@ void measureStarts(benchmark::State& state, const std::function<fs::path(StartWo
   long peakKiB = 0;
   std::size_t libraries = 0;
   bool ffmpeg = false;
+  bool cairo = false;
   int run = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -45,6 +47,7 @@ void measureStarts(benchmark::State& state, const std::function<fs::path(StartWo
     peakKiB = std::max(peakKiB, usage.peakKiB);
     libraries = std::max(libraries, usage.libraries);
     ffmpeg = ffmpeg || usage.ffmpeg;
+    cairo = cairo || usage.cairo;
   }
   if (state.iterations() > 0) {
     state.counters["cpu_ms"] = cpuSeconds * 1000 / static_cast<double>(state.iterations());
@@ -52,6 +55,7 @@ void measureStarts(benchmark::State& state, const std::function<fs::path(StartWo
   state.counters["max_rss_MiB"] = static_cast<double>(peakKiB) / 1024;
   state.counters["shared_libraries"] = static_cast<double>(libraries);
   state.counters["ffmpeg"] = ffmpeg ? 1 : 0;
+  state.counters["cairo"] = cairo ? 1 : 0;
 }
 
 void BM_SywStartup(benchmark::State& state) {

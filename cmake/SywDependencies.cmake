@@ -73,7 +73,12 @@ target_link_libraries(syw_ffmpeg INTERFACE ${CMAKE_DL_LIBS})
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(GIF REQUIRED)
-# cairo draws the screens; FreeType reads the one pinned font file texts are drawn with.
-pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-ft freetype2)
+# cairo draws the screens; FreeType reads the one pinned font file texts are drawn with. The
+# renderer loads both when it first draws (src/platform/draw/CairoLibraries.h): it compiles
+# against them without linking them.
+pkg_check_modules(CAIRO REQUIRED cairo cairo-ft freetype2)
+add_library(syw_cairo INTERFACE)
+target_include_directories(syw_cairo INTERFACE ${CAIRO_INCLUDE_DIRS})
+target_link_libraries(syw_cairo INTERFACE ${CMAKE_DL_LIBS})
 # zxing-cpp reads (and, for test pictures, writes) QR and bar codes.
 pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)

@@ -19,6 +19,7 @@
 #include "platform/media/MovieAsset.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/media/PictureDecoder.h"
+#include "platform/net/CallOutcome.h"
 #include "platform/net/Error.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -389,9 +390,8 @@ void YQRecordPublisher::uploadVideoCover() {
 
 bool YQRecordPublisher::answerMayBeLost(const platform::Error& error) {
   // A request that never left (no network, refused connection) stored nothing; one that timed
-  // out or whose connection was cut may have.
-  return error.isNet(platform::Error::kTimedOut) ||
-         error.isNet(platform::Error::kNetworkConnectionLost);
+  // out or whose connection was cut may have: what every call's outcome rule calls unknown.
+  return platform::CallOutcome::ofError(error) == platform::CallOutcome::Kind::Unknown;
 }
 
 void YQRecordPublisher::addContent() {

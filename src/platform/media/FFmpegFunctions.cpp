@@ -13,14 +13,12 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/base/LibrariesOnDemand.h"
 #include "platform/media/FFmpegLibraries.h"
 
-#define SYW_FFMPEG(result, name, parameters, arguments)                                \
-  extern "C" result name parameters {                                                  \
-    static const auto library =                                                        \
-        reinterpret_cast<decltype(&name)>(platform::FFmpegLibraries::function(#name)); \
-    return library arguments;                                                          \
-  }
+#define SYW_FFMPEG(result, name, parameters, arguments)                                    \
+  SYW_FORWARDED_FUNCTION(platform::FFmpegLibraries::libraries(), result, name, parameters, \
+                         arguments)
 
 // clang-format off
 SYW_FFMPEG(AVAudioFifo *, av_audio_fifo_alloc, (enum AVSampleFormat sample_fmt, int channels, int nb_samples), (sample_fmt, channels, nb_samples))

@@ -1,7 +1,9 @@
 // The renderer draws small view trees where their layout puts them: each case builds a tree,
 // draws it and checks chosen pixels inside, outside and on edges.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -245,6 +247,36 @@ TEST_F(RendererTreeTest, APictureDrawnAfterAnotherStartsClear) {
               fresh.drawView(*c.build(), c.scale).pixels)
         << c.name;
   }
+}
+
+// cairo and FreeType load with the first picture drawn, not with the program: a run that makes
+// screens (and a renderer) but never draws one does not load them. Run in a fresh process,
+// where no earlier test has drawn.
+TEST(RendererLoadingTest, TheDrawingLibrariesLoadWithTheFirstPicture) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto loaded = [](const char* file) {
+    void* handle = dlopen(file, RTLD_NOW | RTLD_NOLOAD);
+    if (handle) dlclose(handle);  // the look counted a reference
+    return handle != nullptr;
+  };
+  const auto drawingLoaded = [&] { return loaded("libcairo.so.2") || loaded("libfreetype.so.6"); };
+  EXPECT_EXIT(
+      {
+        testing::TestHome home;
+        auto label = std::make_shared<Label>();
+        label->setFrame({0, 0, 40, 20});
+        label->setText("你好");
+        label->setBackgroundColor(Color::rgb(255, 0, 0));
+        PictureCache cache;
+        Renderer renderer(cache);
+        const bool beforeDrawing = drawingLoaded();
+        const auto picture = renderer.drawView(*label, 2);
+        const bool drawn = !picture.empty() && near(picture.pixel(1, 1), kRed, 4);
+        std::exit(!beforeDrawing && drawn && loaded("libcairo.so.2") && loaded("libfreetype.so.6")
+                      ? 0
+                      : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
