@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/draw/CairoShapes.h"
+#include "platform/draw/DatePickerPainter.h"
 #include "platform/draw/TextPainter.h"
 #include "platform/draw/VideoFrames.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/Unicode.h"
 #include "platform/ui/Window.h"
 
@@ -499,6 +501,7 @@ void ContentPainter::paint(cairo_t* cr, const View& view) {
       drawAs<Switch>(view, [&](const Switch& v) { paintSwitch(cr, v); }) ||
       drawAs<Slider>(view, [&](const Slider& v) { paintSlider(cr, v, pictures); }) ||
       drawAs<PageControl>(view, [&](const PageControl& v) { paintPageControl(cr, v); }) ||
+      drawAs<DatePicker>(view, [&](const DatePicker& v) { DatePickerPainter::paint(cr, v); }) ||
       drawAs<ActivityIndicator>(
           view, [&](const ActivityIndicator& v) { paintActivityIndicator(cr, v); }) ||
       drawAs<ProgressRingView>(view,
@@ -514,6 +517,10 @@ void ContentPainter::paint(cairo_t* cr, const View& view) {
                        paintBar(cr, v, v.backgroundImage(), v.barTintColor(), v.shadowImage(),
                                 false, pictures);
                      }) ||
+      drawAs<Toolbar>(view,
+                      [&](const Toolbar& v) {
+                        paintBar(cr, v, nullptr, v.barTintColor(), nullptr, false, pictures);
+                      }) ||
       drawAs<PlayerView>(view, [&](const PlayerView& v) { paintPlayer(cr, v); });
   if (isKeyboardKeys(view)) fillRect(cr, boundsBox(view), kKeyboardGrey);
   if (const auto& drawing = view.drawing(); drawing && !drawing->empty()) {

@@ -17,6 +17,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Toolbar.h"
 
 namespace platform {
 namespace {
@@ -200,6 +201,17 @@ const std::vector<TreeCase>& treeCases() {
        [] { return pictureIn(ContentMode::BottomRight); },
        1,
        {{36, 38, kRed}, {39, 39, kGreen}, {35, 39, kWhite}, {39, 37, kWhite}}},
+      {"a toolbar has the bars' own grey, or its tint",
+       [] {
+         auto root = white(40, 60);
+         root->addSubview(std::make_shared<Toolbar>(Rect{0, 0, 40, 20}));
+         auto tinted = std::make_shared<Toolbar>(Rect{0, 30, 40, 20});
+         tinted->setBarTintColor(Color::rgb(255, 0, 0));
+         root->addSubview(tinted);
+         return root;
+       },
+       1,
+       {{20, 10, 0xf8f8f8ff}, {20, 25, kWhite}, {20, 40, kRed}}},
   };
   return cases;
 }

@@ -1,0 +1,180 @@
+#include "platform/draw/DatePickerPainter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/Dates.h"
+#include "platform/draw/CairoShapes.h"
+#include "platform/draw/TextPainter.h"
+#include "platform/ui/TextMetrics.h"
+
+namespace platform {
+
+namespace {
+
+constexpr double kRowHeight = 36;
+constexpr double kFontSize = 21;
+// Rows further from the middle than this many are round the back of the wheel.
+constexpr int kRowsEachSide = 3;
+const Color kHairline = Color::rgb(200, 199, 204);
+
+// What a row of the wheels shows: the date's parts, with the calendar's wrap-arounds.
+struct Parts {
+  int year = 1970, month = 1, day = 1, hour = 0, minute = 0;
+};
+
+Parts partsOf(double date) {
+  Parts parts;
+  std::sscanf(Dates::format(date, "yyyy M d H m").c_str(), "%d %d %d %d %d", &parts.year,
+              &parts.month, &parts.day, &parts.hour, &parts.minute);
+  return parts;
+}
+
+int daysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[(month - 1 + 12) % 12];
+}
+
+int wrapped(int value, int first, int count) {
+  return first + ((value - first) % count + count) % count;
+}
+
+// One wheel: its share of the width, and the text and date of the row `step` rows from the
+// picked one.
+struct Wheel {
+  double weight;
+  std::string (*text)(const Parts& picked, int step, std::optional<double>& date);
+};
+
+std::optional<double> dateOf(const Parts& parts) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", parts.year, parts.month, parts.day,
+                parts.hour, parts.minute);
+  return Dates::parse(text, "yyyy-MM-dd HH:mm");
+}
+
+std::string yearRow(const Parts& picked, int step, std::optional<double>& date) {
+  Parts row = picked;
+  row.year += step;
+  row.day = std::min(row.day, daysInMonth(row.year, row.month));
+  date = dateOf(row);
+  return std::to_string(row.year) + "年";
+}
+
+std::string monthRow(const Parts& picked, int step, std::optional<double>& date) {
+  Parts row = picked;
+  row.month = wrapped(picked.month + step, 1, 12);
+  row.day = std::min(row.day, daysInMonth(row.year, row.month));
+  date = dateOf(row);
+  return std::to_string(row.month) + "月";
+}
+
+std::string dayRow(const Parts& picked, int step, std::optional<double>& date) {
+  Parts row = picked;
+  row.day = wrapped(picked.day + step, 1, daysInMonth(picked.year, picked.month));
+  date = dateOf(row);
+  return std::to_string(row.day) + "日";
+}
+
+std::string monthDayRow(const Parts& picked, int step, std::optional<double>& date) {
+  // Whole days from the picked one: the wheel runs on through the months.
+  const auto picked0 = dateOf(picked);
+  if (!picked0) return "";
+  date = *picked0 + step * 86400.0;
+  const Parts row = partsOf(*date);
+  return std::to_string(row.month) + "月" + std::to_string(row.day) + "日";
+}
+
+std::string hourRow(const Parts& picked, int step, std::optional<double>& date) {
+  Parts row = picked;
+  row.hour = wrapped(picked.hour + step, 0, 24);
+  date = dateOf(row);
+  return std::to_string(row.hour);
+}
+
+std::string minuteRow(const Parts& picked, int step, std::optional<double>& date) {
+  Parts row = picked;
+  row.minute = wrapped(picked.minute + step, 0, 60);
+  date = dateOf(row);
+  char text[4];
+  std::snprintf(text, sizeof text, "%02d", row.minute);
+  return text;
+}
+
+std::string hoursRow(const Parts& picked, int step, std::optional<double>& date) {
+  date.reset();
+  return std::to_string(wrapped(picked.hour + step, 0, 24)) + " 小时";
+}
+
+std::string minutesRow(const Parts& picked, int step, std::optional<double>& date) {
+  date.reset();
+  return std::to_string(wrapped(picked.minute + step, 0, 60)) + " 分钟";
+}
+
+std::vector<Wheel> wheelsOf(DatePickerMode mode) {
+  switch (mode) {
+    case DatePickerMode::Date:
+      return {{1.2, yearRow}, {1, monthRow}, {1, dayRow}};
+    case DatePickerMode::Time:
+      return {{1, hourRow}, {1, minuteRow}};
+    case DatePickerMode::DateAndTime:
+      return {{2, monthDayRow}, {1, hourRow}, {1, minuteRow}};
+    case DatePickerMode::CountDownTimer:
+      return {{1, hoursRow}, {1, minutesRow}};
+  }
+  return {};
+}
+
+bool outOfRange(const DatePicker& picker, const std::optional<double>& date) {
+  if (!date) return false;
+  return (picker.minimumDate() && *date < *picker.minimumDate()) ||
+         (picker.maximumDate() && *date > *picker.maximumDate());
+}
+
+}  // namespace
+
+void DatePickerPainter::paint(cairo_t* cr, const DatePicker& picker) {
+  const Size size = picker.bounds().size;
+  const double middle = size.height / 2;
+  // The wheel's radius: the rows on screen cover a little less than its front half.
+  const double radius = std::max(size.height / 2, kRowHeight);
+  const double stepAngle = kRowHeight / radius;
+  const Parts picked = partsOf(picker.date());
+  const auto wheels = wheelsOf(picker.mode());
+  double weights = 0;
+  for (const auto& wheel : wheels) weights += wheel.weight;
+
+  for (double y : {middle - kRowHeight / 2, middle + kRowHeight / 2}) {
+    cairo_rectangle(cr, 0, y - 0.25, size.width, 0.5);
+    CairoShapes::setColor(cr, kHairline);
+    cairo_fill(cr);
+  }
+  double left = 0;
+  for (const auto& wheel : wheels) {
+    const double width = size.width * wheel.weight / weights;
+    for (int step = -kRowsEachSide; step <= kRowsEachSide; ++step) {
+      const double angle = step * stepAngle;
+      if (std::abs(angle) >= M_PI / 2) continue;
+      std::optional<double> date;
+      const std::string text = wheel.text(picked, step, date);
+      // Rows turning away are nearer each other and smaller, as on a wheel seen from the front.
+      const double scale = std::cos(angle);
+      const Font font = Font::system(kFontSize * scale);
+      const double centreY = middle + radius * std::sin(angle);
+      const double textWidth = TextMetrics::width(text, font);
+      const double top = centreY - TextMetrics::lineHeight(font) / 2;
+      double alpha = step == 0 ? 1 : 0.45 * scale;
+      if (outOfRange(picker, date)) alpha *= 0.4;
+      TextPainter::drawLine(cr, text, {left + (width - textWidth) / 2, top}, font,
+                            Color::black().withAlpha(alpha));
+    }
+    left += width;
+  }
+}
+
+}  // namespace platform
