@@ -22,6 +22,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/PlayerView.h"
 #include "platform/ui/ProgressRingView.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TabBar.h"
@@ -224,24 +225,43 @@ void paintPageControl(cairo_t* cr, const PageControl& control) {
   }
 }
 
+// Twelve spokes round `centre`, fading round the circle, as the phone's spinner.
+void spokes(cairo_t* cr, Point centre, double outer, double width, const Color& color) {
+  const double inner = outer * 0.5;
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_width(cr, width);
+  for (int i = 0; i < 12; ++i) {
+    const double angle = -M_PI / 2 + i * M_PI / 6;
+    cairo_move_to(cr, centre.x + inner * std::cos(angle), centre.y + inner * std::sin(angle));
+    cairo_line_to(cr, centre.x + outer * std::cos(angle), centre.y + outer * std::sin(angle));
+    CairoShapes::setColor(cr, color, 1 - i / 14.0);
+    cairo_stroke(cr);
+  }
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
 void paintActivityIndicator(cairo_t* cr, const ActivityIndicator& spinner) {
   if (!spinner.isAnimating() && spinner.hidesWhenStopped()) return;
   const Rect box = boundsBox(spinner);
   const bool large = spinner.style() == ActivityIndicatorStyle::WhiteLarge;
   const Color color =
       spinner.style() == ActivityIndicatorStyle::Gray ? Color::gray() : Color::white();
-  const double outer = large ? 18 : 10, inner = outer * 0.5, width = large ? 3.5 : 2;
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_width(cr, width);
-  // Twelve spokes, fading round the circle.
-  for (int i = 0; i < 12; ++i) {
-    const double angle = -M_PI / 2 + i * M_PI / 6;
-    cairo_move_to(cr, box.midX() + inner * std::cos(angle), box.midY() + inner * std::sin(angle));
-    cairo_line_to(cr, box.midX() + outer * std::cos(angle), box.midY() + outer * std::sin(angle));
-    CairoShapes::setColor(cr, color, 1 - i / 14.0);
-    cairo_stroke(cr);
-  }
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  spokes(cr, {box.midX(), box.midY()}, large ? 18 : 10, large ? 3.5 : 2, color);
+}
+
+// Above a scroll view's content: seen while the content is pulled down or while it refreshes,
+// the spinner in the tint colour with the title, if any, under it.
+void paintRefreshControl(cairo_t* cr, const RefreshControl& control) {
+  const Rect box = boundsBox(control);
+  const Color color = control.tintColor().value_or(Color::gray());
+  const auto& title = control.attributedTitle();
+  const bool titled = title && !title->string().empty();
+  spokes(cr, {box.midX(), titled ? box.midY() - 8 : box.midY()}, 10, 2, color);
+  if (!titled) return;
+  const Font font = Font::system(12);
+  const auto layout = TextMetrics::layout(*title, font, box.width(), 1);
+  TextPainter::Style style{font, color, TextAlignment::Center, LineBreakMode::TruncateTail};
+  centredText(cr, layout, &*title, style, {0, box.midY() + 8, box.width(), 16});
 }
 
 void paintProgressRing(cairo_t* cr, const ProgressRingView& ring) {
@@ -502,6 +522,7 @@ void ContentPainter::paint(cairo_t* cr, const View& view) {
       drawAs<Slider>(view, [&](const Slider& v) { paintSlider(cr, v, pictures); }) ||
       drawAs<PageControl>(view, [&](const PageControl& v) { paintPageControl(cr, v); }) ||
       drawAs<DatePicker>(view, [&](const DatePicker& v) { DatePickerPainter::paint(cr, v); }) ||
+      drawAs<RefreshControl>(view, [&](const RefreshControl& v) { paintRefreshControl(cr, v); }) ||
       drawAs<ActivityIndicator>(
           view, [&](const ActivityIndicator& v) { paintActivityIndicator(cr, v); }) ||
       drawAs<ProgressRingView>(view,

@@ -16,6 +16,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Toolbar.h"
 
@@ -157,6 +158,22 @@ const std::vector<TreeCase>& treeCases() {
        },
        1,
        {{20, 1, kBlue}, {20, 38, kBlue}, {20, 45, kWhite}, {20, 55, kWhite}}},
+      {"a refresh control shows its spinner above content pulled down",
+       [] {
+         auto root = white(40, 100);
+         auto scroll = std::make_shared<ScrollView>();
+         scroll->setFrame({0, 0, 40, 100});
+         scroll->setContentSize({40, 200});
+         auto refresh = std::make_shared<RefreshControl>();
+         refresh->setTintColor(Color::rgb(255, 0, 0));
+         scroll->addSubview(refresh);
+         scroll->setContentOffset({0, -60});
+         root->addSubview(scroll);
+         return root;
+       },
+       1,
+       // The top spoke (from 5 to 10 points above the centre) in full colour; the centre clear.
+       {{20, 22, kRed}, {20, 30, kWhite}, {20, 70, kWhite}}},
       {"a transform scales the view about its centre",
        [] {
          auto root = white();
