@@ -20,7 +20,7 @@ constexpr double kRowHeight = 36;
 constexpr double kFontSize = 21;
 // Rows further from the middle than this many are round the back of the wheel.
 constexpr int kRowsEachSide = 3;
-const Color kHairline = Color::rgb(200, 199, 204);
+const Color kWheelHairline = Color::rgb(200, 199, 204);
 
 // What a row of the wheels shows: the date's parts, with the calendar's wrap-arounds.
 struct Parts {
@@ -151,7 +151,7 @@ void DatePickerPainter::paint(cairo_t* cr, const DatePicker& picker) {
 
   for (double y : {middle - kRowHeight / 2, middle + kRowHeight / 2}) {
     cairo_rectangle(cr, 0, y - 0.25, size.width, 0.5);
-    CairoShapes::setColor(cr, kHairline);
+    CairoShapes::setColor(cr, kWheelHairline);
     cairo_fill(cr);
   }
   double left = 0;
