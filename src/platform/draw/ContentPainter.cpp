@@ -15,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CaptureVideoPreviewLayer.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/HtmlPageText.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/PlayerView.h"
 #include "platform/ui/ProgressRingView.h"
 #include "platform/ui/RefreshControl.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TabBar.h"
@@ -32,6 +34,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Unicode.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -173,6 +176,30 @@ void paintTextView(cairo_t* cr, const TextView& view) {
   TextPainter::draw(
       cr, layout, attributed ? &*attributed : nullptr, style,
       {inset.left + padding, inset.top - view.contentOffset().y, width, layout.size.height});
+  cairo_restore(cr);
+}
+
+// A page's text as pages are read here: the body's text in the system font with the body's
+// margins, black, moved with the page's scroll view. Laid only down to what shows.
+void paintWebPage(cairo_t* cr, const WebView& page) {
+  const std::string& text = page.pageText();
+  if (text.empty()) return;
+  const Rect box = boundsBox(page);
+  const double margin = HtmlPageText::kBodyMargin;
+  const double width = box.width() - 2 * margin;
+  if (width <= 0) return;
+  const Font font = Font::system(HtmlPageText::kBodyFontSize);
+  const double scrolled = page.scrollView()->contentOffset().y;
+  const double shownDown = scrolled + box.height() - margin;
+  const int lines =
+      static_cast<int>(std::max(0.0, shownDown) / (TextMetrics::lineHeight(font) / 4)) + 2;
+  const auto layout = TextMetrics::layout(text, font, width, lines);
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, box.width(), box.height());
+  cairo_clip(cr);
+  TextPainter::Style style{font, Color::black(), TextAlignment::Left, LineBreakMode::WordWrap};
+  TextPainter::draw(cr, layout, nullptr, style,
+                    {margin, margin - scrolled, width, layout.size.height});
   cairo_restore(cr);
 }
 
@@ -542,6 +569,7 @@ void ContentPainter::paint(cairo_t* cr, const View& view) {
                       [&](const Toolbar& v) {
                         paintBar(cr, v, nullptr, v.barTintColor(), nullptr, false, pictures);
                       }) ||
+      drawAs<WebView>(view, [&](const WebView& v) { paintWebPage(cr, v); }) ||
       drawAs<PlayerView>(view, [&](const PlayerView& v) { paintPlayer(cr, v); });
   if (isKeyboardKeys(view)) fillRect(cr, boundsBox(view), kKeyboardGrey);
   if (const auto& drawing = view.drawing(); drawing && !drawing->empty()) {

@@ -66,7 +66,7 @@ void WebPageFetcher::fetch(WebView& view, const HttpRequest& request) {
               const double now = view->bounds().size.width;
               view->scrollView()->setContentSize(
                   {now, now == width ? height : HtmlPageText::height(text, now)});
-              view->pageFinishesLoading(title);
+              view->pageFinishesLoading(title, text);
             }
           });
         });

@@ -159,7 +159,7 @@ void WebView::pageReportsProgress(double progress) {
   if (loading_) progress_ = std::clamp(progress, 0.0, 1.0);
 }
 
-void WebView::pageFinishesLoading(std::optional<std::string> title) {
+void WebView::pageFinishesLoading(std::optional<std::string> title, std::string text) {
   if (!pending_) {
     Log::warning("web view: a page finished while nothing was loading");
     return;
@@ -177,6 +177,7 @@ void WebView::pageFinishesLoading(std::optional<std::string> title) {
     current_ = static_cast<long>(history_.size()) - 1;
   }
   title_ = std::move(title);
+  pageText_ = std::move(text);
   loading_ = false;
   progress_ = 1;
   for (auto& script : configuration_.userContentController->userScripts()) {

@@ -130,6 +130,9 @@ class WebView : public View {
 
   const std::optional<std::string>& url() const { return url_; }
   const std::optional<std::string>& title() const { return title_; }
+  // The text the shown page presents to a reader (its body's text, as pages are read here);
+  // empty before the first page and for a page played without text.
+  const std::string& pageText() const { return pageText_; }
   bool isLoading() const { return loading_; }
   double estimatedProgress() const { return progress_; }
 
@@ -156,8 +159,9 @@ class WebView : public View {
 
   // ---- The page's part (tests, and the program's own stand-in pages)
   void pageReportsProgress(double progress);
-  // The loading page has arrived: committed, user scripts at document end run, finished.
-  void pageFinishesLoading(std::optional<std::string> title);
+  // The loading page has arrived: committed (it now shows `text`), user scripts at document end
+  // run, finished.
+  void pageFinishesLoading(std::optional<std::string> title, std::string text = {});
   // The loading page failed before (provisional) or after its content started to arrive.
   void pageFailsLoading(const Error& error, bool provisional = true);
   // A tap on a link: the delegate decides; an allowed link in a frame starts loading it.
@@ -187,6 +191,7 @@ class WebView : public View {
   std::optional<std::string> customUserAgent_;
   std::optional<std::string> url_;
   std::optional<std::string> title_;
+  std::string pageText_;
   bool loading_ = false;
   double progress_ = 0;
   std::optional<HttpRequest> pending_;

@@ -462,10 +462,14 @@ TEST_F(WebViewTest, AFetchedPageHasTheHeightOfItsBodyText) {
     return web->scrollView()->contentSize().height;
   };
   const double one = heightOf("/one");
+  EXPECT_NE(web->pageText().find("给孩子读绘本时，先别急着翻译 & 逐句讲解"), std::string::npos)
+      << "the page shows its body's text: " << web->pageText();
+  EXPECT_EQ(web->pageText().find("not shown"), std::string::npos) << "scripts are not text";
   const double three = heightOf("/three");
   EXPECT_GT(one, 16);
   EXPECT_GT(three, 2 * one) << one << " " << three;
   EXPECT_EQ(heightOf("/empty"), 0);
+  EXPECT_EQ(web->pageText(), "") << "the next page replaces the text";
   WebPageFetcher::uninstall();
 }
 
