@@ -31,7 +31,6 @@ constexpr const char* kMobilePattern =
     "^((17[0-9])|(13[0-9])|(14[0-9])|(15[^4,\\D])|(18[0-9]))\\d{8}$";
 constexpr const char* kPasswordPattern = "^.{6,20}$";
 constexpr long long kEnoughSpaceMiB = 500;
-constexpr double kMessageSeconds = 1.5;
 constexpr double kMessageOffset = -100;
 constexpr double kRootSwitchSeconds = 0.4;
 constexpr double kDefaultTextSize = 15;
@@ -72,7 +71,7 @@ void showOverlay(const std::string& text, std::function<void()> done,
       [text, done = std::move(done), decorate = std::move(decorate)] {
         auto window = platform::Application::shared().keyWindow();
         if (!window) {
-          if (done) platform::MainQueue::shared().after(kMessageSeconds, done);
+          if (done) platform::MainQueue::shared().after(YQTool::kMessageSeconds, done);
           return;
         }
         auto hud = platform::ProgressHUD::showAdded(window, true);
@@ -81,7 +80,7 @@ void showOverlay(const std::string& text, std::function<void()> done,
         hud->setOffset({0, kMessageOffset});
         hud->setRemoveFromSuperViewOnHide(true);
         if (done) hud->setCompletion(done);
-        hud->hideAnimated(true, kMessageSeconds);
+        hud->hideAnimated(true, YQTool::kMessageSeconds);
       });
 }
 

@@ -80,6 +80,8 @@ class YQTool {
 
   // Messages: on a later turn of the main queue, a text overlay on the key window, 100 pt
   // above its centre, that hides itself after 1.5 s; then `done` runs. Any thread.
+  // How long a transient message shows before it hides itself.
+  static constexpr double kMessageSeconds = 1.5;
   static void showMessage(const std::string& text);
   static void showMessage(const std::string& text, std::function<void()> done);
   // The same with the checkmark image above the text, for confirmations.

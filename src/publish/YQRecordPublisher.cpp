@@ -454,8 +454,13 @@ void YQRecordPublisher::recordPublished() {
 void YQRecordPublisher::answerLost(YQPublishedRecordMatch match) {
   unsettled_ = std::move(match);
   unsettledDraft_ = {model->content_type.value_or(""), model->content.value_or("")};
-  YQTool::showMessage("网络异常，正在确认内容是否已发表，请稍候");
   std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
+  // The service layer has just shown why the call failed ("请求超时", "网络连接中断"); this
+  // screen's word follows once that message has gone rather than over it.
+  checkingMessageTimer_ = platform::MainQueue::shared().after(kCheckingMessageDelay, [weak] {
+    auto publisher = weak.lock();
+    if (publisher && publisher->unsettled_) YQTool::showMessage(kCheckingMessage);
+  });
   lookTimer_ = platform::MainQueue::shared().after(kLostAnswerLookDelay, [weak] {
     if (auto publisher = weak.lock()) publisher->lookForUnsettledRecord(false);
   });

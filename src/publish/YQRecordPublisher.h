@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/YQTool.h"
 #include "platform/base/Timer.h"
 #include "platform/media/PhotoAsset.h"
+#include "platform/ui/ProgressHUD.h"
 #include "service/YQPublishedRecordMatch.h"
 
 class YQAliyunViewModel;
@@ -92,8 +94,14 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   // A new name for the exported video: seconds since 1970 and a random number, ".mp4".
   std::string videoName();
 
-  // Seconds between a lost answer and the reading of the time line for its record.
-  static constexpr double kLostAnswerLookDelay = 3;
+  // What the screen says while it looks for a record whose answer was lost, and when: once the
+  // service layer's message about the connection has gone (a message and its fading).
+  static constexpr const char* kCheckingMessage = "正在确认内容是否已发表，请稍候";
+  static constexpr double kCheckingMessageDelay =
+      YQTool::kMessageSeconds + platform::ProgressHUD::kAnimationDuration;
+  // Seconds between a lost answer and the reading of the time line for its record: after the
+  // screen's message has gone too, so that the answer's message never shows over it.
+  static constexpr double kLostAnswerLookDelay = 2 * kCheckingMessageDelay;
   // Whether a failed add-content call may have acted: the request left and its answer was lost.
   static bool answerMayBeLost(const platform::Error& error);
 
@@ -143,4 +151,5 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   std::optional<YQPublishedRecordMatch> unsettled_;
   std::pair<std::string, std::string> unsettledDraft_;
   platform::TimerPtr lookTimer_;
+  platform::TimerPtr checkingMessageTimer_;
 };

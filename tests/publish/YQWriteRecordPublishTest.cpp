@@ -30,6 +30,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/ProgressHUD.h"
 #include "publish/YQRecordPublisher.h"
 #include "publish/YQUploadManager.h"
 #include "publish/YQUploadTask.h"
@@ -169,6 +170,23 @@ struct PublishWorld {
   bool showed(const std::string& text) {
     const auto all = messages();
     return std::find(all.begin(), all.end(), text) != all.end();
+  }
+  // After a lost answer: the service layer's word on the connection, and only once it has gone
+  // the screen's own.
+  void waitForTheCheckingMessage() {
+    ASSERT_TRUE(f.waitFor([&] { return showed("网络连接中断"); }));
+    EXPECT_FALSE(showed(YQRecordPublisher::kCheckingMessage));
+    f.driver.advance(YQRecordPublisher::kCheckingMessageDelay);
+    ASSERT_TRUE(f.waitFor([&] { return showed(YQRecordPublisher::kCheckingMessage); }));
+  }
+  // Whether a message showed while another was still shown or fading.
+  bool twoMessagesAtOnce() {
+    const auto all = f.driver.messages().messages();
+    for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+      if (!all[i].end || *all[i].end + platform::ProgressHUD::kAnimationDuration > all[i + 1].start)
+        return true;
+    }
+    return false;
   }
   // The paths the service was asked for, in order.
   // The paths the service was asked for from the `from`th request on, in order.
@@ -835,7 +853,7 @@ TEST_F(PublishTest, ATextRecordWhoseAnswerIsLostIsFoundOnTheTimeLineAndPublished
   typeText("晚安月亮");
   service.losesAnswer = true;
   composer->doneItem()->perform();
-  ASSERT_TRUE(f.waitFor([&] { return showed("网络异常，正在确认内容是否已发表，请稍候"); }));
+  waitForTheCheckingMessage();
   EXPECT_FALSE(buttonsEnabled()) << "no second press while the time line has not told";
   EXPECT_TRUE(outcomes->told.empty());
   const auto readsBefore = service.timelineReads();
@@ -850,6 +868,7 @@ TEST_F(PublishTest, ATextRecordWhoseAnswerIsLostIsFoundOnTheTimeLineAndPublished
   f.driver.advance(1.6);
   f.settle();
   EXPECT_FALSE(f.composer());
+  EXPECT_FALSE(twoMessagesAtOnce()) << ::testing::PrintToString(messages());
 }
 
 // The time line cannot be read after the pause: the press ends, still unknown, and a second
@@ -861,7 +880,7 @@ TEST_F(PublishTest, ASecondPressAfterALostAnswerReadsTheTimeLineBeforeSendingAga
   service.losesAnswer = true;
   service.timelineFails = true;
   composer->doneItem()->perform();
-  ASSERT_TRUE(f.waitFor([&] { return showed("网络异常，正在确认内容是否已发表，请稍候"); }));
+  waitForTheCheckingMessage();
   f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
   ASSERT_TRUE(f.waitFor([&] { return buttonsEnabled(); }));
   EXPECT_TRUE(showed("网络异常，请稍后再试"));
@@ -885,7 +904,7 @@ TEST_F(PublishTest, ALostCallThatStoredNothingIsSentAgainByTheNextPressOnce) {
   ASSERT_TRUE(open(1));
   service.cutsBeforeStoring = true;
   composer->doneItem()->perform();
-  ASSERT_TRUE(f.waitFor([&] { return showed("网络异常，正在确认内容是否已发表，请稍候"); }));
+  waitForTheCheckingMessage();
   f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
   ASSERT_TRUE(f.waitFor([&] { return buttonsEnabled(); }));
   EXPECT_TRUE(showed("内容保存失败！"));
@@ -909,7 +928,7 @@ TEST_F(PublishTest, ACallThatArrivesAfterTheLookIsFoundByTheNextPress) {
   typeText("路上被耽搁的一条");
   service.cutsBeforeStoring = true;
   composer->doneItem()->perform();
-  ASSERT_TRUE(f.waitFor([&] { return showed("网络异常，正在确认内容是否已发表，请稍候"); }));
+  waitForTheCheckingMessage();
   f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
   ASSERT_TRUE(f.waitFor([&] { return buttonsEnabled(); }));
   EXPECT_TRUE(showed("内容保存失败！"));
