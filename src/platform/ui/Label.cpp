@@ -11,7 +11,10 @@
 namespace platform {
 
 namespace {
-Size ceilSize(Size s) { return {std::ceil(s.width - 1e-9), std::ceil(s.height - 1e-9)}; }
+Size ceilSize(Size s) {
+  return {std::ceil(s.width - TextMetrics::kRoundingSlack),
+          std::ceil(s.height - TextMetrics::kRoundingSlack)};
+}
 
 // The sizes of the texts measured last: labels are measured again and again for one text and
 // width (every layout pass, every cell's sizing), and a long text costs time in proportion to

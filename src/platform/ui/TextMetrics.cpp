@@ -82,7 +82,8 @@ std::size_t lineEnd(Glyphs& glyphs, std::size_t lineStart, double maxWidth, bool
   for (; !glyphs.endsParagraph(k); ++k) {
     if (k > lineStart && mayBreakBefore(glyphs, k, mode)) lastBreak = k;
     w += glyphs[k].width;
-    if (wrapsAtWidth && !isSpace(glyphs[k].codePoint) && w > maxWidth + 1e-9) {
+    if (wrapsAtWidth && !isSpace(glyphs[k].codePoint) &&
+        w > maxWidth + TextMetrics::kRoundingSlack) {
       return lastBreak > lineStart ? lastBreak : std::max(k, lineStart + 1);
     }
   }
@@ -153,7 +154,7 @@ TextMetrics::Layout layoutGlyphs(Glyphs& glyphs, double defaultLineHeight, doubl
     if (style.maximumLineHeight > 0) lineHeight = std::min(lineHeight, style.maximumLineHeight);
     line.text = Unicode::encode(cps);
     line.width = widthOf(glyphs, from, to);
-    if (limitWidth && line.width > maxWidth) {
+    if (limitWidth && line.width > maxWidth + TextMetrics::kRoundingSlack) {
       line.width = maxWidth;
       result.truncated = true;
     }

@@ -34,6 +34,10 @@ class TextMetrics {
     bool truncated = false;  // more lines than allowed, or a line cut short
   };
 
+  // Widths are sums of advances, so a text measured at exactly a width may come out a rounding
+  // error above it: it still fits, and sizes round up past this much alone.
+  static constexpr double kRoundingSlack = 1e-9;
+
   static double lineHeight(const Font& font);
   static double characterWidth(char32_t codePoint, const Font& font);
   // Width of the text on one line.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
@@ -93,6 +94,25 @@ TEST(TextMetricsTest, ViewsRoundTextSizesUpToWholePoints) {
   Button custom(ButtonType::Custom);
   custom.setImage(std::make_shared<Image>(Size{44, 44}));
   EXPECT_EQ(custom.intrinsicContentSize(), Size(44, 44));
+}
+
+// A label as wide as its measured text shows it whole: 15 bold characters of 16.8 points add up
+// to a rounding error over 252, which is neither a wider label nor a text cut short.
+TEST(TextMetricsTest, ALabelSizedToItsTextIsNotCutShort) {
+  Label label("正在确认内容是否已发表，请稍候");
+  label.setFont(Font::boldSystem(16));
+  const Size size = label.intrinsicContentSize();
+  EXPECT_EQ(size.width, 252);
+  label.setFrame({0, 0, size.width, size.height});
+  const auto layout = label.textLayout(size.width);
+  EXPECT_FALSE(layout.truncated);
+  ASSERT_EQ(layout.lines.size(), 1u);
+  EXPECT_EQ(layout.lines[0].text, label.text());
+  std::vector<std::string> facts;
+  label.describe(facts);
+  EXPECT_EQ(std::count(facts.begin(), facts.end(), "truncated"), 0) << "as the dump says";
+  label.setFrame({0, 0, size.width - 1, size.height});
+  EXPECT_TRUE(label.textLayout(size.width - 1).truncated) << "a point less does cut it";
 }
 
 // A one-line label is measured no wider than a line can show: a text of megabytes costs what
