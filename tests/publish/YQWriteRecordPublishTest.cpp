@@ -17,6 +17,7 @@
 #include "foundation/YQPixelImage.h"
 #include "platform/base/Config.h"
 #include "platform/base/Folders.h"
+#include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/media/AssetWriter.h"
@@ -172,12 +173,14 @@ struct PublishWorld {
     return std::find(all.begin(), all.end(), text) != all.end();
   }
   // After a lost answer: the service layer's word on the connection, and only once it has gone
-  // the screen's own.
+  // the screen's own. (The clock moves only by the message's delay: the time line is read
+  // later.)
   void waitForTheCheckingMessage() {
-    ASSERT_TRUE(f.waitFor([&] { return showed("网络连接中断"); }));
+    auto& queue = platform::MainQueue::shared();
+    ASSERT_TRUE(queue.runUntil([&] { return showed("网络连接中断"); }, 60));
     EXPECT_FALSE(showed(YQRecordPublisher::kCheckingMessage));
     f.driver.advance(YQRecordPublisher::kCheckingMessageDelay);
-    ASSERT_TRUE(f.waitFor([&] { return showed(YQRecordPublisher::kCheckingMessage); }));
+    ASSERT_TRUE(queue.runUntil([&] { return showed(YQRecordPublisher::kCheckingMessage); }, 60));
   }
   // Whether a message showed while another was still shown or fading.
   bool twoMessagesAtOnce() {
