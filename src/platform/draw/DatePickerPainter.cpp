@@ -29,9 +29,10 @@ struct Parts {
 
 Parts partsOf(double date) {
   Parts parts;
-  std::sscanf(Dates::format(date, "yyyy M d H m").c_str(), "%d %d %d %d %d", &parts.year,
-              &parts.month, &parts.day, &parts.hour, &parts.minute);
-  return parts;
+  const int read = std::sscanf(Dates::format(date, "yyyy M d H m").c_str(), "%d %d %d %d %d",
+                               &parts.year, &parts.month, &parts.day, &parts.hour, &parts.minute);
+  // A date the calendar cannot write shows as the first of 1970 rather than as half of one.
+  return read == 5 ? parts : Parts{};
 }
 
 int daysInMonth(int year, int month) {
@@ -52,7 +53,7 @@ struct Wheel {
 };
 
 std::optional<double> dateOf(const Parts& parts) {
-  char text[48];
+  char text[64];  // room for five numbers of any size
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", parts.year, parts.month, parts.day,
                 parts.hour, parts.minute);
   return Dates::parse(text, "yyyy-MM-dd HH:mm");
