@@ -154,6 +154,25 @@ void paintTextField(cairo_t* cr, const TextField& field) {
   cairo_restore(cr);
 }
 
+// Text that scrolls inside `box` (a text view, a web page), drawn from its top left `origin`
+// (above the box when scrolled) at `width`, clipped to the box. Lines are laid only down to the
+// bottom of what shows (a line is never shorter than a quarter of the font's), so a text of any
+// length costs what is shown.
+void paintScrolledText(cairo_t* cr, const Rect& box, Point origin, double width,
+                       const std::string& text, const AttributedString* attributed,
+                       const TextPainter::Style& style) {
+  const double shownDown = box.height() - origin.y;
+  const int lines =
+      static_cast<int>(std::max(0.0, shownDown) / (TextMetrics::lineHeight(style.font) / 4)) + 2;
+  const auto layout = attributed ? TextMetrics::layout(*attributed, style.font, width, lines)
+                                 : TextMetrics::layout(text, style.font, width, lines);
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, box.width(), box.height());
+  cairo_clip(cr);
+  TextPainter::draw(cr, layout, attributed, style, {origin.x, origin.y, width, layout.size.height});
+  cairo_restore(cr);
+}
+
 void paintTextView(cairo_t* cr, const TextView& view) {
   if (view.text().empty()) return;
   const EdgeInsets inset = view.textContainerInset();
@@ -161,46 +180,23 @@ void paintTextView(cairo_t* cr, const TextView& view) {
   const Rect box = boundsBox(view);
   const double width = std::max(0.0, box.width() - inset.left - inset.right - 2 * padding);
   const auto& attributed = view.attributedText();
-  // Lines are laid only down to the bottom of what shows (a line is never shorter than a
-  // quarter of the font's), so a text of any length costs what is shown.
-  const double shownDown = view.contentOffset().y + box.height() - inset.top;
-  const int lines =
-      static_cast<int>(std::max(0.0, shownDown) / (TextMetrics::lineHeight(view.font()) / 4)) + 2;
-  auto layout = attributed ? TextMetrics::layout(*attributed, view.font(), width, lines)
-                           : TextMetrics::layout(view.text(), view.font(), width, lines);
-  cairo_save(cr);
-  cairo_rectangle(cr, 0, 0, box.width(), box.height());
-  cairo_clip(cr);
-  TextPainter::Style style{view.font(), view.textColor(), view.textAlignment(),
-                           LineBreakMode::WordWrap};
-  TextPainter::draw(
-      cr, layout, attributed ? &*attributed : nullptr, style,
-      {inset.left + padding, inset.top - view.contentOffset().y, width, layout.size.height});
-  cairo_restore(cr);
+  paintScrolledText(cr, box, {inset.left + padding, inset.top - view.contentOffset().y}, width,
+                    view.text(), attributed ? &*attributed : nullptr,
+                    {view.font(), view.textColor(), view.textAlignment(), LineBreakMode::WordWrap});
 }
 
 // A page's text as pages are read here: the body's text in the system font with the body's
-// margins, black, moved with the page's scroll view. Laid only down to what shows.
+// margins, black, moved with the page's scroll view.
 void paintWebPage(cairo_t* cr, const WebView& page) {
-  const std::string& text = page.pageText();
-  if (text.empty()) return;
+  if (page.pageText().empty()) return;
   const Rect box = boundsBox(page);
   const double margin = HtmlPageText::kBodyMargin;
   const double width = box.width() - 2 * margin;
   if (width <= 0) return;
-  const Font font = Font::system(HtmlPageText::kBodyFontSize);
-  const double scrolled = page.scrollView()->contentOffset().y;
-  const double shownDown = scrolled + box.height() - margin;
-  const int lines =
-      static_cast<int>(std::max(0.0, shownDown) / (TextMetrics::lineHeight(font) / 4)) + 2;
-  const auto layout = TextMetrics::layout(text, font, width, lines);
-  cairo_save(cr);
-  cairo_rectangle(cr, 0, 0, box.width(), box.height());
-  cairo_clip(cr);
-  TextPainter::Style style{font, Color::black(), TextAlignment::Left, LineBreakMode::WordWrap};
-  TextPainter::draw(cr, layout, nullptr, style,
-                    {margin, margin - scrolled, width, layout.size.height});
-  cairo_restore(cr);
+  paintScrolledText(cr, box, {margin, margin - page.scrollView()->contentOffset().y}, width,
+                    page.pageText(), nullptr,
+                    {Font::system(HtmlPageText::kBodyFontSize), Color::black(), TextAlignment::Left,
+                     LineBreakMode::WordWrap});
 }
 
 void paintSwitch(cairo_t* cr, const Switch& control) {
