@@ -45,13 +45,6 @@ int wrapped(int value, int first, int count) {
   return first + ((value - first) % count + count) % count;
 }
 
-// One wheel: its share of the width, and the text and date of the row `step` rows from the
-// picked one.
-struct Wheel {
-  double weight;
-  std::string (*text)(const Parts& picked, int step, std::optional<double>& date);
-};
-
 std::optional<double> dateOf(const Parts& parts) {
   char text[64];  // room for five numbers of any size
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", parts.year, parts.month, parts.day,
@@ -59,74 +52,99 @@ std::optional<double> dateOf(const Parts& parts) {
   return Dates::parse(text, "yyyy-MM-dd HH:mm");
 }
 
-std::string yearRow(const Parts& picked, int step, std::optional<double>& date) {
+// The day `days` whole days after (or before) `parts`' day, through months and years.
+Parts shiftedByDays(Parts parts, int days) {
+  for (; days > 0; --days) {
+    if (++parts.day <= daysInMonth(parts.year, parts.month)) continue;
+    parts.day = 1;
+    if (++parts.month > 12) {
+      parts.month = 1;
+      ++parts.year;
+    }
+  }
+  for (; days < 0; ++days) {
+    if (--parts.day >= 1) continue;
+    if (--parts.month < 1) {
+      parts.month = 12;
+      --parts.year;
+    }
+    parts.day = daysInMonth(parts.year, parts.month);
+  }
+  return parts;
+}
+
+// A row of a wheel: the date it stands for and its text.
+struct Row {
+  Parts parts;
+  std::string text;
+};
+
+Row yearRow(const Parts& picked, int step) {
   Parts row = picked;
   row.year += step;
   row.day = std::min(row.day, daysInMonth(row.year, row.month));
-  date = dateOf(row);
-  return std::to_string(row.year) + "年";
+  return {row, std::to_string(row.year) + "年"};
 }
 
-std::string monthRow(const Parts& picked, int step, std::optional<double>& date) {
+Row monthRow(const Parts& picked, int step) {
   Parts row = picked;
   row.month = wrapped(picked.month + step, 1, 12);
   row.day = std::min(row.day, daysInMonth(row.year, row.month));
-  date = dateOf(row);
-  return std::to_string(row.month) + "月";
+  return {row, std::to_string(row.month) + "月"};
 }
 
-std::string dayRow(const Parts& picked, int step, std::optional<double>& date) {
+Row dayRow(const Parts& picked, int step) {
   Parts row = picked;
   row.day = wrapped(picked.day + step, 1, daysInMonth(picked.year, picked.month));
-  date = dateOf(row);
-  return std::to_string(row.day) + "日";
+  return {row, std::to_string(row.day) + "日"};
 }
 
-std::string monthDayRow(const Parts& picked, int step, std::optional<double>& date) {
+Row monthDayRow(const Parts& picked, int step) {
   // Whole days from the picked one: the wheel runs on through the months.
-  const auto picked0 = dateOf(picked);
-  if (!picked0) return "";
-  date = *picked0 + step * 86400.0;
-  const Parts row = partsOf(*date);
-  return std::to_string(row.month) + "月" + std::to_string(row.day) + "日";
+  const Parts row = shiftedByDays(picked, step);
+  return {row, std::to_string(row.month) + "月" + std::to_string(row.day) + "日"};
 }
 
-std::string hourRow(const Parts& picked, int step, std::optional<double>& date) {
+Row hourRow(const Parts& picked, int step) {
   Parts row = picked;
   row.hour = wrapped(picked.hour + step, 0, 24);
-  date = dateOf(row);
-  return std::to_string(row.hour);
+  return {row, std::to_string(row.hour)};
 }
 
-std::string minuteRow(const Parts& picked, int step, std::optional<double>& date) {
+Row minuteRow(const Parts& picked, int step) {
   Parts row = picked;
   row.minute = wrapped(picked.minute + step, 0, 60);
-  date = dateOf(row);
   char text[4];
   std::snprintf(text, sizeof text, "%02d", row.minute);
-  return text;
+  return {row, text};
 }
 
-std::string hoursRow(const Parts& picked, int step, std::optional<double>& date) {
-  date.reset();
-  return std::to_string(wrapped(picked.hour + step, 0, 24)) + " 小时";
+Row hoursRow(const Parts& picked, int step) {
+  return {picked, std::to_string(wrapped(picked.hour + step, 0, 24)) + " 小时"};
 }
 
-std::string minutesRow(const Parts& picked, int step, std::optional<double>& date) {
-  date.reset();
-  return std::to_string(wrapped(picked.minute + step, 0, 60)) + " 分钟";
+Row minutesRow(const Parts& picked, int step) {
+  return {picked, std::to_string(wrapped(picked.minute + step, 0, 60)) + " 分钟"};
 }
+
+// One wheel: its share of the width, whether its rows are dates (a count-down's durations are
+// not), and its row `step` rows from the picked one.
+struct Wheel {
+  double weight;
+  bool dated;
+  Row (*row)(const Parts& picked, int step);
+};
 
 std::vector<Wheel> wheelsOf(DatePickerMode mode) {
   switch (mode) {
     case DatePickerMode::Date:
-      return {{1.2, yearRow}, {1, monthRow}, {1, dayRow}};
+      return {{1.2, true, yearRow}, {1, true, monthRow}, {1, true, dayRow}};
     case DatePickerMode::Time:
-      return {{1, hourRow}, {1, minuteRow}};
+      return {{1, true, hourRow}, {1, true, minuteRow}};
     case DatePickerMode::DateAndTime:
-      return {{2, monthDayRow}, {1, hourRow}, {1, minuteRow}};
+      return {{2, true, monthDayRow}, {1, true, hourRow}, {1, true, minuteRow}};
     case DatePickerMode::CountDownTimer:
-      return {{1, hoursRow}, {1, minutesRow}};
+      return {{1, false, hoursRow}, {1, false, minutesRow}};
   }
   return {};
 }
@@ -147,6 +165,7 @@ void DatePickerPainter::paint(cairo_t* cr, const DatePicker& picker) {
   const double stepAngle = kRowHeight / radius;
   const Parts picked = partsOf(picker.date());
   const auto wheels = wheelsOf(picker.mode());
+  const bool bounded = picker.minimumDate() || picker.maximumDate();
   double weights = 0;
   for (const auto& wheel : wheels) weights += wheel.weight;
 
@@ -161,8 +180,8 @@ void DatePickerPainter::paint(cairo_t* cr, const DatePicker& picker) {
     for (int step = -kRowsEachSide; step <= kRowsEachSide; ++step) {
       const double angle = step * stepAngle;
       if (std::abs(angle) >= M_PI / 2) continue;
-      std::optional<double> date;
-      const std::string text = wheel.text(picked, step, date);
+      const Row row = wheel.row(picked, step);
+      const std::string& text = row.text;
       // Rows turning away are nearer each other and smaller, as on a wheel seen from the front.
       const double scale = std::cos(angle);
       const Font font = Font::system(kFontSize * scale);
@@ -170,7 +189,8 @@ void DatePickerPainter::paint(cairo_t* cr, const DatePicker& picker) {
       const double textWidth = TextMetrics::width(text, font);
       const double top = centreY - TextMetrics::lineHeight(font) / 2;
       double alpha = step == 0 ? 1 : 0.45 * scale;
-      if (outOfRange(picker, date)) alpha *= 0.4;
+      // A row's date is read (through the calendar) only where a bound may leave it out.
+      if (bounded && wheel.dated && outOfRange(picker, dateOf(row.parts))) alpha *= 0.4;
       TextPainter::drawLine(cr, text, {left + (width - textWidth) / 2, top}, font,
                             Color::black().withAlpha(alpha));
     }
