@@ -58,6 +58,8 @@ class YQClassroomCourseTheroyViewController : public platform::ViewController,
   const std::string& currentPage() const { return pages_.cursorText(); }
   bool sortByStage() const { return sortByStage_; }
   const std::optional<std::vector<Section>>& allSections() const { return allSections_; }
+  // The delegate's videoPlayer(player, playingState) stays callable beside the accessor.
+  using DUDurodiVideoPlayerDelegate::videoPlayer;
   const std::shared_ptr<DUDurodiVideoPlayer>& videoPlayer() const { return video_.player(); }
   bool hasServiceObject() const { return api_ != nullptr; }
   // The book-list address for a stage: "course_stage" added as an escaped query value.

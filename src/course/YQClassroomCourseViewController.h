@@ -26,6 +26,8 @@ class YQClassroomCourseViewController : public platform::ViewController,
 
   std::weak_ptr<YQClassroomCourseViewControllerDelegate> delegate;
   const std::shared_ptr<YQCourseSectionModel>& sectionModel() const { return sectionModel_; }
+  // The delegate's videoPlayer(player, playingState) stays callable beside the accessor.
+  using DUDurodiVideoPlayerDelegate::videoPlayer;
   const std::shared_ptr<DUDurodiVideoPlayer>& videoPlayer() const { return video_.player(); }
   // The sources of the section, best last.
   static std::vector<DUDurodiVideoModel> sourcesOf(const YQCourseSectionModel& section);

@@ -28,6 +28,7 @@ class ReusePool {
       if constexpr (sizeof...(Style) > 0 && std::is_constructible_v<T, Style..., std::string>) {
         made = std::make_shared<T>(style..., identifier);
       } else {
+        ((void)style, ...);  // the style is for classes that take one
         made = std::make_shared<T>();
       }
       made->setReuseIdentifier(identifier);
