@@ -204,6 +204,26 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
     }
     return bodies;
   }
+  // "video twin.mp4" published, its answer lost before anything was stored, then published
+  // again at the next start: the task waits at checking for a twin. The first call's body (to
+  // arrive late), or nothing when it did not go so.
+  std::optional<nlohmann::json> repeatedAfterALostAnswer() {
+    losesPublishBeforeStoring = true;
+    queue().addUploadTask(taskOf("twin.mp4", 1000));
+    if (!waitFor([&] { return publishBodies().size() == 1 && !queue().currentTask(); })) {
+      return std::nullopt;
+    }
+    losesPublishBeforeStoring = false;
+    const auto first = publishBodies().at(0);
+    restart();
+    queue().startUploadTask();
+    const bool checking = waitFor([&] {
+      const auto rows = storedTasks();
+      return recordsOf("video twin.mp4") == 1 && rows.size() == 1 &&
+             rows[0]->stage == YQUploadTask::Stage::Checking && !queue().currentTask();
+    });
+    return checking ? std::optional<nlohmann::json>(first) : std::nullopt;
+  }
   void signIn(const std::string& userId) {
     YQGlobalConfig::saveUserId(userId);
     platform::NotificationCenter::defaultCenter().post(YQGlobalConfig::kSignInNotification);
@@ -548,19 +568,8 @@ TEST_F(YQUploadManagerTest, ALateTwinOfARepeatedPublishIsDeletedSoThatOneRecordS
 // A sign-out and sign-in while the repeat's twin look waits for the call's life does not cut the
 // wait: the look runs once the life has passed, and finds the late copy that arrived meanwhile.
 TEST_F(YQUploadManagerTest, ASignInDuringTheTwinWaitDoesNotCutIt) {
-  losesPublishBeforeStoring = true;
-  queue().addUploadTask(taskOf("twin.mp4", 1000));
-  ASSERT_TRUE(waitFor([&] { return publishBodies().size() == 1 && !queue().currentTask(); }));
-  losesPublishBeforeStoring = false;
-  const auto first = publishBodies().at(0);
-
-  restart();
-  queue().startUploadTask();
-  ASSERT_TRUE(waitFor([&] {
-    const auto rows = storedTasks();
-    return recordsOf("video twin.mp4") == 1 && rows.size() == 1 &&
-           rows[0]->stage == YQUploadTask::Stage::Checking && !queue().currentTask();
-  }));
+  const auto first = repeatedAfterALostAnswer();
+  ASSERT_TRUE(first);
   const auto reads = service.requests("GET", "/syw/v2/user/contents").size();
   passTime(20);
   YQGlobalConfig::removeUser();
@@ -569,7 +578,7 @@ TEST_F(YQUploadManagerTest, ASignInDuringTheTwinWaitDoesNotCutIt) {
   EXPECT_TRUE(staysQuiet([&] {
     return service.requests("GET", "/syw/v2/user/contents").size() > reads;
   })) << "the look waits for the call's life";
-  const std::string late = store(first);  // the first call arrives, late
+  const std::string late = store(*first);  // the first call arrives, late
 
   passTime(120);
   ASSERT_TRUE(waitWithClock([&] { return idle() && storedTasks().empty(); }, 90));
@@ -582,19 +591,9 @@ TEST_F(YQUploadManagerTest, ASignInDuringTheTwinWaitDoesNotCutIt) {
 // The twin look answers after another account signed in: nothing is deleted with that account's
 // token; the task waits for its owner, whose next sign-in looks again and deletes the twin.
 TEST_F(YQUploadManagerTest, ATwinLookAnsweredAfterAnotherAccountSignedInDeletesNothing) {
-  losesPublishBeforeStoring = true;
-  queue().addUploadTask(taskOf("twin.mp4", 1000));
-  ASSERT_TRUE(waitFor([&] { return publishBodies().size() == 1 && !queue().currentTask(); }));
-  losesPublishBeforeStoring = false;
-  const auto first = publishBodies().at(0);
-  restart();
-  queue().startUploadTask();
-  ASSERT_TRUE(waitFor([&] {
-    const auto rows = storedTasks();
-    return rows.size() == 1 && rows[0]->stage == YQUploadTask::Stage::Checking &&
-           !queue().currentTask();
-  }));
-  store(first);  // the late copy
+  const auto first = repeatedAfterALostAnswer();
+  ASSERT_TRUE(first);
+  store(*first);  // the late copy
   holdsTimeline = true;
   const auto reads = service.requests("GET", "/syw/v2/user/contents").size();
   passTime(120);
