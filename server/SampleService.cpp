@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/base/HomeLock.h"
+#include "platform/net/AcceptedConnection.h"
 #include "platform/net/ObjectStorageXml.h"
 #include "server/Call.h"
 #include "server/CutAnswer.h"
@@ -417,6 +418,8 @@ void SampleService::dispatch(const httplib::Request& request, httplib::Response&
     // The faults of the options meet the first publish call alone.
     const bool publishing = request.method == "POST" && request.path == "/syw/v2/contents";
     const bool firstPublish = publishing && !publishCame_.exchange(true);
+    const bool firstCover = request.method == "POST" && request.path == "/syw/v2/contents/cover" &&
+                            !coverCame_.exchange(true);
     if (firstPublish && options_.publishHeldOnce > 0) {
       // On its way: nothing is handled (nor stored) until it arrives.
       std::this_thread::sleep_for(std::chrono::duration<double>(options_.publishHeldOnce));
@@ -452,6 +455,15 @@ void SampleService::dispatch(const httplib::Request& request, httplib::Response&
     }
     if (firstPublish && options_.publishAnswerLostOnce) {
       cutAnswerMidBody(response, answer.status, answer.body.dump(), "application/json");
+      return;
+    }
+    if (firstPublish && options_.publishClosedOnce) {
+      // Stored; the client hears nothing at all, not even a status.
+      platform::AcceptedConnection::shutDown(request.local_port, request.remote_port);
+      return;
+    }
+    if (firstCover && options_.coverAnswerEmptyOnce && answer.status == 200) {
+      sendJSON(response, 200, {{"cover", ""}});
       return;
     }
     sendJSON(response, answer.status, answer.body);

@@ -77,6 +77,7 @@ class SampleService {
   std::mutex handlerMutex_;
   // Set once the first publish call came: the faults of the options meet that call alone.
   std::atomic<bool> publishCame_{false};
+  std::atomic<bool> coverCame_{false};
   int port_ = 0;
 };
 

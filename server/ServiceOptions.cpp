@@ -16,6 +16,7 @@ std::string ServiceOptions::usage() {
          "                   [--publish-answer-once STATUS]\n"
          "                   [--publish-answer-once-after-storing STATUS]\n"
          "                   [--publish-answer-lost-once] [--publish-held-once SECONDS]\n"
+         "                   [--publish-closed-once] [--cover-answer-empty-once]\n"
          "                   [--completion-answer-cut-once]\n"
          "The local sample service of syw: sign-in, children, course map, contents, books,\n"
          "community, with sample data, kept in SQLite under its data folder.\n"
@@ -53,6 +54,12 @@ std::string ServiceOptions::usage() {
          "  --publish-held-once SECONDS\n"
          "                    the first publish call is held that long before it is handled\n"
          "                    (e.g. 100: on its way, longer than the client waits), then stored\n"
+         "  --publish-closed-once\n"
+         "                    the first publish call stores its record, then its connection\n"
+         "                    closes before the status line\n"
+         "  --cover-answer-empty-once\n"
+         "                    the first video cover upload is stored, then answered with an\n"
+         "                    empty \"cover\"\n"
          "  --completion-answer-cut-once\n"
          "                    the first completion of a multipart upload completes the object,\n"
          "                    then its answer is cut mid-body\n"
@@ -94,6 +101,8 @@ std::optional<int> ServiceOptions::*statusNamed(const std::string& argument) {
 bool ServiceOptions::*switchNamed(const std::string& argument) {
   if (argument == "--reset") return &ServiceOptions::reset;
   if (argument == "--publish-answer-lost-once") return &ServiceOptions::publishAnswerLostOnce;
+  if (argument == "--publish-closed-once") return &ServiceOptions::publishClosedOnce;
+  if (argument == "--cover-answer-empty-once") return &ServiceOptions::coverAnswerEmptyOnce;
   if (argument == "--completion-answer-cut-once") return &ServiceOptions::completionAnswerCutOnce;
   return nullptr;
 }

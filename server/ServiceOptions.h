@@ -33,6 +33,11 @@ struct ServiceOptions {
   std::optional<int> publishAnswerOnceAfterStoring;
   bool publishAnswerLostOnce = false;
   double publishHeldOnce = 0;
+  // The first publish call stores its record, then its connection closes before the status line
+  // (as a gateway that falls over after the service acted).
+  bool publishClosedOnce = false;
+  // The first video cover upload stores the picture, then answers an empty "cover".
+  bool coverAnswerEmptyOnce = false;
   // The first completion of a multipart upload completes the object, then its answer is cut
   // mid-body.
   bool completionAnswerCutOnce = false;

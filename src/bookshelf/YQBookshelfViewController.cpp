@@ -243,10 +243,15 @@ void YQBookshelfViewController::fecthDataWithLocal() {
   listKey_ = YQUserScopedKey::forKey(kBookListKey);
   recommendKey_ = YQUserScopedKey::forKey(kRecommendBookKey);
   auto& store = YQDBManager::manager();
-  auto lists = listKey_ ? store.objectForKey(*listKey_, kLocalTable) : std::vector<YQDBObject>{};
+  // A stored copy that cannot be read shows as none: the service is asked.
+  auto lists = listKey_
+                   ? store.objectForKey(*listKey_, kLocalTable).value_or(std::vector<YQDBObject>{})
+                   : std::vector<YQDBObject>{};
   Books stored = lists.empty() ? Books{} : lists.front().records<YQBookOfBookshelfModel>();
   auto recommended =
-      recommendKey_ ? store.objectForKey(*recommendKey_, kLocalTable) : std::vector<YQDBObject>{};
+      recommendKey_
+          ? store.objectForKey(*recommendKey_, kLocalTable).value_or(std::vector<YQDBObject>{})
+          : std::vector<YQDBObject>{};
   recommendBook_ =
       recommended.empty() ? nullptr : recommended.front().record<YQBookOfBookshelfModel>();
   if (stored.empty()) {

@@ -114,7 +114,10 @@ class YQColumnistPagedList : public platform::ViewController,
     // Follows and likes are the account's own: each account has its own stored page.
     const auto table = cacheKey();
     localKey_ = YQUserScopedKey::forKey(table);
-    const auto stored = localKey_ ? YQDBManager::manager().objectForKey(*localKey_, table)
+    // A stored page that cannot be read is no page to show: the list is fetched.
+    const auto stored = localKey_ ? YQDBManager::manager()
+                                        .objectForKey(*localKey_, table)
+                                        .value_or(std::vector<YQDBObject>{})
                                   : std::vector<YQDBObject>{};
     const auto cached = stored.empty() ? Records() : stored.front().template records<Record>();
     if (cached.empty()) {

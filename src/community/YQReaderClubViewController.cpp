@@ -197,7 +197,10 @@ void YQReaderClubViewController::syncDataToLocal() {
 void YQReaderClubViewController::fecthDataWithLocal() {
   // Likes and follows are the account's own: each account has its own cache.
   cacheKey_ = YQUserScopedKey::forKey(kCacheKey);
-  const auto stored = cacheKey_ ? YQDBManager::manager().objectForKey(*cacheKey_, kCacheKey)
+  // A cache that cannot be read is no cache: the feed is fetched.
+  const auto stored = cacheKey_ ? YQDBManager::manager()
+                                      .objectForKey(*cacheKey_, kCacheKey)
+                                      .value_or(std::vector<YQDBObject>{})
                                 : std::vector<YQDBObject>{};
   const auto cached = stored.empty() ? Contents() : stored.front().records<YQContentModel>();
   if (cached.empty()) {

@@ -105,8 +105,8 @@ std::string YQCourseProgress::currentBabyKey(const std::string& courseId) {
 
 bool YQCourseProgress::reportShown(const std::string& courseId) {
   auto marks = YQDBManager::manager().objectForKey(currentBabyKey(courseId), kReportTable);
-  if (marks.empty()) return false;
-  const auto& value = marks.front().value();
+  if (!marks || marks->empty()) return false;
+  const auto& value = marks->front().value();
   return value.is_boolean() ? value.get<bool>() : (value.is_number() && value.get<double>() != 0);
 }
 

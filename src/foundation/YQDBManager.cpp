@@ -145,6 +145,13 @@ YQDBManager::~YQDBManager() {
   connection_.reset();
 }
 
+void YQDBManager::setBusyWaitForTesting(int milliseconds) {
+  std::lock_guard lock(mutex_);
+  busyWaitMilliseconds_ = milliseconds;
+  // Opened again with the new wait at the next operation.
+  connection_.reset();
+}
+
 fs::path YQDBManager::databasePath() const { return platform::Folders::documents() / dbName_; }
 
 bool YQDBManager::openLocked() {
@@ -159,6 +166,9 @@ bool YQDBManager::openLocked() {
     sqlite3_close_v2(db);
     return false;
   }
+  // Another connection holding the file (a backup tool, a second program) is waited for a
+  // while rather than read as an error at once.
+  sqlite3_busy_timeout(db, busyWaitMilliseconds_);
   connection_ = std::make_unique<Connection>(db, home);
   lastCreateDate_ = 0;
   return true;
@@ -174,22 +184,25 @@ bool YQDBManager::isValidTableName(const std::string& table) {
   return true;
 }
 
-bool YQDBManager::tableExistsLocked(const std::string& table) {
-  if (connection_->knowsTable(table)) return true;
+YQDBManager::TableState YQDBManager::tableStateLocked(const std::string& table) {
+  if (connection_->knowsTable(table)) return TableState::Ready;
   bool exists = false;
   {
     auto statement = connection_->prepare(kTableTest);
-    if (statement) {
-      statement.bind(1, table);
-      if (statement.step() == SQLITE_ROW) {
-        auto name = sqlite3_column_text(statement.get(), 0);
-        exists = name && *name;
-      }
+    if (!statement) return TableState::Unknown;
+    statement.bind(1, table);
+    const int step = statement.step();
+    if (step == SQLITE_ROW) {
+      auto name = sqlite3_column_text(statement.get(), 0);
+      exists = name && *name;
+    } else if (step != SQLITE_DONE) {
+      Log::error("cannot read the tables, error=" + connection_->errorMessage());
+      return TableState::Unknown;
     }
   }
-  if (!exists && !createTableLocked(table)) return false;
+  if (!exists && !createTableLocked(table)) return TableState::Missing;
   connection_->rememberTable(table);
-  return true;
+  return TableState::Ready;
 }
 
 bool YQDBManager::createTableLocked(const std::string& table) {
@@ -199,7 +212,8 @@ bool YQDBManager::createTableLocked(const std::string& table) {
 }
 
 template <class Result, class Work>
-Result YQDBManager::withTable(const std::string& table, Result fallback, Work&& work) {
+Result YQDBManager::withTable(const std::string& table, Result fallback, Work&& work,
+                              std::type_identity_t<std::optional<Result>> whenMissing) {
   if (!isValidTableName(table)) {
     Log::error("invalid table name:" + table);
     return fallback;
@@ -209,25 +223,37 @@ Result YQDBManager::withTable(const std::string& table, Result fallback, Work&& 
     Log::error("the database open failure!");
     return fallback;
   }
-  if (!tableExistsLocked(table)) return fallback;
-  return work();
+  switch (tableStateLocked(table)) {
+    case TableState::Ready:
+      return work();
+    case TableState::Missing:
+      return whenMissing ? *whenMissing : fallback;
+    case TableState::Unknown:
+      break;
+  }
+  return fallback;
 }
 
 bool YQDBManager::isTableExists(const std::string& table) {
   return withTable(table, false, [] { return true; });
 }
 
-std::vector<std::string> YQDBManager::tablesNamedFrom(const std::string& prefix) {
-  std::vector<std::string> names;
+std::optional<std::vector<std::string>> YQDBManager::tablesNamedFrom(const std::string& prefix) {
   std::lock_guard lock(mutex_);
-  if (!openLocked()) return names;
+  if (!openLocked()) return std::nullopt;
   auto statement = connection_->prepare(kTablesFrom);
-  if (!statement) return names;
+  if (!statement) return std::nullopt;
   statement.bind(1, prefix);
-  while (statement.step() == SQLITE_ROW) {
+  std::vector<std::string> names;
+  int step = SQLITE_DONE;
+  while ((step = statement.step()) == SQLITE_ROW) {
     if (auto name = sqlite3_column_text(statement.get(), 0)) {
       names.emplace_back(reinterpret_cast<const char*>(name));
     }
+  }
+  if (step != SQLITE_DONE) {
+    Log::error("cannot read the tables, error=" + connection_->errorMessage());
+    return std::nullopt;
   }
   return names;
 }
@@ -361,46 +387,56 @@ bool YQDBManager::deleteObjectsWhere(
   });
 }
 
-std::vector<YQDBObject> YQDBManager::select(const std::string& table, const std::string& text,
-                                            const std::vector<int64_t>& numbers,
-                                            const std::string* key) {
-  return withTable(table, std::vector<YQDBObject>{}, [&] {
-    std::vector<YQDBObject> objects;
-    auto statement = connection_->prepare(text);
-    if (!statement) {
-      Log::error("failure select from table:" + table + ", error:" + connection_->errorMessage());
-      return objects;
-    }
-    int index = 1;
-    if (key) statement.bind(index++, *key);
-    for (int64_t number : numbers) statement.bind(index++, number);
-    int column = -1;
-    for (int i = 0; i < sqlite3_column_count(statement.get()); ++i) {
-      if (std::string(sqlite3_column_name(statement.get(), i)) == "object") column = i;
-    }
-    while (column >= 0 && statement.step() == SQLITE_ROW) {
-      auto data = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), column));
-      if (!data) continue;
-      const int size = sqlite3_column_bytes(statement.get(), column);
-      // A row that no longer unarchives is skipped; it stays until its owner deletes it.
-      if (auto object = decodeObject(std::string_view(data, static_cast<std::size_t>(size)))) {
-        objects.push_back(std::move(*object));
-      }
-    }
-    return objects;
-  });
+YQDBManager::Rows YQDBManager::select(const std::string& table, const std::string& text,
+                                      const std::vector<int64_t>& numbers, const std::string* key) {
+  return withTable(
+      table, Rows(),
+      [&]() -> Rows {
+        auto statement = connection_->prepare(text);
+        if (!statement) {
+          Log::error("failure select from table:" + table +
+                     ", error:" + connection_->errorMessage());
+          return std::nullopt;
+        }
+        int index = 1;
+        if (key) statement.bind(index++, *key);
+        for (int64_t number : numbers) statement.bind(index++, number);
+        int column = -1;
+        for (int i = 0; i < sqlite3_column_count(statement.get()); ++i) {
+          if (std::string(sqlite3_column_name(statement.get(), i)) == "object") column = i;
+        }
+        if (column < 0) return std::nullopt;
+        std::vector<YQDBObject> objects;
+        int step = SQLITE_DONE;
+        while ((step = statement.step()) == SQLITE_ROW) {
+          auto data = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), column));
+          if (!data) continue;
+          const int size = sqlite3_column_bytes(statement.get(), column);
+          // A row that no longer unarchives is skipped; it stays until its owner deletes it.
+          if (auto object = decodeObject(std::string_view(data, static_cast<std::size_t>(size)))) {
+            objects.push_back(std::move(*object));
+          }
+        }
+        if (step != SQLITE_DONE) {
+          Log::error("failure select from table:" + table +
+                     ", error:" + connection_->errorMessage());
+          return std::nullopt;
+        }
+        return objects;
+      },
+      // No such table (it could not be made): certainly no rows.
+      Rows(std::vector<YQDBObject>{}));
 }
 
-std::vector<YQDBObject> YQDBManager::objectForKey(const std::string& key,
-                                                  const std::string& table) {
+YQDBManager::Rows YQDBManager::objectForKey(const std::string& key, const std::string& table) {
   return select(table, sql(kSelectByKey, table), {}, &key);
 }
 
-std::vector<YQDBObject> YQDBManager::objectsAtTable(const std::string& table) {
+YQDBManager::Rows YQDBManager::objectsAtTable(const std::string& table) {
   return select(table, sql(kSelectAll, table), {}, nullptr);
 }
 
-std::vector<YQDBObject> YQDBManager::objectsAtTable(const std::string& table, int64_t offset,
-                                                    int64_t limit) {
+YQDBManager::Rows YQDBManager::objectsAtTable(const std::string& table, int64_t offset,
+                                              int64_t limit) {
   return select(table, sql(kSelectPage, table), {limit, offset}, nullptr);
 }

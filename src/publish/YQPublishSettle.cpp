@@ -32,7 +32,6 @@ void YQPublishSettle::storedByRepeat(YQUploadTask& task, const std::string& cont
 std::optional<double> YQPublishSettle::waitForCall(const YQUploadTask& task) {
   const double left = task.settleAfter - platform::Dates::now();
   if (left <= 0 || waited_.count(task.fileName())) return std::nullopt;
-  waited_.insert(task.fileName());
   return std::min(left, kCallLife);
 }
 

@@ -39,12 +39,12 @@ class YQPublishSettle {
   // A repeated call stored `contentId`: the earlier call may still arrive, and the time line is
   // read once more after this call's life.
   void storedByRepeat(YQUploadTask& task, const std::string& contentId);
-  // How long the task's last call may still reach the service, counted as waited for; nothing
-  // when it need not wait (its life has passed, or it waited once in this run: the clocks then
-  // agree that it has).
+  // How long the task's last call may still reach the service; nothing when it need not wait
+  // (its life has passed, or a wait for it ran to its end in this run: the clocks then agree
+  // that it has). A wait cut short (a sign-in restarts the task) is no wait: it is asked again.
   std::optional<double> waitForCall(const YQUploadTask& task);
-  // The task needs no wait before its next look (a twin was just deleted), or none at all (it
-  // ended).
+  // The task's wait ran to its end, or it needs none before its next look (a twin was just
+  // deleted).
   void waited(const std::string& fileName) { waited_.insert(fileName); }
   void forget(const std::string& fileName) { waited_.erase(fileName); }
 
@@ -62,6 +62,6 @@ class YQPublishSettle {
   std::shared_ptr<YQContentApi>& api();
 
   std::shared_ptr<YQContentApi> api_;
-  // Tasks that waited for their last call's life in this run.
+  // Tasks whose wait for their last call's life ran to its end in this run.
   std::set<std::string> waited_;
 };

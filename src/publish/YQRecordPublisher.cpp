@@ -389,9 +389,9 @@ void YQRecordPublisher::uploadVideoCover() {
 }
 
 bool YQRecordPublisher::answerMayBeLost(const platform::Error& error) {
-  // A request that never left (no network, refused connection) stored nothing; one that timed
-  // out or whose connection was cut may have: what every call's outcome rule calls unknown.
-  return platform::CallOutcome::ofError(error) == platform::CallOutcome::Kind::Unknown;
+  // Only a request that never left (no network, a refused connection, a bad address) stored
+  // nothing for certain; after it left, any failure may have come after the service acted.
+  return !platform::CallOutcome::neverLeft(error);
 }
 
 void YQRecordPublisher::addContent() {
@@ -403,41 +403,58 @@ void YQRecordPublisher::addContent() {
     return;
   }
   unsettled_.reset();
-  // The time line's newest records before this one goes: should its answer be lost, the
-  // record is told from them.
+  // The time line's newest records before this one goes: should its answer be unknown, the
+  // record is told from them. Without them it could not be told from the user's other posts of
+  // the same text: nothing is sent.
   std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
   contentApi_->getCurrentUserArticleIds([weak](std::optional<std::set<std::string>> ids) {
-    if (auto publisher = weak.lock()) publisher->sendRecord(std::move(ids));
+    auto publisher = weak.lock();
+    if (!publisher) return;
+    if (!ids) {
+      publisher->fail("网络异常，请稍后再试");
+      return;
+    }
+    publisher->sendRecord(std::move(*ids));
   });
 }
 
-void YQRecordPublisher::sendRecord(std::optional<std::set<std::string>> earlierIds) {
+void YQRecordPublisher::sendRecord(std::set<std::string> earlierIds) {
   auto match = YQPublishedRecordMatch::ofRecord(*model);
-  if (earlierIds) match.setEarlierIds(std::move(*earlierIds));
+  match.setEarlierIds(std::move(earlierIds));
   std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
-  auto failed = [weak, match](const platform::Error& error) {
+  // Nothing was stored: the press may send it again.
+  auto notStored = [weak] {
     auto publisher = weak.lock();
     if (!publisher) return;
-    if (answerMayBeLost(error)) {
-      publisher->answerLost(match);
-      return;
-    }
     publisher->fail("内容保存失败！");
     if (publisher->published) publisher->published(false);
   };
+  // Anything else after the call left may have come after the service stored the record (a
+  // gateway's 5xx, an answer that is not the record, a status that cannot be read): the time
+  // line tells before anything is sent again.
+  auto unknown = [weak, match] {
+    if (auto publisher = weak.lock()) publisher->answerLost(match);
+  };
+  auto failed = [notStored, unknown](const platform::Error& error) {
+    if (answerMayBeLost(error)) {
+      unknown();
+    } else {
+      notStored();
+    }
+  };
   contentApi_->addConent(
       model, draft_.isbn_id, imageIds,
-      [weak](std::shared_ptr<YQContentDetailModel> stored) {
+      [weak, unknown](std::shared_ptr<YQContentDetailModel> stored) {
         auto publisher = weak.lock();
         if (!publisher) return;
         if (stored && !YQTool::isEmptyString(stored->content_id)) {
           publisher->recordPublished();
           return;
         }
-        publisher->fail("内容保存失败！");
-        if (publisher->published) publisher->published(false);
+        unknown();
       },
-      nullptr, nullptr, nullptr, failed);
+      // Refused for want of a token, or for what the record is: nothing was stored.
+      notStored, nullptr, [notStored](std::optional<std::string>) { notStored(); }, failed);
 }
 
 void YQRecordPublisher::recordPublished() {

@@ -34,7 +34,8 @@ class ViewController;
 // `pressEnded`.
 //
 // The service stores every add-content call it receives. A call of a text, photo or audio
-// record whose answer was lost on the way (timed out, connection cut) may have stored it: the
+// record that left and got no answer that is the stored record or a refusal of it (timed out,
+// connection cut, a gateway's 5xx, an answer that is not a record) may have stored it: the
 // user is told to wait, the user's own time line is read for the record after a pause, and a
 // record found there counts as published. A further press of the same record reads the time
 // line again before anything is sent (a call held on its way may arrive late), so that a
@@ -102,7 +103,7 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   // Seconds between a lost answer and the reading of the time line for its record: after the
   // screen's message has gone too, so that the answer's message never shows over it.
   static constexpr double kLostAnswerLookDelay = 2 * kCheckingMessageDelay;
-  // Whether a failed add-content call may have acted: the request left and its answer was lost.
+  // Whether a failed add-content call may have acted: anything but a request that never left.
   static bool answerMayBeLost(const platform::Error& error);
 
   // A photo as it goes up: one whose PNG takes 24 KiB or more is reduced to the screen's area
@@ -115,9 +116,8 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   bool keepVideoAtPress();
   // Reads the video's upright size and redraws the cover at it, for the task kept at the press.
   void describeKeptVideo();
-  // The record's add-content call, once the time line's newest ids are known (nothing when
-  // they could not be read).
-  void sendRecord(std::optional<std::set<std::string>> earlierIds);
+  // The record's add-content call, once the time line's newest ids are known.
+  void sendRecord(std::set<std::string> earlierIds);
   // The record is stored: told, and the composer closes.
   void recordPublished();
   // The answer of the call was lost: the time line is read for the record after a pause.

@@ -15,11 +15,16 @@ YQUploadFiles::~YQUploadFiles() {
   }
 }
 
-void YQUploadFiles::holdStored(const std::string& tablePrefix) {
+bool YQUploadFiles::holdStored(const std::string& tablePrefix) {
   auto& store = YQDBManager::manager();
   std::set<std::filesystem::path> named;
-  for (const auto& table : store.tablesNamedFrom(tablePrefix)) {
-    for (const auto& object : store.objectsAtTable(table)) {
+  const auto tables = store.tablesNamedFrom(tablePrefix);
+  if (!tables) return false;
+  for (const auto& table : *tables) {
+    const auto rows = store.objectsAtTable(table);
+    // What no row names cannot be told: the sweep waits for a whole read.
+    if (!rows) return false;
+    for (const auto& object : *rows) {
       auto task = object.record<YQUploadTask>();
       if (!task) continue;
       hold(*task);
@@ -38,6 +43,7 @@ void YQUploadFiles::holdStored(const std::string& tablePrefix) {
     std::error_code ignored;
     std::filesystem::remove(entry.path(), ignored);
   }
+  return true;
 }
 
 void YQUploadFiles::hold(const YQUploadTask& task) {
@@ -84,7 +90,9 @@ void YQUploadFiles::removeKept(const YQUploadTask& task) {
 void YQUploadFiles::removeKeptUnlessNamed(const YQUploadTask& task,
                                           const std::optional<std::string>& table) {
   if (table) {
-    for (const auto& object : YQDBManager::manager().objectForKey(task.fileName(), *table)) {
+    const auto rows = YQDBManager::manager().objectForKey(task.fileName(), *table);
+    if (!rows) return;
+    for (const auto& object : *rows) {
       auto row = object.record<YQUploadTask>();
       if (row && !row->files().empty()) return;
     }

@@ -23,8 +23,10 @@ class YQUploadFiles {
   YQUploadFiles& operator=(const YQUploadFiles&) = delete;
 
   // At launch: registers the files of the tasks stored in every table whose name starts with
-  // `tablePrefix` (every user's), and removes the kept files that none of them names.
-  void holdStored(const std::string& tablePrefix);
+  // `tablePrefix` (every user's), and removes the kept files that none of them names. Only after
+  // every table was read whole: when a read fails nothing is removed, and it answers false (to
+  // be tried again).
+  bool holdStored(const std::string& tablePrefix);
   // Registers a task's files, once per task, and gives them back.
   void hold(const YQUploadTask& task);
   void release(const YQUploadTask& task);
@@ -36,7 +38,7 @@ class YQUploadFiles {
   static bool keepCover(const YQUploadTask& task, const YQPixelImage& cover);
   // Removes the recorded video and cover kept at the press.
   static void removeKept(const YQUploadTask& task);
-  // The same, unless the task's row in `table` still names files.
+  // The same, unless the task's row in `table` still names files or cannot be read.
   static void removeKeptUnlessNamed(const YQUploadTask& task,
                                     const std::optional<std::string>& table);
 

@@ -9,6 +9,7 @@
 #include "foundation/YQNetMonitor.h"
 #include "foundation/YQPixelImage.h"
 #include "foundation/YQTool.h"
+#include "platform/base/Folders.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
@@ -37,6 +38,9 @@ using CallKind = platform::CallOutcome::Kind;
 // The pauses before a task that could not go on is tried again in the same run.
 constexpr double kFirstRetryPause = 30;
 constexpr double kLongestRetryPause = 30 * 60;
+
+// The pause before stored tasks that could not be read (the database busy) are read again.
+constexpr double kStoredReadPause = 10;
 
 // Exports of one recording that fail in a run before it counts as one that cannot be exported.
 constexpr int kExportTries = 3;
@@ -68,7 +72,25 @@ YQUploadManager::YQUploadManager() : userId_(YQGlobalConfig::userId()) {
   platform::NotificationCenter::defaultCenter().addObserver(
       YQGlobalConfig::kSignInNotification, this,
       [this](const platform::Notification&) { userDidChange(); });
-  files_.holdStored(tableName(""));
+  // No export of this queue runs yet: half-written ones are what an earlier run left.
+  YQUploadTaskExport::removeLeftOvers(platform::Folders::temporary());
+  storedHeld_ = files_.holdStored(tableName(""));
+  if (!storedHeld_) readStoredLater();
+}
+
+void YQUploadManager::readStoredLater() {
+  if (storedReadTimer_) return;
+  platform::Log::info("the upload tasks cannot be read now; they are read again later");
+  // Asked for while the queue is being made (no shared owner yet): the destructor ends the
+  // timer, so it never outlives the queue.
+  storedReadTimer_ = MainQueue::shared().after(kStoredReadPause, [this] {
+    storedReadTimer_.reset();
+    if (!storedHeld_) {
+      storedHeld_ = files_.holdStored(tableName(""));
+      if (!storedHeld_) readStoredLater();
+    }
+    startTask();
+  });
 }
 
 YQUploadManager::~YQUploadManager() {
@@ -76,6 +98,7 @@ YQUploadManager::~YQUploadManager() {
   for (const auto& waiting : retryTimers_) {
     if (waiting.second) waiting.second->invalidate();
   }
+  if (storedReadTimer_) storedReadTimer_->invalidate();
   stopUpload();
 }
 
@@ -96,11 +119,11 @@ bool YQUploadManager::advance(const YQUploadTaskPtr& task, Stage stage) {
   task->stage = stage;
   if (!table) return false;
   auto& store = YQDBManager::manager();
-  if (store.updateObject(task, task->fileName(), *table) &&
-      !store.objectForKey(task->fileName(), *table).empty()) {
-    return true;
-  }
-  if (store.insertObject(task, task->fileName(), *table)) return true;
+  const bool updated = store.updateObject(task, task->fileName(), *table);
+  const auto rows = updated ? store.objectForKey(task->fileName(), *table) : std::nullopt;
+  if (rows && !rows->empty()) return true;
+  // Inserted only where the row is known to be missing: never a second row of the task.
+  if (updated && rows && store.insertObject(task, task->fileName(), *table)) return true;
   platform::Log::error("cannot store upload task " + task->fileName() + " at " +
                        YQUploadTask::stageName(stage));
   return false;
@@ -148,8 +171,11 @@ void YQUploadManager::forgetTaskAtPress(const YQUploadTaskPtr& task) {
   auto& store = YQDBManager::manager();
   if (table) store.deleteObjectForKey(task->fileName(), *table);
   files_.release(*task);
-  // A row that could not be deleted still names the kept files: they stay with it.
-  if (table && !store.objectForKey(task->fileName(), *table).empty()) return;
+  // A row that could not be deleted (or read) still names the kept files: they stay with it.
+  if (table) {
+    const auto rows = store.objectForKey(task->fileName(), *table);
+    if (!rows || !rows->empty()) return;
+  }
   YQUploadFiles::removeKept(*task);
 }
 
@@ -164,10 +190,12 @@ bool YQUploadManager::addUploadTask(const YQUploadTaskPtr& task) {
   const bool keptAtPress = atPress_.erase(task->fileName()) > 0;
   files_.release(*task);
   if (keptAtPress) YQUploadFiles::removeKept(*task);
+  // Its export is held from now on, whoever's it is: a clearing of the cache in this run
+  // must not take it.
+  files_.hold(*task);
   // Another account's task waits in its table for that account's sign-in.
   if (task->userId != userId_) return true;
   uploadTasks_.push_back(task);
-  files_.hold(*task);
   startTask();
   return true;
 }
@@ -181,7 +209,14 @@ void YQUploadManager::loadTasksIfNeeded() {
   loaded_ = true;
   uploadTasks_.clear();
   if (!userId_) return;
-  for (const auto& object : YQDBManager::manager().objectsAtTable(tableName(*userId_))) {
+  const auto rows = YQDBManager::manager().objectsAtTable(tableName(*userId_));
+  if (!rows) {
+    // The table cannot be read now (another program holds the file): read again later.
+    loaded_ = false;
+    readStoredLater();
+    return;
+  }
+  for (const auto& object : *rows) {
     auto task = object.record<YQUploadTask>();
     // A task kept at a press that is still running belongs to that press.
     if (!task || atPress_.count(task->fileName())) continue;
@@ -348,7 +383,8 @@ void YQUploadManager::dropGoneTask(const std::string& fileName,
   if (!table) return;
   // The stored row is the task as it stands, whatever the queue in memory holds now.
   YQUploadTaskPtr task;
-  for (const auto& object : YQDBManager::manager().objectForKey(fileName, *table)) {
+  for (const auto& object :
+       YQDBManager::manager().objectForKey(fileName, *table).value_or(std::vector<YQDBObject>{})) {
     task = object.record<YQUploadTask>();
   }
   if (!task) return;
@@ -358,7 +394,7 @@ void YQUploadManager::dropGoneTask(const std::string& fileName,
   YQUploadFiles::removeKeptUnlessNamed(*task, tableOf(*task));
 }
 
-void YQUploadManager::endRow(const YQUploadTaskPtr& task) {
+bool YQUploadManager::endRow(const YQUploadTaskPtr& task) {
   const auto table = tableOf(*task);
   bool unfinished = false;
   {
@@ -370,9 +406,9 @@ void YQUploadManager::endRow(const YQUploadTaskPtr& task) {
   }
   if (unfinished && advance(task, Stage::Dropped)) {
     abortUpload(task);
-    return;
+    return true;
   }
-  if (table) YQDBManager::manager().deleteObjectForKey(task->fileName(), *table);
+  return table && YQDBManager::manager().deleteObjectForKey(task->fileName(), *table);
 }
 
 void YQUploadManager::abortUpload(const YQUploadTaskPtr& task) {
@@ -721,6 +757,8 @@ bool YQUploadManager::waitForCallLife(const YQUploadTaskPtr& task) {
     auto self = weak.lock();
     if (!self) return;
     self->retryTimers_.erase(name);
+    // Only a wait that ran to its end counts: a sign-in meanwhile ends this timer.
+    self->settle_.waited(name);
     if (self->setAside_.erase(name)) self->startTask();
   });
   setAside(task);
@@ -840,8 +878,9 @@ void YQUploadManager::announce(const YQUploadTask& task) {
 }
 
 void YQUploadManager::published(const YQUploadTaskPtr& task) {
-  announce(*task);
-  endTask(task);
+  // Told once: a row that stays (the database would not delete it) is settled again at the next
+  // start, which tells then.
+  if (endTask(task)) announce(*task);
   if (currentTask_) strip_.showProgress(currentTaskProgress_);
 }
 
@@ -851,12 +890,14 @@ void YQUploadManager::publishedAs(const YQUploadTaskPtr& task, const std::string
     return;
   }
   // The earlier call may still arrive: the time line is read once more after its life.
-  announce(*task);
   settle_.storedByRepeat(*task, contentId);
   if (!advance(task, Stage::Checking)) {
-    endTask(task);
+    // Still stored as sent: settled (and told) later from the time line.
+    task->stage = Stage::PublishSent;
+    postpone(task);
     return;
   }
+  announce(*task);
   if (!waitForCallLife(task)) checkForTwin(task);
 }
 
@@ -874,7 +915,11 @@ void YQUploadManager::checkForTwin(const YQUploadTaskPtr& task) {
   settle_.findTwin(*record, whileOnItsWay<bool, std::optional<std::string>>(
                                 task, [task](YQUploadManager& self, bool answered,
                                              std::optional<std::string> twin) {
-                                  if (!answered) {
+                                  if (self.currentTask_ != task) {
+                                    // Another account signed in meanwhile: nothing is deleted
+                                    // with its token; the task waits for its owner.
+                                    self.startTask();
+                                  } else if (!answered) {
                                     self.postpone(task);
                                   } else if (!twin) {
                                     self.endTask(task);
@@ -935,11 +980,11 @@ void YQUploadManager::endRefusedTask(const YQUploadTaskPtr& task) {
   YQUploadFiles::removeKeptUnlessNamed(*task, tableOf(*task));
 }
 
-void YQUploadManager::endTask(const YQUploadTaskPtr& task) {
+bool YQUploadManager::endTask(const YQUploadTaskPtr& task) {
   // By name: the queue may have read the task's row again (a sign-in) while it was publishing.
   std::erase_if(uploadTasks_,
                 [&](const auto& queued) { return queued->fileName() == task->fileName(); });
-  endRow(task);
+  const bool ended = endRow(task);
   files_.release(*task);
   setAside_.erase(task->fileName());
   pauses_.erase(task->fileName());
@@ -949,6 +994,7 @@ void YQUploadManager::endTask(const YQUploadTaskPtr& task) {
     aliyunModel_.reset();
   }
   startTask();
+  return ended;
 }
 
 void YQUploadManager::stopUpload() {

@@ -170,11 +170,15 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   void dropGoneTask(const std::string& fileName, const std::optional<std::string>& table);
   // The row of an ended task goes; while the storage holds an unfinished upload of it, the row
   // is stored as dropped first and goes once that upload is aborted.
-  void endRow(const YQUploadTaskPtr& task);
+  // False when the row could not be ended (it stays as it was).
+  bool endRow(const YQUploadTaskPtr& task);
   // Aborts a dropped task's upload at the storage beside the queue, then deletes its row; the
   // row stays while the abort cannot be done now (tried again later, and at the next start).
   void abortUpload(const YQUploadTaskPtr& task);
   void loadTasksIfNeeded();
+  // The stored tasks (every user's files, or the signed-in user's table) could not be read:
+  // they are read again after a pause, and the queue goes on then.
+  void readStoredLater();
   void forgetTaskAtPress(const YQUploadTaskPtr& task);
   void startUpload(const YQUploadTaskPtr& task, const std::shared_ptr<YQAliyunViewModel>& model);
   // The upload ended without its object: sorted by the outcome rule.
@@ -214,7 +218,8 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   void endRefusedTask(const YQUploadTaskPtr& task);
   // Takes the task out of the queue and ends its row (see endRow), then gives its files back to
   // the temporary folder, which a clearing of the cache empties; the queue goes on.
-  void endTask(const YQUploadTaskPtr& task);
+  // False when its row could not be ended.
+  bool endTask(const YQUploadTaskPtr& task);
   void userDidChange();
   // Stops the upload and forgets the queue in memory until a user signs in again.
   void waitForSignIn();
@@ -225,6 +230,9 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
 
   std::optional<std::string> userId_;
   bool loaded_ = false;
+  // Every user's stored files were read whole and registered (and the unnamed swept).
+  bool storedHeld_ = false;
+  platform::TimerPtr storedReadTimer_;
   // Signed out, or publishing was refused for want of a token: the next sign-in, the same
   // user's included, reads the table again and starts.
   bool awaitingSignIn_ = false;

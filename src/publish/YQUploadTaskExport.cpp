@@ -1,5 +1,6 @@
 #include "publish/YQUploadTaskExport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fstream>
@@ -15,6 +16,29 @@
 #include "publish/YQRecordVideoChangeCoverViewController.h"
 #include "records/YQContentDetailModel.h"
 #include "service/YQContentApi.h"
+
+namespace {
+// A partial export is written beside the task's file as "<name>-exporting<N>.mp4".
+constexpr const char* kPartialMark = "-exporting";
+
+bool isPartialExport(const std::filesystem::path& file) {
+  const std::string stem = file.stem().string();
+  const auto mark = stem.rfind(kPartialMark);
+  if (file.extension() != ".mp4" || mark == std::string::npos) return false;
+  const std::string number = stem.substr(mark + std::string(kPartialMark).size());
+  return !number.empty() &&
+         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+}  // namespace
+
+void YQUploadTaskExport::removeLeftOvers(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (!isPartialExport(entry.path())) continue;
+    std::error_code ignored;
+    std::filesystem::remove(entry.path(), ignored);
+  }
+}
 
 std::shared_ptr<YQUploadTaskExport> YQUploadTaskExport::start(const YQUploadTaskPtr& task,
                                                               Done done) {
@@ -91,7 +115,7 @@ void YQUploadTaskExport::exportVideo() {
   // or the queue stopped it) never leaves half a file where the upload reads.
   static std::atomic<unsigned> exports{0};
   const auto output = task_->fileURL();
-  partial_ = output.parent_path() / (output.stem().string() + "-exporting" +
+  partial_ = output.parent_path() / (output.stem().string() + kPartialMark +
                                      std::to_string(++exports) + output.extension().string());
   std::filesystem::remove(partial_, error);
   session_ = platform::ExportSession::exportSessionWithAsset(

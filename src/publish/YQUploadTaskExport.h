@@ -27,6 +27,9 @@ class YQUploadTaskExport : public std::enable_shared_from_this<YQUploadTaskExpor
   using Done = std::function<void(Outcome)>;
 
   static std::shared_ptr<YQUploadTaskExport> start(const YQUploadTaskPtr& task, Done done);
+  // Removes from `folder` what exports stopped by the program's end left half written (no
+  // export may be running): their files are never named by a task, and as large as a video.
+  static void removeLeftOvers(const std::filesystem::path& folder);
   ~YQUploadTaskExport();
 
   YQUploadTaskExport(YQUploadTaskPtr task, Done done);

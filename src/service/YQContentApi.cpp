@@ -383,6 +383,11 @@ void YQContentApi::findPublishedRecordsFrom(
     std::vector<std::string> found, std::function<void(bool, std::vector<std::string>)> done) {
   // A time line longer than this is not read to its end: the record looked for is recent.
   constexpr int kMostPages = 20;
+  // No entry could be told to be the record (or not): no page can answer.
+  if (!match.canTell()) {
+    done(false, {});
+    return;
+  }
   getCurrentUserArticlesPage(cursor,
                              [weak = weakSelf(), match, pages, every, found = std::move(found),
                               done](std::optional<Articles> page) mutable {
@@ -445,6 +450,12 @@ void YQContentApi::uploadVideoCover(const std::shared_ptr<YQPixelImage>& image,
     std::optional<std::string> cover;
     if (answer.is_object() && answer.contains("cover") && !answer["cover"].is_null()) {
       cover = platform::Text::describe(answer["cover"]);
+    }
+    // An address without a path names no stored picture: the record could not be known by it
+    // on the time line. It is no cover; the upload is tried again.
+    if (cover && YQPublishedRecordMatch::objectKeyOf(*cover).empty()) {
+      platform::Log::error(std::string(kUploadCoverName) + " answered no cover: " + *cover);
+      cover.reset();
     }
     done(std::move(cover));
   });

@@ -99,7 +99,8 @@ void YQLogManager::addBuglog(const std::optional<std::string>& text) {
 void YQLogManager::reportBugLog() {
   if (isBugReportToday()) return;
   std::vector<json> rows;
-  for (const auto& row : YQDBManager::manager().objectsAtTable(kTable)) {
+  for (const auto& row :
+       YQDBManager::manager().objectsAtTable(kTable).value_or(std::vector<YQDBObject>{})) {
     if (row.value().is_object()) rows.push_back(row.value());
   }
   if (rows.empty()) return;

@@ -53,7 +53,9 @@ bool YQPublishedRecordMatch::isEarlier(const YQUserArticleModel& entry) const {
 }
 
 bool YQPublishedRecordMatch::matches(const YQUserArticleModel& entry) const {
-  if (isEarlier(entry) || entry.content_type.value_or("") != contentType_) return false;
+  if (!canTell() || isEarlier(entry) || entry.content_type.value_or("") != contentType_) {
+    return false;
+  }
   if (!coverKey_.empty() && !holds(entry.cover_middle, coverKey_) &&
       !holds(entry.cover_thumb, coverKey_)) {
     return false;

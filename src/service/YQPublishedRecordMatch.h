@@ -12,7 +12,9 @@ class YQUserArticleModel;
 // cover is uploaded once for its record, under a name of its own), with its content type and
 // its text as the entry shows it (the summary, else the title: the start of the text) as a
 // check. A record without a cover of its own (text, photos, audio) is told from the entries
-// that were listed before it was sent.
+// that were listed before it was sent. A record that has neither (no cover key, the earlier
+// entries not read) cannot be told from the user's other posts of the same text: it matches
+// nothing, and a look for it cannot tell.
 class YQPublishedRecordMatch {
  public:
   // The record as it was sent: its type, text and cover.
@@ -26,6 +28,8 @@ class YQPublishedRecordMatch {
   const std::optional<std::set<std::string>>& earlierIds() const { return earlierIds_; }
   const std::string& coverKey() const { return coverKey_; }
 
+  // Whether the record can be known at all: by its cover key, or from the earlier entries.
+  bool canTell() const { return !coverKey_.empty() || earlierIds_.has_value(); }
   bool matches(const YQUserArticleModel& entry) const;
   // True when `entry` was listed before the record was sent: the entries after it are older.
   bool isEarlier(const YQUserArticleModel& entry) const;

@@ -270,7 +270,7 @@ std::int64_t YQOfflineManager::finishedState(const YQOfflineModel& record) {
 
 YQOfflineManager::RecordPtr YQOfflineManager::storedRecord(const std::string& key) {
   auto rows = dbManager_.objectForKey(key, kTable);
-  for (const auto& row : rows) {
+  for (const auto& row : rows.value_or(std::vector<YQDBObject>{})) {
     if (auto record = row.record<YQOfflineModel>()) return record;
   }
   return nullptr;
@@ -294,7 +294,7 @@ YQOfflineManager::RecordPtr YQOfflineManager::offlineModelForDownloadTask(
     return matches(record) ? record : nullptr;
   }
   // A task of an earlier process: its record is found by the stored identifier.
-  for (const auto& record : storedRecords()) {
+  for (const auto& record : storedRecords().value_or(std::vector<RecordPtr>{})) {
     if (matches(record)) return record;
   }
   return nullptr;
@@ -326,7 +326,10 @@ void YQOfflineManager::userDidSignIn() {
   if (owner == user) return;
   // Records kept from before owners were recorded belong to the account signed in now.
   if (owner) {
-    for (const auto& record : storedRecords()) {
+    // The other account's files cannot be named now: they go at the next sign-in.
+    const auto records = storedRecords();
+    if (!records) return;
+    for (const auto& record : *records) {
       cancelTaskOf(*record);
       removeFileOf(*record);
     }
@@ -344,12 +347,17 @@ void YQOfflineManager::userDidSignIn() {
 }
 
 bool YQOfflineManager::isExistObject(const std::string& key) {
-  return !dbManager_.objectForKey(key, kTable).empty();
+  const auto rows = dbManager_.objectForKey(key, kTable);
+  return rows && !rows->empty();
 }
 
 bool YQOfflineManager::addObject(const RecordPtr& record, const std::string& key) {
   if (!record) return false;
-  if (isExistObject(key)) return true;
+  const auto rows = dbManager_.objectForKey(key, kTable);
+  // Whether it is stored cannot be told: nothing is added (a second row would be a second
+  // download).
+  if (!rows) return false;
+  if (!rows->empty()) return true;
   if (!record->attach) {
     record->attach = std::make_shared<YQAttachmentModel>();
     record->attach->offline_key = key;
@@ -388,8 +396,9 @@ bool YQOfflineManager::copyCachedFileIfFileExistsWithYQOfflineModel(const Record
 bool YQOfflineManager::removeObjectWithKeys(const std::vector<std::string>& keys) {
   for (const auto& key : keys) {
     auto rows = dbManager_.objectForKey(key, kTable);
-    if (!dbManager_.deleteObjectForKey(key, kTable) || rows.empty()) continue;
-    if (auto record = rows.front().record<YQOfflineModel>()) {
+    // A row that cannot be read stays with its file: its file is removed with it later.
+    if (!rows || !dbManager_.deleteObjectForKey(key, kTable) || rows->empty()) continue;
+    if (auto record = rows->front().record<YQOfflineModel>()) {
       cancelTaskOf(*record);
       removeFileOf(*record);
     }
@@ -398,9 +407,10 @@ bool YQOfflineManager::removeObjectWithKeys(const std::vector<std::string>& keys
 }
 
 bool YQOfflineManager::removeAllObjects() {
-  auto records = storedRecords();
-  if (!dbManager_.deleteAllAtTable(kTable)) return false;
-  for (const auto& record : records) {
+  // The files cannot be named: nothing goes, rather than rows without their files.
+  const auto records = storedRecords();
+  if (!records || !dbManager_.deleteAllAtTable(kTable)) return false;
+  for (const auto& record : *records) {
     cancelTaskOf(*record);
     removeFileOf(*record);
   }
@@ -417,17 +427,22 @@ void YQOfflineManager::cancelTaskOf(const YQOfflineModel& record) {
 
 std::vector<YQOfflineManager::RecordPtr> YQOfflineManager::objectsWithIndex(std::int64_t offset) {
   std::vector<RecordPtr> out;
-  for (const auto& row : dbManager_.objectsAtTable(kTable, offset, kPageSize)) {
+  for (const auto& row :
+       dbManager_.objectsAtTable(kTable, offset, kPageSize).value_or(std::vector<YQDBObject>{})) {
     if (auto record = row.record<YQOfflineModel>()) out.push_back(record);
   }
   return out;
 }
 
-std::vector<YQOfflineManager::RecordPtr> YQOfflineManager::allObjects() { return storedRecords(); }
+std::vector<YQOfflineManager::RecordPtr> YQOfflineManager::allObjects() {
+  return storedRecords().value_or(std::vector<RecordPtr>{});
+}
 
-std::vector<YQOfflineManager::RecordPtr> YQOfflineManager::storedRecords() {
+std::optional<std::vector<YQOfflineManager::RecordPtr>> YQOfflineManager::storedRecords() {
+  const auto rows = dbManager_.objectsAtTable(kTable);
+  if (!rows) return std::nullopt;
   std::vector<RecordPtr> out;
-  for (const auto& row : dbManager_.objectsAtTable(kTable)) {
+  for (const auto& row : *rows) {
     if (auto record = row.record<YQOfflineModel>()) out.push_back(record);
   }
   return out;

@@ -102,7 +102,8 @@ class YQOfflineManager : public std::enable_shared_from_this<YQOfflineManager> {
   void setupNotification();
   void pauseInterruptedRecords();
   void didAppEnterBackground();
-  std::vector<RecordPtr> storedRecords();
+  // Nothing when the table could not be read.
+  std::optional<std::vector<RecordPtr>> storedRecords();
 
   RecordPtr storedRecord(const std::string& key);
   RecordPtr offlineModelForDownloadTask(unsigned long taskIdentifier);

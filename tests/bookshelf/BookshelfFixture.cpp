@@ -194,9 +194,10 @@ void BookshelfFixture::storeLocalCopy(int count, const json& recommendation,
 
 std::vector<std::string> BookshelfFixture::storedBookNames(const std::string& userId) const {
   std::vector<std::string> names;
-  auto rows =
-      YQDBManager::manager().objectForKey(localKey(YQBookshelfViewController::kBookListKey, userId),
-                                          YQBookshelfViewController::kLocalTable);
+  auto rows = YQDBManager::manager()
+                  .objectForKey(localKey(YQBookshelfViewController::kBookListKey, userId),
+                                YQBookshelfViewController::kLocalTable)
+                  .value();
   if (rows.empty()) return names;
   for (const auto& book : rows.front().records<YQBookOfBookshelfModel>()) {
     names.push_back(book->bookname.value_or(""));
@@ -206,9 +207,10 @@ std::vector<std::string> BookshelfFixture::storedBookNames(const std::string& us
 
 std::shared_ptr<YQBookOfBookshelfModel> BookshelfFixture::storedRecommendation(
     const std::string& userId) const {
-  auto rows = YQDBManager::manager().objectForKey(
-      localKey(YQBookshelfViewController::kRecommendBookKey, userId),
-      YQBookshelfViewController::kLocalTable);
+  auto rows = YQDBManager::manager()
+                  .objectForKey(localKey(YQBookshelfViewController::kRecommendBookKey, userId),
+                                YQBookshelfViewController::kLocalTable)
+                  .value();
   return rows.empty() ? nullptr : rows.front().record<YQBookOfBookshelfModel>();
 }
 

@@ -288,6 +288,7 @@ TEST_F(BookshelfScreenTest, TheCopyIsWrittenAtDisappearanceAndNeverEmpty) {
   EXPECT_EQ(YQDBManager::manager()
                 .objectForKey(BookshelfFixture::localKey(YQBookshelfViewController::kBookListKey),
                               YQBookshelfViewController::kLocalTable)
+                .value()
                 .size(),
             1u);
 

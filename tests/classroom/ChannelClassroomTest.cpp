@@ -154,7 +154,7 @@ TEST(ChannelClassroom, TheCachedGridShowsAtOnceAndTheServiceReplacesItTwoSeconds
                                                      false);
     f.driver.settle();
   }
-  EXPECT_EQ(YQDBManager::manager().objectsAtTable(Grid::kLocalTable).size(), 4u);
+  EXPECT_EQ(YQDBManager::manager().objectsAtTable(Grid::kLocalTable).value().size(), 4u);
   const auto asked = f.count("GET", "/syw/v2/channels/parents");
   auto grid = openGrid(f);
   EXPECT_EQ(idsOf(grid->bookList()), (std::vector<std::string>{"x"}));
@@ -245,9 +245,9 @@ TEST(ChannelClassroom, TheFirstSaveRemovesTheCopiesOnceSharedByEveryAccount) {
     f.driver.settle();
   }
   for (const char* key : {Grid::kAgesKey, Grid::kBookListKey, Grid::kChannelsKey}) {
-    EXPECT_TRUE(db.objectForKey(key, Grid::kLocalTable).empty()) << key;
+    EXPECT_TRUE(db.objectForKey(key, Grid::kLocalTable).value().empty()) << key;
   }
-  EXPECT_FALSE(db.objectForKey("channels_1001", Grid::kLocalTable).empty());
+  EXPECT_FALSE(db.objectForKey("channels_1001", Grid::kLocalTable).value().empty());
   EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(Grid::kSharedCopiesRemovedKey));
 }
 

@@ -73,7 +73,7 @@ void storeArticles(const std::vector<json>& items) {
 }
 
 std::vector<std::string> storedArticleIds() {
-  auto stored = YQDBManager::manager().objectForKey(kArticleKey, kArticleTable);
+  auto stored = YQDBManager::manager().objectForKey(kArticleKey, kArticleTable).value();
   std::vector<std::string> ids;
   if (stored.empty()) return ids;
   for (const auto& record : stored.front().records<YQContentModel>()) {
@@ -238,6 +238,7 @@ TEST(YQColumnistArticleList, AnotherAccountsStoredPageIsNeverShown) {
   EXPECT_EQ(storedArticleIds(), columnRange(1, 5));
   EXPECT_EQ(YQDBManager::manager()
                 .objectForKey(std::string(kArticleTable) + "_2002", kArticleTable)
+                .value()
                 .size(),
             1u);
 }
@@ -550,7 +551,7 @@ TEST(YQColumnistAuthorList, StoresTwentyOfTwentyFiveWhenItDisappears) {
   world.open();
   world.choose("作家");
   world.choose("文章");
-  auto stored = YQDBManager::manager().objectForKey(kAuthorKey, kAuthorTable);
+  auto stored = YQDBManager::manager().objectForKey(kAuthorKey, kAuthorTable).value();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored.front().records<YQAuthorModel>().size(), 20u);
 }

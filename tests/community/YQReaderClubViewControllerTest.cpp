@@ -36,7 +36,7 @@ void storeCache(const std::vector<json>& items) {
 }
 
 std::vector<std::string> cachedIds() {
-  auto stored = YQDBManager::manager().objectForKey(kFeedCacheKey, kTable);
+  auto stored = YQDBManager::manager().objectForKey(kFeedCacheKey, kTable).value();
   std::vector<std::string> ids;
   if (stored.empty()) return ids;
   for (const auto& record : stored.front().records<YQContentModel>()) {
@@ -123,7 +123,7 @@ TEST(YQReaderClubViewController, EachAccountReadsAndWritesOnlyItsOwnCache) {
   world.waitForCacheWrites();
   EXPECT_EQ(world.ids(), std::vector<std::string>({"41"}));
   EXPECT_EQ(cachedIds(), std::vector<std::string>({"1", "2"})) << "the first account's stays";
-  auto other = YQDBManager::manager().objectForKey(std::string(kTable) + "_2002", kTable);
+  auto other = YQDBManager::manager().objectForKey(std::string(kTable) + "_2002", kTable).value();
   ASSERT_EQ(other.size(), 1u);
   EXPECT_EQ(other.front().records<YQContentModel>().size(), 1u);
 }
@@ -219,10 +219,11 @@ TEST(YQReaderClubViewController, TheCacheKeepsTheFirstTwentyRecordsAsTheyWereWhe
   world.waitForCacheWrites();
   EXPECT_EQ(world.ids().size(), 25u);
   EXPECT_EQ(cachedIds(), idRange(1, 20));
-  EXPECT_EQ(YQDBManager::manager().objectForKey(kFeedCacheKey, kTable).size(), 1u) << "one row";
+  EXPECT_EQ(YQDBManager::manager().objectForKey(kFeedCacheKey, kTable).value().size(), 1u)
+      << "one row";
   // The stored copy does not follow later changes of the feed's records.
   screen->contents()[0]->title = "changed";
-  auto stored = YQDBManager::manager().objectForKey(kFeedCacheKey, kTable).front();
+  auto stored = YQDBManager::manager().objectForKey(kFeedCacheKey, kTable).value().front();
   EXPECT_EQ(stored.records<YQContentModel>()[0]->title, "Post 1");
 }
 
@@ -230,7 +231,7 @@ TEST(YQReaderClubViewController, AnEmptyFeedWritesNoCache) {
   FeedFixture world;
   auto screen = world.open();
   world.waitForCacheWrites();
-  EXPECT_TRUE(YQDBManager::manager().objectForKey(kFeedCacheKey, kTable).empty());
+  EXPECT_TRUE(YQDBManager::manager().objectForKey(kFeedCacheKey, kTable).value().empty());
 }
 
 struct LikeCase {

@@ -71,7 +71,8 @@ TEST(TheoryScreen, FirstVisitFetchesThenTheNextVisitShowsTheCacheAndRefreshesLat
   EXPECT_TRUE(screen->loadMoreFooter()->isEnabled());
   EXPECT_TRUE(f.nav->isNavigationBarHidden());
   f.leave();
-  EXPECT_EQ(YQDBManager::manager().objectsAtTable(kTable).size(), 3u) << "no sections unsorted";
+  EXPECT_EQ(YQDBManager::manager().objectsAtTable(kTable).value().size(), 3u)
+      << "no sections unsorted";
 
   // The next visit shows the cache without asking; 5 s later it asks again.
   f.answerCourses("1", coursesAnswer({theoryCourse(3, "0")}, "-1"));
@@ -173,7 +174,7 @@ TEST(TheoryScreen, AFailedRefreshKeepsTheRowsAndTheCache) {
   EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 1);
   EXPECT_TRUE(screen->bookListButton()->isEnabled());
   f.leave();
-  auto cached = YQDBManager::manager().objectForKey("channel_courses_9", kTable);
+  auto cached = YQDBManager::manager().objectForKey("channel_courses_9", kTable).value();
   ASSERT_EQ(cached.size(), 1u);
   EXPECT_EQ(cached.front().records<YQChannelTheoryCourseModel>().size(), 1u);
 }
@@ -187,7 +188,7 @@ TEST(TheoryScreen, AFailedTheoryFetchWritesNoCache) {
   f.driver.tap(screen->bookListButton());
   EXPECT_TRUE(f.openedPages.empty());
   f.leave();
-  EXPECT_TRUE(YQDBManager::manager().objectsAtTable(kTable).empty());
+  EXPECT_TRUE(YQDBManager::manager().objectsAtTable(kTable).value().empty());
 }
 
 TEST(TheoryScreen, OnlyOneChannelIsEverCached) {
@@ -202,8 +203,8 @@ TEST(TheoryScreen, OnlyOneChannelIsEverCached) {
   f.leave();
   f.open("8");
   f.leave();
-  EXPECT_TRUE(YQDBManager::manager().objectForKey("channel_info_9", kTable).empty());
-  EXPECT_EQ(YQDBManager::manager().objectForKey("channel_info_8", kTable).size(), 1u);
+  EXPECT_TRUE(YQDBManager::manager().objectForKey("channel_info_9", kTable).value().empty());
+  EXPECT_EQ(YQDBManager::manager().objectForKey("channel_info_8", kTable).value().size(), 1u);
 }
 
 TEST(TheoryScreen, ASortedCacheWithoutSectionsCountsAsNoCache) {

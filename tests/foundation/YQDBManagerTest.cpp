@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <thread>
 
 #include "foundation/YQDBManager.h"
@@ -68,7 +69,11 @@ class YQDBManagerTest : public ::testing::Test {
       std::lock_guard lock(logMutex);
       logLines.push_back(line);
     });
+    // Tests that hold the file from another connection need not wait the seconds the
+    // application waits.
+    db.setBusyWaitForTesting(20);
   }
+  void TearDown() override { db.setBusyWaitForTesting(YQDBManager::kBusyWaitMilliseconds); }
   platform::testing::TestHome home;
   YQDBManager& db = YQDBManager::manager();
   std::mutex logMutex;
@@ -90,13 +95,14 @@ TEST_F(YQDBManagerTest, SameKeyTwiceKeepsBothRows) {
   ASSERT_TRUE(db.insertObject(note("older"), "k", "T"));
   ASSERT_TRUE(db.insertObject(note("other"), "x", "T"));
   ASSERT_TRUE(db.insertObject(note("newer"), "k", "T"));
-  EXPECT_EQ(texts(db.objectForKey("k", "T")), (std::vector<std::string>{"older", "newer"}));
-  EXPECT_EQ(texts(db.objectsAtTable("T")), (std::vector<std::string>{"newer", "other", "older"}));
+  EXPECT_EQ(texts(db.objectForKey("k", "T").value()), (std::vector<std::string>{"older", "newer"}));
+  EXPECT_EQ(texts(db.objectsAtTable("T").value()),
+            (std::vector<std::string>{"newer", "other", "older"}));
   ASSERT_TRUE(db.deleteObjectForKey("k", "T"));
-  EXPECT_TRUE(db.objectForKey("k", "T").empty());
-  EXPECT_EQ(texts(db.objectsAtTable("T")), (std::vector<std::string>{"other"}));
+  EXPECT_TRUE(db.objectForKey("k", "T").value().empty());
+  EXPECT_EQ(texts(db.objectsAtTable("T").value()), (std::vector<std::string>{"other"}));
   ASSERT_TRUE(db.deleteAllAtTable("T"));
-  EXPECT_TRUE(db.objectsAtTable("T").empty());
+  EXPECT_TRUE(db.objectsAtTable("T").value().empty());
 }
 
 TEST_F(YQDBManagerTest, PagesAreNewestFirst) {
@@ -115,7 +121,8 @@ TEST_F(YQDBManagerTest, PagesAreNewestFirst) {
   };
   for (const auto& c : cases) {
     std::vector<int> got;
-    for (const auto& object : db.objectsAtTable("Paged", c.offset, c.limit)) {
+    for (const auto readRows = db.objectsAtTable("Paged", c.offset, c.limit).value();
+         const auto& object : readRows) {
       got.push_back(object.value()["n"].get<int>());
     }
     EXPECT_EQ(got, c.expected) << "offset " << c.offset << " limit " << c.limit;
@@ -128,13 +135,13 @@ TEST_F(YQDBManagerTest, UpdateRewritesEveryRowOfTheKeyInPlace) {
   ASSERT_TRUE(db.insertObject(note("a2"), "a", "U"));
   ASSERT_TRUE(db.insertObject(note("c"), "c", "U"));
   ASSERT_TRUE(db.updateObject(note("A"), "a", "U"));
-  EXPECT_EQ(texts(db.objectsAtTable("U")), (std::vector<std::string>{"c", "A", "b", "A"}));
+  EXPECT_EQ(texts(db.objectsAtTable("U").value()), (std::vector<std::string>{"c", "A", "b", "A"}));
   EXPECT_TRUE(db.updateObject(note("none"), "missing", "U"));
-  EXPECT_EQ(db.objectsAtTable("U").size(), 4u);
+  EXPECT_EQ(db.objectsAtTable("U").value().size(), 4u);
 }
 
 TEST_F(YQDBManagerTest, SelectOnANewTableLeavesAnEmptyTable) {
-  EXPECT_TRUE(db.objectsAtTable("Fresh").empty());
+  EXPECT_TRUE(db.objectsAtTable("Fresh").value().empty());
   auto tables = rawQuery(db.databasePath(), "SELECT name FROM sqlite_master WHERE name='Fresh'");
   EXPECT_EQ(tables.size(), 1u);
   EXPECT_TRUE(db.isTableExists("Fresh"));
@@ -148,7 +155,7 @@ TEST_F(YQDBManagerTest, KeysAreBoundValues) {
                                          "中文", ""};
   for (const auto& key : keys) ASSERT_TRUE(db.insertObject(note(key), key, "K"));
   for (const auto& key : keys) {
-    EXPECT_EQ(texts(db.objectForKey(key, "K")), std::vector<std::string>{key}) << key;
+    EXPECT_EQ(texts(db.objectForKey(key, "K").value()), std::vector<std::string>{key}) << key;
   }
 }
 
@@ -156,11 +163,11 @@ TEST_F(YQDBManagerTest, TableNamesOutsideLettersDigitsAndUnderscoreAreRefused) {
   ASSERT_TRUE(db.insertObject(note("kept"), "k", "Safe_1"));
   for (const std::string table : {"Safe_1; DROP TABLE Safe_1", "a b", "x'y", "", "表"}) {
     EXPECT_FALSE(db.insertObject(note("x"), "k", table)) << table;
-    EXPECT_TRUE(db.objectsAtTable(table).empty());
+    EXPECT_FALSE(db.objectsAtTable(table)) << "refused, not empty";
     EXPECT_FALSE(db.deleteAllAtTable(table));
     EXPECT_FALSE(db.isTableExists(table));
   }
-  EXPECT_EQ(texts(db.objectsAtTable("Safe_1")), std::vector<std::string>{"kept"});
+  EXPECT_EQ(texts(db.objectsAtTable("Safe_1").value()), std::vector<std::string>{"kept"});
 }
 
 TEST_F(YQDBManagerTest, StoredTextIsBase64InLinesOf64) {
@@ -186,23 +193,23 @@ TEST_F(YQDBManagerTest, StoredTextIsBase64InLinesOf64) {
   EXPECT_EQ(text.find('\n', 0) == std::string::npos, false);
   EXPECT_EQ(rows[0][1], "k");
   EXPECT_NE(rows[0][2].find('.'), std::string::npos);  // seconds with their fraction
-  EXPECT_EQ(texts(db.objectForKey("k", "B")), std::vector<std::string>{big});
+  EXPECT_EQ(texts(db.objectForKey("k", "B").value()), std::vector<std::string>{big});
 }
 
 TEST_F(YQDBManagerTest, ValuesListsAndRecordListsReadBack) {
   ASSERT_TRUE(db.insertObject(json{{"content", "失败"}, {"log_at", 1700000000}}, "d", "V"));
   ASSERT_TRUE(db.insertObject(std::vector<std::shared_ptr<Note>>{note("a"), note("b")}, "l", "V"));
   ASSERT_TRUE(db.insertObject(json("text"), "t", "V"));
-  auto dict = db.objectForKey("d", "V");
+  auto dict = db.objectForKey("d", "V").value();
   ASSERT_EQ(dict.size(), 1u);
   EXPECT_EQ(dict[0].value()["content"], "失败");
   EXPECT_EQ(dict[0].value()["log_at"], 1700000000);
-  auto list = db.objectForKey("l", "V");
+  auto list = db.objectForKey("l", "V").value();
   ASSERT_EQ(list.size(), 1u);
   auto notes = list[0].records<Note>();
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_EQ(notes[1]->text, "b");
-  EXPECT_EQ(db.objectForKey("t", "V")[0].value(), "text");
+  EXPECT_EQ(db.objectForKey("t", "V").value()[0].value(), "text");
 }
 
 TEST_F(YQDBManagerTest, DamagedAndUnknownRowsAreSkippedAndKept) {
@@ -220,8 +227,8 @@ TEST_F(YQDBManagerTest, DamagedAndUnknownRowsAreSkippedAndKept) {
     sqlite3_close(raw);
   }
   ASSERT_TRUE(db.insertObject(note("good2"), "k", "D"));
-  EXPECT_EQ(texts(db.objectForKey("k", "D")), (std::vector<std::string>{"good1", "good2"}));
-  EXPECT_EQ(texts(db.objectsAtTable("D")), (std::vector<std::string>{"good2", "good1"}));
+  EXPECT_EQ(texts(db.objectForKey("k", "D").value()), (std::vector<std::string>{"good1", "good2"}));
+  EXPECT_EQ(texts(db.objectsAtTable("D").value()), (std::vector<std::string>{"good2", "good1"}));
   EXPECT_EQ(rawQuery(db.databasePath(), "SELECT key FROM D").size(), 4u);
 }
 
@@ -229,11 +236,12 @@ TEST_F(YQDBManagerTest, InsertsInTheSameInstantBothLand) {
   platform::Dates::setNow(1700000000.25);
   ASSERT_TRUE(db.insertObject(note("first"), "k", "Same"));
   ASSERT_TRUE(db.insertObject(note("second"), "k", "Same"));
-  EXPECT_EQ(texts(db.objectsAtTable("Same")), (std::vector<std::string>{"second", "first"}));
+  EXPECT_EQ(texts(db.objectsAtTable("Same").value()),
+            (std::vector<std::string>{"second", "first"}));
   // A second instance on the same file, at the same instant, finds the next free one.
   YQDBManager other;
   ASSERT_TRUE(other.insertObject(note("third"), "k", "Same"));
-  EXPECT_EQ(texts(db.objectForKey("k", "Same")),
+  EXPECT_EQ(texts(db.objectForKey("k", "Same").value()),
             (std::vector<std::string>{"first", "second", "third"}));
   auto dates = rawQuery(db.databasePath(), "SELECT createDate FROM Same ORDER BY createDate");
   ASSERT_EQ(dates.size(), 3u);
@@ -247,15 +255,15 @@ TEST_F(YQDBManagerTest, TwoThreadsAtOnceLoseNothing) {
   auto writer = [this](const std::string& prefix) {
     for (int i = 0; i < kPerThread; ++i) {
       EXPECT_TRUE(db.insertObject(note(prefix + std::to_string(i)), prefix, "Busy"));
-      if (i % 10 == 0) db.objectsAtTable("Busy", 0, 5);
+      if (i % 10 == 0) db.objectsAtTable("Busy", 0, 5).value();
     }
   };
   std::thread a(writer, "a");
   std::thread b(writer, "b");
   a.join();
   b.join();
-  EXPECT_EQ(db.objectsAtTable("Busy").size(), 2u * kPerThread);
-  auto fromA = texts(db.objectForKey("a", "Busy"));
+  EXPECT_EQ(db.objectsAtTable("Busy").value().size(), 2u * kPerThread);
+  auto fromA = texts(db.objectForKey("a", "Busy").value());
   ASSERT_EQ(fromA.size(), static_cast<std::size_t>(kPerThread));
   for (int i = 0; i < kPerThread; ++i) EXPECT_EQ(fromA[i], "a" + std::to_string(i));
 }
@@ -264,12 +272,13 @@ TEST_F(YQDBManagerTest, NamedFileAndUnopenableFile) {
   YQDBManager named("other.db");
   ASSERT_TRUE(named.insertObject(note("x"), "k", "T"));
   EXPECT_TRUE(std::filesystem::exists(platform::Folders::documents() / "other.db"));
-  EXPECT_TRUE(db.objectsAtTable("T").empty());
+  EXPECT_TRUE(db.objectsAtTable("T").value().empty());
 
   std::filesystem::create_directories(platform::Folders::documents() / "adir.db");
   YQDBManager broken("adir.db");
   EXPECT_FALSE(broken.insertObject(note("x"), "k", "T"));
-  EXPECT_TRUE(broken.objectForKey("k", "T").empty());
+  EXPECT_FALSE(broken.objectForKey("k", "T")) << "cannot tell, not empty";
+  EXPECT_FALSE(broken.tablesNamedFrom("T"));
   std::lock_guard lock(logMutex);
   EXPECT_NE(std::find(logLines.begin(), logLines.end(), "the database open failure!"),
             logLines.end());
@@ -278,7 +287,7 @@ TEST_F(YQDBManagerTest, NamedFileAndUnopenableFile) {
 TEST_F(YQDBManagerTest, RestartReadsWhatWasStored) {
   ASSERT_TRUE(db.insertObject(note("kept"), "k", "R"));
   YQDBManager reopened;
-  EXPECT_EQ(texts(reopened.objectForKey("k", "R")), std::vector<std::string>{"kept"});
+  EXPECT_EQ(texts(reopened.objectForKey("k", "R").value()), std::vector<std::string>{"kept"});
 }
 
 TEST_F(YQDBManagerTest, DeleteWhereTakesOnlyThePickedRowsAndLeavesTheRestUntouched) {
@@ -294,7 +303,8 @@ TEST_F(YQDBManagerTest, DeleteWhereTakesOnlyThePickedRowsAndLeavesTheRestUntouch
     return key == "k" && n && n->text == "go";
   }));
   EXPECT_EQ(seen.size(), 4u);
-  EXPECT_EQ(texts(db.objectsAtTable("W")), (std::vector<std::string>{R"({"n":1})", "go", "stay"}));
+  EXPECT_EQ(texts(db.objectsAtTable("W").value()),
+            (std::vector<std::string>{R"({"n":1})", "go", "stay"}));
   // The rows that stay keep their place: nothing was written again.
   const auto after = rawQuery(db.databasePath(), "SELECT createDate, key FROM W");
   ASSERT_EQ(after.size(), 3u);
@@ -310,21 +320,74 @@ TEST_F(YQDBManagerTest, DeleteWhereTakesOnlyThePickedRowsAndLeavesTheRestUntouch
       db.deleteObjectsWhere("W", [](const std::string&, const YQDBObject&) { return true; }));
   sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(raw);
-  EXPECT_EQ(db.objectsAtTable("W").size(), 3u);
+  EXPECT_EQ(db.objectsAtTable("W").value().size(), 3u);
   EXPECT_TRUE(
       db.deleteObjectsWhere("W", [](const std::string&, const YQDBObject&) { return true; }));
-  EXPECT_TRUE(db.objectsAtTable("W").empty());
+  EXPECT_TRUE(db.objectsAtTable("W").value().empty());
 }
 
 // An owner finds its tables of every user by their common start; "_" in the start is a plain
 // character, not a pattern.
 TEST_F(YQDBManagerTest, TablesAreListedByTheStartOfTheirName) {
-  EXPECT_TRUE(db.tablesNamedFrom("Up_").empty()) << "nothing stored yet";
+  EXPECT_TRUE(db.tablesNamedFrom("Up_").value().empty()) << "nothing stored yet";
   for (const char* table : {"Up_2002", "Up_1001", "UpX1001", "Up", "Other_1001"}) {
     ASSERT_TRUE(db.insertObject(note(table), "k", table));
   }
-  EXPECT_EQ(db.tablesNamedFrom("Up_"), (std::vector<std::string>{"Up_1001", "Up_2002"}));
-  EXPECT_EQ(db.tablesNamedFrom("Up"),
+  EXPECT_EQ(db.tablesNamedFrom("Up_").value(), (std::vector<std::string>{"Up_1001", "Up_2002"}));
+  EXPECT_EQ(db.tablesNamedFrom("Up").value(),
             (std::vector<std::string>{"Up", "UpX1001", "Up_1001", "Up_2002"}));
-  EXPECT_TRUE(db.tablesNamedFrom("Down").empty());
+  EXPECT_TRUE(db.tablesNamedFrom("Down").value().empty());
+}
+
+// A read that another connection's lock kept from its end is "cannot tell", never "no rows";
+// once the lock goes the same reads find what is stored.
+TEST_F(YQDBManagerTest, AReadKeptFromItsEndAnswersNothingRatherThanNoRows) {
+  ASSERT_TRUE(db.insertObject(note("kept"), "k", "Up_1001"));
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(db.databasePath().c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_FALSE(db.tablesNamedFrom("Up_"));
+  EXPECT_FALSE(db.objectForKey("k", "Up_1001"));
+  EXPECT_FALSE(db.objectsAtTable("Up_1001"));
+  EXPECT_FALSE(db.objectsAtTable("Up_1001", 0, 5));
+  EXPECT_FALSE(db.objectsAtTable("Fresh")) << "a table that cannot be looked up is no table";
+  sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(raw);
+  EXPECT_EQ(db.tablesNamedFrom("Up_").value(), std::vector<std::string>{"Up_1001"});
+  EXPECT_EQ(texts(db.objectForKey("k", "Up_1001").value()), std::vector<std::string>{"kept"});
+  EXPECT_TRUE(db.objectsAtTable("Fresh").value().empty());
+}
+
+// The application waits for another connection that holds the file a while (a backup tool
+// writing) instead of failing at once.
+TEST_F(YQDBManagerTest, ABusyFileIsWaitedFor) {
+  db.setBusyWaitForTesting(YQDBManager::kBusyWaitMilliseconds);
+  ASSERT_TRUE(db.insertObject(note("kept"), "k", "W"));
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(db.databasePath().c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  // Let go well within the wait (the default wait is seconds).
+  std::thread holder([raw] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+  });
+  const auto rows = db.objectForKey("k", "W");
+  holder.join();
+  sqlite3_close(raw);
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(texts(*rows), std::vector<std::string>{"kept"});
+  EXPECT_TRUE(db.insertObject(note("more"), "k", "W"));
+}
+
+// A table that is not there has no rows, even while another writer keeps it from being made.
+TEST_F(YQDBManagerTest, ATableThatIsNotThereHasNoRowsThoughItCannotBeMade) {
+  ASSERT_TRUE(db.insertObject(note("kept"), "k", "Other"));
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(db.databasePath().c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto rows = db.objectForKey("k", "Never");
+  sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(raw);
+  ASSERT_TRUE(rows) << "certainly none, not cannot tell";
+  EXPECT_TRUE(rows->empty());
 }

@@ -1,8 +1,10 @@
 #include "UploadSimulation.h"
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,6 +28,7 @@
 #include "platform/base/MainQueue.h"
 #include "platform/base/Permissions.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/net/CurlEngine.h"
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/testing/FakeService.h"
 #include "platform/testing/MediaFixtures.h"
@@ -56,9 +59,11 @@ enum class Fault {
   ServerError,  // 503, not acted
   Timeout408,
   TooMany429,
-  WrongShape,  // acted, a 2xx whose body is not what the call answers
+  WrongShape,   // acted, a 2xx whose body is not what the call answers (a cover without a path)
+  ActAndClose,  // acted, and the connection closed before the status line
+  ActAndOdd,    // acted, then a gateway's 502, a 302 or a status that cannot be read
 };
-constexpr int kFaults = 10;
+constexpr int kFaults = 12;
 
 // The movies the posts upload, made once per process (their encoding takes a while): each post
 // has its own, so that a saved recording tells whose it is.
@@ -145,7 +150,10 @@ class World {
       if (auto other = notActed(fault)) return *other;
       std::lock_guard lock(mutex_);
       const std::string cover = "http://media.test/covers/" + std::to_string(++nextCover_) + ".png";
-      return acted(fault, FakeAnswer::json({{"cover", cover}}), FakeAnswer::json(json::array()));
+      // Not a cover: empty, or an address without a path.
+      const json notACover =
+          nextCover_ % 2 ? json{{"cover", ""}} : json{{"cover", "http://media.test"}};
+      return acted(fault, FakeAnswer::json({{"cover", cover}}), FakeAnswer::json(notACover));
     });
     service.on("GET", "/syw/v2/user/contents", [this](const RecordedRequest&) {
       const Fault fault = draw(true);
@@ -156,6 +164,7 @@ class World {
       for (json entry : records_) {
         entry.erase("content");
         entry.erase("video_url");
+        entry.erase("others");
         items.push_back(std::move(entry));
       }
       return acted(fault, FakeAnswer::json({{"items", items}, {"next", "-1"}}),
@@ -182,6 +191,22 @@ class World {
   void heal() {
     std::lock_guard lock(mutex_);
     faulty_ = false;
+  }
+
+  // The user's own earlier post of a video with this text, with a cover of its own or none: no
+  // publish of ours is it, and none may delete it.
+  void listOtherPost(const std::string& text, bool withCover) {
+    std::lock_guard lock(mutex_);
+    const std::string id = "o" + std::to_string(records_.size());
+    const std::string cover = withCover ? "http://media.test/covers/other-" + id + ".png" : "";
+    records_.push_back(json{{"content_id", id},
+                            {"content", text},
+                            {"others", true},
+                            {"content_type", "2"},
+                            {"title", text},
+                            {"summary", text},
+                            {"cover_middle", cover},
+                            {"cover_thumb", cover}});
   }
 
   // What the service and the storage hold.
@@ -251,10 +276,22 @@ class World {
   }
 
   // The answer of a call that acted, as its fault delivers it.
-  static FakeAnswer acted(Fault fault, FakeAnswer answer, FakeAnswer wrongShape) {
+  FakeAnswer acted(Fault fault, FakeAnswer answer, FakeAnswer wrongShape) {
     switch (fault) {
       case Fault::ActAndLose:
         return FakeAnswer::droppedMidBody(answer.body, 0);
+      case Fault::ActAndClose:
+        return FakeAnswer::closedBeforeStatus();
+      case Fault::ActAndOdd: {
+        switch (++oddAnswers_ % 3) {
+          case 0:
+            return FakeAnswer::text("<html>bad gateway</html>", 502, "text/html");
+          case 1:
+            return FakeAnswer::json(json::object(), 302);
+          default:
+            return FakeAnswer::json(json::object(), 1000);
+        }
+      }
       case Fault::CutMidBody:
         return FakeAnswer::droppedMidBody(answer.body, answer.body.size() / 2);
       case Fault::WrongShape:
@@ -360,9 +397,34 @@ class World {
   int nextRecord_ = 0;
   int nextUpload_ = 0;
   int nextCover_ = 0;
+  // Called under the lock too.
+  std::atomic<int> oddAnswers_{0};
   std::vector<json> records_;
   std::map<std::string, std::map<int, std::int64_t>> uploads_;
   std::map<std::string, std::int64_t> objects_;
+};
+
+// Another program holds the database's write lock exclusively (a backup tool): every read and
+// write of the application's store fails while it lasts.
+class DatabaseLock {
+ public:
+  explicit DatabaseLock(const std::filesystem::path& file) {
+    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK ||
+        sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+    }
+  }
+  ~DatabaseLock() {
+    if (!db_) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+  }
+  DatabaseLock(const DatabaseLock&) = delete;
+  DatabaseLock& operator=(const DatabaseLock&) = delete;
+
+ private:
+  sqlite3* db_ = nullptr;
 };
 
 // The application's side: a signed-in user on Wi-Fi with a key window (for messages) and a
@@ -384,10 +446,13 @@ class Simulation {
     platform::ReachabilityMonitor::shared().setSimulatedStatus(
         platform::ReachabilityMonitor::Status::ReachableViaWiFi);
     YQUploadManager::resetForTesting();
+    // Another program's hold on the database fails the store's calls at once.
+    YQDBManager::manager().setBusyWaitForTesting(1);
     world_.install(service_);
   }
   ~Simulation() {
     YQUploadManager::resetForTesting();
+    YQDBManager::manager().setBusyWaitForTesting(YQDBManager::kBusyWaitMilliseconds);
     for (const auto& shown : platform::Application::shared().windows()) shown->setHidden(true);
     platform::MainQueue::shared().runUntilIdle();
     service_.stop();
@@ -399,14 +464,28 @@ class Simulation {
   std::string run() {
     const int posts = 1 + static_cast<int>(random_() % 3);
     atPress_ = random_() % 4 == 0;
+    for (int post = 0; post < posts; ++post) {
+      // Now and then the user posted the same text before, with a cover or without.
+      if (random_() % 3 == 0) {
+        world_.listOtherPost(textOf(post), random_() % 2 == 0);
+        ++others_;
+      }
+    }
     for (int post = 0; post < posts; ++post) addPost(post, atPress_ && post == 0);
     // The press that kept its post ended with the program.
     if (atPress_) restart();
-    // The faulty network, with the program ending now and then.
+    // The faulty network, with the program ending now and then; now and then it starts while
+    // another program holds the database (every read and write of the store fails meanwhile).
     for (int step = 0; step < 20; ++step) {
       settle();
-      if (random_() % 100 < 15) restart();
+      if (random_() % 100 < 15) {
+        std::optional<DatabaseLock> lock;
+        if (random_() % 3 == 0) lock.emplace(YQDBManager::manager().databasePath());
+        restart();
+        settle();
+      }
       platform::MainQueue::shared().advance(1 + static_cast<double>(random_() % 40));
+      checkKeptRecordings();
     }
     // Healed: the next start, then time, until nothing is left to do.
     world_.heal();
@@ -415,7 +494,8 @@ class Simulation {
       platform::MainQueue::shared().advance(step < 20 ? 60 : 30 * 60);
       settle();
     }
-    settle();
+    // The last look waits longer for answers still being handed over.
+    settle(0.02);
     return check(posts);
   }
 
@@ -451,6 +531,22 @@ class Simulation {
     YQUploadManager::manager().addUploadTask(task);
   }
 
+  // While a row of a post kept at the press stands before its export, its recording is there.
+  void checkKeptRecordings() {
+    const auto stored = YQDBManager::manager().objectsAtTable(YQUploadManager::tableName("1001"));
+    if (!stored) return;
+    for (const auto& object : *stored) {
+      auto task = object.record<YQUploadTask>();
+      if (!task || !task->needsExport()) continue;
+      std::error_code ignored;
+      if (!std::filesystem::exists(task->recordedFileURL(), ignored)) {
+        violations_ << "the kept recording of " << task->fileName()
+                    << " went while its row stood at " << YQUploadTask::stageName(task->stage)
+                    << "; ";
+      }
+    }
+  }
+
   // The program ends and starts again on the same home.
   void restart() {
     ++restarts_;
@@ -458,13 +554,25 @@ class Simulation {
     YQUploadManager::manager().startUploadTask();
   }
 
-  // Runs the main queue until the service has seen no new call for a moment.
-  void settle() {
+  // Runs the main queue until no call is on its way, no export runs and the service has seen no
+  // new call for a moment (`quietSeconds`): while calls or an export are on their way it waits
+  // for them to end rather than for a fixed time.
+  void settle(double quietSeconds = 0.002) {
     auto& queue = platform::MainQueue::shared();
-    for (int round = 0; round < 400; ++round) {
+    auto& engine = platform::CurlEngine::shared();
+    // The current task of a post kept at the press is exported off the main queue.
+    auto busy = [&] {
+      const auto current = YQUploadManager::manager().currentTask();
+      return engine.transferCount() > 0 || (current && current->needsExport());
+    };
+    for (int round = 0; round < 2000; ++round) {
       queue.runUntilIdle();
+      if (busy()) {
+        queue.runUntil([&] { return !busy(); }, 0.05);
+        continue;
+      }
       const std::size_t before = service_.requestCount();
-      if (!queue.runUntil([&] { return service_.requestCount() != before; }, 0.01)) return;
+      if (!queue.runUntil([&] { return service_.requestCount() != before; }, quietSeconds)) return;
     }
   }
 
@@ -475,8 +583,9 @@ class Simulation {
 
   std::vector<YQUploadTaskPtr> rows() {
     std::vector<YQUploadTaskPtr> tasks;
-    for (const auto& object :
-         YQDBManager::manager().objectsAtTable(YQUploadManager::tableName("1001"))) {
+    for (const auto readRows =
+             YQDBManager::manager().objectsAtTable(YQUploadManager::tableName("1001")).value();
+         const auto& object : readRows) {
       if (auto task = object.record<YQUploadTask>()) tasks.push_back(task);
     }
     return tasks;
@@ -496,10 +605,13 @@ class Simulation {
       return text.ends_with("视频已保存到相册");
     });
     int refused = 0;
+    int publishedPosts = 0;
     for (int post = 0; post < posts; ++post) {
       std::vector<json> mine;
       for (const auto& record : records) {
-        if (record.value("content", "") == textOf(post)) mine.push_back(record);
+        if (record.value("content", "") == textOf(post) && !record.value("others", false)) {
+          mine.push_back(record);
+        }
       }
       const std::string movie = fileBytes(movieOf(post));
       bool inLibrary = std::find(saved.begin(), saved.end(), movie) != saved.end();
@@ -514,6 +626,7 @@ class Simulation {
         });
       }
       if (mine.size() == 1) {
+        ++publishedPosts;
         const auto object = objects.find(mine[0].value("video_url", ""));
         const bool exported = atPress_ && post == 0;
         if (object == objects.end() || object->second <= 0 ||
@@ -529,6 +642,16 @@ class Simulation {
       }
     }
     if (told < refused) broken << refused << " posts refused but " << told << " told so; ";
+    const auto stillThere = std::count_if(records.begin(), records.end(), [](const json& record) {
+      return record.value("others", false);
+    });
+    if (stillThere != others_)
+      broken << others_ - stillThere << " of the user's other posts deleted; ";
+    const auto announced = std::count(texts.begin(), texts.end(), std::string("内容发布成功！"));
+    if (announced > publishedPosts) {
+      broken << announced << " told published but " << publishedPosts << " records; ";
+    }
+    broken << violations_.str();
     if (const auto left = rows(); !left.empty()) {
       broken << left.size() << " rows left (first at " << YQUploadTask::stageName(left[0]->stage)
              << "); ";
@@ -561,6 +684,9 @@ class Simulation {
   World world_;
   int restarts_ = 0;
   bool atPress_ = false;
+  // The user's other posts listed before the schedule.
+  long others_ = 0;
+  std::ostringstream violations_;
 };
 
 }  // namespace

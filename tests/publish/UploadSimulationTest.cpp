@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "UploadSimulation.h"
 
 // Seeded schedules of faults at every call and program ends at random points (see
@@ -16,3 +19,11 @@ TEST_P(UploadSimulationTest, EachPostEndsPublishedOnceOrRefusedAndSavedWithNothi
 }
 
 INSTANTIATE_TEST_SUITE_P(Batches, UploadSimulationTest, ::testing::Range(0, 4));
+
+// Replays the schedule of SYW_SIMULATION_SEED (with SYW_SIMULATION_VERBOSE=1 to see what it did).
+TEST(UploadSimulationReplay, TheSeedGivenReplays) {
+  const char* seed = std::getenv("SYW_SIMULATION_SEED");
+  if (!seed) GTEST_SKIP() << "no SYW_SIMULATION_SEED";
+  const std::string broken = UploadSimulation::run(std::strtoull(seed, nullptr, 10));
+  EXPECT_TRUE(broken.empty()) << broken;
+}

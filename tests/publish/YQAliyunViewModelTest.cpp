@@ -338,7 +338,8 @@ TEST_F(YQAliyunViewModelTest, NoCredentialReachesALogLineOrTheFailureLog) {
   platform::Log::setSink(nullptr);
 
   std::vector<std::string> texts = lines;
-  for (const auto& object : YQDBManager::manager().objectsAtTable(YQLogManager::kTable)) {
+  for (const auto readRows = YQDBManager::manager().objectsAtTable(YQLogManager::kTable).value();
+       const auto& object : readRows) {
     texts.push_back(object.value().dump());
   }
   bool logged = false;

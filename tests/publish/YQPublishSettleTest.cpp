@@ -29,8 +29,11 @@ TEST_F(PublishSettleTest, ACallIsWaitedForOnceARunUntilItsLifeHasPassed) {
 
   platform::Dates::setNow(kSent + 10);
   EXPECT_EQ(settle.waitForCall(task), YQPublishSettle::kCallLife - 10);
+  EXPECT_EQ(settle.waitForCall(task), YQPublishSettle::kCallLife - 10)
+      << "a wait cut short (a sign-in restarted the task) is no wait";
+  settle.waited(task.fileName());
   EXPECT_EQ(settle.waitForCall(task), std::nullopt)
-      << "waited once in this run: the clocks agree that its life has passed";
+      << "waited to its end in this run: the clocks agree that its life has passed";
 
   settle.forget(task.fileName());
   EXPECT_EQ(settle.waitForCall(task), YQPublishSettle::kCallLife - 10) << "an ended task's wait";

@@ -40,13 +40,21 @@ TEST(YQRecordPublisher, EachPressEndsOnceByItsOutcome) {
   const std::vector<Case> cases = {
       {"published", text("晚安"), stored, "内容发布成功！", 0, {true}, 1},
       {"no text", text(std::nullopt), stored, "内容不能为空！", 1, {}, 0},
-      {"refused", text("晚安"), FakeAnswer::empty(500), "内容保存失败！", 1, {false}, 1},
+      {"refused",
+       text("晚安"),
+       FakeAnswer::json({{"message", "x"}}, 400),
+       "内容保存失败！",
+       1,
+       {false},
+       1},
       {"audio without its file", audioWithoutFile(), stored, "找不到要发表的音频", 1, {}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ComposeFixture f;
     f.service.on("POST", kContents, c.answer);
+    f.service.on("GET", "/syw/v2/user/contents",
+                 FakeAnswer::json({{"items", nlohmann::json::array()}, {"next", "-1"}}));
     auto publisher = std::make_shared<YQRecordPublisher>(f.screen);
     int ended = 0;
     std::vector<bool> told;

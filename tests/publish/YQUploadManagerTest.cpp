@@ -30,16 +30,20 @@ using platform::testing::FakeAnswer;
 namespace {
 constexpr std::int64_t kMiB = 1024 * 1024;
 
-// Another connection holds the database's write lock: every write of the store fails meanwhile.
+// Another connection holds the database's write lock: every write of the store fails meanwhile;
+// held exclusive (as a backup tool does), every read too.
 struct WriteLock {
   sqlite3* db = nullptr;
-  explicit WriteLock(const std::filesystem::path& file) {
+  explicit WriteLock(const std::filesystem::path& file, const char* begin = "BEGIN IMMEDIATE") {
     EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, begin, nullptr, nullptr, nullptr), SQLITE_OK);
   }
-  ~WriteLock() {
+  ~WriteLock() { release(); }
+  void release() {
+    if (!db) return;
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(db);
+    db = nullptr;
   }
 };
 }  // namespace
@@ -51,6 +55,8 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
   // media address), `timelinePageSize` a page.
   YQUploadManagerTest() {
     YQUploadManager::resetForTesting();
+    // A lock held by another connection fails at once rather than after the application's wait.
+    YQDBManager::manager().setBusyWaitForTesting(20);
     platform::ReachabilityMonitor::shared().startMonitoring();
     platform::ReachabilityMonitor::shared().setSimulatedStatus(
         platform::ReachabilityMonitor::Status::ReachableViaWiFi);
@@ -87,6 +93,7 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
     service.on(
         "GET", "/syw/v2/user/contents", [this](const platform::testing::RecordedRequest& call) {
           if (timelineFails) return FakeAnswer::json({{"message", "busy"}}, 500);
+          const bool held = holdsTimeline;
           const auto at = call.target.find("offset=");
           const std::size_t offset =
               at == std::string::npos ? 0 : std::stoul(call.target.substr(at + 7));
@@ -98,9 +105,10 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
             items.push_back(entry);
           }
           const bool more = offset + timelinePageSize < records.size();
-          return FakeAnswer::json(
-              {{"items", items},
-               {"next", more ? std::to_string(offset + timelinePageSize) : "-1"}});
+          auto answer =
+              FakeAnswer::json({{"items", items},
+                                {"next", more ? std::to_string(offset + timelinePageSize) : "-1"}});
+          return held ? answer.untilReleased() : answer;
         });
     service.on("POST", "/syw/v2/contents/cover", [this](const platform::testing::RecordedRequest&) {
       return FakeAnswer::json(
@@ -150,6 +158,7 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
   ~YQUploadManagerTest() override {
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     YQUploadManager::resetForTesting();
+    YQDBManager::manager().setBusyWaitForTesting(YQDBManager::kBusyWaitMilliseconds);
     platform::ReachabilityMonitor::shared().resetForTesting();
     platform::Dates::setNow(std::nullopt);
   }
@@ -181,8 +190,9 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
   static YQUploadManager& queue() { return YQUploadManager::manager(); }
   std::vector<YQUploadTaskPtr> storedTasks(const std::string& userId = "1001") {
     std::vector<YQUploadTaskPtr> tasks;
-    for (const auto& object :
-         YQDBManager::manager().objectsAtTable(YQUploadManager::tableName(userId))) {
+    for (const auto readRows =
+             YQDBManager::manager().objectsAtTable(YQUploadManager::tableName(userId)).value();
+         const auto& object : readRows) {
       if (auto task = object.record<YQUploadTask>()) tasks.push_back(task);
     }
     return tasks;
@@ -193,6 +203,26 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
       bodies.push_back(request.json());
     }
     return bodies;
+  }
+  // "video twin.mp4" published, its answer lost before anything was stored, then published
+  // again at the next start: the task waits at checking for a twin. The first call's body (to
+  // arrive late), or nothing when it did not go so.
+  std::optional<nlohmann::json> repeatedAfterALostAnswer() {
+    losesPublishBeforeStoring = true;
+    queue().addUploadTask(taskOf("twin.mp4", 1000));
+    if (!waitFor([&] { return publishBodies().size() == 1 && !queue().currentTask(); })) {
+      return std::nullopt;
+    }
+    losesPublishBeforeStoring = false;
+    const auto first = publishBodies().at(0);
+    restart();
+    queue().startUploadTask();
+    const bool checking = waitFor([&] {
+      const auto rows = storedTasks();
+      return recordsOf("video twin.mp4") == 1 && rows.size() == 1 &&
+             rows[0]->stage == YQUploadTask::Stage::Checking && !queue().currentTask();
+    });
+    return checking ? std::optional<nlohmann::json>(first) : std::nullopt;
   }
   void signIn(const std::string& userId) {
     YQGlobalConfig::saveUserId(userId);
@@ -254,6 +284,7 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
   std::optional<nlohmann::json> arrivesBeforeNextPublish;
   std::atomic<bool> refusesToken{false};
   std::atomic<bool> holdsPublish{false};
+  std::atomic<bool> holdsTimeline{false};
   std::atomic<bool> dropsPublish{false};
   std::atomic<std::size_t> timelinePageSize{20};
   std::atomic<int> covers{0};
@@ -411,7 +442,9 @@ TEST_F(YQUploadManagerTest, TasksRunOneAtATimeInTheOrderAdded) {
 TEST_F(YQUploadManagerTest, ACompletionWhoseAnswerWasLostIsFoundAtTheStorageAndPublishedOnce) {
   cutCompletions = 1;
   queue().addUploadTask(taskOf("whole.mp4", 2 * kMiB + 1));
-  ASSERT_TRUE(waitWithClock([&] { return published == 1 && idle(); }, 10));
+  // Each step of the clock gives the calls on their way a moment of real time: enough steps for
+  // a loaded machine (the test ends at once when done).
+  ASSERT_TRUE(waitWithClock([&] { return published == 1 && idle(); }, 20));
   EXPECT_EQ(completions(), 2u);
   EXPECT_EQ(initiations(), 1u);
   EXPECT_EQ(partNumbersSent(), (std::vector<int>{1, 2, 3}));
@@ -430,7 +463,7 @@ TEST_F(YQUploadManagerTest, ACompletionWhoseAnswerWasLostIsFoundAtTheStorageAndP
 TEST_F(YQUploadManagerTest, AnUploadWhoseRetriesAreUsedUpIsKeptAndTriedAgainLater) {
   failInitiations = 4;
   queue().addUploadTask(taskOf("late.mp4", 1000));
-  ASSERT_TRUE(waitWithClock([&] { return initiations() == 4 && !queue().currentTask(); }, 10));
+  ASSERT_TRUE(waitWithClock([&] { return initiations() == 4 && !queue().currentTask(); }, 20));
   ASSERT_EQ(storedTasks().size(), 1u) << "kept";
   EXPECT_EQ(published, 0);
   driver.settle();
@@ -530,6 +563,57 @@ TEST_F(YQUploadManagerTest, ALateTwinOfARepeatedPublishIsDeletedSoThatOneRecordS
   EXPECT_EQ(recordsOf("video twin.mp4"), 1);
   std::lock_guard lock(recordsMutex);
   EXPECT_EQ(records.at(0).value("content_id", ""), kept);
+}
+
+// A sign-out and sign-in while the repeat's twin look waits for the call's life does not cut the
+// wait: the look runs once the life has passed, and finds the late copy that arrived meanwhile.
+TEST_F(YQUploadManagerTest, ASignInDuringTheTwinWaitDoesNotCutIt) {
+  const auto first = repeatedAfterALostAnswer();
+  ASSERT_TRUE(first);
+  const auto reads = service.requests("GET", "/syw/v2/user/contents").size();
+  passTime(20);
+  YQGlobalConfig::removeUser();
+  queue().userDidSignOut();
+  signIn("1001");
+  EXPECT_TRUE(staysQuiet([&] {
+    return service.requests("GET", "/syw/v2/user/contents").size() > reads;
+  })) << "the look waits for the call's life";
+  const std::string late = store(*first);  // the first call arrives, late
+
+  passTime(120);
+  ASSERT_TRUE(waitWithClock([&] { return idle() && storedTasks().empty(); }, 90));
+  const auto deletes = service.requests("DELETE", "/syw/v2/contents/.*");
+  ASSERT_EQ(deletes.size(), 1u);
+  EXPECT_EQ(deletes[0].path, "/syw/v2/contents/" + late);
+  EXPECT_EQ(recordsOf("video twin.mp4"), 1);
+}
+
+// The twin look answers after another account signed in: nothing is deleted with that account's
+// token; the task waits for its owner, whose next sign-in looks again and deletes the twin.
+TEST_F(YQUploadManagerTest, ATwinLookAnsweredAfterAnotherAccountSignedInDeletesNothing) {
+  const auto first = repeatedAfterALostAnswer();
+  ASSERT_TRUE(first);
+  store(*first);  // the late copy
+  holdsTimeline = true;
+  const auto reads = service.requests("GET", "/syw/v2/user/contents").size();
+  passTime(120);
+  ASSERT_TRUE(waitWithClock(
+      [&] { return service.requests("GET", "/syw/v2/user/contents").size() > reads; }, 90));
+  YQGlobalConfig::removeUser();
+  queue().userDidSignOut();
+  signIn("2002");
+  holdsTimeline = false;
+  service.releaseHeld();
+  EXPECT_TRUE(
+      staysQuiet([&] { return !service.requests("DELETE", "/syw/v2/contents/.*").empty(); }));
+  ASSERT_EQ(storedTasks("1001").size(), 1u);
+
+  YQGlobalConfig::removeUser();
+  queue().userDidSignOut();
+  signIn("1001");
+  ASSERT_TRUE(waitWithClock([&] { return idle() && storedTasks().empty(); }, 90));
+  EXPECT_EQ(service.requests("DELETE", "/syw/v2/contents/.*").size(), 1u);
+  EXPECT_EQ(recordsOf("video twin.mp4"), 1);
 }
 
 // The other order: the earlier call arrives after the time line was read for it but before the
@@ -873,6 +957,30 @@ TEST_F(YQUploadManagerTest, ATaskKeptAtThePressIsExportedAndPublishedAtTheNextSt
   EXPECT_EQ(announced, 1);
 }
 
+// A start while another program holds the database (a backup tool's exclusive lock) cannot read
+// which files the stored tasks name: nothing is removed, and the task goes on once the lock goes.
+TEST_F(YQUploadManagerTest, AStartWhileTheDatabaseIsLockedRemovesNothingAndGoesOnLater) {
+  const auto recorded = temporaryFile("sywvideo.mp4", 0);
+  platform::testing::MediaFixtures::writeMp4(recorded, 1, 160, 120);
+  auto task = taskOf("locked-start.mp4", 1);
+  std::filesystem::remove(task->fileURL());
+  ASSERT_TRUE(queue().keepTaskAtPress(task, recorded, YQPixelImage::filled(16, 16, 9, 9, 9)));
+  std::filesystem::remove(recorded);
+
+  WriteLock lock(YQDBManager::manager().databasePath(), "BEGIN EXCLUSIVE");
+  restart();
+  queue().startUploadTask();
+  EXPECT_TRUE(std::filesystem::exists(task->recordedFileURL())) << "the user's only copy";
+  EXPECT_TRUE(std::filesystem::exists(task->coverFileURL()));
+  EXPECT_TRUE(staysQuiet([&] { return initiations() > 0; }));
+  lock.release();
+
+  ASSERT_TRUE(waitWithClock([&] { return published == 1 && idle(); }, 60));
+  EXPECT_EQ(publishBodies().size(), 1u);
+  EXPECT_EQ(keptFiles(), 0u);
+  EXPECT_TRUE(storedTasks().empty());
+}
+
 // A task kept at the press whose cover is gone (or was never written: the program ended right
 // after the row) was told gone and kept ("保留") by an earlier version: no launch removes its
 // recording, and the next start makes a cover from the video and publishes it, with the size the
@@ -926,6 +1034,18 @@ TEST_F(YQUploadManagerTest, ATaskWhoseRowCannotBeMovedOnKeepsItsFiles) {
   EXPECT_TRUE(staysQuiet([&] { return initiations() > 0; })) << "nothing was promised";
 }
 
+// An export the program's end stopped leaves a half-written video that no task names: the next
+// start removes it, and nothing else.
+TEST_F(YQUploadManagerTest, AStartRemovesWhatStoppedExportsLeft) {
+  const auto partial = temporaryFile("1700000000123-exporting3.mp4", 1000);
+  const std::vector<std::filesystem::path> others = {
+      temporaryFile("1700000000123.mp4", 10), temporaryFile("notes-exporting.mp4", 10),
+      temporaryFile("a-exporting2.txt", 10), temporaryFile("b-exportingX.mp4", 10)};
+  restart();
+  EXPECT_FALSE(std::filesystem::exists(partial));
+  for (const auto& file : others) EXPECT_TRUE(std::filesystem::exists(file)) << file;
+}
+
 // The task belongs to the account that pressed "发表", even before the queue heard of it.
 TEST_F(YQUploadManagerTest, ATaskIsStoredUnderTheAccountThatPressed) {
   queue();
@@ -942,6 +1062,8 @@ TEST_F(YQUploadManagerTest, ATaskIsStoredUnderTheAccountThatPressed) {
   EXPECT_TRUE(storedTasks("1001").empty());
   ASSERT_EQ(storedTasks("2002").size(), 1u);
   EXPECT_EQ(storedTasks("2002").at(0)->stage, YQUploadTask::Stage::Exported);
+  YQTool::clearCacheWithFilePath(platform::Folders::temporary());
+  EXPECT_TRUE(std::filesystem::exists(task->fileURL())) << "held in this run too";
   signIn("2002");
   ASSERT_TRUE(waitFor([&] { return published == 1 && idle(); }));
   EXPECT_TRUE(storedTasks("2002").empty());

@@ -114,6 +114,7 @@ struct PublishWorld {
     ReachabilityMonitor::shared().startMonitoring();
     ReachabilityMonitor::shared().setSimulatedStatus(ReachabilityMonitor::Status::ReachableViaWiFi);
     f.service.on("POST", kPublish, FakeAnswer::json({{"content_id", "9001"}}));
+    f.service.on("GET", kTimeline, FakeAnswer::json({{"items", json::array()}, {"next", "-1"}}));
     f.service.on("POST", kImages, [this](const RecordedRequest& request) {
       json ids = json::array();
       for (std::size_t i = 0; i < request.parts.size(); ++i)
@@ -215,8 +216,9 @@ struct PublishWorld {
   }
   std::vector<YQUploadTaskPtr> storedTasks() {
     std::vector<YQUploadTaskPtr> tasks;
-    for (const auto& object :
-         YQDBManager::manager().objectsAtTable(YQUploadManager::tableName("1001"))) {
+    for (const auto readRows =
+             YQDBManager::manager().objectsAtTable(YQUploadManager::tableName("1001")).value();
+         const auto& object : readRows) {
       if (auto task = object.record<YQUploadTask>()) tasks.push_back(task);
     }
     return tasks;
@@ -397,15 +399,25 @@ TEST(YQWriteRecordPublish, EachFailureEndsThePressWithItsMessageAndBothButtonsEn
        {"内容保存失败！"},
        {kTimeline, kPublish},
        false},
-      {"publish answers no id",
+      {"publish refused for its token",
        0,
        [](PublishWorld& t) {
          t.typeText("hello");
-         t.f.service.on("POST", kPublish, FakeAnswer::json(json::object()));
+         t.f.service.on("POST", kPublish,
+                        FakeAnswer::json({{"code", "InvalidToken"}, {"message", "x"}}, 401));
        },
        {"内容保存失败！"},
        {kTimeline, kPublish},
        false},
+      {"the time line cannot be read before the call",
+       0,
+       [](PublishWorld& t) {
+         t.typeText("hello");
+         t.f.service.on("GET", kTimeline, FakeAnswer::json({{"message", "busy"}}, 500));
+       },
+       {"网络异常，请稍后再试"},
+       {kTimeline},
+       std::nullopt},
       // Sound behaviour where the composer would otherwise hang or publish a broken record.
       {"video without a file",
        2,
@@ -666,9 +678,10 @@ TEST(YQWriteRecordPublish, OnlyAPhotoWhosePngTakes24KiBOrMoreIsReduced) {
 }
 
 TEST_F(PublishTest, ARetryReusesTheUploadedPhotosUntilTheListChanges) {
+  // Refused for what it is twice (nothing stored), then stored.
+  const auto refused = FakeAnswer::json({{"message", "x"}}, 400);
   f.service.on("POST", kPublish,
-               std::vector<FakeAnswer>{FakeAnswer::empty(500), FakeAnswer::empty(500),
-                                       FakeAnswer::json({{"content_id", "9"}})});
+               std::vector<FakeAnswer>{refused, refused, FakeAnswer::json({{"content_id", "9"}})});
   ASSERT_TRUE(open(1));
   press([this] { return published().size() == 1 && buttonsEnabled(); });
   EXPECT_TRUE(showed("内容保存失败！"));
@@ -821,6 +834,10 @@ struct StoringService {
       if (losesAnswer.exchange(false)) {
         return FakeAnswer::droppedMidBody(json{{"content_id", id}}.dump(), 3);
       }
+      {
+        std::lock_guard lock(mutex);
+        if (auto once = std::exchange(answerOnceAfterStoring, std::nullopt)) return *once;
+      }
       return FakeAnswer::json({{"content_id", id}});
     });
     w.f.service.on("GET", kTimeline, [this](const RecordedRequest&) {
@@ -843,9 +860,75 @@ struct StoringService {
   std::atomic<bool> losesAnswer{false};
   std::atomic<bool> cutsBeforeStoring{false};
   std::atomic<bool> timelineFails{false};
+  // The next publish call's answer after its record is stored.
+  std::optional<FakeAnswer> answerOnceAfterStoring;
 };
 
 }  // namespace
+
+// After the call left, any answer that is neither the stored record nor a refusal of it may
+// have come after the service stored it: the composer says so and reads the time line, where
+// the record (not the user's earlier post of the same text) is found and published once; no
+// further press sends it again.
+TEST(YQWriteRecordPublish, AnAnswerAfterTheServiceStoredTheRecordIsUnknownAndTheTimeLineTells) {
+  const std::vector<std::pair<std::string, FakeAnswer>> cases = {
+      {"a gateway's 504", FakeAnswer::text("<html>gateway timeout</html>", 504, "text/html")},
+      {"a gateway's 502 with JSON", FakeAnswer::json({{"message", "bad gateway"}}, 502)},
+      {"a 2xx that is not a record", FakeAnswer::json(json::object())},
+      {"a 2xx whose body is not JSON", FakeAnswer::text("ok")},
+      {"a 429", FakeAnswer::json({{"message", "slow down"}}, 429)},
+      {"a 408", FakeAnswer::json({{"message", "too slow"}}, 408)},
+      {"a proxy's 407", FakeAnswer::json({{"message", "proxy"}}, 407)},
+      {"a 3xx without an address", FakeAnswer::json(json::object(), 302)},
+      {"a status the client cannot read", FakeAnswer::json(json::object(), 1000)},
+      {"closed before the status line", FakeAnswer::closedBeforeStatus()},
+  };
+  for (const auto& [name, answer] : cases) {
+    SCOPED_TRACE(name);
+    PublishWorld t;
+    StoringService service(t);
+    service.listEarlier("8001", "5", "晚安月亮");  // the user's own earlier post, same text
+    ASSERT_TRUE(t.open(0));
+    t.typeText("晚安月亮");
+    service.answerOnceAfterStoring = answer;
+    t.composer->doneItem()->perform();
+    auto& queue = platform::MainQueue::shared();
+    ASSERT_TRUE(queue.runUntil([&] { return service.stored == 1 && !t.published().empty(); }, 30));
+    // The screen waits for the look, then publishes what it found.
+    bool told = false;
+    for (int step = 0; step < 40 && !told; ++step) {
+      told = queue.runUntil([&] { return !t.outcomes->told.empty(); }, 0.05);
+      if (!told) t.f.driver.advance(1);
+    }
+    ASSERT_TRUE(told);
+    EXPECT_EQ(t.outcomes->told, std::vector<bool>{true});
+    EXPECT_TRUE(t.showed(YQRecordPublisher::kCheckingMessage));
+    EXPECT_TRUE(t.showed("内容发布成功！"));
+    EXPECT_FALSE(t.showed("内容保存失败！"));
+    EXPECT_EQ(t.published().size(), 1u);
+    EXPECT_EQ(service.stored, 1);
+  }
+}
+
+// The time line's newest entries cannot be read before the call: nothing is sent (a record whose
+// answer were lost could never be told from the user's other posts of the same text).
+TEST_F(PublishTest, WithoutTheTimeLineNothingIsSentAndTheNextPressSendsOnce) {
+  StoringService service(*this);
+  service.listEarlier("8001", "1", "");  // an earlier photo record without text
+  ASSERT_TRUE(open(1));
+  service.timelineFails = true;
+  press();
+  EXPECT_TRUE(showed("网络异常，请稍后再试"));
+  EXPECT_TRUE(published().empty());
+  EXPECT_TRUE(outcomes->told.empty());
+  EXPECT_FALSE(showed("内容发布成功！"));
+
+  service.timelineFails = false;
+  press([&] { return !outcomes->told.empty(); });
+  EXPECT_EQ(outcomes->told, std::vector<bool>{true});
+  EXPECT_EQ(published().size(), 1u);
+  EXPECT_EQ(service.stored, 1);
+}
 
 // The answer of a text record is lost after the service stored it: the user is told to wait,
 // the time line is read after a pause, and the record found there is published: one record.
@@ -881,9 +964,10 @@ TEST_F(PublishTest, ASecondPressAfterALostAnswerReadsTheTimeLineBeforeSendingAga
   ASSERT_TRUE(open(0));
   typeText("今天读了三本书");
   service.losesAnswer = true;
-  service.timelineFails = true;
   composer->doneItem()->perform();
   waitForTheCheckingMessage();
+  // Read before the call; it fails from now on.
+  service.timelineFails = true;
   f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
   ASSERT_TRUE(f.waitFor([&] { return buttonsEnabled(); }));
   EXPECT_TRUE(showed("网络异常，请稍后再试"));
@@ -948,16 +1032,18 @@ TEST_F(PublishTest, ACallThatArrivesAfterTheLookIsFoundByTheNextPress) {
   EXPECT_TRUE(showed("内容发布成功！"));
 }
 
-// A request that never left (no network, a refused or failed connection) stored nothing; one
-// that timed out or whose connection was cut may have.
-TEST(YQWriteRecordPublish, OnlyATimeOutOrACutConnectionMayHaveStoredTheRecord) {
+// A request that never left (no network, a refused or failed connection) stored nothing; any
+// other failure came after it left and may have.
+TEST(YQWriteRecordPublish, OnlyARequestThatNeverLeftCertainlyStoredNothing) {
   using platform::Error;
   const std::vector<std::pair<Error, bool>> cases = {
       {Error::net(Error::kTimedOut, "timed out"), true},
       {Error::net(Error::kNetworkConnectionLost, "cut"), true},
       {Error::net(Error::kNotConnectedToInternet, "offline"), false},
-      {Error::net(Error::kSecureConnectionFailed, "tls"), false},
-      {Error::net(Error::kCancelled, "cancelled"), false},
+      {Error::net(Error::kBadURL, "bad address"), false},
+      {Error::net(Error::kSecureConnectionFailed, "tls"), true},
+      {Error::net(Error::kBadServerResponse, "a gateway's 504"), true},
+      {Error::net(Error::kUnknown, "a status curl cannot read"), true},
   };
   for (const auto& [error, mayBeLost] : cases) {
     EXPECT_EQ(YQRecordPublisher::answerMayBeLost(error), mayBeLost) << error.text();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,8 @@ TEST_F(ServiceFaultsTest, TheFirstPublishCallMeetsItsFaultAndTheNextOneIsAnswere
       {"answered once after storing", [](Options& o) { o.publishAnswerOnceAfterStoring = 502; },
        502, 1},
       {"its answer lost after storing", [](Options& o) { o.publishAnswerLostOnce = true; }, 0, 1},
+      {"its connection closed before the status line after storing",
+       [](Options& o) { o.publishClosedOnce = true; }, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,6 +85,28 @@ TEST_F(ServiceFaultsTest, TheFirstPublishCallMeetsItsFaultAndTheNextOneIsAnswere
     EXPECT_TRUE(json::parse(second->body).contains("content_id"));
     EXPECT_EQ(recordsOf(text), c.stored + 1);
   }
+}
+
+// The first cover upload is stored and answered with an empty cover; the next one names its
+// picture.
+TEST_F(ServiceFaultsTest, TheFirstCoverIsAnsweredEmptyAndTheNextWhole) {
+  startWith([](Options& o) { o.coverAnswerEmptyOnce = true; });
+  auto upload = [&] {
+    httplib::Client client("127.0.0.1", service->port());
+    std::ifstream in(Options::defaultResourcesDir() / "sample/camera/isbn-9787535342690.png",
+                     std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), {});
+    const httplib::MultipartFormDataItems items = {{"cover", png, "cover.png", "image/png"}};
+    return client.Post("/syw/v2/contents/cover", headers, items);
+  };
+  auto first = upload();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 200);
+  EXPECT_EQ(json::parse(first->body).value("cover", "none"), "");
+  auto second = upload();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->status, 200);
+  EXPECT_NE(json::parse(second->body).value("cover", ""), "");
 }
 
 }  // namespace

@@ -257,13 +257,16 @@ TEST(ServiceOptionsTest, CommandLine) {
   auto faults =
       ServiceOptions::parse({"--publish-answer-once", "1000", "--publish-held-once", "100",
                              "--completion-answer-cut-once", "--publish-answer-lost-once",
-                             "--publish-answer-once-after-storing", "502"});
+                             "--publish-answer-once-after-storing", "502", "--publish-closed-once",
+                             "--cover-answer-empty-once"});
   ASSERT_TRUE(faults.options);
   EXPECT_EQ(faults.options->publishAnswerOnce, 1000);
   EXPECT_EQ(faults.options->publishAnswerOnceAfterStoring, 502);
   EXPECT_EQ(faults.options->publishHeldOnce, 100);
   EXPECT_TRUE(faults.options->publishAnswerLostOnce);
   EXPECT_TRUE(faults.options->completionAnswerCutOnce);
+  EXPECT_TRUE(faults.options->publishClosedOnce);
+  EXPECT_TRUE(faults.options->coverAnswerEmptyOnce);
   EXPECT_FALSE(faults.options->reset);
   EXPECT_FALSE(plain.options->publishAnswerOnce);
   EXPECT_FALSE(plain.options->publishAnswerLostOnce);
@@ -276,8 +279,8 @@ TEST(ServiceOptionsTest, CommandLine) {
   EXPECT_NE(help.message.find("--credentials-answer-delay SECONDS"), std::string::npos);
   for (const char* option :
        {"--publish-answer-once STATUS", "--publish-answer-once-after-storing STATUS",
-        "--publish-answer-lost-once", "--publish-held-once SECONDS",
-        "--completion-answer-cut-once"}) {
+        "--publish-answer-lost-once", "--publish-held-once SECONDS", "--completion-answer-cut-once",
+        "--publish-closed-once", "--cover-answer-empty-once"}) {
     EXPECT_NE(help.message.find(option), std::string::npos) << option;
   }
   for (auto bad : {std::vector<std::string>{"--port", "70000"},

@@ -664,9 +664,12 @@ TEST_F(YQContentApiTest, AVideoCoverGoesUpAndGivesItsAddress) {
   world.service.on(
       "POST", "/syw/v2/contents/cover",
       std::vector<FakeAnswer>{FakeAnswer::json({{"cover", "covers/1.png"}}),
-                              FakeAnswer::json(json::array()), FakeAnswer::text("down", 500)});
-  const std::vector<std::optional<std::string>> expected = {"covers/1.png", std::nullopt,
-                                                            std::nullopt};
+                              FakeAnswer::json(json::array()), FakeAnswer::text("down", 500),
+                              // No stored picture is named: no cover.
+                              FakeAnswer::json({{"cover", ""}}),
+                              FakeAnswer::json({{"cover", "http://127.0.0.1:8080"}})});
+  const std::vector<std::optional<std::string>> expected = {
+      "covers/1.png", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
   YQContentApi api;
   for (const auto& want : expected) {
     bool called = false;

@@ -40,7 +40,8 @@ class YQLogManagerTest : public ::testing::Test {
   // The stored rows, newest first.
   static json storedLogs() {
     json rows = json::array();
-    for (const auto& row : YQDBManager::manager().objectsAtTable(YQLogManager::kTable)) {
+    for (const auto readRows = YQDBManager::manager().objectsAtTable(YQLogManager::kTable).value();
+         const auto& row : readRows) {
       rows.push_back(row.value());
     }
     return rows;
@@ -73,8 +74,10 @@ TEST_F(YQLogManagerTest, StoresEachFailureUnderItsSecond) {
   manager.addBuglog("");
   EXPECT_EQ(storedLogs(), json::array({log("", 1489000007), log("vod lookup failed", 1489000000),
                                        log("oss upload failed", 1489000000)}));
-  EXPECT_EQ(YQDBManager::manager().objectForKey("1489000000", YQLogManager::kTable).size(), 2u);
-  EXPECT_EQ(YQDBManager::manager().objectForKey("1489000007", YQLogManager::kTable).size(), 1u);
+  EXPECT_EQ(YQDBManager::manager().objectForKey("1489000000", YQLogManager::kTable).value().size(),
+            2u);
+  EXPECT_EQ(YQDBManager::manager().objectForKey("1489000007", YQLogManager::kTable).value().size(),
+            1u);
 }
 
 TEST_F(YQLogManagerTest, UploadsEveryLogInOneBodyThenRemovesThem) {

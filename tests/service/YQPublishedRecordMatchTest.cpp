@@ -86,7 +86,9 @@ TEST(YQPublishedRecordMatchTest, ARecordWithoutACoverIsToldFromTheEntriesListedB
       entryOf({{"content_id", "7"}, {"content_type", "5"}, {"summary", "今天读了三本书"}});
   const auto later =
       entryOf({{"content_id", "8"}, {"content_type", "5"}, {"summary", "今天读了三本书"}});
-  EXPECT_TRUE(match.matches(*earlier)) << "without the earlier ids, type and text alone";
+  EXPECT_FALSE(match.canTell());
+  EXPECT_FALSE(match.matches(*earlier)) << "without the earlier ids it cannot be told";
+  EXPECT_FALSE(match.matches(*later));
   match.setEarlierIds({"7"});
   EXPECT_FALSE(match.matches(*earlier));
   EXPECT_TRUE(match.isEarlier(*earlier));
@@ -94,10 +96,29 @@ TEST(YQPublishedRecordMatchTest, ARecordWithoutACoverIsToldFromTheEntriesListedB
   EXPECT_FALSE(match.isEarlier(*later));
 
   auto photos = YQPublishedRecordMatch::ofRecord(*sent("1", "", std::nullopt));
+  EXPECT_FALSE(photos.matches(*entryOf({{"content_id", "9"}, {"content_type", "1"}})))
+      << "an empty text without the earlier ids matches no earlier photo record";
   photos.setEarlierIds({});
   EXPECT_TRUE(photos.matches(*entryOf({{"content_id", "9"}, {"content_type", "1"}})));
   EXPECT_FALSE(photos.matches(
       *entryOf({{"content_id", "9"}, {"content_type", "1"}, {"summary", "有字的照片"}})));
+}
+
+// A video whose cover key is empty (an empty answer, an address without a path) is not known by
+// type and text alone: the user's other posts of the same text are not it.
+TEST(YQPublishedRecordMatchTest, AVideoWithoutACoverKeyMatchesNothing) {
+  const json other = {{"content_id", "9001"},
+                      {"content_type", "2"},
+                      {"summary", "晚安"},
+                      {"cover_middle", "http://cdn.example/media/uploads/other.png"}};
+  for (const std::optional<std::string>& cover :
+       {std::optional<std::string>(), std::optional<std::string>(""),
+        std::optional<std::string>("http://127.0.0.1:8080"),
+        std::optional<std::string>("http://127.0.0.1:8080/?w=1")}) {
+    const auto match = YQPublishedRecordMatch::ofRecord(*sent("2", "晚安", cover));
+    EXPECT_FALSE(match.canTell()) << cover.value_or("none");
+    EXPECT_FALSE(match.matches(*entryOf(other))) << cover.value_or("none");
+  }
 }
 
 class YQPublishedRecordLookupTest : public ApiTableTest {
@@ -184,6 +205,17 @@ TEST_F(YQPublishedRecordLookupTest, EveryEntryOfTheRecordIsFoundNewestFirst) {
 
   EXPECT_EQ(find(match), (Found{true, "14"}));
   EXPECT_EQ(pagesRead().size(), 3u);
+}
+
+// A record that cannot be told from other posts is "cannot tell" without a page read, never
+// "not there".
+TEST_F(YQPublishedRecordLookupTest, ARecordThatCannotBeKnownIsNeverNotThere) {
+  servePages({FakeAnswer::json({{"items", {entry("11", "晚安", kCover)}}, {"next", "-1"}})});
+  EXPECT_EQ(find(YQPublishedRecordMatch::ofRecord(*sent("2", "晚安", std::string("")))),
+            (Found{false, std::nullopt}));
+  EXPECT_EQ(find(YQPublishedRecordMatch::ofRecord(*sent("5", "晚安", std::nullopt))),
+            (Found{false, std::nullopt}));
+  EXPECT_TRUE(pagesRead().empty());
 }
 
 TEST_F(YQPublishedRecordLookupTest, APageThatCannotBeReadTellsNothing) {

@@ -370,7 +370,8 @@ TEST_F(YQOfflineManagerTest, AStoredKeyIsNotAddedTwiceAndAnItemWithoutAddressIsR
   ASSERT_TRUE(manager->addObject(record("1", "3", "/media/a.mp3"), "content1"));
   ASSERT_TRUE(waitForState("content1", YQAttachmentModel::AudioComplete));
   EXPECT_TRUE(manager->addObject(record("1", "3", "/media/a.mp3"), "content1"));
-  EXPECT_EQ(YQDBManager::manager().objectForKey("content1", YQOfflineManager::kTable).size(), 1u);
+  EXPECT_EQ(
+      YQDBManager::manager().objectForKey("content1", YQOfflineManager::kTable).value().size(), 1u);
   EXPECT_EQ(stateOf("content1"), YQAttachmentModel::AudioComplete);
   EXPECT_EQ(service.requestCount(), 1u);
 

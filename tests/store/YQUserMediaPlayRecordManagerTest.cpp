@@ -19,7 +19,10 @@ std::shared_ptr<YQUserMediaPlayRecord> position(std::optional<std::string> child
 class YQUserMediaPlayRecordManagerTest : public ::testing::Test {
  protected:
   size_t rows(const std::string& key) {
-    return YQDBManager::manager().objectForKey(key, YQUserMediaPlayRecordManager::kTable).size();
+    return YQDBManager::manager()
+        .objectForKey(key, YQUserMediaPlayRecordManager::kTable)
+        .value()
+        .size();
   }
 
   platform::testing::TestHome home;
@@ -71,7 +74,8 @@ TEST_F(YQUserMediaPlayRecordManagerTest, NothingIsSavedWithoutChildOrAddressAndU
   positions.addMediaRecord(position(std::nullopt, "http://v/a.mp4", 5));
   positions.addMediaRecord(position("b1", std::nullopt, 5));
   positions.addMediaRecord(nullptr);
-  EXPECT_TRUE(YQDBManager::manager().objectsAtTable(YQUserMediaPlayRecordManager::kTable).empty());
+  EXPECT_TRUE(
+      YQDBManager::manager().objectsAtTable(YQUserMediaPlayRecordManager::kTable).value().empty());
   EXPECT_EQ(positions.getSeekTimeWithUserId("b1", "http://v/a.mp4"), 0);
   EXPECT_EQ(positions.getSeekTimeWithUserId(std::nullopt, "http://v/a.mp4"), 0);
   EXPECT_FALSE(positions.recordWithUserId("b1", std::nullopt));

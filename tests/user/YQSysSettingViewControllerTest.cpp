@@ -250,7 +250,8 @@ TEST_F(SettingsTest, SignOutStopsTheUploadQueueAndKeepsItsTaskForTheNextSignIn) 
   world.driver.advance(1);
   EXPECT_FALSE(YQUploadManager::manager().userId());
   EXPECT_TRUE(YQUploadManager::manager().uploadTasks().empty());
-  EXPECT_EQ(YQDBManager::manager().objectsAtTable(YQUploadManager::tableName("9")).size(), 1u);
+  EXPECT_EQ(YQDBManager::manager().objectsAtTable(YQUploadManager::tableName("9")).value().size(),
+            1u);
   EXPECT_TRUE(YQTool::clearCacheWithFilePath(platform::Folders::temporary()));
   EXPECT_TRUE(fs::exists(video)) << "the video waits for the next sign-in";
   YQUploadManager::resetForTesting();

@@ -30,8 +30,9 @@ constexpr std::string_view kUnknownUpload = "NoSuchUpload";
 
 CallOutcome::Kind CallOutcome::ofAnswer(int status, bool bodyAnswers) {
   if (status >= 200 && status < 300) return bodyAnswers ? Kind::Done : Kind::NotNow;
-  // A sign-in, a wait or the rate of calls: nothing about the request itself.
-  if (status == 401 || status == 408 || status == 429) return Kind::NotNow;
+  // A sign-in, a proxy's demand for its own sign-in, a wait or the rate of calls: nothing about
+  // the request itself.
+  if (status == 401 || status == 407 || status == 408 || status == 429) return Kind::NotNow;
   if (status >= 400 && status < 500) return Kind::Refused;
   return Kind::NotNow;
 }
@@ -62,6 +63,12 @@ CallOutcome::Kind CallOutcome::ofError(const Error& error) {
       // be read or followed (a 5xx, too many redirects, a reply curl cannot read).
       return Kind::NotNow;
   }
+}
+
+bool CallOutcome::neverLeft(const Error& error) {
+  // libcurl also reports an answer whose status it cannot read as an unsupported protocol:
+  // only the two failures that come before any byte is sent count.
+  return error.isNet(Error::kNotConnectedToInternet) || error.isNet(Error::kBadURL);
 }
 
 const char* CallOutcome::name(Kind kind) {

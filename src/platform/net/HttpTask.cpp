@@ -182,6 +182,16 @@ void HttpTask::configure(CURL* easy) {
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
 
   const std::string& method = request_.method;
+  // libcurl sends a request again, unasked, when a connection it took from its cache dies before
+  // the first byte of the answer; the other side may have acted on the first and then fallen
+  // over. A call that may make something there (a POST or PATCH: a record, a comment, an upload)
+  // goes on a fresh connection, where libcurl never does: one delivery, and its failure goes to
+  // the caller's outcome rule. That connection is closed after it rather than kept, so that
+  // such calls do not pile up idle connections. The methods that repeat harmlessly keep the
+  // cached connections.
+  const bool mayCreate = method == "POST" || method == "PATCH";
+  curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, mayCreate ? 1L : 0L);
+  curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, mayCreate ? 1L : 0L);
   if (request_.body) {
     // The request is the task's own and never changes, so libcurl sends from it uncopied.
     const std::string& body = *request_.body;

@@ -9,6 +9,7 @@
 #include "platform/base/Crypto.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/Timer.h"
 #include "platform/net/CallOutcome.h"
 #include "platform/net/HttpSession.h"
 #include "platform/net/ObjectStorageSigner.h"
@@ -236,9 +237,14 @@ void ObjectStorageClient::attempt(std::shared_ptr<Exchange> exchange, Interpret<
       auto timer = MainQueue::shared().after(pause, [self, exchange, interpret, task, number] {
         self->attempt<T>(exchange, interpret, task, number + 1);
       });
-      task->setCancelHook([timer, task] {
-        timer->invalidate();
-        task->fail(Error::net(Error::kCancelled, "cancelled"));
+      // Weak both: the task holds its hook, and the timer (which holds the task) belongs to the
+      // main queue alone, so that a pause the queue drops unfired leaves no loop behind.
+      std::weak_ptr<Timer> weakTimer = timer;
+      std::weak_ptr<ObjectStorageTask<T>> weakTask = task;
+      task->setCancelHook([weakTimer, weakTask] {
+        if (auto pause = weakTimer.lock()) pause->invalidate();
+        if (auto cancelled = weakTask.lock())
+          cancelled->fail(Error::net(Error::kCancelled, "cancelled"));
       });
       return;
     }

@@ -123,8 +123,12 @@ bool PatchScriptEngine::start(Deadline deadline) {
   }
   stopWorker();
   if (stopped_) return false;
-  Log::error(spawned ? "patch script engine: the script worker did not start"
-                     : "patch script engine: no channel for a script worker");
+  // A spawn that failed has said why.
+  if (spawned) {
+    Log::error("patch script engine: the script worker did not start");
+  } else if (child < 0) {
+    Log::error("patch script engine: no channel for a script worker");
+  }
   unavailable_ = true;
   return false;
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/base/Text.h"
+#include "platform/net/AcceptedConnection.h"
 #include "platform/net/CurlEngine.h"
 
 namespace platform::testing {
@@ -84,6 +85,12 @@ FakeAnswer FakeAnswer::stalledMidBody(std::string body, std::size_t stallAfter) 
 FakeAnswer FakeAnswer::noAnswer() {
   FakeAnswer answer;
   answer.mode = Mode::NoAnswer;
+  return answer;
+}
+
+FakeAnswer FakeAnswer::closedBeforeStatus() {
+  FakeAnswer answer;
+  answer.mode = Mode::ClosedBeforeStatus;
   return answer;
 }
 
@@ -327,6 +334,10 @@ void FakeService::handle(RecordedRequest request, void* response) {
     --held_;
   }
   if (!running) answer = FakeAnswer::empty(503);
+  if (answer.mode == FakeAnswer::Mode::ClosedBeforeStatus) {
+    // Whatever httplib writes now goes nowhere: the client sees the connection end unanswered.
+    AcceptedConnection::shutDown(port_, request.remotePort);
+  }
 
   res.status = answer.status;
   for (const auto& [name, value] : answer.headers.fields()) {

@@ -46,10 +46,11 @@ struct RecordedRequest {
 struct FakeAnswer {
   enum class Mode {
     Normal,
-    Chunked,       // body sent in `chunks`, without a length
-    DropMidBody,   // announces the whole body, sends `dropAfter` bytes, closes the connection
-    StallMidBody,  // announces the whole body, sends `dropAfter` bytes, then holds on
-    NoAnswer,      // never answers (until the service stops)
+    Chunked,             // body sent in `chunks`, without a length
+    DropMidBody,         // announces the whole body, sends `dropAfter` bytes, closes the connection
+    StallMidBody,        // announces the whole body, sends `dropAfter` bytes, then holds on
+    NoAnswer,            // never answers (until the service stops)
+    ClosedBeforeStatus,  // closes the connection before the first byte of the answer
   };
 
   int status = 200;
@@ -71,6 +72,9 @@ struct FakeAnswer {
   static FakeAnswer droppedMidBody(std::string body, std::size_t dropAfter);
   static FakeAnswer stalledMidBody(std::string body, std::size_t stallAfter);
   static FakeAnswer noAnswer();
+  // The request was read (and acted on by the responder); the connection closes before the
+  // status line, as a service or gateway that falls over after acting does.
+  static FakeAnswer closedBeforeStatus();
 
   FakeAnswer& withHeader(const std::string& name, const std::string& value);
   FakeAnswer& after(double seconds);

@@ -71,8 +71,9 @@ void WebPageFetcher::fetch(WebView& view, const HttpRequest& request) {
           });
         });
       });
-  // Only the page's first part is read: the rest is never downloaded.
-  task->setMaximumBodyBytes(HtmlPageText::kMaximumPageBytes);
+  // Only the page's first part is read: the rest is never downloaded. One byte past it tells
+  // whether the cap falls inside a character, which the reading then leaves out whole.
+  task->setMaximumBodyBytes(HtmlPageText::kMaximumPageBytes + 1);
   task->resume();
 }
 

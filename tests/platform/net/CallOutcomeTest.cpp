@@ -26,6 +26,7 @@ TEST(CallOutcomeTest, AnAnswerIsDoneOnlyWhenA2xxCarriesWhatTheCallAnswers) {
       {304, false, Kind::NotNow},  {400, false, Kind::Refused}, {403, false, Kind::Refused},
       {404, false, Kind::Refused}, {413, false, Kind::Refused}, {422, false, Kind::Refused},
       {401, false, Kind::NotNow},  {408, false, Kind::NotNow},  {429, false, Kind::NotNow},
+      {407, false, Kind::NotNow},  // a proxy's demand, not an answer about the request
       {500, false, Kind::NotNow},  {502, true, Kind::NotNow},   {503, false, Kind::NotNow},
       {100, false, Kind::NotNow},  {0, false, Kind::NotNow},    {600, true, Kind::NotNow},
   };
@@ -61,6 +62,26 @@ TEST(CallOutcomeTest, ATransportFailureIsUnknownOnlyWhenTheRequestMayHaveActed) 
     EXPECT_EQ(CallOutcome::ofError(Error::net(c.code, "x")), c.expected);
   }
   EXPECT_EQ(CallOutcome::ofError(Error("some.other.domain", 400, "x")), Kind::NotNow);
+}
+
+// Only a request that could not leave the device stored nothing for certain.
+TEST(CallOutcomeTest, OnlyAFailureBeforeTheRequestLeftMeansNothingActed) {
+  const std::pair<long, bool> cases[] = {
+      {Error::kNotConnectedToInternet, true},
+      {Error::kBadURL, true},
+      {Error::kUnsupportedURL, false},  // also a status libcurl cannot read
+      {Error::kTimedOut, false},
+      {Error::kNetworkConnectionLost, false},
+      {Error::kSecureConnectionFailed, false},
+      {Error::kBadServerResponse, false},
+      {Error::kUnknown, false},
+      {Error::kHTTPTooManyRedirects, false},
+      {Error::kCancelled, false},
+  };
+  for (const auto& [code, neverLeft] : cases) {
+    EXPECT_EQ(CallOutcome::neverLeft(Error::net(code, "x")), neverLeft) << code;
+  }
+  EXPECT_FALSE(CallOutcome::neverLeft(Error("some.other.domain", -1009, "x")));
 }
 
 TEST(CallOutcomeTest, AStorageRefusalIsRefusedOnlyWhenItsCodeNamesTheRequest) {

@@ -330,3 +330,31 @@ TEST_F(HttpSessionTest, ATaskWhoseEndIsNeverDeliveredIsStillLetGo) {
   EXPECT_FALSE(*delivered);
   EXPECT_TRUE(nettest::waitFor([&] { return task.expired(); }, 2));
 }
+
+// A service that acted on a POST and then fell over before the status line, on a connection
+// kept alive from an earlier call: the POST reaches it once, and the caller hears the lost
+// connection (never a second delivery by the transport).
+TEST_F(HttpSessionTest, APostIsNeverSentAgainByTheTransportOnADeadKeptConnection) {
+  service.on("GET", "/warm", FakeAnswer::json({{"ok", true}}));
+  service.on("POST", "/records",
+             std::vector<FakeAnswer>{FakeAnswer::closedBeforeStatus(),
+                                     FakeAnswer::json({{"id", "second"}})});
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(load(HttpRequest(service.url("/warm"))).response.statusCode, 200);
+  }
+  const auto gets = service.requests("GET", "/warm");
+  ASSERT_EQ(gets.size(), 2u);
+  ASSERT_EQ(gets[0].remotePort, gets[1].remotePort) << "the connection is kept between calls";
+
+  HttpRequest post(service.url("/records"), "POST");
+  post.body = R"({"content":"晚安"})";
+  const auto outcome = load(post);
+  EXPECT_EQ(errorCode(outcome), Error::kNetworkConnectionLost);
+  EXPECT_EQ(service.requests("POST", "/records").size(), 1u) << "delivered once";
+
+  // The idempotent methods still use the kept connections.
+  ASSERT_EQ(load(HttpRequest(service.url("/warm"))).response.statusCode, 200);
+  ASSERT_EQ(load(HttpRequest(service.url("/warm"))).response.statusCode, 200);
+  const auto later = service.requests("GET", "/warm");
+  EXPECT_EQ(later[2].remotePort, later[3].remotePort);
+}

@@ -444,6 +444,25 @@ TEST_F(ObjectStorageTest, AnAbortIsASignedDeleteOfTheUploadAndARefusalCarriesIts
   EXPECT_EQ(count("DELETE", "/b/k"), 2u);
 }
 
+// A request waiting out its pause holds nothing once the main queue drops the pause unfired (a
+// test's reset, a queue torn down): the task and what it would call go.
+TEST_F(ObjectStorageTest, APauseDroppedUnfiredLeavesNothingHeld) {
+  service.on("DELETE", "/b/k", FakeAnswer::empty(503));
+  auto held = std::make_shared<int>(0);
+  std::weak_ptr<int> weakHeld = held;
+  std::weak_ptr<void> weakTask;
+  {
+    auto task = client()->abortMultipartUpload({"b", "k", "U3"});
+    task->then([held](const auto&) { ++*held; });
+    weakTask = task;
+    ASSERT_TRUE(waitFor([&] { return MainQueue::shared().pendingTimerCount() > 0; }));
+  }
+  held.reset();
+  MainQueue::shared().resetForTesting();
+  EXPECT_TRUE(weakTask.expired());
+  EXPECT_TRUE(weakHeld.expired());
+}
+
 // A part the storage refuses for what it is would be refused for ever: the upload ends there.
 TEST_F(ObjectStorageTest, APartRefusedForWhatItIsEndsTheUploadWithoutAnotherTry) {
   service.on("PUT", "/b/v.mp4", xml(errorXml("EntityTooLarge", "too large"), 400));

@@ -433,6 +433,11 @@ TEST_F(PatchScriptEngineTest, AWorkerThatCannotStartRunsNothingWithinTheLimit) {
         << c.what;
     EXPECT_FALSE(engine.isStarted()) << c.what;
     EXPECT_TRUE(logged(lines, "patch script not run")) << c.what;
+    // One cause, the true one: the channel was made.
+    EXPECT_FALSE(logged(lines, "no channel for a script worker")) << c.what;
+    if (std::string(c.what) == "missing") {
+      EXPECT_TRUE(logged(lines, "cannot start"));
+    }
     // Not tried again: the next run is refused at once.
     lines.clear();
     EXPECT_EQ(engine.run("syw.log('ran');"), Outcome::NotStarted) << c.what;

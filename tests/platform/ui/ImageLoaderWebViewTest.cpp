@@ -502,6 +502,27 @@ TEST_F(WebViewTest, AFetchedPageIsReadUpToItsCap) {
   WebPageFetcher::uninstall();
 }
 
+// A page fetched past its cap ends its text at a character's end, wherever the cap falls.
+TEST_F(WebViewTest, AFetchedPageIsCutAtACharactersStart) {
+  platform::testing::FakeService service;
+  std::string page = "<html><head><title>T</title></head><body><p>";
+  while (page.size() < HtmlPageText::kMaximumPageBytes + 8) page += "长";
+  for (const std::size_t shift : {0, 1, 2}) {
+    service.on("GET", "/cut" + std::to_string(shift),
+               FakeAnswer::text(std::string(shift, ' ') + page, 200, "text/html"));
+  }
+  WebPageFetcher::install();
+  for (const std::size_t shift : {0, 1, 2}) {
+    web->loadRequest(HttpRequest(service.url("/cut" + std::to_string(shift))));
+    ASSERT_TRUE(MainQueue::shared().runUntil([&] { return !web->isLoading(); }, 60));
+    const std::string text = web->pageText();
+    ASSERT_GE(text.size(), 3u) << shift;
+    EXPECT_EQ(text.substr(text.size() - 3), "长") << shift;
+    EXPECT_EQ(text.size() % 3, 0u) << shift;
+  }
+  WebPageFetcher::uninstall();
+}
+
 // The download stops at the page's cap: a page of gigabytes is never held, and one whose server
 // stalls past the cap still finishes.
 TEST_F(WebViewTest, AFetchedPageIsDownloadedOnlyUpToItsCap) {
