@@ -279,8 +279,9 @@ void BM_ViewerDragPictures(benchmark::State& state) {
   std::this_thread::sleep_for(std::chrono::seconds(2));
   std::vector<double> perSecond;
   for (auto _ : state) {
-    // Up the course map by 240 points and back, a move every 16 ms, over about 2 s.
-    const double x = 187, top = 420;
+    // Down the course map by 240 points (it opens at its bottom) and back, a move every 16 ms,
+    // over about 2 s.
+    const double x = 187, top = 150;
     const auto start = std::chrono::steady_clock::now();
     if (!sendGesture(program, touchAt("down", x, top))) {
       state.SkipWithError("the touch was refused");
@@ -291,7 +292,7 @@ void BM_ViewerDragPictures(benchmark::State& state) {
     for (int i = 1; i <= kMoves; ++i) {
       const double f = i <= kMoves / 2 ? i / (kMoves / 2.0) : (kMoves - i) / (kMoves / 2.0);
       std::this_thread::sleep_until(start + std::chrono::milliseconds(16 * i));
-      sendGesture(program, touchAt("move", x, top - 240 * f));
+      sendGesture(program, touchAt("move", x, top + 240 * f));
     }
     const auto moved = std::chrono::steady_clock::now();
     const auto during = events.latest() - before;
@@ -362,5 +363,45 @@ void BM_ViewerTypingToField(benchmark::State& state) {
     state.counters["all_20_shown_ms"] = milliseconds[milliseconds.size() / 2];
 }
 BENCHMARK(BM_ViewerTypingToField)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+namespace {
+
+// A screen whose timers run while nothing on it moves: course 101's page after its video has
+// played to the end (the player's time observers, the page's own timers, the network monitor's
+// poll). The program's processor time over ten quiet seconds (goal: under 0.2 s).
+void BM_ViewerIdleTimerScreen(benchmark::State& state) {
+  if (!fs::exists(programPath())) {
+    state.SkipWithError("build the syw program first");
+    return;
+  }
+  StartWorld world;
+  const fs::path home = courseMapHome(world);
+  ViewingProgram program(home, world.config);
+  if (!program.port()) {
+    state.SkipWithError("syw --view printed no address");
+    return;
+  }
+  httplib::Client client("127.0.0.1", program.port());
+  client.set_read_timeout(30, 0);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  auto opened = client.Post(program.at("command").c_str(), "tap course-101", "text/plain");
+  if (!opened || opened->body.find(R"("ok":true)") == std::string::npos) {
+    state.SkipWithError("course 101 did not open");
+    return;
+  }
+  // Its video (2.9 s) plays to the end.
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+  for (auto _ : state) {
+    const double before = program.cpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.counters["cpu_ms_10s"] = (program.cpuSeconds() - before) * 1000;
+  }
+}
+BENCHMARK(BM_ViewerIdleTimerScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -149,16 +149,16 @@ async function main() {
     const text = await dump();
     assert.doesNotMatch(text, /classroom-course-map-guide/);
 
-    // A slow drag up the course map: the screen follows the finger, pictures come before the
-    // finger is lifted.
+    // A slow drag down the course map (it opens at its bottom, the first course): the screen
+    // follows the finger, pictures come before the finger is lifted.
     {
       const box = await screenBox();
-      const x = box.x + box.width / 2, y = box.y + box.height * 0.7;
+      const x = box.x + box.width / 2, y = box.y + box.height * 0.3;
       const before = await state();
       await page.mouse.move(x, y);
       await page.mouse.down();
       for (let i = 1; i <= 30; ++i) {
-        await page.mouse.move(x, y - i * 8);
+        await page.mouse.move(x, y + i * 8);
         await new Promise((r) => setTimeout(r, 50));
       }
       await page.waitForFunction((v) => window.sywViewer.shownVersion >= v + 3, {},
