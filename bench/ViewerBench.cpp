@@ -368,9 +368,10 @@ BENCHMARK(BM_ViewerTypingToField)->UseManualTime()->Unit(benchmark::kMillisecond
 
 namespace {
 
-// A screen whose timers run while nothing on it moves: course 101's page after its video has
-// played to the end (the player's time observers, the page's own timers, the network monitor's
-// poll). The program's processor time over ten quiet seconds (goal: under 0.2 s).
+// A screen whose timers run while nothing on it moves: course 101's follow-read practice
+// (its microphone's timer, the network monitor's poll) once its first messages are gone. The
+// program's processor time over ten quiet seconds (goal: under 0.2 s) and the pictures sent
+// meanwhile.
 void BM_ViewerIdleTimerScreen(benchmark::State& state) {
   if (!fs::exists(programPath())) {
     state.SkipWithError("build the syw program first");
@@ -386,20 +387,31 @@ void BM_ViewerIdleTimerScreen(benchmark::State& state) {
   httplib::Client client("127.0.0.1", program.port());
   client.set_read_timeout(30, 0);
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  auto opened = client.Post(program.at("command").c_str(), "tap course-101", "text/plain");
-  if (!opened || opened->body.find(R"("ok":true)") == std::string::npos) {
-    state.SkipWithError("course 101 did not open");
+  auto run = [&](const char* line) {
+    auto done = client.Post(program.at("command").c_str(), line, "text/plain");
+    return done && done->body.find(R"("ok":true)") != std::string::npos;
+  };
+  // Once the course's video has played, the next-section countdown covers the page: it is
+  // turned down first.
+  if (!run("tap course-101") ||
+      (!run("tap classroom-course-section-source-test") &&
+       !(run("tap 不，再学一次") && run("tap classroom-course-section-source-test")))) {
+    state.SkipWithError("the follow-read practice did not open");
     return;
   }
-  // Its video (2.9 s) plays to the end.
-  std::this_thread::sleep_for(std::chrono::seconds(6));
+  // The course's next-section countdown and the practice's first message go by.
+  std::this_thread::sleep_for(std::chrono::seconds(15));
+  PictureEvents events(program.port(), program.at("events"));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   for (auto _ : state) {
+    const auto pictures = events.latest();
     const double before = program.cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(10));
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     state.counters["cpu_ms_10s"] = (program.cpuSeconds() - before) * 1000;
+    state.counters["pictures_10s"] = static_cast<double>(events.latest() - pictures);
   }
 }
 BENCHMARK(BM_ViewerIdleTimerScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -183,6 +183,13 @@ async function main() {
     await page.keyboard.press("Enter");
     await page.waitForFunction(() => document.getElementById("answer").textContent.includes("tap-at X Y"));
     log("help answered");
+    // The answer box shows the last answer, whether it failed or not.
+    await page.type("#line", "tap no-such-thing");
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.getElementById("answer").textContent.startsWith("syw: nothing shows"));
+    before = await clickOn(/TabBar[^\n]*"课堂"|"课堂"/, "the classroom tab");
+    await page.waitForFunction(() => document.getElementById("answer").textContent === "done");
+    log("the answer box shows the last answer");
     // Typed text is never shown on the page's console (a password among it).
     assert.doesNotMatch(await page.$eval("#console", (e) => e.textContent), /syw-sample|type s/);
 
