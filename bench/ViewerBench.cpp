@@ -318,8 +318,7 @@ void BM_ViewerTypingToField(benchmark::State& state) {
   const fs::path walk = world.folder / "walk.txt";
   {
     std::ofstream commands(walk);
-    commands << "swipe left\nswipe left\nswipe left\ntap other-launch-guide-button\n"
-                "tap 登录\nwait 1\n";
+    commands << "swipe left\nswipe left\nswipe left\ntap other-launch-guide-button\nwait 1\n";
   }
   runProgram(programPath(), home, world.config, {"--interactive"}, walk);
   ViewingProgram program(home, world.config);
@@ -328,7 +327,9 @@ void BM_ViewerTypingToField(benchmark::State& state) {
     return;
   }
   httplib::Client client("127.0.0.1", program.port());
+  client.set_read_timeout(30, 0);
   std::this_thread::sleep_for(std::chrono::seconds(2));
+  client.Post(program.at("command").c_str(), "tap 登录", "text/plain");
   std::vector<double> milliseconds;
   for (auto _ : state) {
     const std::string word = "abcdefghijklmnopqrst";
@@ -391,11 +392,16 @@ void BM_ViewerIdleTimerScreen(benchmark::State& state) {
     auto done = client.Post(program.at("command").c_str(), line, "text/plain");
     return done && done->body.find(R"("ok":true)") != std::string::npos;
   };
-  // Once the course's video has played, the next-section countdown covers the page: it is
-  // turned down first.
-  if (!run("tap course-101") ||
-      (!run("tap classroom-course-section-source-test") &&
-       !(run("tap 不，再学一次") && run("tap classroom-course-section-source-test")))) {
+  if (!run("wait 2") || !run("tap course-101")) {
+    state.SkipWithError("course 101 did not open");
+    return;
+  }
+  // The course page's first-time guide, then the practice; once the course's video has played,
+  // the next-section countdown covers the page: it is turned down first.
+  for (int i = 1; i <= 4; ++i)
+    run(("tap classroom-course-section-guide" + std::to_string(i)).c_str());
+  if (!run("tap classroom-course-section-source-test") &&
+      !(run("tap 不，再学一次") && run("tap classroom-course-section-source-test"))) {
     state.SkipWithError("the follow-read practice did not open");
     return;
   }
