@@ -29,13 +29,19 @@ class Renderer {
 
   // Every shown window, lowest level first (alert windows on top), over black.
   RgbaPicture drawScreen(double scale);
+  // The same into `picture`, whose memory serves again: a series of pictures of one size
+  // allocates once. False (and an empty picture) when it cannot draw.
+  bool drawScreen(double scale, RgbaPicture& picture);
   // The view with its subviews, its bounds' size at `scale`, over transparency.
   RgbaPicture drawView(const View& view, double scale);
+  // Whether the last picture shows a playing video or a running camera (its next one differs
+  // though no view changed).
+  bool showsMotion() const;
 
  private:
-  // Draws on the renderer's surface, cleared, and hands back its pixels as straight RGBA.
-  RgbaPicture drawInto(int width, int height, double scale,
-                       const std::function<void(_cairo*)>& draw);
+  // Draws on the renderer's surface, cleared, and hands its pixels to `picture` as straight RGBA.
+  bool drawInto(int width, int height, double scale, const std::function<void(_cairo*)>& draw,
+                RgbaPicture& picture);
 
   _cairo_surface* surface_ = nullptr;
   std::unique_ptr<VideoFrames> frames_;

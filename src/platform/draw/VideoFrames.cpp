@@ -49,6 +49,7 @@ SurfacePtr VideoFrames::playerFrame(const PlayerView& view, PictureSize within) 
     if (!file) file = item->asset()->completeFile();
   }
   if (!file) return nullptr;
+  if (player->rate() > 0) moving_ = true;
   const std::string key = frameKey("player", *file);
   if (!mayDecode()) return cache_.find(key);
   auto& generator = generators_[*file];
@@ -75,6 +76,7 @@ SurfacePtr VideoFrames::cameraFrame(const CaptureVideoPreviewLayer& layer, Pictu
     if (input && input->device() && (seen = input->device()->scene())) break;
   }
   if (!seen) return nullptr;  // a camera that sees nothing: black
+  if (session->isRunning()) moving_ = true;
   const std::string key = frameKey("camera", seen->file());
   if (!mayDecode()) return cache_.find(key);
   auto& scene = scenes_[seen->file()];

@@ -27,7 +27,10 @@ class VideoFrames {
   VideoFrames& operator=(const VideoFrames&) = delete;
 
   // A new picture is being drawn: one more frame may be decoded.
-  void startPicture() { decodedThisPicture_ = false; }
+  void startPicture() { decodedThisPicture_ = moving_ = false; }
+  // Whether the picture drawn since startPicture() shows a playing video or a running camera:
+  // its next picture differs without any view changing.
+  bool showsMotion() const { return moving_; }
   // The frame the view's player shows now; nothing before the first (the view draws black).
   SurfacePtr playerFrame(const PlayerView& view, PictureSize within);
   // The camera's frame; nothing without a camera (black).
@@ -38,6 +41,7 @@ class VideoFrames {
 
   PictureCache& cache_;
   bool decodedThisPicture_ = false;
+  bool moving_ = false;
   std::map<std::filesystem::path, std::shared_ptr<AssetImageGenerator>> generators_;
   std::map<std::filesystem::path, std::shared_ptr<CameraScene>> scenes_;
 };

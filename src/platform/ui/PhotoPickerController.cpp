@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
@@ -52,6 +53,7 @@ void PhotoPickerController::showGrid() {
 const std::vector<PhotoAsset>& PhotoPickerController::assets() const { return grid_->assets(); }
 
 void PhotoPickerController::setSelectedAssets(const std::vector<PhotoAsset>& assets) {
+  ScreenChanges::mark();
   chosen_.clear();
   for (const auto& asset : assets) {
     const auto& listed = grid_->assets();
