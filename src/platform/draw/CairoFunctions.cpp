@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include "platform/base/LibrariesOnDemand.h"
 #include "platform/draw/CairoLibraries.h"
@@ -81,6 +82,7 @@ SYW_CAIRO(void, cairo_transform, (cairo_t *cr, const cairo_matrix_t *matrix), (c
 SYW_CAIRO(void, cairo_translate, (cairo_t *cr, double tx, double ty), (cr, tx, ty))
 SYW_CAIRO(void, cairo_user_to_device_distance, (cairo_t *cr, double *dx, double *dy), (cr, dx, dy))
 SYW_CAIRO(FT_Error, FT_Done_Face, (FT_Face face), (face))
+SYW_CAIRO(void *, FT_Get_Sfnt_Table, (FT_Face face, FT_Sfnt_Tag tag), (face, tag))
 SYW_CAIRO(FT_UInt, FT_Get_Char_Index, (FT_Face face, FT_ULong charcode), (face, charcode))
 SYW_CAIRO(FT_Error, FT_Init_FreeType, (FT_Library *alibrary), (alibrary))
 SYW_CAIRO(FT_Error, FT_Load_Glyph, (FT_Face face, FT_UInt glyph_index, FT_Int32 load_flags), (face, glyph_index, load_flags))

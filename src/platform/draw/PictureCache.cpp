@@ -105,7 +105,9 @@ SurfacePtr PictureCache::surface(const Image& image, PictureSize within) {
   Entry entry{key, nullptr, {}, false, 0};
   std::string error;
   const auto own = PictureDecoder::sizeOfData(*data);
-  auto decoded = own ? PictureDecoder::decodeData(*data, within, &error) : std::nullopt;
+  // Reduced while read to no less than drawn; the painter's filter scales the rest, so that
+  // drawing a picture loads no scaler of FFmpeg's.
+  auto decoded = own ? PictureDecoder::decodeNear(*data, within, &error) : std::nullopt;
   if (decoded) entry.surface = surfaceOf(*decoded);
   if (entry.surface) {
     entry.size = {decoded->width, decoded->height};

@@ -3,10 +3,12 @@
 #include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <string>
 
 #include "platform/base/Log.h"
+#include "platform/ui/FontAdvances.h"
 
 namespace platform {
 
@@ -54,6 +56,16 @@ PinnedFont::Loaded* PinnedFont::load(bool bold) {
     cairo_font_face_destroy(cairoFace);
     FT_Done_Face(face);
     return nullptr;
+  }
+  // Text is measured by the advances of the revision the table was written from.
+  const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
+  if (!head || head->Font_Revision != FontAdvances::revision(bold)) {
+    Log::error("draw: the font file " + path + " is revision " +
+               std::to_string(head ? head->Font_Revision / 65536.0 : 0) +
+               ", the text model's advances are those of revision " +
+               std::to_string(FontAdvances::revision(bold) / 65536.0) +
+               ": texts are drawn where they do not fit (scripts/font-advances writes the table "
+               "anew)");
   }
   loaded_[weight] = new Loaded{face, cairoFace};
   return loaded_[weight];

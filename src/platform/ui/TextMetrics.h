@@ -9,13 +9,11 @@
 
 namespace platform {
 
-// The one deterministic text model of the platform (nothing is drawn, so text is measured by
-// rule). Widths are multiples of the font size by character class:
-//   space 0.25, digit 0.55, lower-case Latin 0.5, upper-case Latin 0.65, other ASCII 0.3,
-//   wide characters (CJK, full-width forms, emoji) 1.0, any other character 0.55;
-// semibold and heavier fonts are 5% wider; a kern adds its value after each character.
-// A line is 1.2 × the font size high (the tallest font of the line for attributed text).
-// Text wraps at spaces and around wide characters (by character with CharWrap, or when a
+// The one deterministic text model of the platform. Each character is as wide as the face the
+// renderer draws it with makes it (FontAdvances: regular, or bold for semibold and heavier
+// fonts), at the font's size; control characters take no room; a kern adds its value after each
+// character. A line is 1.2 × the font size high (the tallest font of the line for attributed
+// text). Text wraps at spaces and around wide characters (by character with CharWrap, or when a
 // word does not fit); "\n" starts a new paragraph. Spaces at a wrap are not counted.
 // Text sizes are exact; the intrinsic sizes of views round them up to whole points.
 class TextMetrics {

@@ -12,6 +12,7 @@
 #include "platform/testing/TestHome.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FontAdvances.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -47,6 +48,38 @@ TEST_F(TextDrawingTest, TheFontIsThePinnedFileOfItsPackage) {
   EXPECT_EQ(PinnedFont::shared().familyName(true), "Noto Sans CJK SC");
   EXPECT_NE(PinnedFont::shared().glyph(U'读', false).index, 0u);
   EXPECT_NE(PinnedFont::shared().glyph(U'A', true).index, 0u);
+}
+
+// The text model's table of advances was written from the installed faces: every character
+// it measures is as wide as the face draws it (the Latin, Greek and Cyrillic letters, the
+// punctuation, symbols and arrows, the kana and full-width forms all read, the rest sampled).
+TEST_F(TextDrawingTest, TheTextModelMeasuresEachCharacterAsTheFaceDrawsIt) {
+  for (bool bold : {false, true}) {
+    std::size_t compared = 0;
+    for (char32_t c = 0x20; c < 0x30000; c += c < 0x3100 || (c >= 0xFF00 && c < 0xFFF0) ? 1 : 97) {
+      if (c >= 0xD800 && c < 0xE000) continue;
+      ASSERT_NEAR(FontAdvances::advance(c, bold), PinnedFont::shared().glyph(c, bold).advance, 1e-9)
+          << std::hex << static_cast<unsigned>(c) << (bold ? " bold" : "");
+      ++compared;
+    }
+    EXPECT_GT(compared, 14000u);
+  }
+}
+
+// Glyphs follow one another at the face's advances: "Tom" draws as one word, the o between the
+// T and the m, not as "Tcm" (each glyph centred in a room of the width of its class).
+TEST_F(TextDrawingTest, LettersStandAtTheFacesAdvancesWithoutGaps) {
+  const auto columns = inkColumns(draw(*label("mmmm", 60)), kWhite);
+  // Four m of 9.26 points: ink over all but the side bearings of 37 points (it was 24 points,
+  // the glyphs overlapping, when each had 5).
+  EXPECT_NEAR((columns.last - columns.first) / 2.0, 4 * 9.26, 2.5);
+}
+
+// A date that fits without the spaces after it shows whole: trailing spaces take no room in
+// the painter, as in the layout.
+TEST_F(TextDrawingTest, TrailingSpacesDoNotCutALineThatFits) {
+  const double width = TextMetrics::width("2026-12-16", Font::system(10)) + 0.5;
+  EXPECT_EQ(draw(*label("2026-12-16      ", width)), draw(*label("2026-12-16", width)));
 }
 
 TEST_F(TextDrawingTest, TheSameLabelDrawsTheSameBytes) {
@@ -99,10 +132,10 @@ TEST_F(TextDrawingTest, ALineTooLongEndsWithAnEllipsisInTheLabel) {
 }
 
 TEST_F(TextDrawingTest, OneLineIsCutByCharactersNotAtAWord) {
-  // At 10 points an upper-case letter is 6.5 wide, a lower-case one 5, a space 2.5 and the
-  // ellipsis 5.5: "Brown " and the ellipsis take 34.5 of the 40 points, "B" would not fit too.
-  EXPECT_EQ(draw(*label("Brown Bear", 40)), draw(*label("Brown \u2026", 40)));
-  EXPECT_NE(draw(*label("Brown Bear", 40)), draw(*label("Brown\u2026", 40)));
+  // At 10 points "Brown " is 32.87 points wide and the ellipsis 10: they take 42.87 of the 45
+  // points, "B" (6.57) would not fit too.
+  EXPECT_EQ(draw(*label("Brown Bear", 45)), draw(*label("Brown \u2026", 45)));
+  EXPECT_NE(draw(*label("Brown Bear", 45)), draw(*label("Brown\u2026", 45)));
 }
 
 TEST_F(TextDrawingTest, HeadAndMiddleTruncationKeepTheEndsTheModeSays) {
