@@ -99,7 +99,12 @@ SurfacePtr PictureCache::surface(const Image& image, PictureSize within) {
   std::shared_ptr<const std::string> data = image.encodedData();
   if (!data && image.name()) {
     auto file = resourceFile(*image.name());
-    if (!file) return nullptr;  // sizes only: the placeholder shows it, nothing to log
+    if (!file) {
+      // Sizes only (drawn as its art): remembered, so that the disk is asked once.
+      std::lock_guard lock(mutex_);
+      insert({key, nullptr, {}, false, kRefusedBytes});
+      return nullptr;
+    }
     data = std::make_shared<const std::string>(readFile(*file));
   }
   Entry entry{key, nullptr, {}, false, 0};

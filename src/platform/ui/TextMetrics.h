@@ -9,11 +9,12 @@
 
 namespace platform {
 
-// The one deterministic text model of the platform. Each character is as wide as the face the
-// renderer draws it with makes it (FontAdvances: regular, or bold for semibold and heavier
-// fonts), at the font's size; control characters take no room; a kern adds its value after each
-// character. A line is 1.2 × the font size high (the tallest font of the line for attributed
-// text). Text wraps at spaces and around wide characters (by character with CharWrap, or when a
+// The one deterministic text model of the platform, measured as the renderer draws: each
+// character is as wide as the face it is drawn with makes it (FontAdvances: the regular face,
+// or the bold one for semibold and heavier fonts), at the font's size;
+// control characters take no room; a kern adds its value after each character.
+// A line is 1.2 × the font size high (the tallest font of the line for attributed text).
+// Text wraps at spaces and around wide characters (by character with CharWrap, or when a
 // word does not fit); "\n" starts a new paragraph. Spaces at a wrap are not counted.
 // Text sizes are exact; the intrinsic sizes of views round them up to whole points.
 class TextMetrics {

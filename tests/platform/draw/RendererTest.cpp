@@ -2,6 +2,10 @@
 // draws it and checks chosen pixels inside, outside and on edges.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+extern "C" {
+#include <libavutil/macros.h>
+#include <libswscale/version.h>
+}
 
 #include <cstdlib>
 #include <functional>
@@ -12,6 +16,7 @@
 #include "platform/draw/Renderer.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/AttributedString.h"
+#include "platform/ui/BlurView.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -306,6 +311,47 @@ TEST(RendererLoadingTest, TheDrawingLibrariesLoadWithTheFirstPicture) {
                       : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A PNG and a JPEG drawn smaller than they are load none of FFmpeg (its scaler was the first
+// thing a drawn picture loaded: 26 MiB and a hundred libraries for scaling a picture).
+TEST(RendererLoadingTest, PicturesDrawnSmallLoadNoFFmpeg) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testing::TestHome home;
+        auto root = white(40, 20);
+        auto png = std::make_shared<ImageView>(Image::fromData(halvesPng(400, 200)));
+        png->setFrame({0, 0, 20, 10});
+        root->addSubview(png);
+        PictureCache cache;
+        Renderer renderer(cache);
+        const auto picture = renderer.drawView(*root, 1);
+        void* scaler =
+            dlopen("libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR), RTLD_NOW | RTLD_NOLOAD);
+        const bool drawn = !picture.empty() && near(picture.pixel(2, 5), kRed, 8) &&
+                           near(picture.pixel(18, 5), kGreen, 8);
+        std::exit(drawn && !scaler ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// What lies behind a frosted-glass view shows through blurred, not sharp under a tint: across
+// the edge of red and blue behind it the colours run into one another.
+TEST(RendererEffectsTest, ABlurViewBlursWhatIsBehindIt) {
+  testing::TestHome home;
+  auto root = coloured({0, 0, 80, 40}, Color::rgb(255, 0, 0));
+  root->addSubview(coloured({40, 0, 40, 40}, Color::rgb(0, 0, 255)));
+  auto blur = std::make_shared<BlurView>(BlurStyle::Light);
+  blur->setFrame({0, 0, 80, 40});
+  root->addSubview(blur);
+  PictureCache cache;
+  Renderer renderer(cache);
+  const auto picture = renderer.drawView(*root, 2);
+  const auto nearEdge = picture.pixel(37 * 2, 20 * 2), farLeft = picture.pixel(4 * 2, 20 * 2);
+  // Three points from the edge some blue has come over; far from it the red stays red.
+  EXPECT_GT(channel(nearEdge, 8), channel(farLeft, 8) + 20) << hex(nearEdge) << " " << hex(farLeft);
+  EXPECT_GT(channel(farLeft, 24), channel(farLeft, 8) + 40) << hex(farLeft);
 }
 
 }  // namespace

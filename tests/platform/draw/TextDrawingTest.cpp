@@ -9,6 +9,7 @@
 #include "platform/draw/PictureCache.h"
 #include "platform/draw/PinnedFont.h"
 #include "platform/draw/Renderer.h"
+#include "platform/testing/ShownScreen.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
 
 namespace platform {
 namespace {
@@ -193,6 +195,35 @@ TEST_F(TextDrawingTest, AnEmptyFieldShowsItsPlaceholderInItsGrey) {
   const auto typed = draw(*field);
   EXPECT_NE(typed, empty);
   EXPECT_LT(inkColumns(typed, kWhite).last, 20 * 2) << "two dots, not the placeholder";
+}
+
+// The field being typed in shows its caret after its text, in the tint colour; the others none.
+TEST_F(TextDrawingTest, TheFocusedFieldShowsItsCaretAfterItsText) {
+  testing::ShownScreen shown{std::make_shared<ViewController>()};
+  auto field = std::make_shared<TextField>();
+  field->setFrame({0, 100, 100, 20});
+  field->setBackgroundColor(Color::white());
+  field->setFont(Font::system(10));
+  field->setText("Tom");
+  field->setTintColor(Color::rgb(0, 0, 255));
+  shown.screen()->view()->addSubview(field);
+  const auto blue = [](const RgbaPicture& picture) {
+    InkSpan span{-1, -1};
+    for (int x = 0; x < picture.width; ++x) {
+      for (int y = 0; y < picture.height; ++y) {
+        if (!near(picture.pixel(x, y), kBlue, 40)) continue;
+        if (span.first < 0) span.first = x;
+        span.last = x;
+      }
+    }
+    return span;
+  };
+  EXPECT_LT(blue(draw(*field)).first, 0) << "no caret before the field is typed in";
+  ASSERT_TRUE(field->becomeFirstResponder());
+  const auto caret = blue(draw(*field));
+  // "Tom" is 21.31 points wide at 10 points: the caret's 2 points follow it.
+  EXPECT_NEAR(caret.first / 2.0, 21.31, 1);
+  EXPECT_NEAR((caret.last + 1) / 2.0, 23.31, 1);
 }
 
 TEST_F(TextDrawingTest, AButtonCentresItsTitle) {

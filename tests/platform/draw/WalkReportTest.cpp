@@ -50,7 +50,9 @@ TEST_F(WalkReportTest, AScreenshotIsThePngOfTheWholeScreenAtItsScale) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width, 375 * 2);
   EXPECT_EQ(picture->height, 667 * 2);
-  EXPECT_EQ(picture->rgbAt(10, 10), 0xFFFFFFu);
+  EXPECT_EQ(picture->rgbAt(10, 300), 0xFFFFFFu);
+  // The navigation bar's background reaches up behind the status bar, over the white screen.
+  EXPECT_EQ(picture->rgbAt(10, 10), 0xF8F8F8u);
 }
 
 TEST_F(WalkReportTest, AScreenshotThatCannotBeWrittenIsAnErrorAndChangesNothing) {
