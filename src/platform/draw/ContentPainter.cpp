@@ -99,11 +99,37 @@ void paintLabel(cairo_t* cr, const Label& label) {
                                      label.lineBreakMode() == LineBreakMode::TruncateHead ||
                                      label.lineBreakMode() == LineBreakMode::TruncateMiddle);
   // (No wider than the label is ever measured: the rest of a huge text is never read.)
-  auto layout = label.textLayout(oneLineCut ? Label::kWidestLine : size.width);
+  if (oneLineCut) {
+    TextPainter::Style style{label.font(), label.textColor(), label.textAlignment(),
+                             label.lineBreakMode()};
+    centredText(cr, label.textLayout(Label::kWidestLine),
+                label.attributedText() ? &*label.attributedText() : nullptr, style,
+                boundsBox(label));
+    return;
+  }
+  // Lines are laid only down to what can show, the label's bottom or the clip's (a line is
+  // never shorter than a quarter of the font's): a text of any length costs what shows.
+  double clipX0, clipY0, clipX1, clipY1;
+  cairo_clip_extents(cr, &clipX0, &clipY0, &clipX1, &clipY1);
+  const double shownDown = std::max(0.0, std::min(size.height, clipY1));
+  const int reach = static_cast<int>(shownDown / (TextMetrics::lineHeight(label.font()) / 4)) + 2;
+  const int lines = label.numberOfLines() > 0 ? std::min(label.numberOfLines(), reach) : reach;
+  const auto& attributed = label.attributedText();
+  auto layout = attributed ? TextMetrics::layout(*attributed, label.font(), size.width, lines)
+                           : TextMetrics::layout(label.text(), label.font(), size.width, lines);
   TextPainter::Style style{label.font(), label.textColor(), label.textAlignment(),
                            label.lineBreakMode()};
-  centredText(cr, layout, label.attributedText() ? &*label.attributedText() : nullptr, style,
-              boundsBox(label));
+  const bool cutByReach = layout.truncated && lines == reach && lines != label.numberOfLines() &&
+                          layout.lines.size() == static_cast<std::size_t>(reach);
+  if (!cutByReach) {
+    centredText(cr, layout, attributed ? &*attributed : nullptr, style, boundsBox(label));
+    return;
+  }
+  // The text runs on past what shows: it fills the label from its top, and the line cut at the
+  // reach (never seen) gets no ellipsis.
+  layout.truncated = false;
+  TextPainter::draw(cr, layout, attributed ? &*attributed : nullptr, style,
+                    {0, 0, size.width, layout.size.height});
 }
 
 // The blinking caret of the field being typed in, shown as it stands: a bar of the font's line

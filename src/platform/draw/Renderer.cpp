@@ -113,21 +113,29 @@ RgbaPicture Renderer::drawInto(int width, int height, double scale,
 RgbaPicture Renderer::drawScreen(double scale) {
   const Size size = Display::main().size();
   frames_->startPicture();
-  return drawInto(pixels(size.width, scale), pixels(size.height, scale), scale, [&](cairo_t* cr) {
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    ViewPainter painter(*content_);
-    for (const auto& window : Application::shared().windows()) painter.paintPlaced(cr, *window);
-  });
+  auto picture =
+      drawInto(pixels(size.width, scale), pixels(size.height, scale), scale, [&](cairo_t* cr) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        ViewPainter painter(*content_);
+        for (const auto& window : Application::shared().windows()) painter.paintPlaced(cr, *window);
+      });
+  frames_->endPicture();
+  return picture;
 }
 
 RgbaPicture Renderer::drawView(const View& view, double scale) {
   const Size size = view.bounds().size;
   frames_->startPicture();
-  return drawInto(pixels(size.width, scale), pixels(size.height, scale), scale, [&](cairo_t* cr) {
-    ViewPainter painter(*content_);
-    painter.paintContents(cr, view);
-  });
+  auto picture =
+      drawInto(pixels(size.width, scale), pixels(size.height, scale), scale, [&](cairo_t* cr) {
+        ViewPainter painter(*content_);
+        painter.paintContents(cr, view);
+      });
+  frames_->endPicture();
+  return picture;
 }
+
+std::size_t Renderer::openVideoReaders() const { return frames_->openReaders(); }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -18,7 +19,8 @@ class VideoFrames;
 // Draws view trees into pictures with cairo, at `scale` pixels a point (the display's scale
 // for what a phone shows): a view and its subviews, or the whole screen. Pictures are decoded
 // into the program's one picture cache (or the one given); a renderer keeps the video readers
-// it opened, so keep one for a series of pictures. Use it on one thread at a time.
+// of what it shows open from one picture to the next, so keep one for a series of pictures. Use it
+// on one thread at a time.
 class Renderer {
  public:
   Renderer();
@@ -31,6 +33,8 @@ class Renderer {
   RgbaPicture drawScreen(double scale);
   // The view with its subviews, its bounds' size at `scale`, over transparency.
   RgbaPicture drawView(const View& view, double scale);
+  // How many video and camera readers the renderer keeps open (those the last picture showed).
+  std::size_t openVideoReaders() const;
 
  private:
   // Draws on the renderer's surface, cleared, and hands back its pixels as straight RGBA.

@@ -46,7 +46,8 @@ void StandInArt::load() {
                                                                  {"capsule", Shape::Capsule},
                                                                  {"circle", Shape::Circle},
                                                                  {"oval", Shape::Oval}};
-  for (const auto& [name, entry] : json.items()) {
+  for (const auto& item : json.items()) {
+    const auto& entry = item.value();
     if (!entry.is_object()) continue;
     Art art;
     art.fill = colorOf(entry.value("fill", nlohmann::json()));
@@ -59,7 +60,7 @@ void StandInArt::load() {
     if (auto ink = colorOf(entry.value("ink", nlohmann::json()))) art.ink = *ink;
     art.scale = std::clamp(entry.value("scale", 1.0), 0.05, 1.0);
     art.badge = colorOf(entry.value("badge", nlohmann::json()));
-    table_.emplace(name, std::move(art));
+    table_.emplace(item.key(), std::move(art));
   }
   // Lines of the form `"name": e7e9,`.
   std::ifstream names(kIconNames);

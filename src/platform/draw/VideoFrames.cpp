@@ -33,6 +33,17 @@ VideoFrames::VideoFrames(PictureCache& cache) : cache_(cache) {}
 
 VideoFrames::~VideoFrames() = default;
 
+void VideoFrames::startPicture() {
+  decodedThisPicture_ = false;
+  shownThisPicture_.clear();
+}
+
+void VideoFrames::endPicture() {
+  std::erase_if(generators_,
+                [&](const auto& open) { return !shownThisPicture_.count(open.first); });
+  std::erase_if(scenes_, [&](const auto& open) { return !shownThisPicture_.count(open.first); });
+}
+
 bool VideoFrames::mayDecode() {
   if (decodedThisPicture_) return false;
   decodedThisPicture_ = true;
@@ -49,6 +60,7 @@ SurfacePtr VideoFrames::playerFrame(const PlayerView& view, PictureSize within) 
     if (!file) file = item->asset()->completeFile();
   }
   if (!file) return nullptr;
+  shownThisPicture_.insert(*file);
   const std::string key = frameKey("player", *file);
   if (!mayDecode()) return cache_.find(key);
   auto& generator = generators_[*file];
@@ -75,6 +87,7 @@ SurfacePtr VideoFrames::cameraFrame(const CaptureVideoPreviewLayer& layer, Pictu
     if (input && input->device() && (seen = input->device()->scene())) break;
   }
   if (!seen) return nullptr;  // a camera that sees nothing: black
+  shownThisPicture_.insert(seen->file());
   const std::string key = frameKey("camera", seen->file());
   if (!mayDecode()) return cache_.find(key);
   auto& scene = scenes_[seen->file()];

@@ -261,5 +261,26 @@ TEST_F(TextDrawingTest, ATextOfAMillionCharactersDrawsOnlyWhatShows) {
   EXPECT_LE(inkColumns(picture, kWhite).last, 100 * 2);
 }
 
+// A label of many lines sized to its text, in a screen that shows its first lines, is laid out
+// only down to what shows and looks as the same label with only those lines does.
+TEST_F(TextDrawingTest, ALabelOfManyLinesIsLaidOutToWhatShows) {
+  auto lines = [](int count) {
+    std::string text = "第0行";
+    for (int i = 1; i < count; ++i) text += "\n第" + std::to_string(i) + "行";
+    return text;
+  };
+  const std::string many = lines(20000), few = lines(40);
+  auto screen = [](const std::string& text, int lines) {
+    auto root = coloured({0, 0, 200, 300}, Color::white());
+    auto made = std::make_shared<Label>(text);
+    made->setFont(Font::system(10));
+    made->setNumberOfLines(0);
+    made->setFrame({0, 0, 200, lines * 12.0});
+    root->addSubview(made);
+    return root;
+  };
+  EXPECT_EQ(draw(*screen(many, 20000)), draw(*screen(few, 40)));
+}
+
 }  // namespace
 }  // namespace platform
