@@ -36,6 +36,16 @@ void boxPass(std::uint8_t* data, int count, int lines, int step, int lineStep, i
   }
 }
 
+// Paints `source` (its edges stretched outward) over what the context's clip holds,
+// replacing it, through `filter` under the current transform.
+void replaceWith(cairo_t* cr, cairo_surface_t* source, Point at, cairo_filter_t filter) {
+  cairo_set_source_surface(cr, source, at.x, at.y);
+  cairo_pattern_set_filter(cairo_get_source(cr), filter);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+}
+
 }  // namespace
 
 void BackdropBlur::apply(cairo_t* cr, const Rect& box, double radius) {
@@ -65,11 +75,7 @@ void BackdropBlur::apply(cairo_t* cr, const Rect& box, double radius) {
   // Read small: the filter averages each block.
   cairo_t* reader = cairo_create(small);
   cairo_scale(reader, 1.0 / kReduction, 1.0 / kReduction);
-  cairo_set_source_surface(reader, target, -left - offsetX, -top - offsetY);
-  cairo_pattern_set_filter(cairo_get_source(reader), CAIRO_FILTER_GOOD);
-  cairo_pattern_set_extend(cairo_get_source(reader), CAIRO_EXTEND_PAD);
-  cairo_set_operator(reader, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(reader);
+  replaceWith(reader, target, {-left - offsetX, -top - offsetY}, CAIRO_FILTER_GOOD);
   cairo_destroy(reader);
   cairo_surface_flush(small);
   unsigned char* data = cairo_image_surface_get_data(small);
@@ -88,11 +94,7 @@ void BackdropBlur::apply(cairo_t* cr, const Rect& box, double radius) {
   cairo_identity_matrix(cr);
   cairo_translate(cr, left + offsetX, top + offsetY);
   cairo_scale(cr, kReduction, kReduction);
-  cairo_set_source_surface(cr, small, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
+  replaceWith(cr, small, {0, 0}, CAIRO_FILTER_BILINEAR);
   cairo_restore(cr);
   cairo_surface_destroy(small);
 }
