@@ -128,6 +128,7 @@ bool Renderer::drawScreen(double scale, RgbaPicture& picture) {
         for (const auto& window : Application::shared().windows()) painter.paintPlaced(cr, *window);
       },
       picture);
+  frames_->endPicture();
   if (!drawn) picture.pixels.clear();
   return drawn;
 }
@@ -145,7 +146,10 @@ RgbaPicture Renderer::drawView(const View& view, double scale) {
         painter.paintContents(cr, view);
       },
       picture);
+  frames_->endPicture();
   return picture;
 }
+
+std::size_t Renderer::openVideoReaders() const { return frames_->openReaders(); }
 
 }  // namespace platform

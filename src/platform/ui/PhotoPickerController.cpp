@@ -30,6 +30,8 @@ std::shared_ptr<PhotoPickerController> PhotoPickerController::make(
 void PhotoPickerController::showGrid() {
   auto screen = std::make_shared<ViewController>();
   screen->setTitle("照片");
+  // The phone's picker is white behind its grid: the screen it is presented over never shows.
+  screen->view()->setBackgroundColor(Color::white());
   std::weak_ptr<PhotoPickerController> weak =
       std::static_pointer_cast<PhotoPickerController>(shared_from_this());
   screen->navigationItem()->setLeftBarButtonItem(
