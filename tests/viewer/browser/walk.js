@@ -187,7 +187,7 @@ async function main() {
     await page.type("#line", "tap no-such-thing");
     await page.keyboard.press("Enter");
     await page.waitForFunction(() => document.getElementById("answer").textContent.startsWith("syw: nothing shows"));
-    before = await clickOn(/TabBar[^\n]*"课堂"|"课堂"/, "the classroom tab");
+    before = await clickOn(/TabBar[^\n]*"书架"|"书架"/, "the bookshelf tab again");
     await page.waitForFunction(() => document.getElementById("answer").textContent === "done");
     log("the answer box shows the last answer");
     // Typed text is never shown on the page's console (a password among it).
