@@ -131,23 +131,28 @@ int main(int argc, char** argv) {
   recordStep(links.empty() ? "start" : "start, open-url " + links.back(), started);
   launcher.setStepObserver(recordStep);
   std::unique_ptr<BrowserViewer> viewer;
+  bool viewerFailed = false;
   if (viewPort) {
-    // The page's commands are steps of the walk too.
+    // The page's commands are steps of the walk too; its gestures do not wait for the
+    // application to settle (the main queue runs on, and the screen follows).
     viewer = std::make_unique<BrowserViewer>(
-        [&launcher, &recordStep](const std::string& line, std::string& error) {
-          bool done = launcher.execute(line, error);
-          recordStep(line, launcher.dump());
+        [&launcher, &recordStep, &walk](const std::string& line, bool settle, std::string& error) {
+          bool done = launcher.execute(line, error, settle);
+          if (walk) recordStep(line, launcher.dump());
           return done;
         });
     std::string error;
     if (!viewer->start(*viewPort, error)) {
       std::cerr << "syw: the browser viewer cannot start: " << error << "\n";
       viewer.reset();
+      viewerFailed = true;
     } else {
       std::cout << "syw: the screen is at " << viewer->address() << "\n" << std::flush;
     }
   }
-  if (interactive) {
+  if (viewerFailed) {
+    // Asked to show the screen and cannot: nothing else to do.
+  } else if (interactive) {
     launcher.interact(std::cin, std::cout);
   } else if (viewer) {
     launcher.serve();
@@ -159,5 +164,5 @@ int main(int argc, char** argv) {
     stoppable = nullptr;
   }
   signals.finished();
-  return 0;
+  return viewerFailed ? 4 : 0;
 }

@@ -55,11 +55,12 @@ class ViewingProgram {
     close(out[1]);
     FILE* printed = fdopen(out[0], "r");
     char line[4096];
-    static const std::regex address(R"(the screen is at http://127\.0\.0\.1:(\d+)/)");
+    static const std::regex address(R"(the screen is at http://127\.0\.0\.1:(\d+)(/[0-9a-f]+/))");
     while (printed && fgets(line, sizeof line, printed)) {
       std::cmatch match;
       if (std::regex_search(line, match, address)) {
         port_ = std::stoi(match[1]);
+        base_ = match[2];
         break;
       }
     }
@@ -79,6 +80,8 @@ class ViewingProgram {
     if (drain_.joinable()) drain_.join();
   }
   int port() const { return port_; }
+  // A path of the page's, behind the run's secret ("/SECRET/dump").
+  std::string at(const std::string& path) const { return base_ + path; }
   // The processor time the program has used so far, from /proc.
   double cpuSeconds() const {
     std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
@@ -95,18 +98,19 @@ class ViewingProgram {
  private:
   pid_t pid_ = -1;
   int port_ = 0;
+  std::string base_;
   std::thread drain_;
 };
 
 // The page's event stream: the newest picture version it named.
 class PictureEvents {
  public:
-  explicit PictureEvents(int port) {
-    thread_ = std::thread([this, port] {
+  PictureEvents(int port, const std::string& path) {
+    thread_ = std::thread([this, port, path] {
       httplib::Client client("127.0.0.1", port);
       client.set_read_timeout(60, 0);
       std::string buffer;
-      client.Get("/events", [&](const char* data, size_t size) {
+      client.Get(path.c_str(), [&](const char* data, size_t size) {
         buffer.append(data, size);
         static const std::regex picture(R"("picture":(\d+))");
         for (std::size_t end; (end = buffer.find("\n\n")) != std::string::npos;) {
@@ -164,12 +168,9 @@ std::optional<std::pair<double, double>> tabPoint(const std::string& dump,
   return std::nullopt;
 }
 
-void BM_ViewerClickToPicture(benchmark::State& state) {
-  if (!fs::exists(programPath())) {
-    state.SkipWithError("build the syw program first");
-    return;
-  }
-  StartWorld world;
+// A home with `sample` signed in, past the course map's guide, on the 课堂 tab (the course map)
+// with the 书架 tab's data loaded too.
+fs::path courseMapHome(StartWorld& world) {
   const fs::path home = world.folder / "home";
   signInSample(world, home);
   const fs::path guide = world.folder / "guide.txt";
@@ -179,15 +180,37 @@ void BM_ViewerClickToPicture(benchmark::State& state) {
     commands << "tap 书架\nwait 2\ntap 课堂\nwait 2\n";
   }
   runProgram(programPath(), home, world.config, {"--interactive"}, guide);
+  return home;
+}
+
+// One gesture as the page sends it, answered before the next goes.
+bool sendGesture(const ViewingProgram& program, const std::string& body) {
+  httplib::Client client("127.0.0.1", program.port());
+  auto result = client.Post(program.at("gesture").c_str(), body, "application/json");
+  return result && result->status == 200;
+}
+
+std::string touchAt(const char* phase, double x, double y) {
+  return std::string(R"({"kind":")") + phase + R"(","x":)" + std::to_string(x) + R"(,"y":)" +
+         std::to_string(y) + "}";
+}
+
+void BM_ViewerClickToPicture(benchmark::State& state) {
+  if (!fs::exists(programPath())) {
+    state.SkipWithError("build the syw program first");
+    return;
+  }
+  StartWorld world;
+  const fs::path home = courseMapHome(world);
   ViewingProgram program(home, world.config);
   if (!program.port()) {
     state.SkipWithError("syw --view printed no address");
     return;
   }
-  PictureEvents events(program.port());
+  PictureEvents events(program.port(), program.at("events"));
   httplib::Client client("127.0.0.1", program.port());
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  auto dump = client.Get("/dump");
+  auto dump = client.Get(program.at("dump").c_str());
   auto shelf = dump ? tabPoint(dump->body, "书架") : std::nullopt;
   auto classroom = dump ? tabPoint(dump->body, "课堂") : std::nullopt;
   if (!shelf || !classroom) {
@@ -206,11 +229,11 @@ void BM_ViewerClickToPicture(benchmark::State& state) {
     // The click's own answer comes once the command has settled; the picture comes before it.
     std::thread click([&] {
       httplib::Client clicker("127.0.0.1", program.port());
-      clicker.Post("/gesture", body, "application/json");
+      clicker.Post(program.at("gesture").c_str(), body, "application/json");
     });
     const bool arrived = events.waitAbove(before);
     std::optional<httplib::Result> picture;
-    if (arrived) picture.emplace(client.Get("/picture.png"));
+    if (arrived) picture.emplace(client.Get(program.at("picture.png").c_str()));
     const auto end = std::chrono::steady_clock::now();
     click.join();
     if (!picture || !*picture || (*picture)->status != 200) {
@@ -239,5 +262,164 @@ void BM_ViewerClickToPicture(benchmark::State& state) {
   state.counters["picture_KiB"] = static_cast<double>(pictureBytes) / 1024;
 }
 BENCHMARK(BM_ViewerClickToPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void BM_ViewerDragPictures(benchmark::State& state) {
+  if (!fs::exists(programPath())) {
+    state.SkipWithError("build the syw program first");
+    return;
+  }
+  StartWorld world;
+  const fs::path home = courseMapHome(world);
+  ViewingProgram program(home, world.config);
+  if (!program.port()) {
+    state.SkipWithError("syw --view printed no address");
+    return;
+  }
+  PictureEvents events(program.port(), program.at("events"));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  std::vector<double> perSecond;
+  for (auto _ : state) {
+    // Down the course map by 240 points (it opens at its bottom) and back, a move every 16 ms,
+    // over about 2 s.
+    const double x = 187, top = 150;
+    const auto start = std::chrono::steady_clock::now();
+    if (!sendGesture(program, touchAt("down", x, top))) {
+      state.SkipWithError("the touch was refused");
+      return;
+    }
+    const auto before = events.latest();
+    constexpr int kMoves = 120;
+    for (int i = 1; i <= kMoves; ++i) {
+      const double f = i <= kMoves / 2 ? i / (kMoves / 2.0) : (kMoves - i) / (kMoves / 2.0);
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(16 * i));
+      sendGesture(program, touchAt("move", x, top + 240 * f));
+    }
+    const auto moved = std::chrono::steady_clock::now();
+    const auto during = events.latest() - before;
+    sendGesture(program, touchAt("up", x, top));
+    const double seconds = std::chrono::duration<double>(moved - start).count();
+    state.SetIterationTime(seconds);
+    perSecond.push_back(static_cast<double>(during) / seconds);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  std::sort(perSecond.begin(), perSecond.end());
+  if (!perSecond.empty()) state.counters["pictures_per_s"] = perSecond[perSecond.size() / 2];
+}
+BENCHMARK(BM_ViewerDragPictures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ViewerTypingToField(benchmark::State& state) {
+  if (!fs::exists(programPath())) {
+    state.SkipWithError("build the syw program first");
+    return;
+  }
+  // A fresh home: the launch guide, then the sign-in form, whose name field takes the keys.
+  StartWorld world;
+  const fs::path home = world.folder / "home";
+  const fs::path walk = world.folder / "walk.txt";
+  {
+    std::ofstream commands(walk);
+    commands << "swipe left\nswipe left\nswipe left\ntap other-launch-guide-button\nwait 1\n";
+  }
+  runProgram(programPath(), home, world.config, {"--interactive"}, walk);
+  ViewingProgram program(home, world.config);
+  if (!program.port()) {
+    state.SkipWithError("syw --view printed no address");
+    return;
+  }
+  httplib::Client client("127.0.0.1", program.port());
+  client.set_read_timeout(30, 0);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  client.Post(program.at("command").c_str(), "tap 登录", "text/plain");
+  std::vector<double> milliseconds;
+  for (auto _ : state) {
+    const std::string word = "abcdefghijklmnopqrst";
+    client.Post(program.at("command").c_str(), "tap 星果用户名/手机号/邮箱", "text/plain");
+    client.Post(program.at("command").c_str(), "clear", "text/plain");
+    const auto start = std::chrono::steady_clock::now();
+    // The page sends each key as typed, one gesture after another.
+    std::thread typing([&] {
+      for (std::size_t i = 0; i < word.size(); ++i) {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(100 * i));
+        sendGesture(program, std::string(R"({"kind":"text","text":")") + word[i] + "\"}");
+      }
+    });
+    bool shown = false;
+    while (!shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+      auto dump = client.Get(program.at("dump").c_str());
+      shown = dump && dump->body.find('"' + word + '"') != std::string::npos;
+      if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto end = std::chrono::steady_clock::now();
+    typing.join();
+    if (!shown) {
+      state.SkipWithError("the field never showed the twenty keys");
+      return;
+    }
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    state.SetIterationTime(seconds);
+    milliseconds.push_back(seconds * 1000);
+  }
+  std::sort(milliseconds.begin(), milliseconds.end());
+  if (!milliseconds.empty())
+    state.counters["all_20_shown_ms"] = milliseconds[milliseconds.size() / 2];
+}
+BENCHMARK(BM_ViewerTypingToField)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+namespace {
+
+// A screen whose timers run while nothing on it moves: course 101's follow-read practice
+// (its microphone's timer, the network monitor's poll) once its first messages are gone. The
+// program's processor time over ten quiet seconds (goal: under 0.2 s) and the pictures sent
+// meanwhile.
+void BM_ViewerIdleTimerScreen(benchmark::State& state) {
+  if (!fs::exists(programPath())) {
+    state.SkipWithError("build the syw program first");
+    return;
+  }
+  StartWorld world;
+  const fs::path home = courseMapHome(world);
+  ViewingProgram program(home, world.config);
+  if (!program.port()) {
+    state.SkipWithError("syw --view printed no address");
+    return;
+  }
+  httplib::Client client("127.0.0.1", program.port());
+  client.set_read_timeout(30, 0);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  auto run = [&](const char* line) {
+    auto done = client.Post(program.at("command").c_str(), line, "text/plain");
+    return done && done->body.find(R"("ok":true)") != std::string::npos;
+  };
+  if (!run("wait 2") || !run("tap course-101")) {
+    state.SkipWithError("course 101 did not open");
+    return;
+  }
+  // The course page's first-time guide, then the practice; once the course's video has played,
+  // the next-section countdown covers the page: it is turned down first.
+  for (int i = 1; i <= 4; ++i)
+    run(("tap classroom-course-section-guide" + std::to_string(i)).c_str());
+  if (!run("tap classroom-course-section-source-test") &&
+      !(run("tap 不，再学一次") && run("tap classroom-course-section-source-test"))) {
+    state.SkipWithError("the follow-read practice did not open");
+    return;
+  }
+  // The course's next-section countdown and the practice's first message go by.
+  std::this_thread::sleep_for(std::chrono::seconds(15));
+  PictureEvents events(program.port(), program.at("events"));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  for (auto _ : state) {
+    const auto pictures = events.latest();
+    const double before = program.cpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.counters["cpu_ms_10s"] = (program.cpuSeconds() - before) * 1000;
+    state.counters["pictures_10s"] = static_cast<double>(events.latest() - pictures);
+  }
+}
+BENCHMARK(BM_ViewerIdleTimerScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

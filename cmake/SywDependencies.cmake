@@ -16,6 +16,12 @@ add_library(syw_httplib INTERFACE)
 target_link_libraries(syw_httplib INTERFACE PkgConfig::HTTPLIB Threads::Threads OpenSSL::SSL
                       OpenSSL::Crypto)
 
+# The browser viewer's server: made for many slow or idle clients (connection limits, a thread
+# or a suspended state per connection, time-outs).
+pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
+add_library(syw_microhttpd INTERFACE)
+target_link_libraries(syw_microhttpd INTERFACE PkgConfig::MICROHTTPD Threads::Threads)
+
 find_path(LAME_INCLUDE_DIR lame/lame.h REQUIRED)
 find_library(LAME_LIBRARY mp3lame REQUIRED)
 add_library(syw_lame INTERFACE)

@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (line->find_first_of(std::string("\n\r\0", 3)) != std::string::npos) __builtin_trap();
   if (line->size() > ViewerGesture::kMaxText + 16) __builtin_trap();
-  static const char* kCommands[] = {"tap-at ",    "press-at ", "drag-at ", "scroll-at ",
-                                    "type ",      "return",    "backspace", "back"};
+  static const char* kCommands[] = {"tap-at ",     "press-at ",   "drag-at ",  "scroll-at ",
+                                    "type ",       "return",      "backspace", "back",
+                                    "touch-down ", "touch-move ", "touch-up "};
   for (const char* command : kCommands) {
     if (line->rfind(command, 0) == 0) return 0;
   }

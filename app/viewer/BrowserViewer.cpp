@@ -31,7 +31,7 @@ bool BrowserViewer::start(int port, std::string& error) {
   auto runner = [feed, execute](const std::string& line, bool typed, ViewerServer::Answer answer) {
     platform::MainQueue::shared().async([feed, execute, line, typed, answer] {
       std::string message;
-      bool ok = execute(line, message);
+      bool ok = execute(line, typed, message);
       // The console shows the commands a person typed and what failed; typed text (a password
       // among it) is never shown.
       const bool typing = line.rfind("type ", 0) == 0;
@@ -56,9 +56,7 @@ bool BrowserViewer::start(int port, std::string& error) {
   return true;
 }
 
-std::string BrowserViewer::address() const {
-  return server_ ? "http://127.0.0.1:" + std::to_string(server_->port()) + "/" : "";
-}
+std::string BrowserViewer::address() const { return server_ ? server_->address() : ""; }
 
 void BrowserViewer::say(const std::string& line) { feed_->appendConsole(line); }
 

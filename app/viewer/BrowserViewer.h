@@ -15,8 +15,10 @@ class ViewerServer;
 // on standard error.
 class BrowserViewer {
  public:
-  // Runs one command line: whether it was done, with the message when it was not.
-  using Execute = std::function<bool(const std::string& line, std::string& error)>;
+  // Runs one command line: whether it was done, with the message when it was not. `settle`:
+  // the application settles before the answer (a typed command; a gesture's answer comes at
+  // once).
+  using Execute = std::function<bool(const std::string& line, bool settle, std::string& error)>;
 
   static constexpr double kScale = 2;
 
@@ -28,7 +30,8 @@ class BrowserViewer {
   // Serves the page on 127.0.0.1:`port` (0: a free one) and starts watching the screen; call on
   // the main thread. False, with the reason in `error`, when it cannot.
   bool start(int port, std::string& error);
-  // The page's address, once started.
+  // The page's address with the run's secret, once started: whoever has it drives the
+  // application, so it is printed for the person who started the program and nowhere else.
   std::string address() const;
   // A line for the page's console (a command's answer, a message of the program).
   void say(const std::string& line);

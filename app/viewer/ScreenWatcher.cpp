@@ -1,8 +1,11 @@
 #include "app/viewer/ScreenWatcher.h"
 
+#include <utility>
+
 #include "app/viewer/ViewerFeed.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/ScreenChanges.h"
 #include "platform/draw/PngEncoder.h"
 #include "platform/driver/ScreenDriver.h"
 
@@ -25,6 +28,7 @@ void ScreenWatcher::stop() {
 }
 
 void ScreenWatcher::look() {
+  if (!moving_ && platform::ScreenChanges::count() == drawnChanges_) return;
   auto& queue = platform::MainQueue::shared();
   const double wait = lastDrawAt_ + 1 / kPerSecond - queue.now();
   if (wait <= 0) {
@@ -38,19 +42,28 @@ void ScreenWatcher::look() {
 }
 
 void ScreenWatcher::draw() {
-  lastDrawAt_ = platform::MainQueue::shared().now();
+  auto& queue = platform::MainQueue::shared();
+  lastDrawAt_ = queue.now();
   ++draws_;
-  // Laid out first, as the phone does before it draws a frame.
+  // Laid out first, as the phone does before it draws a frame; what the layout itself marks is
+  // in this picture.
   platform::ScreenDriver::attached().layout();
-  auto picture = renderer_.drawScreen(scale_);
-  if (picture.width == lastWidth_ && picture.pixels == lastPixels_) return;
-  auto png = platform::PngEncoder::encode(picture, kPngLevel);
+  drawnChanges_ = platform::ScreenChanges::count();
+  if (!renderer_.drawScreen(scale_, drawn_)) {
+    platform::Log::warning("viewer: the screen could not be drawn");
+    moving_ = false;
+    return;
+  }
+  // A playing video changes with no view marking it: it is looked at again after an interval.
+  moving_ = renderer_.showsMotion();
+  if (moving_ && !putOff_) putOff_ = queue.after(1 / kPerSecond, [this] { putOff_.reset(); });
+  if (drawn_ == shown_) return;
+  auto png = platform::PngEncoder::encode(drawn_, kPngLevel);
   if (!png) {
     platform::Log::warning("viewer: the screen's picture could not be encoded");
     return;
   }
-  lastWidth_ = picture.width;
-  lastPixels_ = std::move(picture.pixels);
-  feed_->publishPicture(std::move(*png), picture.width, picture.height,
+  std::swap(drawn_, shown_);
+  feed_->publishPicture(std::move(*png), shown_.width, shown_.height,
                         platform::ScreenDriver::attached().dump());
 }

@@ -2,17 +2,19 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "platform/base/Timer.h"
 #include "platform/draw/Renderer.h"
+#include "platform/draw/RgbaPicture.h"
 
 class ViewerFeed;
 
 // Keeps the browser viewer's picture current: each time the main queue turns idle after some
-// work, it draws the screen and hands the feed a new PNG only when the pixels changed. Bursts
-// (an animation, a countdown) are drawn at most `kPerSecond` times a second: a look that comes too
-// soon is put off to the end of the interval. While the program sleeps it draws nothing.
+// work, it draws the screen if views or layers marked a change since the last picture (or the
+// last showed a playing video), and hands the feed a new PNG only when the pixels changed.
+// A screen that does not change costs no drawing however busy its timers are. Bursts (an
+// animation, a countdown) are drawn at most `kPerSecond` times a second: a look that comes too
+// soon is put off to the end of the interval. Two pictures' memory serves every picture.
 // Main thread only.
 class ScreenWatcher {
  public:
@@ -28,7 +30,7 @@ class ScreenWatcher {
   // Watches from now on (the main queue's idle hook); stop() or the destructor ends it.
   void start();
   void stop();
-  // Draws now if the interval allows, else once it has passed.
+  // Draws now if something changed and the interval allows, else once it has passed.
   void look();
 
   std::uint64_t drawCount() const { return draws_; }
@@ -39,8 +41,11 @@ class ScreenWatcher {
   std::shared_ptr<ViewerFeed> feed_;
   double scale_;
   platform::Renderer renderer_;
-  std::vector<std::uint8_t> lastPixels_;
-  int lastWidth_ = 0;
+  platform::RgbaPicture drawn_;  // the newest drawing
+  platform::RgbaPicture shown_;  // what the feed shows
+  // The screen's change count the last picture showed; nothing drawn yet: none.
+  std::uint64_t drawnChanges_ = ~std::uint64_t{0};
+  bool moving_ = false;  // the last picture showed a playing video or a running camera
   double lastDrawAt_ = -1e9;
   platform::TimerPtr putOff_;
   std::uint64_t draws_ = 0;

@@ -19,6 +19,9 @@ const std::vector<Shape>& pointed() {
       {"press", "press-at", {"x", "y"}},
       {"drag", "drag-at", {"x", "y", "dx", "dy"}},
       {"wheel", "scroll-at", {"x", "y", "dx", "dy"}},
+      {"down", "touch-down", {"x", "y"}},
+      {"move", "touch-move", {"x", "y"}},
+      {"up", "touch-up", {"x", "y"}},
   };
   return shapes;
 }

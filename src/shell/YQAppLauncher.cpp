@@ -123,7 +123,7 @@ std::vector<std::string> YQAppLauncher::commandUsages() {
   return usages;
 }
 
-bool YQAppLauncher::execute(const std::string& line, std::string& error) {
+bool YQAppLauncher::execute(const std::string& line, std::string& error, bool settleAfter) {
   auto text = platform::Text::trim(line);
   auto space = text.find(' ');
   auto command = text.substr(0, space);
@@ -160,7 +160,7 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
             d.swipe(pages->view(), argument == "left" ? platform::PageNavigationDirection::Forward
                                                       : platform::PageNavigationDirection::Reverse);
         if (!ok) error = "no page to turn to";
-        settle();
+        settleAfter ? settle() : d.settle();
         return ok;
       }
     }
@@ -228,7 +228,7 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error) {
     error = "unknown command \"" + command + "\" (commands: " + commandList() + ")";
     return false;
   }
-  settle();
+  settleAfter ? settle() : d.settle();
   return ok;
 }
 

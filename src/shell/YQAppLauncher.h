@@ -26,8 +26,10 @@ class YQAppLauncher {
   void settle();
   bool openURL(const std::string& url);
   std::string dump();
-  // One command; false with a message in `error` when it cannot be done.
-  bool execute(const std::string& line, std::string& error);
+  // One command; false with a message in `error` when it cannot be done. `settleAfter`: the
+  // application settles after it (what the command started has arrived); without, the answer
+  // comes as soon as the command is done (a browser's touches and keys).
+  bool execute(const std::string& line, std::string& error, bool settleAfter = true);
   // Reads commands until the input ends or a stop is asked, printing the screen after each.
   // The main queue runs in real time between commands (timers, retries, answers).
   void interact(std::istream& in, std::ostream& out);

@@ -1,6 +1,8 @@
 #include "widgets/YQTextView.h"
 
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/TextMetrics.h"
 #include "widgets/YQTextLines.h"
 
 using platform::Color;
@@ -10,6 +12,8 @@ namespace {
 // The placeholder sits this far inside the drawn rectangle, left and right, top and bottom.
 constexpr double kPlaceholderSideInset = 12;
 constexpr double kPlaceholderEndInset = 5;
+// The phone's placeholder grey, where no colour is set.
+const Color kPlaceholderGrey = Color::rgb(199, 199, 205);
 }  // namespace
 
 YQTextView::YQTextView() { configureTextView(); }
@@ -106,12 +110,33 @@ void YQTextView::layoutSubviews() {
 }
 
 void YQTextView::drawRect(const platform::Rect& rect) {
+  // What the view shows is drawn by the platform's own draw step, next.
+  platform::View::setNeedsDisplay();
   drawnPlaceholder_.reset();
   if (!text().empty() || !placeholder_) return;
   EdgeInsets inset{kPlaceholderEndInset, kPlaceholderSideInset, kPlaceholderEndInset,
                    kPlaceholderSideInset};
   drawnPlaceholder_ =
       PlaceholderDrawing{*placeholder_, rect.inset(inset), placeholderTextAttributes()};
+}
+
+void YQTextView::draw(platform::GraphicsContext& context, const platform::Rect&) {
+  if (!drawnPlaceholder_) return;
+  const auto& drawn = *drawnPlaceholder_;
+  const platform::Font font = drawn.attributes.font.value_or(this->font());
+  const Color color = drawn.attributes.foregroundColor.value_or(kPlaceholderGrey);
+  const auto layout = platform::TextMetrics::layout(drawn.text, font, drawn.rect.width(), 0,
+                                                    platform::LineBreakMode::CharWrap);
+  for (const auto& line : layout.lines) {
+    if (line.top + line.height > drawn.rect.height()) break;  // only whole lines show
+    double x = drawn.rect.minX();
+    if (textAlignment() == platform::TextAlignment::Center) {
+      x += (drawn.rect.width() - line.width) / 2;
+    } else if (textAlignment() == platform::TextAlignment::Right) {
+      x += drawn.rect.width() - line.width;
+    }
+    context.drawText(line.text, {x, drawn.rect.minY() + line.top}, font, color);
+  }
 }
 
 std::vector<std::string> YQTextView::shownTexts() const {

@@ -52,6 +52,8 @@ class YQTextView : public platform::TextView {
 
  protected:
   virtual void drawRect(const platform::Rect& rect);
+  // The placeholder drawn (its lines, where drawRect put it) for the renderer.
+  void draw(platform::GraphicsContext& context, const platform::Rect& rect) override;
 
  private:
   void configureTextView();

@@ -379,7 +379,7 @@ TEST(YQColumnistArticleList, RowsOpenTheirDetailAndNamesTheHomepage) {
 }
 
 TEST(YQColumnistArticleList, RowsCutLongTextsAndShowTheCoverOrThePlayer) {
-  const std::string longTitle(60, 'T');
+  const std::string longTitle(80, 'T');  // more than two lines at either width
   const std::string longSummary(400, 's');
   for (const platform::Size size : {platform::Size{320, 568}, platform::Size{375, 667}}) {
     ColumnistWorld world(size);

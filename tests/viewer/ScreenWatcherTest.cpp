@@ -102,3 +102,29 @@ TEST_F(ScreenWatcherTest, StoppedItNoLongerLooks) {
   work();
   EXPECT_EQ(pictures(), 1u);
 }
+
+TEST_F(ScreenWatcherTest, TimersThatChangeNothingOnScreenCostNoDrawing) {
+  work();
+  ASSERT_EQ(pictures(), 1u);
+  const auto draws = watcher.drawCount();
+  // A timer ten times a second (a microphone's level, a countdown kept off screen), which sets
+  // what the screen already shows.
+  int ticks = 0;
+  auto timer = queue.every(0.1, [&] {
+    ++ticks;
+    patch->setHidden(false);
+    patch->setFrame({20, 100, 100, 100});
+  });
+  // Stepped, so that the queue turns idle after each tick, as in the program.
+  for (int i = 0; i < 100; ++i) queue.advance(0.1);
+  EXPECT_GE(ticks, 99);
+  EXPECT_EQ(watcher.drawCount(), draws);
+  EXPECT_EQ(pictures(), 1u);
+  // Once it moves something, each change is drawn.
+  timer->invalidate();
+  timer = queue.every(0.1, [&] { patch->setFrame({20, 100.0 + ticks++ % 2, 100, 100}); });
+  for (int i = 0; i < 10; ++i) queue.advance(0.1);
+  EXPECT_GE(watcher.drawCount(), draws + 9);
+  EXPECT_GE(pictures(), 10u);
+  timer->invalidate();
+}

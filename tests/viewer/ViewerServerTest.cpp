@@ -7,13 +7,19 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/viewer/CommandTurns.h"
+#include "app/viewer/EventStreams.h"
 #include "app/viewer/ViewerFeed.h"
 #include "app/viewer/ViewerServer.h"
 
@@ -48,11 +54,11 @@ std::string sendRaw(int port, const std::string& bytes) {
 // One page's event stream, read on a thread of its own.
 class EventStream {
  public:
-  EventStream(int port) {
-    thread_ = std::thread([this, port] {
+  EventStream(int port, const std::string& path) {
+    thread_ = std::thread([this, port, path] {
       httplib::Client client("127.0.0.1", port);
       client.set_read_timeout(30, 0);
-      client.Get("/events", [this](const char* data, size_t size) {
+      client.Get(path.c_str(), [this](const char* data, size_t size) {
         std::lock_guard lock(mutex_);
         text_.append(data, size);
         return true;
@@ -91,6 +97,11 @@ class ViewerServerTest : public ::testing::Test {
           {
             std::lock_guard lock(mutex);
             lines.push_back((typed ? "typed: " : "") + line);
+            // A command that runs until the test answers it.
+            if (line.rfind("hold", 0) == 0) {
+              held.push_back(answer);
+              return;
+            }
           }
           answer(line != "fail", line == "fail" ? "it failed" : "done");
         });
@@ -100,14 +111,36 @@ class ViewerServerTest : public ::testing::Test {
     own = "127.0.0.1:" + std::to_string(port);
   }
 
+  // A path of the page's, behind the run's secret.
+  std::string at(const std::string& path) const { return "/" + server->secret() + path; }
+  httplib::Result get(const std::string& path) {
+    httplib::Client client("127.0.0.1", port);
+    return client.Get(at(path).c_str());
+  }
   httplib::Result post(const std::string& path, const std::string& body,
                        const httplib::Headers& headers = {}) {
     httplib::Client client("127.0.0.1", port);
-    return client.Post(path.c_str(), headers, body, "application/json");
+    return client.Post(at(path).c_str(), headers, body, "application/json");
   }
   std::vector<std::string> ran() {
     std::lock_guard lock(mutex);
     return lines;
+  }
+  // Waits (up to 10 s) until the runner has been handed `count` lines.
+  bool waitForRan(std::size_t count) {
+    for (int i = 0; i < 1000 && ran().size() < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ran().size() >= count;
+  }
+  // Answers the oldest held command.
+  void answerHeld() {
+    ViewerServer::Answer answer;
+    {
+      std::lock_guard lock(mutex);
+      answer = held.front();
+      held.erase(held.begin());
+    }
+    answer(true, "done");
   }
 
   std::shared_ptr<ViewerFeed> feed = std::make_shared<ViewerFeed>();
@@ -116,19 +149,65 @@ class ViewerServerTest : public ::testing::Test {
   std::string own;
   std::mutex mutex;
   std::vector<std::string> lines;
+  std::vector<ViewerServer::Answer> held;
+};
+
+// A connection the test holds: it sends what it is told, when it is told.
+class RawConnection {
+ public:
+  explicit RawConnection(int port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    timeval wait{10, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawConnection() { close(); }
+  bool connected() const { return connected_; }
+  void send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  // Reads until `what` arrives, the server closes the connection, or 10 s pass.
+  std::string readUntil(const std::string& what) {
+    char buffer[4096];
+    while (text_.find(what) == std::string::npos) {
+      ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        closedByServer_ = n == 0 || errno == ECONNRESET;
+        break;
+      }
+      text_.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text_;
+  }
+  // Whether the server closed the connection within 10 s.
+  bool closedByServer() {
+    readUntil(std::string(1, '\0') + "never sent");
+    return closedByServer_;
+  }
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+  bool closedByServer_ = false;
+  std::string text_;
 };
 
 }  // namespace
 
 TEST_F(ViewerServerTest, ServesThePageAndRunsGesturesAndCommands) {
-  httplib::Client client("127.0.0.1", port);
-  auto page = client.Get("/");
+  auto page = get("/");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
   EXPECT_EQ(page->body, "<html>the page</html>");
   EXPECT_NE(page->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"),
             std::string::npos);
-  EXPECT_EQ(client.Get("/picture.png")->status, 404);
+  EXPECT_EQ(get("/picture.png")->status, 404);
 
   auto tap = post("/gesture", R"({"kind":"click","x":10,"y":20})");
   ASSERT_TRUE(tap);
@@ -141,11 +220,11 @@ TEST_F(ViewerServerTest, ServesThePageAndRunsGesturesAndCommands) {
   EXPECT_EQ(ran(), (std::vector<std::string>{"tap-at 10.0 20.0", "typed: fail"}));
 
   feed->publishPicture("PNG bytes", 750, 1334, "Window …");
-  auto picture = client.Get("/picture.png");
+  auto picture = get("/picture.png");
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->body, "PNG bytes");
   EXPECT_EQ(picture->get_header_value("Content-Type"), "image/png");
-  EXPECT_EQ(client.Get("/dump")->body, "Window …");
+  EXPECT_EQ(get("/dump")->body, "Window …");
 }
 
 TEST_F(ViewerServerTest, RefusesOtherHostsOriginsAndCrossSiteRequests) {
@@ -192,12 +271,28 @@ TEST_F(ViewerServerTest, OversizedAndMalformedRequestsAre400AndTheServerGoesOn) 
   EXPECT_EQ(longCommand->status, 400);
   EXPECT_EQ(post("/command", "tap\nback")->status, 400);
   EXPECT_EQ(post("/command", "   ")->status, 400);
-  for (const std::string& raw :
-       {std::string("GARBAGE\r\n\r\n"),
-        "POST /gesture HTTP/1.1\r\nHost: " + own + "\r\nContent-Length: 100000\r\n\r\n{}",
-        "POST /gesture HTTP/1.1\r\nHost: " + own +
-            "\r\nContent-Length: 99999999999999999999\r\n\r\n{}"}) {
-    EXPECT_EQ(sendRaw(port, raw).rfind("HTTP/1.1 400 ", 0), 0u) << raw;
+  // What no HTTP client sends: a body announced past the cap is refused before it is read; a
+  // length no one can read and a line that is no request, the server library refuses itself
+  // (413, or the connection closed without an answer).
+  struct Raw {
+    std::string bytes;
+    std::vector<std::string> answers;  // the answer starts with one of these ("": none)
+  };
+  const std::vector<Raw> raws = {
+      {"GARBAGE\r\n\r\n", {"", "HTTP/1.1 400 "}},
+      {"POST " + at("/gesture") + " HTTP/1.1\r\nHost: " + own +
+           "\r\nContent-Length: 100000\r\n\r\n{}",
+       {"HTTP/1.1 400 "}},
+      {"POST " + at("/gesture") + " HTTP/1.1\r\nHost: " + own +
+           "\r\nContent-Length: 99999999999999999999\r\n\r\n{}",
+       {"HTTP/1.1 400 ", "HTTP/1.1 413 "}},
+  };
+  for (const auto& raw : raws) {
+    const auto answer = sendRaw(port, raw.bytes);
+    bool expected = false;
+    for (const auto& start : raw.answers)
+      expected = expected || (start.empty() ? answer.empty() : answer.rfind(start, 0) == 0);
+    EXPECT_TRUE(expected) << raw.bytes << "\n" << answer;
   }
   EXPECT_TRUE(ran().empty());
   // Still serving.
@@ -205,7 +300,7 @@ TEST_F(ViewerServerTest, OversizedAndMalformedRequestsAre400AndTheServerGoesOn) 
 }
 
 TEST_F(ViewerServerTest, EveryOpenPageIsToldOfEachNewPictureAndOfTheEnd) {
-  EventStream first(port), second(port);
+  EventStream first(port, at("/events")), second(port, at("/events"));
   ASSERT_TRUE(first.waitFor(R"("picture":0)"));
   ASSERT_TRUE(second.waitFor(R"("picture":0)"));
   feed->publishPicture("one", 1, 1, "");
@@ -219,4 +314,185 @@ TEST_F(ViewerServerTest, EveryOpenPageIsToldOfEachNewPictureAndOfTheEnd) {
   // Each change was told once.
   auto text = first.text();
   EXPECT_EQ(text.find(R"("picture":1,"console":0)"), text.rfind(R"("picture":1,"console":0)"));
+}
+
+TEST_F(ViewerServerTest, EveryRequestWithoutTheSecretIsRefusedBeforeAnythingRuns) {
+  feed->publishPicture("PNG bytes", 1, 1, "names and messages");
+  feed->appendConsole("the log");
+  std::string wrong = server->secret();
+  wrong.back() = wrong.back() == 'a' ? 'b' : 'a';
+  struct Case {
+    const char* method;
+    std::string path;
+  };
+  const std::vector<Case> cases = {
+      {"GET", "/"},
+      {"GET", "/picture.png"},
+      {"GET", "/dump"},
+      {"GET", "/console"},
+      {"GET", "/events"},
+      {"POST", "/command"},
+      {"POST", "/gesture"},
+      {"GET", "/" + wrong + "/dump"},
+      {"POST", "/" + wrong + "/command"},
+      {"GET", "/" + server->secret()},  // the secret, but not as the path's first part
+      {"GET", "/" + server->secret() + "0/dump"},
+      {"GET", "/" + server->secret().substr(0, 8) + "/dump"},
+      {"GET", "/dump/" + server->secret() + "/"},
+  };
+  for (const auto& c : cases) {
+    httplib::Client client("127.0.0.1", port);
+    // Sent as the page itself would send it: the Host, Origin and fetch site all pass.
+    httplib::Headers own = {{"Origin", "http://127.0.0.1:" + std::to_string(port)},
+                            {"Sec-Fetch-Site", "same-origin"}};
+    auto result = std::string(c.method) == "GET"
+                      ? client.Get(c.path.c_str(), own)
+                      : client.Post(c.path.c_str(), own, "screenshot /tmp/x.png", "text/plain");
+    ASSERT_TRUE(result) << c.path;
+    EXPECT_EQ(result->status, 403) << c.method << " " << c.path;
+    EXPECT_EQ(result->body.find("PNG"), std::string::npos);
+    EXPECT_EQ(result->body.find("names"), std::string::npos);
+    EXPECT_EQ(result->body.find("the log"), std::string::npos);
+  }
+  EXPECT_TRUE(ran().empty());
+  // The secret is 128 random bits, another each run; the address carries it.
+  EXPECT_EQ(server->secret().size(), 32u);
+  EXPECT_NE(server->address().find("/" + server->secret() + "/"), std::string::npos);
+  ViewerServer other(feed, "", [](const std::string&, bool, const ViewerServer::Answer&) {});
+  std::string error;
+  ASSERT_TRUE(other.start(0, error)) << error;
+  EXPECT_NE(other.secret(), server->secret());
+  EXPECT_EQ(get("/dump")->status, 200);
+}
+
+TEST_F(ViewerServerTest, APortInUseIsRefusedAndTheFirstServerKeepsIt) {
+  ViewerServer second(feed, "", [](const std::string&, bool, const ViewerServer::Answer&) {});
+  std::string error;
+  EXPECT_FALSE(second.start(port, error));
+  EXPECT_NE(error.find("in use"), std::string::npos) << error;
+  // Every request still reaches the first.
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(post("/gesture", R"({"kind":"back"})")->status, 200);
+  EXPECT_EQ(ran().size(), 10u);
+}
+
+TEST_F(ViewerServerTest, AClientThatTricklesItsRequestIsCutOffAndOthersAreServedMeanwhile) {
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < 12; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(port));
+    ASSERT_TRUE(slow.back()->connected());
+    // Half a head; a body shorter than it says; nothing at all.
+    if (i % 3 == 0) slow.back()->send("GET " + at("/dump") + " HTTP/1.1\r\nHo");
+    if (i % 3 == 1)
+      slow.back()->send("POST " + at("/gesture") + " HTTP/1.1\r\nHost: " + own +
+                        "\r\nContent-Length: 20\r\n\r\n{\"ki");
+  }
+  // The held connections take nothing from the others.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(post("/gesture", R"({"kind":"back"})")->status, 200);
+  // One byte at a time keeps a connection no longer than the deadline.
+  const std::string head = "GET " + at("/dump") + " HTTP/1.1\r\nHost: " + own + "\r\n\r\n";
+  RawConnection trickle(port);
+  std::size_t sent = 0;
+  for (int i = 0; i < 400 && sent < head.size() - 2; ++i, ++sent) {
+    trickle.send(head.substr(sent, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(trickle.closedByServer());
+  for (auto& connection : slow) EXPECT_TRUE(connection->closedByServer());
+  EXPECT_EQ(ran().size(), 5u);
+}
+
+TEST_F(ViewerServerTest, BodiesPastTheCapAreRefusedHoweverTheyAreSent) {
+  const std::string chunk(64 * 1024, 'x');
+  std::string chunked = "POST " + at("/gesture") + " HTTP/1.1\r\nHost: " + own +
+                        "\r\nTransfer-Encoding: chunked\r\n\r\n";
+  RawConnection big(port);
+  big.send(chunked);
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+  for (int i = 0; i < 32; ++i) big.send(size + chunk + "\r\n");
+  big.send("0\r\n\r\n");
+  EXPECT_EQ(big.readUntil("\r\n\r\n").rfind("HTTP/1.1 400 ", 0), 0u);
+  // A chunked body within the cap is read as any other.
+  RawConnection small(port);
+  small.send(chunked + "f\r\n{\"kind\":\"back\"}\r\n0\r\n\r\n");
+  EXPECT_EQ(small.readUntil("\r\n\r\n").rfind("HTTP/1.1 200 ", 0), 0u);
+  EXPECT_EQ(ran(), (std::vector<std::string>{"back"}));
+}
+
+TEST_F(ViewerServerTest, EventStreamsAreCappedTheOldestClosedAndAGoneOneLetGo) {
+  const std::string request = "GET " + at("/events") + " HTTP/1.1\r\nHost: " + own + "\r\n\r\n";
+  std::vector<std::unique_ptr<RawConnection>> pages;
+  for (std::size_t i = 0; i <= EventStreams::kMaxStreams; ++i) {
+    pages.push_back(std::make_unique<RawConnection>(port));
+    pages.back()->send(request);
+    ASSERT_NE(pages.back()->readUntil("event: state").find("event: state"), std::string::npos);
+  }
+  // The oldest page is told it was displaced and its stream ends; the others stay.
+  EXPECT_NE(pages.front()->readUntil("event: displaced").find("event: displaced"),
+            std::string::npos);
+  EXPECT_TRUE(pages.front()->closedByServer());
+  EXPECT_EQ(post("/gesture", R"({"kind":"back"})")->status, 200);
+  feed->publishPicture("one", 1, 1, "");
+  EXPECT_NE(pages.back()->readUntil(R"("picture":1)").find(R"("picture":1)"), std::string::npos);
+  // Pages that go away are let go without waiting for the next thing to say.
+  for (auto& page : pages) page->close();
+  for (int i = 0; i < 200 && server->openStreams() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(server->openStreams(), 0u);
+}
+
+TEST_F(ViewerServerTest, StopEndsWhateverTheClientsHold) {
+  RawConnection slow(port);
+  slow.send("GET " + at("/dump") + " HTTP/1.1\r\n");
+  RawConnection page(port);
+  page.send("GET " + at("/events") + " HTTP/1.1\r\nHost: " + own + "\r\n\r\n");
+  page.readUntil("event: state");
+  std::optional<httplib::Result> answered;
+  std::thread command([&] { answered.emplace(post("/command", "hold 60")); });
+  ASSERT_TRUE(waitForRan(1));
+  server->stop();
+  command.join();
+  ASSERT_TRUE(answered && *answered);
+  EXPECT_EQ(nlohmann::json::parse((*answered)->body)["answer"], "the program has ended");
+  EXPECT_NE(page.readUntil("event: ended").find("event: ended"), std::string::npos);
+  EXPECT_TRUE(slow.closedByServer());
+  EXPECT_TRUE(page.closedByServer());
+}
+
+TEST_F(ViewerServerTest, CommandsRunOneAtATimeInTheOrderTheyCame) {
+  std::thread first([&] { post("/command", "hold 1"); });
+  ASSERT_TRUE(waitForRan(1));
+  std::thread second([&] { post("/gesture", R"({"kind":"back"})"); });
+  // The second waits for the first's answer, however long the first takes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(ran(), (std::vector<std::string>{"typed: hold 1"}));
+  answerHeld();
+  ASSERT_TRUE(waitForRan(2));
+  first.join();
+  second.join();
+  EXPECT_EQ(ran(), (std::vector<std::string>{"typed: hold 1", "back"}));
+}
+
+TEST(CommandTurnsTest, EachStartsOnlyOnceTheOneBeforeItFinished) {
+  auto turns = std::make_shared<CommandTurns>();
+  std::vector<int> started;
+  std::vector<std::function<void()>> finishes;
+  for (int i = 0; i < 3; ++i) {
+    turns->enqueue([&, i](std::function<void()> finished) {
+      started.push_back(i);
+      finishes.push_back(std::move(finished));
+    });
+  }
+  EXPECT_EQ(started, (std::vector<int>{0}));
+  finishes[0]();
+  EXPECT_EQ(started, (std::vector<int>{0, 1}));
+  finishes[1]();
+  finishes[2]();
+  EXPECT_EQ(started, (std::vector<int>{0, 1, 2}));
+  // With nothing running, the next starts at once.
+  turns->enqueue([&](std::function<void()> finished) {
+    started.push_back(3);
+    finished();
+  });
+  EXPECT_EQ(started, (std::vector<int>{0, 1, 2, 3}));
 }

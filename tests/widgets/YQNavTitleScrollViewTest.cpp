@@ -21,9 +21,9 @@ std::string repeated(const std::string& text, int times) {
   return out;
 }
 
-// In the system font of 19 pt: "A" 12.35, each digit 10.45, each Chinese character 19, so
-// this title is 299.25 pt wide and its label 300 pt.
-const std::string kLongTitle = "A12" + repeated("读", 14);
+// In the system font of 19 pt: "A" 11.552, "1" 10.545, each Chinese character 19, so
+// this title is 299.649 pt wide and its label 300 pt.
+const std::string kLongTitle = "AA1" + repeated("读", 14);
 
 class YQNavTitleScrollViewTest : public ::testing::Test {
  protected:

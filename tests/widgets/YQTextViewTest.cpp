@@ -5,6 +5,7 @@
 
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
 #include "widgets/YQDisplayTextView.h"
@@ -78,11 +79,20 @@ TEST_F(YQTextViewTest, DrawsThePlaceholderOnlyWhileEmpty) {
   EXPECT_EQ(attributes.paragraphStyle->lineBreakMode, platform::LineBreakMode::CharWrap);
   EXPECT_EQ(attributes.paragraphStyle->alignment, TextAlignment::Natural);
   EXPECT_EQ(driver.findText("说点什么吧"), textView) << "a person sees the placeholder";
+  // And the renderer draws it: the view's own drawing holds its line, in its grey.
+  ASSERT_TRUE(textView->drawing());
+  const auto& drawn = textView->drawing()->operations();
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].kind, platform::GraphicsContext::Operation::Kind::Text);
+  EXPECT_EQ(drawn[0].text, "说点什么吧");
+  EXPECT_EQ(drawn[0].rect.origin, (platform::Point{12, 5}));
+  EXPECT_EQ(drawn[0].color, Color::lightGray());
 
   // Text set in code hides it though the placeholder is still set.
   textView->setText("今天读了两本书");
   driver.layout();
   EXPECT_FALSE(textView->drawnPlaceholder());
+  EXPECT_FALSE(textView->drawing()) << "nothing drawn over the text";
   EXPECT_EQ(textView->placeholder(), "说点什么吧");
   EXPECT_FALSE(driver.findText("说点什么吧"));
   textView->setText("");
@@ -160,7 +170,7 @@ TEST_F(YQTextViewTest, RedrawsOnlyWhenSomethingShownChanges) {
 }
 
 // Both views count the lines their content takes at their width (system 15: 18 pt a line,
-// 7.5 pt a lower-case letter).
+// 8.445 pt an "a").
 TEST_F(YQTextViewTest, CountsTheLinesOfItsContent) {
   auto display = std::make_shared<YQDisplayTextView>(Rect{0, 0, 300, 40});
   // A run in a font 1.5 times as large makes the content 2.5 lines high.
@@ -178,9 +188,9 @@ TEST_F(YQTextViewTest, CountsTheLinesOfItsContent) {
   for (const Case& c : {
            Case{"empty", "", std::nullopt, 1, 1},
            Case{"one word", "hello", std::nullopt, 1, 1},
-           Case{"38 letters", std::string(38, 'a'), std::nullopt, 1, 1},
-           Case{"40 letters", std::string(40, 'a'), std::nullopt, 2, 1},
-           Case{"41 letters", std::string(41, 'a'), std::nullopt, 2, 2},
+           Case{"34 letters", std::string(34, 'a'), std::nullopt, 1, 1},
+           Case{"35 letters", std::string(35, 'a'), std::nullopt, 2, 1},
+           Case{"36 letters", std::string(36, 'a'), std::nullopt, 2, 2},
            Case{"three paragraphs", "a\nb\nc", std::nullopt, 3, 3},
            Case{"2.5 line heights", std::nullopt, mixed, 3, 3},
        }) {

@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include "platform/base/LibrariesOnDemand.h"
 #include "platform/draw/CairoLibraries.h"
@@ -32,7 +33,9 @@ SYW_CAIRO(void, cairo_font_options_set_hint_metrics, (cairo_font_options_t *opti
 SYW_CAIRO(void, cairo_font_options_set_hint_style, (cairo_font_options_t *options, cairo_hint_style_t hint_style), (options, hint_style))
 SYW_CAIRO(void, cairo_font_options_set_subpixel_order, (cairo_font_options_t *options, cairo_subpixel_order_t subpixel_order), (options, subpixel_order))
 SYW_CAIRO(cairo_font_face_t *, cairo_ft_font_face_create_for_ft_face, (FT_Face face, int load_flags), (face, load_flags))
+SYW_CAIRO(cairo_surface_t *, cairo_get_group_target, (cairo_t *cr), (cr))
 SYW_CAIRO(cairo_pattern_t *, cairo_get_source, (cairo_t *cr), (cr))
+SYW_CAIRO(void, cairo_identity_matrix, (cairo_t *cr), (cr))
 SYW_CAIRO(cairo_surface_t *, cairo_image_surface_create, (cairo_format_t format, int width, int height), (format, width, height))
 SYW_CAIRO(unsigned char *, cairo_image_surface_get_data, (cairo_surface_t *surface), (surface))
 SYW_CAIRO(int, cairo_image_surface_get_height, (cairo_surface_t *surface), (surface))
@@ -75,13 +78,16 @@ SYW_CAIRO(void, cairo_stroke, (cairo_t *cr), (cr))
 SYW_CAIRO(void, cairo_stroke_preserve, (cairo_t *cr), (cr))
 SYW_CAIRO(void, cairo_surface_destroy, (cairo_surface_t *surface), (surface))
 SYW_CAIRO(void, cairo_surface_flush, (cairo_surface_t *surface), (surface))
+SYW_CAIRO(void, cairo_surface_get_device_offset, (cairo_surface_t *surface, double *x_offset, double *y_offset), (surface, x_offset, y_offset))
 SYW_CAIRO(void, cairo_surface_mark_dirty, (cairo_surface_t *surface), (surface))
 SYW_CAIRO(cairo_status_t, cairo_surface_status, (cairo_surface_t *surface), (surface))
 SYW_CAIRO(void, cairo_transform, (cairo_t *cr, const cairo_matrix_t *matrix), (cr, matrix))
 SYW_CAIRO(void, cairo_translate, (cairo_t *cr, double tx, double ty), (cr, tx, ty))
+SYW_CAIRO(void, cairo_user_to_device, (cairo_t *cr, double *x, double *y), (cr, x, y))
 SYW_CAIRO(void, cairo_user_to_device_distance, (cairo_t *cr, double *dx, double *dy), (cr, dx, dy))
 SYW_CAIRO(FT_Error, FT_Done_Face, (FT_Face face), (face))
 SYW_CAIRO(FT_UInt, FT_Get_Char_Index, (FT_Face face, FT_ULong charcode), (face, charcode))
+SYW_CAIRO(void *, FT_Get_Sfnt_Table, (FT_Face face, FT_Sfnt_Tag tag), (face, tag))
 SYW_CAIRO(FT_Error, FT_Init_FreeType, (FT_Library *alibrary), (alibrary))
 SYW_CAIRO(FT_Error, FT_Load_Glyph, (FT_Face face, FT_UInt glyph_index, FT_Int32 load_flags), (face, glyph_index, load_flags))
 SYW_CAIRO(FT_Error, FT_New_Face, (FT_Library library, const char *filepathname, FT_Long face_index, FT_Face *aface), (library, filepathname, face_index, aface))

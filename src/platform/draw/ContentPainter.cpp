@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/draw/BackdropBlur.h"
 #include "platform/draw/CairoShapes.h"
 #include "platform/draw/DatePickerPainter.h"
 #include "platform/draw/TextPainter.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/BlurView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CaptureVideoPreviewLayer.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/HtmlPageText.h"
 #include "platform/ui/ImageView.h"
@@ -51,6 +53,8 @@ const Color kSeparator = Color::rgb(200, 199, 204);
 const Color kBarDefault = Color::rgb(248, 248, 248);
 const Color kKeyboardGrey = Color::rgb(209, 212, 217);
 constexpr double kSliderThumb = 31;
+constexpr double kCaretWidth = 2;
+constexpr double kBlurRadius = 20;
 const Color kSwitchOffBorder = Color::rgb(229, 229, 234);
 
 Rect boundsBox(const View& view) {
@@ -95,11 +99,44 @@ void paintLabel(cairo_t* cr, const Label& label) {
                                      label.lineBreakMode() == LineBreakMode::TruncateHead ||
                                      label.lineBreakMode() == LineBreakMode::TruncateMiddle);
   // (No wider than the label is ever measured: the rest of a huge text is never read.)
-  auto layout = label.textLayout(oneLineCut ? Label::kWidestLine : size.width);
+  if (oneLineCut) {
+    TextPainter::Style style{label.font(), label.textColor(), label.textAlignment(),
+                             label.lineBreakMode()};
+    centredText(cr, label.textLayout(Label::kWidestLine),
+                label.attributedText() ? &*label.attributedText() : nullptr, style,
+                boundsBox(label));
+    return;
+  }
+  // Lines are laid only down to what can show, the label's bottom or the clip's (a line is
+  // never shorter than a quarter of the font's): a text of any length costs what shows.
+  double clipX0, clipY0, clipX1, clipY1;
+  cairo_clip_extents(cr, &clipX0, &clipY0, &clipX1, &clipY1);
+  const double shownDown = std::max(0.0, std::min(size.height, clipY1));
+  const int reach = static_cast<int>(shownDown / (TextMetrics::lineHeight(label.font()) / 4)) + 2;
+  const int lines = label.numberOfLines() > 0 ? std::min(label.numberOfLines(), reach) : reach;
+  const auto& attributed = label.attributedText();
+  auto layout = attributed ? TextMetrics::layout(*attributed, label.font(), size.width, lines)
+                           : TextMetrics::layout(label.text(), label.font(), size.width, lines);
   TextPainter::Style style{label.font(), label.textColor(), label.textAlignment(),
                            label.lineBreakMode()};
-  centredText(cr, layout, label.attributedText() ? &*label.attributedText() : nullptr, style,
-              boundsBox(label));
+  const bool cutByReach = layout.truncated && lines == reach && lines != label.numberOfLines() &&
+                          layout.lines.size() == static_cast<std::size_t>(reach);
+  if (!cutByReach) {
+    centredText(cr, layout, attributed ? &*attributed : nullptr, style, boundsBox(label));
+    return;
+  }
+  // The text runs on past what shows: it fills the label from its top, and the line cut at the
+  // reach (never seen) gets no ellipsis.
+  layout.truncated = false;
+  TextPainter::draw(cr, layout, attributed ? &*attributed : nullptr, style,
+                    {0, 0, size.width, layout.size.height});
+}
+
+// The blinking caret of the field being typed in, shown as it stands: a bar of the font's line
+// in the tint colour, centred on `midY`.
+void caret(cairo_t* cr, double x, double midY, const Font& font, const std::optional<Color>& tint) {
+  const double height = font.lineHeight();
+  fillRect(cr, {x, midY - height / 2, kCaretWidth, height}, tint.value_or(kSystemBlue));
 }
 
 void paintTextField(cairo_t* cr, const TextField& field) {
@@ -130,6 +167,7 @@ void paintTextField(cairo_t* cr, const TextField& field) {
   cairo_save(cr);
   cairo_rectangle(cr, box.minX(), box.minY(), box.width(), box.height());
   cairo_clip(cr);
+  double textWidth = 0;
   if (field.text().empty()) {
     // The placeholder, in its own colours when attributed, else the phone's light grey.
     const auto& attributed = field.attributedPlaceholder();
@@ -149,7 +187,16 @@ void paintTextField(cairo_t* cr, const TextField& field) {
     }
     TextPainter::Style style{field.font(), field.textColor(), field.textAlignment(),
                              LineBreakMode::Clip};
-    centredText(cr, TextMetrics::layout(shown, field.font(), 0, 1), nullptr, style, box);
+    const auto layout = TextMetrics::layout(shown, field.font(), 0, 1);
+    textWidth = layout.size.width;
+    centredText(cr, layout, nullptr, style, box);
+  }
+  if (field.isFirstResponder()) {
+    // The caret after the text (the phone puts it at the end of what was typed).
+    double x = box.minX() + std::min(textWidth, box.width() - kCaretWidth);
+    if (field.textAlignment() == TextAlignment::Center) x = box.midX() + textWidth / 2;
+    if (field.textAlignment() == TextAlignment::Right) x = box.maxX() - kCaretWidth;
+    caret(cr, x, box.midY(), field.font(), field.tintColor());
   }
   cairo_restore(cr);
 }
@@ -174,11 +221,16 @@ void paintScrolledText(cairo_t* cr, const Rect& box, Point origin, double width,
 }
 
 void paintTextView(cairo_t* cr, const TextView& view) {
-  if (view.text().empty()) return;
   const EdgeInsets inset = view.textContainerInset();
   const double padding = view.lineFragmentPadding();
   const Rect box = boundsBox(view);
   const double width = std::max(0.0, box.width() - inset.left - inset.right - 2 * padding);
+  if (view.isFirstResponder() && view.text().empty()) {
+    const double top = inset.top - view.contentOffset().y;
+    caret(cr, inset.left + padding, top + TextMetrics::lineHeight(view.font()) / 2, view.font(),
+          view.tintColor());
+  }
+  if (view.text().empty()) return;
   const auto& attributed = view.attributedText();
   paintScrolledText(cr, box, {inset.left + padding, inset.top - view.contentOffset().y}, width,
                     view.text(), attributed ? &*attributed : nullptr,
@@ -307,10 +359,11 @@ void paintProgressRing(cairo_t* cr, const ProgressRingView& ring) {
 }
 
 void paintBlur(cairo_t* cr, const BlurView& blur) {
-  // The frosted glass as its tint: nothing behind is blurred.
-  const Color tint = blur.style() == BlurStyle::Dark         ? Color::rgb(28, 28, 28, 0.85)
-                     : blur.style() == BlurStyle::ExtraLight ? Color::white(0.97, 0.9)
-                                                             : Color::white(0.97, 0.8);
+  // Frosted glass: what lies behind, blurred, under the style's tint.
+  BackdropBlur::apply(cr, boundsBox(blur), kBlurRadius);
+  const Color tint = blur.style() == BlurStyle::Dark         ? Color::rgb(28, 28, 28, 0.7)
+                     : blur.style() == BlurStyle::ExtraLight ? Color::white(0.97, 0.8)
+                                                             : Color::white(0.97, 0.6);
   fillRect(cr, boundsBox(blur), tint);
 }
 
@@ -319,10 +372,19 @@ void paintBar(cairo_t* cr, const View& bar, const ImagePtr& background,
               const std::optional<Color>& barTint, const ImagePtr& shadow, bool hairlineAtBottom,
               PicturePainter& pictures) {
   const Rect box = boundsBox(bar);
+  // A bar right under the status bar extends its background up behind it (to the top of the
+  // screen), as on the phone: content scrolled under the bars stays hidden there too.
+  Rect backdrop = box;
+  const double top = bar.convertPointTo({0, 0}, nullptr).y;
+  if (hairlineAtBottom && top > 0 && top <= Display::main().statusBarHeight() + 0.5) {
+    backdrop = {0, -top, box.width(), box.height() + top};
+  }
   if (background) {
-    pictures.draw(cr, *background, box, ContentMode::ScaleToFill, std::nullopt);
+    pictures.draw(cr, *background, backdrop, ContentMode::ScaleToFill, std::nullopt);
   } else if (!bar.backgroundColor()) {
-    fillRect(cr, box, barTint.value_or(kBarDefault));
+    fillRect(cr, backdrop, barTint.value_or(kBarDefault));
+  } else if (backdrop.minY() < 0) {
+    fillRect(cr, {0, backdrop.minY(), box.width(), -backdrop.minY()}, *bar.backgroundColor());
   }
   // A shadow image of no size hides the line.
   if (shadow && (shadow->size().width <= 0 || shadow->size().height <= 0)) return;
@@ -338,6 +400,12 @@ void paintBar(cairo_t* cr, const View& bar, const ImagePtr& background,
 // the control says) inside the content insets, each moved by its own insets.
 void paintButton(cairo_t* cr, const Button& button, PicturePainter& pictures) {
   const Rect box = boundsBox(button);
+  // An alert's or action sheet's actions (the buttons AlertController names so) are parted
+  // from its text and from one another by hairlines, as on the phone.
+  if (button.name() == "alert.action") {
+    fillRect(cr, {0, 0, box.width(), 0.5}, kSeparator);
+    if (button.frame().minX() > 0) fillRect(cr, {0, 0, 0.5, box.height()}, kSeparator);
+  }
   if (auto background = button.currentBackgroundImage()) {
     pictures.draw(cr, *background, box, ContentMode::ScaleToFill, button.tintColor());
   }

@@ -99,13 +99,20 @@ SurfacePtr PictureCache::surface(const Image& image, PictureSize within) {
   std::shared_ptr<const std::string> data = image.encodedData();
   if (!data && image.name()) {
     auto file = resourceFile(*image.name());
-    if (!file) return nullptr;  // sizes only: the placeholder shows it, nothing to log
+    if (!file) {
+      // Sizes only (drawn as its art): remembered, so that the disk is asked once.
+      std::lock_guard lock(mutex_);
+      insert({key, nullptr, {}, false, kRefusedBytes});
+      return nullptr;
+    }
     data = std::make_shared<const std::string>(readFile(*file));
   }
   Entry entry{key, nullptr, {}, false, 0};
   std::string error;
   const auto own = PictureDecoder::sizeOfData(*data);
-  auto decoded = own ? PictureDecoder::decodeData(*data, within, &error) : std::nullopt;
+  // Reduced while read to no less than drawn; the painter's filter scales the rest, so that
+  // drawing a picture loads no scaler of FFmpeg's.
+  auto decoded = own ? PictureDecoder::decodeNear(*data, within, &error) : std::nullopt;
   if (decoded) entry.surface = surfaceOf(*decoded);
   if (entry.surface) {
     entry.size = {decoded->width, decoded->height};

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/draw/CairoShapes.h"
-#include "platform/draw/TextPainter.h"
+#include "platform/draw/StandInArt.h"
 
 namespace platform {
 
@@ -12,7 +12,6 @@ namespace {
 
 const Color kPlaceholderFill = Color::rgb(128, 128, 128, 0.12);
 const Color kPlaceholderInk = Color::rgb(170, 170, 170);
-constexpr double kPlaceholderTextSize = 9;
 
 // The pixels a rectangle of points covers under the current transform.
 PictureSize devicePixels(cairo_t* cr, const Rect& rect) {
@@ -85,7 +84,15 @@ void PicturePainter::draw(cairo_t* cr, const Image& image, const Rect& box, Cont
   }
   SurfacePtr surface = cache_.surface(image, within);
   if (!surface) {
-    placeholder(cr, rect, image.name().value_or(image.describe()), tint);
+    // The application's own pictures are drawn as their art; an image of nothing (no name, no
+    // pixels) draws nothing; a picture with no pixels to show is a quiet box.
+    if (image.name()) {
+      if (!StandInArt::shared().draw(cr, *image.name(), rect, templated ? tint : std::nullopt)) {
+        placeholder(cr, rect, tint);
+      }
+    } else if (image.encodedData()) {
+      placeholder(cr, rect, tint);
+    }
     return;
   }
   cairo_save(cr);
@@ -119,8 +126,7 @@ void PicturePainter::drawSurface(cairo_t* cr, cairo_surface_t* surface, const Re
   cairo_restore(cr);
 }
 
-void PicturePainter::placeholder(cairo_t* cr, const Rect& rect, const std::string& label,
-                                 const std::optional<Color>& tint) {
+void PicturePainter::placeholder(cairo_t* cr, const Rect& rect, const std::optional<Color>& tint) {
   const Color ink = tint.value_or(kPlaceholderInk);
   cairo_save(cr);
   cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
@@ -132,21 +138,6 @@ void PicturePainter::placeholder(cairo_t* cr, const Rect& rect, const std::strin
   cairo_set_line_width(cr, line);
   CairoShapes::setColor(cr, ink);
   cairo_stroke(cr);
-  // The name, centred, on as many lines as the box holds.
-  const double inset = 2;
-  const Rect inside{rect.minX() + inset, rect.minY() + inset, rect.width() - 2 * inset,
-                    rect.height() - 2 * inset};
-  const Font font = Font::system(kPlaceholderTextSize);
-  const int lines = std::max(1, static_cast<int>(inside.height() / font.lineHeight()));
-  if (!label.empty() && inside.width() > font.size() && inside.height() >= font.lineHeight()) {
-    cairo_rectangle(cr, inside.minX(), inside.minY(), inside.width(), inside.height());
-    cairo_clip(cr);
-    auto layout = TextMetrics::layout(label, font, inside.width(), lines, LineBreakMode::CharWrap);
-    TextPainter::Style style{font, ink, TextAlignment::Center, LineBreakMode::TruncateTail};
-    const double top = inside.midY() - layout.size.height / 2;
-    TextPainter::draw(cr, layout, nullptr, style,
-                      {inside.minX(), top, inside.width(), layout.size.height});
-  }
   cairo_restore(cr);
 }
 

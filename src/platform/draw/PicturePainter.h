@@ -12,9 +12,10 @@
 namespace platform {
 
 // Draws images by content mode: decoded pictures from the cache (at the size they are drawn),
-// colour images as their colour, template images in the tint colour, and whatever has no
-// pixels to show (a resource known by its size only, a picture the readers refuse) as a quiet
-// placeholder: a light box, its border and the image's name in small text.
+// colour images as their colour, template images in the tint colour, the application's own
+// pictures known by their size only as their stand-in art (StandInArt), an image of nothing
+// as nothing, and whatever else has no pixels to show (a picture the readers refuse, a name
+// with no art) as a quiet placeholder: a light box and its border.
 class PicturePainter {
  public:
   explicit PicturePainter(PictureCache& cache) : cache_(cache) {}
@@ -26,8 +27,7 @@ class PicturePainter {
             const std::optional<Color>& tint);
   // A decoded picture (a video frame) placed in `box`, stretched as the mode says.
   static void drawSurface(cairo_t* cr, cairo_surface_t* surface, const Rect& box, ContentMode mode);
-  static void placeholder(cairo_t* cr, const Rect& rect, const std::string& label,
-                          const std::optional<Color>& tint);
+  static void placeholder(cairo_t* cr, const Rect& rect, const std::optional<Color>& tint);
 
  private:
   PictureCache& cache_;

@@ -3,10 +3,12 @@
 #include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <string>
 
 #include "platform/base/Log.h"
+#include "platform/ui/FontAdvances.h"
 
 namespace platform {
 
@@ -34,17 +36,18 @@ PinnedFont& PinnedFont::shared() {
   return *font;
 }
 
-PinnedFont::Loaded* PinnedFont::load(bool bold) {
-  const int weight = bold ? 1 : 0;
-  if (tried_[weight]) return loaded_[weight];
-  tried_[weight] = true;
+PinnedFont::Loaded* PinnedFont::load(Slot slot) {
+  if (tried_[slot]) return loaded_[slot];
+  tried_[slot] = true;
   FT_Library lib = library();
   FT_Face face = nullptr;
-  const std::string path = file(bold).string();
-  if (!lib || FT_New_Face(lib, path.c_str(), kFaceIndex, &face) != 0 || !face) {
-    Log::error("draw: the font file " + path +
-               " cannot be read (scripts/setup installs it); "
-               "texts are not drawn");
+  const bool bold = slot == kBold;
+  const std::string path = slot == kIcons ? kIconFile : file(bold).string();
+  if (!lib || FT_New_Face(lib, path.c_str(), slot == kIcons ? 0 : kFaceIndex, &face) != 0 ||
+      !face) {
+    Log::error(
+        "draw: the font file " + path + " cannot be read (scripts/setup installs it); " +
+        (slot == kIcons ? "the application's pictures are drawn as boxes" : "texts are not drawn"));
     return nullptr;
   }
   cairo_font_face_t* cairoFace =
@@ -55,13 +58,23 @@ PinnedFont::Loaded* PinnedFont::load(bool bold) {
     FT_Done_Face(face);
     return nullptr;
   }
-  loaded_[weight] = new Loaded{face, cairoFace};
-  return loaded_[weight];
+  // Text is measured by the advances of the revision the table was written from.
+  const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
+  if (slot != kIcons && (!head || head->Font_Revision != FontAdvances::revision(bold))) {
+    Log::error("draw: the font file " + path + " is revision " +
+               std::to_string(head ? head->Font_Revision / 65536.0 : 0) +
+               ", the text model's advances are those of revision " +
+               std::to_string(FontAdvances::revision(bold) / 65536.0) +
+               ": texts are drawn where they do not fit (scripts/font-advances writes the table "
+               "anew)");
+  }
+  loaded_[slot] = new Loaded{face, cairoFace};
+  return loaded_[slot];
 }
 
 cairo_font_face_t* PinnedFont::face(bool bold) {
   std::lock_guard lock(mutex_);
-  auto* loaded = load(bold);
+  auto* loaded = load(bold ? kBold : kRegular);
   return loaded ? loaded->cairoFace : nullptr;
 }
 
@@ -69,7 +82,7 @@ PinnedFont::Glyph PinnedFont::glyph(char32_t codePoint, bool bold) {
   std::lock_guard lock(mutex_);
   auto& known = glyphs_[bold ? 1 : 0];
   if (auto it = known.find(codePoint); it != known.end()) return it->second;
-  auto* loaded = load(bold);
+  auto* loaded = load(bold ? kBold : kRegular);
   // cairo takes the face's own lock while it renders; this reads the face between drawings,
   // which happen on one thread at a time.
   Glyph glyph;
@@ -87,8 +100,20 @@ PinnedFont::Glyph PinnedFont::glyph(char32_t codePoint, bool bold) {
 
 std::string PinnedFont::familyName(bool bold) {
   std::lock_guard lock(mutex_);
-  auto* loaded = load(bold);
+  auto* loaded = load(bold ? kBold : kRegular);
   return loaded && loaded->face->family_name ? loaded->face->family_name : "";
+}
+
+cairo_font_face_t* PinnedFont::iconFace() {
+  std::lock_guard lock(mutex_);
+  auto* loaded = load(kIcons);
+  return loaded ? loaded->cairoFace : nullptr;
+}
+
+unsigned long PinnedFont::iconGlyph(char32_t codePoint) {
+  std::lock_guard lock(mutex_);
+  auto* loaded = load(kIcons);
+  return loaded ? FT_Get_Char_Index(loaded->face, codePoint) : 0;
 }
 
 void PinnedFont::applyOptions(cairo_t* cr) {

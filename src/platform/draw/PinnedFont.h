@@ -12,7 +12,9 @@ namespace platform {
 // installs, opened by its path (never looked up among the machine's fonts, which differ from
 // machine to machine), with hinting off and fixed antialiasing, so that a tree draws to the
 // same bytes wherever the same packages are installed. Bold weights come from the bold file of
-// the same family. Opened on first use: a program that draws nothing never reads it.
+// the same family. The application's own pictures are drawn with glyphs of an icon font of
+// another package (StandInArt). Opened on first use: a program that draws nothing never reads
+// them.
 class PinnedFont {
  public:
   static constexpr const char* kRegularFile =
@@ -21,6 +23,9 @@ class PinnedFont {
   // The simplified-Chinese face of the collections.
   static constexpr int kFaceIndex = 2;
   static constexpr const char* kFamily = "Noto Sans CJK SC";
+  // Material Design icons (Apache-2.0), package fonts-material-design-icons-iconfont.
+  static constexpr const char* kIconFile =
+      "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
   // Where the baseline sits in a line of the text model (1.2 × the font size high): the font's
   // ascent (0.88 em) below half of the line's extra 0.2 em.
   static constexpr double kBaselineInLine = 0.98 / 1.2;
@@ -38,17 +43,21 @@ class PinnedFont {
   // The family name the file's face reports ("" without the file).
   std::string familyName(bool bold);
   static std::filesystem::path file(bool bold) { return bold ? kBoldFile : kRegularFile; }
+  // The icon font's face, and its glyph for a code point (0: none); nullptr / 0 without it.
+  cairo_font_face_t* iconFace();
+  unsigned long iconGlyph(char32_t codePoint);
   // Options every drawing uses: grey antialiasing, no hinting, unhinted metrics.
   static void applyOptions(cairo_t* cr);
 
  private:
   struct Loaded;
   PinnedFont() = default;
-  Loaded* load(bool bold);
+  enum Slot { kRegular, kBold, kIcons, kSlots };
+  Loaded* load(Slot slot);
 
   std::mutex mutex_;
-  Loaded* loaded_[2] = {nullptr, nullptr};
-  bool tried_[2] = {false, false};
+  Loaded* loaded_[kSlots] = {nullptr, nullptr, nullptr};
+  bool tried_[kSlots] = {false, false, false};
   std::unordered_map<char32_t, Glyph> glyphs_[2];
 };
 

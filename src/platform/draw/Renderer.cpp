@@ -32,8 +32,7 @@ int pixels(double points, double scale) {
 }
 
 // Straight RGBA bytes of a surface cairo keeps premultiplied in native-endian ARGB words.
-RgbaPicture straightPixels(cairo_surface_t* surface) {
-  RgbaPicture picture;
+void straightPixels(cairo_surface_t* surface, RgbaPicture& picture) {
   const int width = cairo_image_surface_get_width(surface);
   const int height = cairo_image_surface_get_height(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
@@ -58,7 +57,6 @@ RgbaPicture straightPixels(cairo_surface_t* surface) {
       out[3] = static_cast<uint8_t>(a);
     }
   }
-  return picture;
 }
 
 }  // namespace
@@ -73,9 +71,10 @@ Renderer::~Renderer() {
   if (surface_) cairo_surface_destroy(surface_);
 }
 
-RgbaPicture Renderer::drawInto(int width, int height, double scale,
-                               const std::function<void(cairo_t*)>& draw) {
-  if (width <= 0 || height <= 0) return {};
+bool Renderer::drawInto(int width, int height, double scale,
+                        const std::function<void(cairo_t*)>& draw, RgbaPicture& picture) {
+  picture.width = picture.height = 0;
+  if (width <= 0 || height <= 0) return false;
   // The surface of the last picture is drawn over again when the size is the same: a fresh
   // one of a whole screen costs more in new memory than drawing the screen does.
   if (!surface_ || cairo_image_surface_get_width(surface_) != width ||
@@ -87,7 +86,7 @@ RgbaPicture Renderer::drawInto(int width, int height, double scale,
                  std::to_string(height));
       cairo_surface_destroy(surface_);
       surface_ = nullptr;
-      return {};
+      return false;
     }
   }
   cairo_t* cr = cairo_create(surface_);
@@ -105,29 +104,52 @@ RgbaPicture Renderer::drawInto(int width, int height, double scale,
     // A context in error may have left the surface half drawn; the next draw starts afresh.
     cairo_surface_destroy(surface_);
     surface_ = nullptr;
-    return {};
+    return false;
   }
-  return straightPixels(surface_);
+  straightPixels(surface_, picture);
+  return true;
 }
 
 RgbaPicture Renderer::drawScreen(double scale) {
+  RgbaPicture picture;
+  drawScreen(scale, picture);
+  return picture;
+}
+
+bool Renderer::drawScreen(double scale, RgbaPicture& picture) {
   const Size size = Display::main().size();
   frames_->startPicture();
-  return drawInto(pixels(size.width, scale), pixels(size.height, scale), scale, [&](cairo_t* cr) {
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    ViewPainter painter(*content_);
-    for (const auto& window : Application::shared().windows()) painter.paintPlaced(cr, *window);
-  });
+  const bool drawn = drawInto(
+      pixels(size.width, scale), pixels(size.height, scale), scale,
+      [&](cairo_t* cr) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        ViewPainter painter(*content_);
+        for (const auto& window : Application::shared().windows()) painter.paintPlaced(cr, *window);
+      },
+      picture);
+  frames_->endPicture();
+  if (!drawn) picture.pixels.clear();
+  return drawn;
 }
+
+bool Renderer::showsMotion() const { return frames_->showsMotion(); }
 
 RgbaPicture Renderer::drawView(const View& view, double scale) {
   const Size size = view.bounds().size;
   frames_->startPicture();
-  return drawInto(pixels(size.width, scale), pixels(size.height, scale), scale, [&](cairo_t* cr) {
-    ViewPainter painter(*content_);
-    painter.paintContents(cr, view);
-  });
+  RgbaPicture picture;
+  drawInto(
+      pixels(size.width, scale), pixels(size.height, scale), scale,
+      [&](cairo_t* cr) {
+        ViewPainter painter(*content_);
+        painter.paintContents(cr, view);
+      },
+      picture);
+  frames_->endPicture();
+  return picture;
 }
+
+std::size_t Renderer::openVideoReaders() const { return frames_->openReaders(); }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -18,7 +19,8 @@ class VideoFrames;
 // Draws view trees into pictures with cairo, at `scale` pixels a point (the display's scale
 // for what a phone shows): a view and its subviews, or the whole screen. Pictures are decoded
 // into the program's one picture cache (or the one given); a renderer keeps the video readers
-// it opened, so keep one for a series of pictures. Use it on one thread at a time.
+// of what it shows open from one picture to the next, so keep one for a series of pictures. Use it
+// on one thread at a time.
 class Renderer {
  public:
   Renderer();
@@ -29,13 +31,21 @@ class Renderer {
 
   // Every shown window, lowest level first (alert windows on top), over black.
   RgbaPicture drawScreen(double scale);
+  // The same into `picture`, whose memory serves again: a series of pictures of one size
+  // allocates once. False (and an empty picture) when it cannot draw.
+  bool drawScreen(double scale, RgbaPicture& picture);
   // The view with its subviews, its bounds' size at `scale`, over transparency.
   RgbaPicture drawView(const View& view, double scale);
+  // Whether the last picture shows a playing video or a running camera (its next one differs
+  // though no view changed).
+  bool showsMotion() const;
+  // How many video and camera readers the renderer keeps open (those the last picture showed).
+  std::size_t openVideoReaders() const;
 
  private:
-  // Draws on the renderer's surface, cleared, and hands back its pixels as straight RGBA.
-  RgbaPicture drawInto(int width, int height, double scale,
-                       const std::function<void(_cairo*)>& draw);
+  // Draws on the renderer's surface, cleared, and hands its pixels to `picture` as straight RGBA.
+  bool drawInto(int width, int height, double scale, const std::function<void(_cairo*)>& draw,
+                RgbaPicture& picture);
 
   _cairo_surface* surface_ = nullptr;
   std::unique_ptr<VideoFrames> frames_;

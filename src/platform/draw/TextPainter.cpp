@@ -46,7 +46,8 @@ std::vector<Glyph> lineGlyphs(const TextMetrics::Line& line, const AttributedStr
   more = false;
   while (offset < line.text.size() && index < line.advances.size()) {
     if (x > limit) {
-      more = true;
+      // Spaces past the end take no room: only more characters make the line too wide.
+      more = line.text.find_first_not_of(" \t", offset) != std::string::npos;
       break;
     }
     const char32_t c = Unicode::decodeAt(line.text, offset);
@@ -68,9 +69,14 @@ std::vector<Glyph> lineGlyphs(const TextMetrics::Line& line, const AttributedStr
   return glyphs;
 }
 
+bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+
+// Trailing spaces take no room, as in the text model.
 double widthOf(const std::vector<Glyph>& glyphs) {
+  std::size_t end = glyphs.size();
+  while (end > 0 && isSpace(glyphs[end - 1].codePoint)) --end;
   double w = 0;
-  for (const auto& g : glyphs) w += g.advance;
+  for (std::size_t i = 0; i < end; ++i) w += glyphs[i].advance;
   return w;
 }
 
@@ -156,10 +162,8 @@ void showGlyphs(cairo_t* cr, const std::vector<Glyph>& glyphs, double x, double 
         cairo_fill(cr);
       }
       if (g.codePoint > 0x20 && g.codePoint != 0x7f) {
-        // The glyph sits in the middle of the room the text model gives its character.
-        const auto glyph = PinnedFont::shared().glyph(g.codePoint, bold);
-        const double natural = glyph.advance * g.font.size();
-        batch.push_back({glyph.index, x + (g.advance - natural) / 2, baseline});
+        // The text model's advance is the face's own (and a kern after it).
+        batch.push_back({PinnedFont::shared().glyph(g.codePoint, bold).index, x, baseline});
       }
       x += g.advance;
     }

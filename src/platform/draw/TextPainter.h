@@ -8,8 +8,8 @@
 
 namespace platform {
 
-// Draws text exactly where the text model lays it: each character in the room TextMetrics
-// gave it (its glyph centred there), lines at their tops, in the pinned font at the run's size,
+// Draws text exactly where the text model lays it: each character at the advance TextMetrics
+// gave it (the face's own), lines at their tops, in the pinned font at the run's size,
 // weight and colour. A line wider than the box, or the last line of text that did not all fit, ends
 // (or starts, or breaks in the middle) with "…" as the line-break mode says. Only what falls inside
 // the current clip is drawn, so a text of any length costs what is shown.

@@ -33,6 +33,17 @@ VideoFrames::VideoFrames(PictureCache& cache) : cache_(cache) {}
 
 VideoFrames::~VideoFrames() = default;
 
+void VideoFrames::startPicture() {
+  decodedThisPicture_ = moving_ = false;
+  shownThisPicture_.clear();
+}
+
+void VideoFrames::endPicture() {
+  std::erase_if(generators_,
+                [&](const auto& open) { return !shownThisPicture_.count(open.first); });
+  std::erase_if(scenes_, [&](const auto& open) { return !shownThisPicture_.count(open.first); });
+}
+
 bool VideoFrames::mayDecode() {
   if (decodedThisPicture_) return false;
   decodedThisPicture_ = true;
@@ -49,6 +60,8 @@ SurfacePtr VideoFrames::playerFrame(const PlayerView& view, PictureSize within) 
     if (!file) file = item->asset()->completeFile();
   }
   if (!file) return nullptr;
+  if (player->rate() > 0) moving_ = true;
+  shownThisPicture_.insert(*file);
   const std::string key = frameKey("player", *file);
   if (!mayDecode()) return cache_.find(key);
   auto& generator = generators_[*file];
@@ -75,6 +88,8 @@ SurfacePtr VideoFrames::cameraFrame(const CaptureVideoPreviewLayer& layer, Pictu
     if (input && input->device() && (seen = input->device()->scene())) break;
   }
   if (!seen) return nullptr;  // a camera that sees nothing: black
+  if (session->isRunning()) moving_ = true;
+  shownThisPicture_.insert(seen->file());
   const std::string key = frameKey("camera", seen->file());
   if (!mayDecode()) return cache_.find(key);
   auto& scene = scenes_[seen->file()];

@@ -6,6 +6,7 @@
 
 #include "platform/base/Dates.h"
 #include "platform/base/Text.h"
+#include "platform/driver/LiveTouch.h"
 #include "platform/driver/ScreenDriver.h"
 #include "platform/driver/Screenshot.h"
 #include "platform/ui/DatePicker.h"
@@ -120,6 +121,15 @@ bool dragAt(ScreenDriver& d, const std::string& argument, std::string& error) {
   auto at = numbers(argument, 4, "drag-at needs a point and a distance: drag-at X Y DX DY", error);
   if (!at) return false;
   return touched(d.dragAt({(*at)[0], (*at)[1]}, {(*at)[2], (*at)[3]}), error);
+}
+
+// `touch-down X Y`, `touch-move X Y`, `touch-up X Y`: one finger's phases as they happen.
+using TouchPhase = TouchResult (LiveTouch::*)(Point);
+template <TouchPhase phase>
+bool touchPhase(ScreenDriver&, const std::string& argument, std::string& error) {
+  auto at = numbers(argument, 2, "a touch's phase needs a point: X Y", error);
+  if (!at) return false;
+  return touched((LiveTouch::shared().*phase)({(*at)[0], (*at)[1]}), error);
 }
 
 // A mouse wheel: the scroll view under the point shows what lies (DX, DY) further on.
@@ -242,6 +252,9 @@ const std::vector<DriverCommands::Command>& DriverCommands::commands() {
       {"press-at", "press-at X Y", pressAt},
       {"drag-at", "drag-at X Y DX DY", dragAt},
       {"scroll-at", "scroll-at X Y DX DY", scrollAt},
+      {"touch-down", "touch-down X Y", touchPhase<&LiveTouch::down>},
+      {"touch-move", "touch-move X Y", touchPhase<&LiveTouch::move>},
+      {"touch-up", "touch-up X Y", touchPhase<&LiveTouch::up>},
       {"backspace", "backspace", backspace},
       {"screenshot", "screenshot FILE.png", screenshot},
   };

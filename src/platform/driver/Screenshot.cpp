@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,13 @@ std::optional<std::string> Screenshot::png(std::string& error) {
 }
 
 bool Screenshot::write(const std::filesystem::path& file, std::string& error) {
+  // PNG bytes under another kind's name would be a file that lies about what it holds.
+  std::string extension = file.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension != ".png") {
+    error = file.string() + " is not written: screenshots are PNG pictures (name the file .png)";
+    return false;
+  }
   auto bytes = png(error);
   return bytes && writeBytes(file, *bytes, error);
 }

@@ -1,6 +1,8 @@
 #include "platform/driver/WalkReport.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/driver/Screenshot.h"
 
@@ -66,9 +68,23 @@ std::optional<std::string> WalkReport::stop(const std::string& reason) {
          " (the walk goes on)";
 }
 
-bool WalkReport::writePage(std::string& error) {
-  return Screenshot::writeBytes(folder_ / "index.html",
-                                kPageStart + entries_ + "</body>\n</html>\n", error);
+bool WalkReport::appendToPage(const std::string& html, std::string& error) {
+  // Each step is added to the end of the page, never the page written again whole: a walk
+  // of many steps writes each once.
+  const auto page = folder_ / "index.html";
+  std::FILE* out = std::fopen(page.c_str(), steps_ == 0 ? "wb" : "ab");
+  if (!out) {
+    error = page.string() + " cannot be written: " + std::strerror(errno);
+    return false;
+  }
+  const std::string bytes = steps_ == 0 ? kPageStart + html : html;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  const bool closed = std::fclose(out) == 0;
+  if (!written || !closed) {
+    error = page.string() + " cannot be written: " + std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 std::optional<std::string> WalkReport::record(const std::string& command, const std::string& dump) {
@@ -84,11 +100,11 @@ std::optional<std::string> WalkReport::record(const std::string& command, const 
       !Screenshot::writeBytes(folder_ / (name + ".txt"), dump, error)) {
     return stop(error);
   }
-  entries_ += "<section id=\"step-" + name + "\">\n<h2>" + name + " <code>" + escaped(command) +
-              "</code></h2>\n<img src=\"" + name + ".png\" alt=\"" + name + "\">\n" +
-              "<details><summary>" + name + ".txt</summary><pre>" + escaped(dump) +
-              "</pre></details>\n</section>\n";
-  if (!writePage(error)) return stop(error);
+  const std::string entry =
+      "<section id=\"step-" + name + "\">\n<h2>" + name + " <code>" + escaped(command) +
+      "</code></h2>\n<img src=\"" + name + ".png\" alt=\"" + name + "\">\n" + "<details><summary>" +
+      name + ".txt</summary><pre>" + escaped(dump) + "</pre></details>\n</section>\n";
+  if (!appendToPage(entry, error)) return stop(error);
   ++steps_;
   return std::nullopt;
 }

@@ -9,8 +9,8 @@ namespace platform {
 // A walk through the screens kept as pictures: after each step (the start, then every command)
 // the screen goes to DIR/NNN.png and its dump to DIR/NNN.txt, and DIR/index.html lists every
 // step in order with its command, its picture and its dump folded under it — one page that
-// shows a whole walk. A folder that cannot be written (a full disk) stops the report with one
-// message; the walk itself goes on.
+// shows a whole walk, each step added to its end (the page is left open: no closing tags). A folder
+// that cannot be written (a full disk) stops the report with one message; the walk itself goes on.
 class WalkReport {
  public:
   explicit WalkReport(std::filesystem::path folder);
@@ -25,10 +25,9 @@ class WalkReport {
 
  private:
   std::optional<std::string> stop(const std::string& reason);
-  bool writePage(std::string& error);
+  bool appendToPage(const std::string& html, std::string& error);
 
   std::filesystem::path folder_;
-  std::string entries_;  // the page's steps so far, as HTML
   int steps_ = 0;
   bool stopped_ = false;
 };

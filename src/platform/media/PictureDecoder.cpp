@@ -15,6 +15,7 @@ extern "C" {
 
 #include "platform/base/Log.h"
 #include "platform/base/Numbers.h"
+#include "platform/media/BoxReduction.h"
 #include "platform/media/CameraScene.h"
 #include "platform/media/GifPicture.h"
 #include "platform/media/JpegPicture.h"
@@ -138,31 +139,42 @@ std::optional<PictureSize> sizeOfBmp(std::string_view bytes) {
 struct PictureKind {
   std::string_view signature;
   std::optional<PictureSize> (*size)(std::string_view);
-  // The picture, brought within a size when one is given.
-  std::optional<DecodedImage> (*decode)(std::string_view, const std::optional<PictureSize>&);
+  // The picture, reduced by whole factors only to no less than what fits within a size.
+  std::optional<DecodedImage> (*reduced)(std::string_view, PictureSize);
 };
 
-// The readers of our own decode whole; the picture is then scaled from the buffer they filled.
-template <std::optional<DecodedImage> (*read)(std::string_view)>
-std::optional<DecodedImage> decodeThenFit(std::string_view bytes,
-                                          const std::optional<PictureSize>& within) {
-  return fitted(read(bytes), within);
+// What a reader gave, reduced further by whole factors to no less than what fits within.
+std::optional<DecodedImage> reducedWithin(std::optional<DecodedImage> image, PictureSize within) {
+  if (!image) return image;
+  const int factor = BoxReduction::factorFor({image->width, image->height}, within);
+  if (factor == 1) return image;
+  return BoxReduction::reduce(*image, factor, factor);
 }
 
-// A JPEG is read at a reduced size where libjpeg-turbo can, then brought within the size.
-std::optional<DecodedImage> decodeJpeg(std::string_view bytes,
-                                       const std::optional<PictureSize>& within) {
-  if (!within) return JpegPicture::decode(bytes);
-  return fitted(JpegPicture::decode(bytes, *within), within);
+// A reader of our own that reads whole (GIF).
+template <std::optional<DecodedImage> (*read)(std::string_view)>
+std::optional<DecodedImage> wholeThenReduced(std::string_view bytes, PictureSize within) {
+  return reducedWithin(read(bytes), within);
+}
+
+// A reader that reduces while it reads (libjpeg-turbo's scaled decode, PNG row by row).
+template <std::optional<DecodedImage> (*read)(std::string_view, PictureSize)>
+std::optional<DecodedImage> readReduced(std::string_view bytes, PictureSize within) {
+  return reducedWithin(read(bytes, within), within);
+}
+
+// A BMP goes through FFmpeg's decoder, which converts it at the fitted size.
+std::optional<DecodedImage> reducedBmp(std::string_view bytes, PictureSize within) {
+  return decodeBmp(bytes, within);
 }
 
 const PictureKind* pictureKindOf(std::string_view bytes) {
   static constexpr PictureKind kKinds[] = {
-      {"\x89PNG\r\n\x1a\n", PngPicture::size, decodeThenFit<PngPicture::decode>},
-      {"\xFF\xD8\xFF", JpegPicture::size, decodeJpeg},
-      {"GIF87a", GifPicture::size, decodeThenFit<GifPicture::decode>},
-      {"GIF89a", GifPicture::size, decodeThenFit<GifPicture::decode>},
-      {"BM", sizeOfBmp, decodeBmp},
+      {"\x89PNG\r\n\x1a\n", PngPicture::size, readReduced<PngPicture::decode>},
+      {"\xFF\xD8\xFF", JpegPicture::size, readReduced<JpegPicture::decode>},
+      {"GIF87a", GifPicture::size, wholeThenReduced<GifPicture::decode>},
+      {"GIF89a", GifPicture::size, wholeThenReduced<GifPicture::decode>},
+      {"BM", sizeOfBmp, reducedBmp},
   };
   for (const auto& kind : kKinds) {
     if (bytes.starts_with(kind.signature)) return &kind;
@@ -248,7 +260,25 @@ std::optional<DecodedImage> PictureDecoder::decodeData(const std::string& bytes,
     if (error) *error = "no picture";
     return std::nullopt;
   }
-  auto image = kind->decode(bytes, within);
+  // Whole without a size; else reduced while read, then scaled to the fitted size exactly.
+  std::optional<DecodedImage> image;
+  if (!within || within->width <= 0 || within->height <= 0) {
+    image = kind->reduced(bytes, {});
+  } else {
+    image = fitted(kind->reduced(bytes, *within), within);
+  }
+  if (!image && error) *error = "a damaged picture, or one larger than the limit";
+  return image;
+}
+
+std::optional<DecodedImage> PictureDecoder::decodeNear(const std::string& bytes, PictureSize within,
+                                                       std::string* error) {
+  const PictureKind* kind = pictureKindOf(bytes);
+  if (!kind) {
+    if (error) *error = "no picture";
+    return std::nullopt;
+  }
+  auto image = kind->reduced(bytes, within);
   if (!image && error) *error = "a damaged picture, or one larger than the limit";
   return image;
 }

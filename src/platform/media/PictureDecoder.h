@@ -30,6 +30,12 @@ class PictureDecoder {
   static std::optional<DecodedImage> decodeData(const std::string& bytes,
                                                 const std::optional<PictureSize>& within,
                                                 std::string* error = nullptr);
+  // Picture bytes read for drawing at `within`: reduced by whole factors only, while read where
+  // the reader can (JPEG, PNG), to no less than the size that fits within `within` (a smaller
+  // picture as it is); the drawing scales what remains. PNG, JPEG and GIF load neither FFmpeg
+  // nor a scaler; a BMP goes through FFmpeg, converted at the fitted size.
+  static std::optional<DecodedImage> decodeNear(const std::string& bytes, PictureSize within,
+                                                std::string* error = nullptr);
   // The size of the picture decodeData would read, from its header alone (FFmpeg is not loaded
   // for a BMP); nothing where decodeData refuses the header.
   static std::optional<PictureSize> sizeOfData(const std::string& bytes);

@@ -15,6 +15,7 @@ extern "C" {
 #include <utility>
 
 #include "platform/base/Log.h"
+#include "platform/media/BoxReduction.h"
 
 namespace platform {
 
@@ -253,6 +254,16 @@ std::optional<DecodedImage> PixelConversion::scaleBGRA(const DecodedImage& image
   if (image.width <= 0 || image.height <= 0 || width <= 0 || height <= 0 ||
       image.pixels.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
     return std::nullopt;
+  }
+  // libswscale fed a strip at a time reads outside its buffers (and ends the program) when it
+  // reduces a side by more than about 128, where its filters are cut to their longest: whole
+  // factors are taken first by averaging blocks, and libswscale scales by less than two.
+  const int factorX = image.width / width, factorY = image.height / height;
+  if (factorX > 1 || factorY > 1) {
+    auto reduced = BoxReduction::reduce(image, factorX, factorY);
+    if (reduced.width <= 0) return std::nullopt;
+    if (reduced.width == width && reduced.height == height) return reduced;
+    return scaleBGRA(reduced, width, height);
   }
   // The picture goes to libswscale a strip of rows at a time, each copied into a padded frame
   // of FFmpeg's (libswscale reads past its rows): never a copy of the whole picture.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/Log.h"
+#include "platform/media/BoxReduction.h"
 #include "platform/media/CameraScene.h"
 #include "platform/media/GuardBytes.h"
 #include "platform/media/PictureInput.h"
@@ -74,22 +75,42 @@ bool readPngHeader(PngRead& read, PictureSize* size) {
   return true;
 }
 
-// Reads the pixels, the header already read, into `pixels` as BGRA rows.
-bool readPngPixels(PngRead& read, const PictureSize& size, std::vector<std::uint8_t>* pixels,
-                   std::vector<png_bytep>* rows) {
-  if (setjmp(png_jmpbuf(read.png()))) return false;
-  png_structp png = read.png();
+// Asks libpng for BGRA rows of 8 bits a channel, whatever the picture's own format.
+void setBgraOutput(png_structp png) {
   png_set_expand(png);  // palette and low-bit grey to 8 bits, transparency to alpha
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);
   png_set_bgr(png);
   png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+}
+
+// Reads the pixels, the header already read, into `pixels` as BGRA rows.
+bool readPngPixels(PngRead& read, const PictureSize& size, std::vector<std::uint8_t>* pixels,
+                   std::vector<png_bytep>* rows) {
+  if (setjmp(png_jmpbuf(read.png()))) return false;
+  png_structp png = read.png();
+  setBgraOutput(png);
   png_set_interlace_handling(png);
   png_read_update_info(png, read.info());
   const auto rowBytes = static_cast<std::size_t>(size.width) * 4;
   if (png_get_rowbytes(png, read.info()) != rowBytes) return false;
   for (int y = 0; y < size.height; ++y) (*rows)[y] = pixels->data() + y * rowBytes;
   png_read_image(png, rows->data());
+  return true;
+}
+
+// Reads a picture that is not interlaced a row at a time into `reduction`.
+bool readPngRows(PngRead& read, const PictureSize& size, BoxReduction* reduction,
+                 std::vector<std::uint8_t>* row) {
+  if (setjmp(png_jmpbuf(read.png()))) return false;
+  png_structp png = read.png();
+  setBgraOutput(png);
+  png_read_update_info(png, read.info());
+  if (png_get_rowbytes(png, read.info()) != static_cast<std::size_t>(size.width) * 4) return false;
+  for (int y = 0; y < size.height; ++y) {
+    png_read_row(png, row->data(), nullptr);
+    reduction->addRow(row->data());
+  }
   return true;
 }
 
@@ -118,6 +139,33 @@ std::optional<DecodedImage> PngPicture::decode(std::string_view bytes) {
     return std::nullopt;
   }
   if (!decoded) return std::nullopt;
+  return image;
+}
+
+std::optional<DecodedImage> PngPicture::decode(std::string_view bytes, PictureSize within) {
+  PngRead read(bytes);
+  PictureSize size;
+  if (!read.ready() || !readPngHeader(read, &size)) return std::nullopt;
+  const int factor = BoxReduction::factorFor(size, within);
+  if (factor == 1) return decode(bytes);
+  // An interlaced picture comes in passes over the whole: read whole, then reduced.
+  if (png_get_interlace_type(read.png(), read.info()) != PNG_INTERLACE_NONE) {
+    auto whole = decode(bytes);
+    if (!whole) return std::nullopt;
+    return BoxReduction::reduce(*whole, factor, factor);
+  }
+  BoxReduction reduction(size, factor, factor);
+  const auto rowBytes = static_cast<std::size_t>(size.width) * 4;
+  std::vector<std::uint8_t> row;
+  GuardBytes::allocate(row, rowBytes);
+  const bool decoded = readPngRows(read, size, &reduction, &row);
+  if (!GuardBytes::remove(row, rowBytes)) {
+    Log::error("libpng wrote past a row of the picture");
+    return std::nullopt;
+  }
+  if (!decoded) return std::nullopt;
+  auto image = reduction.finish();
+  if (image.width <= 0) return std::nullopt;
   return image;
 }
 

@@ -16,6 +16,10 @@ class PngPicture {
   // The pixels as BGRA (an 8-bit or 16-bit, grey, palette or colour picture, with or without
   // transparency); nothing for a damaged or too large picture.
   static std::optional<DecodedImage> decode(std::string_view bytes);
+  // The same, reduced by a whole factor (BoxReduction) as its rows are read, to no less than
+  // the size that fits within `within`: a large picture drawn small is never held whole
+  // (unless it is interlaced).
+  static std::optional<DecodedImage> decode(std::string_view bytes, PictureSize within);
 };
 
 }  // namespace platform

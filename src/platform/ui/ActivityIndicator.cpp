@@ -1,5 +1,7 @@
 #include "platform/ui/ActivityIndicator.h"
 
+#include "platform/base/ScreenChanges.h"
+
 namespace platform {
 
 ActivityIndicator::ActivityIndicator(ActivityIndicatorStyle style) : style_(style) {
@@ -10,6 +12,7 @@ ActivityIndicator::ActivityIndicator(ActivityIndicatorStyle style) : style_(styl
 }
 
 void ActivityIndicator::setStyle(ActivityIndicatorStyle style) {
+  ScreenChanges::mark();
   style_ = style;
   invalidateIntrinsicContentSize();
 }
@@ -25,6 +28,7 @@ void ActivityIndicator::stopAnimating() {
 }
 
 void ActivityIndicator::setHidesWhenStopped(bool hides) {
+  ScreenChanges::mark();
   hidesWhenStopped_ = hides;
   if (hides && !animating_) setHidden(true);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Label.h"
@@ -44,17 +45,20 @@ AlertController::AlertController(AlertControllerStyle style)
 }
 
 void AlertController::setTitle(std::optional<std::string> title) {
+  ScreenChanges::mark();
   ViewController::setTitle(title);
   titleLabel_->setText(title.value_or(""));
 }
 
 void AlertController::setMessage(std::optional<std::string> message) {
+  ScreenChanges::mark();
   message_ = std::move(message);
   attributedMessage_.reset();
   messageLabel_->setText(message_.value_or(""));
 }
 
 void AlertController::setAttributedMessage(std::optional<AttributedString> message) {
+  ScreenChanges::mark();
   attributedMessage_ = std::move(message);
   message_ = attributedMessage_ ? std::optional(attributedMessage_->string()) : std::nullopt;
   messageLabel_->setAttributedText(attributedMessage_);

@@ -1,5 +1,6 @@
 #include "platform/ui/BarButtonItem.h"
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
@@ -49,11 +50,13 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withCustomView(std::shared_ptr<Vie
 }
 
 void BarButtonItem::setTitle(std::optional<std::string> title) {
+  ScreenChanges::mark();
   title_ = std::move(title);
   refreshShownButton();
 }
 
 void BarButtonItem::setImage(ImagePtr image) {
+  ScreenChanges::mark();
   image_ = std::move(image);
   refreshShownButton();
 }
@@ -66,16 +69,19 @@ void BarButtonItem::refreshShownButton() {
 }
 
 void BarButtonItem::setTitleTextAttributes(const TextAttributes& attributes, unsigned state) {
+  ScreenChanges::mark();
   titleAttributes_[state] = attributes;
   if (auto button = std::dynamic_pointer_cast<Button>(button_)) applyTitleColor(*button);
 }
 
 void BarButtonItem::setEnabled(bool enabled) {
+  ScreenChanges::mark();
   enabled_ = enabled;
   if (auto button = std::dynamic_pointer_cast<Button>(button_)) button->setEnabled(enabled);
 }
 
 void BarButtonItem::setTintColor(std::optional<Color> color) {
+  ScreenChanges::mark();
   tint_ = color;
   if (auto button = std::dynamic_pointer_cast<Button>(button_)) applyTitleColor(*button);
 }

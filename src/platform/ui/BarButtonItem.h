@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextStyle.h"
@@ -46,11 +47,17 @@ class BarButtonItem : public std::enable_shared_from_this<BarButtonItem> {
   const ImagePtr& image() const { return image_; }
   void setImage(ImagePtr image);
   BarButtonItemStyle style() const { return style_; }
-  void setStyle(BarButtonItemStyle style) { style_ = style; }
+  void setStyle(BarButtonItemStyle style) {
+    style_ = style;
+    ScreenChanges::mark();
+  }
   const std::optional<BarButtonSystemItem>& systemItem() const { return systemItem_; }
   const std::shared_ptr<View>& customView() const { return customView_; }
   double width() const { return width_; }  // fixed spaces
-  void setWidth(double width) { width_ = width; }
+  void setWidth(double width) {
+    width_ = width;
+    ScreenChanges::mark();
+  }
   bool isEnabled() const { return enabled_; }
   // The state and colours below reach a button already shown in a bar at once.
   void setEnabled(bool enabled);
@@ -59,13 +66,19 @@ class BarButtonItem : public std::enable_shared_from_this<BarButtonItem> {
   void setTitleTextAttributes(const TextAttributes& attributes, unsigned state);
   TextAttributes titleTextAttributes(unsigned state) const;
   int tag() const { return tag_; }
-  void setTag(int tag) { tag_ = tag; }
+  void setTag(int tag) {
+    tag_ = tag;
+    ScreenChanges::mark();
+  }
   bool isSpace() const {
     return systemItem_ == BarButtonSystemItem::FlexibleSpace ||
            systemItem_ == BarButtonSystemItem::FixedSpace;
   }
 
-  void setAction(Action action) { action_ = std::move(action); }
+  void setAction(Action action) {
+    action_ = std::move(action);
+    ScreenChanges::mark();
+  }
   // Runs the action, as a tap on the item does (nothing while disabled).
   void perform();
   // The view that shows it in a bar: its custom view, else a button made once.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextMetrics.h"
@@ -38,6 +39,7 @@ std::optional<T> Button::lookup(const std::map<unsigned, T>& values, unsigned st
 }
 
 void Button::setTitle(std::optional<std::string> title, unsigned state) {
+  ScreenChanges::mark();
   if (title) {
     titles_[state] = *title;
   } else {
@@ -49,6 +51,7 @@ void Button::setTitle(std::optional<std::string> title, unsigned state) {
 std::optional<std::string> Button::title(unsigned state) const { return lookup(titles_, state); }
 
 void Button::setTitleColor(std::optional<Color> color, unsigned state) {
+  ScreenChanges::mark();
   if (color) {
     titleColors_[state] = *color;
   } else {
@@ -61,6 +64,7 @@ std::optional<Color> Button::titleColor(unsigned state) const {
 }
 
 void Button::setAttributedTitle(std::optional<AttributedString> title, unsigned state) {
+  ScreenChanges::mark();
   if (title) {
     attributedTitles_[state] = *title;
   } else {
@@ -74,6 +78,7 @@ std::optional<AttributedString> Button::attributedTitle(unsigned state) const {
 }
 
 void Button::setImage(ImagePtr image, unsigned state) {
+  ScreenChanges::mark();
   if (image) {
     images_[state] = image;
   } else {
@@ -85,6 +90,7 @@ void Button::setImage(ImagePtr image, unsigned state) {
 ImagePtr Button::image(unsigned state) const { return lookup(images_, state).value_or(nullptr); }
 
 void Button::setBackgroundImage(ImagePtr image, unsigned state) {
+  ScreenChanges::mark();
   if (image) {
     backgroundImages_[state] = image;
   } else {
@@ -109,6 +115,7 @@ Color Button::currentTitleColor() const {
 }
 
 void Button::setContentEdgeInsets(const EdgeInsets& insets) {
+  ScreenChanges::mark();
   contentInsets_ = insets;
   invalidateIntrinsicContentSize();
 }

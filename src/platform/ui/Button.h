@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
@@ -58,11 +59,20 @@ class Button : public Control {
   EdgeInsets contentEdgeInsets() const { return contentInsets_; }
   void setContentEdgeInsets(const EdgeInsets& insets);
   EdgeInsets titleEdgeInsets() const { return titleInsets_; }
-  void setTitleEdgeInsets(const EdgeInsets& insets) { titleInsets_ = insets; }
+  void setTitleEdgeInsets(const EdgeInsets& insets) {
+    titleInsets_ = insets;
+    ScreenChanges::mark();
+  }
   EdgeInsets imageEdgeInsets() const { return imageInsets_; }
-  void setImageEdgeInsets(const EdgeInsets& insets) { imageInsets_ = insets; }
+  void setImageEdgeInsets(const EdgeInsets& insets) {
+    imageInsets_ = insets;
+    ScreenChanges::mark();
+  }
   bool adjustsImageWhenHighlighted() const { return adjustsImageWhenHighlighted_; }
-  void setAdjustsImageWhenHighlighted(bool adjusts) { adjustsImageWhenHighlighted_ = adjusts; }
+  void setAdjustsImageWhenHighlighted(bool adjusts) {
+    adjustsImageWhenHighlighted_ = adjusts;
+    ScreenChanges::mark();
+  }
 
   // Content size: image beside title, plus the content insets; a system button pads its title
   // by 6 points above and below; an empty button is 30 × 34.

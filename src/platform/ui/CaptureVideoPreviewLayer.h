@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/media/CaptureSession.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/PlayerView.h"
@@ -17,9 +18,15 @@ class CaptureVideoPreviewLayer : public Layer {
   static std::shared_ptr<CaptureVideoPreviewLayer> layerWithSession(CaptureSessionPtr session);
 
   const CaptureSessionPtr& session() const { return session_; }
-  void setSession(CaptureSessionPtr session) { session_ = std::move(session); }
+  void setSession(CaptureSessionPtr session) {
+    session_ = std::move(session);
+    ScreenChanges::mark();
+  }
   VideoGravity videoGravity() const { return gravity_; }
-  void setVideoGravity(VideoGravity gravity) { gravity_ = gravity; }
+  void setVideoGravity(VideoGravity gravity) {
+    gravity_ = gravity;
+    ScreenChanges::mark();
+  }
 
   // `rect` in the layer's coordinates as a rectangle of the camera frame's unit square.
   NormalizedRect metadataOutputRectOfInterestForRect(const Rect& rect) const;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/CollectionViewLayoutAttributes.h"
 #include "platform/ui/View.h"
 
@@ -12,7 +13,10 @@ namespace platform {
 class CollectionReusableView : public View {
  public:
   const std::string& reuseIdentifier() const { return reuseIdentifier_; }
-  void setReuseIdentifier(std::string identifier) { reuseIdentifier_ = std::move(identifier); }
+  void setReuseIdentifier(std::string identifier) {
+    reuseIdentifier_ = std::move(identifier);
+    ScreenChanges::mark();
+  }
   // Runs when the collection hands this view out again.
   virtual void prepareForReuse() {}
   // The attributes the view was placed with (frame, alpha, hidden, the 3-D transform and the

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/Log.h"
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Layer.h"
 
 namespace platform {
@@ -24,6 +25,7 @@ CollectionView::CollectionView(const Rect& frame, CollectionViewLayoutPtr layout
 }
 
 void CollectionView::setCollectionViewLayout(CollectionViewLayoutPtr layout, bool) {
+  ScreenChanges::mark();
   layout_ = std::move(layout);
   recycleAll();
   if (layout_) layout_->attach(std::static_pointer_cast<CollectionView>(shared_from_this()));
@@ -31,6 +33,7 @@ void CollectionView::setCollectionViewLayout(CollectionViewLayoutPtr layout, boo
 }
 
 void CollectionView::setDataSource(const std::shared_ptr<CollectionViewDataSource>& source) {
+  ScreenChanges::mark();
   dataSource_ = source;
   needsCounts_ = true;
   if (layout_) layout_->invalidated_ = true;
@@ -38,6 +41,7 @@ void CollectionView::setDataSource(const std::shared_ptr<CollectionViewDataSourc
 }
 
 void CollectionView::setDelegate(const std::shared_ptr<CollectionViewDelegate>& delegate) {
+  ScreenChanges::mark();
   delegate_ = delegate;
   ScrollView::setDelegate(delegate);
   if (layout_) layout_->invalidated_ = true;
@@ -45,6 +49,7 @@ void CollectionView::setDelegate(const std::shared_ptr<CollectionViewDelegate>& 
 }
 
 void CollectionView::setBackgroundView(ViewPtr view) {
+  ScreenChanges::mark();
   if (backgroundView_) backgroundView_->removeFromSuperview();
   backgroundView_ = std::move(view);
   if (backgroundView_) insertSubview(backgroundView_, 0);
@@ -451,6 +456,7 @@ std::vector<IndexPath> CollectionView::indexPathsForSelectedItems() const {
 }
 
 void CollectionView::setItemSelected(const IndexPath& indexPath, bool selected) {
+  ScreenChanges::mark();
   if (selected) {
     selected_.insert(indexPath);
   } else {

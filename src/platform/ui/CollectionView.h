@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/CollectionViewLayout.h"
 #include "platform/ui/IndexPath.h"
@@ -115,9 +116,15 @@ class CollectionView : public ScrollView {
 
   // ---- Selection
   bool allowsSelection() const { return allowsSelection_; }
-  void setAllowsSelection(bool allows) { allowsSelection_ = allows; }
+  void setAllowsSelection(bool allows) {
+    allowsSelection_ = allows;
+    ScreenChanges::mark();
+  }
   bool allowsMultipleSelection() const { return allowsMultipleSelection_; }
-  void setAllowsMultipleSelection(bool allows) { allowsMultipleSelection_ = allows; }
+  void setAllowsMultipleSelection(bool allows) {
+    allowsMultipleSelection_ = allows;
+    ScreenChanges::mark();
+  }
   std::vector<IndexPath> indexPathsForSelectedItems() const;
   // In code: the delegate is not told.
   void selectItemAtIndexPath(const std::optional<IndexPath>& indexPath, bool animated,

@@ -1,5 +1,6 @@
 #include "platform/ui/CollectionViewCell.h"
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/GestureRecognizer.h"
 
@@ -13,6 +14,7 @@ CollectionViewCell::CollectionViewCell() : contentView_(std::make_shared<View>()
 }
 
 void CollectionViewCell::setBackgroundView(ViewPtr view) {
+  ScreenChanges::mark();
   if (backgroundView_) backgroundView_->removeFromSuperview();
   backgroundView_ = std::move(view);
   if (backgroundView_) insertSubview(backgroundView_, 0);
@@ -20,6 +22,7 @@ void CollectionViewCell::setBackgroundView(ViewPtr view) {
 }
 
 void CollectionViewCell::setSelectedBackgroundView(ViewPtr view) {
+  ScreenChanges::mark();
   if (selectedBackgroundView_) selectedBackgroundView_->removeFromSuperview();
   selectedBackgroundView_ = std::move(view);
   if (selectedBackgroundView_) insertSubview(selectedBackgroundView_, backgroundView_ ? 1 : 0);
@@ -28,11 +31,13 @@ void CollectionViewCell::setSelectedBackgroundView(ViewPtr view) {
 }
 
 void CollectionViewCell::setSelected(bool selected) {
+  ScreenChanges::mark();
   selected_ = selected;
   showSelection();
 }
 
 void CollectionViewCell::setHighlighted(bool highlighted) {
+  ScreenChanges::mark();
   highlighted_ = highlighted;
   showSelection();
 }

@@ -54,25 +54,41 @@ void Control::touchCancel() {
 
 void Control::trackTouch(Point from, Point to, int steps, bool cancel) {
   auto keep = shared_from_this();
-  touchDown();
-  touchInside_ = pointInside(from);
-  tracking_ = beginTracking(from);
+  beginTouch(from);
   Point last = from;
   for (int i = 1; tracking_ && i <= std::max(1, steps); ++i) {
     double f = static_cast<double>(i) / std::max(1, steps);
     last = {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f};
-    touchInside_ = pointInside(last);
-    tracking_ = continueTracking(last);
+    moveTouch(last);
   }
+  endTouch(last, cancel);
+}
+
+void Control::beginTouch(Point point) {
+  auto keep = shared_from_this();
+  touchDown();
+  touchInside_ = pointInside(point);
+  tracking_ = beginTracking(point);
+}
+
+void Control::moveTouch(Point point) {
+  if (!tracking_) return;
+  auto keep = shared_from_this();
+  touchInside_ = pointInside(point);
+  tracking_ = continueTracking(point);
+}
+
+void Control::endTouch(Point point, bool cancel) {
+  auto keep = shared_from_this();
   if (cancel) {
     cancelTracking();
     tracking_ = false;
     touchCancel();
     return;
   }
-  endTracking(last);
+  endTracking(point);
   tracking_ = false;
-  touchUp(pointInside(last));
+  touchUp(pointInside(point));
 }
 
 void Control::describe(std::vector<std::string>& facts) const {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/View.h"
 
 namespace platform {
@@ -37,11 +38,20 @@ class Control : public View {
   using ActionId = unsigned long long;
 
   bool isEnabled() const { return enabled_; }
-  virtual void setEnabled(bool enabled) { enabled_ = enabled; }
+  virtual void setEnabled(bool enabled) {
+    enabled_ = enabled;
+    ScreenChanges::mark();
+  }
   bool isSelected() const { return selected_; }
-  virtual void setSelected(bool selected) { selected_ = selected; }
+  virtual void setSelected(bool selected) {
+    selected_ = selected;
+    ScreenChanges::mark();
+  }
   bool isHighlighted() const { return highlighted_; }
-  virtual void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
+  virtual void setHighlighted(bool highlighted) {
+    highlighted_ = highlighted;
+    ScreenChanges::mark();
+  }
   // The current combination of ControlState bits.
   unsigned state() const;
 
@@ -88,6 +98,11 @@ class Control : public View {
   // The dispatcher's drag: down at `from`, moves through `steps` points to `to`, then up
   // (inside or outside as the control decides). `cancel` ends with a cancel instead.
   void trackTouch(Point from, Point to, int steps, bool cancel = false);
+  // The same touch one phase at a time, as a finger moves (the browser viewer's hands): down
+  // at `point`, each move while tracking lasts, then up at the last point (or cancelled).
+  void beginTouch(Point point);
+  void moveTouch(Point point);
+  void endTouch(Point point, bool cancel = false);
 
   void describe(std::vector<std::string>& facts) const override;
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Control.h"
 
 namespace platform {
@@ -14,7 +15,10 @@ class DatePicker : public Control {
   DatePicker();
 
   DatePickerMode mode() const { return mode_; }
-  void setMode(DatePickerMode mode) { mode_ = mode; }
+  void setMode(DatePickerMode mode) {
+    mode_ = mode;
+    ScreenChanges::mark();
+  }
   double date() const { return date_; }
   // Kept within the minimum and maximum.
   void setDate(double secondsSince1970, bool animated = false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/media/MovieAsset.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/BarButtonItem.h"
@@ -83,17 +84,20 @@ bool ImagePickerController::isSourceTypeAvailable(ImagePickerSource source) {
 }
 
 void ImagePickerController::setSourceTypeAvailable(ImagePickerSource source, bool available) {
+  ScreenChanges::mark();
   unavailable()[source] = !available;
 }
 
 void ImagePickerController::resetSources() { unavailable().clear(); }
 
 void ImagePickerController::setSourceType(ImagePickerSource source) {
+  ScreenChanges::mark();
   source_ = source;
   showSource();
 }
 
 void ImagePickerController::setMediaTypes(std::vector<std::string> types) {
+  ScreenChanges::mark();
   mediaTypes_ = std::move(types);
   if (!weak_from_this().expired()) showSource();  // the library lists what it now takes
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 
@@ -61,9 +62,15 @@ class ImagePickerController : public NavigationController {
   const std::vector<std::string>& mediaTypes() const { return mediaTypes_; }
   void setMediaTypes(std::vector<std::string> types);
   ImagePickerVideoQuality videoQuality() const { return videoQuality_; }
-  void setVideoQuality(ImagePickerVideoQuality quality) { videoQuality_ = quality; }
+  void setVideoQuality(ImagePickerVideoQuality quality) {
+    videoQuality_ = quality;
+    ScreenChanges::mark();
+  }
   bool allowsEditing() const { return allowsEditing_; }
-  void setAllowsEditing(bool allows) { allowsEditing_ = allows; }
+  void setAllowsEditing(bool allows) {
+    allowsEditing_ = allows;
+    ScreenChanges::mark();
+  }
   std::shared_ptr<ImagePickerControllerDelegate> pickerDelegate() const { return delegate_.lock(); }
   void setPickerDelegate(const std::shared_ptr<ImagePickerControllerDelegate>& delegate) {
     delegate_ = delegate;

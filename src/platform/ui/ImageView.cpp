@@ -1,5 +1,7 @@
 #include "platform/ui/ImageView.h"
 
+#include "platform/base/ScreenChanges.h"
+
 namespace platform {
 
 ImageView::ImageView(ImagePtr image) : image_(std::move(image)) {
@@ -8,16 +10,19 @@ ImageView::ImageView(ImagePtr image) : image_(std::move(image)) {
 }
 
 void ImageView::setImage(ImagePtr image) {
+  ScreenChanges::mark();
   image_ = std::move(image);
   invalidateIntrinsicContentSize();
 }
 
 void ImageView::setHighlightedImage(ImagePtr image) {
+  ScreenChanges::mark();
   highlightedImage_ = std::move(image);
   invalidateIntrinsicContentSize();
 }
 
 void ImageView::setHighlighted(bool highlighted) {
+  ScreenChanges::mark();
   highlighted_ = highlighted;
   invalidateIntrinsicContentSize();
 }

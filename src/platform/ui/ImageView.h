@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 
@@ -22,11 +23,20 @@ class ImageView : public View {
   ImagePtr currentImage() const;
 
   const std::vector<ImagePtr>& animationImages() const { return animationImages_; }
-  void setAnimationImages(std::vector<ImagePtr> images) { animationImages_ = std::move(images); }
+  void setAnimationImages(std::vector<ImagePtr> images) {
+    animationImages_ = std::move(images);
+    ScreenChanges::mark();
+  }
   double animationDuration() const { return animationDuration_; }
-  void setAnimationDuration(double seconds) { animationDuration_ = seconds; }
+  void setAnimationDuration(double seconds) {
+    animationDuration_ = seconds;
+    ScreenChanges::mark();
+  }
   int animationRepeatCount() const { return animationRepeatCount_; }
-  void setAnimationRepeatCount(int count) { animationRepeatCount_ = count; }
+  void setAnimationRepeatCount(int count) {
+    animationRepeatCount_ = count;
+    ScreenChanges::mark();
+  }
   void startAnimating() { animating_ = !animationImages_.empty(); }
   void stopAnimating() { animating_ = false; }
   bool isAnimating() const { return animating_; }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/TextMetrics.h"
 
 namespace platform {
@@ -74,6 +75,7 @@ Size measuredSize(const Label& label, double width) {
 }  // namespace
 
 void Label::setText(std::string text) {
+  ScreenChanges::mark();
   text_ = std::move(text);
   attributedText_.reset();
   invalidateIntrinsicContentSize();
@@ -81,6 +83,7 @@ void Label::setText(std::string text) {
 }
 
 void Label::setAttributedText(std::optional<AttributedString> text) {
+  ScreenChanges::mark();
   text_ = text ? text->string() : "";
   attributedText_ = std::move(text);
   invalidateIntrinsicContentSize();
@@ -88,16 +91,19 @@ void Label::setAttributedText(std::optional<AttributedString> text) {
 }
 
 void Label::setFont(const Font& font) {
+  ScreenChanges::mark();
   font_ = font;
   invalidateIntrinsicContentSize();
 }
 
 void Label::setNumberOfLines(int lines) {
+  ScreenChanges::mark();
   lines_ = lines;
   invalidateIntrinsicContentSize();
 }
 
 void Label::setPreferredMaxLayoutWidth(double width) {
+  ScreenChanges::mark();
   preferredMaxWidth_ = width;
   invalidateIntrinsicContentSize();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/base/MainQueue.h"
+#include "platform/base/ScreenChanges.h"
 
 namespace platform {
 
@@ -35,6 +36,7 @@ void Layer::insertSublayer(const std::shared_ptr<Layer>& layer, std::size_t inde
   index = std::min(index, sublayers_.size());
   sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), layer);
   layer->superlayer_ = this;
+  ScreenChanges::mark();
 }
 
 void Layer::removeFromSuperlayer() {
@@ -43,6 +45,7 @@ void Layer::removeFromSuperlayer() {
   auto keep = shared_from_this();
   list.erase(std::remove(list.begin(), list.end(), keep), list.end());
   superlayer_ = nullptr;
+  ScreenChanges::mark();
 }
 
 // ---- Timing

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/base/Timer.h"
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/Color.h"
@@ -36,28 +37,58 @@ class Layer : public std::enable_shared_from_this<Layer> {
   Layer& operator=(const Layer&) = delete;
 
   double cornerRadius() const { return cornerRadius_; }
-  void setCornerRadius(double radius) { cornerRadius_ = radius; }
+  void setCornerRadius(double radius) {
+    cornerRadius_ = radius;
+    ScreenChanges::mark();
+  }
   bool masksToBounds() const { return masksToBounds_; }
-  void setMasksToBounds(bool masks) { masksToBounds_ = masks; }
+  void setMasksToBounds(bool masks) {
+    masksToBounds_ = masks;
+    ScreenChanges::mark();
+  }
   double borderWidth() const { return borderWidth_; }
-  void setBorderWidth(double width) { borderWidth_ = width; }
+  void setBorderWidth(double width) {
+    borderWidth_ = width;
+    ScreenChanges::mark();
+  }
   const std::optional<Color>& borderColor() const { return borderColor_; }
-  void setBorderColor(std::optional<Color> color) { borderColor_ = color; }
+  void setBorderColor(std::optional<Color> color) {
+    borderColor_ = color;
+    ScreenChanges::mark();
+  }
 
   const std::optional<Color>& shadowColor() const { return shadowColor_; }
-  void setShadowColor(std::optional<Color> color) { shadowColor_ = color; }
+  void setShadowColor(std::optional<Color> color) {
+    shadowColor_ = color;
+    ScreenChanges::mark();
+  }
   double shadowOpacity() const { return shadowOpacity_; }
-  void setShadowOpacity(double opacity) { shadowOpacity_ = opacity; }
+  void setShadowOpacity(double opacity) {
+    shadowOpacity_ = opacity;
+    ScreenChanges::mark();
+  }
   Size shadowOffset() const { return shadowOffset_; }
-  void setShadowOffset(Size offset) { shadowOffset_ = offset; }
+  void setShadowOffset(Size offset) {
+    shadowOffset_ = offset;
+    ScreenChanges::mark();
+  }
   double shadowRadius() const { return shadowRadius_; }
-  void setShadowRadius(double radius) { shadowRadius_ = radius; }
+  void setShadowRadius(double radius) {
+    shadowRadius_ = radius;
+    ScreenChanges::mark();
+  }
 
   const std::optional<RoundedCornerMask>& mask() const { return mask_; }
-  void setMask(std::optional<RoundedCornerMask> mask) { mask_ = mask; }
+  void setMask(std::optional<RoundedCornerMask> mask) {
+    mask_ = mask;
+    ScreenChanges::mark();
+  }
   // A layer whose filled path clips this one (and what it holds, and its touches).
   const std::shared_ptr<Layer>& maskLayer() const { return maskLayer_; }
-  void setMaskLayer(std::shared_ptr<Layer> mask) { maskLayer_ = std::move(mask); }
+  void setMaskLayer(std::shared_ptr<Layer> mask) {
+    maskLayer_ = std::move(mask);
+    ScreenChanges::mark();
+  }
   // Whether `point` (this layer's coordinates) survives the masks.
   // `area` is the region the mask shapes: the owning view's bounds (a view's own layer keeps no
   // frame of its own).
@@ -65,7 +96,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
 
   // ---- Sublayers
   Rect frame() const { return frame_; }
-  void setFrame(const Rect& frame) { frame_ = frame; }
+  void setFrame(const Rect& frame) {
+    frame_ = frame;
+    ScreenChanges::mark();
+  }
   Rect bounds() const { return {{0, 0}, frame_.size}; }
   const std::vector<std::shared_ptr<Layer>>& sublayers() const { return sublayers_; }
   void addSublayer(const std::shared_ptr<Layer>& layer);
@@ -75,22 +109,43 @@ class Layer : public std::enable_shared_from_this<Layer> {
     return superlayer_ ? superlayer_->shared_from_this() : nullptr;
   }
   bool isHidden() const { return hidden_; }
-  void setHidden(bool hidden) { hidden_ = hidden; }
+  void setHidden(bool hidden) {
+    hidden_ = hidden;
+    ScreenChanges::mark();
+  }
   double opacity() const { return opacity_; }
-  void setOpacity(double opacity) { opacity_ = opacity; }
+  void setOpacity(double opacity) {
+    opacity_ = opacity;
+    ScreenChanges::mark();
+  }
   const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
-  void setBackgroundColor(std::optional<Color> color) { backgroundColor_ = color; }
+  void setBackgroundColor(std::optional<Color> color) {
+    backgroundColor_ = color;
+    ScreenChanges::mark();
+  }
   const std::string& name() const { return name_; }
-  void setName(std::string name) { name_ = std::move(name); }
+  void setName(std::string name) {
+    name_ = std::move(name);
+    ScreenChanges::mark();
+  }
 
   // ---- Timing
   static double currentMediaTime();
   double speed() const { return speed_; }
-  void setSpeed(double speed) { speed_ = speed; }
+  void setSpeed(double speed) {
+    speed_ = speed;
+    ScreenChanges::mark();
+  }
   double timeOffset() const { return timeOffset_; }
-  void setTimeOffset(double offset) { timeOffset_ = offset; }
+  void setTimeOffset(double offset) {
+    timeOffset_ = offset;
+    ScreenChanges::mark();
+  }
   double beginTime() const { return beginTime_; }
-  void setBeginTime(double time) { beginTime_ = time; }
+  void setBeginTime(double time) {
+    beginTime_ = time;
+    ScreenChanges::mark();
+  }
   // `time` of `from` (nullptr: the clock) in this layer's local time.
   double convertTime(double time, const Layer* from) const;
   double localTime() const { return convertTime(currentMediaTime(), nullptr); }
@@ -106,12 +161,21 @@ class Layer : public std::enable_shared_from_this<Layer> {
   virtual void describe(std::vector<std::string>& facts) const;
 
   const Transform& transform() const { return transform_; }
-  void setTransform(const Transform& transform) { transform_ = transform; }
+  void setTransform(const Transform& transform) {
+    transform_ = transform;
+    ScreenChanges::mark();
+  }
   double zPosition() const { return zPosition_; }
-  void setZPosition(double z) { zPosition_ = z; }
+  void setZPosition(double z) {
+    zPosition_ = z;
+    ScreenChanges::mark();
+  }
   // Scales, tilts and perspective in depth (carousel cards); kept beside the flat transform.
   const Transform3D& transform3D() const { return transform3D_; }
-  void setTransform3D(const Transform3D& transform) { transform3D_ = transform; }
+  void setTransform3D(const Transform3D& transform) {
+    transform3D_ = transform;
+    ScreenChanges::mark();
+  }
 
   // Adds `animation` under `key`, replacing (and stopping) one already there.
   void addAnimation(const LayerAnimationPtr& animation, const std::string& key);

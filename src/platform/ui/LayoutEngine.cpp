@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/Log.h"
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/LayoutGuide.h"
 #include "platform/ui/LayoutSolver.h"
 #include "platform/ui/ScrollView.h"
@@ -439,7 +440,11 @@ class LayoutEngine::Pass {
 
 void LayoutEngine::placeView(View& view, const Rect& frame) { view.setFrameFromLayout(frame); }
 
-void LayoutEngine::invalidate() { ++generation(); }
+void LayoutEngine::invalidate() {
+  // What needs laying out (a frame, the view tree, a text's size) shows differently too.
+  ScreenChanges::mark();
+  ++generation();
+}
 
 void LayoutEngine::setChecksAmbiguity(bool checks) { checksAmbiguity() = checks; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Unicode.h"
 
@@ -34,6 +35,7 @@ void LinkLabel::addLink(const std::string& address, TextRange range) {
 }
 
 void LinkLabel::setLinkedText(const AttributedString& text) {
+  ScreenChanges::mark();
   setAttributedText(text);
   for (const auto& run : text.runs()) {
     if (run.attributes.link && run.range.length > 0) {

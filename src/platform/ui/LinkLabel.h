@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Label.h"
 
 namespace platform {
@@ -25,7 +26,10 @@ class LinkLabel : public Label {
 
   // Attributes drawn over every link (colour, font, underline); set before adding links.
   const TextAttributes& linkAttributes() const { return linkAttributes_; }
-  void setLinkAttributes(TextAttributes attributes) { linkAttributes_ = std::move(attributes); }
+  void setLinkAttributes(TextAttributes attributes) {
+    linkAttributes_ = std::move(attributes);
+    ScreenChanges::mark();
+  }
   const TextAttributes& activeLinkAttributes() const { return activeLinkAttributes_; }
   void setActiveLinkAttributes(TextAttributes attributes) {
     activeLinkAttributes_ = std::move(attributes);
@@ -41,7 +45,10 @@ class LinkLabel : public Label {
   // its own attributes.
   void setLinkedText(const AttributedString& text);
 
-  void setDidSelectLink(SelectLink callback) { didSelect_ = std::move(callback); }
+  void setDidSelectLink(SelectLink callback) {
+    didSelect_ = std::move(callback);
+    ScreenChanges::mark();
+  }
 
   // Where `range` of the text lies in the label (one rectangle a line), laid out in its bounds.
   std::vector<Rect> rectsForRange(TextRange range) const;

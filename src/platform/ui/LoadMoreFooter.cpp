@@ -1,5 +1,6 @@
 #include "platform/ui/LoadMoreFooter.h"
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Label.h"
 
 namespace platform {
@@ -17,11 +18,13 @@ LoadMoreFooter::LoadMoreFooter(std::function<void()> action)
 }
 
 void LoadMoreFooter::setTitle(const std::string& title, State state) {
+  ScreenChanges::mark();
   titles_[state] = title;
   if (state == state_) label_->setText(title);
 }
 
 void LoadMoreFooter::setState(State state) {
+  ScreenChanges::mark();
   state_ = state;
   label_->setText(titles_[state]);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ScrollView.h"
 
@@ -29,7 +30,10 @@ class LoadMoreFooter : public Control, public ScrollViewAddOn {
 
   State state() const { return state_; }
   bool isRefreshing() const { return state_ == State::Refreshing; }
-  void setRefreshingAction(std::function<void()> action) { action_ = std::move(action); }
+  void setRefreshingAction(std::function<void()> action) {
+    action_ = std::move(action);
+    ScreenChanges::mark();
+  }
   // In code: starts refreshing and runs the action.
   void beginRefreshing();
   void endRefreshing();

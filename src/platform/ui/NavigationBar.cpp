@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Display.h"
@@ -42,22 +43,26 @@ NavigationBar::~NavigationBar() {
 }
 
 void NavigationBar::setBarTint(std::optional<Color> color) {
+  ScreenChanges::mark();
   look_.tintColor = color;
   reloadContent();
 }
 
 void NavigationBar::setTitleTextAttributes(const TextAttributes& attributes) {
+  ScreenChanges::mark();
   look_.titleTextAttributes = attributes;
   titleLabel_->setFont(attributes.font.value_or(Font::system(17, FontWeight::Semibold)));
   titleLabel_->setTextColor(attributes.foregroundColor.value_or(Color::black()));
 }
 
 void NavigationBar::setBackIndicatorImage(ImagePtr image) {
+  ScreenChanges::mark();
   look_.backIndicatorImage = std::move(image);
   reloadContent();
 }
 
 void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items) {
+  ScreenChanges::mark();
   for (auto& item : items_) item->setOnChange(nullptr);
   items_ = std::move(items);
   for (auto& item : items_) item->setOnChange([this] { reloadContent(); });

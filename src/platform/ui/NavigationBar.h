@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextStyle.h"
 #include "platform/ui/View.h"
@@ -38,15 +39,24 @@ class NavigationBar : public View {
   ~NavigationBar() override;
 
   const std::optional<Color>& barTintColor() const { return look_.barTintColor; }
-  void setBarTintColor(std::optional<Color> color) { look_.barTintColor = color; }
+  void setBarTintColor(std::optional<Color> color) {
+    look_.barTintColor = color;
+    ScreenChanges::mark();
+  }
   const std::optional<Color>& barTint() const { return look_.tintColor; }
   void setBarTint(std::optional<Color> color);
   const TextAttributes& titleTextAttributes() const { return look_.titleTextAttributes; }
   void setTitleTextAttributes(const TextAttributes& attributes);
   const ImagePtr& backgroundImage() const { return look_.backgroundImage; }
-  void setBackgroundImage(ImagePtr image) { look_.backgroundImage = std::move(image); }
+  void setBackgroundImage(ImagePtr image) {
+    look_.backgroundImage = std::move(image);
+    ScreenChanges::mark();
+  }
   const ImagePtr& shadowImage() const { return look_.shadowImage; }
-  void setShadowImage(ImagePtr image) { look_.shadowImage = std::move(image); }
+  void setShadowImage(ImagePtr image) {
+    look_.shadowImage = std::move(image);
+    ScreenChanges::mark();
+  }
   const ImagePtr& backIndicatorImage() const { return look_.backIndicatorImage; }
   void setBackIndicatorImage(ImagePtr image);
   const ImagePtr& backIndicatorTransitionMaskImage() const {
@@ -56,14 +66,20 @@ class NavigationBar : public View {
     look_.backIndicatorTransitionMaskImage = std::move(image);
   }
   bool isTranslucent() const { return look_.translucent; }
-  void setTranslucent(bool translucent) { look_.translucent = translucent; }
+  void setTranslucent(bool translucent) {
+    look_.translucent = translucent;
+    ScreenChanges::mark();
+  }
 
   // The stack's items, bottom first.
   void setItems(std::vector<std::shared_ptr<NavigationItem>> items);
   const std::vector<std::shared_ptr<NavigationItem>>& items() const { return items_; }
   std::shared_ptr<NavigationItem> topItem() const;
   // Runs when the back button is tapped.
-  void setOnBack(std::function<void()> onBack) { onBack_ = std::move(onBack); }
+  void setOnBack(std::function<void()> onBack) {
+    onBack_ = std::move(onBack);
+    ScreenChanges::mark();
+  }
   // The back button while one is shown.
   std::shared_ptr<Button> backButton() const;
   // The title label (also when a title view is shown instead).

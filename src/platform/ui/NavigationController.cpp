@@ -4,6 +4,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/LayoutEngine.h"
@@ -76,6 +77,7 @@ void NavigationController::viewDidLayoutSubviews() {
 
 void NavigationController::setViewControllers(const std::vector<ViewControllerPtr>& screens,
                                               bool animated) {
+  ScreenChanges::mark();
   auto self = shared_from_this();
   auto outgoing = topViewController();
   std::vector<ViewControllerPtr> removed;
@@ -180,6 +182,7 @@ void NavigationController::transition(const ViewControllerPtr& outgoing,
 bool NavigationController::isNavigationBarHidden() const { return bar_->isHidden(); }
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool) {
+  ScreenChanges::mark();
   bar_->setHidden(hidden);
   LayoutEngine::invalidate();
 }

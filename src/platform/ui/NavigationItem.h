@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/BarButtonItem.h"
 
 namespace platform {
@@ -35,7 +36,10 @@ class NavigationItem {
   void setHidesBackButton(bool hides);
 
   // Told of every change (the bar that shows the item).
-  void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+  void setOnChange(std::function<void()> onChange) {
+    onChange_ = std::move(onChange);
+    ScreenChanges::mark();
+  }
 
  private:
   void changed() {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/ScreenChanges.h"
 
 namespace platform {
 
@@ -71,6 +72,7 @@ double NetworkVideoPlayer::currentPlaybackTime() const {
 }
 
 void NetworkVideoPlayer::setCurrentPlaybackTime(double seconds) {
+  ScreenChanges::mark();
   if (player_) player_->seekTo(seconds);
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/media/Player.h"
 #include "platform/ui/PlayerView.h"
 
@@ -44,7 +45,10 @@ class NetworkVideoPlayer : public std::enable_shared_from_this<NetworkVideoPlaye
   // Shows the picture aspect-fit.
   const std::shared_ptr<PlayerView>& view() const { return view_; }
   bool shouldAutoplay() const { return autoplay_; }
-  void setShouldAutoplay(bool autoplay) { autoplay_ = autoplay; }
+  void setShouldAutoplay(bool autoplay) {
+    autoplay_ = autoplay;
+    ScreenChanges::mark();
+  }
 
   // Starts loading; play() prepares too.
   void prepareToPlay();

@@ -2,15 +2,19 @@
 
 #include <algorithm>
 
+#include "platform/base/ScreenChanges.h"
+
 namespace platform {
 
 void PageControl::setNumberOfPages(int pages) {
+  ScreenChanges::mark();
   pages_ = std::max(0, pages);
   current_ = std::clamp(current_, 0, std::max(0, pages_ - 1));
   invalidateIntrinsicContentSize();
 }
 
 void PageControl::setCurrentPage(int page) {
+  ScreenChanges::mark();
   current_ = std::clamp(page, 0, std::max(0, pages_ - 1));
 }
 

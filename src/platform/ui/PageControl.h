@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Control.h"
 
 namespace platform {
@@ -14,11 +15,20 @@ class PageControl : public Control {
   int currentPage() const { return current_; }
   void setCurrentPage(int page);
   bool hidesForSinglePage() const { return hidesForSinglePage_; }
-  void setHidesForSinglePage(bool hides) { hidesForSinglePage_ = hides; }
+  void setHidesForSinglePage(bool hides) {
+    hidesForSinglePage_ = hides;
+    ScreenChanges::mark();
+  }
   const std::optional<Color>& pageIndicatorTintColor() const { return tint_; }
-  void setPageIndicatorTintColor(std::optional<Color> color) { tint_ = color; }
+  void setPageIndicatorTintColor(std::optional<Color> color) {
+    tint_ = color;
+    ScreenChanges::mark();
+  }
   const std::optional<Color>& currentPageIndicatorTintColor() const { return currentTint_; }
-  void setCurrentPageIndicatorTintColor(std::optional<Color> color) { currentTint_ = color; }
+  void setCurrentPageIndicatorTintColor(std::optional<Color> color) {
+    currentTint_ = color;
+    ScreenChanges::mark();
+  }
   // Shown: not hidden, and more than one page when hidesForSinglePage.
   bool showsDots() const;
 

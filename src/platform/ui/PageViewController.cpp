@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/base/MainQueue.h"
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Display.h"
 
 namespace platform {
@@ -83,6 +84,7 @@ void PageViewController::show(const std::vector<ViewControllerPtr>& screens, boo
 void PageViewController::setViewControllers(const std::vector<ViewControllerPtr>& screens,
                                             PageNavigationDirection, bool animated,
                                             Completion completion) {
+  ScreenChanges::mark();
   show(screens, animated, [completion = std::move(completion)] {
     if (completion) completion(true);
   });

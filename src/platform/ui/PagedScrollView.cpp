@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/ScreenChanges.h"
+
 namespace platform {
 
 PagedScrollView::PagedScrollView() {
@@ -17,6 +19,7 @@ void PagedScrollView::placeOver(const Rect& area) {
 }
 
 void PagedScrollView::setPages(const std::vector<ViewPtr>& pages) {
+  ScreenChanges::mark();
   for (auto& page : pages_) {
     if (page->superview().get() == this) page->removeFromSuperview();
   }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/ScrollView.h"
 
 namespace platform {
@@ -17,7 +18,10 @@ class PagedScrollView : public ScrollView {
   PagedScrollView();
 
   double pageGap() const { return pageGap_; }
-  void setPageGap(double gap) { pageGap_ = gap; }
+  void setPageGap(double gap) {
+    pageGap_ = gap;
+    ScreenChanges::mark();
+  }
   // Covers `area` (the superview's coordinates), widened by the gap.
   void placeOver(const Rect& area);
   // Lays the pages out, each as large as the area, and sizes the content to them.

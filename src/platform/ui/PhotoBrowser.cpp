@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/ImageView.h"
 
 namespace platform {
@@ -35,6 +36,7 @@ void PhotoBrowser::reloadData() {
 }
 
 void PhotoBrowser::setCurrentPhotoIndex(long index) {
+  ScreenChanges::mark();
   // Owners choose the first photo before the browser is shown; loading the photos clamps it.
   if (!isViewLoaded()) {
     currentIndex_ = std::max(0L, index);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
@@ -29,6 +30,8 @@ std::shared_ptr<PhotoPickerController> PhotoPickerController::make(
 void PhotoPickerController::showGrid() {
   auto screen = std::make_shared<ViewController>();
   screen->setTitle("照片");
+  // The phone's picker is white behind its grid: the screen it is presented over never shows.
+  screen->view()->setBackgroundColor(Color::white());
   std::weak_ptr<PhotoPickerController> weak =
       std::static_pointer_cast<PhotoPickerController>(shared_from_this());
   screen->navigationItem()->setLeftBarButtonItem(
@@ -52,6 +55,7 @@ void PhotoPickerController::showGrid() {
 const std::vector<PhotoAsset>& PhotoPickerController::assets() const { return grid_->assets(); }
 
 void PhotoPickerController::setSelectedAssets(const std::vector<PhotoAsset>& assets) {
+  ScreenChanges::mark();
   chosen_.clear();
   for (const auto& asset : assets) {
     const auto& listed = grid_->assets();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/media/Player.h"
 #include "platform/ui/View.h"
 
@@ -18,9 +19,15 @@ class PlayerView : public View {
   explicit PlayerView(Rect frame) : View(frame) {}
 
   const std::shared_ptr<Player>& player() const { return player_; }
-  void setPlayer(std::shared_ptr<Player> player) { player_ = std::move(player); }
+  void setPlayer(std::shared_ptr<Player> player) {
+    player_ = std::move(player);
+    ScreenChanges::mark();
+  }
   VideoGravity videoGravity() const { return gravity_; }
-  void setVideoGravity(VideoGravity gravity) { gravity_ = gravity; }
+  void setVideoGravity(VideoGravity gravity) {
+    gravity_ = gravity;
+    ScreenChanges::mark();
+  }
   // Where the picture of the current item is shown in the view's bounds under the gravity;
   // the whole bounds while its size is unknown.
   Rect videoRect() const;

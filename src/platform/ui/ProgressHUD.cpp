@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/MainQueue.h"
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
@@ -89,22 +90,26 @@ ProgressHUD::~ProgressHUD() {
 }
 
 void ProgressHUD::setMode(ProgressHUDMode mode) {
+  ScreenChanges::mark();
   mode_ = mode;
   rebuildIndicator();
 }
 
 void ProgressHUD::setCustomView(ViewPtr view) {
+  ScreenChanges::mark();
   customView_ = std::move(view);
   rebuildIndicator();
 }
 
 void ProgressHUD::setProgress(double progress) {
+  ScreenChanges::mark();
   progress_ = progress;
   if (auto ring = std::dynamic_pointer_cast<ProgressRingView>(indicator_))
     ring->setProgress(progress);
 }
 
 void ProgressHUD::setOffset(Point offset) {
+  ScreenChanges::mark();
   offset_ = offset;
   setNeedsLayout();
 }

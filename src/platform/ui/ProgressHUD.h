@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/base/Timer.h"
 #include "platform/ui/View.h"
 
@@ -50,10 +51,19 @@ class ProgressHUD : public View {
   Point offset() const { return offset_; }
   void setOffset(Point offset);
   double margin() const { return margin_; }
-  void setMargin(double margin) { margin_ = margin; }
+  void setMargin(double margin) {
+    margin_ = margin;
+    ScreenChanges::mark();
+  }
   bool removeFromSuperViewOnHide() const { return removeOnHide_; }
-  void setRemoveFromSuperViewOnHide(bool remove) { removeOnHide_ = remove; }
-  void setCompletion(std::function<void()> completion) { completion_ = std::move(completion); }
+  void setRemoveFromSuperViewOnHide(bool remove) {
+    removeOnHide_ = remove;
+    ScreenChanges::mark();
+  }
+  void setCompletion(std::function<void()> completion) {
+    completion_ = std::move(completion);
+    ScreenChanges::mark();
+  }
   // The box in the middle.
   const ViewPtr& bezelView() const { return bezel_; }
   bool isShowing() const { return showing_; }

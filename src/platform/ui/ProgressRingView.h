@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/View.h"
 
 namespace platform {
@@ -12,13 +13,25 @@ class ProgressRingView : public View {
   double progress() const { return progress_; }
   void setProgress(double progress);
   const Color& trackColor() const { return trackColor_; }
-  void setTrackColor(const Color& color) { trackColor_ = color; }
+  void setTrackColor(const Color& color) {
+    trackColor_ = color;
+    ScreenChanges::mark();
+  }
   const Color& progressColor() const { return progressColor_; }
-  void setProgressColor(const Color& color) { progressColor_ = color; }
+  void setProgressColor(const Color& color) {
+    progressColor_ = color;
+    ScreenChanges::mark();
+  }
   double lineWidth() const { return lineWidth_; }
-  void setLineWidth(double width) { lineWidth_ = width; }
+  void setLineWidth(double width) {
+    lineWidth_ = width;
+    ScreenChanges::mark();
+  }
   bool roundedCorners() const { return rounded_; }
-  void setRoundedCorners(bool rounded) { rounded_ = rounded; }
+  void setRoundedCorners(bool rounded) {
+    rounded_ = rounded;
+    ScreenChanges::mark();
+  }
 
   Size intrinsicContentSize() const override { return {37, 37}; }
   void describe(std::vector<std::string>& facts) const override;

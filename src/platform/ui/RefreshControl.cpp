@@ -1,5 +1,7 @@
 #include "platform/ui/RefreshControl.h"
 
+#include "platform/base/ScreenChanges.h"
+
 namespace platform {
 
 RefreshControl::RefreshControl() { setFrame({0, -kHeight, 320, kHeight}); }
@@ -9,6 +11,7 @@ void RefreshControl::didJoin(ScrollView& scrollView) {
 }
 
 void RefreshControl::setShown(ScrollView& scrollView, bool shown) {
+  ScreenChanges::mark();
   EdgeInsets inset = scrollView.contentInset();
   bool atTop = scrollView.contentOffset().y <= scrollView.minimumContentOffset().y;
   inset.top += (shown ? kHeight : 0) - insetAdded_;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ScrollView.h"
@@ -25,7 +26,10 @@ class RefreshControl : public Control, public ScrollViewAddOn {
   void beginRefreshing();
   void endRefreshing();
   const std::optional<AttributedString>& attributedTitle() const { return title_; }
-  void setAttributedTitle(std::optional<AttributedString> title) { title_ = std::move(title); }
+  void setAttributedTitle(std::optional<AttributedString> title) {
+    title_ = std::move(title);
+    ScreenChanges::mark();
+  }
 
   void scrollViewDidScroll(ScrollView& scrollView) override;
   void placeInScrollView(ScrollView& scrollView) override;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/base/MainQueue.h"
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/EmptyDataSetView.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewController.h"
@@ -58,12 +59,14 @@ void ScrollViewAddOn::followSuperview(View& self) {
 // ---- Content
 
 void ScrollView::setContentSize(Size size) {
+  ScreenChanges::mark();
   if (size == contentSize_) return;
   contentSize_ = size;
   setNeedsLayout();
 }
 
 void ScrollView::setContentOffset(Point offset) {
+  ScreenChanges::mark();
   Rect b = bounds();
   if (b.origin == offset) return;
   b.origin = offset;
@@ -73,6 +76,7 @@ void ScrollView::setContentOffset(Point offset) {
 }
 
 void ScrollView::setContentOffset(Point offset, bool animated, std::function<void()> completion) {
+  ScreenChanges::mark();
   setContentOffset(offset);
   if (!animated) {
     if (completion) completion();
@@ -89,12 +93,14 @@ void ScrollView::setContentOffset(Point offset, bool animated, std::function<voi
 }
 
 void ScrollView::setContentInset(const EdgeInsets& insets) {
+  ScreenChanges::mark();
   if (insets == contentInset_) return;
   contentInset_ = insets;
   setNeedsLayout();
 }
 
 void ScrollView::setContentInsetAdjustmentBehavior(ContentInsetAdjustment behavior) {
+  ScreenChanges::mark();
   adjustment_ = behavior;
   setNeedsLayout();
 }
@@ -231,6 +237,7 @@ Point ScrollView::targetContentOffset(Point proposed, Point) { return proposed; 
 // ---- Zoom
 
 void ScrollView::setZoomScale(double scale, bool animated) {
+  ScreenChanges::mark();
   auto delegate = delegate_.lock();
   ViewPtr view = delegate ? delegate->viewForZoomingInScrollView(*this) : nullptr;
   if (!view) return;
@@ -351,11 +358,13 @@ void ScrollView::endDrag(Point velocity) {
 // ---- Empty state
 
 void ScrollView::setEmptyDataSetSource(const std::shared_ptr<EmptyDataSetSource>& source) {
+  ScreenChanges::mark();
   emptySource_ = source;
   if (!source) reloadEmptyDataSet();
 }
 
 void ScrollView::setEmptyDataSetDelegate(const std::shared_ptr<EmptyDataSetDelegate>& delegate) {
+  ScreenChanges::mark();
   emptyDelegate_ = delegate;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/View.h"
 
 namespace platform {
@@ -93,7 +94,10 @@ class ScrollView : public View {
   ContentInsetAdjustment contentInsetAdjustmentBehavior() const { return adjustment_; }
   void setContentInsetAdjustmentBehavior(ContentInsetAdjustment behavior);
   EdgeInsets scrollIndicatorInsets() const { return indicatorInsets_; }
-  void setScrollIndicatorInsets(const EdgeInsets& insets) { indicatorInsets_ = insets; }
+  void setScrollIndicatorInsets(const EdgeInsets& insets) {
+    indicatorInsets_ = insets;
+    ScreenChanges::mark();
+  }
   // The offsets at the start and the end of the content (with the adjusted insets).
   Point minimumContentOffset() const;
   Point maximumContentOffset() const;
@@ -103,21 +107,45 @@ class ScrollView : public View {
 
   // ---- Behaviour
   bool isScrollEnabled() const { return scrollEnabled_; }
-  void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
+  void setScrollEnabled(bool enabled) {
+    scrollEnabled_ = enabled;
+    ScreenChanges::mark();
+  }
   bool isPagingEnabled() const { return pagingEnabled_; }
-  void setPagingEnabled(bool enabled) { pagingEnabled_ = enabled; }
+  void setPagingEnabled(bool enabled) {
+    pagingEnabled_ = enabled;
+    ScreenChanges::mark();
+  }
   bool bounces() const { return bounces_; }
-  void setBounces(bool bounces) { bounces_ = bounces; }
+  void setBounces(bool bounces) {
+    bounces_ = bounces;
+    ScreenChanges::mark();
+  }
   bool alwaysBounceVertical() const { return alwaysBounceVertical_; }
-  void setAlwaysBounceVertical(bool bounces) { alwaysBounceVertical_ = bounces; }
+  void setAlwaysBounceVertical(bool bounces) {
+    alwaysBounceVertical_ = bounces;
+    ScreenChanges::mark();
+  }
   bool alwaysBounceHorizontal() const { return alwaysBounceHorizontal_; }
-  void setAlwaysBounceHorizontal(bool bounces) { alwaysBounceHorizontal_ = bounces; }
+  void setAlwaysBounceHorizontal(bool bounces) {
+    alwaysBounceHorizontal_ = bounces;
+    ScreenChanges::mark();
+  }
   bool showsVerticalScrollIndicator() const { return showsVertical_; }
-  void setShowsVerticalScrollIndicator(bool shows) { showsVertical_ = shows; }
+  void setShowsVerticalScrollIndicator(bool shows) {
+    showsVertical_ = shows;
+    ScreenChanges::mark();
+  }
   bool showsHorizontalScrollIndicator() const { return showsHorizontal_; }
-  void setShowsHorizontalScrollIndicator(bool shows) { showsHorizontal_ = shows; }
+  void setShowsHorizontalScrollIndicator(bool shows) {
+    showsHorizontal_ = shows;
+    ScreenChanges::mark();
+  }
   bool scrollsToTop() const { return scrollsToTop_; }
-  void setScrollsToTop(bool scrolls) { scrollsToTop_ = scrolls; }
+  void setScrollsToTop(bool scrolls) {
+    scrollsToTop_ = scrolls;
+    ScreenChanges::mark();
+  }
   bool isDragging() const { return dragging_; }
   bool isDecelerating() const { return decelerating_; }
   bool isZooming() const { return zooming_; }
@@ -125,15 +153,24 @@ class ScrollView : public View {
 
   // ---- Zoom
   double minimumZoomScale() const { return minimumZoom_; }
-  void setMinimumZoomScale(double scale) { minimumZoom_ = scale; }
+  void setMinimumZoomScale(double scale) {
+    minimumZoom_ = scale;
+    ScreenChanges::mark();
+  }
   double maximumZoomScale() const { return maximumZoom_; }
-  void setMaximumZoomScale(double scale) { maximumZoom_ = scale; }
+  void setMaximumZoomScale(double scale) {
+    maximumZoom_ = scale;
+    ScreenChanges::mark();
+  }
   double zoomScale() const { return zoomScale_; }
   // Scales the view for zooming (clamped between the minimum and the maximum); the content size
   // becomes that view's scaled frame size. Nothing without a view for zooming.
   void setZoomScale(double scale, bool animated = false);
 
-  void setDelegate(const std::shared_ptr<ScrollViewDelegate>& delegate) { delegate_ = delegate; }
+  void setDelegate(const std::shared_ptr<ScrollViewDelegate>& delegate) {
+    delegate_ = delegate;
+    ScreenChanges::mark();
+  }
   std::shared_ptr<ScrollViewDelegate> scrollDelegate() const { return delegate_.lock(); }
   // Add-ons are held weakly.
   void addAddOn(const std::shared_ptr<ScrollViewAddOn>& addOn);

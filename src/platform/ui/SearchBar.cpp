@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/SearchController.h"
@@ -83,10 +84,12 @@ void SearchBar::setText(const std::string& text) { field_->setText(text); }
 std::optional<std::string> SearchBar::placeholder() const { return field_->placeholder(); }
 
 void SearchBar::setPlaceholder(std::optional<std::string> placeholder) {
+  ScreenChanges::mark();
   field_->setPlaceholder(std::move(placeholder));
 }
 
 void SearchBar::setImage(ImagePtr image, SearchBarIcon icon, unsigned state) {
+  ScreenChanges::mark();
   images_[{icon, state}] = image;
   if (icon == SearchBarIcon::Search && state == 0) {
     searchIcon_->setImage(image);
@@ -100,6 +103,7 @@ ImagePtr SearchBar::image(SearchBarIcon icon, unsigned state) const {
 }
 
 void SearchBar::setShowsCancelButton(bool shows, bool) {
+  ScreenChanges::mark();
   showsCancel_ = shows;
   cancelButton_->setHidden(!shows);
   setNeedsLayout();

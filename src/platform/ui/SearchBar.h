@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
@@ -52,20 +53,35 @@ class SearchBar : public View {
   void setPlaceholder(std::optional<std::string> placeholder);
   const std::shared_ptr<TextField>& searchTextField() const { return field_; }
   SearchBarStyle searchBarStyle() const { return style_; }
-  void setSearchBarStyle(SearchBarStyle style) { style_ = style; }
+  void setSearchBarStyle(SearchBarStyle style) {
+    style_ = style;
+    ScreenChanges::mark();
+  }
   BarStyle barStyle() const { return barStyle_; }
-  void setBarStyle(BarStyle style) { barStyle_ = style; }
+  void setBarStyle(BarStyle style) {
+    barStyle_ = style;
+    ScreenChanges::mark();
+  }
   const std::optional<Color>& barTintColor() const { return barTint_; }
-  void setBarTintColor(std::optional<Color> color) { barTint_ = color; }
+  void setBarTintColor(std::optional<Color> color) {
+    barTint_ = color;
+    ScreenChanges::mark();
+  }
   bool isTranslucent() const { return translucent_; }
-  void setTranslucent(bool translucent) { translucent_ = translucent; }
+  void setTranslucent(bool translucent) {
+    translucent_ = translucent;
+    ScreenChanges::mark();
+  }
   // The icon's image for a control state (the normal state is the one shown).
   void setImage(ImagePtr image, SearchBarIcon icon, unsigned state);
   ImagePtr image(SearchBarIcon icon, unsigned state) const;
   bool showsCancelButton() const { return showsCancel_; }
   void setShowsCancelButton(bool shows, bool animated = false);
   const std::shared_ptr<Button>& cancelButton() const { return cancelButton_; }
-  void setDelegate(const std::shared_ptr<SearchBarDelegate>& delegate) { delegate_ = delegate; }
+  void setDelegate(const std::shared_ptr<SearchBarDelegate>& delegate) {
+    delegate_ = delegate;
+    ScreenChanges::mark();
+  }
   std::shared_ptr<SearchBarDelegate> delegate() const { return delegate_.lock(); }
 
   Size intrinsicContentSize() const override { return {kNoIntrinsicMetric, kHeight}; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
 
@@ -16,6 +17,7 @@ SearchController::SearchController(ViewControllerPtr searchResultsController)
 SearchController::~SearchController() { searchBar_->controller_ = nullptr; }
 
 void SearchController::setActive(bool active) {
+  ScreenChanges::mark();
   if (active == active_) return;
   auto keep = shared_from_this();
   auto delegate = delegate_.lock();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/ViewController.h"
 
 namespace platform {
@@ -50,9 +51,15 @@ class SearchController : public ViewController {
   bool isActive() const { return active_; }
   void setActive(bool active);
   bool obscuresBackgroundDuringPresentation() const { return obscuresBackground_; }
-  void setObscuresBackgroundDuringPresentation(bool obscures) { obscuresBackground_ = obscures; }
+  void setObscuresBackgroundDuringPresentation(bool obscures) {
+    obscuresBackground_ = obscures;
+    ScreenChanges::mark();
+  }
   bool hidesNavigationBarDuringPresentation() const { return hidesNavigationBar_; }
-  void setHidesNavigationBarDuringPresentation(bool hides) { hidesNavigationBar_ = hides; }
+  void setHidesNavigationBarDuringPresentation(bool hides) {
+    hidesNavigationBar_ = hides;
+    ScreenChanges::mark();
+  }
 
   // From the bar.
   void searchBarBeganEditing();

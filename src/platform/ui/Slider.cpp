@@ -3,17 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/ScreenChanges.h"
+
 namespace platform {
 
 void Slider::setValue(double value, bool) { value_ = std::clamp(value, minimum_, maximum_); }
 
 void Slider::setMinimumValue(double minimum) {
+  ScreenChanges::mark();
   minimum_ = minimum;
   maximum_ = std::max(maximum_, minimum_);
   setValue(value_);
 }
 
 void Slider::setMaximumValue(double maximum) {
+  ScreenChanges::mark();
   maximum_ = maximum;
   minimum_ = std::min(minimum_, maximum_);
   setValue(value_);

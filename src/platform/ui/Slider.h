@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
 
@@ -18,15 +19,30 @@ class Slider : public Control {
   double maximumValue() const { return maximum_; }
   void setMaximumValue(double maximum);
   bool isContinuous() const { return continuous_; }
-  void setContinuous(bool continuous) { continuous_ = continuous; }
+  void setContinuous(bool continuous) {
+    continuous_ = continuous;
+    ScreenChanges::mark();
+  }
   const std::optional<Color>& minimumTrackTintColor() const { return minimumTrack_; }
-  void setMinimumTrackTintColor(std::optional<Color> color) { minimumTrack_ = color; }
+  void setMinimumTrackTintColor(std::optional<Color> color) {
+    minimumTrack_ = color;
+    ScreenChanges::mark();
+  }
   const std::optional<Color>& maximumTrackTintColor() const { return maximumTrack_; }
-  void setMaximumTrackTintColor(std::optional<Color> color) { maximumTrack_ = color; }
+  void setMaximumTrackTintColor(std::optional<Color> color) {
+    maximumTrack_ = color;
+    ScreenChanges::mark();
+  }
   void setThumbImage(ImagePtr image, unsigned state = ControlStateNormal);
   ImagePtr thumbImage(unsigned state = ControlStateNormal) const;
-  void setMinimumTrackImage(ImagePtr image) { minimumTrackImage_ = std::move(image); }
-  void setMaximumTrackImage(ImagePtr image) { maximumTrackImage_ = std::move(image); }
+  void setMinimumTrackImage(ImagePtr image) {
+    minimumTrackImage_ = std::move(image);
+    ScreenChanges::mark();
+  }
+  void setMaximumTrackImage(ImagePtr image) {
+    maximumTrackImage_ = std::move(image);
+    ScreenChanges::mark();
+  }
 
   // The user drags the thumb to `value`: touch down, value-changed, touch up inside.
   void slide(double value);

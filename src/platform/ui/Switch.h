@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Control.h"
 
 namespace platform {
@@ -13,7 +14,10 @@ class Switch : public Control {
   bool isOn() const { return on_; }
   void setOn(bool on, bool animated = false);
   const std::optional<Color>& onTintColor() const { return onTint_; }
-  void setOnTintColor(std::optional<Color> color) { onTint_ = color; }
+  void setOnTintColor(std::optional<Color> color) {
+    onTint_ = color;
+    ScreenChanges::mark();
+  }
 
   void touchUp(bool inside) override;
   Size intrinsicContentSize() const override { return {51, 31}; }

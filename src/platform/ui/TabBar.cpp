@@ -1,5 +1,6 @@
 #include "platform/ui/TabBar.h"
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Label.h"
@@ -23,6 +24,7 @@ TabBar::~TabBar() {
 }
 
 void TabBar::setItems(std::vector<std::shared_ptr<TabBarItem>> items) {
+  ScreenChanges::mark();
   for (auto& item : items_) item->setOnChange(nullptr);
   items_ = std::move(items);
   for (auto& item : items_) item->setOnChange([this] { reloadContent(); });
@@ -50,6 +52,7 @@ std::shared_ptr<TabBarItem> TabBar::selectedItem() const {
 }
 
 void TabBar::setSelectedIndex(std::size_t index) {
+  ScreenChanges::mark();
   selected_ = index;
   reloadContent();
 }

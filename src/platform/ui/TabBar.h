@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 
@@ -32,22 +33,40 @@ class TabBar : public View {
   ~TabBar() override;
 
   const std::optional<Color>& barTintColor() const { return look_.barTintColor; }
-  void setBarTintColor(std::optional<Color> color) { look_.barTintColor = color; }
+  void setBarTintColor(std::optional<Color> color) {
+    look_.barTintColor = color;
+    ScreenChanges::mark();
+  }
   const std::optional<Color>& barTint() const { return look_.tintColor; }
-  void setBarTint(std::optional<Color> color) { look_.tintColor = color; }
+  void setBarTint(std::optional<Color> color) {
+    look_.tintColor = color;
+    ScreenChanges::mark();
+  }
   const ImagePtr& backgroundImage() const { return look_.backgroundImage; }
-  void setBackgroundImage(ImagePtr image) { look_.backgroundImage = std::move(image); }
+  void setBackgroundImage(ImagePtr image) {
+    look_.backgroundImage = std::move(image);
+    ScreenChanges::mark();
+  }
   const ImagePtr& shadowImage() const { return look_.shadowImage; }
-  void setShadowImage(ImagePtr image) { look_.shadowImage = std::move(image); }
+  void setShadowImage(ImagePtr image) {
+    look_.shadowImage = std::move(image);
+    ScreenChanges::mark();
+  }
   bool isTranslucent() const { return look_.translucent; }
-  void setTranslucent(bool translucent) { look_.translucent = translucent; }
+  void setTranslucent(bool translucent) {
+    look_.translucent = translucent;
+    ScreenChanges::mark();
+  }
 
   void setItems(std::vector<std::shared_ptr<TabBarItem>> items);
   const std::vector<std::shared_ptr<TabBarItem>>& items() const { return items_; }
   std::shared_ptr<TabBarItem> selectedItem() const;
   void setSelectedIndex(std::size_t index);
   // Runs when the user taps a tab's button.
-  void setOnSelect(std::function<void(std::size_t)> onSelect) { onSelect_ = std::move(onSelect); }
+  void setOnSelect(std::function<void(std::size_t)> onSelect) {
+    onSelect_ = std::move(onSelect);
+    ScreenChanges::mark();
+  }
   // The button of a tab.
   std::shared_ptr<Button> buttonAt(std::size_t index) const;
 

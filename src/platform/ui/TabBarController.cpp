@@ -1,5 +1,6 @@
 #include "platform/ui/TabBarController.h"
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/LayoutEngine.h"
 #include "platform/ui/NavigationController.h"
@@ -11,6 +12,7 @@ namespace platform {
 TabBarController::TabBarController() : bar_(std::make_shared<TabBar>()) {}
 
 void TabBarController::setViewControllers(const std::vector<ViewControllerPtr>& screens) {
+  ScreenChanges::mark();
   auto self = shared_from_this();
   bool shown = isVisible();
   auto old = selectedViewController();
@@ -41,12 +43,14 @@ ViewControllerPtr TabBarController::selectedViewController() const {
 }
 
 void TabBarController::setSelectedViewController(const ViewControllerPtr& screen) {
+  ScreenChanges::mark();
   for (std::size_t i = 0; i < children().size(); ++i) {
     if (children()[i] == screen) setSelectedIndex(i);
   }
 }
 
 void TabBarController::setSelectedIndex(std::size_t index) {
+  ScreenChanges::mark();
   if (index >= children().size() || index == selected_) return;
   auto self = shared_from_this();
   bool shown = isVisible();
@@ -87,6 +91,7 @@ void TabBarController::updateTabBarVisibility() {
 }
 
 void TabBarController::setTabBarHidden(bool hidden) {
+  ScreenChanges::mark();
   barHiddenByScreen_ = hidden;
   updateTabBarVisibility();
 }

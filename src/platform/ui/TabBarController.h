@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/ViewController.h"
 
 namespace platform {
@@ -32,7 +33,10 @@ class TabBarController : public ViewController {
   // callback.
   void selectTabByUser(std::size_t index);
   virtual void tabBarDidSelectItem(TabBar& /*bar*/, TabBarItem& /*item*/) {}
-  void setDidSelectViewController(DidSelect callback) { didSelect_ = std::move(callback); }
+  void setDidSelectViewController(DidSelect callback) {
+    didSelect_ = std::move(callback);
+    ScreenChanges::mark();
+  }
   // Hides the tab bar while the selected stack's top screen asked for it when pushed.
   void updateTabBarVisibility();
   // The tab bar hidden by the screen (independent of pushed screens).

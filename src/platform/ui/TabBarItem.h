@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Image.h"
 
 namespace platform {
@@ -18,18 +19,36 @@ class TabBarItem {
         selectedImage_(std::move(selectedImage)) {}
 
   const std::optional<std::string>& title() const { return title_; }
-  void setTitle(std::optional<std::string> title) { title_ = std::move(title), changed(); }
+  void setTitle(std::optional<std::string> title) {
+    title_ = std::move(title), changed();
+    ScreenChanges::mark();
+  }
   const ImagePtr& image() const { return image_; }
-  void setImage(ImagePtr image) { image_ = std::move(image), changed(); }
+  void setImage(ImagePtr image) {
+    image_ = std::move(image), changed();
+    ScreenChanges::mark();
+  }
   const ImagePtr& selectedImage() const { return selectedImage_; }
-  void setSelectedImage(ImagePtr image) { selectedImage_ = std::move(image), changed(); }
+  void setSelectedImage(ImagePtr image) {
+    selectedImage_ = std::move(image), changed();
+    ScreenChanges::mark();
+  }
   const std::optional<std::string>& badgeValue() const { return badge_; }
-  void setBadgeValue(std::optional<std::string> badge) { badge_ = std::move(badge), changed(); }
+  void setBadgeValue(std::optional<std::string> badge) {
+    badge_ = std::move(badge), changed();
+    ScreenChanges::mark();
+  }
   int tag() const { return tag_; }
-  void setTag(int tag) { tag_ = tag; }
+  void setTag(int tag) {
+    tag_ = tag;
+    ScreenChanges::mark();
+  }
 
   // Told of every change (the tab bar that shows the item).
-  void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+  void setOnChange(std::function<void()> onChange) {
+    onChange_ = std::move(onChange);
+    ScreenChanges::mark();
+  }
 
  private:
   void changed() {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/base/Log.h"
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
@@ -34,12 +35,14 @@ TableView::TableView(TableViewStyle style) : style_(style) {
 }
 
 void TableView::setDataSource(const std::shared_ptr<TableViewDataSource>& source) {
+  ScreenChanges::mark();
   dataSource_ = source;
   needsReload_ = true;
   setNeedsLayout();
 }
 
 void TableView::setDelegate(const std::shared_ptr<TableViewDelegate>& delegate) {
+  ScreenChanges::mark();
   delegate_ = delegate;
   ScrollView::setDelegate(delegate);
   needsReload_ = true;
@@ -47,41 +50,48 @@ void TableView::setDelegate(const std::shared_ptr<TableViewDelegate>& delegate) 
 }
 
 void TableView::setRowHeight(double height) {
+  ScreenChanges::mark();
   rowHeight_ = height;
   needsReload_ = true;
   setNeedsLayout();
 }
 
 void TableView::setSectionHeaderHeight(double height) {
+  ScreenChanges::mark();
   sectionHeaderHeight_ = height;
   needsReload_ = true;
   setNeedsLayout();
 }
 
 void TableView::setSectionFooterHeight(double height) {
+  ScreenChanges::mark();
   sectionFooterHeight_ = height;
   needsReload_ = true;
   setNeedsLayout();
 }
 
 void TableView::setTableHeaderView(ViewPtr view) {
+  ScreenChanges::mark();
   if (tableHeaderView_) tableHeaderView_->removeFromSuperview();
   tableHeaderView_ = std::move(view);
   setNeedsLayout();
 }
 
 void TableView::setTableFooterView(ViewPtr view) {
+  ScreenChanges::mark();
   if (tableFooterView_) tableFooterView_->removeFromSuperview();
   tableFooterView_ = std::move(view);
   setNeedsLayout();
 }
 
 void TableView::setSectionIndexColor(std::optional<Color> color) {
+  ScreenChanges::mark();
   sectionIndexColor_ = color;
   if (indexView_) dropSectionIndex(), setNeedsLayout();
 }
 
 void TableView::setSectionIndexBackgroundColor(std::optional<Color> color) {
+  ScreenChanges::mark();
   indexBackground_ = color;
   if (indexView_) indexView_->setBackgroundColor(color);
 }
@@ -570,6 +580,7 @@ void TableView::layoutSectionIndex() {
 }
 
 void TableView::setBackgroundView(ViewPtr view) {
+  ScreenChanges::mark();
   if (backgroundView_) backgroundView_->removeFromSuperview();
   backgroundView_ = std::move(view);
   if (backgroundView_) insertSubview(backgroundView_, 0);
@@ -790,6 +801,7 @@ std::vector<IndexPath> TableView::indexPathsForSelectedRows() const {
 }
 
 void TableView::setRowSelected(const IndexPath& indexPath, bool selected, bool animated) {
+  ScreenChanges::mark();
   if (selected) {
     selected_.insert(indexPath);
   } else {
@@ -849,6 +861,7 @@ void TableView::cellWasTapped(TableViewCell& cell) {
 // ---- Editing
 
 void TableView::setEditing(bool editing, bool animated) {
+  ScreenChanges::mark();
   if (editing_ == editing) return;
   editing_ = editing;
   hideDeleteConfirmation();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
@@ -102,7 +103,10 @@ class TableView : public ScrollView {
   double rowHeight() const { return rowHeight_; }
   void setRowHeight(double height);
   double estimatedRowHeight() const { return estimatedRowHeight_; }
-  void setEstimatedRowHeight(double height) { estimatedRowHeight_ = height; }
+  void setEstimatedRowHeight(double height) {
+    estimatedRowHeight_ = height;
+    ScreenChanges::mark();
+  }
   // kAutomaticDimension: the style's default.
   double sectionHeaderHeight() const { return sectionHeaderHeight_; }
   void setSectionHeaderHeight(double height);
@@ -117,9 +121,15 @@ class TableView : public ScrollView {
   const ViewPtr& tableFooterView() const { return tableFooterView_; }
   void setTableFooterView(ViewPtr view);
   TableViewCellSeparatorStyle separatorStyle() const { return separatorStyle_; }
-  void setSeparatorStyle(TableViewCellSeparatorStyle style) { separatorStyle_ = style; }
+  void setSeparatorStyle(TableViewCellSeparatorStyle style) {
+    separatorStyle_ = style;
+    ScreenChanges::mark();
+  }
   const std::optional<Color>& separatorColor() const { return separatorColor_; }
-  void setSeparatorColor(std::optional<Color> color) { separatorColor_ = color; }
+  void setSeparatorColor(std::optional<Color> color) {
+    separatorColor_ = color;
+    ScreenChanges::mark();
+  }
   const std::optional<Color>& sectionIndexColor() const { return sectionIndexColor_; }
   void setSectionIndexColor(std::optional<Color> color);
   const std::optional<Color>& sectionIndexBackgroundColor() const { return indexBackground_; }
@@ -187,11 +197,20 @@ class TableView : public ScrollView {
 
   // ---- Selection
   bool allowsSelection() const { return allowsSelection_; }
-  void setAllowsSelection(bool allows) { allowsSelection_ = allows; }
+  void setAllowsSelection(bool allows) {
+    allowsSelection_ = allows;
+    ScreenChanges::mark();
+  }
   bool allowsMultipleSelection() const { return allowsMultipleSelection_; }
-  void setAllowsMultipleSelection(bool allows) { allowsMultipleSelection_ = allows; }
+  void setAllowsMultipleSelection(bool allows) {
+    allowsMultipleSelection_ = allows;
+    ScreenChanges::mark();
+  }
   bool allowsSelectionDuringEditing() const { return allowsSelectionDuringEditing_; }
-  void setAllowsSelectionDuringEditing(bool allows) { allowsSelectionDuringEditing_ = allows; }
+  void setAllowsSelectionDuringEditing(bool allows) {
+    allowsSelectionDuringEditing_ = allows;
+    ScreenChanges::mark();
+  }
   bool allowsMultipleSelectionDuringEditing() const { return allowsMultipleDuringEditing_; }
   void setAllowsMultipleSelectionDuringEditing(bool allows) {
     allowsMultipleDuringEditing_ = allows;

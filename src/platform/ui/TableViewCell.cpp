@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
@@ -85,6 +86,7 @@ void TableViewCell::swiped(Point translation) {
 }
 
 void TableViewCell::setShowsDeleteConfirmation(bool shows) {
+  ScreenChanges::mark();
   if (shows == showsDeleteConfirmation()) return;
   if (!shows) {
     deleteButton_->removeFromSuperview();
@@ -137,11 +139,13 @@ const std::shared_ptr<ImageView>& TableViewCell::imageView() {
 }
 
 void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
+  ScreenChanges::mark();
   accessoryType_ = type;
   setNeedsLayout();
 }
 
 void TableViewCell::setAccessoryView(ViewPtr view) {
+  ScreenChanges::mark();
   if (accessoryView_) accessoryView_->removeFromSuperview();
   accessoryView_ = std::move(view);
   if (accessoryView_) addSubview(accessoryView_);
@@ -149,6 +153,7 @@ void TableViewCell::setAccessoryView(ViewPtr view) {
 }
 
 void TableViewCell::setBackgroundView(ViewPtr view) {
+  ScreenChanges::mark();
   if (backgroundView_) backgroundView_->removeFromSuperview();
   backgroundView_ = std::move(view);
   if (backgroundView_) insertSubview(backgroundView_, 0);
@@ -156,6 +161,7 @@ void TableViewCell::setBackgroundView(ViewPtr view) {
 }
 
 void TableViewCell::setSelectedBackgroundView(ViewPtr view) {
+  ScreenChanges::mark();
   if (selectedBackgroundView_) selectedBackgroundView_->removeFromSuperview();
   selectedBackgroundView_ = std::move(view);
   if (selectedBackgroundView_) {
@@ -166,16 +172,19 @@ void TableViewCell::setSelectedBackgroundView(ViewPtr view) {
 }
 
 void TableViewCell::setSelected(bool selected, bool) {
+  ScreenChanges::mark();
   selected_ = selected;
   if (selectedBackgroundView_) selectedBackgroundView_->setHidden(!selected_ && !highlighted_);
 }
 
 void TableViewCell::setHighlighted(bool highlighted, bool) {
+  ScreenChanges::mark();
   highlighted_ = highlighted;
   if (selectedBackgroundView_) selectedBackgroundView_->setHidden(!selected_ && !highlighted_);
 }
 
 void TableViewCell::setEditing(bool editing, bool) {
+  ScreenChanges::mark();
   if (editing_ == editing) return;
   editing_ = editing;
   setNeedsLayout();

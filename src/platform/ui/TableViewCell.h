@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/View.h"
 
 namespace platform {
@@ -44,7 +45,10 @@ class TableViewCell : public View {
 
   TableViewCellStyle style() const { return style_; }
   const std::string& reuseIdentifier() const { return reuseIdentifier_; }
-  void setReuseIdentifier(std::string identifier) { reuseIdentifier_ = std::move(identifier); }
+  void setReuseIdentifier(std::string identifier) {
+    reuseIdentifier_ = std::move(identifier);
+    ScreenChanges::mark();
+  }
 
   const std::shared_ptr<View>& contentView() const { return contentView_; }
   const std::shared_ptr<Label>& textLabel();
@@ -57,15 +61,24 @@ class TableViewCell : public View {
   const ViewPtr& accessoryView() const { return accessoryView_; }
   void setAccessoryView(ViewPtr view);
   TableViewCellSelectionStyle selectionStyle() const { return selectionStyle_; }
-  void setSelectionStyle(TableViewCellSelectionStyle style) { selectionStyle_ = style; }
+  void setSelectionStyle(TableViewCellSelectionStyle style) {
+    selectionStyle_ = style;
+    ScreenChanges::mark();
+  }
   const ViewPtr& backgroundView() const { return backgroundView_; }
   void setBackgroundView(ViewPtr view);
   const ViewPtr& selectedBackgroundView() const { return selectedBackgroundView_; }
   void setSelectedBackgroundView(ViewPtr view);
   EdgeInsets separatorInset() const { return separatorInset_; }
-  void setSeparatorInset(const EdgeInsets& insets) { separatorInset_ = insets; }
+  void setSeparatorInset(const EdgeInsets& insets) {
+    separatorInset_ = insets;
+    ScreenChanges::mark();
+  }
   bool shouldIndentWhileEditing() const { return indentWhileEditing_; }
-  void setShouldIndentWhileEditing(bool indent) { indentWhileEditing_ = indent; }
+  void setShouldIndentWhileEditing(bool indent) {
+    indentWhileEditing_ = indent;
+    ScreenChanges::mark();
+  }
 
   bool isSelected() const { return selected_; }
   virtual void setSelected(bool selected, bool animated = false);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/View.h"
 
 namespace platform {
@@ -16,7 +17,10 @@ class TableViewHeaderFooterView : public View {
   TableViewHeaderFooterView();
 
   const std::string& reuseIdentifier() const { return reuseIdentifier_; }
-  void setReuseIdentifier(std::string identifier) { reuseIdentifier_ = std::move(identifier); }
+  void setReuseIdentifier(std::string identifier) {
+    reuseIdentifier_ = std::move(identifier);
+    ScreenChanges::mark();
+  }
   const std::shared_ptr<View>& contentView() const { return contentView_; }
   // Made on first use.
   const std::shared_ptr<Label>& textLabel();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextMetrics.h"
@@ -30,28 +31,33 @@ bool showsSideView(TextFieldViewMode mode, bool editing) {
 TextField::TextField() = default;
 
 void TextField::setText(std::string text) {
+  ScreenChanges::mark();
   text_.setText(std::move(text));
   invalidateIntrinsicContentSize();
 }
 
 void TextField::setPlaceholder(std::optional<std::string> placeholder) {
+  ScreenChanges::mark();
   placeholder_ = std::move(placeholder);
   attributedPlaceholder_.reset();
   invalidateIntrinsicContentSize();
 }
 
 void TextField::setAttributedPlaceholder(std::optional<AttributedString> placeholder) {
+  ScreenChanges::mark();
   placeholder_ = placeholder ? std::optional(placeholder->string()) : std::nullopt;
   attributedPlaceholder_ = std::move(placeholder);
   invalidateIntrinsicContentSize();
 }
 
 void TextField::setFont(const Font& font) {
+  ScreenChanges::mark();
   font_ = font;
   invalidateIntrinsicContentSize();
 }
 
 void TextField::setLeftView(ViewPtr view) {
+  ScreenChanges::mark();
   if (leftView_) leftView_->removeFromSuperview();
   leftView_ = std::move(view);
   if (leftView_) addSubview(leftView_);
@@ -59,11 +65,13 @@ void TextField::setLeftView(ViewPtr view) {
 }
 
 void TextField::setLeftViewMode(TextFieldViewMode mode) {
+  ScreenChanges::mark();
   leftViewMode_ = mode;
   placeSideViews();
 }
 
 void TextField::setRightView(ViewPtr view) {
+  ScreenChanges::mark();
   if (rightView_) rightView_->removeFromSuperview();
   rightView_ = std::move(view);
   if (rightView_) addSubview(rightView_);
@@ -71,6 +79,7 @@ void TextField::setRightView(ViewPtr view) {
 }
 
 void TextField::setRightViewMode(TextFieldViewMode mode) {
+  ScreenChanges::mark();
   rightViewMode_ = mode;
   placeSideViews();
 }

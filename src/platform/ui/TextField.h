@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/EditableText.h"
@@ -51,19 +52,40 @@ class TextField : public Control {
   const Font& font() const { return font_; }
   void setFont(const Font& font);
   const Color& textColor() const { return textColor_; }
-  void setTextColor(const Color& color) { textColor_ = color; }
+  void setTextColor(const Color& color) {
+    textColor_ = color;
+    ScreenChanges::mark();
+  }
   TextAlignment textAlignment() const { return alignment_; }
-  void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
+  void setTextAlignment(TextAlignment alignment) {
+    alignment_ = alignment;
+    ScreenChanges::mark();
+  }
   bool isSecureTextEntry() const { return secure_; }
-  void setSecureTextEntry(bool secure) { secure_ = secure; }
+  void setSecureTextEntry(bool secure) {
+    secure_ = secure;
+    ScreenChanges::mark();
+  }
   KeyboardType keyboardType() const { return keyboardType_; }
-  void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
+  void setKeyboardType(KeyboardType type) {
+    keyboardType_ = type;
+    ScreenChanges::mark();
+  }
   ReturnKeyType returnKeyType() const { return returnKeyType_; }
-  void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
+  void setReturnKeyType(ReturnKeyType type) {
+    returnKeyType_ = type;
+    ScreenChanges::mark();
+  }
   TextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
-  void setClearButtonMode(TextFieldViewMode mode) { clearButtonMode_ = mode; }
+  void setClearButtonMode(TextFieldViewMode mode) {
+    clearButtonMode_ = mode;
+    ScreenChanges::mark();
+  }
   TextBorderStyle borderStyle() const { return borderStyle_; }
-  void setBorderStyle(TextBorderStyle style) { borderStyle_ = style; }
+  void setBorderStyle(TextBorderStyle style) {
+    borderStyle_ = style;
+    ScreenChanges::mark();
+  }
   const ViewPtr& leftView() const { return leftView_; }
   void setLeftView(ViewPtr view);
   TextFieldViewMode leftViewMode() const { return leftViewMode_; }
@@ -73,7 +95,10 @@ class TextField : public Control {
   TextFieldViewMode rightViewMode() const { return rightViewMode_; }
   void setRightViewMode(TextFieldViewMode mode);
   // A view shown above the keyboard while editing (a toolbar with a done button).
-  void setDelegate(const std::shared_ptr<TextFieldDelegate>& delegate) { delegate_ = delegate; }
+  void setDelegate(const std::shared_ptr<TextFieldDelegate>& delegate) {
+    delegate_ = delegate;
+    ScreenChanges::mark();
+  }
   std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
 
   bool isEditing() const { return isFirstResponder(); }

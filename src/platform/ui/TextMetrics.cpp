@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/ui/FontAdvances.h"
 #include "platform/ui/Unicode.h"
 
 namespace platform {
@@ -176,26 +177,9 @@ TextMetrics::Layout layoutGlyphs(Glyphs& glyphs, double defaultLineHeight, doubl
 double TextMetrics::lineHeight(const Font& font) { return font.size() * 1.2; }
 
 double TextMetrics::characterWidth(char32_t c, const Font& font) {
-  double factor;
-  if (c == '\n' || c == '\r' || c < 0x20) {
-    factor = 0;
-  } else if (c == ' ') {
-    factor = 0.25;
-  } else if (c >= '0' && c <= '9') {
-    factor = 0.55;
-  } else if (c >= 'a' && c <= 'z') {
-    factor = 0.5;
-  } else if (c >= 'A' && c <= 'Z') {
-    factor = 0.65;
-  } else if (c < 0x80) {
-    factor = 0.3;
-  } else if (Unicode::isWide(c)) {
-    factor = 1.0;
-  } else {
-    factor = 0.55;
-  }
-  if (font.isBold()) factor *= 1.05;
-  return factor * font.size();
+  // Line feeds and other control characters take no room.
+  if (c < 0x20 || c == 0x7f) return 0;
+  return FontAdvances::advance(c, font.isBold()) * font.size();
 }
 
 double TextMetrics::width(const std::string& text, const Font& font) {

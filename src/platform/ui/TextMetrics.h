@@ -9,11 +9,10 @@
 
 namespace platform {
 
-// The one deterministic text model of the platform (nothing is drawn, so text is measured by
-// rule). Widths are multiples of the font size by character class:
-//   space 0.25, digit 0.55, lower-case Latin 0.5, upper-case Latin 0.65, other ASCII 0.3,
-//   wide characters (CJK, full-width forms, emoji) 1.0, any other character 0.55;
-// semibold and heavier fonts are 5% wider; a kern adds its value after each character.
+// The one deterministic text model of the platform, measured as the renderer draws: each
+// character is as wide as the face it is drawn with makes it (FontAdvances: the regular face,
+// or the bold one for semibold and heavier fonts), at the font's size;
+// control characters take no room; a kern adds its value after each character.
 // A line is 1.2 × the font size high (the tallest font of the line for attributed text).
 // Text wraps at spaces and around wide characters (by character with CharWrap, or when a
 // word does not fit); "\n" starts a new paragraph. Spaces at a wrap are not counted.

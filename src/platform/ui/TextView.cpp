@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/TextMetrics.h"
 
 namespace platform {
@@ -10,18 +11,21 @@ namespace platform {
 TextView::TextView() = default;
 
 void TextView::setText(std::string text) {
+  ScreenChanges::mark();
   text_.setText(std::move(text));
   attributedText_.reset();
   invalidateIntrinsicContentSize();
 }
 
 void TextView::setAttributedText(std::optional<AttributedString> text) {
+  ScreenChanges::mark();
   text_.setText(text ? text->string() : "");
   attributedText_ = std::move(text);
   invalidateIntrinsicContentSize();
 }
 
 void TextView::setFont(const Font& font) {
+  ScreenChanges::mark();
   font_ = font;
   invalidateIntrinsicContentSize();
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/EditableText.h"
 #include "platform/ui/TextInputTraits.h"
@@ -40,43 +41,91 @@ class TextView : public View {
   const Font& font() const { return font_; }
   virtual void setFont(const Font& font);
   const Color& textColor() const { return textColor_; }
-  void setTextColor(const Color& color) { textColor_ = color; }
+  void setTextColor(const Color& color) {
+    textColor_ = color;
+    ScreenChanges::mark();
+  }
   TextAlignment textAlignment() const { return alignment_; }
-  virtual void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
+  virtual void setTextAlignment(TextAlignment alignment) {
+    alignment_ = alignment;
+    ScreenChanges::mark();
+  }
   bool isEditable() const { return editable_; }
-  void setEditable(bool editable) { editable_ = editable; }
+  void setEditable(bool editable) {
+    editable_ = editable;
+    ScreenChanges::mark();
+  }
   bool isSelectable() const { return selectable_; }
-  void setSelectable(bool selectable) { selectable_ = selectable; }
+  void setSelectable(bool selectable) {
+    selectable_ = selectable;
+    ScreenChanges::mark();
+  }
   EdgeInsets textContainerInset() const { return inset_; }
-  void setTextContainerInset(const EdgeInsets& inset) { inset_ = inset; }
+  void setTextContainerInset(const EdgeInsets& inset) {
+    inset_ = inset;
+    ScreenChanges::mark();
+  }
   // Space at each end of every line inside the text container (the text model lays text flush
   // with the container unless it is set).
   double lineFragmentPadding() const { return lineFragmentPadding_; }
-  void setLineFragmentPadding(double padding) { lineFragmentPadding_ = padding; }
+  void setLineFragmentPadding(double padding) {
+    lineFragmentPadding_ = padding;
+    ScreenChanges::mark();
+  }
 
   // ---- Scrolling of long text (kept for whoever asks; the text is not moved)
   bool isScrollEnabled() const { return scrollEnabled_; }
-  void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
+  void setScrollEnabled(bool enabled) {
+    scrollEnabled_ = enabled;
+    ScreenChanges::mark();
+  }
   bool scrollsToTop() const { return scrollsToTop_; }
-  void setScrollsToTop(bool scrolls) { scrollsToTop_ = scrolls; }
+  void setScrollsToTop(bool scrolls) {
+    scrollsToTop_ = scrolls;
+    ScreenChanges::mark();
+  }
   bool showsVerticalScrollIndicator() const { return showsVertical_; }
-  void setShowsVerticalScrollIndicator(bool shows) { showsVertical_ = shows; }
+  void setShowsVerticalScrollIndicator(bool shows) {
+    showsVertical_ = shows;
+    ScreenChanges::mark();
+  }
   bool showsHorizontalScrollIndicator() const { return showsHorizontal_; }
-  void setShowsHorizontalScrollIndicator(bool shows) { showsHorizontal_ = shows; }
+  void setShowsHorizontalScrollIndicator(bool shows) {
+    showsHorizontal_ = shows;
+    ScreenChanges::mark();
+  }
   EdgeInsets contentInset() const { return contentInset_; }
-  void setContentInset(const EdgeInsets& insets) { contentInset_ = insets; }
+  void setContentInset(const EdgeInsets& insets) {
+    contentInset_ = insets;
+    ScreenChanges::mark();
+  }
   EdgeInsets scrollIndicatorInsets() const { return indicatorInsets_; }
-  void setScrollIndicatorInsets(const EdgeInsets& insets) { indicatorInsets_ = insets; }
+  void setScrollIndicatorInsets(const EdgeInsets& insets) {
+    indicatorInsets_ = insets;
+    ScreenChanges::mark();
+  }
   Point contentOffset() const { return contentOffset_; }
-  void setContentOffset(Point offset) { contentOffset_ = offset; }
+  void setContentOffset(Point offset) {
+    contentOffset_ = offset;
+    ScreenChanges::mark();
+  }
   // The size of the content at the current width: the text laid into the container (the
   // width less the container's insets and padding) plus the container's top and bottom insets.
   Size contentSize() const;
   KeyboardType keyboardType() const { return keyboardType_; }
-  void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
+  void setKeyboardType(KeyboardType type) {
+    keyboardType_ = type;
+    ScreenChanges::mark();
+  }
   ReturnKeyType returnKeyType() const { return returnKeyType_; }
-  void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
-  void setDelegate(const std::shared_ptr<TextViewDelegate>& delegate) { delegate_ = delegate; }
+  void setReturnKeyType(ReturnKeyType type) {
+    returnKeyType_ = type;
+    ScreenChanges::mark();
+  }
+  void setDelegate(const std::shared_ptr<TextViewDelegate>& delegate) {
+    delegate_ = delegate;
+    ScreenChanges::mark();
+  }
   std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
   const std::optional<std::string>& markedText() const { return text_.marked(); }
 

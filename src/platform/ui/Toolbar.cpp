@@ -1,5 +1,6 @@
 #include "platform/ui/Toolbar.h"
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Display.h"
 
 namespace platform {
@@ -13,6 +14,7 @@ Toolbar::Toolbar() : Toolbar(Rect{0, 0, Display::main().size().width, kHeight}) 
 Toolbar::Toolbar(const Rect& frame) : View(frame) {}
 
 void Toolbar::setItems(std::vector<BarButtonItemPtr> items, bool) {
+  ScreenChanges::mark();
   auto subs = subviews();
   for (auto& sub : subs) sub->removeFromSuperview();
   items_ = std::move(items);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/View.h"
 
@@ -17,7 +18,10 @@ class Toolbar : public View {
   const std::vector<BarButtonItemPtr>& items() const { return items_; }
   void setItems(std::vector<BarButtonItemPtr> items, bool animated = false);
   const std::optional<Color>& barTintColor() const { return barTint_; }
-  void setBarTintColor(std::optional<Color> color) { barTint_ = color; }
+  void setBarTintColor(std::optional<Color> color) {
+    barTint_ = color;
+    ScreenChanges::mark();
+  }
 
   void layoutSubviews() override;
 

@@ -136,6 +136,7 @@ void View::setFrame(const Rect& frame) {
 }
 
 void View::setFrameFromLayout(const Rect& frame) {
+  if (frame.center() != center_ || frame.size != bounds_.size) ScreenChanges::mark();
   Size old = bounds_.size;
   center_ = frame.center();
   bounds_.size = frame.size;
@@ -321,6 +322,7 @@ View::Ptr View::viewWithTag(int tag) {
 void View::setHidden(bool hidden) {
   if (hidden_ == hidden) return;
   hidden_ = hidden;
+  ScreenChanges::mark();
   if (hidden) {
     if (auto responder = firstResponder().lock(); responder && responder->isDescendantOf(this)) {
       responder->resignFirstResponder();

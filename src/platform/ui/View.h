@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Constraint.h"
 #include "platform/ui/ConstraintMaker.h"
@@ -108,9 +109,15 @@ class View : public std::enable_shared_from_this<View> {
 
   // ---- Look and behaviour
   const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
-  void setBackgroundColor(std::optional<Color> color) { backgroundColor_ = color; }
+  void setBackgroundColor(std::optional<Color> color) {
+    backgroundColor_ = color;
+    ScreenChanges::mark();
+  }
   double alpha() const { return alpha_; }
-  void setAlpha(double alpha) { alpha_ = alpha; }
+  void setAlpha(double alpha) {
+    alpha_ = alpha;
+    ScreenChanges::mark();
+  }
   bool isHidden() const { return hidden_; }
   void setHidden(bool hidden);
   bool clipsToBounds() const;
@@ -123,13 +130,22 @@ class View : public std::enable_shared_from_this<View> {
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
   ContentMode contentMode() const { return contentMode_; }
-  void setContentMode(ContentMode mode) { contentMode_ = mode; }
+  void setContentMode(ContentMode mode) {
+    contentMode_ = mode;
+    ScreenChanges::mark();
+  }
   const std::optional<Color>& tintColor() const { return tintColor_; }
-  void setTintColor(std::optional<Color> color) { tintColor_ = color; }
+  void setTintColor(std::optional<Color> color) {
+    tintColor_ = color;
+    ScreenChanges::mark();
+  }
   Layer& layer() const { return *layer_; }
   // A view whose frame (in this view's coordinates) clips this view and its touches.
   const Ptr& maskView() const { return maskView_; }
-  void setMaskView(Ptr view) { maskView_ = std::move(view); }
+  void setMaskView(Ptr view) {
+    maskView_ = std::move(view);
+    ScreenChanges::mark();
+  }
   // Hidden, fully transparent, or inside such a view.
   bool isEffectivelyHidden() const;
 

@@ -4,6 +4,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ClassName.h"
 #include "platform/ui/Display.h"
@@ -34,6 +35,7 @@ ViewPtr ViewController::view() {
 }
 
 void ViewController::setView(const ViewPtr& view) {
+  ScreenChanges::mark();
   view_ = view;
   if (view_) view_->setOwningViewController(shared_from_this());
 }
@@ -44,6 +46,7 @@ void ViewController::loadView() {
 }
 
 void ViewController::setTitle(std::optional<std::string> title) {
+  ScreenChanges::mark();
   title_ = title;
   navigationItem()->setTitle(title);
 }
@@ -62,6 +65,7 @@ const std::shared_ptr<TabBarItem>& ViewController::tabBarItem() {
 }
 
 void ViewController::setTabBarItem(std::shared_ptr<TabBarItem> item) {
+  ScreenChanges::mark();
   tabBarItem_ = std::move(item);
 }
 

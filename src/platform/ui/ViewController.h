@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/LayoutGuide.h"
 #include "platform/ui/View.h"
@@ -64,7 +65,10 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   const std::shared_ptr<TabBarItem>& tabBarItem();
   void setTabBarItem(std::shared_ptr<TabBarItem> item);
   bool hidesBottomBarWhenPushed() const { return hidesBottomBarWhenPushed_; }
-  void setHidesBottomBarWhenPushed(bool hides) { hidesBottomBarWhenPushed_ = hides; }
+  void setHidesBottomBarWhenPushed(bool hides) {
+    hidesBottomBarWhenPushed_ = hides;
+    ScreenChanges::mark();
+  }
 
   // ---- Relations
   Ptr parent() const { return parent_.lock(); }
@@ -74,7 +78,10 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   virtual void willMoveToParent(const Ptr& /*parent*/) {}
   virtual void didMoveToParent(const Ptr& /*parent*/) {}
   // Containers set and clear the parent of the children they hold.
-  void setParentForContainer(const Ptr& parent) { parent_ = parent; }
+  void setParentForContainer(const Ptr& parent) {
+    parent_ = parent;
+    ScreenChanges::mark();
+  }
   // The nearest container of that kind above this screen.
   std::shared_ptr<NavigationController> navigationController() const;
   std::shared_ptr<TabBarController> tabBarController() const;
@@ -91,16 +98,25 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // (the root-most container presents it) while that is still presented.
   Ptr presentedViewController() const;
   ModalPresentationStyle modalPresentationStyle() const { return presentationStyle_; }
-  void setModalPresentationStyle(ModalPresentationStyle style) { presentationStyle_ = style; }
+  void setModalPresentationStyle(ModalPresentationStyle style) {
+    presentationStyle_ = style;
+    ScreenChanges::mark();
+  }
   // The presented screen's view runs the transition as a layer animation under the key
   // kTransitionAnimationKey ("position.y" or "opacity"), on the main queue's clock.
   static constexpr const char* kTransitionAnimationKey = "transition";
   ModalTransitionStyle modalTransitionStyle() const { return transitionStyle_; }
-  void setModalTransitionStyle(ModalTransitionStyle style) { transitionStyle_ = style; }
+  void setModalTransitionStyle(ModalTransitionStyle style) {
+    transitionStyle_ = style;
+    ScreenChanges::mark();
+  }
   // A screen that defines the presentation context keeps what is shown over the current
   // context (a search's results) inside its own area.
   bool definesPresentationContext() const { return definesPresentationContext_; }
-  void setDefinesPresentationContext(bool defines) { definesPresentationContext_ = defines; }
+  void setDefinesPresentationContext(bool defines) {
+    definesPresentationContext_ = defines;
+    ScreenChanges::mark();
+  }
 
   // ---- Layout guides: the bars above and below the content.
   const std::shared_ptr<LayoutGuide>& topLayoutGuide();

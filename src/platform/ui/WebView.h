@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/net/Error.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/View.h"
@@ -116,7 +117,10 @@ class WebView : public View {
   // The "User-Agent" sent with requests: the base agent, then the application name.
   std::string userAgent() const;
   const std::optional<std::string>& customUserAgent() const { return customUserAgent_; }
-  void setCustomUserAgent(std::optional<std::string> agent) { customUserAgent_ = std::move(agent); }
+  void setCustomUserAgent(std::optional<std::string> agent) {
+    customUserAgent_ = std::move(agent);
+    ScreenChanges::mark();
+  }
 
   // Asks the delegate's policy for the request (navigation type Other), then starts it.
   void loadRequest(HttpRequest request);

@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/ViewController.h"
@@ -13,6 +14,7 @@ Window::Window(const Rect& frame) : View(frame) { setHidden(true); }
 Window::~Window() = default;
 
 void Window::setRootViewController(const std::shared_ptr<ViewController>& root) {
+  ScreenChanges::mark();
   if (root == root_) return;
   auto self = std::static_pointer_cast<Window>(shared_from_this());
   auto old = root_;

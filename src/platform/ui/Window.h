@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/base/ScreenChanges.h"
 #include "platform/ui/View.h"
 
 namespace platform {
@@ -24,7 +25,10 @@ class Window : public View {
   ~Window() override;
 
   double windowLevel() const { return level_; }
-  void setWindowLevel(double level) { level_ = level; }
+  void setWindowLevel(double level) {
+    level_ = level;
+    ScreenChanges::mark();
+  }
   const std::shared_ptr<ViewController>& rootViewController() const { return root_; }
   // Replaces the root screen: the old one disappears and the new one appears (when shown).
   void setRootViewController(const std::shared_ptr<ViewController>& root);

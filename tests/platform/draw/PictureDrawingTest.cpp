@@ -2,13 +2,18 @@
 // quiet placeholder where there are no pixels to show.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "DrawFixtures.h"
+#include "platform/base/Folders.h"
 #include "platform/base/Log.h"
 #include "platform/draw/PictureCache.h"
 #include "platform/draw/Renderer.h"
+#include "platform/draw/StandInArt.h"
 #include "platform/media/JpegPicture.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/TestHome.h"
@@ -116,6 +121,68 @@ TEST_F(PictureDrawingTest, AResourceKnownBySizeOnlyIsAPlaceholderInTheTintColour
   EXPECT_TRUE(near(picture.pixel(5, 20), kRed, 8)) << hex(picture.pixel(5, 20));  // its border
   EXPECT_TRUE(near(picture.pixel(2, 2), kWhite)) << "outside the picture's 30 points";
   EXPECT_EQ(cache.decodes(), 0u) << "nothing to decode, nothing to log";
+}
+
+// Every picture the application ships by name and size only has its stand-in art, whose icon
+// the icon font has.
+TEST_F(PictureDrawingTest, EveryPictureOfTheApplicationHasItsArt) {
+  std::ifstream in(Folders::resources() / "images.json");
+  const auto names = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_TRUE(names.is_object());
+  EXPECT_GT(names.size(), 300u);
+  for (const auto& item : names.items()) {
+    EXPECT_TRUE(StandInArt::shared().drawable(item.key())) << item.key();
+  }
+  EXPECT_FALSE(StandInArt::shared().drawable("no-such-picture"));
+}
+
+// The selected course tab's icon is drawn in the theme colour, its name nowhere; the disk is
+// asked for its file once.
+TEST_F(PictureDrawingTest, APictureKnownBySizeOnlyIsDrawnAsItsArt) {
+  auto view = imageView(Image::named("tabbar-classroom-selected"), {25, 25});
+  const auto picture = renderer.drawView(*view, 2);
+  int theme = 0, other = 0;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const auto pixel = picture.pixel(x, y);
+      if (near(pixel, 0xe94d4dff, 24)) {
+        ++theme;
+      } else {
+        const int r = channel(pixel, 24), g = channel(pixel, 16), b = channel(pixel, 8);
+        if (r < 230 && std::abs(r - g) < 12 && std::abs(g - b) < 12)
+          ++other;  // grey: a box, a name
+      }
+    }
+  }
+  EXPECT_GT(theme, 50);
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(cache.decodes(), 0u);
+  EXPECT_GT(cache.bytes(), 0u) << "its missing file remembered";
+}
+
+// An image of nothing (no name, no pixels, no size: a transparent bar's) draws nothing.
+TEST_F(PictureDrawingTest, AnImageOfNothingDrawsNothing) {
+  auto view = imageView(std::make_shared<Image>(Size{0, 0}), {120, 30});
+  view->setContentMode(ContentMode::ScaleToFill);
+  const auto picture = renderer.drawView(*view, 1);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) ASSERT_EQ(picture.pixel(x, y), kWhite) << x << "," << y;
+  }
+}
+
+// An 8192 × 8192 avatar (a comment's, from anyone) drawn 60 points wide: read reduced row by
+// row, drawn, its colours those of the picture.
+TEST_F(PictureDrawingTest, AnAvatarOf8192SquarePixelsIsDrawn) {
+  const auto png =
+      testing::MediaFixtures::read(std::filesystem::path(SYW_SOURCE_DIR) / "fuzz" / "seeds" /
+                                   "picture" / "picture-png-8192x8192-avatar-crashes-drawing.png");
+  auto image = Image::fromData(png);
+  ASSERT_TRUE(image);
+  const auto picture = renderer.drawView(*imageView(image, {60, 60}), 3);
+  EXPECT_EQ(cache.decodes(), 1u);
+  EXPECT_GE(cache.bytes(), 180u * 180 * 4);
+  EXPECT_LT(cache.bytes(), 360u * 360 * 4);
+  EXPECT_FALSE(near(picture.pixel(90, 90), kWhite, 2)) << "the picture, not the background";
 }
 
 TEST_F(PictureDrawingTest, ATemplatePictureShowsItsShapeInTheTint) {

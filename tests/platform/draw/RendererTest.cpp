@@ -2,20 +2,31 @@
 // draws it and checks chosen pixels inside, outside and on edges.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+extern "C" {
+#include <libavutil/macros.h>
+#include <libswscale/version.h>
+}
 
 #include <cstdlib>
 #include <functional>
 #include <vector>
 
 #include "DrawFixtures.h"
+#include "platform/base/MainQueue.h"
 #include "platform/draw/PictureCache.h"
 #include "platform/draw/Renderer.h"
+#include "platform/media/Player.h"
+#include "platform/testing/MediaFixtures.h"
 #include "platform/testing/TestHome.h"
+#include "platform/ui/AlertAction.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/AttributedString.h"
+#include "platform/ui/BlurView.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/PlayerView.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Toolbar.h"
@@ -306,6 +317,96 @@ TEST(RendererLoadingTest, TheDrawingLibrariesLoadWithTheFirstPicture) {
                       : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A PNG and a JPEG drawn smaller than they are load none of FFmpeg (its scaler was the first
+// thing a drawn picture loaded: 26 MiB and a hundred libraries for scaling a picture).
+TEST(RendererLoadingTest, PicturesDrawnSmallLoadNoFFmpeg) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testing::TestHome home;
+        auto root = white(40, 20);
+        auto png = std::make_shared<ImageView>(Image::fromData(halvesPng(400, 200)));
+        png->setFrame({0, 0, 20, 10});
+        root->addSubview(png);
+        PictureCache cache;
+        Renderer renderer(cache);
+        const auto picture = renderer.drawView(*root, 1);
+        void* scaler =
+            dlopen("libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR), RTLD_NOW | RTLD_NOLOAD);
+        const bool drawn = !picture.empty() && near(picture.pixel(2, 5), kRed, 8) &&
+                           near(picture.pixel(18, 5), kGreen, 8);
+        std::exit(drawn && !scaler ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A video's reader is let go once its view is no longer drawn (one was kept per video file
+// ever drawn, for the whole run).
+TEST(RendererVideoTest, AVideosReaderIsLetGoWhenItsViewIsGone) {
+  testing::TestHome home;
+  const auto file = home.path() / "clip.mp4";
+  testing::MediaFixtures::writeMp4(file, 1, 160, 120);
+  auto root = white(80, 60);
+  auto video = std::make_shared<PlayerView>(Rect(0, 0, 80, 60));
+  video->setPlayer(Player::withURL(file.string()));
+  MainQueue::shared().runUntilIdle();
+  root->addSubview(video);
+  PictureCache cache;
+  Renderer renderer(cache);
+  const auto shown = renderer.drawView(*root, 1);
+  EXPECT_EQ(renderer.openVideoReaders(), 1u);
+  EXPECT_FALSE(near(shown.pixel(40, 30), kWhite, 8)) << "the video's frame";
+  renderer.drawView(*root, 1);
+  EXPECT_EQ(renderer.openVideoReaders(), 1u) << "kept while shown";
+  video->removeFromSuperview();
+  renderer.drawView(*root, 1);
+  EXPECT_EQ(renderer.openVideoReaders(), 0u);
+}
+
+// An alert's two actions are parted from its text above them and from each other by hairlines.
+TEST(RendererEffectsTest, AnAlertsActionsArePartedByHairlines) {
+  testing::TestHome home;
+  auto alert = AlertController::make("提示", "确定删除吗？");
+  alert->addAction(AlertAction::make("取消", AlertActionStyle::Cancel));
+  alert->addAction(AlertAction::make("删除", AlertActionStyle::Destructive));
+  alert->view()->layoutIfNeeded();
+  const View* card = nullptr;
+  for (const auto& sub : alert->view()->subviews()) {
+    if (sub->name() == "alert.card") card = sub.get();
+  }
+  ASSERT_TRUE(card);
+  const Rect buttons = card->subviews().back()->frame();
+  PictureCache cache;
+  Renderer renderer(cache);
+  const auto picture = renderer.drawView(*card, 2);
+  const auto separator = 0xc8c7ccffu;
+  // Across the card at the buttons' top edge, and down between the two buttons.
+  EXPECT_TRUE(near(picture.pixel(20, int(buttons.minY() * 2)), separator, 24))
+      << hex(picture.pixel(20, int(buttons.minY() * 2)));
+  EXPECT_TRUE(
+      near(picture.pixel(int(buttons.minX() * 2), int(buttons.midY() * 2) - 12), separator, 24))
+      << hex(picture.pixel(int(buttons.minX() * 2), int(buttons.midY() * 2) - 12));
+  EXPECT_TRUE(near(picture.pixel(20, int(buttons.minY() * 2) - 6), 0xf7f7f7ff, 4)) << "above";
+}
+
+// What lies behind a frosted-glass view shows through blurred, not sharp under a tint: across
+// the edge of red and blue behind it the colours run into one another.
+TEST(RendererEffectsTest, ABlurViewBlursWhatIsBehindIt) {
+  testing::TestHome home;
+  auto root = coloured({0, 0, 80, 40}, Color::rgb(255, 0, 0));
+  root->addSubview(coloured({40, 0, 40, 40}, Color::rgb(0, 0, 255)));
+  auto blur = std::make_shared<BlurView>(BlurStyle::Light);
+  blur->setFrame({0, 0, 80, 40});
+  root->addSubview(blur);
+  PictureCache cache;
+  Renderer renderer(cache);
+  const auto picture = renderer.drawView(*root, 2);
+  const auto nearEdge = picture.pixel(37 * 2, 20 * 2), farLeft = picture.pixel(4 * 2, 20 * 2);
+  // Three points from the edge some blue has come over; far from it the red stays red.
+  EXPECT_GT(channel(nearEdge, 8), channel(farLeft, 8) + 20) << hex(nearEdge) << " " << hex(farLeft);
+  EXPECT_GT(channel(farLeft, 24), channel(farLeft, 8) + 40) << hex(farLeft);
 }
 
 }  // namespace

@@ -9,12 +9,15 @@
 #include "platform/draw/PictureCache.h"
 #include "platform/draw/PinnedFont.h"
 #include "platform/draw/Renderer.h"
+#include "platform/testing/ShownScreen.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FontAdvances.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
 
 namespace platform {
 namespace {
@@ -47,6 +50,38 @@ TEST_F(TextDrawingTest, TheFontIsThePinnedFileOfItsPackage) {
   EXPECT_EQ(PinnedFont::shared().familyName(true), "Noto Sans CJK SC");
   EXPECT_NE(PinnedFont::shared().glyph(U'读', false).index, 0u);
   EXPECT_NE(PinnedFont::shared().glyph(U'A', true).index, 0u);
+}
+
+// The text model's table of advances was written from the installed faces: every character
+// it measures is as wide as the face draws it (the Latin, Greek and Cyrillic letters, the
+// punctuation, symbols and arrows, the kana and full-width forms all read, the rest sampled).
+TEST_F(TextDrawingTest, TheTextModelMeasuresEachCharacterAsTheFaceDrawsIt) {
+  for (bool bold : {false, true}) {
+    std::size_t compared = 0;
+    for (char32_t c = 0x20; c < 0x30000; c += c < 0x3100 || (c >= 0xFF00 && c < 0xFFF0) ? 1 : 97) {
+      if (c >= 0xD800 && c < 0xE000) continue;
+      ASSERT_NEAR(FontAdvances::advance(c, bold), PinnedFont::shared().glyph(c, bold).advance, 1e-9)
+          << std::hex << static_cast<unsigned>(c) << (bold ? " bold" : "");
+      ++compared;
+    }
+    EXPECT_GT(compared, 14000u);
+  }
+}
+
+// Glyphs follow one another at the face's advances: "Tom" draws as one word, the o between the
+// T and the m, not as "Tcm" (each glyph centred in a room of the width of its class).
+TEST_F(TextDrawingTest, LettersStandAtTheFacesAdvancesWithoutGaps) {
+  const auto columns = inkColumns(draw(*label("mmmm", 60)), kWhite);
+  // Four m of 9.26 points: ink over all but the side bearings of 37 points (it was 24 points,
+  // the glyphs overlapping, when each had 5).
+  EXPECT_NEAR((columns.last - columns.first) / 2.0, 4 * 9.26, 2.5);
+}
+
+// A date that fits without the spaces after it shows whole: trailing spaces take no room in
+// the painter, as in the layout.
+TEST_F(TextDrawingTest, TrailingSpacesDoNotCutALineThatFits) {
+  const double width = TextMetrics::width("2026-12-16", Font::system(10)) + 0.5;
+  EXPECT_EQ(draw(*label("2026-12-16      ", width)), draw(*label("2026-12-16", width)));
 }
 
 TEST_F(TextDrawingTest, TheSameLabelDrawsTheSameBytes) {
@@ -99,10 +134,10 @@ TEST_F(TextDrawingTest, ALineTooLongEndsWithAnEllipsisInTheLabel) {
 }
 
 TEST_F(TextDrawingTest, OneLineIsCutByCharactersNotAtAWord) {
-  // At 10 points an upper-case letter is 6.5 wide, a lower-case one 5, a space 2.5 and the
-  // ellipsis 5.5: "Brown " and the ellipsis take 34.5 of the 40 points, "B" would not fit too.
-  EXPECT_EQ(draw(*label("Brown Bear", 40)), draw(*label("Brown \u2026", 40)));
-  EXPECT_NE(draw(*label("Brown Bear", 40)), draw(*label("Brown\u2026", 40)));
+  // At 10 points "Brown " is 32.87 points wide and the ellipsis 10: they take 42.87 of the 45
+  // points, "B" (6.57) would not fit too.
+  EXPECT_EQ(draw(*label("Brown Bear", 45)), draw(*label("Brown \u2026", 45)));
+  EXPECT_NE(draw(*label("Brown Bear", 45)), draw(*label("Brown\u2026", 45)));
 }
 
 TEST_F(TextDrawingTest, HeadAndMiddleTruncationKeepTheEndsTheModeSays) {
@@ -162,6 +197,35 @@ TEST_F(TextDrawingTest, AnEmptyFieldShowsItsPlaceholderInItsGrey) {
   EXPECT_LT(inkColumns(typed, kWhite).last, 20 * 2) << "two dots, not the placeholder";
 }
 
+// The field being typed in shows its caret after its text, in the tint colour; the others none.
+TEST_F(TextDrawingTest, TheFocusedFieldShowsItsCaretAfterItsText) {
+  testing::ShownScreen shown{std::make_shared<ViewController>()};
+  auto field = std::make_shared<TextField>();
+  field->setFrame({0, 100, 100, 20});
+  field->setBackgroundColor(Color::white());
+  field->setFont(Font::system(10));
+  field->setText("Tom");
+  field->setTintColor(Color::rgb(0, 0, 255));
+  shown.screen()->view()->addSubview(field);
+  const auto blue = [](const RgbaPicture& picture) {
+    InkSpan span{-1, -1};
+    for (int x = 0; x < picture.width; ++x) {
+      for (int y = 0; y < picture.height; ++y) {
+        if (!near(picture.pixel(x, y), kBlue, 40)) continue;
+        if (span.first < 0) span.first = x;
+        span.last = x;
+      }
+    }
+    return span;
+  };
+  EXPECT_LT(blue(draw(*field)).first, 0) << "no caret before the field is typed in";
+  ASSERT_TRUE(field->becomeFirstResponder());
+  const auto caret = blue(draw(*field));
+  // "Tom" is 21.31 points wide at 10 points: the caret's 2 points follow it.
+  EXPECT_NEAR(caret.first / 2.0, 21.31, 1);
+  EXPECT_NEAR((caret.last + 1) / 2.0, 23.31, 1);
+}
+
 TEST_F(TextDrawingTest, AButtonCentresItsTitle) {
   auto button = std::make_shared<Button>();
   button->setFrame({0, 0, 100, 30});
@@ -195,6 +259,27 @@ TEST_F(TextDrawingTest, ATextOfAMillionCharactersDrawsOnlyWhatShows) {
   auto view = label(longText, 100);
   const auto picture = draw(*view);
   EXPECT_LE(inkColumns(picture, kWhite).last, 100 * 2);
+}
+
+// A label of many lines sized to its text, in a screen that shows its first lines, is laid out
+// only down to what shows and looks as the same label with only those lines does.
+TEST_F(TextDrawingTest, ALabelOfManyLinesIsLaidOutToWhatShows) {
+  auto lines = [](int count) {
+    std::string text = "第0行";
+    for (int i = 1; i < count; ++i) text += "\n第" + std::to_string(i) + "行";
+    return text;
+  };
+  const std::string many = lines(20000), few = lines(40);
+  auto screen = [](const std::string& text, int lines) {
+    auto root = coloured({0, 0, 200, 300}, Color::white());
+    auto made = std::make_shared<Label>(text);
+    made->setFont(Font::system(10));
+    made->setNumberOfLines(0);
+    made->setFrame({0, 0, 200, lines * 12.0});
+    root->addSubview(made);
+    return root;
+  };
+  EXPECT_EQ(draw(*screen(many, 20000)), draw(*screen(few, 40)));
 }
 
 }  // namespace

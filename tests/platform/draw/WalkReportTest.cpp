@@ -2,6 +2,7 @@
 // walk on one page, and writing that fails told once while the walk goes on.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -50,7 +51,9 @@ TEST_F(WalkReportTest, AScreenshotIsThePngOfTheWholeScreenAtItsScale) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width, 375 * 2);
   EXPECT_EQ(picture->height, 667 * 2);
-  EXPECT_EQ(picture->rgbAt(10, 10), 0xFFFFFFu);
+  EXPECT_EQ(picture->rgbAt(10, 300), 0xFFFFFFu);
+  // The navigation bar's background reaches up behind the status bar, over the white screen.
+  EXPECT_EQ(picture->rgbAt(10, 10), 0xF8F8F8u);
 }
 
 TEST_F(WalkReportTest, AScreenshotThatCannotBeWrittenIsAnErrorAndChangesNothing) {
@@ -62,6 +65,32 @@ TEST_F(WalkReportTest, AScreenshotThatCannotBeWrittenIsAnErrorAndChangesNothing)
   EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
   EXPECT_EQ(DriverCommands::run(driver, "screenshot", "", error), false);
   EXPECT_NE(error.find("screenshot FILE.png"), std::string::npos) << error;
+  // A name of another kind would hold PNG bytes it does not name: refused, nothing written.
+  const auto jpeg = home.path() / "shot.jpg";
+  EXPECT_EQ(DriverCommands::run(driver, "screenshot", jpeg.string(), error), false);
+  EXPECT_NE(error.find("name the file .png"), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(jpeg));
+  EXPECT_EQ(DriverCommands::run(driver, "screenshot", (home.path() / "SHOT.PNG").string(), error),
+            true)
+      << error;
+}
+
+// The page gets each step added to its end: the same file all along, never written again whole
+// (a walk of a thousand steps wrote gigabytes when it was).
+TEST_F(WalkReportTest, ThePageGrowsByEachStepAlone) {
+  const auto folder = home.path() / "shots";
+  WalkReport report(folder);
+  ASSERT_FALSE(report.record("start", driver.dump()));
+  struct stat first {};
+  ASSERT_EQ(::stat((folder / "index.html").c_str(), &first), 0);
+  const std::string before = read(folder / "index.html");
+  ASSERT_FALSE(report.record("tap 登录", driver.dump()));
+  struct stat second {};
+  ASSERT_EQ(::stat((folder / "index.html").c_str(), &second), 0);
+  EXPECT_EQ(second.st_ino, first.st_ino) << "the same file, added to";
+  const std::string after = read(folder / "index.html");
+  EXPECT_EQ(after.substr(0, before.size()), before);
+  EXPECT_NE(after.find("tap 登录", before.size()), std::string::npos);
 }
 
 TEST_F(WalkReportTest, EveryStepGetsAPictureADumpAndItsPlaceOnThePage) {

@@ -447,8 +447,9 @@ TEST(PictureDecoderTest, ABmpIsConvertedIntoTheOneBufferItKeepsOrReadAtTheSizeAs
     {
       AllocationWatch watch(kPixelBytes / 2);
       small = PictureDecoder::decodeData(bytes, PictureSize{128, 64});
-      // The PNG reader decodes whole (its one buffer), the BMP none of that size.
-      EXPECT_EQ(watch.countAtLeastThreshold(), what == std::string("PNG") ? 1u : 0u);
+      // Neither is held whole: the PNG is reduced as its rows are read, the BMP converted at
+      // the size.
+      EXPECT_EQ(watch.countAtLeastThreshold(), 0u);
     }
     ASSERT_TRUE(small);
     EXPECT_EQ(small->width, 64) << "proportions kept";
@@ -464,6 +465,34 @@ TEST(PictureDecoderTest, ABmpIsConvertedIntoTheOneBufferItKeepsOrReadAtTheSizeAs
   const auto same = PictureDecoder::decodeData(bmp, PictureSize{1024, 1024});
   ASSERT_TRUE(same);
   EXPECT_EQ(same->width, kSide);
+}
+
+// An 8192 × 8192 PNG avatar drawn 180 pixels wide is reduced as its rows are read: it is never
+// held whole (256 MiB), and comes out between the drawn size and twice it, its colours kept.
+TEST(PngPictureTest, ALargePngReadForASmallSizeIsReducedRowByRow) {
+  const std::string png = limitSeed("picture-png-8192x8192-avatar-crashes-drawing.png");
+  std::optional<DecodedImage> reduced;
+  {
+    AllocationWatch watch(8u << 20);
+    reduced = PictureDecoder::decodeNear(png, PictureSize{180, 180});
+    if (watch.available()) {
+      EXPECT_EQ(watch.countAtLeastThreshold(), 0u);
+    }
+  }
+  ASSERT_TRUE(reduced);
+  EXPECT_GE(reduced->width, 180);
+  EXPECT_LT(reduced->width, 360);
+  EXPECT_EQ(reduced->width, reduced->height);
+  // Fitted exactly when asked for a size.
+  const auto fitted = PictureDecoder::decodeData(png, PictureSize{60, 60});
+  ASSERT_TRUE(fitted);
+  EXPECT_EQ(fitted->width, 60);
+  EXPECT_EQ(fitted->height, 60);
+  // The same picture read whole and reduced after agrees with the rows reduced as they came.
+  const auto small = PictureDecoder::decodeData(png, PictureSize{360, 360});
+  ASSERT_TRUE(small);
+  EXPECT_NEAR(static_cast<int>(small->rgbAt(180, 180) & 0xFF),
+              static_cast<int>(reduced->rgbAt(reduced->width / 2, reduced->height / 2) & 0xFF), 24);
 }
 
 // Scaling read the whole picture into a frame of FFmpeg's first: now it is read a strip at a

@@ -105,6 +105,8 @@ TEST_F(PickerTest, TheGridCellsCarryTheFileNamesAndAnswerTaps) {
   auto grid = std::dynamic_pointer_cast<PhotoGridView>(
       picker->topViewController()->view()->subviews().back());
   ASSERT_TRUE(grid);
+  // White behind the grid: the screen the picker covers does not show through.
+  EXPECT_EQ(picker->topViewController()->view()->backgroundColor(), Color::white());
   auto cell = grid->cellOf("photo-05.png");
   ASSERT_TRUE(cell);
   cell->sendActions(ControlEventTouchUpInside);

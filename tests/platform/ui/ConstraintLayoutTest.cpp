@@ -123,7 +123,7 @@ TEST_F(ConstraintLayoutTest, AmbiguousLayoutIsLoggedAndKeepsTheFrameItHad) {
 }
 
 TEST_F(ConstraintLayoutTest, IntrinsicSizesHugAndResistWithTheirPriorities) {
-  auto label = std::make_shared<Label>("abcd");  // 4 × 0.5 × 17 = 34 wide, 20.4 → 21 high
+  auto label = std::make_shared<Label>("abcd");  // 39.29 → 40 wide at 17 points, 20.4 → 21 high
   root->addSubview(label);
   label->makeConstraints([&](ConstraintMaker& make) { make.left().top().equalTo(root); });
   auto image = std::make_shared<ImageView>(std::make_shared<Image>(Size{40, 30}));
@@ -135,8 +135,8 @@ TEST_F(ConstraintLayoutTest, IntrinsicSizesHugAndResistWithTheirPriorities) {
     make.top().equalTo(root);
   });
   root->layoutIfNeeded();
-  EXPECT_EQ(label->frame(), Rect(0, 0, 34, 21));
-  EXPECT_EQ(image->frame(), Rect(34, 0, 341, 30));
+  EXPECT_EQ(label->frame(), Rect(0, 0, 40, 21));
+  EXPECT_EQ(image->frame(), Rect(40, 0, 335, 30));
   EXPECT_TRUE(warnings.empty());
 
   image->setContentHuggingPriority(250, LayoutAxis::Horizontal);
@@ -191,18 +191,18 @@ TEST_F(ConstraintLayoutTest, FittingSizeOfACardWithWrappingText) {
   auto card = std::make_shared<View>();
   auto label = std::make_shared<Label>();
   label->setNumberOfLines(0);
-  label->setText(std::string(40, 'a'));  // 40 × 8.5 = 340 points on one line
+  label->setText(std::string(30, 'a'));  // 30 × 9.571 = 287.13 points on one line
   card->addSubview(label);
   label->makeConstraints([&](ConstraintMaker& make) {
     make.edges().equalTo(card).insets({10, 15, 10, 15});
   });
-  // 200 wide: 170 points of text a line, two lines of 20.4.
+  // 200 wide: 170 points of text a line (17 letters), two lines of 20.4.
   EXPECT_EQ(card->systemLayoutSizeFitting(200), Size(200, 41 + 20));
-  EXPECT_EQ(card->systemLayoutSizeFitting(), Size(370, 21 + 20));
+  EXPECT_EQ(card->systemLayoutSizeFitting(), Size(288 + 30, 21 + 20));
 }
 
 TEST_F(ConstraintLayoutTest, MultiLineLabelTakesItsHeightFromTheWidthItGets) {
-  auto label = std::make_shared<Label>(std::string(100, 'a'));  // 850 points of text
+  auto label = std::make_shared<Label>(std::string(100, 'a'));  // 957.1 points of text
   label->setNumberOfLines(0);
   root->addSubview(label);
   label->makeConstraints([&](ConstraintMaker& make) {
@@ -210,7 +210,7 @@ TEST_F(ConstraintLayoutTest, MultiLineLabelTakesItsHeightFromTheWidthItGets) {
     make.top().equalTo(root);
   });
   root->layoutIfNeeded();
-  // 335 wide: 39 letters (331.5) a line, 3 lines.
+  // 335 wide: 35 letters (334.99) a line, 3 lines.
   EXPECT_EQ(label->frame(), Rect(20, 0, 335, 62));
 }
 

@@ -132,9 +132,10 @@ class DriverCommandsTest : public ::testing::Test {
 TEST_F(DriverCommandsTest, EveryCommandIsListedAndOthersAreNotTaken) {
   std::vector<std::string> names;
   for (const auto& command : DriverCommands::commands()) names.push_back(command.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"press", "drag", "delete-row", "pick", "clear", "date",
-                                             "tap-at", "press-at", "drag-at", "scroll-at",
-                                             "backspace", "screenshot"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"press", "drag", "delete-row", "pick", "clear", "date",
+                                      "tap-at", "press-at", "drag-at", "scroll-at", "touch-down",
+                                      "touch-move", "touch-up", "backspace", "screenshot"}));
   EXPECT_FALSE(DriverCommands::run(driver, "tap", "Hold", error).has_value());
 }
 
@@ -288,4 +289,61 @@ TEST_F(DriverCommandsTest, BackspaceDeletesOneCharacterOfTheFieldBeingEdited) {
   ASSERT_TRUE(driver.clear(screen->field));
   EXPECT_FALSE(run("backspace"));
   EXPECT_EQ(error, "nothing to delete");
+}
+
+TEST_F(DriverCommandsTest, TouchPhasesMoveTheScreenWhileTheFingerIsStillDown) {
+  // A list scrolls with each move, before the finger is lifted.
+  for (int i = 0; i < 30; ++i) screen->rows->texts.push_back("Row " + std::to_string(i));
+  screen->table->reloadData();
+  driver.layout();
+  // Points of the screen, fixed as the list moves under the finger.
+  const Point origin = screen->table->convertPointTo({100, 0}, nullptr);
+  auto tablePoint = [&](double y) {
+    return std::to_string(origin.x) + " " + std::to_string(origin.y + y);
+  };
+  EXPECT_TRUE(run("touch-down", tablePoint(150)));
+  EXPECT_TRUE(run("touch-move", tablePoint(148)));  // within the slop: nothing moves yet
+  EXPECT_DOUBLE_EQ(screen->table->contentOffset().y, 0);
+  EXPECT_TRUE(run("touch-move", tablePoint(100)));
+  EXPECT_DOUBLE_EQ(screen->table->contentOffset().y, 50);
+  EXPECT_TRUE(run("touch-move", tablePoint(70)));
+  EXPECT_DOUBLE_EQ(screen->table->contentOffset().y, 80);
+  EXPECT_TRUE(run("touch-up", tablePoint(70)));
+  EXPECT_GE(screen->table->contentOffset().y, 80);
+
+  // A slider's thumb follows the finger while it is down.
+  screen->slider->setValue(0);
+  const Point thumb = screen->slider->thumbCenter();
+  EXPECT_TRUE(run("touch-down", pointOf(screen->slider, thumb)));
+  EXPECT_TRUE(run("touch-move", pointOf(screen->slider, {thumb.x + 50, thumb.y})));
+  EXPECT_DOUBLE_EQ(screen->slider->value(), 0.25);
+  EXPECT_TRUE(run("touch-move", pointOf(screen->slider, {thumb.x + 100, thumb.y})));
+  EXPECT_DOUBLE_EQ(screen->slider->value(), 0.5);
+  EXPECT_TRUE(run("touch-up", pointOf(screen->slider, {thumb.x + 100, thumb.y})));
+
+  // Held still, a press is long as soon as the time has passed, not at the lift; the lift
+  // then taps nothing.
+  int taps = 0;
+  screen->hold->addTarget([&](Control&) { ++taps; }, ControlEventTouchUpInside);
+  EXPECT_TRUE(run("touch-down", pointOf(screen->hold, {50, 20})));
+  driver.advance(0.3);
+  EXPECT_EQ(screen->presses, 0);
+  driver.advance(0.3);
+  EXPECT_EQ(screen->presses, 1);
+  EXPECT_TRUE(run("touch-up", pointOf(screen->hold, {50, 20})));
+  EXPECT_EQ(taps, 0);
+  // Lifted soon and still, a tap.
+  EXPECT_TRUE(run("touch-down", pointOf(screen->hold, {50, 20})));
+  EXPECT_TRUE(run("touch-up", pointOf(screen->hold, {51, 20})));
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(screen->presses, 1);
+
+  // A drag on what follows no drag moves nothing and taps nothing.
+  EXPECT_TRUE(run("touch-down", pointOf(screen->still, {10, 10})));
+  EXPECT_FALSE(run("touch-move", pointOf(screen->still, {40, 10})));
+  EXPECT_EQ(error, "the touch did not arrive: nothing under the finger follows a drag");
+  run("touch-up", pointOf(screen->still, {40, 10}));
+  EXPECT_FALSE(run("touch-move", pointOf(screen->still, {40, 10})));
+  EXPECT_EQ(error, "the touch did not arrive: no finger is down");
+  EXPECT_FALSE(run("touch-up", "1"));
 }

@@ -14,17 +14,34 @@ using namespace platform;
 
 namespace {
 
-TEST(TextMetricsTest, WidthsFollowTheCharacterClasses) {
+// Each character is as wide as the face draws it: Latin letters each their own width (an m
+// three times an i), the ellipsis, quotes, bullets and arrows a whole em, ideographs an em.
+TEST(TextMetricsTest, WidthsAreTheAdvancesOfTheFaceTheTextIsDrawnWith) {
   Font f = Font::system(10);
-  EXPECT_DOUBLE_EQ(TextMetrics::width("a", f), 5);
-  EXPECT_DOUBLE_EQ(TextMetrics::width("A", f), 6.5);
-  EXPECT_DOUBLE_EQ(TextMetrics::width("1", f), 5.5);
-  EXPECT_DOUBLE_EQ(TextMetrics::width(" ", f), 2.5);
-  EXPECT_DOUBLE_EQ(TextMetrics::width(".", f), 3);
-  EXPECT_DOUBLE_EQ(TextMetrics::width("登录", f), 20);
-  EXPECT_DOUBLE_EQ(TextMetrics::width("😀", f), 10);
-  EXPECT_DOUBLE_EQ(TextMetrics::width("é", f), 5.5);
-  EXPECT_DOUBLE_EQ(TextMetrics::width("a", Font::boldSystem(10)), 5.25);
+  struct Case {
+    const char* text;
+    double regular, bold;
+  };
+  for (const auto& c : std::vector<Case>{{"a", 5.63, 5.91},
+                                         {"m", 9.26, 9.64},
+                                         {"i", 2.75, 3.04},
+                                         {"w", 8.02, 8.63},
+                                         {"A", 6.08, 6.41},
+                                         {"1", 5.55, 5.90},
+                                         {" ", 2.24, 2.27},
+                                         {".", 2.78, 3.25},
+                                         {"@", 9.46, 10.07},
+                                         {"é", 5.54, 5.81},
+                                         {"…", 10, 10},
+                                         {"“”", 20, 20},
+                                         {"•·×→★", 50, 50},
+                                         {"登录", 20, 20},
+                                         {"😀", 10, 10},
+                                         {"\n\t", 0, 0},
+                                         {"Tom 的", 33.55, 34.42}}) {
+    EXPECT_NEAR(TextMetrics::width(c.text, f), c.regular, 1e-9) << c.text;
+    EXPECT_NEAR(TextMetrics::width(c.text, Font::boldSystem(10)), c.bold, 1e-9) << c.text;
+  }
   EXPECT_DOUBLE_EQ(TextMetrics::lineHeight(Font::system(15)), 18);
 }
 
@@ -33,8 +50,8 @@ TEST(TextMetricsTest, WrapsAtSpacesAroundWideCharactersAndInsideLongWords) {
   auto words = TextMetrics::layout("aaaa bbbb cccc", f, 50);
   ASSERT_EQ(words.lines.size(), 2u);
   EXPECT_EQ(words.lines[0].text, "aaaa bbbb ");
-  EXPECT_DOUBLE_EQ(words.lines[0].width, 42.5);  // the trailing space does not count
-  EXPECT_EQ(words.size, Size(42.5, 24));
+  EXPECT_DOUBLE_EQ(words.lines[0].width, 49.48);  // the trailing space does not count
+  EXPECT_EQ(words.size, Size(49.48, 24));
 
   auto chinese = TextMetrics::layout("课程即将进入下一小节", f, 35);
   ASSERT_EQ(chinese.lines.size(), 4u);
@@ -65,7 +82,8 @@ TEST(TextMetricsTest, AttributedTextUsesEachRunsFontAndTheParagraphSpacing) {
   paragraph.paragraphStyle = style;
   text.addAttributes(paragraph, {0, 2});
   auto one = TextMetrics::layout(text, Font::system(10), 0);
-  EXPECT_EQ(one.size, Size(15, 24));  // 5 + 10 wide, the tall run's line
+  EXPECT_DOUBLE_EQ(one.size.width, 5.63 + 12.36);  // a at 10 points, b at 20
+  EXPECT_DOUBLE_EQ(one.size.height, 24);           // the tall run's line
   text.append("\nc");
   EXPECT_DOUBLE_EQ(TextMetrics::boundingSize(text, Font::system(10), 0).height, 24 + 6 + 12);
   EXPECT_EQ(text.runs().size(), 3u);
@@ -86,8 +104,8 @@ TEST(TextMetricsTest, AttributedRangesCountUtf16Units) {
 TEST(TextMetricsTest, ViewsRoundTextSizesUpToWholePoints) {
   Label label("登录中...");
   label.setFont(Font::boldSystem(16));
-  // 3 × 16 × 1.05 + 3 × 0.3 × 16 × 1.05 = 65.52, 19.2 high.
-  EXPECT_EQ(label.intrinsicContentSize(), Size(66, 20));
+  // 3 × 16 + 3 × 0.325 × 16 (the bold face's full stop) = 63.6, 19.2 high.
+  EXPECT_EQ(label.intrinsicContentSize(), Size(64, 20));
   Button system(ButtonType::System);
   system.setTitle("忘记密码？");
   EXPECT_EQ(system.intrinsicContentSize(), Size(75, 18 + 12));
@@ -100,7 +118,7 @@ TEST(TextMetricsTest, ViewsRoundTextSizesUpToWholePoints) {
 // to a rounding error over 252, which is neither a wider label nor a text cut short.
 TEST(TextMetricsTest, ALabelSizedToItsTextIsNotCutShort) {
   Label label("正在确认内容是否已发表，请稍候");
-  label.setFont(Font::boldSystem(16));
+  label.setFont(Font::boldSystem(16.8));
   const Size size = label.intrinsicContentSize();
   EXPECT_EQ(size.width, 252);
   label.setFrame({0, 0, size.width, size.height});
@@ -209,19 +227,20 @@ TEST(TextMetricsTest, LabelsMeasureTheirCurrentText) {
   Label label(std::string(262'144, 'a'));
   label.setFont(Font::system(10));
   label.setNumberOfLines(0);
-  EXPECT_EQ(label.intrinsicContentSizeForWidth(100), Size(100, 13'108 * 12));
-  EXPECT_EQ(label.sizeThatFits({100, 0}), Size(100, 13'108 * 12));
+  // 17 a of 5.63 points a line: 95.71 wide.
+  EXPECT_EQ(label.intrinsicContentSizeForWidth(100), Size(96, 15'421 * 12));
+  EXPECT_EQ(label.sizeThatFits({100, 0}), Size(96, 15'421 * 12));
   label.setText("aaaa bbbb cccc");
-  EXPECT_EQ(label.intrinsicContentSizeForWidth(50), Size(43, 24));
+  EXPECT_EQ(label.intrinsicContentSizeForWidth(50), Size(50, 24));  // "aaaa bbbb" is 49.48
   label.setFont(Font::system(20));
-  EXPECT_EQ(label.intrinsicContentSizeForWidth(50), Size(40, 72));
+  EXPECT_EQ(label.intrinsicContentSizeForWidth(50), Size(50, 72));  // "bbbb" is 49.44
   label.setNumberOfLines(2);
-  EXPECT_EQ(label.intrinsicContentSizeForWidth(50), Size(40, 48));
+  EXPECT_EQ(label.intrinsicContentSizeForWidth(50), Size(50, 48));
   label.setAttributedText(AttributedString("aaa"));
-  EXPECT_EQ(label.intrinsicContentSizeForWidth(50), Size(30, 24));
+  EXPECT_EQ(label.intrinsicContentSizeForWidth(50), Size(34, 24));  // 33.78
   label.setText(std::string(8, 'a'));
   label.setNumberOfLines(1);
-  EXPECT_EQ(label.sizeThatFits({50, 0}), Size(50, 24));
+  EXPECT_EQ(label.sizeThatFits({50, 0}), Size(46, 24));  // the four a (45.04) that fit
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The browser viewer in a real browser: opens the page of a running `syw --view` in the system's
 // headless Chromium and goes through the launch guide by drags, the sign-in by clicks and typing,
-// and the bookshelf by a click, checking after each step that the picture shown changed and that
-// the screen's dump is the expected one; then ends the program and checks that the page says so.
+// the course map by a slow drag (pictures come while the finger moves) and the bookshelf by a
+// click, checking after each step that the picture shown changed and that the screen's dump is
+// the expected one, while eight other clients hold connections open; then ends the program and
+// checks that the page says so. Requests without the address's secret are refused.
 // Usage: node walk.js ADDRESS SYW_PID   (NODE_PATH: puppeteer-core; SYW_CHROMIUM: the browser)
 "use strict";
 const assert = require("node:assert/strict");
+const http = require("node:http");
 const puppeteer = require("puppeteer-core");
 
 const [address, sywPid] = process.argv.slice(2);
@@ -35,8 +38,32 @@ async function main() {
     await page.goto(address);
     await page.waitForFunction(() => window.sywViewer.shownVersion > 0);
 
+    // Without the secret nothing is served, to the page's own origin neither.
+    for (const path of ["/", "/dump", "/picture.png", "/console"]) {
+      const status = await page.evaluate(async (p) => (await fetch(p)).status, path);
+      assert.equal(status, 403, `${path} without the secret`);
+    }
+    const refused = await page.evaluate(async () =>
+      (await fetch("/gesture", { method: "POST", body: JSON.stringify({ kind: "back" }) })).status);
+    assert.equal(refused, 403, "a gesture without the secret");
+    log("requests without the secret are refused");
+
+    // Eight other clients hold connections open all through the walk (event streams they never
+    // read on), and four send a request that never ends (cut after two seconds).
+    const held = [];
+    for (let i = 0; i < 8; ++i) {
+      held.push(http.get(address + "events", (res) => res.pause()).on("error", () => {}));
+    }
+    for (let i = 0; i < 4; ++i) {
+      const trickle = http.request(address + "gesture",
+        { method: "POST", headers: { "Content-Length": 1000 } });
+      trickle.on("error", () => {});
+      trickle.write("{");
+      held.push(trickle);
+    }
+
     const state = () => page.evaluate(() => ({ ...window.sywViewer }));
-    const dump = () => page.evaluate(async () => (await fetch("/dump")).text());
+    const dump = () => page.evaluate(async () => (await fetch("dump")).text());
     // The frontmost view whose line matches `pattern` (the dump lists a window's views back to
     // front, the topmost window first).
     async function find(pattern) {
@@ -122,6 +149,25 @@ async function main() {
     const text = await dump();
     assert.doesNotMatch(text, /classroom-course-map-guide/);
 
+    // A slow drag down the course map (it opens at its bottom, the first course): the screen
+    // follows the finger, pictures come before the finger is lifted.
+    {
+      const box = await screenBox();
+      const x = box.x + box.width / 2, y = box.y + box.height * 0.3;
+      const before = await state();
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+      for (let i = 1; i <= 30; ++i) {
+        await page.mouse.move(x, y + i * 8);
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      await page.waitForFunction((v) => window.sywViewer.shownVersion >= v + 3, {},
+        before.shownVersion);
+      const during = await state();
+      await page.mouse.up();
+      log(`a slow drag: pictures ${before.shownVersion} -> ${during.shownVersion} while held`);
+    }
+
     // The bookshelf tab.
     before = await clickOn(/TabBar[^\n]*"书架"|"书架"/, "the bookshelf tab");
     await settled(before, /\[YQBookshelf/, "the bookshelf");
@@ -137,8 +183,17 @@ async function main() {
     await page.keyboard.press("Enter");
     await page.waitForFunction(() => document.getElementById("answer").textContent.includes("tap-at X Y"));
     log("help answered");
+    // The answer box shows the last answer, whether it failed or not.
+    await page.type("#line", "tap no-such-thing");
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.getElementById("answer").textContent.startsWith("syw: nothing shows"));
+    before = await clickOn(/TabBar[^\n]*"书架"|"书架"/, "the bookshelf tab again");
+    await page.waitForFunction(() => document.getElementById("answer").textContent === "done");
+    log("the answer box shows the last answer");
     // Typed text is never shown on the page's console (a password among it).
     assert.doesNotMatch(await page.$eval("#console", (e) => e.textContent), /syw-sample|type s/);
+
+    for (const request of held) request.destroy();
 
     // The program ends: the page says so.
     process.kill(Number(sywPid), "SIGTERM");

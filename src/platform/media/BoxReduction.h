@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/media/DecodedImage.h"
+
+namespace platform {
+
+// A picture made smaller by whole factors as its rows arrive: each pixel of the result is the
+// mean of a block of factorX × factorY pixels (fewer at the right and bottom edges), weighted by
+// alpha so that transparent pixels lend no colour. A reader that hands rows one at a time never
+// holds the picture at its own size; the result is never smaller than the size the factor was
+// chosen for, and what remains is scaled by whoever draws it.
+class BoxReduction {
+ public:
+  // The largest whole factor that keeps a picture of `own` size at least as large as the size
+  // that fits it within `within` (proportions kept); 1 when it already fits.
+  static int factorFor(PictureSize own, PictureSize within);
+  // A picture of `own` size as BGRA rows (straight alpha) reduced by factorX across and
+  // factorY down (each at least 1).
+  BoxReduction(PictureSize own, int factorX, int factorY);
+
+  // The next row: own.width BGRA pixels.
+  void addRow(const std::uint8_t* bgra);
+  // The reduced picture, once every row was added.
+  DecodedImage finish();
+  // The whole picture in one buffer, reduced.
+  static DecodedImage reduce(const DecodedImage& image, int factorX, int factorY);
+
+ private:
+  void emitRow();
+
+  PictureSize own_;
+  int factorX_;
+  int factorY_;
+  int rowsInBand_ = 0;
+  std::vector<std::uint64_t> sums_;  // per pixel of the result: B·A, G·A, R·A, A
+  DecodedImage out_;
+};
+
+}  // namespace platform

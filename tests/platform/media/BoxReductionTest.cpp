@@ -1,0 +1,101 @@
+// Pictures made smaller by whole factors as their rows come, and scaling by large ratios.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/media/BoxReduction.h"
+#include "platform/media/PixelConversion.h"
+
+namespace platform {
+namespace {
+
+DecodedImage filled(int width, int height, std::uint32_t bgra) {
+  DecodedImage image{width, height, {}};
+  image.pixels.resize(static_cast<std::size_t>(width) * height * 4);
+  for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+    for (int c = 0; c < 4; ++c) image.pixels[i + c] = static_cast<std::uint8_t>(bgra >> (8 * c));
+  }
+  return image;
+}
+
+const std::uint8_t* pixelAt(const DecodedImage& image, int x, int y) {
+  return &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4];
+}
+
+TEST(BoxReductionTest, TheFactorKeepsThePictureAtLeastAsLargeAsItIsDrawn) {
+  struct Case {
+    PictureSize own, within;
+    int factor;
+  };
+  for (const auto& c : std::vector<Case>{{{8192, 8192}, {180, 180}, 45},
+                                         {{8192, 4096}, {180, 180}, 45},
+                                         {{4096, 8192}, {200, 90}, 91},
+                                         {{100, 100}, {200, 200}, 1},
+                                         {{100, 100}, {99, 99}, 1},
+                                         {{100, 100}, {0, 0}, 1}}) {
+    const int factor = BoxReduction::factorFor(c.own, c.within);
+    EXPECT_EQ(factor, c.factor) << c.own.width << "x" << c.own.height;
+    if (c.within.width <= 0) continue;
+    // Never smaller than the size that fits within.
+    const double scale = std::min(
+        {1.0, double(c.within.width) / c.own.width, double(c.within.height) / c.own.height});
+    EXPECT_GE((c.own.width + factor - 1) / factor, int(c.own.width * scale));
+    EXPECT_GE((c.own.height + factor - 1) / factor, int(c.own.height * scale));
+  }
+}
+
+TEST(BoxReductionTest, EachPixelIsTheMeanOfItsBlockWeightedByAlpha) {
+  // 5 × 3 reduced by 2 × 2: 3 × 2, the last column and row from fewer pixels.
+  DecodedImage image = filled(5, 3, 0xFF0000FF);  // opaque red (B, G, R, A: 0xFF, 0, 0, 0xFF)
+  // A transparent green pixel lends no colour, only transparency.
+  auto* clear = &image.pixels[0];
+  clear[0] = 0, clear[1] = 0xFF, clear[2] = 0, clear[3] = 0;
+  const auto reduced = BoxReduction::reduce(image, 2, 2);
+  ASSERT_EQ(reduced.width, 3);
+  ASSERT_EQ(reduced.height, 2);
+  const auto* first = pixelAt(reduced, 0, 0);
+  EXPECT_EQ(first[0], 0xFF);
+  EXPECT_EQ(first[1], 0);
+  EXPECT_EQ(first[3], 191);  // three of four opaque
+  for (int x = 0; x < 3; ++x) EXPECT_EQ(pixelAt(reduced, x, 1)[3], 0xFF) << x;
+  EXPECT_EQ(pixelAt(reduced, 2, 0)[0], 0xFF);
+
+  // Rows that did not all come make no picture.
+  BoxReduction cut({4, 4}, 2, 2);
+  cut.addRow(image.pixels.data());
+  EXPECT_EQ(cut.finish().width, 0);
+}
+
+// libswscale fed a strip of rows at a time read outside its buffers (the program ended) when it
+// reduced a side by more than about 128: an 8192 × 8192 avatar drawn 60 pixels wide.
+TEST(PixelConversionTest, ScalingByMoreThan128KeepsInsideTheBuffers) {
+  struct Case {
+    int width, height, toWidth, toHeight;
+  };
+  for (const auto& c : std::vector<Case>{{8192, 256, 60, 2},
+                                         {256, 8192, 2, 60},
+                                         {4096, 64, 30, 1},
+                                         {8192, 8, 1, 1},
+                                         {8192, 96, 61, 7},
+                                         {300, 300, 299, 150}}) {
+    const auto scaled =
+        PixelConversion::scaleBGRA(filled(c.width, c.height, 0xFF204080), c.toWidth, c.toHeight);
+    ASSERT_TRUE(scaled) << c.width << "x" << c.height;
+    EXPECT_EQ(scaled->width, c.toWidth);
+    EXPECT_EQ(scaled->height, c.toHeight);
+    for (int y = 0; y < c.toHeight; ++y) {
+      for (int x = 0; x < c.toWidth; ++x) {
+        const auto* p = pixelAt(*scaled, x, y);
+        EXPECT_NEAR(p[0], 0x80, 2);
+        EXPECT_NEAR(p[1], 0x40, 2);
+        EXPECT_NEAR(p[2], 0x20, 2);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace platform
