@@ -54,6 +54,13 @@ function(syw_unity_batches target batch)
   endif()
 endfunction()
 
+# The tests' own code (test binaries, fuzz targets replayed as tests) unoptimised in the sanitizer
+# build: the code under test keeps its optimisation, the assertions and fixtures around it
+# compile in about half the time.
+function(syw_test_code_options target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Sanitize>:-O0>)
+endfunction()
+
 # syw_library(<name> [DEPS <targets>...]): every .cpp of the calling folder.
 function(syw_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -77,6 +84,7 @@ function(syw_test name)
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  syw_test_code_options(${name})
   if(NOT ARG_NO_UNITY)
     syw_unity_batches(${name} ${SYW_TEST_UNITY_BATCH})
   endif()

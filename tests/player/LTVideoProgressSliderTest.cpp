@@ -22,7 +22,7 @@ class LTVideoProgressSliderTest : public ::testing::Test {
                                std::pair{platform::ControlEventTouchUpInside, "up inside"},
                                std::pair{platform::ControlEventTouchUpOutside, "up outside"},
                                std::pair{platform::ControlEventTouchCancel, "cancel"}}) {
-      slider->addTarget([this, name](platform::Control&) { events.push_back(name); }, event);
+      slider->addTarget([this, name = name](platform::Control&) { events.push_back(name); }, event);
     }
   }
   std::vector<GraphicsContext::Operation> drawn() {

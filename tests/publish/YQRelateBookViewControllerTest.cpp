@@ -61,7 +61,7 @@ TEST(YQRelateBookViewController, OpensEmptyWithoutThePlaceholderAndSendsNothingF
 
 TEST(YQRelateBookViewController, AnswerWithoutBooksKeepsTheRowsAndChoosingGoesBack) {
   PickerWorld w;
-  w.service.on("GET", "/syw/v2/search/books", [&w](const platform::testing::RecordedRequest& r) {
+  w.service.on("GET", "/syw/v2/search/books", [](const platform::testing::RecordedRequest& r) {
     return r.target.find("q=Brown") != std::string::npos
                ? FakeAnswer::json(json::array({{{"bookname", "Brown Bear"}, {"isbn_id", "9"}}}))
                : FakeAnswer::json(json::array());
@@ -81,7 +81,7 @@ TEST(YQRelateBookViewController, AnswerWithoutBooksKeepsTheRowsAndChoosingGoesBa
 
 TEST(YQRelateBookViewController, AnEmptyListShowsThePlaceholderAfterAFailedSearch) {
   PickerWorld w;
-  w.service.on("GET", "/syw/v2/search/books", [&w](const platform::testing::RecordedRequest&) {
+  w.service.on("GET", "/syw/v2/search/books", [](const platform::testing::RecordedRequest&) {
     return FakeAnswer::json(json::object({{"code", "NotFound"}}), 404);
   });
   w.search("x", [&w] { return w.picker->showsPlaceholder(); });
@@ -90,7 +90,7 @@ TEST(YQRelateBookViewController, AnEmptyListShowsThePlaceholderAfterAFailedSearc
 
 TEST(YQRelateBookViewController, ALateAnswerToAnEarlierTextIsDropped) {
   PickerWorld w;
-  w.service.on("GET", "/syw/v2/search/books", [&w](const platform::testing::RecordedRequest& r) {
+  w.service.on("GET", "/syw/v2/search/books", [](const platform::testing::RecordedRequest& r) {
     const bool early = r.target.size() >= 2 && r.target.substr(r.target.size() - 2) == "=B";
     auto answer = FakeAnswer::json(
         json::array({{{"bookname", early ? "Bee" : "Brown Bear"}, {"isbn_id", "1"}}}));

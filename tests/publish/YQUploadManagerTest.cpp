@@ -1113,7 +1113,7 @@ TEST_F(YQUploadManagerTest, AProgramEndingAfterAnyStepPublishesTheRecordOnce) {
     ASSERT_TRUE(queue().keepTaskAtPress(task, recorded, YQPixelImage::filled(16, 16, 9, 9, 9)));
   };
   // A row at a stage after the upload, naming an object the storage holds.
-  const auto uploadedRow = [this](const YQUploadTaskPtr& task, Stage stage) {
+  const auto uploadedRow = [](const YQUploadTaskPtr& task, Stage stage) {
     task->objectKey = "video/diary/" + task->fileName();
     task->detailModel->video_url = task->objectKey;
     task->stage = stage;

@@ -73,7 +73,10 @@ TEST_F(AccountServiceTest, ThePlaceIsSentAsIdsAndKeptAsNames) {
   // A city of another province, or no such place, is refused and changes nothing.
   for (const auto& [province, city] : std::vector<std::pair<std::string, std::string>>{
            {"1", "302"}, {"3", "999"}, {"99", "101"}}) {
-    EXPECT_EQ(ask1<User>([&](auto done) { api.updateProvince(province, city, done); }), nullptr)
+    EXPECT_EQ(ask1<User>([&, province = province, city = city](auto done) {
+                api.updateProvince(province, city, done);
+              }),
+              nullptr)
         << province << " " << city;
   }
   // The names the profile holds may come back as they are.

@@ -63,8 +63,8 @@ TEST_F(BookServiceTest, BookshelfAddsAndRemovesAcrossARestart) {
   EXPECT_EQ(secondPage()->size(), 4u);
   EXPECT_EQ((*list)[0]->goods_id, recommended->goods_id);
   EXPECT_EQ((*list)[0]->is_added, "1");
-  EXPECT_TRUE(ask1<bool>([&](auto done) {
-    books.removeBooksOfBookshelfWithShelfIds(std::vector<std::string>{*(*list)[0]->shelf_id}, done);
+  EXPECT_TRUE(ask1<bool>([&, shelfId = *(*list)[0]->shelf_id](auto done) {
+    books.removeBooksOfBookshelfWithShelfIds(std::vector<std::string>{shelfId}, done);
   }));
   EXPECT_EQ(secondPage()->size(), 3u);
   // A group shows its members.

@@ -76,8 +76,8 @@ TEST_F(ClassroomServiceTest, ChildAddedSwitchedAndDeletedIsKeptAcrossARestart) {
   EXPECT_EQ(needQuestionnaire, "1");
   EXPECT_EQ(added->stage, "0") << "no reading stage before the questionnaire";
   added->is_selected = "1";
-  auto switched =
-      ask1<std::shared_ptr<YQBabyModel>>([&](auto done) { babies.updateWithModel(added, done); });
+  auto switched = ask1<std::shared_ptr<YQBabyModel>>(
+      [&, added = added](auto done) { babies.updateWithModel(added, done); });
   ASSERT_NE(switched, nullptr);
   EXPECT_EQ(switched->is_selected, "1");
   EXPECT_TRUE(ask1<bool>([&](auto done) { babies.deleteWithBabyId(std::string("2002"), done); }));

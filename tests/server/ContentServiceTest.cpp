@@ -59,7 +59,9 @@ TEST_F(ContentServiceTest, FeedsAndDetailsOfEveryContentType) {
       [&](auto done) { contents.getColumnistContentsWithIndex(std::nullopt, done); });
   EXPECT_EQ(column.size(), 10u);  // a page of the 15 columnist articles
   auto lastColumn = std::get<0>(ask<std::vector<std::shared_ptr<YQContentModel>>, std::string>(
-      [&](auto done) { contents.getColumnistContentsWithIndex(columnNext, done); }));
+      [&, columnNext = columnNext](auto done) {
+        contents.getColumnistContentsWithIndex(columnNext, done);
+      }));
   EXPECT_EQ(lastColumn.size(), 5u);
   for (const char* id : {"5001", "5002", "5003", "5004", "5005"}) {
     SCOPED_TRACE(id);
@@ -142,10 +144,8 @@ TEST_F(ContentServiceTest, TheSampleUserHasAFavouriteOfEveryKind) {
   EXPECT_EQ(types, (std::vector<std::string>{"2", "3", "4", "1"}));
   EXPECT_EQ(detail("5004")->collection_status, "1");
   // Deleting two by their ids leaves the others.
-  EXPECT_TRUE(ask1<bool>([&](auto done) {
-    favourites.deleteFavoriteWithIds(
-        std::vector<std::string>{*saved[0]->collection_id, *saved[1]->collection_id}, done);
-  }));
+  const std::vector<std::string> twoIds{*saved[0]->collection_id, *saved[1]->collection_id};
+  EXPECT_TRUE(ask1<bool>([&](auto done) { favourites.deleteFavoriteWithIds(twoIds, done); }));
   auto rest = std::get<0>(ask<std::vector<std::shared_ptr<YQFavoriteModel>>, std::string>(
       [&](auto done) { favourites.getFavoritesWithIndex(std::nullopt, done); }));
   ASSERT_EQ(rest.size(), 2u);
@@ -203,7 +203,7 @@ TEST_F(ContentServiceTest, ATextRecordsCommentsComeInTwoPages) {
   ASSERT_EQ(first.size(), 10u);
   ASSERT_NE(next, "-1");
   auto [second, last] = ask<std::vector<std::shared_ptr<YQCommentModel>>, std::string>(
-      [&](auto done) { comments.getWithContentId(std::string("5005"), next, done); });
+      [&, next = next](auto done) { comments.getWithContentId(std::string("5005"), next, done); });
   EXPECT_EQ(second.size(), 2u);
   EXPECT_EQ(last, "-1");
   EXPECT_NE(detail("5005"), nullptr);
@@ -419,7 +419,8 @@ TEST_F(ContentServiceTest, FollowsFansMessagesAndUnreadCounts) {
   EXPECT_EQ(next, "10");
   unread = ask1<json>([&](auto done) { messages.messageUnreadCount(done); });
   EXPECT_EQ(unread.value("number", -1), 5);  // only the messages shown were read
-  EXPECT_TRUE(ask1<bool>([&](auto done) { messages.deleteWithId(list[0]->messageId, done); }));
+  EXPECT_TRUE(
+      ask1<bool>([&, id = list[0]->messageId](auto done) { messages.deleteWithId(id, done); }));
   EXPECT_TRUE(ask1<bool>([&](auto done) { messages.deleteAll(done); }));
   EXPECT_TRUE(
       std::get<0>(ask<std::vector<std::shared_ptr<YQMessageModel>>, std::string>([&](auto done) {

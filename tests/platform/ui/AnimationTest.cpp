@@ -81,11 +81,11 @@ TEST_F(AnimationTest, TransformChangesTheFrameAndPointConversions) {
   view->setFrame({10, 20, 100, 50});
   view->setTransform(Transform::scale(2, 2));
   EXPECT_EQ(view->frame(), Rect(-40, -5, 200, 100));
-  EXPECT_EQ(view->convertPointTo({0, 0}, parent.get()), Point(-40, -5));
+  EXPECT_EQ(view->convertPointTo({0, 0}, parent.get()), (Point{-40, -5}));
   view->setTransform(Transform::translation(0, 667));
   EXPECT_EQ(view->frame(), Rect(10, 687, 100, 50));
   EXPECT_EQ(parent->convertRectFrom({0, 0, 10, 10}, view.get()), Rect(10, 687, 10, 10));
-  EXPECT_EQ(view->convertPointFrom({10, 687}, parent.get()), Point(0, 0));
+  EXPECT_EQ(view->convertPointFrom({10, 687}, parent.get()), (Point{0, 0}));
 }
 
 }  // namespace

@@ -197,8 +197,8 @@ TEST_F(ConstraintLayoutTest, FittingSizeOfACardWithWrappingText) {
     make.edges().equalTo(card).insets({10, 15, 10, 15});
   });
   // 200 wide: 170 points of text a line (17 letters), two lines of 20.4.
-  EXPECT_EQ(card->systemLayoutSizeFitting(200), Size(200, 41 + 20));
-  EXPECT_EQ(card->systemLayoutSizeFitting(), Size(288 + 30, 21 + 20));
+  EXPECT_EQ(card->systemLayoutSizeFitting(200), (Size{200, 41 + 20}));
+  EXPECT_EQ(card->systemLayoutSizeFitting(), (Size{288 + 30, 21 + 20}));
 }
 
 TEST_F(ConstraintLayoutTest, MultiLineLabelTakesItsHeightFromTheWidthItGets) {

@@ -312,10 +312,11 @@ TEST_F(ImageLoaderTest, PicturesFromTheNetworkAndTheDiskDoNotLoadFFmpeg) {
         {"/covers/picture-jpeg-1x4-sws-overflow.jpg", {1, 4}}};
     int right = 0;
     for (const auto& [path, size] : pictures) {
-      loader.loadImage(
-          service.url(path), nullptr,
-          [&right, size](ImagePtr image, const std::optional<Error>&, ImageLoader::CacheType,
-                         const std::string&) { right += image && image->pixelSize() == size; });
+      loader.loadImage(service.url(path), nullptr,
+                       [&right, size = size](ImagePtr image, const std::optional<Error>&,
+                                             ImageLoader::CacheType, const std::string&) {
+                         right += image && image->pixelSize() == size;
+                       });
     }
     const int count = static_cast<int>(pictures.size());
     if (!MainQueue::shared().runUntil([&] { return right == count; }, 10)) return false;

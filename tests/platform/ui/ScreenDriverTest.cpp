@@ -129,7 +129,7 @@ TEST_F(ScreenDriverTest, GesturesOfTheViewOrItsAncestorsTakeTouchesUnlessDisable
   auto tap = std::make_shared<TapGestureRecognizer>([&](GestureRecognizer& g) {
     ++tapped;
     EXPECT_EQ(g.view(), card);
-    EXPECT_EQ(g.locationInView(card.get()), Point(30, 20));  // the label's middle
+    EXPECT_EQ(g.locationInView(card.get()), (Point{30, 20}));  // the label's middle
   });
   card->addGestureRecognizer(tap);
   card->addGestureRecognizer(std::make_shared<LongPressGestureRecognizer>(
@@ -142,7 +142,7 @@ TEST_F(ScreenDriverTest, GesturesOfTheViewOrItsAncestorsTakeTouchesUnlessDisable
   EXPECT_TRUE(driver.pan(card, {0, 120}));
   EXPECT_EQ(tapped, 1);
   EXPECT_EQ(pressed, 1);
-  EXPECT_EQ(moved, Point(0, 120));
+  EXPECT_EQ(moved, (Point{0, 120}));
   tap->setEnabled(false);
   EXPECT_FALSE(driver.tap(card));
 }

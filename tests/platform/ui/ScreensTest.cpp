@@ -309,7 +309,7 @@ TEST_F(ScreensTest, OverlayModesChangeWhileShownAndHideAtOnce) {
   auto hud = ProgressHUD::showAdded(window, true);
   window->layoutIfNeeded();
   Size spinner = hud->bezelView()->subviews().front()->frame().size;
-  EXPECT_EQ(spinner, Size(37, 37));
+  EXPECT_EQ(spinner, (Size{37, 37}));
   hud->setMode(ProgressHUDMode::AnnularDeterminate);
   hud->setProgress(0.25);
   auto ring = std::dynamic_pointer_cast<ProgressRingView>(hud->bezelView()->subviews().front());

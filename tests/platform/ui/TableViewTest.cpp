@@ -494,8 +494,8 @@ TEST_F(TableViewTest, ACellIsDequeuedAtItsRowsSize) {
   ASSERT_GT(preparedForReuse, 0) << "reused cells are checked too";
   ASSERT_FALSE(sized->cellSizes.empty());
   for (std::size_t i = 0; i < sized->cellSizes.size(); ++i) {
-    EXPECT_EQ(sized->cellSizes[i], Size(375, 90)) << i;
-    EXPECT_EQ(sized->contentSizes[i], Size(375, 90)) << i;
+    EXPECT_EQ(sized->cellSizes[i], (Size{375, 90})) << i;
+    EXPECT_EQ(sized->contentSizes[i], (Size{375, 90})) << i;
   }
 }
 

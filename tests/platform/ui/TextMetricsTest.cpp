@@ -51,7 +51,7 @@ TEST(TextMetricsTest, WrapsAtSpacesAroundWideCharactersAndInsideLongWords) {
   ASSERT_EQ(words.lines.size(), 2u);
   EXPECT_EQ(words.lines[0].text, "aaaa bbbb ");
   EXPECT_DOUBLE_EQ(words.lines[0].width, 49.48);  // the trailing space does not count
-  EXPECT_EQ(words.size, Size(49.48, 24));
+  EXPECT_EQ(words.size, (Size{49.48, 24}));
 
   auto chinese = TextMetrics::layout("课程即将进入下一小节", f, 35);
   ASSERT_EQ(chinese.lines.size(), 4u);
@@ -68,7 +68,7 @@ TEST(TextMetricsTest, WrapsAtSpacesAroundWideCharactersAndInsideLongWords) {
   auto paragraphs = TextMetrics::layout("a\n\nb", f, 0);
   EXPECT_EQ(paragraphs.lines.size(), 3u);
   EXPECT_DOUBLE_EQ(paragraphs.size.height, 36);
-  EXPECT_EQ(TextMetrics::layout("", f, 0).size, Size(0, 0));
+  EXPECT_EQ(TextMetrics::layout("", f, 0).size, (Size{0, 0}));
 }
 
 TEST(TextMetricsTest, AttributedTextUsesEachRunsFontAndTheParagraphSpacing) {
@@ -105,13 +105,13 @@ TEST(TextMetricsTest, ViewsRoundTextSizesUpToWholePoints) {
   Label label("登录中...");
   label.setFont(Font::boldSystem(16));
   // 3 × 16 + 3 × 0.325 × 16 (the bold face's full stop) = 63.6, 19.2 high.
-  EXPECT_EQ(label.intrinsicContentSize(), Size(64, 20));
+  EXPECT_EQ(label.intrinsicContentSize(), (Size{64, 20}));
   Button system(ButtonType::System);
   system.setTitle("忘记密码？");
-  EXPECT_EQ(system.intrinsicContentSize(), Size(75, 18 + 12));
+  EXPECT_EQ(system.intrinsicContentSize(), (Size{75, 18 + 12}));
   Button custom(ButtonType::Custom);
   custom.setImage(std::make_shared<Image>(Size{44, 44}));
-  EXPECT_EQ(custom.intrinsicContentSize(), Size(44, 44));
+  EXPECT_EQ(custom.intrinsicContentSize(), (Size{44, 44}));
 }
 
 // A label as wide as its measured text shows it whole: 15 bold characters of 16.8 points add up
@@ -143,13 +143,13 @@ TEST(TextMetricsTest, AOneLineLabelOfMegabytesIsMeasuredToTheWidestLine) {
   EXPECT_GT(size.width, Label::kWidestLine - 8) << "a line full of it";
   EXPECT_EQ(size.height, std::ceil(TextMetrics::lineHeight(Font::system(16))));
   EXPECT_EQ(label.sizeThatFits({0, 0}), size);
-  EXPECT_EQ(label.sizeThatFits({200, 0}), Size(200, size.height));
+  EXPECT_EQ(label.sizeThatFits({200, 0}), (Size{200, size.height}));
   AttributedString attributed(std::string(4 << 20, 'y'));
   label.setAttributedText(attributed);
   EXPECT_LE(label.intrinsicContentSize().width, Label::kWidestLine);
   label.setText("Brown bear");
   EXPECT_EQ(label.intrinsicContentSize(),
-            Size(std::ceil(TextMetrics::width("Brown bear", Font::system(16))), size.height));
+            (Size{std::ceil(TextMetrics::width("Brown bear", Font::system(16))), size.height}));
 }
 
 // Long texts wrap exactly as short ones do, also where a line's rest is just as wide as the
@@ -190,7 +190,7 @@ TEST(TextMetricsTest, LongTextsWrapLineByLineAsShortOnes) {
   ASSERT_EQ(three.lines.size(), 3u);
   EXPECT_EQ(three.lines[2].text, "1234567890");
   EXPECT_TRUE(three.truncated);
-  EXPECT_EQ(three.size, Size(lineWidth, 3 * TextMetrics::lineHeight(digitFont)));
+  EXPECT_EQ(three.size, (Size{lineWidth, 3 * TextMetrics::lineHeight(digitFont)}));
 }
 
 // A layout cut after n lines is the first n lines of the whole layout (texts, locations and
@@ -228,19 +228,19 @@ TEST(TextMetricsTest, LabelsMeasureTheirCurrentText) {
   label.setFont(Font::system(10));
   label.setNumberOfLines(0);
   // 17 a of 5.63 points a line: 95.71 wide.
-  EXPECT_EQ(label.intrinsicContentSizeForWidth(100), Size(96, 15'421 * 12));
-  EXPECT_EQ(label.sizeThatFits({100, 0}), Size(96, 15'421 * 12));
+  EXPECT_EQ(label.intrinsicContentSizeForWidth(100), (Size{96, 15'421 * 12}));
+  EXPECT_EQ(label.sizeThatFits({100, 0}), (Size{96, 15'421 * 12}));
   label.setText("aaaa bbbb cccc");
-  EXPECT_EQ(label.intrinsicContentSizeForWidth(50), Size(50, 24));  // "aaaa bbbb" is 49.48
+  EXPECT_EQ(label.intrinsicContentSizeForWidth(50), (Size{50, 24}));  // "aaaa bbbb" is 49.48
   label.setFont(Font::system(20));
-  EXPECT_EQ(label.intrinsicContentSizeForWidth(50), Size(50, 72));  // "bbbb" is 49.44
+  EXPECT_EQ(label.intrinsicContentSizeForWidth(50), (Size{50, 72}));  // "bbbb" is 49.44
   label.setNumberOfLines(2);
-  EXPECT_EQ(label.intrinsicContentSizeForWidth(50), Size(50, 48));
+  EXPECT_EQ(label.intrinsicContentSizeForWidth(50), (Size{50, 48}));
   label.setAttributedText(AttributedString("aaa"));
-  EXPECT_EQ(label.intrinsicContentSizeForWidth(50), Size(34, 24));  // 33.78
+  EXPECT_EQ(label.intrinsicContentSizeForWidth(50), (Size{34, 24}));  // 33.78
   label.setText(std::string(8, 'a'));
   label.setNumberOfLines(1);
-  EXPECT_EQ(label.sizeThatFits({50, 0}), Size(46, 24));  // the four a (45.04) that fit
+  EXPECT_EQ(label.sizeThatFits({50, 0}), (Size{46, 24}));  // the four a (45.04) that fit
 }
 
 }  // namespace
