@@ -74,7 +74,7 @@ bool FeedFixture::stripShown() {
 FeedFixture::~FeedFixture() {
   // The queue's calls would outlive the test.
   YQUploadManager::resetForTesting();
-  platform::testing::ServiceAnswers::wait();
+  platform::testing::ServiceAnswers::wait(10, &service);
   if (screen) waitForCacheWrites();
   YQScreenMakers::userHomepage() = nullptr;
   for (const auto& shown : platform::Application::shared().windows()) shown->setHidden(true);
@@ -94,7 +94,7 @@ std::shared_ptr<YQReaderClubViewController> FeedFixture::open() {
 
 void FeedFixture::settle() {
   driver.settle();
-  platform::testing::ServiceAnswers::wait();
+  platform::testing::ServiceAnswers::wait(10, &service);
   driver.settle();
 }
 

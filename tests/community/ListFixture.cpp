@@ -69,7 +69,7 @@ ListFixture::~ListFixture() {
     } catch (const std::future_error&) {
     }
   }
-  platform::testing::ServiceAnswers::wait();
+  platform::testing::ServiceAnswers::wait(10, &service);
   YQScreenMakers::userHomepage() = nullptr;
   for (const auto& shown : platform::Application::shared().windows()) shown->setHidden(true);
   platform::MainQueue::shared().runUntilIdle();
@@ -111,7 +111,7 @@ void ListFixture::push(const std::shared_ptr<platform::ViewController>& screen) 
 
 void ListFixture::settle() {
   driver.settle();
-  platform::testing::ServiceAnswers::wait();
+  platform::testing::ServiceAnswers::wait(10, &service);
   driver.settle();
 }
 
