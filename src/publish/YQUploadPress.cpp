@@ -235,13 +235,29 @@ void YQUploadPress::startUpload(const YQUploadTaskPtr& task,
   auto storeRow = [task, table] {
     if (table) YQDBManager::manager().updateObject(task, task->fileName(), *table);
   };
-  model->multipartUploadInitSuccess = [task, taskMutex, storeRow](const std::string& uploadId,
-                                                                  const std::string& key) {
+  // No part goes before the row names the upload: parts of an upload that no row names could
+  // never be completed nor aborted. A row that cannot be told written is not: the upload ends
+  // before its first part (not now, tried again later), and the task stays as its row has it.
+  model->multipartUploadInitSuccess = [task, taskMutex, table](const std::string& uploadId,
+                                                               const std::string& key) {
     std::lock_guard lock(*taskMutex);
+    const auto uploadIdBefore = task->uploadId;
+    const auto objectKeyBefore = task->objectKey;
+    const auto stageBefore = task->stage;
     task->uploadId = uploadId;
     task->objectKey = key;
     task->stage = Stage::PartsStored;
-    storeRow();
+    auto& store = YQDBManager::manager();
+    if (table && store.updateObject(task, task->fileName(), *table)) {
+      const auto rows = store.objectForKey(task->fileName(), *table);
+      if (rows && !rows->empty()) return true;
+    }
+    platform::Log::error("cannot store the upload of " + task->fileName() +
+                         "; no part is sent before it is");
+    task->uploadId = uploadIdBefore;
+    task->objectKey = objectKeyBefore;
+    task->stage = stageBefore;
+    return false;
   };
   // The press outlives every report: they find it through the queue, which owns it.
   model->multipartUploadPartSuccess = [this, weak, task, taskMutex,
