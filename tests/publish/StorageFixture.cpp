@@ -7,11 +7,16 @@
 #include <utility>
 
 #include "foundation/YQGlobalConfig.h"
+#include "platform/base/BackgroundPool.h"
 #include "platform/base/Config.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Permissions.h"
+#include "platform/media/ExportSession.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/net/CurlEngine.h"
+#include "platform/net/HttpTask.h"
+#include "platform/net/ObjectStorageFileUpload.h"
 #include "platform/ui/Application.h"
 
 using platform::testing::FakeAnswer;
@@ -194,10 +199,31 @@ bool StorageFixture::waitWithClock(const std::function<bool()>& done, double clo
                                    double step) {
   auto& queue = platform::MainQueue::shared();
   for (double moved = 0; moved < clockSeconds; moved += step) {
-    if (queue.runUntil(done, 0.05)) return true;
+    if (!waitForNothingOnItsWay(done)) return done();
+    if (done()) return true;
     queue.advance(step);
   }
-  return queue.runUntil(done, 5);
+  waitForNothingOnItsWay(done);
+  return done();
+}
+
+bool StorageFixture::waitForNothingOnItsWay(const std::function<bool()>& done) {
+  auto& queue = platform::MainQueue::shared();
+  auto onItsWay = [this] {
+    const auto held = static_cast<std::size_t>(service.heldRequests());
+    return platform::CurlEngine::shared().transferCount() > held ||
+           platform::HttpTask::undeliveredEnds() > 0 ||
+           platform::ObjectStorageFileUpload::working() > 0 ||
+           platform::BackgroundPool::shared().runningCount() > 0 ||
+           platform::ExportSession::exportsUnderWay() > 0;
+  };
+  // What a queued job starts is on its way again: both are checked after each other.
+  do {
+    if (!queue.runUntil([&] { return done() || !onItsWay(); }, 30)) return false;
+    if (done()) return true;
+    queue.runUntilIdle();
+  } while (onItsWay());
+  return true;
 }
 
 bool StorageFixture::staysQuiet(const std::function<bool()>& changed) {

@@ -48,6 +48,10 @@ class ObjectStorageFileUpload {
   };
   using Result = ObjectStorageClient::CompleteMultipartUploadResult;
 
+  // Uploads whose thread is working, neither waiting for a request's end nor for a pause of the
+  // clock: with the calls out, what a caller waits for before it moves a manual clock.
+  static int working();
+
   static ObjectStorageTaskPtr<Result> start(std::shared_ptr<ObjectStorageClient> client,
                                             std::string bucket, std::string key,
                                             std::filesystem::path file, Callbacks callbacks,
