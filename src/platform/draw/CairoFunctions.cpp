@@ -12,7 +12,7 @@
 
 // The last column is what a call answers when the libraries cannot be loaded: their own form of
 // a failure (a null pointer, an error status, no glyph).
-#define SYW_CAIRO(result, name, parameters, arguments, ...)                                    \
+#define SYW_CAIRO(result, name, parameters, arguments, ...)                               \
   SYW_FORWARDED_FUNCTION(platform::CairoLibraries::libraries(), result, name, parameters, \
                          arguments, __VA_ARGS__)
 

@@ -21,7 +21,7 @@ extern "C" {
 
 // The last column is what a call answers when FFmpeg cannot be loaded: FFmpeg's own failure for
 // that function (a null pointer, a negative AVERROR, 0 where 0 says "no").
-#define SYW_FFMPEG(result, name, parameters, arguments, ...)                              \
+#define SYW_FFMPEG(result, name, parameters, arguments, ...)                               \
   SYW_FORWARDED_FUNCTION(platform::FFmpegLibraries::libraries(), result, name, parameters, \
                          arguments, __VA_ARGS__)
 
