@@ -4,13 +4,19 @@
 #include <fstream>
 #include <regex>
 #include <thread>
+#include <utility>
 
 #include "foundation/YQGlobalConfig.h"
+#include "platform/base/BackgroundPool.h"
 #include "platform/base/Config.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Permissions.h"
+#include "platform/media/ExportSession.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/net/CurlEngine.h"
+#include "platform/net/HttpTask.h"
+#include "platform/net/ObjectStorageFileUpload.h"
 #include "platform/ui/Application.h"
 
 using platform::testing::FakeAnswer;
@@ -84,6 +90,12 @@ void StorageFixture::install() {
         --failInitiations;
         return storageError("ServiceUnavailable", 503);
       }
+      std::function<void()> before;
+      {
+        std::lock_guard lock(mutex_);
+        before = std::exchange(beforeInitiationAnswer_, nullptr);
+      }
+      if (before) before();
       std::lock_guard lock(mutex_);
       return storageXml("<InitiateMultipartUploadResult><UploadId>U" +
                         std::to_string(++nextUpload_) +
@@ -164,6 +176,11 @@ void StorageFixture::install() {
   });
 }
 
+void StorageFixture::beforeNextInitiationAnswer(std::function<void()> then) {
+  std::lock_guard lock(mutex_);
+  beforeInitiationAnswer_ = std::move(then);
+}
+
 void StorageFixture::forgetUpload(const std::string& uploadId) {
   std::lock_guard lock(mutex_);
   forgotten_.insert(uploadId);
@@ -182,10 +199,31 @@ bool StorageFixture::waitWithClock(const std::function<bool()>& done, double clo
                                    double step) {
   auto& queue = platform::MainQueue::shared();
   for (double moved = 0; moved < clockSeconds; moved += step) {
-    if (queue.runUntil(done, 0.05)) return true;
+    if (!waitForNothingOnItsWay(done)) return done();
+    if (done()) return true;
     queue.advance(step);
   }
-  return queue.runUntil(done, 5);
+  waitForNothingOnItsWay(done);
+  return done();
+}
+
+bool StorageFixture::waitForNothingOnItsWay(const std::function<bool()>& done) {
+  auto& queue = platform::MainQueue::shared();
+  auto onItsWay = [this] {
+    const auto held = static_cast<std::size_t>(service.heldRequests());
+    return platform::CurlEngine::shared().transferCount() > held ||
+           platform::HttpTask::undeliveredEnds() > 0 ||
+           platform::ObjectStorageFileUpload::working() > 0 ||
+           platform::BackgroundPool::shared().runningCount() > 0 ||
+           platform::ExportSession::exportsUnderWay() > 0;
+  };
+  // What a queued job starts is on its way again: both are checked after each other.
+  do {
+    if (!queue.runUntil([&] { return done() || !onItsWay(); }, 30)) return false;
+    if (done()) return true;
+    queue.runUntilIdle();
+  } while (onItsWay());
+  return true;
 }
 
 bool StorageFixture::staysQuiet(const std::function<bool()>& changed) {

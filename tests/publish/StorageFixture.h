@@ -32,9 +32,15 @@ struct StorageFixture {
 
   // Runs the main queue until `done` holds (reports from other threads).
   bool waitFor(const std::function<bool()>& done, double seconds = 20);
-  // Runs the main queue, moving the manual clock on by `step` seconds whenever nothing is left
-  // to run, until `done` holds or the clock has moved `clockSeconds`.
+  // Runs the main queue, moving the manual clock on by `step` seconds whenever nothing is on its
+  // way (see waitForNothingOnItsWay), until `done` holds or the clock has moved `clockSeconds`:
+  // a call is never out while the clock passes a pause or a deadline, however slow the machine.
   bool waitWithClock(const std::function<bool()>& done, double clockSeconds, double step = 1);
+  // Runs the main queue until `done` holds or nothing is on its way: no call out (but those the
+  // service holds on purpose), no call's end still to be handed over, no upload working between
+  // its calls, no export, no background job, nothing queued. False when something still is
+  // after 30 s.
+  bool waitForNothingOnItsWay(const std::function<bool()>& done);
   // Runs the main queue briefly; true when `changed` never came to hold.
   bool staysQuiet(const std::function<bool()>& changed);
   // A file of `size` bytes in the temporary folder.
@@ -70,6 +76,8 @@ struct StorageFixture {
   std::atomic<int> failInitiations{0};
   // Aborts are refused with 403 "AccessDenied" (the credential, not the request).
   std::atomic<bool> denyAborts{false};
+  // Runs once, in the service's thread, before the next initiation is answered.
+  void beforeNextInitiationAnswer(std::function<void()> then);
   // The objects the bucket holds (completed uploads), by key, with their size.
   std::map<std::string, std::int64_t> objects() const;
   // The uploads begun and neither completed nor aborted that hold parts.
@@ -90,5 +98,6 @@ struct StorageFixture {
   // The size of each stored part, by upload id and part number.
   std::map<std::string, std::map<int, std::int64_t>> partSizes_;
   std::map<std::string, std::int64_t> objects_;
+  std::function<void()> beforeInitiationAnswer_;
   bool isForgotten(const std::string& target) const;
 };

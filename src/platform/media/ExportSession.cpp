@@ -114,13 +114,26 @@ void ExportSession::cancelExport() {
   if (status_ == Status::Unknown || status_ == Status::Waiting) status_ = Status::Cancelled;
 }
 
+namespace {
+std::atomic<int> underWay{0};
+// Counts an export from its asking until its handler returned, or its job was dropped.
+struct UnderWay {
+  UnderWay() { ++underWay; }
+  ~UnderWay() { --underWay; }
+  UnderWay(const UnderWay&) = delete;
+  UnderWay& operator=(const UnderWay&) = delete;
+};
+}  // namespace
+
+int ExportSession::exportsUnderWay() { return underWay; }
+
 void ExportSession::exportAsynchronouslyWithCompletionHandler(std::function<void()> done) {
   {
     std::lock_guard lock(mutex_);
     if (status_ == Status::Unknown) status_ = Status::Waiting;
   }
   auto self = shared_from_this();
-  queue_.async([self, done = std::move(done)] {
+  queue_.async([self, done = std::move(done), counted = std::make_shared<UnderWay>()] {
     self->run();
     if (done) done();
   });

@@ -36,6 +36,8 @@ class ExportSession : public std::enable_shared_from_this<ExportSession> {
   void setShouldOptimizeForNetworkUse(bool optimize) { fastStart_ = optimize; }
 
   void exportAsynchronouslyWithCompletionHandler(std::function<void()> done);
+  // Exports asked for whose completion handler has not yet returned, of every session.
+  static int exportsUnderWay();
   void cancelExport();
   Status status() const;
   std::optional<Error> error() const;

@@ -1,6 +1,7 @@
 #include "platform/net/HttpTask.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <filesystem>
 
@@ -392,15 +393,27 @@ void HttpTask::end(std::optional<Error> error) {
 
 void HttpTask::prepareEnd(std::optional<Error>&) {}
 
+namespace {
+// Made before the engine counts its transfer out, gone once the end was handed over (or its
+// job dropped): no moment between the two counts reads as quiet.
+std::atomic<std::size_t> undelivered{0};
+}  // namespace
+
+std::size_t HttpTask::undeliveredEnds() { return undelivered; }
+
 void HttpTask::deliverEnd(const std::optional<Error>& error) {
   // A completion may hold its own task (a caller keeping the handle it is given): should the
   // end never be delivered (a session abandoned at the program's end, a queue emptied before
   // it ran), letting the handlers go with the dropped job still frees both.
   struct Delivery {
     HttpTaskPtr task;
+    Delivery() { ++undelivered; }
     ~Delivery() {
       if (task) task->releaseHandlers();
+      --undelivered;
     }
+    Delivery(const Delivery&) = delete;
+    Delivery& operator=(const Delivery&) = delete;
   };
   auto delivery = std::make_shared<Delivery>();
   delivery->task = shared_from_this();

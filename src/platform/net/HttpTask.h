@@ -59,6 +59,10 @@ class HttpTask : public CurlTransfer, public std::enable_shared_from_this<HttpTa
   void suspend();
   void cancel();
 
+  // Ends not yet handed to their completion or delegate, of every session: with the engine's
+  // transfers, what a caller waits for before it takes the network for quiet.
+  static std::size_t undeliveredEnds();
+
   // Keeps at most `bytes` of the answer's body (a task with a completion): once more arrive
   // the transfer stops, and the task ends as if the answer had ended there. Before resume().
   void setMaximumBodyBytes(std::size_t bytes);

@@ -1,6 +1,7 @@
 #include "platform/net/ObjectStorageFileUpload.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
 #include "platform/net/CallOutcome.h"
+#include "platform/net/Error.h"
 
 namespace platform {
 
@@ -16,6 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 using Result = ObjectStorageFileUpload::Result;
+
+// Counted up by whoever wakes a waiting upload (a request's end, the pause's timer, a cancel)
+// before the upload runs on, so that no moment between the two reads as idle.
+std::atomic<int> workingUploads{0};
 
 class UploadJob : public std::enable_shared_from_this<UploadJob> {
  public:
@@ -41,7 +47,9 @@ class UploadJob : public std::enable_shared_from_this<UploadJob> {
       if (cancelled()) return task.fail(cancelledError());
       if (!initiated.ok()) return task.fail(*initiated.error);
       uploadId = initiated.result->uploadId;
-      if (callbacks_.initiated) callbacks_.initiated(uploadId, key_);
+      if (callbacks_.initiated && !callbacks_.initiated(uploadId, key_)) {
+        return task.fail(Error::net(Error::kCannotWriteToFile, "the upload's id was not kept"));
+      }
     }
 
     std::error_code failed;
@@ -89,6 +97,7 @@ class UploadJob : public std::enable_shared_from_this<UploadJob> {
       std::lock_guard lock(mutex_);
       cancelled_ = true;
       stopCurrent = stopCurrent_;
+      countAwake();
     }
     wake_.notify_all();
     if (stopCurrent) stopCurrent();
@@ -98,6 +107,12 @@ class UploadJob : public std::enable_shared_from_this<UploadJob> {
   bool cancelled() const {
     std::lock_guard lock(mutex_);
     return cancelled_;
+  }
+  // Under the lock: the pause waited for now is over, and the upload works again.
+  void countAwake() {
+    if (pausing_ == 0) return;
+    pausing_ = 0;
+    ++workingUploads;
   }
   static Error cancelledError() { return Error::net(Error::kCancelled, "cancelled"); }
 
@@ -109,6 +124,8 @@ class UploadJob : public std::enable_shared_from_this<UploadJob> {
       stopCurrent_ = [request] { request->cancel(); };
       if (cancelled_) request->cancel();
     }
+    --workingUploads;
+    request->then([](const auto&) { ++workingUploads; });
     auto outcome = request->wait();
     std::lock_guard lock(mutex_);
     stopCurrent_ = nullptr;
@@ -127,11 +144,16 @@ class UploadJob : public std::enable_shared_from_this<UploadJob> {
       if (auto job = weak.lock()) {
         std::lock_guard lock(job->mutex_);
         job->pauseEnded_ = pause;
+        if (job->pausing_ == pause) job->countAwake();
         job->wake_.notify_all();
       }
     });
     std::unique_lock lock(mutex_);
+    --workingUploads;
+    pausing_ = pause;
     wake_.wait(lock, [&] { return cancelled_ || pauseEnded_ == pause; });
+    // Over before it began (the timer fired first): nobody counted it awake yet.
+    countAwake();
     timer->invalidate();
     return !cancelled_;
   }
@@ -171,8 +193,12 @@ class UploadJob : public std::enable_shared_from_this<UploadJob> {
   std::function<void()> stopCurrent_;
   unsigned long long pauses_ = 0;
   unsigned long long pauseEnded_ = 0;
+  // The pause waited for now (0: none).
+  unsigned long long pausing_ = 0;
 };
 }  // namespace
+
+int ObjectStorageFileUpload::working() { return workingUploads; }
 
 ObjectStorageTaskPtr<Result> ObjectStorageFileUpload::start(
     std::shared_ptr<ObjectStorageClient> client, std::string bucket, std::string key, fs::path file,
@@ -182,7 +208,11 @@ ObjectStorageTaskPtr<Result> ObjectStorageFileUpload::start(
                                          std::move(file), std::move(callbacks), std::move(resume),
                                          partSize);
   task->setCancelHook([job] { job->cancel(); });
-  std::thread([job, task] { job->run(*task); }).detach();
+  ++workingUploads;
+  std::thread([job, task] {
+    job->run(*task);
+    --workingUploads;
+  }).detach();
   return task;
 }
 
