@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -65,20 +66,31 @@ enum class Fault {
 };
 constexpr int kFaults = 12;
 
-// The movies the posts upload, made once per process (their encoding takes a while): each post
-// has its own, so that a saved recording tells whose it is.
+// Where the schedules keep their files: in memory where the system offers a folder there, so
+// that the database's syncs cost nothing over thousands of schedules.
+const std::filesystem::path& filesFolder() {
+  static const std::filesystem::path folder = [] {
+    std::error_code error;
+    const std::filesystem::path memory = "/dev/shm";
+    return std::filesystem::is_directory(memory, error) ? memory
+                                                        : std::filesystem::temp_directory_path();
+  }();
+  return folder;
+}
+
+// The movies the posts upload, made once per process and short (an export encodes the movie
+// again): each post has its own, so that a saved recording tells whose it is.
 const std::filesystem::path& movieOf(int post) {
   static std::map<int, std::filesystem::path> made;
   static const std::filesystem::path folder = [] {
-    auto path = std::filesystem::temp_directory_path() /
-                ("syw-upload-simulation-" + std::to_string(::getpid()));
+    auto path = filesFolder() / ("syw-upload-simulation-" + std::to_string(::getpid()));
     std::filesystem::create_directories(path);
     return path;
   }();
   auto& movie = made[post];
   if (movie.empty()) {
     movie = folder / ("post" + std::to_string(post) + ".mp4");
-    platform::testing::MediaFixtures::writeMp4(movie, 1, 96 + 16 * post, 64 + 16 * post);
+    platform::testing::MediaFixtures::writeMp4(movie, 0.25, 96 + 16 * post, 64 + 16 * post);
   }
   return movie;
 }
@@ -104,17 +116,44 @@ FakeAnswer storageError(const std::string& code, int status) {
 }
 
 // The service and the storage, with their faults. Every responder runs on the service's threads.
+// One world serves every schedule of the process (a server started per schedule cost more than
+// the schedule's calls): each schedule begins it anew.
 class World {
  public:
-  explicit World(std::uint64_t seed) : seed_(seed) {}
+  static World& shared() {
+    // Lives for the whole process, as its server's threads do.
+    static auto* world = new World();
+    return *world;
+  }
+
+  platform::testing::FakeService& service() { return service_; }
+
+  // Nothing stored, no call made, the network faulty with the faults of `seed`.
+  void begin(std::uint64_t seed) {
+    service_.forgetRequests();
+    std::lock_guard lock(mutex_);
+    seed_ = seed;
+    faulty_ = true;
+    calls_ = 0;
+    std::fill(std::begin(drawn_), std::end(drawn_), 0);
+    nextRecord_ = 0;
+    nextUpload_ = 0;
+    nextCover_ = 0;
+    oddAnswers_ = 0;
+    records_.clear();
+    uploads_.clear();
+    objects_.clear();
+  }
+
+ private:
+  World() { install(service_); }
 
   void install(platform::testing::FakeService& service) {
-    service_ = &service;
     service.on("GET", "/account/v1/aliyunstss/ossv", [this](const RecordedRequest&) {
       const Fault fault = draw(false);
       if (auto other = notActed(fault)) return *other;
       const json answer = {{"bucket", "b"},
-                           {"endpoint", "127.0.0.1:" + std::to_string(service_->port())},
+                           {"endpoint", "127.0.0.1:" + std::to_string(service_.port())},
                            {"domain", "http://media.test/b"},
                            {"Credentials",
                             {{"AccessKeyId", "STS.sim"},
@@ -188,6 +227,7 @@ class World {
                [this](const RecordedRequest& request) { return abort(request); });
   }
 
+ public:
   void heal() {
     std::lock_guard lock(mutex_);
     faulty_ = false;
@@ -388,9 +428,9 @@ class World {
     return acted(fault, FakeAnswer::empty(204), FakeAnswer::text("?", 200));
   }
 
-  const std::uint64_t seed_;
-  platform::testing::FakeService* service_ = nullptr;
+  platform::testing::FakeService service_;
   mutable std::mutex mutex_;
+  std::uint64_t seed_ = 0;
   bool faulty_ = true;
   std::uint64_t calls_ = 0;
   int drawn_[kFaults] = {};
@@ -403,6 +443,25 @@ class World {
   std::map<std::string, std::map<int, std::int64_t>> uploads_;
   std::map<std::string, std::int64_t> objects_;
 };
+
+// Whether a thread of this process other than the caller runs, waits for a processor or for the
+// disk: work off the main queue that no call on its way shows.
+bool anotherThreadWorks() {
+  const std::string caller = std::to_string(::gettid());
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    if (entry.path().filename() == caller) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the name, which is in parentheses and may hold any character.
+    const auto nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 >= line.size()) continue;
+    const char state = line[nameEnd + 2];
+    if (state == 'R' || state == 'D') return true;
+  }
+  return false;
+}
 
 // Another program holds the database's write lock exclusively (a backup tool): every read and
 // write of the application's store fails while it lasts.
@@ -431,7 +490,8 @@ class DatabaseLock {
 // photo library.
 class Simulation {
  public:
-  explicit Simulation(std::uint64_t seed) : seed_(seed), random_(seed), world_(seed) {
+  explicit Simulation(std::uint64_t seed) : seed_(seed), random_(seed) {
+    world_.begin(seed);
     platform::Config::shared().set("service.production", service_.baseURL());
     platform::Config::shared().set("service.test", service_.baseURL());
     platform::Config::shared().set("objectStorage.plainHttpHosts", json::array({"127.0.0.1"}));
@@ -448,14 +508,14 @@ class Simulation {
     YQUploadManager::resetForTesting();
     // Another program's hold on the database fails the store's calls at once.
     YQDBManager::manager().setBusyWaitForTesting(1);
-    world_.install(service_);
   }
   ~Simulation() {
     YQUploadManager::resetForTesting();
     YQDBManager::manager().setBusyWaitForTesting(YQDBManager::kBusyWaitMilliseconds);
     for (const auto& shown : platform::Application::shared().windows()) shown->setHidden(true);
-    platform::MainQueue::shared().runUntilIdle();
-    service_.stop();
+    // No call of this schedule may reach the next one's world.
+    platform::MainQueue::shared().runUntil(
+        [] { return platform::CurlEngine::shared().transferCount() == 0; }, 5);
     platform::PhotoLibrary::shared().setFolder(std::nullopt);
     platform::Permissions::shared().reset();
     platform::ReachabilityMonitor::shared().resetForTesting();
@@ -476,7 +536,7 @@ class Simulation {
     if (atPress_) restart();
     // The faulty network, with the program ending now and then; now and then it starts while
     // another program holds the database (every read and write of the store fails meanwhile).
-    for (int step = 0; step < 20; ++step) {
+    for (int step = 0; step < 20 && !quiet(); ++step) {
       settle();
       if (random_() % 100 < 15) {
         std::optional<DatabaseLock> lock;
@@ -554,21 +614,19 @@ class Simulation {
     YQUploadManager::manager().startUploadTask();
   }
 
-  // Runs the main queue until no call is on its way, no export runs and the service has seen no
-  // new call for a moment (`quietSeconds`): while calls or an export are on their way it waits
-  // for them to end rather than for a fixed time.
+  // Runs the main queue until no call is on its way, no other thread works (an export, an
+  // upload between its parts, a save to the photo library) and the service has seen no new call
+  // for a moment (`quietSeconds`): while work is on its way it waits for it to end rather than
+  // for a fixed time.
   void settle(double quietSeconds = 0.002) {
     auto& queue = platform::MainQueue::shared();
     auto& engine = platform::CurlEngine::shared();
-    // The current task of a post kept at the press is exported off the main queue.
-    auto busy = [&] {
-      const auto current = YQUploadManager::manager().currentTask();
-      return engine.transferCount() > 0 || (current && current->needsExport());
-    };
-    for (int round = 0; round < 2000; ++round) {
+    auto busy = [&] { return engine.transferCount() > 0 || anotherThreadWorks(); };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+    while (std::chrono::steady_clock::now() < giveUp) {
       queue.runUntilIdle();
       if (busy()) {
-        queue.runUntil([&] { return !busy(); }, 0.05);
+        queue.runUntil([&] { return !busy(); }, 0.001);
         continue;
       }
       const std::size_t before = service_.requestCount();
@@ -677,11 +735,11 @@ class Simulation {
 
   const std::uint64_t seed_;
   std::mt19937_64 random_;
-  platform::testing::TestHome home_;
-  platform::testing::FakeService service_;
+  platform::testing::TestHome home_{filesFolder()};
+  World& world_ = World::shared();
+  platform::testing::FakeService& service_ = world_.service();
   platform::testing::ScreenDriver driver_{{375, 667}};
   std::shared_ptr<platform::Window> window_;
-  World world_;
   int restarts_ = 0;
   bool atPress_ = false;
   // The user's other posts listed before the schedule.
