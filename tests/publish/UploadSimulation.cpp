@@ -36,7 +36,9 @@
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "publish/YQRecordPublisher.h"
 #include "publish/YQUploadManager.h"
 #include "publish/YQUploadTask.h"
 #include "records/YQContentDetailModel.h"
@@ -233,16 +235,16 @@ class World {
     faulty_ = false;
   }
 
-  // The user's own earlier post of a video with this text, with a cover of its own or none: no
-  // publish of ours is it, and none may delete it.
-  void listOtherPost(const std::string& text, bool withCover) {
+  // The user's own earlier post of this type ("2" a video, "0" a text) and text, with a cover of
+  // its own or none: no publish of ours is it, and none may delete it.
+  void listOtherPost(const std::string& type, const std::string& text, bool withCover) {
     std::lock_guard lock(mutex_);
     const std::string id = "o" + std::to_string(records_.size());
     const std::string cover = withCover ? "http://media.test/covers/other-" + id + ".png" : "";
     records_.push_back(json{{"content_id", id},
                             {"content", text},
                             {"others", true},
-                            {"content_type", "2"},
+                            {"content_type", type},
                             {"title", text},
                             {"summary", text},
                             {"cover_middle", cover},
@@ -463,13 +465,14 @@ bool anotherThreadWorks() {
   return false;
 }
 
-// Another program holds the database's write lock exclusively (a backup tool): every read and
-// write of the application's store fails while it lasts.
+// Another program holds the database's lock (a backup tool): while it lasts, every read and write
+// of the application's store fails (`exclusive`), or every write while reads pass.
 class DatabaseLock {
  public:
-  explicit DatabaseLock(const std::filesystem::path& file) {
+  explicit DatabaseLock(const std::filesystem::path& file, bool exclusive = true) {
+    const char* begin = exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE";
     if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK ||
-        sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(db_, begin, nullptr, nullptr, nullptr) != SQLITE_OK) {
       sqlite3_close(db_);
       db_ = nullptr;
     }
@@ -527,20 +530,36 @@ class Simulation {
     for (int post = 0; post < posts; ++post) {
       // Now and then the user posted the same text before, with a cover or without.
       if (random_() % 3 == 0) {
-        world_.listOtherPost(textOf(post), random_() % 2 == 0);
+        world_.listOtherPost("2", textOf(post), random_() % 2 == 0);
+        ++others_;
+      }
+    }
+    // Beside the queue, the composer sends text records of its own, now and then of a text the
+    // user posted before.
+    notes_.resize(random_() % 3);
+    for (std::size_t note = 0; note < notes_.size(); ++note) {
+      notes_[note].text = "note " + std::to_string(note);
+      if (random_() % 3 == 0) {
+        world_.listOtherPost("0", notes_[note].text, false);
         ++others_;
       }
     }
     for (int post = 0; post < posts; ++post) addPost(post, atPress_ && post == 0);
     // The press that kept its post ended with the program.
     if (atPress_) restart();
+    pressNotes();
     // The faulty network, with the program ending now and then; now and then it starts while
     // another program holds the database (every read and write of the store fails meanwhile).
     for (int step = 0; step < 20 && !quiet(); ++step) {
+      // Now and then another program holds the database while the queue and the composer run.
+      std::optional<DatabaseLock> held;
+      if (random_() % 100 < 15) held.emplace(databasePath(), random_() % 2 == 0);
       settle();
+      held.reset();
+      pressNotes();
       if (random_() % 100 < 15) {
         std::optional<DatabaseLock> lock;
-        if (random_() % 3 == 0) lock.emplace(YQDBManager::manager().databasePath());
+        if (random_() % 3 == 0) lock.emplace(databasePath());
         restart();
         settle();
       }
@@ -553,6 +572,7 @@ class Simulation {
     for (int step = 0; step < 60 && !quiet(); ++step) {
       platform::MainQueue::shared().advance(step < 20 ? 60 : 30 * 60);
       settle();
+      pressNotes();
     }
     // The last look waits longer for answers still being handed over.
     settle(0.02);
@@ -591,15 +611,16 @@ class Simulation {
     YQUploadManager::manager().addUploadTask(task);
   }
 
-  // While a row of a post kept at the press stands before its export, its recording is there.
+  // While a row stands that keeps its recording (a post kept at the press before its export, a
+  // refused post before its recording is saved), the recording is there.
   void checkKeptRecordings() {
     const auto stored = YQDBManager::manager().objectsAtTable(YQUploadManager::tableName("1001"));
     if (!stored) return;
     for (const auto& object : *stored) {
       auto task = object.record<YQUploadTask>();
-      if (!task || !task->needsExport()) continue;
+      if (!task || !(task->needsExport() || task->stage == YQUploadTask::Stage::Refused)) continue;
       std::error_code ignored;
-      if (!std::filesystem::exists(task->recordedFileURL(), ignored)) {
+      if (!std::filesystem::exists(task->recording(), ignored)) {
         violations_ << "the kept recording of " << task->fileName()
                     << " went while its row stood at " << YQUploadTask::stageName(task->stage)
                     << "; ";
@@ -610,6 +631,12 @@ class Simulation {
   // The program ends and starts again on the same home.
   void restart() {
     ++restarts_;
+    // The composer ends with the program: a record it had not seen published is the user's to
+    // type again, and may have been stored once.
+    for (auto& note : notes_) {
+      if (note.told == 0 && note.publisher) note.abandoned = true;
+      note.publisher.reset();
+    }
     YQUploadManager::resetForTesting();
     YQUploadManager::manager().startUploadTask();
   }
@@ -636,7 +663,34 @@ class Simulation {
 
   bool quiet() {
     auto& queue = YQUploadManager::manager();
-    return rows().empty() && !queue.currentTask() && queue.uploadTasks().empty();
+    const bool notesDone = std::all_of(notes_.begin(), notes_.end(), [](const Note& note) {
+      return note.abandoned || note.told > 0;
+    });
+    return notesDone && rows().empty() && !queue.currentTask() && queue.uploadTasks().empty();
+  }
+
+  static std::filesystem::path databasePath() { return YQDBManager::manager().databasePath(); }
+
+  // The user presses "发表" on each text record whose press ended without its record, as after
+  // "内容保存失败！" or while the composer looks for a record whose answer was lost.
+  void pressNotes() {
+    for (auto& note : notes_) {
+      if (note.abandoned || note.pressing || note.told > 0) continue;
+      if (!note.publisher) {
+        note.publisher =
+            std::make_shared<YQRecordPublisher>(std::weak_ptr<platform::ViewController>());
+        note.publisher->pressEnded = [&note] { note.pressing = false; };
+        note.publisher->published = [&note](bool success) {
+          note.pressing = false;
+          if (success) ++note.told;
+        };
+      }
+      note.pressing = true;
+      YQRecordPublisher::Draft draft;
+      draft.text = note.text;
+      draft.bindBaby = false;
+      note.publisher->publish(draft);
+    }
   }
 
   std::vector<YQUploadTaskPtr> rows() {
@@ -705,9 +759,20 @@ class Simulation {
     });
     if (stillThere != others_)
       broken << others_ - stillThere << " of the user's other posts deleted; ";
+    int notesTold = 0;
+    for (const auto& note : notes_) {
+      const auto stored = std::count_if(records.begin(), records.end(), [&](const json& record) {
+        return record.value("content", "") == note.text && !record.value("others", false);
+      });
+      notesTold += note.told;
+      if (stored > 1) broken << note.text << " was stored " << stored << " times; ";
+      if (note.told > 0 && stored == 0) broken << note.text << " was told published unstored; ";
+      if (note.told > 1) broken << note.text << " was told published " << note.told << " times; ";
+      if (!note.abandoned && stored != 1) broken << note.text << " was never published; ";
+    }
     const auto announced = std::count(texts.begin(), texts.end(), std::string("内容发布成功！"));
-    if (announced > publishedPosts) {
-      broken << announced << " told published but " << publishedPosts << " records; ";
+    if (announced > publishedPosts + notesTold) {
+      broken << announced << " told published but " << publishedPosts + notesTold << " records; ";
     }
     broken << violations_.str();
     if (const auto left = rows(); !left.empty()) {
@@ -725,9 +790,11 @@ class Simulation {
     }
     // SYW_SIMULATION_VERBOSE=1 shows what each schedule did, to see that faults bite.
     if (std::getenv("SYW_SIMULATION_VERBOSE")) {
-      std::fprintf(stderr, "seed %llu: %d posts, %d refused, %zu calls, %d program ends, %s\n",
-                   static_cast<unsigned long long>(seed_), posts, refused, service_.requestCount(),
-                   restarts_, world_.faultSummary().c_str());
+      std::fprintf(stderr,
+                   "seed %llu: %d posts, %d refused, %zu notes (%d told), %zu calls, %d program "
+                   "ends, %s\n",
+                   static_cast<unsigned long long>(seed_), posts, refused, notes_.size(), notesTold,
+                   service_.requestCount(), restarts_, world_.faultSummary().c_str());
     }
     if (broken.str().empty()) return {};
     return "upload simulation seed " + std::to_string(seed_) + ": " + broken.str();
@@ -744,6 +811,15 @@ class Simulation {
   bool atPress_ = false;
   // The user's other posts listed before the schedule.
   long others_ = 0;
+  // A text record of the composer, pressed until it is told published.
+  struct Note {
+    std::string text;
+    std::shared_ptr<YQRecordPublisher> publisher;
+    bool pressing = false;
+    int told = 0;            // presses told "published"
+    bool abandoned = false;  // the program ended before it was told published
+  };
+  std::vector<Note> notes_;
   std::ostringstream violations_;
 };
 
