@@ -263,9 +263,12 @@ void YQAliyunViewModel::startMultipart(const std::string& key,
 
   ObjectStorageFileUpload::Callbacks callbacks;
   callbacks.initiated = [settings, initiated](const std::string& uploadId, const std::string& k) {
+    // A cancelled upload is told nothing, and stops before its first part.
+    bool kept = true;
     settings->deliver([&] {
-      if (initiated) initiated(uploadId, k);
+      if (initiated) kept = initiated(uploadId, k);
     });
+    return kept;
   };
   callbacks.partStored = [settings,
                           partStored](const std::vector<platform::ObjectStoragePart>& parts) {

@@ -39,8 +39,10 @@ class YQAliyunViewModel : public std::enable_shared_from_this<YQAliyunViewModel>
   // The share of the whole upload done, the current part's share of the whole, the fraction
   // of the current part sent.
   using LoadingProgress = std::function<void(double whole, double partShare, double partFraction)>;
+  // Answers whether the upload id was kept (stored where a later run finds it): not kept, the
+  // upload ends before any part is sent (see ObjectStorageFileUpload).
   using MultipartUploadInitSuccess =
-      std::function<void(const std::string& uploadId, const std::string& objectKey)>;
+      std::function<bool(const std::string& uploadId, const std::string& objectKey)>;
   using MultipartUploadPartSuccess = std::function<void(const std::vector<YQOSSPartInfoPtr>&)>;
   using DownloadSuccess = std::function<void(const std::filesystem::path&)>;
 

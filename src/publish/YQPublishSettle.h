@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "publish/YQUploadSteps.h"
 #include "publish/YQUploadTask.h"
 #include "service/YQRequest.h"
 
@@ -18,8 +19,9 @@ class YQContentDetailModel;
 // still on its way is not published again. After a repeated call the time line is read once
 // more, and a second record of the post (the earlier call arriving late) is its twin.
 //
-// It keeps, for this run, which tasks have waited for their last call's life; the upload queue
-// decides what each answer means for the task.
+// It decides what each look means for the task (found: published; not there: published again;
+// cannot tell: tried later, nothing sent or deleted) and has the queue's step machine act on it.
+// It keeps, for this run, which tasks have waited for their last call's life.
 class YQPublishSettle {
  public:
   // How long a publish call may still reach the service after it was sent.
@@ -48,6 +50,21 @@ class YQPublishSettle {
   void waited(const std::string& fileName) { waited_.insert(fileName); }
   void forget(const std::string& fileName) { waited_.erase(fileName); }
 
+  // A task whose publish call went out without a known answer: once the call's life has passed,
+  // the user's time line is read; a record of the task ends it, and only where the time line
+  // shows none is it published again.
+  void settleSent(YQUploadSteps& steps, const YQUploadTaskPtr& task);
+  // A publish call stored `contentId`. After a repeated call the task is checked once more for
+  // a twin that the earlier call stored late, which is deleted so that one record stays.
+  void storedAs(YQUploadSteps& steps, const YQUploadTaskPtr& task, const std::string& contentId);
+  void checkForTwin(YQUploadSteps& steps, const YQUploadTaskPtr& task);
+
+ private:
+  // The last publish call may still reach the service: the task waits, set aside, once a run;
+  // false when it need not.
+  bool waitForCallLife(YQUploadSteps& steps, const YQUploadTaskPtr& task);
+  void deleteTwinOf(YQUploadSteps& steps, const YQUploadTaskPtr& task,
+                    const std::string& contentId);
   // Looks for `record` on the time line: the newest record that is it.
   void findRecord(const YQContentDetailModel& record, Found found);
   // Looks for a twin of `record`: while the time line shows the record more than once, the
@@ -56,8 +73,6 @@ class YQPublishSettle {
   void findTwin(const YQContentDetailModel& record, Found found);
   // Deletes a twin with the user's own delete call; `done` gets whether it went.
   void deleteTwin(const std::string& contentId, std::function<void(bool deleted)> done);
-
- private:
   // A fresh one for each call.
   std::shared_ptr<YQContentApi>& api();
 

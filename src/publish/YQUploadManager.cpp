@@ -1,13 +1,10 @@
 #include "publish/YQUploadManager.h"
 
 #include <algorithm>
-#include <cmath>
 #include <system_error>
 
 #include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
-#include "foundation/YQNetMonitor.h"
-#include "foundation/YQPixelImage.h"
 #include "foundation/YQTool.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
@@ -41,9 +38,6 @@ constexpr double kLongestRetryPause = 30 * 60;
 
 // The pause before stored tasks that could not be read (the database busy) are read again.
 constexpr double kStoredReadPause = 10;
-
-// Exports of one recording that fail in a run before it counts as one that cannot be exported.
-constexpr int kExportTries = 3;
 
 bool isAudio(const YQUploadTask& task) {
   return task.objectType == std::optional<std::string>("0");
@@ -113,6 +107,32 @@ std::optional<std::string> YQUploadManager::tableOf(const YQUploadTask& task) co
 
 // ---- The queue
 
+std::weak_ptr<YQUploadSteps> YQUploadManager::weakSteps() {
+  // The steps are a private side of the queue: the same owner, seen as its steps.
+  auto self = weak_from_this().lock();
+  if (!self) return {};
+  return std::shared_ptr<YQUploadSteps>(self, static_cast<YQUploadSteps*>(this));
+}
+
+std::shared_ptr<std::mutex> YQUploadManager::taskMutex() const { return taskMutex_; }
+
+bool YQUploadManager::isCurrent(const YQUploadTaskPtr& task) const {
+  return currentTask_ && currentTask_ == task;
+}
+
+void YQUploadManager::callOnItsWay(const std::string& fileName, bool onItsWay) {
+  if (onItsWay) {
+    callsOnTheirWay_.insert(fileName);
+  } else {
+    callsOnTheirWay_.erase(fileName);
+  }
+}
+
+void YQUploadManager::showProgress(std::int64_t percent) {
+  currentTaskProgress_ = percent;
+  strip_.showProgress(currentTaskProgress_);
+}
+
 bool YQUploadManager::advance(const YQUploadTaskPtr& task, Stage stage) {
   const auto table = tableOf(*task);
   std::lock_guard lock(*taskMutex_);
@@ -129,70 +149,29 @@ bool YQUploadManager::advance(const YQUploadTaskPtr& task, Stage stage) {
   return false;
 }
 
+// ---- The press's side
+
 bool YQUploadManager::keepTaskAtPress(const YQUploadTaskPtr& task,
                                       const std::filesystem::path& recorded,
                                       const std::shared_ptr<YQPixelImage>& cover) {
-  // The task belongs to the account that pressed, whoever is signed in later.
-  const auto owner = YQGlobalConfig::userId();
-  if (!task || !owner || task->fileName().empty()) return false;
-  task->userId = owner;
-  task->stage = Stage::Kept;
-  // The recording first: the cover can be made again from it, the recording never.
-  if (!YQUploadFiles::keepRecording(*task, recorded) || !advance(task, Stage::Kept)) {
-    platform::Log::error("cannot keep the record of " + task->fileName() + " at the press");
-    forgetTaskAtPress(task);
-    return false;
-  }
-  atPress_.insert(task->fileName());
-  files_.hold(*task);
-  if (cover) keepCover(task, cover);
-  return true;
+  return press_.keep(task, recorded, cover);
 }
 
 bool YQUploadManager::keepCover(const YQUploadTaskPtr& task,
                                 const std::shared_ptr<YQPixelImage>& cover) {
-  if (!task || !cover || !atPress_.count(task->fileName())) return false;
-  // Without it the export makes one from the recording.
-  return YQUploadFiles::keepCover(*task, *cover);
+  return press_.keepCover(task, cover);
 }
 
-bool YQUploadManager::taskCleared(const YQUploadTaskPtr& task) {
-  if (!task || !atPress_.count(task->fileName())) return false;
-  return advance(task, Stage::Cleared);
-}
+bool YQUploadManager::taskCleared(const YQUploadTaskPtr& task) { return press_.cleared(task); }
 
-void YQUploadManager::dropTaskAtPress(const YQUploadTaskPtr& task) {
-  if (!task || !atPress_.erase(task->fileName())) return;
-  forgetTaskAtPress(task);
-}
-
-void YQUploadManager::forgetTaskAtPress(const YQUploadTaskPtr& task) {
-  const auto table = tableOf(*task);
-  auto& store = YQDBManager::manager();
-  if (table) store.deleteObjectForKey(task->fileName(), *table);
-  files_.release(*task);
-  // A row that could not be deleted (or read) still names the kept files: they stay with it.
-  if (table) {
-    const auto rows = store.objectForKey(task->fileName(), *table);
-    if (!rows || !rows->empty()) return;
-  }
-  YQUploadFiles::removeKept(*task);
-}
+void YQUploadManager::dropTaskAtPress(const YQUploadTaskPtr& task) { press_.drop(task); }
 
 bool YQUploadManager::addUploadTask(const YQUploadTaskPtr& task) {
   if (!task) return false;
   // The stored tasks come first, so that a task added before the queue was used goes behind.
   loadTasksIfNeeded();
   if (!task->userId) task->userId = YQGlobalConfig::userId();
-  // Exported with its cover up: the row says so before the kept copy and cover go. Unstored,
-  // nothing is promised: the press keeps the task and tells.
-  if (!advance(task, Stage::Exported)) return false;
-  const bool keptAtPress = atPress_.erase(task->fileName()) > 0;
-  files_.release(*task);
-  if (keptAtPress) YQUploadFiles::removeKept(*task);
-  // Its export is held from now on, whoever's it is: a clearing of the cache in this run
-  // must not take it.
-  files_.hold(*task);
+  if (!press_.handOver(task)) return false;
   // Another account's task waits in its table for that account's sign-in.
   if (task->userId != userId_) return true;
   uploadTasks_.push_back(task);
@@ -219,7 +198,7 @@ void YQUploadManager::loadTasksIfNeeded() {
   for (const auto& object : *rows) {
     auto task = object.record<YQUploadTask>();
     // A task kept at a press that is still running belongs to that press.
-    if (!task || atPress_.count(task->fileName())) continue;
+    if (!task || press_.isAtPress(task->fileName())) continue;
     // Rows of earlier versions name no owner: the table's user is.
     if (!task->userId) task->userId = userId_;
     if (task->stage == Stage::Dropped) {
@@ -234,7 +213,7 @@ void YQUploadManager::loadTasksIfNeeded() {
 YQUploadTaskPtr YQUploadManager::nextTask() const {
   for (const auto& task : uploadTasks_) {
     const auto& name = task->fileName();
-    if (!atPress_.count(name) && !callsOnTheirWay_.count(name) && !setAside_.count(name)) {
+    if (!press_.isAtPress(name) && !callsOnTheirWay_.count(name) && !setAside_.count(name)) {
       return task;
     }
   }
@@ -245,8 +224,7 @@ void YQUploadManager::setAside(const YQUploadTaskPtr& task) {
   setAside_.insert(task->fileName());
   if (currentTask_ != task) return;
   currentTask_.reset();
-  aliyunModel_.reset();
-  export_.reset();
+  press_.leave();
   startTask();
 }
 
@@ -273,6 +251,22 @@ void YQUploadManager::retryAfterPause(
   });
 }
 
+void YQUploadManager::setAsideFor(const YQUploadTaskPtr& task, double seconds,
+                                  std::function<void()> ended) {
+  const std::string name = task->fileName();
+  std::weak_ptr<YQUploadManager> weak = weak_from_this();
+  if (auto earlier = retryTimers_[name]) earlier->invalidate();
+  retryTimers_[name] = MainQueue::shared().after(seconds, [weak, name, ended] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->retryTimers_.erase(name);
+    // A sign-in meanwhile ends this timer: the wait did not run to its end.
+    ended();
+    if (self->setAside_.erase(name)) self->startTask();
+  });
+  setAside(task);
+}
+
 void YQUploadManager::startTask() {
   loadTasksIfNeeded();
   if (currentTask_ || terminating_) return;
@@ -285,7 +279,7 @@ void YQUploadManager::startTask() {
   {
     std::lock_guard lock(*taskMutex_);
     currentTaskProgress_ = task->taskProgress;
-    reportedProgress_ = task->taskProgress;
+    press_.startsAt(task->taskProgress);
   }
   std::error_code error;
   switch (task->stage) {
@@ -295,9 +289,9 @@ void YQUploadManager::startTask() {
       if (!std::filesystem::exists(task->recordedFileURL(), error)) {
         reportMissing(task);
       } else if (task->stage == Stage::Kept) {
-        askCredentials(task);
+        press_.askCredentials(task);
       } else {
-        exportTask(task);
+        press_.exportTask(task);
       }
       return;
     case Stage::Exported:
@@ -305,7 +299,7 @@ void YQUploadManager::startTask() {
       if (!std::filesystem::exists(task->fileURL(), error)) {
         reportMissing(task);
       } else {
-        uploadTask(task);
+        press_.uploadTask(task);
       }
       return;
     case Stage::Uploaded:
@@ -313,7 +307,7 @@ void YQUploadManager::startTask() {
       publish(task);
       return;
     case Stage::PublishSent:
-      settlePublishSent(task);
+      settle_.settleSent(*this, task);
       return;
     case Stage::FileGone:
       resumeFoundTask(task);
@@ -322,7 +316,7 @@ void YQUploadManager::startTask() {
       saveRefusedRecording(task);
       return;
     case Stage::Checking:
-      checkForTwin(task);
+      settle_.checkForTwin(*this, task);
       return;
     case Stage::Dropped:
       // Never queued: its abort runs beside the queue.
@@ -468,190 +462,6 @@ void YQUploadManager::abortUpload(const YQUploadTaskPtr& task) {
       });
 }
 
-void YQUploadManager::fetchStorageSettings(const YQUploadTaskPtr& task,
-                                           const std::filesystem::path& file,
-                                           StorageSettingsAnswer answered) {
-  auto model = YQAliyunViewModel::initWithFileUrl(file);
-  model->setObjectType(task->objectType);
-  aliyunModel_ = model;
-  std::weak_ptr<YQUploadManager> weak = weak_from_this();
-  std::weak_ptr<YQAliyunViewModel> weakModel = model;
-  model->fetchBaseInfoWithFetchResult([weak, weakModel, task, answered](bool ready) {
-    auto self = weak.lock();
-    auto model = weakModel.lock();
-    if (!self || !model || self->aliyunModel_ != model) return;
-    if (!ready) {
-      // Not now: the task is tried again later, and the next one goes on meanwhile.
-      YQTool::showMessage("初始化云服务失败");
-      self->postpone(task);
-      return;
-    }
-    answered(*self, model);
-  });
-}
-
-void YQUploadManager::askCredentials(const YQUploadTaskPtr& task) {
-  fetchStorageSettings(task, task->recordedFileURL(), [task](YQUploadManager& self, const auto&) {
-    self.aliyunModel_.reset();
-    self.askNetwork(task);
-  });
-}
-
-void YQUploadManager::askNetwork(const YQUploadTaskPtr& task) {
-  std::weak_ptr<YQUploadManager> weak = weak_from_this();
-  auto agreed = [weak, task] {
-    auto self = weak.lock();
-    if (!self || self->currentTask_ != task) return;
-    if (!self->advance(task, Stage::Cleared)) {
-      self->postpone(task);
-      return;
-    }
-    self->exportTask(task);
-  };
-  if (YQNetMonitor::manager().isReachableViaWiFi()) {
-    agreed();
-    return;
-  }
-  auto screen = YQTool::keyRootViewController();
-  while (screen && screen->presentedViewController()) screen = screen->presentedViewController();
-  if (!screen) {
-    setAside(task);
-    return;
-  }
-  // Off Wi-Fi the user decides, as at the press; "取消" leaves it for the next start.
-  auto alert =
-      platform::AlertController::make("将要上传视频文件", "您当前不是WIFI网络，是否继续上传？");
-  alert->addAction(platform::AlertAction::make("继续", platform::AlertActionStyle::Default,
-                                               [agreed](auto&) { agreed(); }));
-  alert->addAction(
-      platform::AlertAction::make("取消", platform::AlertActionStyle::Cancel, [weak, task](auto&) {
-        auto self = weak.lock();
-        if (self && self->currentTask_ == task) self->setAside(task);
-      }));
-  screen->present(alert, true);
-}
-
-void YQUploadManager::exportTask(const YQUploadTaskPtr& task) {
-  std::weak_ptr<YQUploadManager> weak = weak_from_this();
-  export_ = YQUploadTaskExport::start(task, [weak, task](YQUploadTaskExport::Outcome outcome) {
-    auto self = weak.lock();
-    if (!self || self->currentTask_ != task) return;
-    self->export_.reset();
-    using Exported = YQUploadTaskExport::Outcome;
-    switch (outcome) {
-      case Exported::Ready:
-        // From here on an ordinary task: the row says so before the kept files go.
-        if (!self->advance(task, Stage::Exported)) {
-          self->postpone(task);
-          return;
-        }
-        self->files_.release(*task);
-        YQUploadFiles::removeKept(*task);
-        self->files_.hold(*task);
-        self->uploadTask(task);
-        return;
-      case Exported::FileMissing:
-        self->reportMissing(task);
-        return;
-      case Exported::ExportFailed:
-        // Tried again later; a recording that fails every time cannot be made into an upload,
-        // and goes where the user finds it.
-        if (++self->exportFailures_[task->fileName()] < kExportTries) {
-          self->postpone(task);
-        } else {
-          self->refuse(task, "视频压缩失败");
-        }
-        return;
-      case Exported::CoverRefused:
-        // Worth trying later (the network); the next task goes on meanwhile.
-        YQTool::showMessage("视频上传失败，请检查网络");
-        self->postpone(task);
-        return;
-    }
-  });
-}
-
-void YQUploadManager::uploadTask(const YQUploadTaskPtr& task) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(task->fileURL(), error);
-  if (!error && size == 0) {
-    // Nothing to upload: the post can never go out as it is.
-    refuse(task, YQRefusedPost::kUploadRefused);
-    return;
-  }
-  fetchStorageSettings(task, task->fileURL(), [task](YQUploadManager& self, const auto& model) {
-    self.startUpload(task, model);
-  });
-}
-
-void YQUploadManager::startUpload(const YQUploadTaskPtr& task,
-                                  const std::shared_ptr<YQAliyunViewModel>& model) {
-  // The row goes to the table of the user the task belongs to, whoever is signed in later.
-  const std::optional<std::string> table = tableOf(*task);
-  std::weak_ptr<YQUploadManager> weak = weak_from_this();
-  std::weak_ptr<YQAliyunViewModel> weakModel = model;
-  auto taskMutex = taskMutex_;
-
-  // Only rewritten, never inserted: a late report must not bring back an ended task's row.
-  auto storeRow = [task, table] {
-    if (table) YQDBManager::manager().updateObject(task, task->fileName(), *table);
-  };
-  model->multipartUploadInitSuccess = [task, taskMutex, storeRow](const std::string& uploadId,
-                                                                  const std::string& key) {
-    std::lock_guard lock(*taskMutex);
-    task->uploadId = uploadId;
-    task->objectKey = key;
-    task->stage = Stage::PartsStored;
-    storeRow();
-  };
-  model->multipartUploadPartSuccess = [weak, task, taskMutex,
-                                       storeRow](const std::vector<YQOSSPartInfoPtr>& parts) {
-    auto self = weak.lock();
-    std::lock_guard lock(*taskMutex);
-    task->partInfo = parts;
-    if (self) task->taskProgress = self->reportedProgress_;
-    storeRow();
-  };
-  model->loadingProgress = [weak, weakModel](double whole, double, double) {
-    const auto percent = static_cast<std::int64_t>(std::floor(whole * 100));
-    if (auto self = weak.lock()) self->reportedProgress_ = percent;
-    MainQueue::shared().async([weak, weakModel, percent] {
-      auto self = weak.lock();
-      auto model = weakModel.lock();
-      if (!self || !model || self->aliyunModel_ != model) return;
-      self->currentTaskProgress_ = percent;
-      self->strip_.showProgress(self->currentTaskProgress_);
-    });
-  };
-  std::optional<std::string> uploadId, objectKey;
-  std::vector<YQOSSPartInfoPtr> parts;
-  {
-    std::lock_guard lock(*taskMutex_);
-    uploadId = task->uploadId;
-    objectKey = task->objectKey;
-    parts = task->partInfo;
-  }
-  const bool resumed = uploadId && objectKey;
-  model->failure = [weak, weakModel, task](const platform::Error& error) {
-    auto self = weak.lock();
-    auto model = weakModel.lock();
-    if (!self || !model || self->aliyunModel_ != model) return;
-    self->uploadFailed(task, error);
-  };
-  model->uploadSuccess = [weak, weakModel, task](const std::string& objectKey) {
-    auto self = weak.lock();
-    auto model = weakModel.lock();
-    if (!self || !model || self->aliyunModel_ != model) return;
-    self->uploadCompleted(task, objectKey);
-  };
-
-  if (resumed) {
-    model->multipartUploadWithUploadID(*uploadId, *objectKey, parts);
-  } else {
-    model->multipartUpload();
-  }
-}
-
 void YQUploadManager::uploadFailed(const YQUploadTaskPtr& task, const platform::Error& error) {
   const auto outcome = platform::CallOutcome::ofError(error);
   platform::Log::info("upload of " + task->fileName() + " failed (" +
@@ -676,7 +486,7 @@ void YQUploadManager::askStorage(const YQUploadTaskPtr& task, bool uploadEnded) 
     std::lock_guard lock(*taskMutex_);
     objectKey = task->objectKey;
   }
-  auto model = aliyunModel_;
+  auto model = press_.storageClient();
   // Never initiated as far as the row knows: nothing can be stored under its key.
   if (!objectKey || !model) {
     postpone(task);
@@ -690,7 +500,7 @@ void YQUploadManager::askStorage(const YQUploadTaskPtr& task, bool uploadEnded) 
   model->headObject(key, [weak, weakModel, task, key, size, uploadEnded](const auto& answer) {
     auto self = weak.lock();
     auto model = weakModel.lock();
-    if (!self || !model || self->aliyunModel_ != model) return;
+    if (!self || !model || self->press_.storageClient() != model) return;
     if (!answer.ok()) {
       // The question went unanswered too: asked again later, before anything is sent.
       self->postpone(task);
@@ -730,9 +540,9 @@ void YQUploadManager::uploadAgain(const YQUploadTaskPtr& task) {
     task->partInfo.clear();
     task->taskProgress = 0;
     currentTaskProgress_ = 0;
-    reportedProgress_ = 0;
+    press_.startsAt(0);
   }
-  aliyunModel_.reset();
+  press_.leave();
   // Exported again before a new upload is asked for: a program ending meanwhile starts it then.
   if (!advance(task, Stage::Exported)) {
     postpone(task);
@@ -743,73 +553,10 @@ void YQUploadManager::uploadAgain(const YQUploadTaskPtr& task) {
   std::weak_ptr<YQUploadManager> weak = weak_from_this();
   MainQueue::shared().async([weak, task] {
     auto self = weak.lock();
-    if (self && self->currentTask_ == task && !self->aliyunModel_) self->uploadTask(task);
+    if (self && self->currentTask_ == task && !self->press_.storageClient()) {
+      self->press_.uploadTask(task);
+    }
   });
-}
-
-bool YQUploadManager::waitForCallLife(const YQUploadTaskPtr& task) {
-  const auto wait = settle_.waitForCall(*task);
-  if (!wait) return false;
-  const std::string name = task->fileName();
-  std::weak_ptr<YQUploadManager> weak = weak_from_this();
-  if (auto earlier = retryTimers_[name]) earlier->invalidate();
-  retryTimers_[name] = MainQueue::shared().after(*wait, [weak, name] {
-    auto self = weak.lock();
-    if (!self) return;
-    self->retryTimers_.erase(name);
-    // Only a wait that ran to its end counts: a sign-in meanwhile ends this timer.
-    self->settle_.waited(name);
-    if (self->setAside_.erase(name)) self->startTask();
-  });
-  setAside(task);
-  return true;
-}
-
-template <typename... Heard, typename Then>
-std::function<void(Heard...)> YQUploadManager::whileOnItsWay(const YQUploadTaskPtr& task,
-                                                             Then then) {
-  callsOnTheirWay_.insert(task->fileName());
-  std::weak_ptr<YQUploadManager> weak = weak_from_this();
-  return [weak, name = task->fileName(), then = std::move(then)](Heard... heard) {
-    auto self = weak.lock();
-    if (!self) return;
-    self->callsOnTheirWay_.erase(name);
-    then(*self, std::move(heard)...);
-  };
-}
-
-void YQUploadManager::settlePublishSent(const YQUploadTaskPtr& task) {
-  // A call still on its way would be stored after the time line was read.
-  if (waitForCallLife(task)) return;
-  std::optional<std::string> objectKey;
-  std::shared_ptr<YQContentDetailModel> record;
-  {
-    std::lock_guard lock(*taskMutex_);
-    objectKey = task->objectKey;
-    record = task->detailModel;
-  }
-  if (!objectKey || objectKey->empty() || !record) {
-    publish(task);
-    return;
-  }
-  settle_.findRecord(
-      *record,
-      whileOnItsWay<bool, std::optional<std::string>>(
-          task, [task](YQUploadManager& self, bool answered, std::optional<std::string> contentId) {
-            if (!answered) {
-              platform::Log::info("cannot tell whether " + task->fileName() + " was published");
-              self.postpone(task);
-            } else if (contentId) {
-              platform::Log::info(task->fileName() + " was published as " + *contentId);
-              self.published(task);
-            } else if (self.currentTask_ == task) {
-              self.publish(task);
-            } else {
-              // The user changed meanwhile: it stays stored as sent, for its user's
-              // next sign-in.
-              self.startTask();
-            }
-          }));
 }
 
 void YQUploadManager::publish(const YQUploadTaskPtr& task) {
@@ -857,7 +604,7 @@ void YQUploadManager::publish(const YQUploadTaskPtr& task) {
         if (self) self->callsOnTheirWay_.erase(name);
         if (answer && answer->content_id && !answer->content_id->empty()) {
           if (self) {
-            self->publishedAs(task, *answer->content_id);
+            self->settle_.storedAs(*self, task, *answer->content_id);
           } else {
             platform::NotificationCenter::defaultCenter().post(kNewContentNotification);
           }
@@ -884,66 +631,6 @@ void YQUploadManager::published(const YQUploadTaskPtr& task) {
   if (currentTask_) strip_.showProgress(currentTaskProgress_);
 }
 
-void YQUploadManager::publishedAs(const YQUploadTaskPtr& task, const std::string& contentId) {
-  if (!task->repeated) {
-    published(task);
-    return;
-  }
-  // The earlier call may still arrive: the time line is read once more after its life.
-  settle_.storedByRepeat(*task, contentId);
-  if (!advance(task, Stage::Checking)) {
-    // Still stored as sent: settled (and told) later from the time line.
-    task->stage = Stage::PublishSent;
-    postpone(task);
-    return;
-  }
-  announce(*task);
-  if (!waitForCallLife(task)) checkForTwin(task);
-}
-
-void YQUploadManager::checkForTwin(const YQUploadTaskPtr& task) {
-  if (waitForCallLife(task)) return;
-  std::shared_ptr<YQContentDetailModel> record;
-  {
-    std::lock_guard lock(*taskMutex_);
-    record = task->detailModel;
-  }
-  if (!record || !task->publishedAs) {
-    endTask(task);
-    return;
-  }
-  settle_.findTwin(*record, whileOnItsWay<bool, std::optional<std::string>>(
-                                task, [task](YQUploadManager& self, bool answered,
-                                             std::optional<std::string> twin) {
-                                  if (self.currentTask_ != task) {
-                                    // Another account signed in meanwhile: nothing is deleted
-                                    // with its token; the task waits for its owner.
-                                    self.startTask();
-                                  } else if (!answered) {
-                                    self.postpone(task);
-                                  } else if (!twin) {
-                                    self.endTask(task);
-                                  } else {
-                                    self.deleteTwin(task, *twin);
-                                  }
-                                }));
-}
-
-void YQUploadManager::deleteTwin(const YQUploadTaskPtr& task, const std::string& contentId) {
-  platform::Log::info("publishing " + task->fileName() + " twice stored " + contentId +
-                      " too; it is deleted");
-  settle_.deleteTwin(contentId,
-                     whileOnItsWay<bool>(task, [task](YQUploadManager& self, bool deleted) {
-                       // Deleted, the time line is read again: one record stays.
-                       if (deleted) self.settle_.waited(task->fileName());
-                       if (deleted && self.currentTask_ == task) {
-                         self.checkForTwin(task);
-                         return;
-                       }
-                       self.postpone(task);
-                     }));
-}
-
 void YQUploadManager::refuse(const YQUploadTaskPtr& task, const std::string& refusal) {
   platform::Log::info("upload task " + task->fileName() + " was refused: " + refusal);
   task->refusal = refusal;
@@ -958,11 +645,10 @@ void YQUploadManager::refuse(const YQUploadTaskPtr& task, const std::string& ref
 }
 
 void YQUploadManager::saveRefusedRecording(const YQUploadTaskPtr& task) {
-  YQRefusedPost::saveRecording(*task,
-                               whileOnItsWay<YQRefusedPost::Saved>(
-                                   task, [task](YQUploadManager& self, YQRefusedPost::Saved saved) {
-                                     self.refusedRecordingSaved(task, saved);
-                                   }));
+  YQRefusedPost::saveRecording(*task, whileOnItsWay<YQRefusedPost::Saved>(
+                                          *this, task, [this, task](YQRefusedPost::Saved saved) {
+                                            refusedRecordingSaved(task, saved);
+                                          }));
 }
 
 void YQUploadManager::refusedRecordingSaved(const YQUploadTaskPtr& task,
@@ -991,16 +677,14 @@ bool YQUploadManager::endTask(const YQUploadTaskPtr& task) {
   settle_.forget(task->fileName());
   if (currentTask_ == task) {
     currentTask_.reset();
-    aliyunModel_.reset();
+    press_.leave();
   }
   startTask();
   return ended;
 }
 
 void YQUploadManager::stopUpload() {
-  if (aliyunModel_) aliyunModel_->multipartUploadCancel();
-  aliyunModel_.reset();
-  export_.reset();
+  press_.cancel();
   currentTask_.reset();
 }
 

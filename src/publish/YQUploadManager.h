@@ -17,13 +17,14 @@
 #include "publish/YQPublishSettle.h"
 #include "publish/YQRefusedPost.h"
 #include "publish/YQUploadFiles.h"
+#include "publish/YQUploadPress.h"
+#include "publish/YQUploadSteps.h"
 #include "publish/YQUploadStrip.h"
 #include "publish/YQUploadTask.h"
 
 class YQAliyunViewModel;
 class YQContentApi;
 class YQPixelImage;
-class YQUploadTaskExport;
 namespace platform {
 class Window;
 class Label;
@@ -36,6 +37,11 @@ class Label;
 // so that a program ending anywhere finds every task at a step it can go on from. While the
 // reading circle is shown, a black strip over the status bar shows the upload's percentage;
 // the strip exists only while a task is current.
+//
+// The queue is the step machine: it owns the tasks, their order and their rows, and moves each
+// task on (YQUploadSteps). What a task needs before its parts go up, and what a publish call
+// without a known answer did, are decided beside it: by the press (YQUploadPress) and by the
+// settle (YQPublishSettle).
 //
 // A video record is stored at the press of "发表", before any call: while that press runs the
 // queue leaves the task to it; a task found at an earlier step (the program ended meanwhile)
@@ -70,7 +76,8 @@ class Label;
 // Everything runs on the main thread but the upload's reports of its initiation and of each
 // stored part, which update the current task and rewrite its row on the upload thread; both
 // sides touch a task's upload fields only under the task lock.
-class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
+class YQUploadManager : public std::enable_shared_from_this<YQUploadManager>,
+                        private YQUploadSteps {
  public:
   static constexpr const char* kNewContentNotification = "com.syw.addNewContentSuccessNotification";
   // Set while the last audio recording waits to be published; a published audio record clears
@@ -126,7 +133,7 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   std::vector<YQUploadTaskPtr> uploadTasks();
   YQUploadTaskPtr currentTask();
   std::int64_t currentTaskProgress() const { return currentTaskProgress_; }
-  const std::shared_ptr<YQAliyunViewModel>& aliyunModel() const { return aliyunModel_; }
+  const std::shared_ptr<YQAliyunViewModel>& aliyunModel() const { return press_.storageClient(); }
   // The strip and its text while a task is current (made when first shown), else nothing.
   const std::shared_ptr<platform::Window>& window() const { return strip_.window(); }
   const std::shared_ptr<platform::Label>& tipLabel() const { return strip_.tipLabel(); }
@@ -137,36 +144,40 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   YQUploadManager& operator=(const YQUploadManager&) = delete;
 
  private:
-  using Stage = YQUploadTask::Stage;
-  void startTask();
+  // The step machine's moves (see YQUploadSteps), which the press and the settle act through.
+  std::weak_ptr<YQUploadSteps> weakSteps() override;
+  std::shared_ptr<std::mutex> taskMutex() const override;
+  std::optional<std::string> tableOf(const YQUploadTask& task) const override;
+  bool isCurrent(const YQUploadTaskPtr& task) const override;
+  bool advance(const YQUploadTaskPtr& task, Stage stage) override;
+  void startTask() override;
+  void setAside(const YQUploadTaskPtr& task) override;
+  void postpone(const YQUploadTaskPtr& task) override;
+  void setAsideFor(const YQUploadTaskPtr& task, double seconds,
+                   std::function<void()> ended) override;
+  void callOnItsWay(const std::string& fileName, bool onItsWay) override;
+  void reportMissing(const YQUploadTaskPtr& task) override;
+  // The post was refused for what it is: stored so, then its recording is saved to the photo
+  // library, the user told, and it ends.
+  void refuse(const YQUploadTaskPtr& task, const std::string& refusal) override;
+  void showProgress(std::int64_t percent) override;
+  // The upload ended without its object: sorted by the outcome rule.
+  void uploadFailed(const YQUploadTaskPtr& task, const platform::Error& error) override;
+  void uploadCompleted(const YQUploadTaskPtr& task, const std::string& objectKey) override;
+  void publish(const YQUploadTaskPtr& task) override;
+  void published(const YQUploadTaskPtr& task) override;
+  void announce(const YQUploadTask& task) override;
+  // Takes the task out of the queue and ends its row (see endRow), then gives its files back to
+  // the temporary folder, which a clearing of the cache empties; the queue goes on.
+  bool endTask(const YQUploadTaskPtr& task) override;
+
   // The first task that may start now: not left to its press, not waiting for a call about
   // it, not set aside for this run.
   YQUploadTaskPtr nextTask() const;
-  // Moves a task to its next step: the row (in its owner's table) is written (under the task
-  // lock) before anything else happens. False when the row could not be written.
-  bool advance(const YQUploadTaskPtr& task, Stage stage);
-  // The current task cannot go on in this run: it keeps its row and the next one goes on.
-  void setAside(const YQUploadTaskPtr& task);
-  // Not now: set aside, and tried again after a pause that doubles with each try.
-  void postpone(const YQUploadTaskPtr& task);
   void retryAfterPause(const std::string& name,
                        std::function<void(YQUploadManager&, const std::string&)> retry);
-  // Asks the storage settings for `file` with a new current model; `answered` runs once they
-  // came, unless another model took its place meanwhile. Without them the task is postponed.
-  using StorageSettingsAnswer =
-      std::function<void(YQUploadManager&, const std::shared_ptr<YQAliyunViewModel>&)>;
-  void fetchStorageSettings(const YQUploadTaskPtr& task, const std::filesystem::path& file,
-                            StorageSettingsAnswer answered);
-  // A task kept at a press that did not finish: credentials, then the network question.
-  void askCredentials(const YQUploadTaskPtr& task);
-  void askNetwork(const YQUploadTaskPtr& task);
-  // Exports a task stored before its export, then goes on with its upload.
-  void exportTask(const YQUploadTaskPtr& task);
-  void uploadTask(const YQUploadTaskPtr& task);
   // A task told gone earlier goes on from what it has again, or is told once more.
   void resumeFoundTask(const YQUploadTaskPtr& task);
-  // The task's file is gone: stored so, told once a run; the user may drop it.
-  void reportMissing(const YQUploadTaskPtr& task);
   void dropGoneTask(const std::string& fileName, const std::optional<std::string>& table);
   // The row of an ended task goes; while the storage holds an unfinished upload of it, the row
   // is stored as dropped first and goes once that upload is aborted.
@@ -179,54 +190,21 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   // The stored tasks (every user's files, or the signed-in user's table) could not be read:
   // they are read again after a pause, and the queue goes on then.
   void readStoredLater();
-  void forgetTaskAtPress(const YQUploadTaskPtr& task);
-  void startUpload(const YQUploadTaskPtr& task, const std::shared_ptr<YQAliyunViewModel>& model);
-  // The upload ended without its object: sorted by the outcome rule.
-  void uploadFailed(const YQUploadTaskPtr& task, const platform::Error& error);
   // The upload's end is unknown (its completion may have acted): the storage is asked for the
   // object; whole, it is uploaded; else the upload goes on later, or starts again when the
   // storage no longer knows it (`uploadEnded`).
   void askStorage(const YQUploadTaskPtr& task, bool uploadEnded);
-  void uploadCompleted(const YQUploadTaskPtr& task, const std::string& objectKey);
   // The storage no longer knows the upload a task was continuing: the row goes back to
   // exported, and the whole video is uploaded again under a new upload.
   void uploadAgain(const YQUploadTaskPtr& task);
-  // A task whose publish call went out without a known answer: the user's time line first.
-  void settlePublishSent(const YQUploadTaskPtr& task);
-  // Publishes a task whose upload has completed (its record names the stored object).
-  void publish(const YQUploadTaskPtr& task);
-  // The record is stored: told, and the task ends.
-  void published(const YQUploadTaskPtr& task);
-  void announce(const YQUploadTask& task);
-  // A publish call stored `contentId`. After a repeated call the task is checked once more for
-  // a twin that the earlier call stored late, which is deleted so that one record stays.
-  void publishedAs(const YQUploadTaskPtr& task, const std::string& contentId);
-  void checkForTwin(const YQUploadTaskPtr& task);
-  void deleteTwin(const YQUploadTaskPtr& task, const std::string& contentId);
-  // The last publish call may still reach the service (see YQPublishSettle): the task waits,
-  // set aside, once a run; false when it need not.
-  bool waitForCallLife(const YQUploadTaskPtr& task);
-  // A call about `task` is on its way until its answer comes: the answer given to `then`, with
-  // the queue while it lasts.
-  template <typename... Heard, typename Then>
-  std::function<void(Heard...)> whileOnItsWay(const YQUploadTaskPtr& task, Then then);
-  // The post was refused for what it is: stored so, then its recording is saved to the photo
-  // library, the user told, and it ends.
-  void refuse(const YQUploadTaskPtr& task, const std::string& refusal);
   void saveRefusedRecording(const YQUploadTaskPtr& task);
   void refusedRecordingSaved(const YQUploadTaskPtr& task, YQRefusedPost::Saved saved);
   void endRefusedTask(const YQUploadTaskPtr& task);
-  // Takes the task out of the queue and ends its row (see endRow), then gives its files back to
-  // the temporary folder, which a clearing of the cache empties; the queue goes on.
-  // False when its row could not be ended.
-  bool endTask(const YQUploadTaskPtr& task);
   void userDidChange();
   // Stops the upload and forgets the queue in memory until a user signs in again.
   void waitForSignIn();
   void stopUpload();
   std::optional<std::string> currentTable() const;
-  // The owner's table (the signed-in user's for a task that names none).
-  std::optional<std::string> tableOf(const YQUploadTask& task) const;
 
   std::optional<std::string> userId_;
   bool loaded_ = false;
@@ -240,22 +218,13 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   std::vector<YQUploadTaskPtr> uploadTasks_;
   YQUploadTaskPtr currentTask_;
   std::atomic<std::int64_t> currentTaskProgress_{0};
-  // The latest percentage the upload reported, kept on the transfer thread: the part report
-  // that follows stores it with the part.
-  std::atomic<std::int64_t> reportedProgress_{0};
-  std::shared_ptr<YQAliyunViewModel> aliyunModel_;
-  std::shared_ptr<YQUploadTaskExport> export_;
-  // By file name, in memory only (none of them outlives the run): tasks whose press is still
-  // running, tasks with a call about them on its way (their answer settles them), tasks set
-  // aside until the next sign-in or start.
-  std::set<std::string> atPress_;
+  // By file name, in memory only (none of them outlives the run): tasks with a call about them
+  // on its way (their answer settles them), tasks set aside until the next sign-in or start.
   std::set<std::string> callsOnTheirWay_;
   std::set<std::string> setAside_;
   // The pause before each postponed task's next try in this run, and its timer.
   std::map<std::string, double> pauses_;
   std::map<std::string, platform::TimerPtr> retryTimers_;
-  // Failed exports by task, in this run.
-  std::map<std::string, int> exportFailures_;
   // The aborts of dropped tasks' uploads under way, by file name.
   std::map<std::string, std::shared_ptr<YQAliyunViewModel>> aborts_;
   std::shared_ptr<YQContentApi> contentApi_;
@@ -264,4 +233,6 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager> {
   YQUploadFiles files_;
   // Guards the upload fields of every task (the upload thread writes the current one's).
   std::shared_ptr<std::mutex> taskMutex_ = std::make_shared<std::mutex>();
+  // Made after the files it holds the press's tasks with.
+  YQUploadPress press_{*this, files_};
 };

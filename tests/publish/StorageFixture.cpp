@@ -4,6 +4,7 @@
 #include <fstream>
 #include <regex>
 #include <thread>
+#include <utility>
 
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/Config.h"
@@ -84,6 +85,12 @@ void StorageFixture::install() {
         --failInitiations;
         return storageError("ServiceUnavailable", 503);
       }
+      std::function<void()> before;
+      {
+        std::lock_guard lock(mutex_);
+        before = std::exchange(beforeInitiationAnswer_, nullptr);
+      }
+      if (before) before();
       std::lock_guard lock(mutex_);
       return storageXml("<InitiateMultipartUploadResult><UploadId>U" +
                         std::to_string(++nextUpload_) +
@@ -162,6 +169,11 @@ void StorageFixture::install() {
     }
     return FakeAnswer::empty(200).withHeader("ETag", "\"E" + part + "\"");
   });
+}
+
+void StorageFixture::beforeNextInitiationAnswer(std::function<void()> then) {
+  std::lock_guard lock(mutex_);
+  beforeInitiationAnswer_ = std::move(then);
 }
 
 void StorageFixture::forgetUpload(const std::string& uploadId) {

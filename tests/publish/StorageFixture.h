@@ -70,6 +70,8 @@ struct StorageFixture {
   std::atomic<int> failInitiations{0};
   // Aborts are refused with 403 "AccessDenied" (the credential, not the request).
   std::atomic<bool> denyAborts{false};
+  // Runs once, in the service's thread, before the next initiation is answered.
+  void beforeNextInitiationAnswer(std::function<void()> then);
   // The objects the bucket holds (completed uploads), by key, with their size.
   std::map<std::string, std::int64_t> objects() const;
   // The uploads begun and neither completed nor aborted that hold parts.
@@ -90,5 +92,6 @@ struct StorageFixture {
   // The size of each stored part, by upload id and part number.
   std::map<std::string, std::map<int, std::int64_t>> partSizes_;
   std::map<std::string, std::int64_t> objects_;
+  std::function<void()> beforeInitiationAnswer_;
   bool isForgotten(const std::string& target) const;
 };

@@ -37,6 +37,7 @@ struct Reports {
       std::lock_guard lock(mutex);
       uploadId = id;
       ++initiated;
+      return true;
     };
     model.multipartUploadPartSuccess = [this](const std::vector<YQOSSPartInfoPtr>& parts) {
       std::lock_guard lock(mutex);

@@ -473,6 +473,33 @@ TEST_F(YQUploadManagerTest, AnUploadWhoseRetriesAreUsedUpIsKeptAndTriedAgainLate
   EXPECT_TRUE(storedTasks().empty());
 }
 
+// The storage names the new upload while another connection holds the database's write lock:
+// its row cannot name it, so no part is sent (a program ending now would leave parts that nobody
+// can complete or abort). Nothing is removed; the task is tried again later, with a new upload.
+TEST_F(YQUploadManagerTest, AnUploadSendsNoPartUntilItsRowNamesIt) {
+  std::optional<WriteLock> lock;
+  beforeNextInitiationAnswer(
+      [&lock, file = YQDBManager::manager().databasePath()] { lock.emplace(file); });
+  auto task = taskOf("unnamed.mp4", 2 * kMiB + 1);
+  queue().addUploadTask(task);
+  ASSERT_TRUE(waitFor([&] { return initiations() == 1 && !queue().currentTask(); }));
+  EXPECT_TRUE(partNumbersSent().empty()) << "no part before the row names its upload";
+  const auto rows = storedTasks();
+  ASSERT_EQ(rows.size(), 1u) << "kept";
+  EXPECT_EQ(rows[0]->stage, YQUploadTask::Stage::Exported);
+  EXPECT_FALSE(rows[0]->uploadId);
+  EXPECT_TRUE(std::filesystem::exists(task->fileURL()));
+  EXPECT_TRUE(abortsSent().empty());
+  EXPECT_EQ(published, 0);
+
+  lock.reset();
+  ASSERT_TRUE(waitWithClock([&] { return published == 1 && idle(); }, 120));
+  EXPECT_EQ(initiations(), 2u);
+  EXPECT_TRUE(partNumbersSent("U1").empty());
+  EXPECT_EQ(partNumbersSent("U2"), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(publishBodies().size(), 1u);
+}
+
 // One failed credentials call sets its task aside: the next task goes on in the same run, and
 // the first is tried again after a pause.
 TEST_F(YQUploadManagerTest, AFailedCredentialsCallSetsItsTaskAsideAndTheNextGoesOn) {

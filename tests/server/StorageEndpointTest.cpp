@@ -23,6 +23,7 @@
 #include "platform/base/Crypto.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Text.h"
+#include "platform/net/Error.h"
 #include "platform/net/HttpHeaders.h"
 #include "platform/net/ObjectStorageClient.h"
 #include "platform/net/ObjectStorageFileUpload.h"
@@ -324,6 +325,7 @@ TEST_F(StorageEndpointTest, MultipartUploadsOfWholePartsOneByteMoreAndAnEmptyFil
     callbacks.initiated = [&](const std::string&, const std::string& given) {
       std::lock_guard lock(mutex);
       initiatedKey = given;
+      return true;
     };
     callbacks.partStored = [&](const std::vector<ObjectStoragePart>& parts) {
       std::lock_guard lock(mutex);
@@ -360,7 +362,10 @@ TEST_F(StorageEndpointTest, EachStoredPartIsToldWithItsUploadAndTakesThePartDela
   auto storage = client();
   std::string uploadId;
   ObjectStorageFileUpload::Callbacks callbacks;
-  callbacks.initiated = [&](const std::string& id, const std::string&) { uploadId = id; };
+  callbacks.initiated = [&](const std::string& id, const std::string&) {
+    uploadId = id;
+    return true;
+  };
   auto completed = finish(ObjectStorageFileUpload::start(
       storage, kBucket, "video/diary/202612/delay.mp4", fileOf(2 * kMiB + 1, 'd'), callbacks));
   ASSERT_TRUE(completed.ok()) << completed.error->text();
@@ -368,6 +373,18 @@ TEST_F(StorageEndpointTest, EachStoredPartIsToldWithItsUploadAndTakesThePartDela
   EXPECT_EQ(storedParts, (std::vector<std::pair<std::string, int>>{
                              {uploadId, 1}, {uploadId, 2}, {uploadId, 3}}));
   EXPECT_EQ(partWaits, (std::vector<double>{2, 2, 2}));
+}
+
+TEST_F(StorageEndpointTest, AnUploadWhoseIdIsNotKeptSendsNoPart) {
+  auto storage = client();
+  ObjectStorageFileUpload::Callbacks callbacks;
+  callbacks.initiated = [](const std::string&, const std::string&) { return false; };
+  auto ended = finish(ObjectStorageFileUpload::start(
+      storage, kBucket, "video/diary/202612/unkept.mp4", fileOf(kMiB + 1, 'u'), callbacks));
+  ASSERT_FALSE(ended.ok());
+  EXPECT_TRUE(ended.error->isNet(platform::Error::kCannotWriteToFile)) << ended.error->text();
+  std::lock_guard lock(codesMutex);
+  EXPECT_TRUE(storedParts.empty());
 }
 
 TEST_F(StorageEndpointTest, WithoutAPartDelayNoPartWaits) {

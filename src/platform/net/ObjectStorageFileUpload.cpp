@@ -9,6 +9,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
 #include "platform/net/CallOutcome.h"
+#include "platform/net/Error.h"
 
 namespace platform {
 
@@ -41,7 +42,9 @@ class UploadJob : public std::enable_shared_from_this<UploadJob> {
       if (cancelled()) return task.fail(cancelledError());
       if (!initiated.ok()) return task.fail(*initiated.error);
       uploadId = initiated.result->uploadId;
-      if (callbacks_.initiated) callbacks_.initiated(uploadId, key_);
+      if (callbacks_.initiated && !callbacks_.initiated(uploadId, key_)) {
+        return task.fail(Error::net(Error::kCannotWriteToFile, "the upload's id was not kept"));
+      }
     }
 
     std::error_code failed;

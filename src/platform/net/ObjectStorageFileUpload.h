@@ -28,8 +28,10 @@ class ObjectStorageFileUpload {
   static constexpr double kLongestPause = 60;
 
   struct Callbacks {
-    // On the upload thread, once a new upload has its id.
-    std::function<void(const std::string& uploadId, const std::string& key)> initiated;
+    // On the upload thread, once a new upload has its id: whether its owner kept the id where
+    // a later run finds it. Not kept, no part is sent (parts that nobody can complete or abort
+    // would stay at the storage for good): the upload ends with kCannotWriteToFile.
+    std::function<bool(const std::string& uploadId, const std::string& key)> initiated;
     // On the upload thread after each stored part: every part stored so far, in order.
     std::function<void(const std::vector<ObjectStoragePart>& parts)> partStored;
     // On the client's transfer thread: the share of the whole upload done, the share of the
