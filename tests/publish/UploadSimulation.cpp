@@ -22,6 +22,7 @@
 #include <system_error>
 #include <vector>
 
+#include "FailingDisk.h"
 #include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/Config.h"
@@ -509,6 +510,7 @@ class Simulation {
     platform::ReachabilityMonitor::shared().setSimulatedStatus(
         platform::ReachabilityMonitor::Status::ReachableViaWiFi);
     YQUploadManager::resetForTesting();
+    FailingDisk::install();
     // Another program's hold on the database fails the store's calls at once.
     YQDBManager::manager().setBusyWaitForTesting(1);
   }
@@ -551,10 +553,14 @@ class Simulation {
     // The faulty network, with the program ending now and then; now and then it starts while
     // another program holds the database (every read and write of the store fails meanwhile).
     for (int step = 0; step < 20 && !quiet(); ++step) {
-      // Now and then another program holds the database while the queue and the composer run.
+      // Now and then another program holds the database while the queue and the composer run,
+      // or its disk fails.
+      const auto databaseFault = random_() % 100;
       std::optional<DatabaseLock> held;
-      if (random_() % 100 < 15) held.emplace(databasePath(), random_() % 2 == 0);
+      if (databaseFault < 16) held.emplace(databasePath(), databaseFault < 8);
+      FailingDisk::setFailing(databaseFault >= 16 && databaseFault < 24);
       settle();
+      FailingDisk::setFailing(false);
       held.reset();
       pressNotes();
       if (random_() % 100 < 15) {
