@@ -10,6 +10,11 @@
 #include "FuzzHome.h"
 #include "tests/publish/UploadSimulation.h"
 
+// Freed memory stays with the allocator for reuse rather than going back to the system after a
+// while: each schedule frees and takes much the same memory again, and handing it back costs
+// more than a schedule's own work here.
+extern "C" const char* __asan_default_options() { return "allocator_release_to_os_interval_ms=-1"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::home();
   std::uint64_t seed = 0;

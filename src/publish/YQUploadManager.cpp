@@ -136,16 +136,21 @@ void YQUploadManager::showProgress(std::int64_t percent) {
 bool YQUploadManager::advance(const YQUploadTaskPtr& task, Stage stage) {
   const auto table = tableOf(*task);
   std::lock_guard lock(*taskMutex_);
+  const Stage before = task->stage;
   task->stage = stage;
-  if (!table) return false;
   auto& store = YQDBManager::manager();
-  const bool updated = store.updateObject(task, task->fileName(), *table);
+  const bool updated = table && store.updateObject(task, task->fileName(), *table);
   const auto rows = updated ? store.objectForKey(task->fileName(), *table) : std::nullopt;
   if (rows && !rows->empty()) return true;
   // Inserted only where the row is known to be missing: never a second row of the task.
   if (updated && rows && store.insertObject(task, task->fileName(), *table)) return true;
-  platform::Log::error("cannot store upload task " + task->fileName() + " at " +
-                       YQUploadTask::stageName(stage));
+  // The step is done again from where the row may still be: acting on a stage the row does not
+  // hold (a recording saved as refused) would be undone by the next start (the upload resumed).
+  task->stage = before;
+  if (table) {
+    platform::Log::error("cannot store upload task " + task->fileName() + " at " +
+                         YQUploadTask::stageName(stage));
+  }
   return false;
 }
 
@@ -398,7 +403,9 @@ bool YQUploadManager::endRow(const YQUploadTaskPtr& task) {
         task->objectKey && task->detailModel && task->detailModel->video_url == task->objectKey;
     unfinished = task->uploadId && task->objectKey && !completed;
   }
-  if (unfinished && advance(task, Stage::Dropped)) {
+  if (unfinished) {
+    // Without its row the storage's upload could never be aborted: the row stays meanwhile.
+    if (!advance(task, Stage::Dropped)) return false;
     abortUpload(task);
     return true;
   }

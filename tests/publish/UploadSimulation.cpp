@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include <system_error>
 #include <vector>
 
+#include "FailingDisk.h"
 #include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/Config.h"
@@ -35,7 +37,9 @@
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "publish/YQRecordPublisher.h"
 #include "publish/YQUploadManager.h"
 #include "publish/YQUploadTask.h"
 #include "records/YQContentDetailModel.h"
@@ -65,20 +69,31 @@ enum class Fault {
 };
 constexpr int kFaults = 12;
 
-// The movies the posts upload, made once per process (their encoding takes a while): each post
-// has its own, so that a saved recording tells whose it is.
+// Where the schedules keep their files: in memory where the system offers a folder there, so
+// that the database's syncs cost nothing over thousands of schedules.
+const std::filesystem::path& filesFolder() {
+  static const std::filesystem::path folder = [] {
+    std::error_code error;
+    const std::filesystem::path memory = "/dev/shm";
+    return std::filesystem::is_directory(memory, error) ? memory
+                                                        : std::filesystem::temp_directory_path();
+  }();
+  return folder;
+}
+
+// The movies the posts upload, made once per process and short (an export encodes the movie
+// again): each post has its own, so that a saved recording tells whose it is.
 const std::filesystem::path& movieOf(int post) {
   static std::map<int, std::filesystem::path> made;
   static const std::filesystem::path folder = [] {
-    auto path = std::filesystem::temp_directory_path() /
-                ("syw-upload-simulation-" + std::to_string(::getpid()));
+    auto path = filesFolder() / ("syw-upload-simulation-" + std::to_string(::getpid()));
     std::filesystem::create_directories(path);
     return path;
   }();
   auto& movie = made[post];
   if (movie.empty()) {
     movie = folder / ("post" + std::to_string(post) + ".mp4");
-    platform::testing::MediaFixtures::writeMp4(movie, 1, 96 + 16 * post, 64 + 16 * post);
+    platform::testing::MediaFixtures::writeMp4(movie, 0.25, 96 + 16 * post, 64 + 16 * post);
   }
   return movie;
 }
@@ -104,17 +119,44 @@ FakeAnswer storageError(const std::string& code, int status) {
 }
 
 // The service and the storage, with their faults. Every responder runs on the service's threads.
+// One world serves every schedule of the process (a server started per schedule cost more than
+// the schedule's calls): each schedule begins it anew.
 class World {
  public:
-  explicit World(std::uint64_t seed) : seed_(seed) {}
+  static World& shared() {
+    // Lives for the whole process, as its server's threads do.
+    static auto* world = new World();
+    return *world;
+  }
+
+  platform::testing::FakeService& service() { return service_; }
+
+  // Nothing stored, no call made, the network faulty with the faults of `seed`.
+  void begin(std::uint64_t seed) {
+    service_.forgetRequests();
+    std::lock_guard lock(mutex_);
+    seed_ = seed;
+    faulty_ = true;
+    calls_ = 0;
+    std::fill(std::begin(drawn_), std::end(drawn_), 0);
+    nextRecord_ = 0;
+    nextUpload_ = 0;
+    nextCover_ = 0;
+    oddAnswers_ = 0;
+    records_.clear();
+    uploads_.clear();
+    objects_.clear();
+  }
+
+ private:
+  World() { install(service_); }
 
   void install(platform::testing::FakeService& service) {
-    service_ = &service;
     service.on("GET", "/account/v1/aliyunstss/ossv", [this](const RecordedRequest&) {
       const Fault fault = draw(false);
       if (auto other = notActed(fault)) return *other;
       const json answer = {{"bucket", "b"},
-                           {"endpoint", "127.0.0.1:" + std::to_string(service_->port())},
+                           {"endpoint", "127.0.0.1:" + std::to_string(service_.port())},
                            {"domain", "http://media.test/b"},
                            {"Credentials",
                             {{"AccessKeyId", "STS.sim"},
@@ -188,21 +230,22 @@ class World {
                [this](const RecordedRequest& request) { return abort(request); });
   }
 
+ public:
   void heal() {
     std::lock_guard lock(mutex_);
     faulty_ = false;
   }
 
-  // The user's own earlier post of a video with this text, with a cover of its own or none: no
-  // publish of ours is it, and none may delete it.
-  void listOtherPost(const std::string& text, bool withCover) {
+  // The user's own earlier post of this type ("2" a video, "0" a text) and text, with a cover of
+  // its own or none: no publish of ours is it, and none may delete it.
+  void listOtherPost(const std::string& type, const std::string& text, bool withCover) {
     std::lock_guard lock(mutex_);
     const std::string id = "o" + std::to_string(records_.size());
     const std::string cover = withCover ? "http://media.test/covers/other-" + id + ".png" : "";
     records_.push_back(json{{"content_id", id},
                             {"content", text},
                             {"others", true},
-                            {"content_type", "2"},
+                            {"content_type", type},
                             {"title", text},
                             {"summary", text},
                             {"cover_middle", cover},
@@ -388,9 +431,9 @@ class World {
     return acted(fault, FakeAnswer::empty(204), FakeAnswer::text("?", 200));
   }
 
-  const std::uint64_t seed_;
-  platform::testing::FakeService* service_ = nullptr;
+  platform::testing::FakeService service_;
   mutable std::mutex mutex_;
+  std::uint64_t seed_ = 0;
   bool faulty_ = true;
   std::uint64_t calls_ = 0;
   int drawn_[kFaults] = {};
@@ -404,13 +447,33 @@ class World {
   std::map<std::string, std::int64_t> objects_;
 };
 
-// Another program holds the database's write lock exclusively (a backup tool): every read and
-// write of the application's store fails while it lasts.
+// Whether a thread of this process other than the caller runs, waits for a processor or for the
+// disk: work off the main queue that no call on its way shows.
+bool anotherThreadWorks() {
+  const std::string caller = std::to_string(::gettid());
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    if (entry.path().filename() == caller) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the name, which is in parentheses and may hold any character.
+    const auto nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 >= line.size()) continue;
+    const char state = line[nameEnd + 2];
+    if (state == 'R' || state == 'D') return true;
+  }
+  return false;
+}
+
+// Another program holds the database's lock (a backup tool): while it lasts, every read and write
+// of the application's store fails (`exclusive`), or every write while reads pass.
 class DatabaseLock {
  public:
-  explicit DatabaseLock(const std::filesystem::path& file) {
+  explicit DatabaseLock(const std::filesystem::path& file, bool exclusive = true) {
+    const char* begin = exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE";
     if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK ||
-        sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(db_, begin, nullptr, nullptr, nullptr) != SQLITE_OK) {
       sqlite3_close(db_);
       db_ = nullptr;
     }
@@ -431,7 +494,8 @@ class DatabaseLock {
 // photo library.
 class Simulation {
  public:
-  explicit Simulation(std::uint64_t seed) : seed_(seed), random_(seed), world_(seed) {
+  explicit Simulation(std::uint64_t seed) : seed_(seed), random_(seed) {
+    world_.begin(seed);
     platform::Config::shared().set("service.production", service_.baseURL());
     platform::Config::shared().set("service.test", service_.baseURL());
     platform::Config::shared().set("objectStorage.plainHttpHosts", json::array({"127.0.0.1"}));
@@ -446,16 +510,17 @@ class Simulation {
     platform::ReachabilityMonitor::shared().setSimulatedStatus(
         platform::ReachabilityMonitor::Status::ReachableViaWiFi);
     YQUploadManager::resetForTesting();
+    FailingDisk::install();
     // Another program's hold on the database fails the store's calls at once.
     YQDBManager::manager().setBusyWaitForTesting(1);
-    world_.install(service_);
   }
   ~Simulation() {
     YQUploadManager::resetForTesting();
     YQDBManager::manager().setBusyWaitForTesting(YQDBManager::kBusyWaitMilliseconds);
     for (const auto& shown : platform::Application::shared().windows()) shown->setHidden(true);
-    platform::MainQueue::shared().runUntilIdle();
-    service_.stop();
+    // No call of this schedule may reach the next one's world.
+    platform::MainQueue::shared().runUntil(
+        [] { return platform::CurlEngine::shared().transferCount() == 0; }, 5);
     platform::PhotoLibrary::shared().setFolder(std::nullopt);
     platform::Permissions::shared().reset();
     platform::ReachabilityMonitor::shared().resetForTesting();
@@ -467,20 +532,40 @@ class Simulation {
     for (int post = 0; post < posts; ++post) {
       // Now and then the user posted the same text before, with a cover or without.
       if (random_() % 3 == 0) {
-        world_.listOtherPost(textOf(post), random_() % 2 == 0);
+        world_.listOtherPost("2", textOf(post), random_() % 2 == 0);
+        ++others_;
+      }
+    }
+    // Beside the queue, the composer sends text records of its own, now and then of a text the
+    // user posted before.
+    notes_.resize(random_() % 3);
+    for (std::size_t note = 0; note < notes_.size(); ++note) {
+      notes_[note].text = "note " + std::to_string(note);
+      if (random_() % 3 == 0) {
+        world_.listOtherPost("0", notes_[note].text, false);
         ++others_;
       }
     }
     for (int post = 0; post < posts; ++post) addPost(post, atPress_ && post == 0);
     // The press that kept its post ended with the program.
     if (atPress_) restart();
+    pressNotes();
     // The faulty network, with the program ending now and then; now and then it starts while
     // another program holds the database (every read and write of the store fails meanwhile).
-    for (int step = 0; step < 20; ++step) {
+    for (int step = 0; step < 20 && !quiet(); ++step) {
+      // Now and then another program holds the database while the queue and the composer run,
+      // or its disk fails.
+      const auto databaseFault = random_() % 100;
+      std::optional<DatabaseLock> held;
+      if (databaseFault < 16) held.emplace(databasePath(), databaseFault < 8);
+      FailingDisk::setFailing(databaseFault >= 16 && databaseFault < 24);
       settle();
+      FailingDisk::setFailing(false);
+      held.reset();
+      pressNotes();
       if (random_() % 100 < 15) {
         std::optional<DatabaseLock> lock;
-        if (random_() % 3 == 0) lock.emplace(YQDBManager::manager().databasePath());
+        if (random_() % 3 == 0) lock.emplace(databasePath());
         restart();
         settle();
       }
@@ -493,6 +578,7 @@ class Simulation {
     for (int step = 0; step < 60 && !quiet(); ++step) {
       platform::MainQueue::shared().advance(step < 20 ? 60 : 30 * 60);
       settle();
+      pressNotes();
     }
     // The last look waits longer for answers still being handed over.
     settle(0.02);
@@ -531,15 +617,16 @@ class Simulation {
     YQUploadManager::manager().addUploadTask(task);
   }
 
-  // While a row of a post kept at the press stands before its export, its recording is there.
+  // While a row stands that keeps its recording (a post kept at the press before its export, a
+  // refused post before its recording is saved), the recording is there.
   void checkKeptRecordings() {
     const auto stored = YQDBManager::manager().objectsAtTable(YQUploadManager::tableName("1001"));
     if (!stored) return;
     for (const auto& object : *stored) {
       auto task = object.record<YQUploadTask>();
-      if (!task || !task->needsExport()) continue;
+      if (!task || !(task->needsExport() || task->stage == YQUploadTask::Stage::Refused)) continue;
       std::error_code ignored;
-      if (!std::filesystem::exists(task->recordedFileURL(), ignored)) {
+      if (!std::filesystem::exists(task->recording(), ignored)) {
         violations_ << "the kept recording of " << task->fileName()
                     << " went while its row stood at " << YQUploadTask::stageName(task->stage)
                     << "; ";
@@ -550,25 +637,29 @@ class Simulation {
   // The program ends and starts again on the same home.
   void restart() {
     ++restarts_;
+    // The composer ends with the program: a record it had not seen published is the user's to
+    // type again, and may have been stored once.
+    for (auto& note : notes_) {
+      if (note.told == 0 && note.publisher) note.abandoned = true;
+      note.publisher.reset();
+    }
     YQUploadManager::resetForTesting();
     YQUploadManager::manager().startUploadTask();
   }
 
-  // Runs the main queue until no call is on its way, no export runs and the service has seen no
-  // new call for a moment (`quietSeconds`): while calls or an export are on their way it waits
-  // for them to end rather than for a fixed time.
+  // Runs the main queue until no call is on its way, no other thread works (an export, an
+  // upload between its parts, a save to the photo library) and the service has seen no new call
+  // for a moment (`quietSeconds`): while work is on its way it waits for it to end rather than
+  // for a fixed time.
   void settle(double quietSeconds = 0.002) {
     auto& queue = platform::MainQueue::shared();
     auto& engine = platform::CurlEngine::shared();
-    // The current task of a post kept at the press is exported off the main queue.
-    auto busy = [&] {
-      const auto current = YQUploadManager::manager().currentTask();
-      return engine.transferCount() > 0 || (current && current->needsExport());
-    };
-    for (int round = 0; round < 2000; ++round) {
+    auto busy = [&] { return engine.transferCount() > 0 || anotherThreadWorks(); };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+    while (std::chrono::steady_clock::now() < giveUp) {
       queue.runUntilIdle();
       if (busy()) {
-        queue.runUntil([&] { return !busy(); }, 0.05);
+        queue.runUntil([&] { return !busy(); }, 0.001);
         continue;
       }
       const std::size_t before = service_.requestCount();
@@ -578,7 +669,34 @@ class Simulation {
 
   bool quiet() {
     auto& queue = YQUploadManager::manager();
-    return rows().empty() && !queue.currentTask() && queue.uploadTasks().empty();
+    const bool notesDone = std::all_of(notes_.begin(), notes_.end(), [](const Note& note) {
+      return note.abandoned || note.told > 0;
+    });
+    return notesDone && rows().empty() && !queue.currentTask() && queue.uploadTasks().empty();
+  }
+
+  static std::filesystem::path databasePath() { return YQDBManager::manager().databasePath(); }
+
+  // The user presses "发表" on each text record whose press ended without its record, as after
+  // "内容保存失败！" or while the composer looks for a record whose answer was lost.
+  void pressNotes() {
+    for (auto& note : notes_) {
+      if (note.abandoned || note.pressing || note.told > 0) continue;
+      if (!note.publisher) {
+        note.publisher =
+            std::make_shared<YQRecordPublisher>(std::weak_ptr<platform::ViewController>());
+        note.publisher->pressEnded = [&note] { note.pressing = false; };
+        note.publisher->published = [&note](bool success) {
+          note.pressing = false;
+          if (success) ++note.told;
+        };
+      }
+      note.pressing = true;
+      YQRecordPublisher::Draft draft;
+      draft.text = note.text;
+      draft.bindBaby = false;
+      note.publisher->publish(draft);
+    }
   }
 
   std::vector<YQUploadTaskPtr> rows() {
@@ -647,9 +765,20 @@ class Simulation {
     });
     if (stillThere != others_)
       broken << others_ - stillThere << " of the user's other posts deleted; ";
+    int notesTold = 0;
+    for (const auto& note : notes_) {
+      const auto stored = std::count_if(records.begin(), records.end(), [&](const json& record) {
+        return record.value("content", "") == note.text && !record.value("others", false);
+      });
+      notesTold += note.told;
+      if (stored > 1) broken << note.text << " was stored " << stored << " times; ";
+      if (note.told > 0 && stored == 0) broken << note.text << " was told published unstored; ";
+      if (note.told > 1) broken << note.text << " was told published " << note.told << " times; ";
+      if (!note.abandoned && stored != 1) broken << note.text << " was never published; ";
+    }
     const auto announced = std::count(texts.begin(), texts.end(), std::string("内容发布成功！"));
-    if (announced > publishedPosts) {
-      broken << announced << " told published but " << publishedPosts << " records; ";
+    if (announced > publishedPosts + notesTold) {
+      broken << announced << " told published but " << publishedPosts + notesTold << " records; ";
     }
     broken << violations_.str();
     if (const auto left = rows(); !left.empty()) {
@@ -667,9 +796,11 @@ class Simulation {
     }
     // SYW_SIMULATION_VERBOSE=1 shows what each schedule did, to see that faults bite.
     if (std::getenv("SYW_SIMULATION_VERBOSE")) {
-      std::fprintf(stderr, "seed %llu: %d posts, %d refused, %zu calls, %d program ends, %s\n",
-                   static_cast<unsigned long long>(seed_), posts, refused, service_.requestCount(),
-                   restarts_, world_.faultSummary().c_str());
+      std::fprintf(stderr,
+                   "seed %llu: %d posts, %d refused, %zu notes (%d told), %zu calls, %d program "
+                   "ends, %s\n",
+                   static_cast<unsigned long long>(seed_), posts, refused, notes_.size(), notesTold,
+                   service_.requestCount(), restarts_, world_.faultSummary().c_str());
     }
     if (broken.str().empty()) return {};
     return "upload simulation seed " + std::to_string(seed_) + ": " + broken.str();
@@ -677,15 +808,24 @@ class Simulation {
 
   const std::uint64_t seed_;
   std::mt19937_64 random_;
-  platform::testing::TestHome home_;
-  platform::testing::FakeService service_;
+  platform::testing::TestHome home_{filesFolder()};
+  World& world_ = World::shared();
+  platform::testing::FakeService& service_ = world_.service();
   platform::testing::ScreenDriver driver_{{375, 667}};
   std::shared_ptr<platform::Window> window_;
-  World world_;
   int restarts_ = 0;
   bool atPress_ = false;
   // The user's other posts listed before the schedule.
   long others_ = 0;
+  // A text record of the composer, pressed until it is told published.
+  struct Note {
+    std::string text;
+    std::shared_ptr<YQRecordPublisher> publisher;
+    bool pressing = false;
+    int told = 0;            // presses told "published"
+    bool abandoned = false;  // the program ended before it was told published
+  };
+  std::vector<Note> notes_;
   std::ostringstream violations_;
 };
 

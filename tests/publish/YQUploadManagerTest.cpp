@@ -374,6 +374,32 @@ TEST_F(YQUploadManagerTest, ARefusalStoredBeforeTheSaveIsSavedAtTheNextStart) {
   EXPECT_EQ(service.requestCount(), 0u) << "nothing is asked of the service or the storage";
 }
 
+// A refusal that cannot be stored (another program holds the database) is not acted on: a start
+// would resume the upload the row still names, and the post would be published after it was
+// told refused. Nothing is saved or told while the database is held; once it is free the post
+// ends refused once, its parts aborted, never published.
+TEST_F(YQUploadManagerTest, ARefusalIsActedOnOnlyOnceItIsStored) {
+  holdFromPart = 1;
+  refuseCompletion = true;
+  queue().addUploadTask(movieTaskOf("refused-while-held.mp4"));
+  ASSERT_TRUE(waitFor([&] { return partNumbersSent().size() == 1; }));
+  WriteLock lock(YQDBManager::manager().databasePath());
+  holdFromPart = 0;
+  ASSERT_TRUE(waitFor([&] { return completions() >= 1; }));
+  waitWithClock([&] { return savedMovies() > 0; }, 120);
+  driver.settle();
+  EXPECT_EQ(savedMovies(), 0u) << "nothing is saved before the refusal is stored";
+  EXPECT_EQ(shown("视频上传失败，视频已保存到相册"), 0);
+
+  lock.release();
+  ASSERT_TRUE(waitWithClock([&] { return idle() && storedTasks().empty(); }, 30 * 60, 60));
+  driver.settle();
+  EXPECT_EQ(savedMovies(), 1u);
+  EXPECT_EQ(shown("视频上传失败，视频已保存到相册"), 1);
+  EXPECT_EQ(openUploadsWithParts(), 0u);
+  EXPECT_TRUE(publishBodies().empty());
+}
+
 // Every answer that is neither the record nor a refusal of it keeps the post, stored as sent:
 // healed, a later start finds or publishes it, once. None of them shows "内容保存失败！".
 TEST_F(YQUploadManagerTest, APublishAnsweredInAnyOtherWayIsKeptAndPublishedOnceLater) {

@@ -230,6 +230,11 @@ std::size_t FakeService::requestCount() const {
   return requests_.size();
 }
 
+void FakeService::forgetRequests() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
+}
+
 void FakeService::releaseHeld() {
   {
     std::lock_guard lock(mutex_);

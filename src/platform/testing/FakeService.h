@@ -138,6 +138,8 @@ class FakeService {
                                         const std::string& pathPattern) const;
   std::optional<RecordedRequest> lastRequest() const;
   std::size_t requestCount() const;
+  // Forgets the requests recorded so far: a service kept for many runs holds only the current.
+  void forgetRequests();
   // The most requests that were being answered at one time.
   int maxConcurrentRequests() const { return maxInFlight_; }
   // Requests being held unanswered by NoAnswer now.

@@ -1,5 +1,9 @@
 #include "platform/testing/TestHome.h"
 
+#include <stdlib.h>
+
+#include <string>
+
 #include "platform/base/Config.h"
 #include "platform/base/Dates.h"
 #include "platform/base/Device.h"
@@ -18,7 +22,9 @@
 
 namespace platform::testing {
 
-TestHome::TestHome() : path_(Folders::makeTemporaryHome()) {
+TestHome::TestHome() : TestHome(std::filesystem::path()) {}
+
+TestHome::TestHome(const std::filesystem::path& parent) : path_(madeIn(parent)) {
   Folders::setHome(path_);
   UserDefaults::resetStandard();
   MainQueue::shared().resetForTesting();
@@ -33,6 +39,14 @@ TestHome::TestHome() : path_(Folders::makeTemporaryHome()) {
   CurlEngine::setLoopbackOnly(true);
   WebView::setPageLoader(nullptr);  // tests play their pages
   resetScreens();
+}
+
+std::filesystem::path TestHome::madeIn(const std::filesystem::path& parent) {
+  if (!parent.empty()) {
+    std::string pattern = (parent / "syw-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) return pattern;
+  }
+  return Folders::makeTemporaryHome();
 }
 
 // Windows, screen size and keyboard left by an earlier test would leak into this one.

@@ -10,6 +10,8 @@ namespace platform::testing {
 class TestHome {
  public:
   TestHome();
+  // The home folder made inside `parent` (a memory-backed folder spares a long run its disk).
+  explicit TestHome(const std::filesystem::path& parent);
   ~TestHome();
   TestHome(const TestHome&) = delete;
   TestHome& operator=(const TestHome&) = delete;
@@ -20,6 +22,8 @@ class TestHome {
 
  private:
   static void resetScreens();
+  // A new folder inside `parent`; in the temporary folder without one or when that fails.
+  static std::filesystem::path madeIn(const std::filesystem::path& parent);
   std::filesystem::path path_;
 };
 
