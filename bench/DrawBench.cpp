@@ -24,6 +24,7 @@
 #include "platform/draw/PictureCache.h"
 #include "platform/draw/Renderer.h"
 #include "server/SampleService.h"
+#include "server/ServiceStore.h"
 #include "shell/YQAppLauncher.h"
 
 namespace {
@@ -166,10 +167,13 @@ BENCHMARK_CAPTURE(BM_DrawScreenAllToDecode, content_detail, "content-detail")
 
 // The first picture of a process that has loaded nothing for drawing yet: the `syw` program
 // (beside the benchmarks) started on a home where `sample` is signed in past the course map's
-// guide and led to the screen, once drawing it (`screenshot`) and once not. The difference of
-// the two processes' CPU time is the first draw with all it loads (cairo, FreeType and what they
-// pull in, the font, every picture decoded): counter "first_draw_cpu_ms"; "cpu_ms" is the
-// process that draws, "without_cpu_ms" the one that does not. Its goal: 60 ms or less.
+// guide and led to the screen, then ending without a picture, after one `screenshot` and after
+// two. Differences of the processes' CPU time: "first_shot_cpu_ms", the first screenshot with
+// all it loads (cairo, FreeType and what they pull in, the font, every picture decoded) and its
+// PNG; "second_shot_cpu_ms", the same screenshot again (drawn warm, and its PNG); their
+// difference "first_over_warm_cpu_ms" is what a first draw costs more than a warm one
+// (BM_DrawScreen). "cpu_ms" is the process with one screenshot. Goal: a first draw in 60 ms or
+// less.
 class FirstDrawWorld {
  public:
   static FirstDrawWorld& shared() {
@@ -204,53 +208,50 @@ void BM_DrawScreenFirst(benchmark::State& state, const std::string& way) {
     return;
   }
   auto& world = FirstDrawWorld::shared();
-  const fs::path shot = world.start.folder / "first.png";
-  const fs::path without = world.start.folder / "without.txt";
-  const fs::path with = world.start.folder / "with.txt";
-  std::ofstream(without) << "wait 2\n" << way;
-  std::ofstream(with) << "wait 2\n" << way << "screenshot " << shot.string() << "\n";
-  double withSeconds = 0, withoutSeconds = 0;
-  bool cairoWithout = false;
-  int run = 0;
+  const std::string shot = "screenshot " + (world.start.folder / "first.png").string() + "\n";
+  std::vector<fs::path> inputs;
+  for (int shots = 0; shots <= 2; ++shots) {
+    inputs.push_back(world.start.folder / ("shots-" + std::to_string(shots) + ".txt"));
+    std::ofstream input(inputs.back());
+    input << "wait 2\n" << way;
+    for (int i = 0; i < shots; ++i) input << shot;
+  }
+  double seconds[3] = {0, 0, 0};
   for (auto _ : state) {
-    state.PauseTiming();
-    const fs::path homeWith = world.start.folder / ("first-" + std::to_string(run++));
-    const fs::path homeWithout = world.start.folder / ("first-" + std::to_string(run++));
-    fs::copy(world.signedIn, homeWith, fs::copy_options::recursive);
-    fs::copy(world.signedIn, homeWithout, fs::copy_options::recursive);
-    state.ResumeTiming();
-    const auto drawing =
-        samplebench::runProgram(program, homeWith, world.start.config, {"--interactive"}, with);
-    const auto notDrawing = samplebench::runProgram(program, homeWithout, world.start.config,
-                                                    {"--interactive"}, without);
-    if (!drawing.ok || !notDrawing.ok || !drawing.cairo) {
-      state.SkipWithError("syw failed or drew nothing");
-      break;
+    for (int shots = 0; shots <= 2; ++shots) {
+      state.PauseTiming();
+      const fs::path home = world.start.folder / "first-home";
+      fs::remove_all(home);
+      fs::copy(world.signedIn, home, fs::copy_options::recursive);
+      state.ResumeTiming();
+      const auto usage = samplebench::runProgram(program, home, world.start.config,
+                                                 {"--interactive"}, inputs[shots]);
+      if (!usage.ok || usage.cairo != (shots > 0)) {
+        state.SkipWithError("syw failed, or drew where it should not");
+        return;
+      }
+      seconds[shots] += usage.cpuSeconds;
     }
-    withSeconds += drawing.cpuSeconds;
-    withoutSeconds += notDrawing.cpuSeconds;
-    cairoWithout = cairoWithout || notDrawing.cairo;
   }
   if (state.iterations() == 0) return;
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["cpu_ms"] = withSeconds * 1000 / runs;
-  state.counters["without_cpu_ms"] = withoutSeconds * 1000 / runs;
-  state.counters["first_draw_cpu_ms"] = (withSeconds - withoutSeconds) * 1000 / runs;
-  // A process that draws nothing must not have loaded the drawing libraries either.
-  state.counters["cairo_without"] = cairoWithout ? 1 : 0;
+  const double ms = 1000 / static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = seconds[1] * ms;
+  state.counters["first_shot_cpu_ms"] = (seconds[1] - seconds[0]) * ms;
+  state.counters["second_shot_cpu_ms"] = (seconds[2] - seconds[1]) * ms;
+  state.counters["first_over_warm_cpu_ms"] = (2 * seconds[1] - seconds[0] - seconds[2]) * ms;
 }
-BENCHMARK_CAPTURE(BM_DrawScreenFirst, course_map, "")->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK_CAPTURE(BM_DrawScreenFirst, course_map, "")->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK_CAPTURE(BM_DrawScreenFirst, reading_circle, "tap 发现\ntap 阅读圈\nwait 2\n")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(6);
+    ->Iterations(4);
 BENCHMARK_CAPTURE(BM_DrawScreenFirst, content_detail,
                   "tap 发现\ntap 阅读圈\nwait 2\ntap 绘本导读第 6 期\nwait 2\n")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(6);
+    ->Iterations(4);
 BENCHMARK_CAPTURE(BM_DrawScreenFirst, long_text,
                   "open-url syw://yw/content/detail?id=5101&type=5\nwait 2\n")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(6);
+    ->Iterations(4);
 
 // The floor: a surface of the screen's pixels made and filled once.
 void BM_CairoFillFloor(benchmark::State& state) {
