@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SampleServiceWorld.h"
+#include "platform/base/MainQueue.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/draw/PngEncoder.h"
 #include "platform/draw/Renderer.h"
