@@ -66,15 +66,19 @@ class ScreenPicturesTest : public SampleServiceWorld {
   }
 
   // Every call and picture asked for has arrived (a busy machine answers late), and what they
-  // started has settled.
+  // started has settled. Quiet is read after a settle: the layout it runs asks for the pictures
+  // of the rows it makes.
   static void arrived(YQAppLauncher& launcher) {
-    EXPECT_TRUE(platform::MainQueue::shared().runUntil(
-        [] {
-          return platform::CurlEngine::shared().transferCount() == 0 &&
-                 platform::ImageLoader::shared().runningCount() == 0;
-        },
-        20));
-    launcher.settle();
+    auto quiet = [] {
+      return platform::CurlEngine::shared().transferCount() == 0 &&
+             platform::ImageLoader::shared().runningCount() == 0;
+    };
+    for (int turn = 0; turn < 20; ++turn) {
+      launcher.settle();
+      if (quiet()) return;
+      platform::MainQueue::shared().runUntil(quiet, 20);
+    }
+    ADD_FAILURE() << "the screen's calls and pictures never all arrived";
   }
 
   // Time on the test's clock passes (a video plays on), and what it started settles.
