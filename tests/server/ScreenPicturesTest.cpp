@@ -1,19 +1,29 @@
 // Whole screens of the sample data drawn as the program draws them, against reference
-// pictures (tests/server/screens/NAME.png) with a small tolerance. A screen that differs
-// writes the difference as a picture beside the test binary (screen-diff-NAME.png: the
-// reference dimmed, differing pixels in red). SYW_UPDATE_SCREENS=1 writes the references anew.
+// pictures with a small tolerance. The references are the README's pictures
+// (docs/screenshots/NAME.png), so a README picture that no longer shows what the program draws
+// fails here. A screen that differs writes the difference as a picture beside the test binary
+// (screen-diff-NAME.png: the reference dimmed, differing pixels in red).
+// SYW_UPDATE_SCREENS=1 writes the references anew (scripts/screenshots).
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "SampleServiceWorld.h"
+#include "platform/base/MainQueue.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/draw/PngEncoder.h"
 #include "platform/draw/Renderer.h"
+#include "platform/driver/ScreenDriver.h"
 #include "platform/driver/Screenshot.h"
 #include "platform/media/PictureDecoder.h"
+#include "platform/media/Player.h"
+#include "platform/media/PlayerItem.h"
+#include "platform/net/CurlEngine.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/PlayerView.h"
+#include "platform/ui/WebPageFetcher.h"
 #include "shell/YQAppLauncher.h"
 
 namespace servertest {
@@ -28,6 +38,10 @@ constexpr double kPixelsAllowed = 0.001;
 
 class ScreenPicturesTest : public SampleServiceWorld {
  protected:
+  // Web pages are fetched and shown as the program shows them.
+  ScreenPicturesTest() { platform::WebPageFetcher::install(); }
+  ~ScreenPicturesTest() override { platform::WebPageFetcher::uninstall(); }
+
   void run(YQAppLauncher& launcher, const std::vector<std::string>& commands) {
     for (const auto& command : commands) {
       std::string error;
@@ -35,10 +49,48 @@ class ScreenPicturesTest : public SampleServiceWorld {
     }
   }
 
+  // The shown video is ready, has bytes to play and is asked to play.
+  static bool videoPlays() {
+    std::shared_ptr<platform::Player> player;
+    platform::ScreenDriver::Query everything;
+    everything.includeHidden = true;
+    for (const auto& view : platform::ScreenDriver::attached().findAll(everything)) {
+      if (auto shown = std::dynamic_pointer_cast<platform::PlayerView>(view))
+        player = shown->player();
+    }
+    auto item = player ? player->currentItem() : nullptr;
+    return item && player->rate() > 0 &&
+           player->status.get() == platform::Player::Status::ReadyToPlay &&
+           item->status.get() == platform::PlayerItem::Status::ReadyToPlay &&
+           !item->playbackBufferEmpty.get();
+  }
+
+  // Every call and picture asked for has arrived (a busy machine answers late), and what they
+  // started has settled. Quiet is read after a settle: the layout it runs asks for the pictures
+  // of the rows it makes.
+  static void arrived(YQAppLauncher& launcher) {
+    auto quiet = [] {
+      return platform::CurlEngine::shared().transferCount() == 0 &&
+             platform::ImageLoader::shared().runningCount() == 0;
+    };
+    for (int turn = 0; turn < 20; ++turn) {
+      launcher.settle();
+      if (quiet()) return;
+      platform::MainQueue::shared().runUntil(quiet, 20);
+    }
+    ADD_FAILURE() << "the screen's calls and pictures never all arrived";
+  }
+
+  // Time on the test's clock passes (a video plays on), and what it started settles.
+  void pass(YQAppLauncher& launcher, double seconds) {
+    platform::MainQueue::shared().advance(seconds);
+    launcher.settle();
+  }
+
   void expectScreen(const std::string& name) {
     platform::Renderer renderer;
     const auto drawn = renderer.drawScreen(platform::Display::main().scale());
-    const fs::path reference = fs::path(SYW_SOURCE_DIR) / "tests/server/screens" / (name + ".png");
+    const fs::path reference = fs::path(SYW_SOURCE_DIR) / "docs/screenshots" / (name + ".png");
     if (std::getenv("SYW_UPDATE_SCREENS")) {
       std::string error;
       ASSERT_TRUE(platform::Screenshot::writeBytes(reference,
@@ -90,12 +142,15 @@ TEST_F(ScreenPicturesTest, TheLaunchGuideAndTheSignInScreens) {
   launcher.launch();
   launcher.settle();
   expectScreen("launch-guide");
-  run(launcher, {"swipe left", "swipe left", "swipe left", "tap other-launch-guide-button",
-                 "tap 登录", "tap 星果用户名/手机号/邮箱", "type sample"});
+  run(launcher,
+      {"swipe left", "swipe left", "swipe left", "tap other-launch-guide-button", "tap 登录",
+       "tap 星果用户名/手机号/邮箱", "type sample", "tap 密码", "type syw-sample"});
   expectScreen("sign-in");
 }
 
-TEST_F(ScreenPicturesTest, TheCourseMapOfTheSampleChild) {
+// Signed in as `sample`: the course map, a course page, the reading circle, one of its
+// contents and the user centre, in the order a person reaches them.
+TEST_F(ScreenPicturesTest, TheScreensOfTheSampleAccount) {
   ASSERT_TRUE(signIn().contains("token"));
   platform::UserDefaults::standard().setString("com.syw.appVersion", "1.0.0");
   YQAppLauncher launcher;
@@ -113,8 +168,31 @@ TEST_F(ScreenPicturesTest, TheCourseMapOfTheSampleChild) {
   run(launcher, guide);
   launcher.settle();
   run(launcher, {"tap classroom-course-map-guide6", "tap classroom-course-map-guide7"});
-  launcher.settle();
+  arrived(launcher);
   expectScreen("course-map");
+
+  run(launcher, {"tap course-101"});
+  pass(launcher, 1);
+  run(launcher, {"tap classroom-course-section-guide1", "tap classroom-course-section-guide2",
+                 "tap classroom-course-section-guide3", "tap classroom-course-section-guide4"});
+  // The section's video starts half a second after the guide; two seconds into it, once it
+  // plays (its first bytes have come).
+  pass(launcher, 0.5);
+  ASSERT_TRUE(platform::MainQueue::shared().runUntil(videoPlays, 20));
+  pass(launcher, 2);
+  expectScreen("course-page");
+
+  run(launcher, {"back", "tap 发现", "tap 阅读圈"});
+  arrived(launcher);
+  expectScreen("reading-circle");
+
+  run(launcher, {"tap 绘本导读第 6 期"});
+  arrived(launcher);
+  expectScreen("content-detail");
+
+  run(launcher, {"back", "back", "tap 我的"});
+  arrived(launcher);
+  expectScreen("user-centre");
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ void paintLabel(cairo_t* cr, const Label& label) {
   if (oneLineCut) {
     TextPainter::Style style{label.font(), label.textColor(), label.textAlignment(),
                              label.lineBreakMode()};
-    centredText(cr, label.textLayout(Label::kWidestLine),
+    centredText(cr, label.shownLayout(Label::kWidestLine, 1),
                 label.attributedText() ? &*label.attributedText() : nullptr, style,
                 boundsBox(label));
     return;
@@ -115,8 +115,8 @@ void paintLabel(cairo_t* cr, const Label& label) {
   const int reach = static_cast<int>(shownDown / (TextMetrics::lineHeight(label.font()) / 4)) + 2;
   const int lines = label.numberOfLines() > 0 ? std::min(label.numberOfLines(), reach) : reach;
   const auto& attributed = label.attributedText();
-  auto layout = attributed ? TextMetrics::layout(*attributed, label.font(), size.width, lines)
-                           : TextMetrics::layout(label.text(), label.font(), size.width, lines);
+  // Laid out once while the label and what shows of it stay as they are.
+  const auto& layout = label.shownLayout(size.width, lines);
   TextPainter::Style style{label.font(), label.textColor(), label.textAlignment(),
                            label.lineBreakMode()};
   const bool cutByReach = layout.truncated && lines == reach && lines != label.numberOfLines() &&
@@ -127,8 +127,9 @@ void paintLabel(cairo_t* cr, const Label& label) {
   }
   // The text runs on past what shows: it fills the label from its top, and the line cut at the
   // reach (never seen) gets no ellipsis.
-  layout.truncated = false;
-  TextPainter::draw(cr, layout, attributed ? &*attributed : nullptr, style,
+  auto uncut = layout;
+  uncut.truncated = false;
+  TextPainter::draw(cr, uncut, attributed ? &*attributed : nullptr, style,
                     {0, 0, size.width, layout.size.height});
 }
 

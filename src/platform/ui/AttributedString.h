@@ -22,6 +22,7 @@ class AttributedString {
   struct Run {
     TextRange range;
     TextAttributes attributes;
+    bool operator==(const Run&) const = default;
   };
 
   AttributedString() = default;

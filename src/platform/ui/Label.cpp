@@ -63,19 +63,24 @@ Size measuredSize(const Label& label, double width) {
   // One line without a width would be read to its end: it stops where no screen shows more.
   if (label.numberOfLines() == 1 && (width <= 0 || width > Label::kWidestLine))
     width = Label::kWidestLine;
-  if (label.attributedText()) return ceilSize(label.textLayout(width).size);
   if (width < 0) width = 0;  // no limit, as 0
+  if (label.attributedText()) return ceilSize(label.measure(width).size);
   const auto& text = label.text();
   if (auto size = rememberedSize(text, label.font(), width, label.numberOfLines())) return *size;
-  auto size = ceilSize(label.textLayout(width).size);
+  auto size = ceilSize(label.measure(width).size);
   rememberSize(text, label.font(), width, label.numberOfLines(), size);
   return size;
 }
+
+// Widths a label keeps the measure of: the few a layout pass and the dump ask for.
+constexpr std::size_t kMeasuredWidths = 4;
 
 }  // namespace
 
 void Label::setText(std::string text) {
   ScreenChanges::mark();
+  // The same text again (a cell filled anew) keeps what was laid out.
+  if (attributedText_ || text != text_) forgetLayouts();
   text_ = std::move(text);
   attributedText_.reset();
   invalidateIntrinsicContentSize();
@@ -84,6 +89,7 @@ void Label::setText(std::string text) {
 
 void Label::setAttributedText(std::optional<AttributedString> text) {
   ScreenChanges::mark();
+  if (text != attributedText_) forgetLayouts();
   text_ = text ? text->string() : "";
   attributedText_ = std::move(text);
   invalidateIntrinsicContentSize();
@@ -92,12 +98,14 @@ void Label::setAttributedText(std::optional<AttributedString> text) {
 
 void Label::setFont(const Font& font) {
   ScreenChanges::mark();
+  if (font != font_) forgetLayouts();
   font_ = font;
   invalidateIntrinsicContentSize();
 }
 
 void Label::setNumberOfLines(int lines) {
   ScreenChanges::mark();
+  if (lines != lines_) forgetLayouts();
   lines_ = lines;
   invalidateIntrinsicContentSize();
 }
@@ -111,6 +119,32 @@ void Label::setPreferredMaxLayoutWidth(double width) {
 TextMetrics::Layout Label::textLayout(double width) const {
   if (attributedText_) return TextMetrics::layout(*attributedText_, font_, width, lines_);
   return TextMetrics::layout(text_, font_, width, lines_);
+}
+
+Label::Measure Label::measure(double width) const {
+  for (const auto& measured : measuredWidths_) {
+    if (measured.width == width) return measured.measure;
+  }
+  const auto layout = textLayout(width);
+  const Measure measure{layout.size, layout.lines.size(), layout.truncated};
+  if (measuredWidths_.size() == kMeasuredWidths) measuredWidths_.erase(measuredWidths_.begin());
+  measuredWidths_.push_back({width, measure});
+  return measure;
+}
+
+const TextMetrics::Layout& Label::shownLayout(double width, int lines) const {
+  if (!shownLayout_ || shownLayout_->width != width || shownLayout_->lines != lines) {
+    shownLayout_ =
+        ShownLayout{width, lines,
+                    attributedText_ ? TextMetrics::layout(*attributedText_, font_, width, lines)
+                                    : TextMetrics::layout(text_, font_, width, lines)};
+  }
+  return shownLayout_->layout;
+}
+
+void Label::forgetLayouts() {
+  measuredWidths_.clear();
+  shownLayout_.reset();
 }
 
 Size Label::intrinsicContentSize() const {
@@ -143,8 +177,8 @@ void Label::describe(std::vector<std::string>& facts) const {
   if (lines_ != 1) facts.push_back("lines=" + std::to_string(lines_));
   if (!text_.empty() && bounds().size.width > 0) {
     // What shows in the label's width: wrapped onto several lines, cut short.
-    auto shown = textLayout(bounds().size.width);
-    if (shown.lines.size() > 1) facts.push_back("wrapped=" + std::to_string(shown.lines.size()));
+    const auto shown = measure(bounds().size.width);
+    if (shown.lines > 1) facts.push_back("wrapped=" + std::to_string(shown.lines));
     if (shown.truncated) facts.push_back("truncated");
   }
   if (attributedText_ && attributedText_->runs().size() > 1) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/ScreenChanges.h"
 #include "platform/ui/AttributedString.h"
@@ -64,6 +66,20 @@ class Label : public View {
 
   // The text laid into lines for a width (0 or less: no limit), within numberOfLines.
   TextMetrics::Layout textLayout(double width) const;
+  // What textLayout(width) gives, without its lines: the exact size, the number of lines and
+  // whether the text was cut.
+  struct Measure {
+    Size size;
+    std::size_t lines = 0;
+    bool truncated = false;
+  };
+  // Kept per width while the text, its attributes, the font and the number of lines stay as
+  // they are: layout passes, sizing and the dump ask again and again, and a long text costs its
+  // length each time it is laid out.
+  Measure measure(double width) const;
+  // The text laid at a width down to at most `lines` lines (0: no limit), as a picture shows
+  // it; the last one asked is kept, under the same rule as measure().
+  const TextMetrics::Layout& shownLayout(double width, int lines) const;
 
   Size intrinsicContentSize() const override;
   bool hasHeightForWidth() const override;
@@ -77,6 +93,8 @@ class Label : public View {
   virtual void textDidChange() {}
 
  private:
+  void forgetLayouts();
+
   std::string text_;
   std::optional<AttributedString> attributedText_;
   Font font_ = Font::system(17);
@@ -88,6 +106,17 @@ class Label : public View {
   bool adjustsFontSize_ = false;
   bool highlighted_ = false;
   bool enabled_ = true;
+  struct MeasuredWidth {
+    double width;
+    Measure measure;
+  };
+  mutable std::vector<MeasuredWidth> measuredWidths_;  // the latest last
+  struct ShownLayout {
+    double width;
+    int lines;
+    TextMetrics::Layout layout;
+  };
+  mutable std::optional<ShownLayout> shownLayout_;
 };
 
 }  // namespace platform

@@ -210,9 +210,11 @@ TextMetrics::Layout TextMetrics::layout(const AttributedString& text, const Font
     if (offset >= string.size()) return std::nullopt;
     const char32_t c = Unicode::decodeAt(string, offset);
     while (runIndex < runs.size() && unit >= runs[runIndex].range.end()) ++runIndex;
-    const TextAttributes& attributes =
-        runIndex < runs.size() ? runs[runIndex].attributes : TextAttributes{};
-    Font font = attributes.font.value_or(defaultFont);
+    // Looked at where they are: a copy of a run's font for each character would cost more than
+    // the layout itself.
+    static const TextAttributes none;
+    const TextAttributes& attributes = runIndex < runs.size() ? runs[runIndex].attributes : none;
+    const Font& font = attributes.font ? *attributes.font : defaultFont;
     double w = characterWidth(c, font) + (c == '\n' ? 0 : attributes.kern.value_or(0));
     unit += Unicode::utf16Units(c);
     return Glyph{c, w, lineHeight(font)};

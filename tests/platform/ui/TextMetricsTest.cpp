@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,52 @@ TEST(TextMetricsTest, LabelsMeasureTheirCurrentText) {
   label.setText(std::string(8, 'a'));
   label.setNumberOfLines(1);
   EXPECT_EQ(label.sizeThatFits({50, 0}), (Size{46, 24}));  // the four a (45.04) that fit
+}
+
+// A label keeps what it laid out between layout passes, pictures and dumps; every change of
+// what decides the layout gives what a fresh layout gives, and the same text set again too.
+TEST(TextMetricsTest, WhatALabelKeepsOfItsLayoutFollowsEveryChange) {
+  const std::string words = "Tom and Mia read Brown Bear, Brown Bear 和妈妈一起读绘本";
+  AttributedString large(words);
+  TextAttributes larger;
+  larger.font = Font::system(30);
+  large.addAttributes(larger, {0, 3});
+  struct Change {
+    const char* what;
+    std::function<void(Label&)> apply;
+  };
+  const std::vector<Change> changes = {
+      {"a text", [&](Label& l) { l.setText(words); }},
+      {"the same text again", [&](Label& l) { l.setText(words); }},
+      {"a shorter text", [](Label& l) { l.setText("Tom"); }},
+      {"the words again", [&](Label& l) { l.setText(words); }},
+      {"the same string with a larger first word", [&](Label& l) { l.setAttributedText(large); }},
+      {"that again", [&](Label& l) { l.setAttributedText(large); }},
+      {"the same string plain", [&](Label& l) { l.setText(words); }},
+      {"a larger font", [](Label& l) { l.setFont(Font::system(20)); }},
+      {"two lines at most", [](Label& l) { l.setNumberOfLines(2); }},
+      {"one line", [](Label& l) { l.setNumberOfLines(1); }},
+      {"any number of lines", [](Label& l) { l.setNumberOfLines(0); }},
+  };
+  Label label;
+  label.setNumberOfLines(0);
+  for (const auto& change : changes) {
+    change.apply(label);
+    for (double width : {60.0, 120.0, 60.0}) {
+      SCOPED_TRACE(std::string(change.what) + " at " + std::to_string(width));
+      const auto fresh = label.textLayout(width);
+      const auto kept = label.measure(width);
+      EXPECT_EQ(kept.size, fresh.size);
+      EXPECT_EQ(kept.lines, fresh.lines.size());
+      EXPECT_EQ(kept.truncated, fresh.truncated);
+      // As a picture asks: two lines at most, within the label's own limit.
+      const int most = label.numberOfLines() > 0 ? std::min(label.numberOfLines(), 2) : 2;
+      const auto& shown = label.shownLayout(width, most);
+      ASSERT_EQ(shown.lines.size(), std::min<std::size_t>(most, fresh.lines.size()));
+      for (std::size_t i = 0; i < shown.lines.size(); ++i)
+        EXPECT_EQ(shown.lines[i].text, fresh.lines[i].text);
+    }
+  }
 }
 
 }  // namespace
