@@ -215,7 +215,8 @@ bool StorageFixture::waitForNothingOnItsWay(const std::function<bool()>& done) {
            platform::HttpTask::undeliveredEnds() > 0 ||
            platform::ObjectStorageFileUpload::working() > 0 ||
            platform::BackgroundPool::shared().runningCount() > 0 ||
-           platform::ExportSession::exportsUnderWay() > 0;
+           platform::ExportSession::exportsUnderWay() > 0 ||
+           platform::PhotoLibrary::shared().savesUnderWay() > 0;
   };
   // What a queued job starts is on its way again: both are checked after each other.
   do {

@@ -134,6 +134,7 @@ std::filesystem::path PhotoLibrary::newFile(const std::string& prefix,
 
 void PhotoLibrary::save(std::function<std::filesystem::path(std::string& error)> write,
                         SaveCompletion done) {
+  ++savesUnderWay_;
   queue_.async([this, write = std::move(write), done = std::move(done)] {
     std::string reason;
     std::filesystem::path file;
@@ -154,6 +155,7 @@ void PhotoLibrary::save(std::function<std::filesystem::path(std::string& error)>
         done(true, std::nullopt, file.filename().string());
       }
     }
+    --savesUnderWay_;
   });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -60,6 +61,10 @@ class PhotoLibrary {
   std::optional<DecodedImage> requestImageForAsset(const PhotoAsset& asset, int width, int height,
                                                    PictureDecoder::ContentMode mode) const;
 
+  // Saves asked for whose completion has not been called yet (a test moves its manual clock
+  // only once none is under way).
+  int savesUnderWay() const { return savesUnderWay_; }
+
  private:
   PhotoLibrary() = default;
   std::optional<PhotoAsset> assetOf(const std::filesystem::path& file) const;
@@ -72,6 +77,7 @@ class PhotoLibrary {
   std::optional<std::filesystem::path> folder_;
   // Saves, and the probes of movies.
   mutable SerialQueue queue_{"platform.photolibrary"};
+  std::atomic<int> savesUnderWay_{0};
 };
 
 }  // namespace platform
