@@ -74,7 +74,7 @@ bool FeedFixture::stripShown() {
 FeedFixture::~FeedFixture() {
   // The queue's calls would outlive the test.
   YQUploadManager::resetForTesting();
-  platform::testing::ServiceAnswers::wait(10, &service);
+  platform::testing::ServiceAnswers::wait();
   if (screen) waitForCacheWrites();
   YQScreenMakers::userHomepage() = nullptr;
   for (const auto& shown : platform::Application::shared().windows()) shown->setHidden(true);

@@ -69,7 +69,7 @@ ListFixture::~ListFixture() {
     } catch (const std::future_error&) {
     }
   }
-  platform::testing::ServiceAnswers::wait(10, &service);
+  platform::testing::ServiceAnswers::wait();
   YQScreenMakers::userHomepage() = nullptr;
   for (const auto& shown : platform::Application::shared().windows()) shown->setHidden(true);
   platform::MainQueue::shared().runUntilIdle();
