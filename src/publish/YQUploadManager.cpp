@@ -246,28 +246,28 @@ void YQUploadManager::retryAfterPause(
     const std::string& name, std::function<void(YQUploadManager&, const std::string&)> retry) {
   auto& pause = pauses_[name];
   pause = pause == 0 ? kFirstRetryPause : std::min(pause * 2, kLongestRetryPause);
+  startRetryTimer(name, pause, [name, retry](YQUploadManager& self) { retry(self, name); });
+}
+
+void YQUploadManager::startRetryTimer(const std::string& name, double seconds,
+                                      std::function<void(YQUploadManager&)> fired) {
   std::weak_ptr<YQUploadManager> weak = weak_from_this();
   if (auto earlier = retryTimers_[name]) earlier->invalidate();
-  retryTimers_[name] = MainQueue::shared().after(pause, [weak, name, retry] {
+  retryTimers_[name] = MainQueue::shared().after(seconds, [weak, name, fired] {
     auto self = weak.lock();
     if (!self) return;
     self->retryTimers_.erase(name);
-    retry(*self, name);
+    fired(*self);
   });
 }
 
 void YQUploadManager::setAsideFor(const YQUploadTaskPtr& task, double seconds,
                                   std::function<void()> ended) {
   const std::string name = task->fileName();
-  std::weak_ptr<YQUploadManager> weak = weak_from_this();
-  if (auto earlier = retryTimers_[name]) earlier->invalidate();
-  retryTimers_[name] = MainQueue::shared().after(seconds, [weak, name, ended] {
-    auto self = weak.lock();
-    if (!self) return;
-    self->retryTimers_.erase(name);
+  startRetryTimer(name, seconds, [name, ended](YQUploadManager& self) {
     // A sign-in meanwhile ends this timer: the wait did not run to its end.
     ended();
-    if (self->setAside_.erase(name)) self->startTask();
+    if (self.setAside_.erase(name)) self.startTask();
   });
   setAside(task);
 }

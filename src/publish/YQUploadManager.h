@@ -176,6 +176,9 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager>,
   YQUploadTaskPtr nextTask() const;
   void retryAfterPause(const std::string& name,
                        std::function<void(YQUploadManager&, const std::string&)> retry);
+  // The task's one retry timer (an earlier one is let go), holding the manager weakly.
+  void startRetryTimer(const std::string& name, double seconds,
+                       std::function<void(YQUploadManager&)> fired);
   // A task told gone earlier goes on from what it has again, or is told once more.
   void resumeFoundTask(const YQUploadTaskPtr& task);
   void dropGoneTask(const std::string& fileName, const std::optional<std::string>& table);
