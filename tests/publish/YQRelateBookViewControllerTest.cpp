@@ -2,6 +2,7 @@
 
 #include "ComposeFixture.h"
 #include "platform/base/MainQueue.h"
+#include "platform/testing/ServiceAnswers.h"
 #include "platform/ui/EmptyDataSetView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SearchBar.h"
@@ -100,8 +101,9 @@ TEST(YQRelateBookViewController, ALateAnswerToAnEarlierTextIsDropped) {
   w.type("B");
   w.search("Br", [&w] { return !w.picker->books().empty(); });
   EXPECT_EQ(w.names(), std::vector<std::string>{"Brown Bear"});
-  // The answer to "B" comes later; it must not put its books back.
-  platform::MainQueue::shared().runUntil([] { return false; }, 1.5);
+  // The answer to "B" comes later; it must not put its books back. Waited for until it is in,
+  // not for a fixed time: a loaded machine may deliver it after any pause.
+  ASSERT_TRUE(platform::testing::ServiceAnswers::wait(60, &w.service));
   w.settle();
   EXPECT_EQ(w.service.requests().size(), 2u);
   EXPECT_EQ(w.names(), std::vector<std::string>{"Brown Bear"});

@@ -88,7 +88,7 @@ PatchScriptEngine::~PatchScriptEngine() {
   if (wakeWrite_ >= 0) ::close(wakeWrite_);
 }
 
-void PatchScriptEngine::start() { start(SteadyClock::now() + timeLimit_); }
+void PatchScriptEngine::start() { start(SteadyClock::now() + startLimit_); }
 
 bool PatchScriptEngine::start(Deadline deadline) {
   if (worker_ > 0 && workerEnded()) {
@@ -198,12 +198,12 @@ PatchScriptEngine::Outcome PatchScriptEngine::run(const std::string& script) {
     Log::error("patch script engine: a script cannot run inside another's run");
     return Outcome::Failed;
   }
-  const auto deadline = SteadyClock::now() + timeLimit_;
-  if (!start(deadline)) {
+  if (!start(SteadyClock::now() + startLimit_)) {
     if (stopped_) return Outcome::Stopped;
     Log::error("patch script not run: it has no script worker");
     return Outcome::NotStarted;
   }
+  const auto deadline = SteadyClock::now() + timeLimit_;
   if (!channel_->send({{"run", script}}, deadline)) {
     stopWorker();
     if (stopped_) return Outcome::Stopped;

@@ -54,6 +54,9 @@ class PatchScriptEngine {
   static constexpr std::size_t kMaximumValueSize = PatchScriptContext::kMaximumValueSize;
   // Long enough for anything a patch does; a script past it is stuck.
   static constexpr std::chrono::milliseconds kDefaultTimeLimit{2000};
+  // How long a worker may take to say it is ready: apart from a script's limit, since a process
+  // start on a busy machine says nothing of the script.
+  static constexpr std::chrono::milliseconds kDefaultStartLimit{15000};
   // Far more than any patch needs; a script past it is running away.
   static constexpr std::size_t kDefaultMemoryLimit = 64 * 1024 * 1024;
   // A patch opens a screen or two; a run asking for more is running away.
@@ -78,7 +81,7 @@ class PatchScriptEngine {
   PatchScriptEngine& operator=(const PatchScriptEngine&) = delete;
 
   // Starts a worker with a fresh script context when none is running, waiting for it at most
-  // the time limit. A worker that cannot start is not tried again: no script runs until the
+  // the start limit. A worker that cannot start is not tried again: no script runs until the
   // program ends.
   void start();
   // The worker program to start instead of `syw-script-worker` (empty: that one), tried afresh
@@ -89,11 +92,13 @@ class PatchScriptEngine {
   }
   bool isStarted() const { return worker_ > 0; }
   // Runs `script` (starting the engine when needed), with a log line when it did not end well.
-  // The wait for a worker to start counts inside the script's time limit.
+  // The wait for a worker to start is under the start limit; the script's time limit begins
+  // once it is ready.
   Outcome run(const std::string& script);
   // The same: true when it ran.
   bool evaluate(const std::string& script) { return run(script) == Outcome::Ran; }
   void setTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
+  void setStartLimit(std::chrono::milliseconds limit) { startLimit_ = limit; }
   // Bytes the script context may hold; applies to contexts started after it.
   void setMemoryLimit(std::size_t bytes) { memoryLimit_ = bytes; }
   // Bytes the script context held when its last run ended (0 without one).
@@ -144,6 +149,7 @@ class PatchScriptEngine {
   std::atomic<bool> stopped_{false};
   bool running_ = false;
   std::chrono::milliseconds timeLimit_ = kDefaultTimeLimit;
+  std::chrono::milliseconds startLimit_ = kDefaultStartLimit;
   std::size_t memoryLimit_ = kDefaultMemoryLimit;
   std::size_t memoryInUse_ = 0;
   std::size_t damagedBlocks_ = 0;

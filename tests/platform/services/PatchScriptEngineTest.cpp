@@ -28,8 +28,7 @@ class PatchScriptEngineTest : public ::testing::Test {
     // only the test of the limit itself runs under a short one.
     engine.setTimeLimit(std::chrono::hours(1));
   }
-  // A worker started under an ample limit, then `limit` for the runs: the wait for a worker
-  // counts inside a run's limit, so a short one is all the script's only once it has started.
+  // A worker started, then `limit` for the runs.
   void startWorkerThenLimit(std::chrono::milliseconds limit) {
     engine.setTimeLimit(std::chrono::hours(1));
     engine.start();
@@ -404,11 +403,12 @@ std::string nestedOpen(int depth) {
 
 }  // namespace
 
-// A worker that cannot start is no fault of the script: the run says so, within the script's
-// time limit, and no worker is tried again.
+// A worker that cannot start is no fault of the script: the run says so, within the start
+// limit, and no worker is tried again.
 TEST_F(PatchScriptEngineTest, AWorkerThatCannotStartRunsNothingWithinTheLimit) {
   using Outcome = PatchScriptEngine::Outcome;
   const std::chrono::milliseconds limit(300);
+  engine.setStartLimit(limit);
   struct Case {
     const char* what;
     std::string worker;
@@ -426,7 +426,6 @@ TEST_F(PatchScriptEngineTest, AWorkerThatCannotStartRunsNothingWithinTheLimit) {
   };
   for (const auto& c : cases) {
     engine.setWorkerPath(c.worker);
-    engine.setTimeLimit(limit);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(engine.run("syw.log('ran');"), Outcome::NotStarted) << c.what;
     EXPECT_LT(std::chrono::steady_clock::now() - started, limit + std::chrono::seconds(2))
@@ -561,4 +560,16 @@ TEST_F(PatchScriptEngineTest, ALogLinePastTheChannelsLimitIsCutAndTheRunGoesOn) 
   // Cut between characters: no part of one is left.
   EXPECT_NE(cut.find("长… (cut"), std::string::npos);
   EXPECT_EQ(lines.back(), "patch script: after");
+}
+
+// A worker slow to start (a busy machine) leaves the script its whole time limit: the start is
+// waited for under a limit of its own.
+TEST_F(PatchScriptEngineTest, AWorkerSlowToStartLeavesTheScriptItsWholeLimit) {
+  using Outcome = PatchScriptEngine::Outcome;
+  engine.setWorkerPath(fakeWorker("sleep 0.5\n" + kReady + kReadRun +
+                                  "printf '%s\\n' '{\"ended\":\"ran\"}' >&3\n" + kUntilDiscarded));
+  engine.setTimeLimit(std::chrono::milliseconds(100));
+  engine.setStartLimit(std::chrono::seconds(30));
+  EXPECT_EQ(engine.run("syw.log('ran');"), Outcome::Ran);
+  EXPECT_TRUE(engine.isStarted());
 }
