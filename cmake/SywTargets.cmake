@@ -20,7 +20,10 @@ endif()
 option(SYW_UNITY_BUILD "Compile each library and test folder a batch of files at a time"
        ${SYW_UNITY_DEFAULT})
 set(SYW_LIBRARY_UNITY_BATCH 16 CACHE STRING "Library files compiled together in one unity batch")
-set(SYW_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one unity batch")
+# A test folder is one batch (up to 32 files): two batches of 8 test files cost 76.5 s of CPU,
+# the same 16 files as one 48.7 s, since GoogleTest's, JSON's and the platform's templates are
+# then instantiated once.
+set(SYW_TEST_UNITY_BATCH 32 CACHE STRING "Test files compiled together in one unity batch")
 set(SYW_TEST_FILES_PER_SHARD 4 CACHE STRING "Test files' worth of tests in one CTest shard")
 set(SYW_TEST_SHARD_TIMEOUT 600 CACHE STRING "Seconds a test shard may run")
 
@@ -54,10 +57,14 @@ function(syw_unity_batches target batch)
   endif()
 endfunction()
 
-# The tests' own code (test binaries, fuzz targets replayed as tests) unoptimised in the sanitizer
-# build: the code under test keeps its optimisation, the assertions and fixtures around it
-# compile in about half the time.
-function(syw_test_code_options target)
+# Code unoptimised in the sanitizer build: -O0 compiles in a third to a half of the time of -O1.
+# The tests' own code (test binaries, fuzz targets replayed as tests) and the libraries above the
+# platform (screens, records, services) are built so; the platform's libraries, which every test
+# runs through (layout, drawing, networking, media, the main queue), keep -O1
+# (-DSYW_OPTIMISE_ALL_LIBRARIES=ON optimises the others too, to compare).
+option(SYW_OPTIMISE_ALL_LIBRARIES "Sanitizer build: every library at -O1, not only the platform's"
+       OFF)
+function(syw_unoptimised_in_sanitize_build target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Sanitize>:-O0>)
 endfunction()
 
@@ -71,6 +78,9 @@ function(syw_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   syw_unity_batches(${name} ${SYW_LIBRARY_UNITY_BATCH})
   syw_include_check(${name} ${name})
+  if(NOT name MATCHES "^platform_" AND NOT SYW_OPTIMISE_ALL_LIBRARIES)
+    syw_unoptimised_in_sanitize_build(${name})
+  endif()
 endfunction()
 
 # syw_test(<name> [SHARDS <n>] [NO_UNITY] [DEPS <targets>...]): every .cpp of the calling folder,
@@ -84,7 +94,7 @@ function(syw_test name)
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  syw_test_code_options(${name})
+  syw_unoptimised_in_sanitize_build(${name})
   if(NOT ARG_NO_UNITY)
     syw_unity_batches(${name} ${SYW_TEST_UNITY_BATCH})
   endif()

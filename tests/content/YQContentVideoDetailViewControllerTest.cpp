@@ -28,7 +28,7 @@ using platform::testing::ServiceAnswers;
 using Screen = YQContentVideoDetailViewController;
 
 const std::string kDetail = "/syw/v2/contents/9";
-const std::string kComments = "/syw/v2/contents/9/comments";
+const std::string kVideoComments = "/syw/v2/contents/9/comments";
 const std::string kArticles = "/syw/v2/goods/77/contents/recommended";
 
 json videoContent() {
@@ -130,7 +130,7 @@ struct VideoWorld : sharetest::ShareWorld {
 TEST(YQContentVideoDetailViewController, CoverAboveATableOfSectionsWithThreeContentRows) {
   VideoWorld world;
   world.answerDetail(videoContent());
-  world.service.on("GET", kComments, FakeAnswer::json(commentsPage(2, "-1")));
+  world.service.on("GET", kVideoComments, FakeAnswer::json(commentsPage(2, "-1")));
   world.open();
   auto& screen = *world.screen;
   EXPECT_EQ(screen.title(), "详情");
@@ -158,7 +158,7 @@ TEST(YQContentVideoDetailViewController, CoverAboveATableOfSectionsWithThreeCont
 TEST(YQContentVideoDetailViewController, CommentModeScrollsTheWriteRowToTheTopOnce) {
   VideoWorld world;
   world.answerDetail(videoContent());
-  world.service.on("GET", kComments, FakeAnswer::json(commentsPage(12, "-1")));
+  world.service.on("GET", kVideoComments, FakeAnswer::json(commentsPage(12, "-1")));
   world.open(true);
   EXPECT_FALSE(world.screen->commentMode());
   auto bar = world.screen->inputBarView();
@@ -178,7 +178,7 @@ TEST(YQContentVideoDetailViewController, FileIdSourcesStartTheLastEntryThenTheHi
   auto content = videoContent();
   content["vid"] = "file-9";
   world.answerDetail(content);
-  world.service.on("GET", kComments, FakeAnswer::json(commentsPage(0, "-1")));
+  world.service.on("GET", kVideoComments, FakeAnswer::json(commentsPage(0, "-1")));
   const auto item = [](const json& definition, const std::string& url) {
     return json{{"definition", definition}, {"url", url}};
   };
@@ -229,7 +229,7 @@ TEST(YQContentVideoDetailViewController, OwnAddressesPlayAtOnceAndOfflineTakesTh
                                  {"f20", world.service.url("/v20.mp4")},
                                  {"f30", world.service.url("/v30.mp4")}}}};
   world.answerDetail(content);
-  world.service.on("GET", kComments, FakeAnswer::json(commentsPage(0, "-1")));
+  world.service.on("GET", kVideoComments, FakeAnswer::json(commentsPage(0, "-1")));
   world.open();
   // An offline request before any lookup: the list is stored during the request.
   world.screen->canAddOffline();
@@ -252,7 +252,7 @@ TEST(YQContentVideoDetailViewController, AFailedLookupClosesThePlayerAndKeepsThe
   content["is_mvs"] = "1";
   content["resource_path"] = "/videos/9.mp4";
   world.answerDetail(content);
-  world.service.on("GET", kComments, FakeAnswer::json(commentsPage(0, "-1")));
+  world.service.on("GET", kVideoComments, FakeAnswer::json(commentsPage(0, "-1")));
   world.open();
   world.screen->canAddOffline();
   world.driver.settle();
@@ -280,7 +280,7 @@ TEST(YQContentVideoDetailViewController, AnEmptyListLeavesNothingToKeepOffline) 
   auto content = videoContent();
   content["vid"] = "file-9";
   world.answerDetail(content);
-  world.service.on("GET", kComments, FakeAnswer::json(commentsPage(0, "-1")));
+  world.service.on("GET", kVideoComments, FakeAnswer::json(commentsPage(0, "-1")));
   world.lookups.fileIdAnswer = {
       {"code", 0}, {"playSet", {{{"definition", 0}, {"url", "http://127.0.0.1:9/0.mp4"}}}}};
   world.open();
@@ -293,7 +293,7 @@ TEST(YQContentVideoDetailViewController, AnEmptyListLeavesNothingToKeepOffline) 
 TEST(YQContentVideoDetailViewController, MoreSheetCarriesTheLinkAndTheActionsState) {
   VideoWorld world;
   world.answerDetail(videoContent());
-  world.service.on("GET", kComments, FakeAnswer::json(commentsPage(0, "-1")));
+  world.service.on("GET", kVideoComments, FakeAnswer::json(commentsPage(0, "-1")));
   world.service.on("PUT", kDetail, FakeAnswer::json(json::object()));
   world.open();
   auto touch = world.driver.tapName("navigation-bar-more");
@@ -328,7 +328,7 @@ TEST(YQContentVideoDetailViewController, WebBodyRowIsAlways32TallerThanThePage) 
   content["is_html"] = "1";
   content["content"] = "not an address";
   world.answerDetail(content);
-  world.service.on("GET", kComments, FakeAnswer::json(commentsPage(0, "-1")));
+  world.service.on("GET", kVideoComments, FakeAnswer::json(commentsPage(0, "-1")));
   world.open();
   auto table = world.screen->tableView();
   EXPECT_LT(world.screen->contentWebViewHeight(), 1e-9);
@@ -342,7 +342,7 @@ TEST(YQContentVideoDetailViewController, AReloadKeepsTheWebBodysHeight) {
   content["is_html"] = "1";
   content["content"] = "https://pages.example/videos/9";
   world.answerDetail(content);
-  world.service.on("GET", kComments, FakeAnswer::json(commentsPage(0, "-1")));
+  world.service.on("GET", kVideoComments, FakeAnswer::json(commentsPage(0, "-1")));
   world.open();
   auto web = world.screen->wkWebView();
   web->pagePostsMessage("documentSizeNotification", json{{"width", 375}, {"height", 420}},

@@ -12,7 +12,7 @@
 #include "store/YQUserMediaPlayRecordManager.h"
 
 using nlohmann::json;
-using Page = YQClassroomCourseViewController;
+using CourseView = YQClassroomCourseViewController;
 using platform::testing::MediaControls;
 using platform::testing::MediaFixtures;
 
@@ -20,18 +20,18 @@ namespace {
 // What a course page hears, in order.
 struct Recorder : YQClassroomCourseViewControllerDelegate {
   std::vector<std::string> events;
-  void couresViewControllerDidStartPlay(Page&) override { events.push_back("start"); }
-  void couresViewControllerDidEndPlay(Page&, long duration) override {
+  void couresViewControllerDidStartPlay(CourseView&) override { events.push_back("start"); }
+  void couresViewControllerDidEndPlay(CourseView&, long duration) override {
     events.push_back("end " + std::to_string(duration));
   }
-  void courseViewControllerFullScreenChange(Page&, bool full) override {
+  void courseViewControllerFullScreenChange(CourseView&, bool full) override {
     events.push_back(full ? "full" : "inline");
   }
   void courseViewControllerTriggerInvisibleEvent(
-      Page&, const std::shared_ptr<YQCourseSectionModel>&) override {
+      CourseView&, const std::shared_ptr<YQCourseSectionModel>&) override {
     events.push_back("limit");
   }
-  void courseViewControllerDidPlayToEnd(Page&) override { events.push_back("finished"); }
+  void courseViewControllerDidPlayToEnd(CourseView&) override { events.push_back("finished"); }
 };
 
 std::shared_ptr<YQCourseSectionModel> section(json kinds = json::array({"video", "audio"})) {
@@ -57,7 +57,7 @@ void playLocally(TheoryFixture& f, YQCourseSectionModel& record) {
 
 struct PageFixture : TheoryFixture {
   std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
-  std::shared_ptr<Page> page;
+  std::shared_ptr<CourseView> page;
 
   explicit PageFixture(std::shared_ptr<YQCourseSectionModel> record = section(),
                        platform::Size size = {375, 667})
@@ -67,7 +67,7 @@ struct PageFixture : TheoryFixture {
     baby->baby_id = "31";
     baby->is_selected = "1";
     YQGlobalConfig::setBabies(std::vector<std::shared_ptr<YQBabyModel>>{baby});
-    page = std::make_shared<Page>(record_);
+    page = std::make_shared<CourseView>(record_);
     page->delegate = recorder;
     nav->pushViewController(page, false);
     driver.settle();
@@ -110,11 +110,11 @@ struct PageFixture : TheoryFixture {
 }  // namespace
 
 TEST(SectionPage, ButtonsAreSpacedByTheirNumber) {
-  EXPECT_EQ(Page::buttonLefts(2, 320), (std::vector<double>{55, 175}));
-  EXPECT_EQ(Page::buttonLefts(3, 375), (std::vector<double>{22, 143, 264}));
-  EXPECT_EQ(Page::buttonLefts(1, 375), std::vector<double>{(351 - 65) / 2.0});
-  EXPECT_TRUE(Page::buttonLefts(0, 375).empty());
-  EXPECT_TRUE(Page::buttonLefts(4, 375).empty());
+  EXPECT_EQ(CourseView::buttonLefts(2, 320), (std::vector<double>{55, 175}));
+  EXPECT_EQ(CourseView::buttonLefts(3, 375), (std::vector<double>{22, 143, 264}));
+  EXPECT_EQ(CourseView::buttonLefts(1, 375), std::vector<double>{(351 - 65) / 2.0});
+  EXPECT_TRUE(CourseView::buttonLefts(0, 375).empty());
+  EXPECT_TRUE(CourseView::buttonLefts(4, 375).empty());
 }
 
 TEST(SectionPage, ShowsOneButtonPerKindInOrder) {
@@ -131,15 +131,15 @@ TEST(SectionPage, SourcesAndTheirOrder) {
   record->video_play_url_f10 = std::nullopt;
   record->video_play_url_f30 = std::nullopt;
   record->video_play_url_f0 = "https://video.example/s5.mp4";
-  auto sources = Page::sourcesOf(*record);
+  auto sources = CourseView::sourcesOf(*record);
   ASSERT_EQ(sources.size(), 1u);
   EXPECT_EQ(sources.front().type, "原始");
   EXPECT_EQ(sources.front().typeLevel, 1);
   record->video_play_url_f0 = "https://video.example/s5.m3u8";
-  EXPECT_TRUE(Page::sourcesOf(*record).empty());
+  EXPECT_TRUE(CourseView::sourcesOf(*record).empty());
   record->video_play_url_f20 = "https://video.example/s5.f20.mp4";
   record->video_play_url_f0 = "https://video.example/s5.mp4";
-  EXPECT_EQ(Page::sourcesOf(*record).size(), 1u) << "f0 only without the others";
+  EXPECT_EQ(CourseView::sourcesOf(*record).size(), 1u) << "f0 only without the others";
 }
 
 TEST(SectionPage, PlaysByNetworkFromThePositionStoredUnderTheBestAddress) {

@@ -9,6 +9,8 @@
 #include "platform/base/MainQueue.h"
 #include "platform/testing/TestHome.h"
 
+namespace ise_pcm_convert_test {
+
 namespace {
 
 struct Reports : ISEPcmConvertDelegate {
@@ -141,3 +143,5 @@ TEST(ISEPcmConvert, AFailedWriteReportsNothingAndKeepsTheEarlierFile) {
 }
 
 }  // namespace
+
+}  // namespace ise_pcm_convert_test

@@ -5,6 +5,8 @@
 #include "coursetest/ISEResultReadWord.h"
 #include "coursetest/ISEResultTools.h"
 
+namespace ise_result_report_test {
+
 namespace {
 
 std::shared_ptr<ISEResultPhone> phone(std::string content, int dp, int time = 0) {
@@ -146,3 +148,5 @@ TEST(ISEResult, ReportsOfReadings) {
 }
 
 }  // namespace
+
+}  // namespace ise_result_report_test

@@ -11,6 +11,8 @@
 #include "platform/base/TextEncoding.h"
 #include "platform/testing/TestHome.h"
 
+namespace ise_result_xml_parser_test {
+
 namespace {
 
 // Keeps what one parse hands over.
@@ -335,3 +337,5 @@ TEST(ISEResultXmlParser, ReadsAGB18030DocumentAfterDecoding) {
 }
 
 }  // namespace
+
+}  // namespace ise_result_xml_parser_test

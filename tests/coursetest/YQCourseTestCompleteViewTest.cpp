@@ -6,6 +6,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
 
+namespace yq_course_test_complete_view_test {
+
 namespace {
 
 TEST(YQCourseTestCompleteView, Tiers) {
@@ -108,3 +110,5 @@ TEST(YQCourseTestCompleteView, WithoutAnActionTheButtonOnlyCloses) {
 }
 
 }  // namespace
+
+}  // namespace yq_course_test_complete_view_test

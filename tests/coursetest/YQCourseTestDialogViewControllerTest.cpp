@@ -10,6 +10,8 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Slider.h"
 
+namespace yq_course_test_dialog_view_controller_test {
+
 namespace {
 using coursetest::PracticeWorld;
 using Screen = YQCourseTestDialogViewController;
@@ -309,3 +311,5 @@ TEST(YQCourseTestDialog, PageViewAndEverythingEndsWithTheScreen) {
 }
 
 }  // namespace
+
+}  // namespace yq_course_test_dialog_view_controller_test

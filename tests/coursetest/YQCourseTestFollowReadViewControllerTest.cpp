@@ -15,6 +15,8 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
 
+namespace yq_course_test_follow_read_view_controller_test {
+
 namespace {
 using coursetest::PracticeWorld;
 using Screen = YQCourseTestFollowReadViewController;
@@ -367,3 +369,5 @@ TEST(YQCourseTestFollowRead, PageViewAndEverythingEndsWithTheScreen) {
 }
 
 }  // namespace
+
+}  // namespace yq_course_test_follow_read_view_controller_test

@@ -11,6 +11,8 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ShapeLayer.h"
 
+namespace yq_course_test_select_of_image_view_controller_test {
+
 namespace {
 using coursetest::PracticeWorld;
 using Screen = YQCourseTestSelectOfImageViewController;
@@ -327,3 +329,5 @@ TEST(YQCourseTestSelectOfImage, ASpokenSpotThenASilentOne) {
 }
 
 }  // namespace
+
+}  // namespace yq_course_test_select_of_image_view_controller_test

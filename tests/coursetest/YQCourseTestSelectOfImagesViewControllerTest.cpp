@@ -10,6 +10,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 
+namespace yq_course_test_select_of_images_view_controller_test {
+
 namespace {
 using coursetest::PracticeWorld;
 using Screen = YQCourseTestSelectOfImagesViewController;
@@ -355,3 +357,5 @@ TEST(YQCourseTestSelectOfImages, PageViewWhileShown) {
 }
 
 }  // namespace
+
+}  // namespace yq_course_test_select_of_images_view_controller_test

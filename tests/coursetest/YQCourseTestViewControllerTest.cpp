@@ -11,6 +11,8 @@
 #include "platform/ui/NavigationItem.h"
 #include "service/YQClassroomApi.h"
 
+namespace yq_course_test_view_controller_test {
+
 namespace {
 using coursetest::CourseTestWorld;
 using Tests = records::RecordList<YQCourseTestModel>;
@@ -280,3 +282,5 @@ TEST(YQCourseTestViewController, ARepeatedOrStrayEndCallIsIgnored) {
 }
 
 }  // namespace
+
+}  // namespace yq_course_test_view_controller_test

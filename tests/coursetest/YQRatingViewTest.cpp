@@ -4,6 +4,8 @@
 #include "platform/testing/TestHome.h"
 #include "platform/ui/ImageView.h"
 
+namespace yq_rating_view_test {
+
 namespace {
 
 std::vector<std::string> drawn(const YQRatingView& view) {
@@ -50,3 +52,5 @@ TEST(YQRatingView, StarsShareTheWidthAboveTheirLeastSize) {
 }
 
 }  // namespace
+
+}  // namespace yq_rating_view_test

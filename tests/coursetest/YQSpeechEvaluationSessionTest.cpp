@@ -18,6 +18,8 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+namespace yq_speech_evaluation_session_test {
+
 namespace {
 using platform::RecordingSpeechEvaluator;
 using Step = RecordingSpeechEvaluator::Step;
@@ -377,3 +379,5 @@ TEST(RecordingSpeechEvaluator, TheSharedStandInHearsTheMicrophonesChosenFile) {
       << "half a second of 16 kHz 16-bit samples";
   platform::SpeechEvaluator::install(nullptr);
 }
+
+}  // namespace yq_speech_evaluation_session_test

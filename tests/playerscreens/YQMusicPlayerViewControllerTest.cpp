@@ -27,6 +27,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Window.h"
+#include "player/DUDurodiFile.h"
 #include "player/YQMusicPlayerControlView.h"
 #include "player/YQMusicPlayerCoverView.h"
 #include "player/YQMusicPlayerLrcView.h"
@@ -35,6 +36,8 @@
 #include "playerscreens/YQCoursePageReporting.h"
 #include "playerscreens/YQMusicPlayerViewController.h"
 #include "store/YQOfflineManager.h"
+
+namespace yq_music_player_view_controller_test {
 
 using platform::MainQueue;
 using platform::PlayerItem;
@@ -175,8 +178,6 @@ class YQMusicPlayerViewControllerTest : public ::testing::Test {
 };
 
 }  // namespace
-
-#include "player/DUDurodiFile.h"
 
 bool YQMusicPlayerViewControllerTest::aa_cached(const std::string& url) {
   return aa_cacheFileExistsWithURL(url).has_value();
@@ -664,3 +665,5 @@ TEST_F(YQMusicPlayerViewControllerTest, CoverButtonsAndControlsStackDownTheScree
 }
 
 }  // namespace
+
+}  // namespace yq_music_player_view_controller_test

@@ -26,6 +26,8 @@
 #include "store/YQOfflineManager.h"
 #include "store/YQOfflineModel.h"
 
+namespace yq_video_player_view_controller_test {
+
 using platform::MainQueue;
 using platform::ReachabilityMonitor;
 using platform::testing::FakeService;
@@ -528,3 +530,5 @@ TEST_F(YQVideoPlayerViewControllerTest, ShareSendsThePageWithTheAppLink) {
 }
 
 }  // namespace
+
+}  // namespace yq_video_player_view_controller_test

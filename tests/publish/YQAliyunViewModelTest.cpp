@@ -17,7 +17,7 @@
 using platform::MainQueue;
 
 namespace {
-constexpr std::int64_t kMiB = 1024 * 1024;
+constexpr std::int64_t kMebibyte = 1024 * 1024;
 
 // The outcome of one upload, as its callbacks told it.
 struct Reports {
@@ -163,8 +163,8 @@ TEST_F(YQAliyunViewModelTest, PartCountsFollowTheFileSize) {
     std::int64_t lastSize;
   };
   const std::vector<Case> cases = {
-      {2 * kMiB, {1, 2}, kMiB},
-      {2 * kMiB + 1, {1, 2, 3}, 1},
+      {2 * kMebibyte, {1, 2}, kMebibyte},
+      {2 * kMebibyte + 1, {1, 2, 3}, 1},
       {1, {1}, 1},
   };
   int n = 0;
@@ -206,16 +206,16 @@ TEST_F(YQAliyunViewModelTest, AnEmptyOrMissingFileFailsWithoutInitiating) {
 }
 
 TEST_F(YQAliyunViewModelTest, AResumeSendsOnlyTheMissingPartsAndCompletesWithAll) {
-  const auto file = temporaryFile("r.mp4", 3 * kMiB);
+  const auto file = temporaryFile("r.mp4", 3 * kMebibyte);
   struct Case {
     std::vector<YQOSSPartInfoPtr> stored;
     std::vector<int> sent;
   };
   const std::vector<Case> cases = {
-      {{YQOSSPartInfo::partInfoWithPartNum(1, "E1", kMiB)}, {2, 3}},
-      {{YQOSSPartInfo::partInfoWithPartNum(1, "E1", kMiB),
-        YQOSSPartInfo::partInfoWithPartNum(2, "E2", kMiB),
-        YQOSSPartInfo::partInfoWithPartNum(3, "E3", kMiB)},
+      {{YQOSSPartInfo::partInfoWithPartNum(1, "E1", kMebibyte)}, {2, 3}},
+      {{YQOSSPartInfo::partInfoWithPartNum(1, "E1", kMebibyte),
+        YQOSSPartInfo::partInfoWithPartNum(2, "E2", kMebibyte),
+        YQOSSPartInfo::partInfoWithPartNum(3, "E3", kMebibyte)},
        {}},
   };
   int n = 0;
@@ -237,11 +237,12 @@ TEST_F(YQAliyunViewModelTest, AResumeSendsOnlyTheMissingPartsAndCompletesWithAll
 }
 
 TEST_F(YQAliyunViewModelTest, AResumeWhoseFileIsGoneOrShorterFailsWithoutCompleting) {
-  const std::vector<YQOSSPartInfoPtr> stored = {YQOSSPartInfo::partInfoWithPartNum(1, "E1", kMiB),
-                                                YQOSSPartInfo::partInfoWithPartNum(2, "E2", kMiB)};
+  const std::vector<YQOSSPartInfoPtr> stored = {
+      YQOSSPartInfo::partInfoWithPartNum(1, "E1", kMebibyte),
+      YQOSSPartInfo::partInfoWithPartNum(2, "E2", kMebibyte)};
   for (bool exists : {true, false}) {
     SCOPED_TRACE(exists ? "shorter" : "gone");
-    const auto file = exists ? temporaryFile("short.mp4", kMiB + 10)
+    const auto file = exists ? temporaryFile("short.mp4", kMebibyte + 10)
                              : platform::Folders::temporary() / "gone.mp4";
     auto model = ready(file);
     Reports reports;
@@ -256,7 +257,7 @@ TEST_F(YQAliyunViewModelTest, AResumeWhoseFileIsGoneOrShorterFailsWithoutComplet
 
 TEST_F(YQAliyunViewModelTest, ACancelDuringAPartSendsNoMoreAndReportsNothing) {
   holdFromPart = 1;
-  auto model = ready(temporaryFile("c.mp4", 3 * kMiB));
+  auto model = ready(temporaryFile("c.mp4", 3 * kMebibyte));
   Reports reports;
   reports.attach(*model);
   model->multipartUpload();

@@ -3,6 +3,8 @@
 #include "ApiTables.h"
 #include "service/YQAddressApi.h"
 
+namespace yq_address_api_test {
+
 using apitables::fieldsOf;
 using apitables::Report;
 using nlohmann::json;
@@ -83,3 +85,5 @@ TEST_F(YQAddressApiTest, AMissingRequiredArgumentSendsNothing) {
   };
   expectNothingSent(calls, sentinel);
 }
+
+}  // namespace yq_address_api_test

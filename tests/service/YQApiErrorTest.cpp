@@ -4,6 +4,8 @@
 
 #include "service/YQApiError.h"
 
+namespace yq_api_error_test {
+
 using nlohmann::json;
 
 TEST(YQApiErrorTest, CodesFollowTheServiceTable) {
@@ -39,3 +41,5 @@ TEST(YQApiErrorTest, MissingFieldsGiveZeroAndNoMessage) {
   EXPECT_EQ(YQApiError(json::array()).code(), 0);
   EXPECT_EQ(YQApiError(nullptr).code(), 0);
 }
+
+}  // namespace yq_api_error_test

@@ -14,6 +14,8 @@
 #include "service/YQApiRuquest.h"
 #include "service/YQRequest.h"
 
+namespace yq_api_ruquest_test {
+
 using nlohmann::json;
 using platform::Error;
 using platform::testing::FakeAnswer;
@@ -247,3 +249,5 @@ TEST_F(YQApiRuquestTest, CallsAtOnceShareTheConnectionsOfOneSession) {
   for (const auto& request : world.service.requests()) ports.insert(request.remotePort);
   EXPECT_LE(ports.size(), 6u);
 }
+
+}  // namespace yq_api_ruquest_test

@@ -8,6 +8,8 @@
 #include "platform/ui/Window.h"
 #include "service/YQBabyApi.h"
 
+namespace yq_baby_api_test {
+
 using apitables::field;
 using apitables::fieldOf;
 using apitables::fieldsOf;
@@ -282,3 +284,5 @@ TEST_F(YQBabyApiTest, ChildAvatarUploadGoesToTheChildrensAddress) {
   platform::MainQueue::shared().advance(1);
   platform::Application::shared().resetForTesting();
 }
+
+}  // namespace yq_baby_api_test

@@ -9,6 +9,8 @@
 #include "platform/ui/Window.h"
 #include "service/YQBaseApi.h"
 
+namespace yq_base_api_test {
+
 using nlohmann::json;
 using platform::testing::FakeAnswer;
 
@@ -214,3 +216,5 @@ TEST_F(YQBaseApiTest, OverlayCoversTheWindowWhileTheCallRuns) {
   EXPECT_FALSE(platform::ProgressHUD::hudFor(window));
   platform::Application::shared().resetForTesting();
 }
+
+}  // namespace yq_base_api_test

@@ -3,6 +3,8 @@
 #include "ApiTables.h"
 #include "service/YQBooksApi.h"
 
+namespace yq_books_api_test {
+
 using nlohmann::json;
 using platform::testing::FakeAnswer;
 using namespace apitables;
@@ -284,3 +286,5 @@ TEST_F(YQBooksApiTest, GoodsBooksKeepQuiet) {
   EXPECT_EQ(run(goods), "nil");
   EXPECT_TRUE(log.empty()) << log.front();
 }
+
+}  // namespace yq_books_api_test

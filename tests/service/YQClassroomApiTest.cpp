@@ -7,6 +7,8 @@
 #include "service/YQApiRuquest.h"
 #include "service/YQClassroomApi.h"
 
+namespace yq_classroom_api_test {
+
 using nlohmann::json;
 using platform::testing::FakeAnswer;
 using namespace apitables;
@@ -518,3 +520,5 @@ TEST_F(YQClassroomApiTest, AnIdOfDotsStaysOneSegmentOfThePath) {
     EXPECT_NE(request.path, "/syw/v2/contents");
   }
 }
+
+}  // namespace yq_classroom_api_test

@@ -3,6 +3,8 @@
 #include "ApiTables.h"
 #include "service/YQCommentApi.h"
 
+namespace yq_comment_api_test {
+
 using namespace apitables;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
@@ -165,3 +167,5 @@ TEST_F(YQCommentApiTest, CommentsThatDoNotMapStillGiveTheCursor) {
   }
   EXPECT_EQ(world.service.lastRequest()->target, "/syw/v2/contents/c9/comments?offset=20");
 }
+
+}  // namespace yq_comment_api_test

@@ -3,6 +3,8 @@
 #include "ApiTables.h"
 #include "service/YQCommonApi.h"
 
+namespace yq_common_api_test {
+
 using apitables::Report;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
@@ -160,3 +162,5 @@ TEST_F(YQCommonApiTest, AMissingRequiredArgumentSendsNothing) {
   const ApiCall sentinel = [](YQCommonApi& api, Report r) { api.getShareAppInfo(answerDone(r)); };
   expectNothingSent(calls, sentinel);
 }
+
+}  // namespace yq_common_api_test

@@ -9,6 +9,8 @@
 #include "platform/ui/Window.h"
 #include "service/YQContentApi.h"
 
+namespace yq_content_api_test {
+
 using namespace apitables;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
@@ -707,3 +709,5 @@ TEST_F(YQContentApiTest, ReleasingTheApiCancelsOnlyTheLatestCall) {
   EXPECT_EQ(*got, (json{{"record", "c1"}, {"code", nullptr}}));
   EXPECT_EQ(*related, kEmptyPage);
 }
+
+}  // namespace yq_content_api_test

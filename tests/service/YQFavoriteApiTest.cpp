@@ -3,6 +3,8 @@
 #include "ApiTables.h"
 #include "service/YQFavoriteApi.h"
 
+namespace yq_favorite_api_test {
+
 using namespace apitables;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
@@ -126,3 +128,5 @@ TEST_F(YQFavoriteApiTest, PagesOfOtherShapes) {
   }
   EXPECT_EQ(world.service.lastRequest()->target, "/syw/v2/user/collections?offset=40");
 }
+
+}  // namespace yq_favorite_api_test

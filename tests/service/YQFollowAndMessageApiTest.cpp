@@ -9,6 +9,8 @@
 #include "service/YQFollowApi.h"
 #include "service/YQMessageApi.h"
 
+namespace yq_follow_and_message_api_test {
+
 using namespace apitables;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
@@ -219,3 +221,5 @@ TEST_F(YQFollowAndMessageApiTest, AFollowWithoutABodySaysSo) {
   EXPECT_EQ(request.header("Content-Length"), "0");
   EXPECT_EQ(request.body, "");
 }
+
+}  // namespace yq_follow_and_message_api_test

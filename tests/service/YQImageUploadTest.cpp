@@ -15,6 +15,8 @@
 #include "service/YQApiRuquest.h"
 #include "service/YQImageUpload.h"
 
+namespace yq_image_upload_test {
+
 using nlohmann::json;
 using platform::testing::FakeAnswer;
 
@@ -228,3 +230,5 @@ TEST_F(YQImageUploadTest, VersionIgnoresNil) {
   EXPECT_FALSE(upload->hud());
   EXPECT_TRUE(upload->uploadTask());
 }
+
+}  // namespace yq_image_upload_test

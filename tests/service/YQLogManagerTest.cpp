@@ -16,6 +16,8 @@
 #include "service/YQAccessToken.h"
 #include "service/YQLogManager.h"
 
+namespace yq_log_manager_test {
+
 using nlohmann::json;
 using platform::testing::FakeAnswer;
 
@@ -265,3 +267,5 @@ TEST_F(YQLogManagerTest, ADeviceReportBeforeAnyPushAnswerHasNoFlag) {
   EXPECT_EQ(body.size(), 12u);
   EXPECT_TRUE(body[YQDeviceConfigModel::kPushStatusKey].is_null());
 }
+
+}  // namespace yq_log_manager_test

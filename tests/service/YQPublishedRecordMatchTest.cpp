@@ -8,6 +8,8 @@
 #include "service/YQContentApi.h"
 #include "service/YQPublishedRecordMatch.h"
 
+namespace yq_published_record_match_test {
+
 using namespace apitables;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
@@ -240,3 +242,5 @@ TEST_F(YQPublishedRecordLookupTest, APageThatCannotBeReadTellsNothing) {
 }
 
 }  // namespace
+
+}  // namespace yq_published_record_match_test

@@ -10,6 +10,8 @@
 #include "service/YQBaseApi.h"
 #include "service/YQRequest.h"
 
+namespace yq_request_test {
+
 using nlohmann::json;
 
 class YQRequestTest : public ::testing::Test {
@@ -173,3 +175,5 @@ TEST_F(YQRequestTest, AccessTokenSaveIgnoresNilAndClearForgets) {
   token.clear();
   EXPECT_EQ(token.accessToken(), std::nullopt);
 }
+
+}  // namespace yq_request_test

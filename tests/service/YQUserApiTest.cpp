@@ -10,6 +10,8 @@
 #include "service/YQApiRuquest.h"
 #include "service/YQUserApi.h"
 
+namespace yq_user_api_test {
+
 using apitables::field;
 using apitables::fieldOf;
 using apitables::Report;
@@ -528,3 +530,5 @@ TEST_F(YQUserApiTest, AvatarUploadGoesUpAsOnePngAndOutlivesTheApi) {
   platform::MainQueue::shared().advance(1);
   platform::Application::shared().resetForTesting();
 }
+
+}  // namespace yq_user_api_test

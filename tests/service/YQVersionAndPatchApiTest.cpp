@@ -7,6 +7,8 @@
 #include "service/YQHotFixApi.h"
 #include "service/YQVersionApi.h"
 
+namespace yq_version_and_patch_api_test {
+
 using nlohmann::json;
 using platform::testing::FakeAnswer;
 
@@ -129,3 +131,5 @@ TEST_F(YQVersionAndPatchApiTest, DestroyingTheApiCancelsItsCall) {
   ASSERT_TRUE(servicetest::waitFor([&] { return outcome->called; }));
   EXPECT_TRUE(outcome->answer.is_null());
 }
+
+}  // namespace yq_version_and_patch_api_test

@@ -31,8 +31,8 @@ using usertest::UserWorld;
 namespace {
 
 constexpr const char* kChild = "/account/v1/user/babies/.*";
-constexpr const char* kShare = "/syw/v2/sharing/app";
-constexpr const char* kProfile = "/account/v1/userinfo";
+constexpr const char* kAppShare = "/syw/v2/sharing/app";
+constexpr const char* kOwnProfile = "/account/v1/userinfo";
 
 class UserCentreTest : public ::testing::Test {
  protected:
@@ -214,7 +214,7 @@ TEST_F(UserCentreTest, CurrentChildChangeCountsOnlyForTheChosenChild) {
 
 TEST_F(UserCentreTest, ShareInfoIsFetchedOnceAndAFailureAsksAgain) {
   world.service.on(
-      "GET", kShare,
+      "GET", kAppShare,
       std::vector<FakeAnswer>{FakeAnswer::json({{"code", "x"}}, 500),
                               FakeAnswer::json({{"share_url", "http://s.example/a?x=1"},
                                                 {"message", "读绘本"},
@@ -237,7 +237,7 @@ TEST_F(UserCentreTest, ShareInfoIsFetchedOnceAndAFailureAsksAgain) {
     panel->dismiss();
     world.driver.advance(1);
   }
-  EXPECT_EQ(world.service.requests("GET", kShare).size(), 2u);
+  EXPECT_EQ(world.service.requests("GET", kAppShare).size(), 2u);
 }
 
 TEST_F(UserCentreTest, PullIsHeldAtItsLimitOnlyWhileDragging) {
@@ -259,7 +259,7 @@ TEST(UserCentrePullLimitTest, DependsOnTheScreenWidth) {
 }
 
 TEST_F(UserCentreTest, PullToRefreshAsksForChildrenAndProfile) {
-  world.service.on("GET", kProfile,
+  world.service.on("GET", kOwnProfile,
                    FakeAnswer::json({{"userInfo", {{"user_id", "9"}, {"user_name", "新名字"}}}}));
   open();
   user->refreshControl()->beginRefreshing();
@@ -272,12 +272,12 @@ TEST_F(UserCentreTest, PullToRefreshAsksForChildrenAndProfile) {
 
 TEST_F(UserCentreTest, ProfileAnswerAfterSignOutIsNotKept) {
   world.service.on(
-      "GET", kProfile,
+      "GET", kOwnProfile,
       FakeAnswer::json({{"userInfo", {{"user_id", "9"}, {"user_name", "新名字"}}}}).after(0.3));
   open();
   user->loadUserInfo();
   YQGlobalConfig::removeUser();
-  ASSERT_TRUE(world.waitForRequests("GET", kProfile, 1));
+  ASSERT_TRUE(world.waitForRequests("GET", kOwnProfile, 1));
   world.pause(0.8);
   EXPECT_FALSE(YQGlobalConfig::user());
   EXPECT_FALSE(YQGlobalConfig::userId());

@@ -26,7 +26,7 @@ using platform::testing::ScreenDriver;
 namespace {
 
 // Records every scroll-view call, and can zoom a view.
-class Journal : public ScrollViewDelegate {
+class ScrollJournal : public ScrollViewDelegate {
  public:
   std::vector<std::string> calls;
   ViewPtr zoomed;
@@ -66,7 +66,7 @@ class ListAddOnsTest : public ::testing::Test {
 TEST_F(ListAddOnsTest, ADragCallsTheDelegateAsAFingerWould) {
   auto scroll = std::make_shared<ScrollView>(Rect{0, 0, 375, 600});
   scroll->setContentSize({375, 2000});
-  auto journal = std::make_shared<Journal>();
+  auto journal = std::make_shared<ScrollJournal>();
   scroll->setDelegate(journal);
   window->addSubview(scroll);
   ASSERT_TRUE(driver.scroll(scroll, {0, 300}));
@@ -93,7 +93,7 @@ TEST_F(ListAddOnsTest, ADragCallsTheDelegateAsAFingerWould) {
 TEST_F(ListAddOnsTest, AnimatedOffsetCompletesOnTheClock) {
   auto scroll = std::make_shared<ScrollView>(Rect{0, 0, 375, 600});
   scroll->setContentSize({375, 2000});
-  auto journal = std::make_shared<Journal>();
+  auto journal = std::make_shared<ScrollJournal>();
   scroll->setDelegate(journal);
   bool done = false;
   scroll->setContentOffset({0, 400}, true, [&] { done = true; });
@@ -124,7 +124,7 @@ TEST_F(ListAddOnsTest, PinchZoomsTheViewForZoomingWithinItsLimits) {
   auto picture = std::make_shared<ImageView>();
   picture->setFrame({0, 0, 375, 250});
   scroll->addSubview(picture);
-  auto journal = std::make_shared<Journal>();
+  auto journal = std::make_shared<ScrollJournal>();
   scroll->setDelegate(journal);
   EXPECT_FALSE(scroll->pinch(2)) << "no view for zooming";
   journal->zoomed = picture;
@@ -146,7 +146,7 @@ TEST_F(ListAddOnsTest, DragsAPageCannotFollowGoToThePagesAroundIt) {
   auto pager = std::make_shared<ScrollView>(Rect{-10, 0, 395, 667});
   pager->setPagingEnabled(true);
   pager->setContentSize({395 * 3, 667});
-  auto journal = std::make_shared<Journal>();
+  auto journal = std::make_shared<ScrollJournal>();
   pager->setDelegate(journal);
   std::vector<ScrollViewPtr> pages;
   for (int i = 0; i < 3; ++i) {
