@@ -58,10 +58,11 @@ function(syw_unity_batches target batch)
 endfunction()
 
 # Code unoptimised in the sanitizer build: -O0 compiles in a third to a half of the time of -O1.
-# The tests' own code (test binaries, fuzz targets replayed as tests) and the libraries above the
-# platform (screens, records, services) are built so; the platform's libraries, which every test
-# runs through (layout, drawing, networking, media, the main queue), keep -O1
-# (-DSYW_OPTIMISE_ALL_LIBRARIES=ON optimises the others too, to compare).
+# The tests' own code (test binaries, fuzz targets replayed as tests) and the libraries of
+# screens, records and services are built so; the libraries every test runs through keep -O1:
+# the platform's (layout, drawing, networking, media, the main queue) and foundation's (pictures
+# encoded and scaled, settings, the database). -DSYW_OPTIMISE_ALL_LIBRARIES=ON optimises every
+# library, to compare.
 option(SYW_OPTIMISE_ALL_LIBRARIES "Sanitizer build: every library at -O1, not only the platform's"
        OFF)
 function(syw_unoptimised_in_sanitize_build target)
@@ -78,7 +79,7 @@ function(syw_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   syw_unity_batches(${name} ${SYW_LIBRARY_UNITY_BATCH})
   syw_include_check(${name} ${name})
-  if(NOT name MATCHES "^platform_" AND NOT SYW_OPTIMISE_ALL_LIBRARIES)
+  if(NOT name MATCHES "^(platform_.*|foundation)$" AND NOT SYW_OPTIMISE_ALL_LIBRARIES)
     syw_unoptimised_in_sanitize_build(${name})
   endif()
 endfunction()

@@ -1,12 +1,12 @@
 #include "ComposeFixture.h"
 
+#include "WorkOnItsWay.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/Config.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Permissions.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/testing/MediaFixtures.h"
-#include "platform/testing/ServiceAnswers.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -59,14 +59,15 @@ void ComposeFixture::settle() {
 }
 
 bool ComposeFixture::waitFor(const std::function<bool()>& done) {
-  // Real seconds for what runs off the main queue (photos read and scaled, calls to the local
-  // service), which a loaded machine stretches; the manual clock moves on only once none of it
-  // is in flight, so a step that comes after a delay (a dismissal, a hand-over) is reached without
-  // waiting out the real-time limit, and no time-out passes under work still running.
+  // Real seconds for what runs off the main queue (photos read and scaled, movies exported,
+  // calls to the local service), which a loaded machine stretches; the manual clock moves on only
+  // once none of it is in flight, so a step that comes after a delay (a dismissal, a hand-over) is
+  // reached without waiting out the real-time limit, and no time-out passes under work still
+  // running.
   constexpr int kClockSteps = 30;
   for (int step = 0; step < kClockSteps && !done(); ++step) {
     if (platform::MainQueue::shared().runUntil(done, 0.05)) break;
-    if (!platform::testing::ServiceAnswers::wait(60, &service)) break;
+    if (!waitUntilNothingOnItsWay(service, done, 60)) break;
     if (done()) break;
     driver.advance(1);
   }

@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "WorkOnItsWay.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/BackgroundPool.h"
 #include "platform/base/Config.h"
@@ -208,23 +209,7 @@ bool StorageFixture::waitWithClock(const std::function<bool()>& done, double clo
 }
 
 bool StorageFixture::waitForNothingOnItsWay(const std::function<bool()>& done) {
-  auto& queue = platform::MainQueue::shared();
-  auto onItsWay = [this] {
-    const auto held = static_cast<std::size_t>(service.heldRequests());
-    return platform::CurlEngine::shared().transferCount() > held ||
-           platform::HttpTask::undeliveredEnds() > 0 ||
-           platform::ObjectStorageFileUpload::working() > 0 ||
-           platform::BackgroundPool::shared().runningCount() > 0 ||
-           platform::ExportSession::exportsUnderWay() > 0 ||
-           platform::PhotoLibrary::shared().savesUnderWay() > 0;
-  };
-  // What a queued job starts is on its way again: both are checked after each other.
-  do {
-    if (!queue.runUntil([&] { return done() || !onItsWay(); }, 30)) return false;
-    if (done()) return true;
-    queue.runUntilIdle();
-  } while (onItsWay());
-  return true;
+  return waitUntilNothingOnItsWay(service, done);
 }
 
 bool StorageFixture::staysQuiet(const std::function<bool()>& changed) {

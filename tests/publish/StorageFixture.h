@@ -36,10 +36,7 @@ struct StorageFixture {
   // way (see waitForNothingOnItsWay), until `done` holds or the clock has moved `clockSeconds`:
   // a call is never out while the clock passes a pause or a deadline, however slow the machine.
   bool waitWithClock(const std::function<bool()>& done, double clockSeconds, double step = 1);
-  // Runs the main queue until `done` holds or nothing is on its way: no call out (but those the
-  // service holds on purpose), no call's end still to be handed over, no upload working between
-  // its calls, no export, no background job, nothing queued. False when something still is
-  // after 30 s.
+  // waitUntilNothingOnItsWay for this fixture's service.
   bool waitForNothingOnItsWay(const std::function<bool()>& done);
   // Runs the main queue briefly; true when `changed` never came to hold.
   bool staysQuiet(const std::function<bool()>& changed);
