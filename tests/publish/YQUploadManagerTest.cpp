@@ -52,6 +52,8 @@ struct WriteLock {
 void failNextRowUpdates(const std::filesystem::path& file, const std::string& table, int count) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  // The application may be writing another row at that moment.
+  sqlite3_busy_timeout(db, 5000);
   const std::string sql =
       "CREATE TABLE failing_updates (remaining INTEGER);"
       "INSERT INTO failing_updates VALUES (" +
