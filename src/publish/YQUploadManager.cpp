@@ -281,6 +281,12 @@ void YQUploadManager::startTask() {
     return;
   }
   currentTask_ = task;
+  // Its end was decided already: only its row is left to end.
+  if (const auto unended = unended_.find(task->fileName()); unended != unended_.end()) {
+    auto afterEnd = std::move(unended->second);
+    endTask(task, std::move(afterEnd));
+    return;
+  }
   {
     std::lock_guard lock(*taskMutex_);
     currentTaskProgress_ = task->taskProgress;
@@ -532,8 +538,13 @@ void YQUploadManager::uploadCompleted(const YQUploadTaskPtr& task, const std::st
     task->detailModel->video_url = objectKey;
   }
   pauses_.erase(task->fileName());
-  // Stored uploaded: should publishing be refused, only publishing is left to do later.
-  advance(task, Stage::Uploaded);
+  // Stored uploaded before the publish call: should publishing be refused, only publishing is
+  // left to do later. Not stored, the step is done again later from the row's (the storage is
+  // asked for the object then).
+  if (!advance(task, Stage::Uploaded)) {
+    postpone(task);
+    return;
+  }
   publish(task);
 }
 
@@ -573,7 +584,12 @@ void YQUploadManager::publish(const YQUploadTaskPtr& task) {
     postpone(task);
     return;
   }
-  if (!contentApi_) contentApi_ = std::make_shared<YQContentApi>();
+  if (!contentApi_) {
+    contentApi_ = std::make_shared<YQContentApi>();
+    // A call without an answer is told once, with what becomes of the video ("网络异常，视频稍后
+    // 会再次发表"), not also as the transport's "网络连接中断" over it.
+    contentApi_->setShowsNetworkMessages(false);
+  }
   std::weak_ptr<YQUploadManager> weak = weak_from_this();
   const std::string name = task->fileName();
   // Refused for want of a token: nothing was stored. The task keeps its row and file, uploaded,
@@ -632,9 +648,9 @@ void YQUploadManager::announce(const YQUploadTask& task) {
 }
 
 void YQUploadManager::published(const YQUploadTaskPtr& task) {
-  // Told once: a row that stays (the database would not delete it) is settled again at the next
-  // start, which tells then.
-  if (endTask(task)) announce(*task);
+  // Told once, when it ends: a row that stays (the database would not delete it) is ended later
+  // in this run, or settled again at the next start, which tells then.
+  endTask(task, [this, task] { announce(*task); });
   if (currentTask_) strip_.showProgress(currentTaskProgress_);
 }
 
@@ -669,15 +685,24 @@ void YQUploadManager::refusedRecordingSaved(const YQUploadTaskPtr& task,
 }
 
 void YQUploadManager::endRefusedTask(const YQUploadTaskPtr& task) {
-  endTask(task);
-  YQUploadFiles::removeKeptUnlessNamed(*task, tableOf(*task));
+  endTask(task, [this, task] { YQUploadFiles::removeKeptUnlessNamed(*task, tableOf(*task)); });
 }
 
-bool YQUploadManager::endTask(const YQUploadTaskPtr& task) {
+bool YQUploadManager::endTask(const YQUploadTaskPtr& task) { return endTask(task, nullptr); }
+
+bool YQUploadManager::endTask(const YQUploadTaskPtr& task, std::function<void()> afterEnd) {
+  const std::string name = task->fileName();
+  if (!endRow(task)) {
+    // The task stays as its row says, set aside, and is ended again later: acted on again from
+    // its row, a refused post's recording would be saved twice.
+    platform::Log::error("cannot end upload task " + name + "; it is ended later");
+    unended_[name] = std::move(afterEnd);
+    postpone(task);
+    return false;
+  }
+  unended_.erase(name);
   // By name: the queue may have read the task's row again (a sign-in) while it was publishing.
-  std::erase_if(uploadTasks_,
-                [&](const auto& queued) { return queued->fileName() == task->fileName(); });
-  const bool ended = endRow(task);
+  std::erase_if(uploadTasks_, [&](const auto& queued) { return queued->fileName() == name; });
   files_.release(*task);
   setAside_.erase(task->fileName());
   pauses_.erase(task->fileName());
@@ -686,8 +711,9 @@ bool YQUploadManager::endTask(const YQUploadTaskPtr& task) {
     currentTask_.reset();
     press_.leave();
   }
+  if (afterEnd) afterEnd();
   startTask();
-  return ended;
+  return true;
 }
 
 void YQUploadManager::stopUpload() {

@@ -170,6 +170,9 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager>,
   // Takes the task out of the queue and ends its row (see endRow), then gives its files back to
   // the temporary folder, which a clearing of the cache empties; the queue goes on.
   bool endTask(const YQUploadTaskPtr& task) override;
+  // The same, then `afterEnd`. A row that cannot be ended stays, and so does the task, set aside:
+  // it is ended again later in this run (and `afterEnd` runs then), whatever its row says.
+  bool endTask(const YQUploadTaskPtr& task, std::function<void()> afterEnd);
 
   // The first task that may start now: not left to its press, not waiting for a call about
   // it, not set aside for this run.
@@ -225,6 +228,8 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager>,
   // on its way (their answer settles them), tasks set aside until the next sign-in or start.
   std::set<std::string> callsOnTheirWay_;
   std::set<std::string> setAside_;
+  // Tasks ended whose rows could not be ended yet, by file name, and what follows their end.
+  std::map<std::string, std::function<void()>> unended_;
   // The pause before each postponed task's next try in this run, and its timer.
   std::map<std::string, double> pauses_;
   std::map<std::string, platform::TimerPtr> retryTimers_;

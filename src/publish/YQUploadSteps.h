@@ -59,7 +59,8 @@ class YQUploadSteps {
   virtual void published(const YQUploadTaskPtr& task) = 0;
   // Tells the user and the screens that the record is stored.
   virtual void announce(const YQUploadTask& task) = 0;
-  // Takes the task out of the queue and ends its row; false when the row could not be ended.
+  // Takes the task out of the queue and ends its row; false when the row could not be ended:
+  // the task then stays, set aside, and is ended again later.
   virtual bool endTask(const YQUploadTaskPtr& task) = 0;
 };
 

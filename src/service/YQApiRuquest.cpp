@@ -108,7 +108,9 @@ void YQApiRuquest::finish(const platform::HttpResponse& response, const json& ob
   }
   const int status = error ? 0 : response.statusCode;
   if (status < 200 || status >= 500) {
-    if (auto message = networkMessage(error)) YQTool::showMessage(*message);
+    if (auto message = networkMessage(error); message && showsNetworkMessage_) {
+      YQTool::showMessage(*message);
+    }
     if (failure_) failure_(error ? *error : unacceptableStatus(status));
     return;
   }

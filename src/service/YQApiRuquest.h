@@ -31,6 +31,9 @@ class YQApiRuquest : public std::enable_shared_from_this<YQApiRuquest> {
 
   void setSuccess(Success success) { success_ = std::move(success); }
   void setFailure(Failure failure) { failure_ = std::move(failure); }
+  // Whether a failed call shows its network message ("请求超时", "网络连接中断"); a caller
+  // that tells the user itself what the failure means clears it.
+  void setShowsNetworkMessage(bool shows) { showsNetworkMessage_ = shows; }
   const Success& success() const { return success_; }
   const Failure& failure() const { return failure_; }
   const platform::HttpTaskPtr& dataTask() const { return dataTask_; }
@@ -62,6 +65,7 @@ class YQApiRuquest : public std::enable_shared_from_this<YQApiRuquest> {
   std::string url_;
   Success success_;
   Failure failure_;
+  bool showsNetworkMessage_ = true;
   platform::HttpTaskPtr dataTask_;
   // Keeps the runner alive from start until its completion has run.
   std::shared_ptr<YQApiRuquest> running_;

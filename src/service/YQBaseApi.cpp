@@ -65,6 +65,7 @@ void YQBaseApi::send(const YQApiOperation& operation, const std::vector<std::str
 
   // An earlier runner is not cancelled: it still calls its own callbacks.
   apiRequest_ = YQApiRuquest::initWithRequest(std::move(request));
+  apiRequest_->setShowsNetworkMessage(showsNetworkMessages_);
   std::weak_ptr<YQBaseApi*> weakSelf = self_;
   const bool overlay = operation.overlay;
   auto hideOverlay = [weakSelf, overlay] {

@@ -47,6 +47,9 @@ class YQBaseApi {
   void beginLoading();
   void endLoading();
   const std::shared_ptr<platform::ProgressHUD>& loadingHUD() const { return loadingHUD_; }
+  // Cleared by a caller that tells the user itself what a failed call means: its calls then
+  // show no network message of their own (see YQApiRuquest::setShowsNetworkMessage).
+  void setShowsNetworkMessages(bool shows) { showsNetworkMessages_ = shows; }
 
   // The runner of the latest call.
   const std::shared_ptr<YQApiRuquest>& apiRequest() const { return apiRequest_; }
@@ -127,6 +130,7 @@ class YQBaseApi {
 
  private:
   bool showProgressView_ = false;
+  bool showsNetworkMessages_ = true;
   std::shared_ptr<platform::ProgressHUD> loadingHUD_;
   std::shared_ptr<YQApiRuquest> apiRequest_;
   // The callbacks see the object through this (they do not keep it alive).

@@ -91,12 +91,7 @@ void StorageFixture::install() {
         --failInitiations;
         return storageError("ServiceUnavailable", 503);
       }
-      std::function<void()> before;
-      {
-        std::lock_guard lock(mutex_);
-        before = std::exchange(beforeInitiationAnswer_, nullptr);
-      }
-      if (before) before();
+      runOnce(beforeInitiationAnswer_);
       std::lock_guard lock(mutex_);
       return storageXml("<InitiateMultipartUploadResult><UploadId>U" +
                         std::to_string(++nextUpload_) +
@@ -122,6 +117,7 @@ void StorageFixture::install() {
       // Completed, the upload is over: a second completion is told it no longer exists.
       forgotten_.insert(uploadId);
     }
+    runOnce(beforeCompletionAnswer_);
     const std::string done =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CompleteMultipartUploadResult>"
         "<Location>L</Location><ETag>\"C\"</ETag></CompleteMultipartUploadResult>";
@@ -180,6 +176,20 @@ void StorageFixture::install() {
 void StorageFixture::beforeNextInitiationAnswer(std::function<void()> then) {
   std::lock_guard lock(mutex_);
   beforeInitiationAnswer_ = std::move(then);
+}
+
+void StorageFixture::beforeNextCompletionAnswer(std::function<void()> then) {
+  std::lock_guard lock(mutex_);
+  beforeCompletionAnswer_ = std::move(then);
+}
+
+void StorageFixture::runOnce(std::function<void()>& hook) {
+  std::function<void()> then;
+  {
+    std::lock_guard lock(mutex_);
+    then = std::exchange(hook, nullptr);
+  }
+  if (then) then();
 }
 
 void StorageFixture::forgetUpload(const std::string& uploadId) {

@@ -75,6 +75,9 @@ struct StorageFixture {
   std::atomic<bool> denyAborts{false};
   // Runs once, in the service's thread, before the next initiation is answered.
   void beforeNextInitiationAnswer(std::function<void()> then);
+  // Runs once, in the service's thread, after the next completion stored its object and before
+  // it is answered.
+  void beforeNextCompletionAnswer(std::function<void()> then);
   // The objects the bucket holds (completed uploads), by key, with their size.
   std::map<std::string, std::int64_t> objects() const;
   // The uploads begun and neither completed nor aborted that hold parts.
@@ -96,5 +99,8 @@ struct StorageFixture {
   std::map<std::string, std::map<int, std::int64_t>> partSizes_;
   std::map<std::string, std::int64_t> objects_;
   std::function<void()> beforeInitiationAnswer_;
+  std::function<void()> beforeCompletionAnswer_;
+  // Takes a hook (under the lock) and runs it (outside it).
+  void runOnce(std::function<void()>& hook);
   bool isForgotten(const std::string& target) const;
 };

@@ -46,6 +46,28 @@ struct WriteLock {
     db = nullptr;
   }
 };
+
+// The disk fails at the next `count` rewrites of rows in `table` (through another connection: a
+// trigger that fails them), and at none after them.
+void failNextRowUpdates(const std::filesystem::path& file, const std::string& table, int count) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  // The application may be writing another row at that moment.
+  sqlite3_busy_timeout(db, 5000);
+  const std::string sql =
+      "CREATE TABLE failing_updates (remaining INTEGER);"
+      "INSERT INTO failing_updates VALUES (" +
+      std::to_string(count) +
+      ");"
+      "CREATE TRIGGER failing_update BEFORE UPDATE ON \"" +
+      table +
+      "\" WHEN (SELECT remaining FROM failing_updates) > 0 BEGIN "
+      "UPDATE failing_updates SET remaining = remaining - 1; SELECT RAISE(FAIL, 'disk I/O error'); "
+      "END;";
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
 }  // namespace
 
 class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
@@ -398,6 +420,87 @@ TEST_F(YQUploadManagerTest, ARefusalIsActedOnOnlyOnceItIsStored) {
   EXPECT_EQ(shown("视频上传失败，视频已保存到相册"), 1);
   EXPECT_EQ(openUploadsWithParts(), 0u);
   EXPECT_TRUE(publishBodies().empty());
+}
+
+// A refused post whose recording was saved but whose row could not be ended (another program
+// holds the database's write lock) stays in the queue as its row says, and is ended once the
+// lock goes: its recording is saved once, in this run and at the next start.
+TEST_F(YQUploadManagerTest, ARefusedPostWhoseRowCannotBeEndedIsEndedLaterAndSavedOnce) {
+  auto task = movieTaskOf("refused-unended.mp4");
+  task->stage = YQUploadTask::Stage::Refused;
+  task->refusal = "内容含有不当信息";
+  task->userId = "1001";
+  YQDBManager::manager().insertObject(task, task->fileName(), YQUploadManager::tableName("1001"));
+  restart();
+  WriteLock lock(YQDBManager::manager().databasePath());
+  queue().startUploadTask();
+  ASSERT_TRUE(waitFor([&] { return savedMovies() == 1 && !queue().currentTask(); }));
+  EXPECT_EQ(storedTasks().size(), 1u) << "the row stays while the database is held";
+  EXPECT_EQ(queue().uploadTasks().size(), 1u) << "and so does its task";
+
+  lock.release();
+  ASSERT_TRUE(waitWithClock([&] { return storedTasks().empty() && idle(); }, 30 * 60, 60));
+  EXPECT_EQ(keptFiles(), 0u);
+  restart();
+  queue().startUploadTask();
+  EXPECT_TRUE(staysQuiet([&] { return savedMovies() > 1; }));
+  driver.settle();
+  EXPECT_EQ(savedMovies(), 1u);
+  EXPECT_EQ(shown("内容含有不当信息，视频已保存到相册"), 1);
+}
+
+// A published post whose row could not be ended stays in the queue and is ended once the
+// database is free: told published then, once, and neither published nor told again at the
+// next start.
+TEST_F(YQUploadManagerTest, APublishedPostWhoseRowCannotBeEndedIsEndedAndToldLater) {
+  holdsPublish = true;
+  queue().addUploadTask(taskOf("published-unended.mp4", 1000));
+  ASSERT_TRUE(waitFor([&] { return publishBodies().size() == 1; }));
+  WriteLock lock(YQDBManager::manager().databasePath());
+  service.releaseHeld();
+  ASSERT_TRUE(waitFor([&] { return !queue().currentTask(); }));
+  EXPECT_TRUE(staysQuiet([&] { return announced > 0; })) << "told when it ends";
+  EXPECT_EQ(queue().uploadTasks().size(), 1u);
+
+  lock.release();
+  ASSERT_TRUE(waitWithClock([&] { return storedTasks().empty() && idle() && announced == 1; },
+                            30 * 60, 60));
+  restart();
+  queue().startUploadTask();
+  EXPECT_TRUE(staysQuiet([&] { return announced > 1 || publishBodies().size() > 1; }));
+  driver.settle();
+  EXPECT_EQ(shown("内容发布成功！"), 1);
+  EXPECT_EQ(recordsOf("video published-unended.mp4"), 1);
+}
+
+// The upload completed but its row could not be moved to uploaded (the disk failed at that
+// write): no publish call goes out on a stage the row does not hold. Later the storage is asked
+// for the object, and the record is published once, without uploading again.
+TEST_F(YQUploadManagerTest, APublishWaitsUntilTheRowHoldsTheUpload) {
+  beforeNextCompletionAnswer([path = YQDBManager::manager().databasePath()] {
+    failNextRowUpdates(path, YQUploadManager::tableName("1001"), 1);
+  });
+  queue().addUploadTask(taskOf("unstored.mp4", 1000));
+  ASSERT_TRUE(waitFor([&] { return completions() == 1 && !queue().currentTask(); }));
+  EXPECT_TRUE(staysQuiet([&] { return !publishBodies().empty(); }));
+  ASSERT_EQ(storedTasks().size(), 1u);
+  EXPECT_EQ(storedTasks()[0]->stage, YQUploadTask::Stage::PartsStored);
+
+  ASSERT_TRUE(waitWithClock([&] { return published == 1 && idle(); }, 120));
+  EXPECT_TRUE(staysQuiet([&] { return publishBodies().size() > 1; }));
+  EXPECT_EQ(initiations(), 1u) << "not uploaded again";
+  EXPECT_TRUE(storedTasks().empty());
+  EXPECT_EQ(announced, 1);
+}
+
+// A publish call without an answer is told once, with what becomes of the video: the
+// transport's "网络连接中断" is not shown over it.
+TEST_F(YQUploadManagerTest, APublishWithoutAnAnswerIsToldOnce) {
+  dropsPublish = true;
+  queue().addUploadTask(taskOf("told.mp4", 1000));
+  ASSERT_TRUE(waitFor([&] { return shown("网络异常，视频稍后会再次发表") == 1; }));
+  driver.settle();
+  EXPECT_EQ(driver.messages().texts(), std::vector<std::string>{"网络异常，视频稍后会再次发表"});
 }
 
 // Every answer that is neither the record nor a refusal of it keeps the post, stored as sent:
