@@ -3,6 +3,7 @@
 // main tab screen with the profile and the sample children loaded.
 #include "SampleServiceWorld.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/testing/ServiceAnswers.h"
 #include "records/YQBabyModel.h"
 #include "records/YQUserModel.h"
 #include "shell/YQAppLauncher.h"
@@ -20,6 +21,7 @@ TEST_F(LaunchAgainstServiceTest, FreshHomeShowsTheLaunchGuideWithoutANetworkErro
   EXPECT_NE(screen.find("YQLanuchGuideViewController"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("网络连接中断"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("请求超时"), std::string::npos) << screen;
+  EXPECT_TRUE(platform::testing::ServiceAnswers::wait(60));
 }
 
 TEST_F(LaunchAgainstServiceTest, SignedInSampleUserSeesTheMainTabScreenWithTheSampleChildren) {
@@ -41,6 +43,9 @@ TEST_F(LaunchAgainstServiceTest, SignedInSampleUserSeesTheMainTabScreenWithTheSa
   EXPECT_EQ(screen.find("网络连接中断"), std::string::npos) << screen;
   EXPECT_EQ(YQGlobalConfig::user()->user_name, kUserName);
   EXPECT_EQ((*YQGlobalConfig::getbabies())[0]->name, "Tom");
+  // The screens' calls answered before they go: a call still out at the end holds its request
+  // and its screen to the end of the process (a leak report on a loaded machine).
+  EXPECT_TRUE(platform::testing::ServiceAnswers::wait(60));
 }
 
 }  // namespace

@@ -446,6 +446,7 @@ TEST_F(PatchScriptEngineTest, AWorkerThatCannotStartRunsNothingWithinTheLimit) {
   }
   // Another worker program is tried.
   engine.setWorkerPath("");
+  engine.setStartLimit(PatchScriptEngine::kDefaultStartLimit);
   engine.setTimeLimit(std::chrono::hours(1));
   EXPECT_EQ(engine.run("syw.log('ran');"), Outcome::Ran);
 }
