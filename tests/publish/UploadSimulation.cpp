@@ -107,8 +107,8 @@ const std::filesystem::path& movieOf(int post) {
   return movie;
 }
 
-// The photos of the composer's photo records: small pictures outside the photo library, whose
-// saved files are the refused posts' recordings.
+// The photos of the composer's photo records: small pictures kept out of the photo library's
+// folder, where every file is taken for a refused post's saved recording.
 const std::filesystem::path& photoFile(int photo) {
   static std::map<int, std::filesystem::path> made;
   auto& file = made[photo];
@@ -685,12 +685,10 @@ class Simulation {
       const auto databaseFault = random_() % 100;
       std::optional<DatabaseLock> held;
       if (databaseFault < 16) held.emplace(databasePath(), databaseFault < 8);
-      if (databaseFault >= 16 && databaseFault < 24)
-        FailingDisk::setFault(FailingDisk::Fault::IoErrors);
-      if (databaseFault >= 24 && databaseFault < 28)
-        FailingDisk::setFault(FailingDisk::Fault::Locked);
-      if (databaseFault >= 28 && databaseFault < 32) {
-        FailingDisk::setFault(FailingDisk::Fault::LockedWrites);
+      if (databaseFault >= 16 && databaseFault < 32) {
+        FailingDisk::setFault(databaseFault < 24   ? FailingDisk::Fault::IoErrors
+                              : databaseFault < 28 ? FailingDisk::Fault::Locked
+                                                   : FailingDisk::Fault::LockedWrites);
       }
       settle();
       FailingDisk::setFault(FailingDisk::Fault::None);
