@@ -6,7 +6,9 @@
 
 namespace failing_disk {
 
-std::atomic<bool> failing{false};
+std::atomic<FailingDisk::Fault> fault{FailingDisk::Fault::None};
+
+bool failing() { return fault == FailingDisk::Fault::IoErrors; }
 sqlite3_vfs* real = nullptr;
 
 // A file of this disk: the real file follows it in the same allocation.
@@ -19,27 +21,32 @@ sqlite3_file* inner(sqlite3_file* file) { return reinterpret_cast<File*>(file)->
 
 int fileClose(sqlite3_file* file) { return inner(file)->pMethods->xClose(inner(file)); }
 int fileRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
-  if (failing) return SQLITE_IOERR_READ;
+  if (failing()) return SQLITE_IOERR_READ;
   return inner(file)->pMethods->xRead(inner(file), buffer, amount, offset);
 }
 int fileWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
-  if (failing) return SQLITE_IOERR_WRITE;
+  if (failing()) return SQLITE_IOERR_WRITE;
   return inner(file)->pMethods->xWrite(inner(file), buffer, amount, offset);
 }
 int fileTruncate(sqlite3_file* file, sqlite3_int64 size) {
-  if (failing) return SQLITE_IOERR_TRUNCATE;
+  if (failing()) return SQLITE_IOERR_TRUNCATE;
   return inner(file)->pMethods->xTruncate(inner(file), size);
 }
 int fileSync(sqlite3_file* file, int flags) {
-  if (failing) return SQLITE_IOERR_FSYNC;
+  if (failing()) return SQLITE_IOERR_FSYNC;
   return inner(file)->pMethods->xSync(inner(file), flags);
 }
 int fileSizeOf(sqlite3_file* file, sqlite3_int64* size) {
-  if (failing) return SQLITE_IOERR_FSTAT;
+  if (failing()) return SQLITE_IOERR_FSTAT;
   return inner(file)->pMethods->xFileSize(inner(file), size);
 }
+// A read takes a shared lock; a write takes more.
 int fileLock(sqlite3_file* file, int level) {
-  if (failing) return SQLITE_IOERR_LOCK;
+  if (failing()) return SQLITE_IOERR_LOCK;
+  if (fault == FailingDisk::Fault::Locked ||
+      (fault == FailingDisk::Fault::LockedWrites && level > SQLITE_LOCK_SHARED)) {
+    return SQLITE_LOCKED;
+  }
   return inner(file)->pMethods->xLock(inner(file), level);
 }
 // Letting go always works: a connection that failed must be able to give its locks back.
@@ -47,7 +54,7 @@ int fileUnlock(sqlite3_file* file, int level) {
   return inner(file)->pMethods->xUnlock(inner(file), level);
 }
 int fileCheckReservedLock(sqlite3_file* file, int* out) {
-  if (failing) return SQLITE_IOERR_CHECKRESERVEDLOCK;
+  if (failing()) return SQLITE_IOERR_CHECKRESERVEDLOCK;
   return inner(file)->pMethods->xCheckReservedLock(inner(file), out);
 }
 int fileControlOf(sqlite3_file* file, int op, void* argument) {
@@ -58,7 +65,7 @@ int fileDeviceCharacteristics(sqlite3_file* file) {
   return inner(file)->pMethods->xDeviceCharacteristics(inner(file));
 }
 int fileShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** map) {
-  if (failing) return SQLITE_IOERR_SHMMAP;
+  if (failing()) return SQLITE_IOERR_SHMMAP;
   return inner(file)->pMethods->xShmMap(inner(file), region, size, extend, map);
 }
 int fileShmLock(sqlite3_file* file, int offset, int count, int flags) {
@@ -111,11 +118,11 @@ int diskOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int*
 }
 
 int diskDelete(sqlite3_vfs*, const char* name, int syncDir) {
-  if (failing) return SQLITE_IOERR_DELETE;
+  if (failing()) return SQLITE_IOERR_DELETE;
   return real->xDelete(real, name, syncDir);
 }
 int diskAccess(sqlite3_vfs*, const char* name, int flags, int* out) {
-  if (failing) return SQLITE_IOERR_ACCESS;
+  if (failing()) return SQLITE_IOERR_ACCESS;
   return real->xAccess(real, name, flags, out);
 }
 int diskFullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
@@ -166,4 +173,4 @@ void FailingDisk::install() {
   sqlite3_vfs_register(&disk, 1);
 }
 
-void FailingDisk::setFailing(bool failingNow) { failing = failingNow; }
+void FailingDisk::setFault(Fault faultNow) { fault = faultNow; }

@@ -1,5 +1,7 @@
 #include "UploadSimulation.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -29,6 +32,7 @@
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Permissions.h"
+#include "platform/media/PhotoAsset.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/net/CurlEngine.h"
 #include "platform/net/ReachabilityMonitor.h"
@@ -81,21 +85,53 @@ const std::filesystem::path& filesFolder() {
   return folder;
 }
 
-// The movies the posts upload, made once per process and short (an export encodes the movie
-// again): each post has its own, so that a saved recording tells whose it is.
-const std::filesystem::path& movieOf(int post) {
-  static std::map<int, std::filesystem::path> made;
+// The media the schedules send, made once per process.
+const std::filesystem::path& mediaFolder() {
   static const std::filesystem::path folder = [] {
     auto path = filesFolder() / ("syw-upload-simulation-" + std::to_string(::getpid()));
     std::filesystem::create_directories(path);
     return path;
   }();
+  return folder;
+}
+
+// The movies the posts upload, short (an export encodes the movie again): each post has its
+// own, so that a saved recording tells whose it is.
+const std::filesystem::path& movieOf(int post) {
+  static std::map<int, std::filesystem::path> made;
   auto& movie = made[post];
   if (movie.empty()) {
-    movie = folder / ("post" + std::to_string(post) + ".mp4");
+    movie = mediaFolder() / ("post" + std::to_string(post) + ".mp4");
     platform::testing::MediaFixtures::writeMp4(movie, 0.25, 96 + 16 * post, 64 + 16 * post);
   }
   return movie;
+}
+
+// The photos of the composer's photo records: small pictures kept out of the photo library's
+// folder, where every file is taken for a refused post's saved recording.
+const std::filesystem::path& photoFile(int photo) {
+  static std::map<int, std::filesystem::path> made;
+  auto& file = made[photo];
+  if (file.empty()) {
+    file = mediaFolder() / ("photo" + std::to_string(photo) + ".png");
+    const int width = 8 + 4 * photo;
+    const int height = 6 + 2 * photo;
+    platform::testing::MediaFixtures::writePng(
+        file, width, height,
+        std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 3),
+                                  static_cast<std::uint8_t>(60 + 40 * photo)));
+  }
+  return file;
+}
+
+// The recording of the composer's audio records.
+const std::filesystem::path& audioFile() {
+  static const std::filesystem::path file = [] {
+    auto path = mediaFolder() / "take.mp3";
+    platform::testing::MediaFixtures::writeMp3(path, 0.5);
+    return path;
+  }();
+  return file;
 }
 
 std::string fileBytes(const std::filesystem::path& file) {
@@ -142,7 +178,9 @@ class World {
     nextRecord_ = 0;
     nextUpload_ = 0;
     nextCover_ = 0;
+    nextImage_ = 0;
     oddAnswers_ = 0;
+    images_.clear();
     records_.clear();
     uploads_.clear();
     objects_.clear();
@@ -175,10 +213,12 @@ class World {
         std::lock_guard lock(mutex_);
         id = "c" + std::to_string(++nextRecord_);
         const std::string text = body.value("content", "");
-        // "content" and "video_url" are kept for the invariants; the time line leaves them out.
+        // "content" and the media are kept for the invariants; the time line leaves them out.
         records_.insert(records_.begin(), json{{"content_id", id},
                                                {"content", text},
                                                {"video_url", body.value("video_url", "")},
+                                               {"radio_url", body.value("radio_url", "")},
+                                               {"image_ids", body.value("image_ids", json())},
                                                {"content_type", body.value("content_type", "")},
                                                {"title", text.substr(0, 30)},
                                                {"summary", text.substr(0, 120)},
@@ -197,6 +237,21 @@ class World {
           nextCover_ % 2 ? json{{"cover", ""}} : json{{"cover", "http://media.test"}};
       return acted(fault, FakeAnswer::json({{"cover", cover}}), FakeAnswer::json(notACover));
     });
+    service.on("POST", "/syw/v2/contents/images", [this](const RecordedRequest& request) {
+      const Fault fault = draw(true);
+      if (auto other = notActed(fault)) return *other;
+      json ids = json::array();
+      {
+        std::lock_guard lock(mutex_);
+        for (std::size_t part = 0; part < request.parts.size(); ++part) {
+          const std::string id = "i" + std::to_string(++nextImage_);
+          images_.insert(id);
+          ids.push_back(id);
+        }
+      }
+      return acted(fault, FakeAnswer::json({{"image_ids", ids}}),
+                   FakeAnswer::json({{"image_ids", "none"}}));
+    });
     service.on("GET", "/syw/v2/user/contents", [this](const RecordedRequest&) {
       const Fault fault = draw(true);
       if (fault == Fault::Refuse) return FakeAnswer::json({{"message", "no"}}, 400);
@@ -204,8 +259,9 @@ class World {
       std::lock_guard lock(mutex_);
       json items = json::array();
       for (json entry : records_) {
-        entry.erase("content");
-        entry.erase("video_url");
+        for (const char* kept : {"content", "video_url", "radio_url", "image_ids"}) {
+          entry.erase(kept);
+        }
         entry.erase("others");
         items.push_back(std::move(entry));
       }
@@ -225,7 +281,9 @@ class World {
       return request.target.find("?uploads") != std::string::npos ? initiate(request)
                                                                   : complete(request);
     });
-    service.on("PUT", "/b/.*", [this](const RecordedRequest& request) { return part(request); });
+    service.on("PUT", "/b/.*", [this](const RecordedRequest& request) {
+      return request.target.find("uploadId=") != std::string::npos ? part(request) : put(request);
+    });
     service.on("DELETE", "/b/.*",
                [this](const RecordedRequest& request) { return abort(request); });
   }
@@ -236,8 +294,9 @@ class World {
     faulty_ = false;
   }
 
-  // The user's own earlier post of this type ("2" a video, "0" a text) and text, with a cover of
-  // its own or none: no publish of ours is it, and none may delete it.
+  // The user's own earlier post of this content type ("2" a video, "5" a text, "1" photos, "3"
+  // an audio) and text, with a cover of its own or none: no publish of ours is it, and none may
+  // delete it.
   void listOtherPost(const std::string& type, const std::string& text, bool withCover) {
     std::lock_guard lock(mutex_);
     const std::string id = "o" + std::to_string(records_.size());
@@ -260,6 +319,10 @@ class World {
   std::map<std::string, std::int64_t> objects() const {
     std::lock_guard lock(mutex_);
     return objects_;
+  }
+  bool tookImage(const std::string& id) const {
+    std::lock_guard lock(mutex_);
+    return images_.count(id) > 0;
   }
   // How many calls met each fault, for a summary.
   std::string faultSummary() const {
@@ -390,6 +453,17 @@ class World {
     return acted(fault, FakeAnswer::empty(200).withHeader("ETag", tag), FakeAnswer::empty(200));
   }
 
+  // An object put whole (an audio record's recording).
+  FakeAnswer put(const RecordedRequest& request) {
+    const Fault fault = draw(true);
+    if (auto other = storageNotActed(fault)) return *other;
+    {
+      std::lock_guard lock(mutex_);
+      objects_[request.path.substr(3)] = static_cast<std::int64_t>(request.body.size());
+    }
+    return acted(fault, FakeAnswer::empty(200).withHeader("ETag", "\"P\""), FakeAnswer::empty(200));
+  }
+
   FakeAnswer complete(const RecordedRequest& request) {
     const Fault fault = draw(true);
     if (auto other = storageNotActed(fault)) return *other;
@@ -440,30 +514,48 @@ class World {
   int nextRecord_ = 0;
   int nextUpload_ = 0;
   int nextCover_ = 0;
+  int nextImage_ = 0;
   // Called under the lock too.
   std::atomic<int> oddAnswers_{0};
   std::vector<json> records_;
   std::map<std::string, std::map<int, std::int64_t>> uploads_;
   std::map<std::string, std::int64_t> objects_;
+  // The ids of the pictures the service took.
+  std::set<std::string> images_;
 };
 
 // Whether a thread of this process other than the caller runs, waits for a processor or for the
-// disk: work off the main queue that no call on its way shows.
+// disk: work off the main queue that no call on its way shows. Asked about a thousand times a
+// second while work is on its way: it reads the threads' states with plain system calls into
+// a buffer on the stack, allocating nothing.
 bool anotherThreadWorks() {
-  const std::string caller = std::to_string(::gettid());
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
-    if (entry.path().filename() == caller) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
+  const long caller = static_cast<long>(::gettid());
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (!tasks) return false;
+  bool works = false;
+  while (const dirent* entry = ::readdir(tasks)) {
+    const long thread = std::strtol(entry->d_name, nullptr, 10);
+    if (thread <= 0 || thread == caller) continue;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%ld/stat", thread);
+    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0) continue;
+    char line[512];
+    const ssize_t size = ::read(file, line, sizeof line - 1);
+    ::close(file);
+    if (size <= 0) continue;
     // The state follows the name, which is in parentheses and may hold any character.
-    const auto nameEnd = line.rfind(')');
-    if (nameEnd == std::string::npos || nameEnd + 2 >= line.size()) continue;
-    const char state = line[nameEnd + 2];
-    if (state == 'R' || state == 'D') return true;
+    const auto* nameEnd =
+        static_cast<const char*>(::memrchr(line, ')', static_cast<std::size_t>(size)));
+    if (!nameEnd || nameEnd + 2 >= line + size) continue;
+    const char state = nameEnd[2];
+    if (state == 'R' || state == 'D') {
+      works = true;
+      break;
+    }
   }
-  return false;
+  ::closedir(tasks);
+  return works;
 }
 
 // Another program holds the database's lock (a backup tool): while it lasts, every read and write
@@ -488,6 +580,37 @@ class DatabaseLock {
 
  private:
   sqlite3* db_ = nullptr;
+};
+
+// The records the composer sends beside the queue's videos: the composer's record type, the
+// content type the service lists it with, and how often it is drawn in 64. Photos are drawn
+// rarely: each press that sends them reads them at the screen's side (over a million pixels)
+// and compresses them, which costs more than all the rest of a schedule.
+struct NoteKind {
+  long recordType;
+  const char* contentType;
+  unsigned in64;
+};
+constexpr NoteKind kNoteKinds[] = {{0, "5", 43}, {3, "3", 20}, {1, "1", 1}};
+
+const NoteKind& drawNoteKind(std::uint64_t roll) {
+  roll %= 64;
+  for (const auto& kind : kNoteKinds) {
+    if (roll < kind.in64) return kind;
+    roll -= kind.in64;
+  }
+  return kNoteKinds[0];
+}
+
+// A record of the composer, pressed until it is told published.
+struct Note {
+  const NoteKind* kind = nullptr;
+  int photos = 0;
+  std::string text;
+  std::shared_ptr<YQRecordPublisher> publisher;
+  bool pressing = false;
+  int told = 0;            // presses told "published"
+  bool abandoned = false;  // the program ended before it was told published
 };
 
 // The application's side: a signed-in user on Wi-Fi with a key window (for messages) and a
@@ -536,13 +659,16 @@ class Simulation {
         ++others_;
       }
     }
-    // Beside the queue, the composer sends text records of its own, now and then of a text the
-    // user posted before.
+    // Beside the queue, the composer sends records of its own (a text, photos or an audio),
+    // now and then of a text the user posted before.
     notes_.resize(random_() % 3);
-    for (std::size_t note = 0; note < notes_.size(); ++note) {
-      notes_[note].text = "note " + std::to_string(note);
+    for (std::size_t index = 0; index < notes_.size(); ++index) {
+      auto& note = notes_[index];
+      note.text = "note " + std::to_string(index);
+      note.kind = &drawNoteKind(random_());
+      if (note.kind->recordType == 1) note.photos = 1;
       if (random_() % 3 == 0) {
-        world_.listOtherPost("0", notes_[note].text, false);
+        world_.listOtherPost(note.kind->contentType, note.text, false);
         ++others_;
       }
     }
@@ -551,23 +677,31 @@ class Simulation {
     if (atPress_) restart();
     pressNotes();
     // The faulty network, with the program ending now and then; now and then it starts while
-    // another program holds the database (every read and write of the store fails meanwhile).
+    // another program holds the database (every read and write of the store fails meanwhile) or
+    // while the database answers "locked".
     for (int step = 0; step < 20 && !quiet(); ++step) {
       // Now and then another program holds the database while the queue and the composer run,
-      // or its disk fails.
+      // its disk fails, or it answers "locked" to reads and writes or to writes alone.
       const auto databaseFault = random_() % 100;
       std::optional<DatabaseLock> held;
       if (databaseFault < 16) held.emplace(databasePath(), databaseFault < 8);
-      FailingDisk::setFailing(databaseFault >= 16 && databaseFault < 24);
+      if (databaseFault >= 16 && databaseFault < 32) {
+        FailingDisk::setFault(databaseFault < 24   ? FailingDisk::Fault::IoErrors
+                              : databaseFault < 28 ? FailingDisk::Fault::Locked
+                                                   : FailingDisk::Fault::LockedWrites);
+      }
       settle();
-      FailingDisk::setFailing(false);
+      FailingDisk::setFault(FailingDisk::Fault::None);
       held.reset();
       pressNotes();
       if (random_() % 100 < 15) {
+        const auto startFault = random_() % 6;
         std::optional<DatabaseLock> lock;
-        if (random_() % 3 == 0) lock.emplace(databasePath());
+        if (startFault < 2) lock.emplace(databasePath());
+        if (startFault == 2) FailingDisk::setFault(FailingDisk::Fault::Locked);
         restart();
         settle();
+        FailingDisk::setFault(FailingDisk::Fault::None);
       }
       platform::MainQueue::shared().advance(1 + static_cast<double>(random_() % 40));
       checkKeptRecordings();
@@ -659,7 +793,9 @@ class Simulation {
     while (std::chrono::steady_clock::now() < giveUp) {
       queue.runUntilIdle();
       if (busy()) {
-        queue.runUntil([&] { return !busy(); }, 0.001);
+        // Work posted to the main queue wakes it at once: the wait only bounds how often the
+        // threads are looked at while they work.
+        queue.runUntil([&] { return !busy(); }, 0.005);
         continue;
       }
       const std::size_t before = service_.requestCount();
@@ -693,8 +829,18 @@ class Simulation {
       }
       note.pressing = true;
       YQRecordPublisher::Draft draft;
+      draft.recordType = note.kind->recordType;
       draft.text = note.text;
       draft.bindBaby = false;
+      for (int photo = 0; photo < note.photos; ++photo) {
+        draft.assets.push_back(
+            platform::PhotoAsset{"photo" + std::to_string(photo), platform::PhotoAsset::Kind::Image,
+                                 photoFile(photo), 8 + 4 * photo, 6 + 2 * photo});
+      }
+      if (draft.recordType == 3) {
+        draft.fileUrl = audioFile();
+        draft.durationFormat = "00:01";
+      }
       note.publisher->publish(draft);
     }
   }
@@ -707,6 +853,31 @@ class Simulation {
       if (auto task = object.record<YQUploadTask>()) tasks.push_back(task);
     }
     return tasks;
+  }
+
+  // What is wrong with the media of a stored record of the composer's: its photos not the ones
+  // the service took, its audio not whole at the storage.
+  std::string mediaProblem(const Note& note, const json& record,
+                           const std::map<std::string, std::int64_t>& objects,
+                           std::int64_t audioSize) const {
+    if (record.value("content_type", "") != note.kind->contentType) {
+      return note.text + " was stored as another type; ";
+    }
+    if (note.kind->recordType == 1) {
+      const auto& ids = record["image_ids"];
+      const bool taken = ids.is_array() && ids.size() == static_cast<std::size_t>(note.photos) &&
+                         std::all_of(ids.begin(), ids.end(), [&](const json& id) {
+                           return id.is_string() && world_.tookImage(id.get<std::string>());
+                         });
+      if (!taken) return note.text + " was stored without its photos; ";
+    }
+    if (note.kind->recordType == 3) {
+      const auto object = objects.find(record.value("radio_url", ""));
+      if (object == objects.end() || object->second != audioSize) {
+        return note.text + " was stored without its whole audio; ";
+      }
+    }
+    return {};
   }
 
   std::string check(int posts) {
@@ -766,9 +937,13 @@ class Simulation {
     if (stillThere != others_)
       broken << others_ - stillThere << " of the user's other posts deleted; ";
     int notesTold = 0;
+    const auto audioSize = static_cast<std::int64_t>(std::filesystem::file_size(audioFile()));
     for (const auto& note : notes_) {
       const auto stored = std::count_if(records.begin(), records.end(), [&](const json& record) {
-        return record.value("content", "") == note.text && !record.value("others", false);
+        const bool mine =
+            record.value("content", "") == note.text && !record.value("others", false);
+        if (mine) broken << mediaProblem(note, record, objects, audioSize);
+        return mine;
       });
       notesTold += note.told;
       if (stored > 1) broken << note.text << " was stored " << stored << " times; ";
@@ -817,14 +992,6 @@ class Simulation {
   bool atPress_ = false;
   // The user's other posts listed before the schedule.
   long others_ = 0;
-  // A text record of the composer, pressed until it is told published.
-  struct Note {
-    std::string text;
-    std::shared_ptr<YQRecordPublisher> publisher;
-    bool pressing = false;
-    int told = 0;            // presses told "published"
-    bool abandoned = false;  // the program ended before it was told published
-  };
   std::vector<Note> notes_;
   std::ostringstream violations_;
 };

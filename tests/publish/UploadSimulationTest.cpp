@@ -10,15 +10,17 @@
 // schedule names its seed: UploadSimulation::run(seed) replays it.
 class UploadSimulationTest : public ::testing::TestWithParam<int> {};
 
+// Batches small enough that each shard of the suite (which takes every sixth test) runs two of
+// them within a minute on a loaded machine.
 TEST_P(UploadSimulationTest, EachPostEndsPublishedOnceOrRefusedAndSavedWithNothingLeft) {
-  constexpr int kSeedsPerBatch = 50;
+  constexpr int kSeedsPerBatch = 17;
   for (int seed = GetParam() * kSeedsPerBatch; seed < (GetParam() + 1) * kSeedsPerBatch; ++seed) {
     const std::string broken = UploadSimulation::run(static_cast<std::uint64_t>(seed));
     EXPECT_TRUE(broken.empty()) << broken;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Batches, UploadSimulationTest, ::testing::Range(0, 4));
+INSTANTIATE_TEST_SUITE_P(Batches, UploadSimulationTest, ::testing::Range(0, 12));
 
 // Replays the schedule of SYW_SIMULATION_SEED (with SYW_SIMULATION_VERBOSE=1 to see what it did).
 TEST(UploadSimulationReplay, TheSeedGivenReplays) {
