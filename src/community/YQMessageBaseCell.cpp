@@ -11,6 +11,9 @@ namespace {
 const platform::Color kMessageNameColor = platform::Color::rgb(65, 159, 225);
 const platform::Color kVeilColor = platform::Color::black().withAlpha(0.4);
 const platform::Color kTextSquareColor = platform::Color::rgb(235, 235, 235);
+// A summary over the darkened cover of a content of an unknown kind: the theme's dark grey
+// there could not be read.
+const platform::Color kTextOnVeilColor = platform::Color::white();
 }  // namespace
 
 YQMessageBaseCell::YQMessageBaseCell(platform::TableViewCellStyle style,
@@ -108,11 +111,13 @@ void YQMessageBaseCell::fillShared(const YQMessageModel& model) {
         platform::Image::named(type == "2" ? "message-video" : "message-audio"));
     coverLabel()->setText("");
   } else if (type == "5") {
+    coverLabel()->setTextColor(yq_contentColor());
     coverLabel()->setText(model.summary.value_or(""));
   } else {
     // An unknown type keeps whatever badge image the row had.
     coverMaskView()->setBackgroundColor(kVeilColor);
     mediaTypeView()->setHidden(false);
+    coverLabel()->setTextColor(kTextOnVeilColor);
     coverLabel()->setText(model.summary.value_or(""));
   }
 }
@@ -167,5 +172,6 @@ void YQMessageBaseCell::prepareForReuse() {
   mediaTypeView()->setHidden(false);
   mediaTypeView()->setImage(nullptr);
   coverMaskView()->setBackgroundColor(kVeilColor);
+  coverLabel()->setTextColor(yq_contentColor());
   coverLabel()->setText("");
 }

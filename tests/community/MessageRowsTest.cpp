@@ -2,6 +2,7 @@
 
 #include "community/YQMessageLikeCell.h"
 #include "community/YQMessageMediaCell.h"
+#include "foundation/YQTheme.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/Image.h"
@@ -45,14 +46,16 @@ TEST(YQMessageCells, TheSquareFollowsTheContentType) {
     std::string badge;  // "-" hidden
     std::string label;
     bool opaque;
+    platform::Color labelColor;  // readable on the square or the darkened cover
   };
+  const auto grey = yq_contentColor(), white = platform::Color::white();
   const std::vector<Case> cases = {
-      {"1", false, true, "-", "", false},
-      {"4", false, true, "-", "", false},
-      {"2", true, true, "message-video", "", false},
-      {"3", true, true, "message-audio", "", false},
-      {"5", true, false, "-", "Our text record", true},
-      {"8", true, true, "", "Our text record", false},
+      {"1", false, true, "-", "", false, grey},
+      {"4", false, true, "-", "", false, grey},
+      {"2", true, true, "message-video", "", false, grey},
+      {"3", true, true, "message-audio", "", false, grey},
+      {"5", true, false, "-", "Our text record", true, grey},
+      {"8", true, true, "", "Our text record", false, white},
   };
   platform::testing::TestHome home;
   platform::testing::ScreenDriver driver;
@@ -73,6 +76,7 @@ TEST(YQMessageCells, TheSquareFollowsTheContentType) {
         EXPECT_EQ(cell->mediaTypeView()->isHidden() ? "-" : badge(*cell), c.badge) << c.type;
         EXPECT_EQ(cell->coverLabel()->text(), c.label) << c.type;
         EXPECT_EQ(cell->coverMaskView()->backgroundColor()->alpha, c.opaque ? 1 : 0.4) << c.type;
+        EXPECT_EQ(cell->coverLabel()->textColor(), c.labelColor) << c.type;
       }
       EXPECT_EQ(cell->nameLabel()->text(), "tina");
       EXPECT_EQ(cell->dateLabel()->text(), "2026-12-01 20:00");
@@ -99,6 +103,11 @@ TEST(YQMessageCells, AReusedRowShowsEveryPartAgainWithoutEarlierTexts) {
   cell->prepareForReuse();
   cell->updateWithModel(message("7"));
   EXPECT_EQ(badge(*cell), "");
+  // Its summary in white on the darkened cover; a text record after it in grey on its square.
+  EXPECT_EQ(cell->coverLabel()->textColor(), platform::Color::white());
+  cell->prepareForReuse();
+  cell->updateWithModel(message("5"));
+  EXPECT_EQ(cell->coverLabel()->textColor(), yq_contentColor());
 }
 
 TEST(YQMessageCells, RowsKeepTheirSpacingAndGrowWithTheComment) {

@@ -4,6 +4,7 @@
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <ft2build.h>
+#include FT_ADVANCES_H
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -89,9 +90,9 @@ SYW_CAIRO(void, cairo_translate, (cairo_t *cr, double tx, double ty), (cr, tx, t
 SYW_CAIRO(void, cairo_user_to_device, (cairo_t *cr, double *x, double *y), (cr, x, y))
 SYW_CAIRO(void, cairo_user_to_device_distance, (cairo_t *cr, double *dx, double *dy), (cr, dx, dy))
 SYW_CAIRO(FT_Error, FT_Done_Face, (FT_Face face), (face), FT_Err_Cannot_Open_Resource)
+SYW_CAIRO(FT_Error, FT_Get_Advance, (FT_Face face, FT_UInt gindex, FT_Int32 load_flags, FT_Fixed *padvance), (face, gindex, load_flags, padvance), FT_Err_Cannot_Open_Resource)
 SYW_CAIRO(FT_UInt, FT_Get_Char_Index, (FT_Face face, FT_ULong charcode), (face, charcode), 0)
 SYW_CAIRO(void *, FT_Get_Sfnt_Table, (FT_Face face, FT_Sfnt_Tag tag), (face, tag), nullptr)
 SYW_CAIRO(FT_Error, FT_Init_FreeType, (FT_Library *alibrary), (alibrary), FT_Err_Cannot_Open_Resource)
-SYW_CAIRO(FT_Error, FT_Load_Glyph, (FT_Face face, FT_UInt glyph_index, FT_Int32 load_flags), (face, glyph_index, load_flags), FT_Err_Cannot_Open_Resource)
 SYW_CAIRO(FT_Error, FT_New_Face, (FT_Library library, const char *filepathname, FT_Long face_index, FT_Face *aface), (library, filepathname, face_index, aface), FT_Err_Cannot_Open_Resource)
 // clang-format on

@@ -2,6 +2,7 @@
 
 #include <cairo-ft.h>
 #include <ft2build.h>
+#include FT_ADVANCES_H
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -89,9 +90,12 @@ PinnedFont::Glyph PinnedFont::glyph(char32_t codePoint, bool bold) {
   if (loaded) {
     FT_Face face = loaded->face;
     glyph.index = FT_Get_Char_Index(face, codePoint);
-    if (FT_Load_Glyph(face, glyph.index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0 &&
+    // From the face's table of advances: loading the glyph's outline for it cost a first
+    // picture a parse of every character's outline on top of the one cairo makes to draw it.
+    FT_Fixed advance = 0;
+    if (FT_Get_Advance(face, glyph.index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &advance) == 0 &&
         face->units_per_EM > 0) {
-      glyph.advance = static_cast<double>(face->glyph->advance.x) / face->units_per_EM;
+      glyph.advance = static_cast<double>(advance) / face->units_per_EM;
     }
   }
   known.emplace(codePoint, glyph);

@@ -13,6 +13,7 @@
 #include "platform/ui/LinkLabel.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
@@ -25,6 +26,9 @@
 namespace platform {
 
 namespace {
+
+// Less of a view than this out of sight (rounding) still counts as showing whole.
+constexpr double kSightSlack = 0.5;
 
 // `point` of the screen in `window`'s own coordinates.
 Point inWindow(const Window& window, Point point) {
@@ -179,7 +183,31 @@ std::string ScreenDriver::dump(const std::shared_ptr<View>& view, bool includeHi
 
 // ---- Acting
 
+void ScreenDriver::scrollIntoSight(const std::shared_ptr<View>& view) {
+  layout();
+  for (auto holder = view->superview(); holder; holder = holder->superview()) {
+    auto scrollView = std::dynamic_pointer_cast<ScrollView>(holder);
+    if (!scrollView || !scrollView->isScrollEnabled() || scrollView->isPagingEnabled()) continue;
+    // In the scroll view's bounds, which are its content's coordinates.
+    const Rect rect = view->convertRectTo(view->bounds(), scrollView.get());
+    const EdgeInsets in = scrollView->adjustedContentInset();
+    const Rect bounds = scrollView->bounds();
+    const Rect shown{bounds.minX() + in.left, bounds.minY() + in.top,
+                     bounds.width() - in.left - in.right, bounds.height() - in.top - in.bottom};
+    const bool fits = rect.width() <= shown.width() && rect.height() <= shown.height();
+    const Rect inSight = rect.intersection(shown);
+    const bool whole = inSight.width() >= rect.width() - kSightSlack &&
+                       inSight.height() >= rect.height() - kSightSlack;
+    if (whole || (!fits && !inSight.isEmpty())) continue;
+    const Point offset = scrollView->contentOffset();
+    const Point wanted = scrollView->offsetShowing(rect, ScrollPosition::None);
+    if (wanted == offset) continue;
+    scroll(scrollView, {wanted.x - offset.x, wanted.y - offset.y});
+  }
+}
+
 TouchResult ScreenDriver::tap(const std::shared_ptr<View>& view) {
+  if (view) scrollIntoSight(view);
   layout();
   auto result = TouchDispatcher::tap(view);
   layout();
@@ -187,6 +215,7 @@ TouchResult ScreenDriver::tap(const std::shared_ptr<View>& view) {
 }
 
 TouchResult ScreenDriver::tap(const std::shared_ptr<View>& view, Point point) {
+  if (view) scrollIntoSight(view);
   layout();
   auto result = TouchDispatcher::tapAt(view, point);
   layout();
@@ -216,6 +245,7 @@ TouchResult ScreenDriver::tapLink(const std::string& text) {
 }
 
 TouchResult ScreenDriver::longPress(const std::shared_ptr<View>& view) {
+  if (view) scrollIntoSight(view);
   layout();
   return TouchDispatcher::longPress(view);
 }

@@ -71,11 +71,16 @@ class ScreenDriver {
   std::shared_ptr<Window> keyWindow();
   // Lays out every shown window.
   void layout();
+  // Drags each scroll view around `view` that scrolls (not by pages, which a person turns on
+  // purpose) until the view shows whole in it, or at least in part when it is larger.
+  void scrollIntoSight(const std::shared_ptr<View>& view);
   // The shown windows as text, topmost first (or one view's tree).
   std::string dump(bool includeHidden = false);
   std::string dump(const std::shared_ptr<View>& view, bool includeHidden = false);
 
   // ---- Acting
+  // A view is touched as a person touches it: a view that lies outside what a scroll view
+  // around it shows (a row below the fold) is first scrolled into sight by a finger's drag.
   TouchResult tap(const std::shared_ptr<View>& view);
   // A tap at `point` in the view's coordinates (a spot on a picture).
   TouchResult tap(const std::shared_ptr<View>& view, Point point);

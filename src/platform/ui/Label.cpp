@@ -125,8 +125,9 @@ Label::Measure Label::measure(double width) const {
   for (const auto& measured : measuredWidths_) {
     if (measured.width == width) return measured.measure;
   }
-  const auto layout = textLayout(width);
-  const Measure measure{layout.size, layout.lines.size(), layout.truncated};
+  const Measure measure = attributedText_
+                              ? TextMetrics::measure(*attributedText_, font_, width, lines_)
+                              : TextMetrics::measure(text_, font_, width, lines_);
   if (measuredWidths_.size() == kMeasuredWidths) measuredWidths_.erase(measuredWidths_.begin());
   measuredWidths_.push_back({width, measure});
   return measure;

@@ -66,13 +66,9 @@ class Label : public View {
 
   // The text laid into lines for a width (0 or less: no limit), within numberOfLines.
   TextMetrics::Layout textLayout(double width) const;
-  // What textLayout(width) gives, without its lines: the exact size, the number of lines and
-  // whether the text was cut.
-  struct Measure {
-    Size size;
-    std::size_t lines = 0;
-    bool truncated = false;
-  };
+  // What textLayout(width) gives, without its lines (none is made): the exact size, the number
+  // of lines and whether the text was cut.
+  using Measure = TextMetrics::Measure;
   // Kept per width while the text, its attributes, the font and the number of lines stay as
   // they are: layout passes, sizing and the dump ask again and again, and a long text costs its
   // length each time it is laid out.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,13 @@ class TextMetrics {
     Size size;
     bool truncated = false;  // more lines than allowed, or a line cut short
   };
+  // What a layout gives without its lines: its exact size, the number of lines and whether the
+  // text was cut.
+  struct Measure {
+    Size size;
+    std::size_t lines = 0;
+    bool truncated = false;
+  };
 
   // Widths are sums of advances, so a text measured at exactly a width may come out a rounding
   // error above it: it still fits, and sizes round up past this much alone.
@@ -51,13 +60,25 @@ class TextMetrics {
   static Layout layout(const AttributedString& text, const Font& defaultFont, double maxWidth,
                        int maxLines = 0, LineBreakMode mode = LineBreakMode::WordWrap);
 
+  // What layout() gives with the same arguments, without making its lines: the text is read once
+  // and only the glyphs of the line at hand are kept, so a long text costs its length in time
+  // alone.
+  static Measure measure(const std::string& text, const Font& font, double maxWidth,
+                         int maxLines = 0, LineBreakMode mode = LineBreakMode::WordWrap,
+                         double lineSpacing = 0);
+  static Measure measure(const AttributedString& text, const Font& defaultFont, double maxWidth,
+                         int maxLines = 0, LineBreakMode mode = LineBreakMode::WordWrap);
+  // The lines layout() has made in this process (measure() makes none): what sizing and drawing
+  // a text cost, for tests.
+  static std::uint64_t linesLaidOut();
+
   static Size boundingSize(const std::string& text, const Font& font, double maxWidth,
                            int maxLines = 0) {
-    return layout(text, font, maxWidth, maxLines).size;
+    return measure(text, font, maxWidth, maxLines).size;
   }
   static Size boundingSize(const AttributedString& text, const Font& defaultFont, double maxWidth,
                            int maxLines = 0) {
-    return layout(text, defaultFont, maxWidth, maxLines).size;
+    return measure(text, defaultFont, maxWidth, maxLines).size;
   }
 };
 

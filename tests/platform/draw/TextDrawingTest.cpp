@@ -2,7 +2,10 @@
 // every time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "DrawFixtures.h"
@@ -16,6 +19,7 @@
 #include "platform/ui/FontAdvances.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextMetrics.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 
@@ -280,6 +284,36 @@ TEST_F(TextDrawingTest, ALabelOfManyLinesIsLaidOutToWhatShows) {
     return root;
   };
   EXPECT_EQ(draw(*screen(many, 20000)), draw(*screen(few, 40)));
+}
+
+// A text content of 100,000 lines: sizing its label at the widths a layout pass and the dump ask
+// for, and drawing it again and again, lays out only the lines a picture shows, never the whole
+// text (which took seconds for each label and width).
+TEST_F(TextDrawingTest, ALongLabelIsSizedWithoutLayingOutItsLines) {
+  std::string text;
+  for (int i = 1; i <= 100'000; ++i)
+    text += "第 " + std::to_string(i) + " 行：Tom 和妈妈一起读 Brown Bear。\n";
+  auto root = coloured({0, 0, 375, 667}, Color::white());
+  auto made = std::make_shared<Label>();
+  made->setAttributedText(AttributedString(text));
+  made->setFont(Font::system(15));
+  made->setNumberOfLines(0);
+  root->addSubview(made);
+  const auto before = TextMetrics::linesLaidOut();
+  const Size size = made->sizeThatFits({355, 0});
+  EXPECT_EQ(made->intrinsicContentSizeForWidth(345), made->sizeThatFits({345, 0}));
+  made->setFrame({10, 10, 355, size.height});
+  std::vector<std::string> facts;
+  made->describe(facts);
+  const auto first = draw(*root);
+  EXPECT_EQ(draw(*root), first);
+  EXPECT_EQ(draw(*root), first);
+  // A line is 18 points: the picture shows 37 of them; the layout reaches a little past them.
+  EXPECT_LE(TextMetrics::linesLaidOut() - before, 300u);
+  // The size is the whole text's all the same: 100,000 lines and the empty one after the last
+  // line feed.
+  EXPECT_EQ(size.height, std::ceil(100'001 * 18.0 - TextMetrics::kRoundingSlack));
+  EXPECT_NE(std::find(facts.begin(), facts.end(), "wrapped=100001"), facts.end());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PageViewController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 
@@ -83,6 +84,30 @@ TEST_F(ScreenDriverTest, TapsGoThroughTheHitTestAndSayWhyNot) {
 
   EXPECT_EQ(taps, (std::vector<std::string>{"ok"}));
   EXPECT_EQ(driver.tap("nothing").reason, "nothing shows \"nothing\"");
+}
+
+// A person scrolls a button below the fold (or one scrolled past) into sight before tapping it;
+// a scroll view that turns pages is left alone, and one already showing the button does not move.
+TEST_F(ScreenDriverTest, ATapScrollsWhatLiesOutsideTheScrollViewIntoSightFirst) {
+  auto scroll = std::make_shared<ScrollView>(Rect(0, 0, 375, 667));
+  scroll->setContentSize({375, 2000});
+  root->view()->addSubview(scroll);
+  auto near = button("near", {10, 200, 80, 40}, scroll);
+  auto far = button("far", {10, 1500, 80, 40}, scroll);
+  driver.layout();
+  const double start = scroll->contentOffset().y;  // below the navigation bar
+  EXPECT_TRUE(driver.tap(near));
+  EXPECT_EQ(scroll->contentOffset().y, start);
+  ASSERT_TRUE(driver.tap(far)) << driver.tap(far).reason;
+  // Its bottom at the bottom of what shows.
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 1540 - 667);
+  ASSERT_TRUE(driver.tap(near));
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 200 - 64);  // below the navigation bar
+  EXPECT_EQ(taps, (std::vector<std::string>{"near", "far", "near"}));
+
+  scroll->setPagingEnabled(true);
+  scroll->setContentOffset({0, start});
+  EXPECT_EQ(driver.tap(far).reason, "Button \"far\" is off screen");
 }
 
 // A row whose content takes no touches (a list in edit mode): a tap on the content selects the
