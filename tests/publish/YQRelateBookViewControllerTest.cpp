@@ -30,6 +30,9 @@ struct PickerWorld : ComposeFixture {
     nav->pushViewController(picker, false);
     settle();
   }
+  // Each typed character starts a search: every one answered before the screen goes (a call
+  // still out at the end holds the screen to the end of the process, a leak report).
+  ~PickerWorld() { platform::testing::ServiceAnswers::wait(60, &service); }
   // Types the whole text anew and waits until `done` holds.
   void search(const std::string& text, const std::function<bool()>& done) {
     type(text);

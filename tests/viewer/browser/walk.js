@@ -97,11 +97,16 @@ async function main() {
     }
     // A click on the middle of the frontmost view matching `pattern`, in page coordinates.
     const screenBox = async () => (await page.$("#screen")).boundingBox();
+    // The view must stand still first: read twice alike, 200 ms apart (a page still sliding
+    // into place would take the click elsewhere).
     async function clickOn(pattern, what) {
       let line = null;
-      for (let i = 0; i < 50 && !line; ++i) {
+      for (let i = 0; i < 50; ++i) {
+        const first = await find(pattern);
+        await new Promise((r) => setTimeout(r, 200));
         line = await find(pattern);
-        if (!line) await new Promise((r) => setTimeout(r, 200));
+        if (line && line === first) break;
+        line = null;
       }
       assert.ok(line, `${what}: nothing on screen matches ${pattern}:\n${await dump()}`);
       const r = rectOf(line);
