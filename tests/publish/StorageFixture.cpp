@@ -8,16 +8,11 @@
 
 #include "WorkOnItsWay.h"
 #include "foundation/YQGlobalConfig.h"
-#include "platform/base/BackgroundPool.h"
 #include "platform/base/Config.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Permissions.h"
-#include "platform/media/ExportSession.h"
 #include "platform/media/PhotoLibrary.h"
-#include "platform/net/CurlEngine.h"
-#include "platform/net/HttpTask.h"
-#include "platform/net/ObjectStorageFileUpload.h"
 #include "platform/ui/Application.h"
 
 using platform::testing::FakeAnswer;
