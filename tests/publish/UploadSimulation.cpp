@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Permissions.h"
+#include "platform/media/ExportSession.h"
 #include "platform/media/PhotoAsset.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/net/CurlEngine.h"
@@ -137,6 +139,29 @@ const std::filesystem::path& audioFile() {
 std::string fileBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The export of a movie already exported once in this process is the bytes it gave then: the
+// same few movies are exported over and over, and re-encoding each was a fifth of a schedule.
+// The first export of each still runs FFmpeg.
+bool exportAgain(const std::filesystem::path& movie, const std::filesystem::path& output,
+                 const std::function<bool()>& reencode) {
+  static std::mutex mutex;
+  static std::map<std::string, std::string> exported;
+  const std::string source = fileBytes(movie);
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = exported.find(source); it != exported.end()) {
+      std::ofstream out(output, std::ios::binary);
+      out << it->second;
+      out.close();
+      return static_cast<bool>(out);
+    }
+  }
+  if (!reencode()) return false;
+  std::lock_guard lock(mutex);
+  exported.emplace(source, fileBytes(output));
+  return true;
 }
 
 std::string queryValue(const std::string& target, const std::string& name) {
@@ -633,12 +658,14 @@ class Simulation {
     platform::ReachabilityMonitor::shared().setSimulatedStatus(
         platform::ReachabilityMonitor::Status::ReachableViaWiFi);
     YQUploadManager::resetForTesting();
+    platform::ExportSession::setTranscoderForTesting(exportAgain);
     FailingDisk::install();
     // Another program's hold on the database fails the store's calls at once.
     YQDBManager::manager().setBusyWaitForTesting(1);
   }
   ~Simulation() {
     YQUploadManager::resetForTesting();
+    platform::ExportSession::setTranscoderForTesting(nullptr);
     YQDBManager::manager().setBusyWaitForTesting(YQDBManager::kBusyWaitMilliseconds);
     for (const auto& shown : platform::Application::shared().windows()) shown->setHidden(true);
     // No call of this schedule may reach the next one's world.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -21,9 +22,9 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length) {
 void noFlush(png_structp) {}
 
 // libpng reports errors by longjmp; nothing here has a destructor that the jump would skip
-// (the rows and the output live in the caller's frame).
-bool writePng(const RgbaPicture& picture, int level, const std::vector<png_bytep>& rows,
-              std::string& out) {
+// (the row buffer and the output live in the caller's frame).
+bool writePng(int width, int height, int level, const RgbaRowWriter& writeRow,
+              std::vector<png_byte>& row, std::string& out) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -40,11 +41,14 @@ bool writePng(const RgbaPicture& picture, int level, const std::vector<png_bytep
   // For a fast picture one cheap filter: trying all five on every row costs more than the
   // compression does, for a few per cent of size on screens of flat colour.
   if (level <= kFastLevel) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-               static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  png_write_image(png, const_cast<png_bytepp>(rows.data()));
+  for (int y = 0; y < height; ++y) {
+    writeRow(y, row.data());
+    png_write_row(png, row.data());
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -57,11 +61,21 @@ std::optional<std::string> PngEncoder::encode(const RgbaPicture& picture, int co
   const std::size_t stride = static_cast<std::size_t>(picture.width) * 4;
   if (picture.pixels.size() != stride * static_cast<std::size_t>(picture.height))
     return std::nullopt;
-  std::vector<png_bytep> rows(static_cast<std::size_t>(picture.height));
-  for (std::size_t y = 0; y < rows.size(); ++y)
-    rows[y] = const_cast<png_bytep>(picture.pixels.data() + y * stride);
+  return encode(
+      picture.width, picture.height,
+      [&](int y, uint8_t* out) {
+        std::memcpy(out, picture.pixels.data() + static_cast<std::size_t>(y) * stride, stride);
+      },
+      compressionLevel);
+}
+
+std::optional<std::string> PngEncoder::encode(int width, int height, const RgbaRowWriter& row,
+                                              int compressionLevel) {
+  if (width <= 0 || height <= 0 || !row) return std::nullopt;
+  std::vector<png_byte> buffer(static_cast<std::size_t>(width) * 4);
   std::string out;
-  if (!writePng(picture, std::clamp(compressionLevel, 0, 9), rows, out)) return std::nullopt;
+  if (!writePng(width, height, std::clamp(compressionLevel, 0, 9), row, buffer, out))
+    return std::nullopt;
   return out;
 }
 

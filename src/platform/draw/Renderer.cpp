@@ -31,31 +31,19 @@ int pixels(double points, double scale) {
   return static_cast<int>(std::min<double>(px, kLargestSide));
 }
 
-// Straight RGBA bytes of a surface cairo keeps premultiplied in native-endian ARGB words.
-void straightPixels(cairo_surface_t* surface, RgbaPicture& picture) {
-  const int width = cairo_image_surface_get_width(surface);
-  const int height = cairo_image_surface_get_height(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  picture.width = width;
-  picture.height = height;
-  picture.pixels.resize(static_cast<std::size_t>(width) * height * 4);
-  uint8_t* out = picture.pixels.data();
-  for (int y = 0; y < height; ++y) {
-    const auto* row =
-        reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-    for (int x = 0; x < width; ++x, out += 4) {
-      const uint32_t argb = row[x];
-      const uint32_t a = argb >> 24;
-      uint32_t r = (argb >> 16) & 0xff, g = (argb >> 8) & 0xff, b = argb & 0xff;
-      if (a != 0 && a != 255) {
-        r = (r * 255 + a / 2) / a, g = (g * 255 + a / 2) / a, b = (b * 255 + a / 2) / a;
-      }
-      out[0] = static_cast<uint8_t>(std::min<uint32_t>(r, 255));
-      out[1] = static_cast<uint8_t>(std::min<uint32_t>(g, 255));
-      out[2] = static_cast<uint8_t>(std::min<uint32_t>(b, 255));
-      out[3] = static_cast<uint8_t>(a);
+// One row of a surface cairo keeps premultiplied in native-endian ARGB words, as straight RGBA.
+void straightPixels(const uint32_t* row, int width, uint8_t* out) {
+  for (int x = 0; x < width; ++x, out += 4) {
+    const uint32_t argb = row[x];
+    const uint32_t a = argb >> 24;
+    uint32_t r = (argb >> 16) & 0xff, g = (argb >> 8) & 0xff, b = argb & 0xff;
+    if (a != 0 && a != 255) {
+      r = (r * 255 + a / 2) / a, g = (g * 255 + a / 2) / a, b = (b * 255 + a / 2) / a;
     }
+    out[0] = static_cast<uint8_t>(std::min<uint32_t>(r, 255));
+    out[1] = static_cast<uint8_t>(std::min<uint32_t>(g, 255));
+    out[2] = static_cast<uint8_t>(std::min<uint32_t>(b, 255));
+    out[3] = static_cast<uint8_t>(a);
   }
 }
 
@@ -71,9 +59,8 @@ Renderer::~Renderer() {
   if (surface_) cairo_surface_destroy(surface_);
 }
 
-bool Renderer::drawInto(int width, int height, double scale,
-                        const std::function<void(cairo_t*)>& draw, RgbaPicture& picture) {
-  picture.width = picture.height = 0;
+bool Renderer::paint(int width, int height, double scale,
+                     const std::function<void(cairo_t*)>& draw) {
   if (width <= 0 || height <= 0) return false;
   // The surface of the last picture is drawn over again when the size is the same: a fresh
   // one of a whole screen costs more in new memory than drawing the screen does.
@@ -106,7 +93,29 @@ bool Renderer::drawInto(int width, int height, double scale,
     surface_ = nullptr;
     return false;
   }
-  straightPixels(surface_, picture);
+  return true;
+}
+
+void Renderer::straightRow(int y, uint8_t* out) const {
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  straightPixels(reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride),
+                 cairo_image_surface_get_width(surface_), out);
+}
+
+void Renderer::copySurface(RgbaPicture& picture) const {
+  picture.width = cairo_image_surface_get_width(surface_);
+  picture.height = cairo_image_surface_get_height(surface_);
+  const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4;
+  picture.pixels.resize(rowBytes * static_cast<std::size_t>(picture.height));
+  for (int y = 0; y < picture.height; ++y) straightRow(y, picture.pixels.data() + y * rowBytes);
+}
+
+bool Renderer::drawInto(int width, int height, double scale,
+                        const std::function<void(cairo_t*)>& draw, RgbaPicture& picture) {
+  picture.width = picture.height = 0;
+  if (!paint(width, height, scale, draw)) return false;
+  copySurface(picture);
   return true;
 }
 
@@ -116,21 +125,36 @@ RgbaPicture Renderer::drawScreen(double scale) {
   return picture;
 }
 
-bool Renderer::drawScreen(double scale, RgbaPicture& picture) {
+bool Renderer::paintScreen(double scale) {
   const Size size = Display::main().size();
   frames_->startPicture();
-  const bool drawn = drawInto(
-      pixels(size.width, scale), pixels(size.height, scale), scale,
-      [&](cairo_t* cr) {
+  const bool drawn =
+      paint(pixels(size.width, scale), pixels(size.height, scale), scale, [&](cairo_t* cr) {
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);
         ViewPainter painter(*content_);
         for (const auto& window : Application::shared().windows()) painter.paintPlaced(cr, *window);
-      },
-      picture);
+      });
   frames_->endPicture();
-  if (!drawn) picture.pixels.clear();
   return drawn;
+}
+
+bool Renderer::drawScreen(double scale, RgbaPicture& picture) {
+  picture.width = picture.height = 0;
+  if (!paintScreen(scale)) {
+    picture.pixels.clear();
+    return false;
+  }
+  copySurface(picture);
+  return true;
+}
+
+bool Renderer::drawScreen(
+    double scale, const std::function<void(int width, int height, const RgbaRowWriter&)>& use) {
+  if (!paintScreen(scale)) return false;
+  use(cairo_image_surface_get_width(surface_), cairo_image_surface_get_height(surface_),
+      [this](int y, uint8_t* out) { straightRow(y, out); });
+  return true;
 }
 
 bool Renderer::showsMotion() const { return frames_->showsMotion(); }

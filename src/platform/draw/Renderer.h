@@ -34,6 +34,10 @@ class Renderer {
   // The same into `picture`, whose memory serves again: a series of pictures of one size
   // allocates once. False (and an empty picture) when it cannot draw.
   bool drawScreen(double scale, RgbaPicture& picture);
+  // The same handed to `use` row by row, straight from the renderer's surface (no picture of
+  // the whole screen is made beside it); false, and `use` not called, when it cannot draw.
+  bool drawScreen(double scale,
+                  const std::function<void(int width, int height, const RgbaRowWriter&)>& use);
   // The view with its subviews, its bounds' size at `scale`, over transparency.
   RgbaPicture drawView(const View& view, double scale);
   // Whether the last picture shows a playing video or a running camera (its next one differs
@@ -43,9 +47,17 @@ class Renderer {
   std::size_t openVideoReaders() const;
 
  private:
-  // Draws on the renderer's surface, cleared, and hands its pixels to `picture` as straight RGBA.
+  // Draws on the renderer's surface, cleared; false when cairo cannot.
+  bool paint(int width, int height, double scale, const std::function<void(_cairo*)>& draw);
+  // paint(), then the surface's pixels to `picture` as straight RGBA.
   bool drawInto(int width, int height, double scale, const std::function<void(_cairo*)>& draw,
                 RgbaPicture& picture);
+  // Every shown window over black, on the surface.
+  bool paintScreen(double scale);
+  // Row `y` of the surface as straight RGBA.
+  void straightRow(int y, uint8_t* out) const;
+  // The whole surface as straight RGBA.
+  void copySurface(RgbaPicture& picture) const;
 
   _cairo_surface* surface_ = nullptr;
   std::unique_ptr<VideoFrames> frames_;

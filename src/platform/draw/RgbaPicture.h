@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -16,5 +17,9 @@ struct RgbaPicture {
   uint32_t pixel(int x, int y) const;
   bool operator==(const RgbaPicture&) const = default;
 };
+
+// Writes row `y` of a picture, straight RGBA as above (width × 4 bytes), into `out`: a picture
+// handed on row by row, never whole.
+using RgbaRowWriter = std::function<void(int y, uint8_t* out)>;
 
 }  // namespace platform

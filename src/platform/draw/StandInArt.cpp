@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
-#include <sstream>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
@@ -25,6 +26,30 @@ std::optional<Color> colorOf(const nlohmann::json& value) {
   }
   auto part = [&](std::size_t at) { return std::stoi(text.substr(at, 2), nullptr, 16); };
   return Color::rgb(part(1), part(3), part(5), text.size() == 9 ? part(7) / 255.0 : 1);
+}
+
+// The name and code point of a line `"name": e7e9,` of the icon list (spaces around it allowed).
+std::optional<std::pair<std::string, char32_t>> iconEntry(std::string_view line) {
+  const auto isName = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  };
+  const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+  const auto open = line.find('"');
+  if (open == std::string_view::npos) return std::nullopt;
+  const auto close = line.find('"', open + 1);
+  if (close == std::string_view::npos || close == open + 1) return std::nullopt;
+  const auto name = line.substr(open + 1, close - open - 1);
+  if (!std::all_of(name.begin(), name.end(), isName)) return std::nullopt;
+  const auto rest = line.substr(close + 1);
+  if (rest.substr(0, 2) != ": ") return std::nullopt;
+  const auto comma = rest.find(',', 2);
+  if (comma == std::string_view::npos) return std::nullopt;
+  const auto digits = rest.substr(2, comma - 2);
+  if (digits.size() < 4 || digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), isHex))
+    return std::nullopt;
+  char32_t code = 0;
+  for (char c : digits) code = code * 16 + static_cast<char32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+  return std::make_pair(std::string(name), code);
 }
 
 }  // namespace
@@ -62,15 +87,11 @@ void StandInArt::load() {
     art.badge = colorOf(entry.value("badge", nlohmann::json()));
     table_.emplace(item.key(), std::move(art));
   }
-  // Lines of the form `"name": e7e9,`.
+  // Lines of the form `"name": e7e9,` (read by hand: a regular expression over the list's
+  // 50 KB cost a first picture several milliseconds).
   std::ifstream names(kIconNames);
-  std::stringstream text;
-  text << names.rdbuf();
-  const std::string all = text.str();
-  static const std::regex kLine("\"([a-z0-9_]+)\": ([0-9a-f]{4,5}),");
-  for (std::sregex_iterator it(all.begin(), all.end(), kLine), end; it != end; ++it) {
-    codePoints_.emplace((*it)[1].str(),
-                        static_cast<char32_t>(std::stoul((*it)[2].str(), nullptr, 16)));
+  for (std::string line; std::getline(names, line);) {
+    if (auto entry = iconEntry(line)) codePoints_.emplace(entry->first, entry->second);
   }
   if (codePoints_.empty()) {
     Log::error(std::string("draw: ") + kIconNames +

@@ -15,16 +15,20 @@ namespace platform {
 
 namespace {
 
-// Fast to write and still small: screens are mostly flat colour.
-constexpr int kCompression = 6;
+// The fastest compression with one filter: a screen of flat colour stays small (the course
+// map 89 KB against 65 KB at the default level, which took about 40 ms more to write).
+constexpr int kCompression = 1;
 
 }  // namespace
 
 std::optional<std::string> Screenshot::png(std::string& error) {
   // One renderer for the program's screenshots: it keeps its video readers between pictures.
   static Renderer renderer;
-  auto picture = renderer.drawScreen(Display::main().scale());
-  auto bytes = PngEncoder::encode(picture, kCompression);
+  std::optional<std::string> bytes;
+  renderer.drawScreen(Display::main().scale(),
+                      [&](int width, int height, const RgbaRowWriter& row) {
+                        bytes = PngEncoder::encode(width, height, row, kCompression);
+                      });
   if (!bytes) error = "the screen could not be drawn as PNG";
   return bytes;
 }

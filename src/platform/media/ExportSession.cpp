@@ -22,6 +22,12 @@ constexpr int kAudioRate = 44100;
 constexpr int kAudioChannels = 2;
 constexpr std::size_t kAudioChunk = 4096;
 
+std::mutex transcoderMutex;
+ExportSession::Transcoder& transcoderForTesting() {
+  static ExportSession::Transcoder transcoder;
+  return transcoder;
+}
+
 // Medium quality: fits 480 × 360 (or 360 × 480), even sides, never larger than the source.
 std::pair<int, int> mediumSize(int width, int height) {
   const int longSide = std::max(width, height);
@@ -127,6 +133,11 @@ struct UnderWay {
 
 int ExportSession::exportsUnderWay() { return underWay; }
 
+void ExportSession::setTranscoderForTesting(Transcoder transcoder) {
+  std::lock_guard lock(transcoderMutex);
+  transcoderForTesting() = std::move(transcoder);
+}
+
 void ExportSession::exportAsynchronouslyWithCompletionHandler(std::function<void()> done) {
   {
     std::lock_guard lock(mutex_);
@@ -170,6 +181,23 @@ bool ExportSession::transcode(Error& error) {
   std::error_code ignored;
   if (std::filesystem::exists(output_, ignored)) return fail(output_.string() + " already exists");
   if (!asset_->isReadable()) return fail(asset_->url().filename().string() + " is no movie");
+  Transcoder standIn;
+  {
+    std::lock_guard lock(transcoderMutex);
+    standIn = transcoderForTesting();
+  }
+  if (!standIn) return reencode(error);
+  if (cancelled_) return false;
+  if (standIn(asset_->url(), output_, [&] { return reencode(error); })) return true;
+  if (error.domain().empty()) fail("the stand-in export failed");
+  return false;
+}
+
+bool ExportSession::reencode(Error& error) {
+  auto fail = [&error](const std::string& why) {
+    error = Error(MediaError::kDomain, kExportFailed, why);
+    return false;
+  };
   const auto videoTracks = asset_->tracksWithMediaType(MediaType::Video);
   const bool hasAudio = !asset_->tracksWithMediaType(MediaType::Audio).empty();
 

@@ -46,9 +46,18 @@ class ExportSession : public std::enable_shared_from_this<ExportSession> {
 
   explicit ExportSession(MovieAssetPtr asset);
 
+  // Stands in for the re-encoding, for tests that export the same few small movies many times:
+  // called with the movie, the output to write and the real re-encoding (which it may run).
+  // Status, cancellation and completion stay as they are. An empty function re-encodes again.
+  using Transcoder =
+      std::function<bool(const std::filesystem::path& movie, const std::filesystem::path& output,
+                         const std::function<bool()>& reencode)>;
+  static void setTranscoderForTesting(Transcoder transcoder);
+
  private:
   void run();
   bool transcode(Error& error);
+  bool reencode(Error& error);
 
   MovieAssetPtr asset_;
   std::filesystem::path output_;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "MovieTestSupport.h"
 #include "platform/base/MainQueue.h"
@@ -87,6 +89,44 @@ TEST_F(ExportSessionTest, FailuresAndCancelLeaveNoFile) {
   run(*cancelled);
   EXPECT_EQ(cancelled->status(), ExportSession::Status::Cancelled);
   EXPECT_FALSE(std::filesystem::exists(home.path() / "cancelled.mp4"));
+}
+
+// The stand-in for tests that export the same movies many times: it is handed the movie, the
+// output and the real re-encoding; its failure is the export's, with a cause.
+TEST_F(ExportSessionTest, AStandInTranscoderDecidesTheExport) {
+  const auto original = home.path() / "sywvideo.mp4";
+  ASSERT_TRUE(movietest::writeSquareMovie(original, 1));
+  auto exportTo = [&](const std::filesystem::path& output) {
+    auto session = ExportSession::exportSessionWithAsset(MovieAsset::assetWithURL(original),
+                                                         ExportSession::kPresetMediumQuality);
+    session->setOutputURL(output);
+    run(*session);
+    return session;
+  };
+  std::vector<std::filesystem::path> handed;
+  ExportSession::setTranscoderForTesting([&](const std::filesystem::path& movie,
+                                             const std::filesystem::path& output,
+                                             const std::function<bool()>& reencode) {
+    handed.push_back(movie);
+    if (output.filename() == "copied.mp4") {
+      std::ofstream(output) << "bytes of an earlier export";
+      return true;
+    }
+    return output.filename() == "reencoded.mp4" && reencode();
+  });
+
+  EXPECT_EQ(exportTo(home.path() / "copied.mp4")->status(), ExportSession::Status::Completed);
+  EXPECT_EQ(std::filesystem::file_size(home.path() / "copied.mp4"), 26u);
+  EXPECT_EQ(exportTo(home.path() / "reencoded.mp4")->status(), ExportSession::Status::Completed);
+  EXPECT_NEAR(MovieAsset::assetWithURL(home.path() / "reencoded.mp4")->durationSeconds(), 1, 0.1);
+  auto refused = exportTo(home.path() / "refused.mp4");
+  EXPECT_EQ(refused->status(), ExportSession::Status::Failed);
+  ASSERT_TRUE(refused->error());
+  EXPECT_EQ(handed, std::vector<std::filesystem::path>(3, original));
+
+  ExportSession::setTranscoderForTesting(nullptr);
+  EXPECT_EQ(exportTo(home.path() / "copied-again.mp4")->status(), ExportSession::Status::Completed);
+  EXPECT_GT(std::filesystem::file_size(home.path() / "copied-again.mp4"), 26u);
 }
 
 }  // namespace
