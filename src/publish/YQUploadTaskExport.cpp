@@ -72,8 +72,7 @@ bool turnsAQuarter(const platform::AffineTransform& t) {
 std::string asWholeNumber(double value) { return std::to_string(std::llround(value)); }
 }  // namespace
 
-bool YQUploadTaskExport::completeFromRecording() {
-  auto asset = platform::MovieAsset::assetWithURL(task_->recordedFileURL());
+bool YQUploadTaskExport::completeFromRecording(const std::shared_ptr<platform::MovieAsset>& asset) {
   const auto tracks = asset->tracksWithMediaType(platform::MediaType::Video);
   if (tracks.empty()) return false;
   const auto& track = tracks.front();
@@ -104,7 +103,12 @@ bool YQUploadTaskExport::completeFromRecording() {
 
 void YQUploadTaskExport::exportVideo() {
   std::error_code error;
-  if (!std::filesystem::exists(task_->recordedFileURL(), error) || !completeFromRecording()) {
+  // Read once for the size, the cover and the export.
+  platform::MovieAssetPtr asset;
+  if (std::filesystem::exists(task_->recordedFileURL(), error)) {
+    asset = platform::MovieAsset::assetWithURL(task_->recordedFileURL());
+  }
+  if (!asset || !completeFromRecording(asset)) {
     auto weak = weak_from_this();
     platform::MainQueue::shared().async([weak] {
       if (auto self = weak.lock()) self->finish(Outcome::FileMissing);
@@ -119,8 +123,7 @@ void YQUploadTaskExport::exportVideo() {
                                      std::to_string(++exports) + output.extension().string());
   std::filesystem::remove(partial_, error);
   session_ = platform::ExportSession::exportSessionWithAsset(
-      platform::MovieAsset::assetWithURL(task_->recordedFileURL()),
-      platform::ExportSession::kPresetMediumQuality);
+      asset, platform::ExportSession::kPresetMediumQuality);
   session_->setOutputURL(partial_);
   session_->setOutputFileType("mp4");
   session_->setShouldOptimizeForNetworkUse(true);

@@ -9,6 +9,7 @@
 class YQContentApi;
 namespace platform {
 class ExportSession;
+class MovieAsset;
 }  // namespace platform
 
 // The steps "发表" takes on a video record before it joins the upload queue, done again for a
@@ -39,7 +40,7 @@ class YQUploadTaskExport : public std::enable_shared_from_this<YQUploadTaskExpor
  private:
   // Fills what the press may not have stored before it ended (the picture size, the cover,
   // made from the recording's first picture); false when the recording has no picture.
-  bool completeFromRecording();
+  bool completeFromRecording(const std::shared_ptr<platform::MovieAsset>& asset);
   void exportVideo();
   void uploadCover();
   void finish(Outcome outcome);

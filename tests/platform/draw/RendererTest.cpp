@@ -30,6 +30,7 @@ extern "C" {
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Toolbar.h"
+#include "platform/ui/Window.h"
 
 namespace platform {
 namespace {
@@ -287,6 +288,29 @@ TEST_F(RendererTreeTest, APictureDrawnAfterAnotherStartsClear) {
               fresh.drawView(*c.build(), c.scale).pixels)
         << c.name;
   }
+}
+
+// The screen handed on row by row (as a screenshot writes it) is the picture drawn whole, its
+// half-transparent colours made straight alike.
+TEST_F(RendererTreeTest, TheScreenRowByRowIsTheScreenWhole) {
+  auto window = std::make_shared<Window>(Rect{0, 0, 60, 40});
+  window->setBackgroundColor(Color::rgb(255, 255, 255));
+  window->addSubview(coloured({10, 10, 30, 20}, Color::rgb(0, 128, 255, 0.5)));
+  window->makeKeyAndVisible();
+  PictureCache cache;
+  Renderer renderer(cache);
+  const RgbaPicture whole = renderer.drawScreen(2);
+  RgbaPicture rows;
+  EXPECT_TRUE(renderer.drawScreen(2, [&](int width, int height, const RgbaRowWriter& row) {
+    rows.width = width;
+    rows.height = height;
+    rows.pixels.resize(std::size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y) row(y, rows.pixels.data() + std::size_t(y) * width * 4);
+  }));
+  window->setHidden(true);
+  ASSERT_FALSE(whole.empty());
+  EXPECT_EQ(rows, whole);
+  EXPECT_TRUE(near(whole.pixel(40, 40), 0x7fbfffff, 4)) << hex(whole.pixel(40, 40));
 }
 
 // cairo and FreeType load with the first picture drawn, not with the program: a run that makes
