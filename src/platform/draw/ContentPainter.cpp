@@ -457,15 +457,27 @@ void paintButton(cairo_t* cr, const Button& button, PicturePainter& pictures) {
     default:
       break;
   }
+  // An inset moves the content away from the edge it is aligned to; the far side's inset only
+  // makes room (a back button aligned right keeps its arrow inside it whatever its left inset).
+  const auto shift = [&](const EdgeInsets& in) {
+    switch (button.contentHorizontalAlignment()) {
+      case ContentHorizontalAlignment::Left:
+        return in.left;
+      case ContentHorizontalAlignment::Right:
+        return -in.right;
+      default:
+        return in.left - in.right;
+    }
+  };
   if (image) {
     const EdgeInsets in = button.imageEdgeInsets();
-    Rect at{x + in.left - in.right, content.midY() - imageSize.height / 2 + in.top - in.bottom,
+    Rect at{x + shift(in), content.midY() - imageSize.height / 2 + in.top - in.bottom,
             imageSize.width, imageSize.height};
     pictures.draw(cr, *image, at, button.imageView()->contentMode(), button.tintColor());
   }
   if (hasTitle) {
     const EdgeInsets in = button.titleEdgeInsets();
-    Rect at{x + imageSize.width + in.left - in.right,
+    Rect at{x + imageSize.width + shift(in),
             content.midY() - titleSize.height / 2 + in.top - in.bottom, titleSize.width,
             titleSize.height};
     TextPainter::Style style{font, button.currentTitleColor(), TextAlignment::Center,

@@ -22,6 +22,7 @@ extern "C" {
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/BlurView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -230,6 +231,26 @@ const std::vector<TreeCase>& treeCases() {
        [] { return pictureIn(ContentMode::BottomRight); },
        1,
        {{36, 38, kRed}, {39, 39, kGreen}, {35, 39, kWhite}, {39, 37, kWhite}}},
+      {"an inset on the far side of a button's alignment leaves its picture in place",
+       [] {
+         // As a back button sized to its picture, aligned right, with a left inset.
+         auto root = white();
+         auto right = Button::make();
+         right->setImage(Image::fromData(halvesPng(4, 2)));
+         right->setContentHorizontalAlignment(ContentHorizontalAlignment::Right);
+         right->setImageEdgeInsets({0, -10, 0, 0});
+         right->setFrame({20, 10, 20, 10});
+         root->addSubview(right);
+         auto left = Button::make();
+         left->setImage(Image::fromData(halvesPng(4, 2)));
+         left->setContentHorizontalAlignment(ContentHorizontalAlignment::Left);
+         left->setImageEdgeInsets({0, 0, 0, -10});
+         left->setFrame({0, 30, 20, 10});
+         root->addSubview(left);
+         return root;
+       },
+       1,
+       {{36, 15, kRed}, {39, 15, kGreen}, {27, 15, kWhite}, {0, 35, kRed}, {3, 35, kGreen}}},
       {"a toolbar has the bars' own grey, or its tint",
        [] {
          auto root = white(40, 60);
