@@ -22,6 +22,12 @@ constexpr int kAudioRate = 44100;
 constexpr int kAudioChannels = 2;
 constexpr std::size_t kAudioChunk = 4096;
 
+// Always false, with `why` as the export's error.
+bool failExport(Error& error, const std::string& why) {
+  error = Error(MediaError::kDomain, kExportFailed, why);
+  return false;
+}
+
 std::mutex transcoderMutex;
 ExportSession::Transcoder& transcoderForTesting() {
   static ExportSession::Transcoder transcoder;
@@ -172,10 +178,7 @@ void ExportSession::run() {
 }
 
 bool ExportSession::transcode(Error& error) {
-  auto fail = [&error](const std::string& why) {
-    error = Error(MediaError::kDomain, kExportFailed, why);
-    return false;
-  };
+  auto fail = [&error](const std::string& why) { return failExport(error, why); };
   if (fileType_ != "mp4") return fail("only MPEG-4 movies are exported");
   if (output_.empty()) return fail("no output address");
   std::error_code ignored;
@@ -194,10 +197,7 @@ bool ExportSession::transcode(Error& error) {
 }
 
 bool ExportSession::reencode(Error& error) {
-  auto fail = [&error](const std::string& why) {
-    error = Error(MediaError::kDomain, kExportFailed, why);
-    return false;
-  };
+  auto fail = [&error](const std::string& why) { return failExport(error, why); };
   const auto videoTracks = asset_->tracksWithMediaType(MediaType::Video);
   const bool hasAudio = !asset_->tracksWithMediaType(MediaType::Audio).empty();
 
