@@ -1,5 +1,5 @@
 // The syw-service program as scripts/run uses it: it says where it listens, answers there,
-// and ends cleanly on SIGTERM; and scripts/run itself on a home in use.
+// and ends cleanly on SIGTERM; and scripts/run itself on a home in use and on a ready build.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,42 @@ TEST(ServiceProgramTest, ScriptsRunOnAHomeInUseStartsNothing) {
     made.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(made, std::vector<std::string>{platform::HomeLock::kFileName});
+}
+
+// With SYW_RUN_BUILD, scripts/run runs the programs that folder holds as they are, and builds
+// nothing: a folder without them is named, not built in.
+TEST(ServiceProgramTest, ScriptsRunWithAReadyBuildRunsWhatIsThere) {
+  platform::testing::TestHome home;
+  const auto ready = home.path() / "ready";
+  const auto empty = home.path() / "empty";
+  std::filesystem::create_directories(ready / "app");
+  std::filesystem::create_directories(empty);
+  const auto syw = ready / "app" / "syw";
+  std::ofstream(syw) << "#!/bin/sh\necho \"ready syw ran\"\n";
+  std::filesystem::permissions(syw, std::filesystem::perms::owner_all);
+  struct Case {
+    std::filesystem::path build;
+    int status;
+    bool ran;
+  };
+  for (const Case& run : {Case{ready, 0, true}, Case{empty, 1, false}}) {
+    SCOPED_TRACE(run.build.string());
+    ASSERT_EQ(setenv("SYW_RUN_BUILD", run.build.c_str(), 1), 0);
+    FILE* output = nullptr;
+    const pid_t pid =
+        startProgram({"--home", (home.path() / "home").string(), "--service", "http://127.0.0.1:9"},
+                     &output, SYW_RUN_SCRIPT);
+    unsetenv("SYW_RUN_BUILD");
+    ASSERT_GT(pid, 0);
+    std::string said;
+    char line[512];
+    while (fgets(line, sizeof line, output)) said += line;
+    fclose(output);
+    EXPECT_EQ(waitForExit(pid), run.status);
+    EXPECT_EQ(said.find("ready syw ran") != std::string::npos, run.ran) << said;
+    EXPECT_FALSE(std::filesystem::exists(run.build / "CMakeCache.txt"));
+    EXPECT_FALSE(std::filesystem::exists(run.build / "build.ninja"));
+  }
 }
 
 }  // namespace
