@@ -9,10 +9,11 @@
 #   SYW_TEST_UNITY_BATCH in a test folder), which parses the headers a batch shares once: about a
 #   quarter of the time of compiling the same files one by one. File-local names of one file are
 #   seen by the next in the same batch, so they must stay distinct within a folder, and a batch
-#   hides a file that forgets an include (scripts/check-includes-used finds those). Only the
-#   sanitizer build batches; the others compile file by file, so a Release build also shows a
-#   file that does not include what it uses.
-if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
+#   hides a file that forgets an include (scripts/check-includes-used finds those). The sanitizer
+#   build and the optimised program batch (users build the program in the same batches CI
+#   compiles it in, at about half the cost of -O3 file by file); Debug compiles file by file, so
+#   it also shows a file that does not include what it uses.
+if(CMAKE_BUILD_TYPE STREQUAL "Sanitize" OR CMAKE_BUILD_TYPE STREQUAL "Release")
   set(SYW_UNITY_DEFAULT ON)
 else()
   set(SYW_UNITY_DEFAULT OFF)
