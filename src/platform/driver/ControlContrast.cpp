@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 #include "platform/draw/Renderer.h"
@@ -32,17 +31,27 @@ const std::array<double, 256>& linearLight() {
   return table;
 }
 
-double luminance(const std::uint8_t* rgba) {
+struct Lab {
+  double lightness, a, b;
+};
+
+// A pixel in CIE L*a*b* (D65), where distances are about as far apart as they look.
+Lab labOf(const std::uint8_t* rgba) {
   const auto& light = linearLight();
-  return 0.2126 * light[rgba[0]] + 0.7152 * light[rgba[1]] + 0.0722 * light[rgba[2]];
+  const double r = light[rgba[0]], g = light[rgba[1]], b = light[rgba[2]];
+  const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+  const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+  const auto f = [](double t) {
+    return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116;
+  };
+  return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
 }
 
-bool distinct(const std::uint8_t* a, const std::uint8_t* b) {
-  for (int c = 0; c < 3; ++c) {
-    if (std::abs(a[c] - b[c]) >= ControlContrast::kDistinctChannel) return true;
-  }
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05) >= ControlContrast::kDistinctRatio;
+bool distinct(const std::uint8_t* shown, const std::uint8_t* under) {
+  const Lab p = labOf(shown), q = labOf(under);
+  const double dl = p.lightness - q.lightness, da = p.a - q.a, db = p.b - q.b;
+  return std::sqrt(dl * dl + da * da + db * db) >= ControlContrast::kDistinctDifference;
 }
 
 // Whether the control has anything of its own to show.
