@@ -74,7 +74,7 @@ TEST_F(ControlsCanBeSeenTest, TheLaunchGuideAndTheSignIn) {
         "tap 登录", "tap 星果用户名/手机号/邮箱", "type sample", "back", "wait 1", "tap 注册"});
 }
 
-TEST_F(ControlsCanBeSeenTest, TheTabsAndTheReadingCircle) {
+TEST_F(ControlsCanBeSeenTest, TheTabsTheReadingCircleAndTheComposeMenu) {
   YQAppLauncher launcher;
   signedIn(launcher);
   std::vector<std::string> guide;
@@ -83,7 +83,8 @@ TEST_F(ControlsCanBeSeenTest, TheTabsAndTheReadingCircle) {
   walk(launcher, guide);
   walk(launcher,
        {"wait 1", "tap 书架", "wait 1", "tap 发现", "wait 1", "tap 我的", "wait 1", "tap 发现",
-        "tap 阅读圈", "wait 2", "tap nora", "wait 2", "back", "tap 绘本导读第 6 期", "wait 2"});
+        "tap 阅读圈", "wait 2", "tap nora", "wait 2", "back", "tap 绘本导读第 6 期", "wait 2",
+        "back", "wait 1", "tap navigation-write", "wait 1"});
 }
 
 // A course page and its practice, whose × was white on a light bar.
