@@ -8,6 +8,7 @@
 
 #include "FuzzHome.h"
 #include "foundation/YQPixelImage.h"
+#include "platform/media/BoxReduction.h"
 #include "platform/media/PictureDecoder.h"
 #include "platform/ui/Image.h"
 
@@ -40,13 +41,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   }
   (void)pixels->hasTransparency();
-  // Read for drawing at a smaller size (a JPEG by the decoder's own reduction): never larger
-  // than asked.
-  const platform::PictureSize within{header->width / 3 + 1, header->height / 5 + 1};
-  if (const auto reduced = platform::PictureDecoder::decodeData(bytes, within)) {
-    if (reduced->width > within.width || reduced->height > within.height || reduced->width < 1 ||
-        reduced->height < 1 ||
-        reduced->pixels.size() != static_cast<std::size_t>(reduced->width) * reduced->height * 4) {
+  // Read at a smaller size: exactly the size that fits the picture's own within it (not the
+  // reduced picture's, whose sides were rounded up); read for drawing, never smaller than that
+  // and never larger than the picture.
+  for (const platform::PictureSize within :
+       {platform::PictureSize{header->width / 3 + 1, header->height / 5 + 1},
+        platform::PictureSize{header->width / 9 + 1, 1},
+        platform::PictureSize{1, header->height}}) {
+    const auto fitted = platform::BoxReduction::fittedSize(*header, within);
+    const auto reduced = platform::PictureDecoder::decodeData(bytes, within);
+    if (reduced && (reduced->width != fitted.width || reduced->height != fitted.height ||
+                    reduced->pixels.size() !=
+                        static_cast<std::size_t>(reduced->width) * reduced->height * 4)) {
+      __builtin_trap();
+    }
+    const auto near = platform::PictureDecoder::decodeNear(bytes, within);
+    if (static_cast<bool>(near) != static_cast<bool>(reduced)) __builtin_trap();
+    if (near && (near->width < fitted.width || near->height < fitted.height ||
+                 near->width > header->width || near->height > header->height ||
+                 near->pixels.size() != static_cast<std::size_t>(near->width) * near->height * 4)) {
       __builtin_trap();
     }
   }

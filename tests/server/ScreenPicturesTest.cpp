@@ -1,9 +1,11 @@
 // Whole screens of the sample data drawn as the program draws them, against reference
-// pictures with a small tolerance. The references are the README's pictures
+// pictures with a small tolerance per pixel and fewer differing pixels than an icon or a word
+// has (a playing video's frame masked). The references are the README's pictures
 // (docs/screenshots/NAME.png), so a README picture that no longer shows what the program draws
 // fails here. A screen that differs writes the difference as a picture beside the test binary
-// (screen-diff-NAME.png: the reference dimmed, differing pixels in red).
+// (screen-diff-NAME.png: the reference dimmed, differing pixels in red, masked ones grey).
 // SYW_UPDATE_SCREENS=1 writes the references anew (scripts/screenshots).
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -31,10 +33,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A channel may differ this much (antialiasing of another cairo build), and this share of the
-// pixels may differ more.
+// A channel may differ this much (antialiasing of another cairo build), and this many pixels
+// may differ more: fewer than the smallest icon or word of these screens (112 pixels), so a
+// changed icon or word fails. A playing video's frame is not compared (it moves with time):
+// the pixels under each shown player view are masked, by the frames the view tree gives.
 constexpr int kChannelTolerance = 8;
-constexpr double kPixelsAllowed = 0.001;
+constexpr std::size_t kPixelsAllowed = 24;
 
 class ScreenPicturesTest : public SampleServiceWorld {
  protected:
@@ -87,6 +91,19 @@ class ScreenPicturesTest : public SampleServiceWorld {
     launcher.settle();
   }
 
+  // The frames of the shown player views, in pixels of a picture at `scale`.
+  static std::vector<platform::Rect> videoFrames(double scale) {
+    std::vector<platform::Rect> frames;
+    for (const auto& view : platform::ScreenDriver::attached().findAll({})) {
+      if (!std::dynamic_pointer_cast<platform::PlayerView>(view)) continue;
+      const auto frame = view->convertRectTo(view->bounds(), nullptr);
+      frames.push_back({std::floor(frame.minX() * scale), std::floor(frame.minY() * scale),
+                        std::ceil(frame.width() * scale) + 1,
+                        std::ceil(frame.height() * scale) + 1});
+    }
+    return frames;
+  }
+
   void expectScreen(const std::string& name) {
     platform::Renderer renderer;
     const auto drawn = renderer.drawScreen(platform::Display::main().scale());
@@ -102,11 +119,23 @@ class ScreenPicturesTest : public SampleServiceWorld {
     ASSERT_TRUE(expected) << reference << " cannot be read (SYW_UPDATE_SCREENS=1 writes it)";
     ASSERT_EQ(expected->width, drawn.width);
     ASSERT_EQ(expected->height, drawn.height);
+    const auto videos = videoFrames(drawn.width / double(platform::Display::main().size().width));
+    const auto masked = [&](int x, int y) {
+      for (const auto& rect : videos) {
+        if (x >= rect.minX() && x < rect.maxX() && y >= rect.minY() && y < rect.maxY()) return true;
+      }
+      return false;
+    };
     platform::RgbaPicture difference = drawn;
     std::size_t differing = 0;
     for (int y = 0; y < drawn.height; ++y) {
       for (int x = 0; x < drawn.width; ++x) {
         const std::size_t at = (std::size_t(y) * drawn.width + x) * 4;
+        if (masked(x, y)) {
+          for (int c = 0; c < 3; ++c) difference.pixels[at + c] = 96;
+          difference.pixels[at + 3] = 255;
+          continue;
+        }
         // The reference is read as BGRA; the drawing is RGBA.
         const uint8_t want[4] = {expected->pixels[at + 2], expected->pixels[at + 1],
                                  expected->pixels[at], expected->pixels[at + 3]};
@@ -123,8 +152,7 @@ class ScreenPicturesTest : public SampleServiceWorld {
         out[3] = 255;
       }
     }
-    const double share = double(differing) / (double(drawn.width) * drawn.height);
-    if (share > kPixelsAllowed) {
+    if (differing > kPixelsAllowed) {
       const fs::path written = fs::current_path() / ("screen-diff-" + name + ".png");
       std::string error;
       platform::Screenshot::writeBytes(written, *platform::PngEncoder::encode(difference, 6),

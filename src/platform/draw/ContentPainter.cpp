@@ -226,10 +226,24 @@ void paintTextView(cairo_t* cr, const TextView& view) {
   const double padding = view.lineFragmentPadding();
   const Rect box = boundsBox(view);
   const double width = std::max(0.0, box.width() - inset.left - inset.right - 2 * padding);
-  if (view.isFirstResponder() && view.text().empty()) {
-    const double top = inset.top - view.contentOffset().y;
-    caret(cr, inset.left + padding, top + TextMetrics::lineHeight(view.font()) / 2, view.font(),
-          view.tintColor());
+  const double top = inset.top - view.contentOffset().y;
+  if (view.isFirstResponder()) {
+    // The caret after the text (where typing goes on): at the end of its last line, or at the
+    // start of the next when the text ends with a line break.
+    double x = inset.left + padding;
+    double midY = top + TextMetrics::lineHeight(view.font()) / 2;
+    if (!view.text().empty()) {
+      const auto layout = TextMetrics::layout(view.text(), view.font(), width);
+      if (!layout.lines.empty()) {
+        const auto& last = layout.lines.back();
+        const bool broken = view.text().back() == '\n';
+        // A text that ends with a line break may end with its empty line already laid.
+        const double below = broken && !last.text.empty() ? last.height : 0;
+        x += broken ? 0 : std::min(last.width, std::max(0.0, width - kCaretWidth));
+        midY = top + last.top + below + last.height / 2;
+      }
+    }
+    caret(cr, x, midY, view.font(), view.tintColor());
   }
   if (view.text().empty()) return;
   const auto& attributed = view.attributedText();
@@ -412,6 +426,13 @@ void paintButton(cairo_t* cr, const Button& button, PicturePainter& pictures) {
   }
   const Rect content = box.inset(button.contentEdgeInsets());
   const ImagePtr image = button.currentImage();
+  // A system button (a bar's items and back button among them) draws its image in its tint,
+  // its own or the nearest enclosing view's, as the phone does.
+  const bool system = button.buttonType() == ButtonType::System;
+  const auto imageTint =
+      system ? button.effectiveTintColor().value_or(kSystemBlue) : button.tintColor();
+  const auto imageAutomatic =
+      system ? PicturePainter::Automatic::Template : PicturePainter::Automatic::Original;
   const auto attributed = button.currentAttributedTitle();
   const auto title = button.currentTitle();
   const Font font = button.titleLabel()->font();
@@ -434,7 +455,7 @@ void paintButton(cairo_t* cr, const Button& button, PicturePainter& pictures) {
     if (image) {
       pictures.draw(cr, *image,
                     {content.midX() - imageSize.width / 2, top, imageSize.width, imageSize.height},
-                    button.imageView()->contentMode(), button.tintColor());
+                    button.imageView()->contentMode(), imageTint, imageAutomatic);
     }
     if (hasTitle) {
       TextPainter::Style style{font, button.currentTitleColor(), TextAlignment::Center,
@@ -473,7 +494,7 @@ void paintButton(cairo_t* cr, const Button& button, PicturePainter& pictures) {
     const EdgeInsets in = button.imageEdgeInsets();
     Rect at{x + shift(in), content.midY() - imageSize.height / 2 + in.top - in.bottom,
             imageSize.width, imageSize.height};
-    pictures.draw(cr, *image, at, button.imageView()->contentMode(), button.tintColor());
+    pictures.draw(cr, *image, at, button.imageView()->contentMode(), imageTint, imageAutomatic);
   }
   if (hasTitle) {
     const EdgeInsets in = button.titleEdgeInsets();

@@ -63,10 +63,13 @@ Rect PicturePainter::placed(Size size, const Rect& box, ContentMode mode) {
 }
 
 void PicturePainter::draw(cairo_t* cr, const Image& image, const Rect& box, ContentMode mode,
-                          const std::optional<Color>& tint) {
+                          const std::optional<Color>& tint, Automatic automatic) {
   const Rect rect = placed(image.size(), box, mode);
   if (rect.isEmpty()) return;
-  const bool templated = image.renderingMode() == ImageRenderingMode::AlwaysTemplate && tint;
+  const auto rendering = image.renderingMode();
+  const bool templated =
+      tint && (rendering == ImageRenderingMode::AlwaysTemplate ||
+               (rendering == ImageRenderingMode::Automatic && automatic == Automatic::Template));
   if (image.color()) {
     CairoShapes::setColor(cr, templated ? *tint : *image.color());
     cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());

@@ -22,9 +22,12 @@ class PicturePainter {
 
   // Where an image of `size` points lies in `box` under the content mode.
   static Rect placed(Size size, const Rect& box, ContentMode mode);
+  // How an image whose own rendering mode is Automatic draws: as it is, or as a template (a
+  // system button's and a bar item's image, as on the phone).
+  enum class Automatic { Original, Template };
   // Draws `image` placed in `box`; `tint` colours a template image (and the placeholder).
   void draw(cairo_t* cr, const Image& image, const Rect& box, ContentMode mode,
-            const std::optional<Color>& tint);
+            const std::optional<Color>& tint, Automatic automatic = Automatic::Original);
   // A decoded picture (a video frame) placed in `box`, stretched as the mode says.
   static void drawSurface(cairo_t* cr, cairo_surface_t* surface, const Rect& box, ContentMode mode);
   static void placeholder(cairo_t* cr, const Rect& rect, const std::optional<Color>& tint);

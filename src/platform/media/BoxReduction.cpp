@@ -1,17 +1,32 @@
 #include "platform/media/BoxReduction.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace platform {
 
-int BoxReduction::factorFor(PictureSize own, PictureSize within) {
-  if (within.width <= 0 || within.height <= 0) return 1;
-  // The fitted size is own × min(ratios); the largest whole factor under 1 / that scale.
+PictureSize BoxReduction::fittedSize(PictureSize own, PictureSize within) {
+  if (within.width <= 0 || within.height <= 0 ||
+      (own.width <= within.width && own.height <= within.height)) {
+    return own;
+  }
   const double scale = std::min(static_cast<double>(within.width) / own.width,
                                 static_cast<double>(within.height) / own.height);
-  if (scale >= 1) return 1;
-  return std::max(1, static_cast<int>(1 / scale));
+  return {std::max(1, static_cast<int>(std::lround(own.width * scale))),
+          std::max(1, static_cast<int>(std::lround(own.height * scale)))};
+}
+
+int BoxReduction::factorFor(PictureSize own, PictureSize within) {
+  if (within.width <= 0 || within.height <= 0) return 1;
+  return factorToReach(own, fittedSize(own, within));
+}
+
+int BoxReduction::factorToReach(PictureSize current, PictureSize needed) {
+  // A side of n / f rounded up is at least needed while f <= n / needed.
+  const auto side = [](int length, int need) { return need <= 0 ? length : length / need; };
+  return std::max(1,
+                  std::min(side(current.width, needed.width), side(current.height, needed.height)));
 }
 
 BoxReduction::BoxReduction(PictureSize own, int factorX, int factorY)
@@ -23,6 +38,7 @@ BoxReduction::BoxReduction(PictureSize own, int factorX, int factorY)
 }
 
 void BoxReduction::addRow(const std::uint8_t* bgra) {
+  if (++rowsAdded_ > own_.height) return;
   for (int x = 0; x < own_.width; ++x, bgra += 4) {
     std::uint64_t* sum = &sums_[static_cast<std::size_t>(x / factorX_) * 4];
     const std::uint64_t a = bgra[3];
@@ -50,8 +66,10 @@ void BoxReduction::emitRow() {
 }
 
 DecodedImage BoxReduction::finish() {
+  // A picture whose rows did not all come (or came too many) is no picture: a short last
+  // band would pass for the picture's bottom.
+  if (rowsAdded_ != own_.height) return DecodedImage{};
   if (rowsInBand_ > 0) emitRow();
-  // A picture whose rows did not all come is no picture.
   if (out_.pixels.size() != static_cast<std::size_t>(out_.width) * out_.height * 4) {
     return DecodedImage{};
   }

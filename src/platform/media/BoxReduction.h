@@ -14,16 +14,24 @@ namespace platform {
 // chosen for, and what remains is scaled by whoever draws it.
 class BoxReduction {
  public:
+  // The size a picture of `own` size is drawn at to lie within `within`: proportions kept,
+  // never larger than it is, each side at least 1 (its own size when `within` is empty).
+  static PictureSize fittedSize(PictureSize own, PictureSize within);
   // The largest whole factor that keeps a picture of `own` size at least as large as the size
   // that fits it within `within` (proportions kept); 1 when it already fits.
   static int factorFor(PictureSize own, PictureSize within);
+  // The largest whole factor that keeps each side of a picture of `current` size (sides
+  // rounded up) no smaller than `needed`'s: `needed` comes from the picture's own shape, so a
+  // picture a reader already made smaller, its sides rounded up, is not reduced past it.
+  static int factorToReach(PictureSize current, PictureSize needed);
   // A picture of `own` size as BGRA rows (straight alpha) reduced by factorX across and
   // factorY down (each at least 1).
   BoxReduction(PictureSize own, int factorX, int factorY);
 
   // The next row: own.width BGRA pixels.
   void addRow(const std::uint8_t* bgra);
-  // The reduced picture, once every row was added.
+  // The reduced picture, once every row was added; an empty picture when rows are missing
+  // (the last band's among them) or more came than the picture has.
   DecodedImage finish();
   // The whole picture in one buffer, reduced.
   static DecodedImage reduce(const DecodedImage& image, int factorX, int factorY);
@@ -35,6 +43,7 @@ class BoxReduction {
   int factorX_;
   int factorY_;
   int rowsInBand_ = 0;
+  std::int64_t rowsAdded_ = 0;
   std::vector<std::uint64_t> sums_;  // per pixel of the result: B·A, G·A, R·A, A
   DecodedImage out_;
 };

@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <span>
+#include <optional>
 #include <vector>
 
 #include "platform/base/Log.h"
+#include "platform/media/BoxReduction.h"
 #include "platform/media/CameraScene.h"
 #include "platform/media/GuardBytes.h"
 #include "platform/media/PictureInput.h"
+#include "platform/media/ReducedRows.h"
 
 namespace platform {
 
@@ -40,6 +42,20 @@ GifFile openGif(PictureInput& input) {
 bool withinGifLimit(std::int64_t width, std::int64_t height) {
   return width > 0 && height > 0 && width * height <= CameraScene::kMaxPixels;
 }
+
+// An LZW code has at most 12 bits and stands for at most 4,096 pixels: no byte of a file fills
+// more than this many pixels. A screen or picture claiming more than its file can fill is a
+// lie (88 bytes claimed 3845 × 35089 pixels), refused before anything is allocated.
+constexpr std::int64_t kMaxPixelsPerByte = 4096 * 8 / 12 + 1;
+
+bool fillable(std::int64_t width, std::int64_t height, std::size_t fileBytes) {
+  return withinGifLimit(width, height) &&
+         width * height <= static_cast<std::int64_t>(fileBytes) * kMaxPixelsPerByte;
+}
+
+// An interlaced picture sends its rows out of order: its palette indexes are held (a byte a
+// pixel) up to this many pixels, and a larger one is refused.
+constexpr std::int64_t kMaxInterlacedPixels = std::int64_t{1} << 23;
 
 // Reads up to the first picture's descriptor, keeping its transparent colour; false when the
 // file ends or breaks before it.
@@ -74,6 +90,114 @@ PictureSize gifScreen(const GifFileType* gif) {
   return {gif->Image.Width, gif->Image.Height};
 }
 
+// The file read up to its first picture's pixels, with what placing them on the canvas takes.
+struct FirstPicture {
+  GifFile gif;
+  PictureSize screen;
+  int left = 0;
+  int top = 0;
+  int transparent = NO_TRANSPARENT_COLOR;
+  const ColorMapObject* colours = nullptr;
+};
+
+std::optional<FirstPicture> openFirstPicture(PictureInput& input) {
+  FirstPicture first;
+  first.gif = openGif(input);
+  GifFileType* gif = first.gif.get();
+  const auto fileBytes = input.bytes.size();
+  if (!gif || (declaresScreen(gif) && !fillable(gif->SWidth, gif->SHeight, fileBytes)) ||
+      !findFirstGifPicture(gif, &first.transparent)) {
+    return std::nullopt;
+  }
+  const auto& picture = gif->Image;
+  first.screen = gifScreen(gif);
+  first.left = declaresScreen(gif) ? picture.Left : 0;
+  first.top = declaresScreen(gif) ? picture.Top : 0;
+  first.colours = picture.ColorMap ? picture.ColorMap : gif->SColorMap;
+  if (!first.colours || !fillable(picture.Width, picture.Height, fileBytes) ||
+      !fillable(first.screen.width, first.screen.height, fileBytes)) {
+    return std::nullopt;
+  }
+  return first;
+}
+
+// One row of the picture's palette indexes put on a canvas row of BGRA at `left`.
+void paintGifRow(const FirstPicture& first, const GifPixelType* line, int width,
+                 std::uint8_t* canvasRow) {
+  const ColorMapObject* colours = first.colours;
+  for (int column = 0; column < width; ++column) {
+    const int x = first.left + column;
+    const int index = line[column];
+    if (x < 0 || x >= first.screen.width || index >= colours->ColorCount) continue;
+    // The transparent colour keeps its palette colour, with nothing of it showing.
+    const GifColorType& colour = colours->Colors[index];
+    auto* pixel = canvasRow + static_cast<std::size_t>(x) * 4;
+    pixel[0] = colour.Blue;
+    pixel[1] = colour.Green;
+    pixel[2] = colour.Red;
+    pixel[3] = index == first.transparent ? 0 : 0xFF;
+  }
+}
+
+// The canvas's rows in order into `rows`, every `rowStep`th one (1, or 8 for an interlaced
+// picture: its first pass is every 8th row, and the canvas is read on the rows that pass
+// gives, those a multiple of 8 from the picture's top). A picture in order, or the first pass,
+// is read a row at a time; an interlaced one read whole (its rows come in four passes) is held
+// as its indexes first.
+bool readGifRows(FirstPicture& first, int rowStep, int canvasRows, ReducedRows& rows) {
+  GifFileType* gif = first.gif.get();
+  const auto& picture = gif->Image;
+  const int width = picture.Width;
+  const int height = picture.Height;
+  const bool holdsPicture = picture.Interlace && rowStep == 1;
+  std::vector<GifPixelType> held;
+  if (holdsPicture) {
+    if (static_cast<std::int64_t>(width) * height > kMaxInterlacedPixels) return false;
+    GuardBytes::allocate(held, static_cast<std::size_t>(width) * height);
+    // Every 8th row from 0, every 8th from 4, every 4th from 2, then every 2nd from 1.
+    struct Pass {
+      int first, step;
+    };
+    static constexpr Pass kPasses[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+    for (const auto& pass : kPasses) {
+      for (int row = pass.first; row < height; row += pass.step) {
+        if (DGifGetLine(gif, held.data() + static_cast<std::size_t>(row) * width, width) !=
+            GIF_OK) {
+          return false;
+        }
+      }
+    }
+    if (!GuardBytes::remove(held, static_cast<std::size_t>(width) * height)) {
+      Log::error("giflib wrote past a picture's rows");
+      return false;
+    }
+  }
+  std::vector<GifPixelType> line;
+  GuardBytes::allocate(line, static_cast<std::size_t>(width));
+  bool read = true;
+  const int offset = first.top % rowStep;
+  for (int k = 0; k < canvasRows && read; ++k) {
+    const int y = offset + k * rowStep;
+    std::uint8_t* canvasRow = rows.row();
+    const int row = y - first.top;
+    if (row >= 0 && row < height) {
+      if (holdsPicture) {
+        paintGifRow(first, held.data() + static_cast<std::size_t>(row) * width, width, canvasRow);
+      } else if (DGifGetLine(gif, line.data(), width) == GIF_OK) {
+        paintGifRow(first, line.data(), width, canvasRow);
+      } else {
+        read = false;
+      }
+    }
+    rows.add();
+  }
+  if (!GuardBytes::remove(line, static_cast<std::size_t>(width))) {
+    Log::error("giflib wrote past a picture's row");
+    return false;
+  }
+  return read;
+}
+
 }  // namespace
 
 std::optional<PictureSize> GifPicture::size(std::string_view bytes) {
@@ -85,67 +209,29 @@ std::optional<PictureSize> GifPicture::size(std::string_view bytes) {
     if (!findFirstGifPicture(gif.get(), &transparent)) return std::nullopt;
   }
   const auto screen = gifScreen(gif.get());
-  if (!withinGifLimit(screen.width, screen.height)) return std::nullopt;
+  if (!fillable(screen.width, screen.height, bytes.size())) return std::nullopt;
   return screen;
 }
 
 std::optional<DecodedImage> GifPicture::decode(std::string_view bytes) {
+  return decode(bytes, PictureSize{});
+}
+
+std::optional<DecodedImage> GifPicture::decode(std::string_view bytes, PictureSize within) {
   PictureInput input{bytes};
-  auto gif = openGif(input);
-  if (!gif) return std::nullopt;
-  if (declaresScreen(gif.get()) && !withinGifLimit(gif->SWidth, gif->SHeight)) {
-    return std::nullopt;
-  }
-  int transparent = NO_TRANSPARENT_COLOR;
-  if (!findFirstGifPicture(gif.get(), &transparent)) return std::nullopt;
-  const auto& picture = gif->Image;
-  const auto screen = gifScreen(gif.get());
-  const int left = declaresScreen(gif.get()) ? picture.Left : 0;
-  const int top = declaresScreen(gif.get()) ? picture.Top : 0;
-  const ColorMapObject* colours = picture.ColorMap ? picture.ColorMap : gif->SColorMap;
-  if (!colours || !withinGifLimit(picture.Width, picture.Height) ||
-      !withinGifLimit(screen.width, screen.height)) {
-    return std::nullopt;
-  }
-  DecodedImage image;
-  image.width = screen.width;
-  image.height = screen.height;
-  image.pixels.assign(static_cast<std::size_t>(screen.width) * screen.height * 4, 0);
-  std::vector<GifPixelType> line;
-  GuardBytes::allocate(line, static_cast<std::size_t>(picture.Width));
-  // An interlaced picture sends every 8th row from 0, every 8th from 4, every 4th from 2,
-  // then every 2nd from 1.
-  struct Pass {
-    int first, step;
-  };
-  static constexpr Pass kInterlaced[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
-  static constexpr Pass kInOrder[] = {{0, 1}};
-  const auto passes =
-      picture.Interlace ? std::span<const Pass>(kInterlaced) : std::span<const Pass>(kInOrder);
-  for (const auto& pass : passes) {
-    for (int row = pass.first; row < picture.Height; row += pass.step) {
-      if (DGifGetLine(gif.get(), line.data(), picture.Width) != GIF_OK) return std::nullopt;
-      const int y = top + row;
-      if (y < 0 || y >= screen.height) continue;
-      for (int column = 0; column < picture.Width; ++column) {
-        const int x = left + column;
-        const int index = line[column];
-        if (x < 0 || x >= screen.width || index >= colours->ColorCount) continue;
-        // The transparent colour keeps its palette colour, with nothing of it showing.
-        const GifColorType& colour = colours->Colors[index];
-        auto* pixel = &image.pixels[(static_cast<std::size_t>(y) * screen.width + x) * 4];
-        pixel[0] = colour.Blue;
-        pixel[1] = colour.Green;
-        pixel[2] = colour.Red;
-        pixel[3] = index == transparent ? 0 : 0xFF;
-      }
-    }
-  }
-  if (!GuardBytes::remove(line, static_cast<std::size_t>(picture.Width))) {
-    Log::error("giflib wrote past a picture's row");
-    return std::nullopt;
-  }
-  return image;
+  auto first = openFirstPicture(input);
+  if (!first) return std::nullopt;
+  const auto screen = first->screen;
+  const auto needed = BoxReduction::fittedSize(screen, within);
+  const int factor = BoxReduction::factorToReach(screen, needed);
+  // An interlaced picture reduced by 8 or more is read from its first pass alone.
+  const int rowStep = first->gif->Image.Interlace && factor >= 8 ? 8 : 1;
+  const int offset = first->top % rowStep;
+  const int canvasRows = (screen.height - offset + rowStep - 1) / rowStep;
+  const int factorY = rowStep == 1 ? factor : std::max(1, canvasRows / std::max(1, needed.height));
+  ReducedRows rows({screen.width, canvasRows}, factor, factorY);
+  if (!readGifRows(*first, rowStep, canvasRows, rows)) return std::nullopt;
+  return rows.finish();
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 
 #include "platform/base/Log.h"
+#include "platform/media/BoxReduction.h"
 #include "platform/media/CameraScene.h"
 #include "platform/media/GuardBytes.h"
 
@@ -126,16 +127,16 @@ bool readJpegPixels(JpegRead& read, DecodedImage* image, std::vector<JSAMPLE>* c
   return true;
 }
 
-// Sets the decoder to the smallest eighth-step reduction whose output still covers `within`,
-// and `size` to the size it will decode at; false on damage.
-bool scaleJpegWithin(JpegRead& read, PictureSize within, PictureSize* size) {
+// Sets the decoder to the smallest eighth-step reduction whose output is still at least
+// `needed`, and `size` to the size it will decode at; false on damage.
+bool scaleJpegWithin(JpegRead& read, PictureSize needed, PictureSize* size) {
   if (setjmp(read.failed())) return false;
   auto& info = read.info();
   unsigned denominator = 1;
   for (unsigned d : {8u, 4u, 2u}) {
     // libjpeg rounds the reduced sides up.
     const auto w = (info.image_width + d - 1) / d, h = (info.image_height + d - 1) / d;
-    if (w >= static_cast<unsigned>(within.width) && h >= static_cast<unsigned>(within.height)) {
+    if (w >= static_cast<unsigned>(needed.width) && h >= static_cast<unsigned>(needed.height)) {
       denominator = d;
       break;
     }
@@ -166,7 +167,10 @@ std::optional<DecodedImage> JpegPicture::decode(std::string_view bytes, PictureS
   JpegRead read(bytes);
   PictureSize size;
   if (!readJpegHeader(read, &size)) return std::nullopt;
-  if (within.width > 0 && within.height > 0 && !scaleJpegWithin(read, within, &size)) {
+  // What the picture's own shape needs: the decoder's reduction rounds its sides up, so what
+  // remains to reduce is chosen against this, not against the rounded shape.
+  const auto needed = BoxReduction::fittedSize(size, within);
+  if (within.width > 0 && within.height > 0 && !scaleJpegWithin(read, needed, &size)) {
     return std::nullopt;
   }
   if (jpegCoefficientBytes(read.info()) > kMaxJpegMemory) {
@@ -189,6 +193,8 @@ std::optional<DecodedImage> JpegPicture::decode(std::string_view bytes, PictureS
     return std::nullopt;
   }
   if (!decoded) return std::nullopt;
+  const int rest = BoxReduction::factorToReach(size, needed);
+  if (rest > 1) return BoxReduction::reduce(image, rest, rest);
   return image;
 }
 

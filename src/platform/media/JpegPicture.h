@@ -18,8 +18,9 @@ class JpegPicture {
   // The pixels as BGRA; nothing for a damaged or too large picture.
   static std::optional<DecodedImage> decode(std::string_view bytes);
   // The same, read by libjpeg-turbo's scaled decode at the smallest of 1/1, 1/2, 1/4 or 1/8 of
-  // its size that still covers `within` (both sides), so a large photo drawn small is never
-  // held whole.
+  // its size that is still no smaller than the size that fits within `within` (whole when it
+  // is empty), so a large photo drawn small is never held whole; then reduced by whole
+  // factors as far as that size allows.
   static std::optional<DecodedImage> decode(std::string_view bytes, PictureSize within);
 };
 

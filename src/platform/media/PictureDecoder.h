@@ -8,10 +8,10 @@
 
 namespace platform {
 
-// Reads pictures from outside and scales pictures. PNG, JPEG and GIF are read with libpng,
-// libjpeg-turbo and giflib, which do not load FFmpeg; BMP and the other kinds a photo file may
-// be go through FFmpeg's decoders. Pictures of more than CameraScene::kMaxPixels are refused,
-// not decoded.
+// Reads pictures from outside and scales pictures. PNG, JPEG, GIF and BMP are read with libpng,
+// libjpeg-turbo, giflib and a reader of our own, none of which loads FFmpeg; the other kinds a
+// photo file may be go through FFmpeg's decoders. Pictures of more than CameraScene::kMaxPixels
+// are refused, not decoded.
 class PictureDecoder {
  public:
   enum class ContentMode { AspectFit, AspectFill };
@@ -25,19 +25,18 @@ class PictureDecoder {
   // picture is allocated. Nothing for bytes of any other kind, damaged or too large.
   static std::optional<DecodedImage> decodeData(const std::string& bytes,
                                                 std::string* error = nullptr);
-  // The same, read at most at `within` (proportions kept; a smaller picture as it is): a BMP
-  // is scaled as it is converted, the others from the one buffer they were decoded into.
+  // The same, read at the size that fits the picture's own within `within` (proportions kept;
+  // a smaller picture as it is): reduced while read (decodeNear), then scaled to that size.
   static std::optional<DecodedImage> decodeData(const std::string& bytes,
                                                 const std::optional<PictureSize>& within,
                                                 std::string* error = nullptr);
-  // Picture bytes read for drawing at `within`: reduced by whole factors only, while read where
-  // the reader can (JPEG, PNG), to no less than the size that fits within `within` (a smaller
-  // picture as it is); the drawing scales what remains. PNG, JPEG and GIF load neither FFmpeg
-  // nor a scaler; a BMP goes through FFmpeg, converted at the fitted size.
+  // Picture bytes read for drawing at `within`: reduced by whole factors only, while read, to
+  // no less than the size that fits the picture's own within `within` (a smaller picture as it
+  // is), never held whole; the drawing scales what remains. Loads neither FFmpeg nor a scaler.
   static std::optional<DecodedImage> decodeNear(const std::string& bytes, PictureSize within,
                                                 std::string* error = nullptr);
-  // The size of the picture decodeData would read, from its header alone (FFmpeg is not loaded
-  // for a BMP); nothing where decodeData refuses the header.
+  // The size of the picture decodeData would read, from its header alone; nothing where the
+  // header's sides are refused (decodeData may still refuse what follows them).
   static std::optional<PictureSize> sizeOfData(const std::string& bytes);
   // `image` scaled with its proportions to fit inside `width` × `height` (AspectFit) or to
   // cover it (AspectFill: one side may be longer than asked); nothing is cut off. Neither

@@ -2,8 +2,10 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/base/Log.h"
@@ -114,6 +116,49 @@ bool readPngRows(PngRead& read, const PictureSize& size, BoxReduction* reduction
   return true;
 }
 
+// The passes of Adam7 whose pixels all lie on a grid of every `step`th pixel across and down,
+// and how many come first: 1 for 8, 3 for 4, 5 for 2.
+int passesOnGrid(int step) { return step >= 8 ? 1 : step >= 4 ? 3 : step >= 2 ? 5 : 7; }
+
+// Reads the first passes of an interlaced picture, those that lie on a grid of every `step`th
+// pixel (8, 4 or 2; a factor between is read on the next finer grid), into a picture of the
+// grid's size: its pixel (x, y) is the picture's (x · step, y · step). The passes after them
+// are not read.
+std::optional<DecodedImage> readPngGrid(PngRead& read, const PictureSize& size, int step,
+                                        std::vector<std::uint8_t>* row) {
+  step = step >= 8 ? 8 : step >= 4 ? 4 : 2;
+  DecodedImage grid;
+  grid.width = (size.width + step - 1) / step;
+  grid.height = (size.height + step - 1) / step;
+  grid.pixels.assign(static_cast<std::size_t>(grid.width) * grid.height * 4, 0);
+  if (setjmp(png_jmpbuf(read.png()))) return std::nullopt;
+  png_structp png = read.png();
+  setBgraOutput(png);
+  png_read_update_info(png, read.info());
+  if (png_get_rowbytes(png, read.info()) != static_cast<std::size_t>(size.width) * 4) {
+    return std::nullopt;
+  }
+  const auto width = static_cast<png_uint_32>(size.width);
+  const auto height = static_cast<png_uint_32>(size.height);
+  for (int pass = 0; pass < passesOnGrid(step); ++pass) {
+    // libpng skips a pass that has no pixels, as this does.
+    const png_uint_32 columns = PNG_PASS_COLS(width, pass);
+    const png_uint_32 rows = PNG_PASS_ROWS(height, pass);
+    if (columns == 0 || rows == 0) continue;
+    for (png_uint_32 passRow = 0; passRow < rows; ++passRow) {
+      png_read_row(png, row->data(), nullptr);
+      const png_uint_32 y = PNG_ROW_FROM_PASS_ROW(passRow, pass);
+      auto* into = grid.pixels.data() + static_cast<std::size_t>(y / step) * grid.width * 4;
+      for (png_uint_32 column = 0; column < columns; ++column) {
+        const png_uint_32 x = PNG_COL_FROM_PASS_COL(column, pass);
+        std::memcpy(into + static_cast<std::size_t>(x / step) * 4,
+                    row->data() + static_cast<std::size_t>(column) * 4, 4);
+      }
+    }
+  }
+  return grid;
+}
+
 }  // namespace
 
 std::optional<PictureSize> PngPicture::size(std::string_view bytes) {
@@ -146,26 +191,30 @@ std::optional<DecodedImage> PngPicture::decode(std::string_view bytes, PictureSi
   PngRead read(bytes);
   PictureSize size;
   if (!read.ready() || !readPngHeader(read, &size)) return std::nullopt;
-  const int factor = BoxReduction::factorFor(size, within);
+  const auto needed = BoxReduction::fittedSize(size, within);
+  const int factor = BoxReduction::factorToReach(size, needed);
   if (factor == 1) return decode(bytes);
-  // An interlaced picture comes in passes over the whole: read whole, then reduced.
-  if (png_get_interlace_type(read.png(), read.info()) != PNG_INTERLACE_NONE) {
-    auto whole = decode(bytes);
-    if (!whole) return std::nullopt;
-    return BoxReduction::reduce(*whole, factor, factor);
-  }
-  BoxReduction reduction(size, factor, factor);
   const auto rowBytes = static_cast<std::size_t>(size.width) * 4;
   std::vector<std::uint8_t> row;
   GuardBytes::allocate(row, rowBytes);
-  const bool decoded = readPngRows(read, size, &reduction, &row);
+  std::optional<DecodedImage> image;
+  if (png_get_interlace_type(read.png(), read.info()) == PNG_INTERLACE_NONE) {
+    BoxReduction reduction(size, factor, factor);
+    if (readPngRows(read, size, &reduction, &row)) image = reduction.finish();
+  } else {
+    // An interlaced picture comes in passes over the whole: the first passes alone are the
+    // picture on a coarser grid, no finer than the reduction needs, read without the rest.
+    image = readPngGrid(read, size, std::min(factor, 8), &row);
+    if (image) {
+      const int rest = BoxReduction::factorToReach({image->width, image->height}, needed);
+      if (rest > 1) image = BoxReduction::reduce(*image, rest, rest);
+    }
+  }
   if (!GuardBytes::remove(row, rowBytes)) {
     Log::error("libpng wrote past a row of the picture");
     return std::nullopt;
   }
-  if (!decoded) return std::nullopt;
-  auto image = reduction.finish();
-  if (image.width <= 0) return std::nullopt;
+  if (!image || image->width <= 0) return std::nullopt;
   return image;
 }
 

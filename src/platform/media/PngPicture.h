@@ -17,8 +17,9 @@ class PngPicture {
   // transparency); nothing for a damaged or too large picture.
   static std::optional<DecodedImage> decode(std::string_view bytes);
   // The same, reduced by a whole factor (BoxReduction) as its rows are read, to no less than
-  // the size that fits within `within`: a large picture drawn small is never held whole
-  // (unless it is interlaced).
+  // the size that fits within `within` (whole when it is empty): a large picture drawn small
+  // is never held whole. An interlaced one is read only as far as the passes that are the
+  // picture on a grid of every 2nd, 4th or 8th pixel, no finer than the factor, then reduced.
   static std::optional<DecodedImage> decode(std::string_view bytes, PictureSize within);
 };
 

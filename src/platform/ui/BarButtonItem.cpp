@@ -90,6 +90,8 @@ void BarButtonItem::applyTitleColor(Button& button) const {
   TextAttributes attributes = titleTextAttributes(ControlStateNormal);
   if (attributes.foregroundColor) button.setTitleColor(attributes.foregroundColor);
   if (tint_) button.setTitleColor(tint_);
+  // The item's own tint colours its image too; without one the bar's tint does.
+  button.setTintColor(tint_);
 }
 
 TextAttributes BarButtonItem::titleTextAttributes(unsigned state) const {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/base/ScreenChanges.h"
+#include "platform/ui/QuotedText.h"
 #include "platform/ui/TextMetrics.h"
 
 namespace platform {
@@ -169,7 +170,7 @@ std::vector<std::string> Label::shownTexts() const {
 }
 
 void Label::describe(std::vector<std::string>& facts) const {
-  if (!text_.empty()) facts.push_back(quotedText(text_));
+  if (!text_.empty()) facts.push_back(QuotedText::of(text_));
   View::describe(facts);
   facts.push_back("font=" + font_.describe());
   if (textColor_ != Color::black()) facts.push_back("color=" + textColor_.hex());

@@ -44,6 +44,7 @@ class NavigationBar : public View {
     ScreenChanges::mark();
   }
   const std::optional<Color>& barTint() const { return look_.tintColor; }
+  // The colour of the bar's items (their images and titles).
   void setBarTint(std::optional<Color> color);
   const TextAttributes& titleTextAttributes() const { return look_.titleTextAttributes; }
   void setTitleTextAttributes(const TextAttributes& attributes);
@@ -88,6 +89,11 @@ class NavigationBar : public View {
   void reloadContent();
   void layoutSubviews() override;
   void describe(std::vector<std::string>& facts) const override;
+
+ protected:
+  std::optional<Color> ownTint() const override {
+    return tintColor() ? tintColor() : look_.tintColor;
+  }
 
  private:
   NavigationBarAppearance look_;

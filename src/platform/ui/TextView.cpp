@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/base/ScreenChanges.h"
+#include "platform/ui/QuotedText.h"
 #include "platform/ui/TextMetrics.h"
 
 namespace platform {
@@ -111,7 +112,7 @@ std::vector<std::string> TextView::shownTexts() const {
 }
 
 void TextView::describe(std::vector<std::string>& facts) const {
-  if (!text().empty()) facts.push_back("text=" + quotedText(text()));
+  if (!text().empty()) facts.push_back("text=" + QuotedText::of(text()));
   if (markedText()) facts.push_back("composing=" + quotedText(*markedText()));
   if (!editable_) facts.push_back("read-only");
   View::describe(facts);

@@ -377,6 +377,13 @@ Rect View::convertRectFrom(const Rect& r, const View* from) const {
 
 // ---- Touches
 
+std::optional<Color> View::effectiveTintColor() const {
+  for (const View* view = this; view; view = view->superview_) {
+    if (auto tint = view->ownTint()) return tint;
+  }
+  return std::nullopt;
+}
+
 View::Ptr View::hitTest(Point point) {
   if (hidden_ || !userInteractionEnabled_ || alpha_ < 0.01) return nullptr;
   if (!pointInside(point)) return nullptr;

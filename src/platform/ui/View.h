@@ -139,6 +139,9 @@ class View : public std::enable_shared_from_this<View> {
     tintColor_ = color;
     ScreenChanges::mark();
   }
+  // The tint the view draws with, as on the phone: its own, else the nearest enclosing view's
+  // (a bar's tint reaches its items); nothing when none sets one.
+  std::optional<Color> effectiveTintColor() const;
   Layer& layer() const { return *layer_; }
   // A view whose frame (in this view's coordinates) clips this view and its touches.
   const Ptr& maskView() const { return maskView_; }
@@ -279,6 +282,8 @@ class View : public std::enable_shared_from_this<View> {
   virtual void didAddSubview(const Ptr&) {}
   virtual void willRemoveSubview(const Ptr&) {}
   virtual void didMoveToSuperview() {}
+  // The tint this view hands to itself and its subviews (a bar keeps its own in its look).
+  virtual std::optional<Color> ownTint() const { return tintColor_; }
   virtual void didMoveToWindow() {}
   virtual void hiddenDidChange() {}
   // Consent to become first responder (after canBecomeFirstResponder()).

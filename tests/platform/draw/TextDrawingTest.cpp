@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DrawFixtures.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FontAdvances.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextMetrics.h"
@@ -228,6 +230,82 @@ TEST_F(TextDrawingTest, TheFocusedFieldShowsItsCaretAfterItsText) {
   // "Tom" is 21.31 points wide at 10 points: the caret's 2 points follow it.
   EXPECT_NEAR(caret.first / 2.0, 21.31, 1);
   EXPECT_NEAR((caret.last + 1) / 2.0, 23.31, 1);
+}
+
+// A text view being typed in showed its caret only while empty: it follows the text, on the
+// text's last line (or at the start of the next after a line break).
+TEST_F(TextDrawingTest, TheFocusedTextViewShowsItsCaretAfterItsText) {
+  testing::ShownScreen shown{std::make_shared<ViewController>()};
+  auto view = std::make_shared<TextView>();
+  view->setFrame({0, 100, 100, 40});
+  view->setBackgroundColor(Color::white());
+  view->setFont(Font::system(10));
+  view->setTextContainerInset({0, 0, 0, 0});
+  view->setTintColor(Color::rgb(0, 0, 255));
+  shown.screen()->view()->addSubview(view);
+  ASSERT_TRUE(view->becomeFirstResponder());
+  const auto caretAt = [&](const std::string& text) {
+    view->setText(text);
+    const auto picture = draw(*view);
+    int left = -1, top = -1;
+    for (int y = 0; y < picture.height && left < 0; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        if (near(picture.pixel(x, y), kBlue, 40)) {
+          left = x, top = y;
+          break;
+        }
+      }
+    }
+    return std::pair{left / 2.0, top / 2.0};
+  };
+  const double padding = view->lineFragmentPadding();
+  const auto empty = caretAt("");
+  EXPECT_NEAR(empty.first, padding, 1);
+  const auto typed = caretAt("Tom");
+  // "Tom" is 21.31 points wide at 10 points.
+  EXPECT_NEAR(typed.first, padding + 21.31, 1);
+  EXPECT_NEAR(typed.second, empty.second, 1) << "on the first line";
+  const auto nextLine = caretAt("Tom\n");
+  EXPECT_NEAR(nextLine.first, padding, 1);
+  EXPECT_NEAR(nextLine.second, empty.second + 12, 1) << "a line of 12 points down";
+}
+
+// A system button (a bar's items among them) draws its image in its tint, its own or the
+// nearest enclosing view's: the white × of a practice was drawn white on a light bar.
+TEST_F(TextDrawingTest, ASystemButtonDrawsItsImageInItsTint) {
+  auto bar = std::make_shared<View>(Rect{0, 0, 40, 40});
+  bar->setBackgroundColor(Color::rgb(250, 250, 250));
+  bar->setTintColor(Color::rgb(0, 0, 255));
+  auto button = std::make_shared<Button>(ButtonType::System);
+  button->setFrame({0, 0, 40, 40});
+  button->setImage(Image::named("navigation-bar-close-2"));
+  bar->addSubview(button);
+  const auto blueShare = [](const RgbaPicture& picture) {
+    int blue = 0, white = 0;
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        blue += near(picture.pixel(x, y), kBlue, 40);
+        white += near(picture.pixel(x, y), kWhite, 2);
+      }
+    }
+    return std::pair{blue, white};
+  };
+  const auto system = blueShare(draw(*bar));
+  EXPECT_GT(system.first, 40) << "the × in the bar's tint";
+  EXPECT_EQ(system.second, 0) << "nothing of it white";
+  // A custom button shows its image as it is.
+  auto custom = std::make_shared<Button>();
+  custom->setFrame({0, 0, 40, 40});
+  custom->setImage(Image::named("navigation-bar-close-2"));
+  button->removeFromSuperview();
+  bar->addSubview(custom);
+  EXPECT_EQ(blueShare(draw(*bar)).first, 0);
+  // An image that asks for its own colours keeps them in a system button too.
+  custom->removeFromSuperview();
+  button->setImage(Image::named("navigation-bar-close-2")
+                       ->withRenderingMode(ImageRenderingMode::AlwaysOriginal));
+  bar->addSubview(button);
+  EXPECT_EQ(blueShare(draw(*bar)).first, 0);
 }
 
 TEST_F(TextDrawingTest, AButtonCentresItsTitle) {

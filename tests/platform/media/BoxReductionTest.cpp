@@ -67,6 +67,29 @@ TEST(BoxReductionTest, EachPixelIsTheMeanOfItsBlockWeightedByAlpha) {
   BoxReduction cut({4, 4}, 2, 2);
   cut.addRow(image.pixels.data());
   EXPECT_EQ(cut.finish().width, 0);
+  // Nor when only the last band is short: 6 rows by 4 are bands of 4 and 2, and the fifth row
+  // alone passed for the picture's bottom.
+  const DecodedImage tall = filled(2, 6, 0xFF0000FF);
+  BoxReduction shortBand({2, 6}, 4, 4);
+  for (int y = 0; y < 5; ++y) shortBand.addRow(tall.pixels.data() + y * tall.bytesPerRow());
+  EXPECT_EQ(shortBand.finish().width, 0);
+  // And not when more rows came than the picture has.
+  BoxReduction tooMany({2, 6}, 4, 4);
+  for (int y = 0; y < 7; ++y) tooMany.addRow(tall.pixels.data());
+  EXPECT_EQ(tooMany.finish().width, 0);
+}
+
+// A reader's own reduction rounds sides up (a JPEG of 5 rows read at an eighth is 1 row, at a
+// quarter 2): what remains to reduce is chosen against the size the picture's own shape needs,
+// so 566 × 2 (2262 × 5 read at a quarter) is not halved to 283 × 1 for 385 × 1.
+TEST(BoxReductionTest, WhatRemainsIsChosenFromThePicturesOwnShape) {
+  const auto needed = BoxReduction::fittedSize({2262, 5}, {385, 1});
+  EXPECT_EQ(needed.width, 385);
+  EXPECT_EQ(needed.height, 1);
+  EXPECT_EQ(BoxReduction::factorToReach({566, 2}, needed), 1);
+  EXPECT_EQ(BoxReduction::fittedSize({640, 9}, {367, 2}).width, 142);
+  EXPECT_EQ(BoxReduction::factorToReach({640, 9}, {142, 2}), 4);
+  EXPECT_EQ(BoxReduction::factorToReach({100, 100}, {100, 100}), 1);
 }
 
 // libswscale fed a strip of rows at a time read outside its buffers (the program ended) when it

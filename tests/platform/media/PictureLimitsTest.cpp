@@ -19,6 +19,7 @@
 #include <vector>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
+#include <png.h>
 
 #include "platform/media/PictureDecoder.h"
 #include "platform/media/PixelConversion.h"
@@ -286,13 +287,10 @@ TEST(PictureDecoderTest, ABmpsSizeComesFromItsHeader) {
 
 // A GIF that declares no screen took its first picture's far edge as its canvas: 126,468 × 440
 // for a 47-byte file. Its canvas is the picture's own size now, and a declared screen crops
-// what lies outside it.
+// what lies outside it. That picture, 65,282 × 255, is more than 47 bytes can fill: refused.
 TEST(GifPictureTest, TheCanvasIsTheDeclaredScreenOrThePicturesOwnSize) {
-  const auto reproducer =
-      PictureDecoder::sizeOfData(limitSeed("picture-gif-offset-screen-126468x440-slow.gif"));
-  ASSERT_TRUE(reproducer);
-  EXPECT_EQ(reproducer->width, 65282);
-  EXPECT_EQ(reproducer->height, 255);
+  EXPECT_FALSE(
+      PictureDecoder::sizeOfData(limitSeed("picture-gif-offset-screen-126468x440-slow.gif")));
 
   const std::vector<std::vector<GifPixelType>> rows = {{0, 1, 2}, {3, 0, 1}};
   struct Case {
@@ -525,5 +523,141 @@ TEST(PixelConversionTest, ScalingMakesNoCopyOfTheWholePicture) {
     const auto rgb = scaled->rgbAt(kSide / 4, y);
     EXPECT_NEAR(static_cast<int>((rgb >> 8) & 0xFF), y, 2) << y;
     EXPECT_EQ(rgb >> 16, 0x40u) << y;
+  }
+}
+
+namespace {
+
+// An interlaced 8-bit RGB PNG, written by libpng, whose pixel (x, y) is (4x, 4y, x ^ y).
+std::string interlacedGradientPng(int width, int height) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t length) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), length);
+      },
+      nullptr);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<std::vector<png_byte>> rows(height, std::vector<png_byte>(width * 3));
+  std::vector<png_bytep> pointers;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      rows[y][x * 3] = static_cast<png_byte>(4 * x);
+      rows[y][x * 3 + 1] = static_cast<png_byte>(4 * y);
+      rows[y][x * 3 + 2] = static_cast<png_byte>(x ^ y);
+    }
+    pointers.push_back(rows[y].data());
+  }
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+}  // namespace
+
+// Pictures from outside as a comment's avatar, drawn 80 pixels wide: an interlaced PNG was read
+// whole (308 MB peak for 8192 × 8192), a GIF decoded whole (446 MB), a run-length BMP went
+// through FFmpeg (+86 MB), a GIF claiming a screen its 88 bytes cannot fill was allocated
+// before it was refused. None now makes an allocation of 16 MB: each is read into its
+// reduction, or refused from its header.
+TEST(PictureDecoderTest, ThePicturesOfTheFindingsCostTheirDrawnSizeAsAvatars) {
+  struct Case {
+    const char* file;
+    bool drawn;  // false: refused
+  };
+  const Case cases[] = {
+      {"picture-png-8192x8192-interlaced.png", true},
+      {"picture-gif-8192x8192.gif", true},
+      {"picture-png-8192x8192-avatar-crashes-drawing.png", true},
+      {"picture-bmp-rle8-8192x8192.bmp", false},
+      {"picture-gif-huge-screen.gif", false},
+      {"picture-gif-offset-screen-126468x440-slow.gif", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto bytes = limitSeed(c.file);
+    std::optional<DecodedImage> avatar;
+    {
+      AllocationWatch watch(16u << 20);
+      avatar = PictureDecoder::decodeNear(bytes, PictureSize{80, 80});
+      if (watch.available()) {
+        EXPECT_EQ(watch.countAtLeastThreshold(), 0u);
+      }
+    }
+    ASSERT_EQ(avatar.has_value(), c.drawn);
+    if (!avatar) continue;
+    EXPECT_GE(avatar->width, 80);
+    EXPECT_LT(avatar->width, 160);
+    EXPECT_GE(avatar->height, 80);
+    EXPECT_LT(avatar->height, 160);
+    // The interlaced PNG and the GIF are of one colour, to their edges.
+    if (std::string(c.file).find("avatar-crashes") == std::string::npos) {
+      EXPECT_EQ(avatar->rgbAt(0, 0), avatar->rgbAt(avatar->width - 1, avatar->height - 1));
+    }
+  }
+}
+
+// An interlaced picture read small is read from its first passes alone: those are the picture
+// on a grid of every 8th, 4th or 2nd pixel, each pixel where it belongs.
+TEST(PngPictureTest, AnInterlacedPictureReadSmallIsItsPixelsOnACoarserGrid) {
+  const auto png = interlacedGradientPng(64, 48);
+  for (int step : {8, 4, 2}) {
+    SCOPED_TRACE(step);
+    const auto grid = PictureDecoder::decodeNear(png, PictureSize{64 / step, 48 / step});
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(grid->width, 64 / step);
+    ASSERT_EQ(grid->height, 48 / step);
+    for (int y = 0; y < grid->height; ++y) {
+      for (int x = 0; x < grid->width; ++x) {
+        const int ox = x * step, oy = y * step;
+        const std::uint32_t want = static_cast<std::uint32_t>(4 * ox) << 16 |
+                                   static_cast<std::uint32_t>(4 * oy) << 8 |
+                                   static_cast<std::uint32_t>(ox ^ oy);
+        ASSERT_EQ(grid->rgbAt(x, y), want) << x << "," << y;
+      }
+    }
+  }
+  // Read whole, it is the picture.
+  const auto whole = PictureDecoder::decodeData(png);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->rgbAt(63, 47), (252u << 16) | (188u << 8) | (63u ^ 47u));
+}
+
+// Thin pictures came out smaller than drawn, or fitted to their rounded-up reduction: a JPEG of
+// 2262 × 5 drawn at 385 × 1 read 283 × 1; a PNG or GIF of 640 × 9 asked for within 367 × 2 came
+// out 107 × 2, where 142 × 2 fits.
+TEST(PictureDecoderTest, ThinPicturesAreReadNoSmallerThanDrawnAndFittedToTheirOwnShape) {
+  struct Case {
+    const char* file;
+    PictureSize within;
+    bool fitted;       // decodeData (exactly the size) or decodeNear (at least it)
+    PictureSize size;  // the size fitted, or the least size near
+  };
+  const Case cases[] = {
+      {"picture-thin-jpeg-2262x5-near-385x1-gives-283x1.jpg", {385, 1}, false, {385, 1}},
+      {"picture-thin-jpeg-2262x5-near-385x1-gives-283x1.jpg", {385, 1}, true, {385, 1}},
+      {"picture-thin-png-640x9-fit-367x2-gives-107x2.png", {367, 2}, true, {142, 2}},
+      {"picture-thin-png-640x9-fit-367x2-gives-107x2.png", {367, 2}, false, {142, 2}},
+      {"picture-thin-gif-640x9-fit-367x2-gives-107x2.gif", {367, 2}, true, {142, 2}},
+      {"picture-thin-gif-640x9-fit-367x2-gives-107x2.gif", {367, 2}, false, {142, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.fitted ? " fitted" : " near"));
+    const auto bytes = limitSeed(c.file);
+    const auto image = c.fitted ? PictureDecoder::decodeData(bytes, c.within)
+                                : PictureDecoder::decodeNear(bytes, c.within);
+    ASSERT_TRUE(image);
+    if (c.fitted) {
+      EXPECT_EQ(image->width, c.size.width);
+      EXPECT_EQ(image->height, c.size.height);
+    } else {
+      EXPECT_GE(image->width, c.size.width);
+      EXPECT_GE(image->height, c.size.height);
+    }
   }
 }

@@ -358,9 +358,10 @@ TEST(PictureDecoderTest, TheThinPngDecodesAndScalesToTheLargestSizeWithinTheLimi
 }
 
 // Still pictures are read without FFmpeg: showing a picture must not load its ~100 shared
-// libraries; a BMP's pixels do. Each check runs in a fresh process (a death test), where
-// nothing loaded FFmpeg.
-TEST(PictureDecoderDeathTest, StillPicturesDoNotLoadFFmpegButABmpsPixelsDo) {
+// libraries, whether it is read whole or for drawing small (a BMP too, and the pictures from
+// outside that cost hundreds of megabytes); a picture file of another kind does. Each check
+// runs in a fresh process (a death test), where nothing loaded FFmpeg.
+TEST(PictureDecoderDeathTest, StillPicturesDoNotLoadFFmpegButOtherKindsDo) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto ffmpegLoaded = [] {
     return dlopen("libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
@@ -369,24 +370,28 @@ TEST(PictureDecoderDeathTest, StillPicturesDoNotLoadFFmpegButABmpsPixelsDo) {
   EXPECT_EXIT(
       {
         bool read = true;
-        for (const char* file : {"small.png", "small.jpg", "small.gif",
+        for (const char* file : {"small.png", "small.jpg", "small.gif", "small.bmp",
                                  "picture-jpeg-1x4-sws-overflow.jpg", "picture-thin-8192x1.png"}) {
           const auto bytes = seedBytes(kPictureSeeds / file);
           read = read && PictureDecoder::decodeData(bytes) && PictureDecoder::sizeOfData(bytes);
           read = read && PictureDecoder::decode(kPictureSeeds / file);
         }
         // A BMP's size comes from its header (the image loader asks it at every cache hit).
-        for (const char* file : {"small.bmp", "picture-bmp-rle8-8192x8192.bmp"}) {
-          read = read && PictureDecoder::sizeOfData(seedBytes(kPictureSeeds / file));
+        read = read && PictureDecoder::sizeOfData(
+                           seedBytes(kPictureSeeds / "picture-bmp-rle8-8192x8192.bmp"));
+        // Drawn small, as an avatar: refused or reduced, never through FFmpeg.
+        for (const char* file :
+             {"picture-bmp-rle8-8192x8192.bmp", "picture-gif-8192x8192.gif",
+              "picture-png-8192x8192-interlaced.png", "picture-gif-huge-screen.gif"}) {
+          PictureDecoder::decodeNear(seedBytes(kPictureSeeds / file), {80, 80});
         }
         std::exit(read && !ffmpegLoaded() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(
       {
-        const bool read =
-            PictureDecoder::decodeData(seedBytes(kPictureSeeds / "small.bmp")).has_value();
-        std::exit(read && ffmpegLoaded() ? 0 : 1);
+        PictureDecoder::decode(kPictureSeeds / "picture-pgm16-overflow.pgm");
+        std::exit(ffmpegLoaded() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

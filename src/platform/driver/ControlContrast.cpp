@@ -1,0 +1,131 @@
+#include "platform/driver/ControlContrast.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include "platform/draw/Renderer.h"
+#include "platform/draw/RgbaPicture.h"
+#include "platform/driver/ScreenDriver.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/Layer.h"
+
+namespace platform {
+
+namespace {
+
+// A channel's share of light, its sRGB curve undone.
+const std::array<double, 256>& linearLight() {
+  static const auto table = [] {
+    std::array<double, 256> light{};
+    for (int v = 0; v < 256; ++v) {
+      const double c = v / 255.0;
+      light[v] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    }
+    return light;
+  }();
+  return table;
+}
+
+struct Lab {
+  double lightness, a, b;
+};
+
+// A pixel in CIE L*a*b* (D65), where distances are about as far apart as they look.
+Lab labOf(const std::uint8_t* rgba) {
+  const auto& light = linearLight();
+  const double r = light[rgba[0]], g = light[rgba[1]], b = light[rgba[2]];
+  const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+  const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+  const auto f = [](double t) {
+    return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116;
+  };
+  return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+bool distinct(const std::uint8_t* shown, const std::uint8_t* under) {
+  const Lab p = labOf(shown), q = labOf(under);
+  const double dl = p.lightness - q.lightness, da = p.a - q.a, db = p.b - q.b;
+  return std::sqrt(dl * dl + da * da + db * db) >= ControlContrast::kDistinctDifference;
+}
+
+// Whether the control has anything of its own to show.
+bool showsSomething(const Control& control) {
+  if (control.backgroundColor() && !control.backgroundColor()->isClear()) return true;
+  if (control.layer().borderWidth() > 0) return true;
+  const auto* button = dynamic_cast<const Button*>(&control);
+  if (!button) return true;
+  const auto title = button->currentTitle();
+  return (title && !title->empty()) || button->currentImage() || button->currentBackgroundImage();
+}
+
+// The control and every view around it at full opacity enough to be looked at.
+bool opaqueEnough(const View& view) {
+  double alpha = view.alpha();
+  for (auto v = view.superview(); v; v = v->superview()) alpha *= v->alpha();
+  return alpha >= 0.1;
+}
+
+std::string describe(ScreenDriver& driver, const std::shared_ptr<View>& view) {
+  const std::string tree = driver.dump(view);
+  const auto end = tree.find('\n');
+  std::string line = tree.substr(0, end);
+  const auto start = line.find_first_not_of(' ');
+  return start == std::string::npos ? line : line.substr(start);
+}
+
+}  // namespace
+
+std::vector<std::string> ControlContrast::unseenControls() {
+  ScreenDriver driver = ScreenDriver::attached();
+  driver.layout();
+  const double scale = Display::main().scale();
+  const Size screen = Display::main().size();
+  Renderer renderer;
+  RgbaPicture shown;
+  RgbaPicture without;
+  std::vector<std::string> unseen;
+  if (!renderer.drawScreen(scale, shown)) return {"the screen cannot be drawn"};
+  for (const auto& view : driver.findAll(ScreenDriver::Query{})) {
+    auto control = std::dynamic_pointer_cast<Control>(view);
+    if (!control || !control->isEnabled() || !showsSomething(*control) || !opaqueEnough(*control)) {
+      continue;
+    }
+    const Rect frame = control->convertRectTo(control->bounds(), nullptr);
+    const Rect onScreen = frame.intersection({0, 0, screen.width, screen.height});
+    if (onScreen.isEmpty()) continue;
+    // Only what a finger reaches: a control covered by another view is not looked at.
+    const auto touched = driver.viewAt({onScreen.midX(), onScreen.midY()});
+    if (!touched || !touched->isDescendantOf(control.get())) continue;
+    const double alpha = control->alpha();
+    control->setAlpha(0);
+    const bool drawn = renderer.drawScreen(scale, without);
+    control->setAlpha(alpha);
+    if (!drawn) return {"the screen cannot be drawn"};
+    const int left = std::max(0, static_cast<int>(std::floor(onScreen.minX() * scale)));
+    const int top = std::max(0, static_cast<int>(std::floor(onScreen.minY() * scale)));
+    const int right = std::min(shown.width, static_cast<int>(std::ceil(onScreen.maxX() * scale)));
+    const int bottom = std::min(shown.height, static_cast<int>(std::ceil(onScreen.maxY() * scale)));
+    int standingOut = 0;
+    for (int y = top; y < bottom && standingOut < kSeenPixels; ++y) {
+      for (int x = left; x < right; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * shown.width + x) * 4;
+        if (distinct(&shown.pixels[at], &without.pixels[at]) && ++standingOut >= kSeenPixels) {
+          break;
+        }
+      }
+    }
+    if (standingOut < kSeenPixels) {
+      unseen.push_back(describe(driver, control) + " (" + std::to_string(standingOut) +
+                       " pixels stand out)");
+    }
+  }
+  return unseen;
+}
+
+}  // namespace platform

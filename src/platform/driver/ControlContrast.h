@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Whether each control on screen can be told from what lies under it, as a person looks: the
+// screen is drawn with the control and without it, and the control's frame compared pixel by
+// pixel. A control is seen when enough of its pixels stand out from what they cover; one drawn
+// in its background's colour (a white title on a white picture, a white icon on a light bar)
+// is not.
+class ControlContrast {
+ public:
+  // Two pixels are told apart at this colour difference (CIE76 ΔE in L*a*b*: about 2 is the
+  // least a person notices side by side; white on #F5F5F5 is 2.6).
+  static constexpr double kDistinctDifference = 10;
+  // A control is seen when at least this many of its pixels (at the display's scale) stand out:
+  // a 2 × 2 point dot.
+  static constexpr int kSeenPixels = 16;
+
+  // The controls a finger can reach on the shown screen (topmost at their centre, enabled,
+  // shown) that show something (a title, an image, a background or a border) and cannot be
+  // seen, each described by its class, name, title or image and how many pixels stood out.
+  static std::vector<std::string> unseenControls();
+};
+
+}  // namespace platform

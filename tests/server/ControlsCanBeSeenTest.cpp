@@ -1,0 +1,109 @@
+// Every control a walk reaches can be seen: at each step the screen is drawn with each control
+// a finger reaches and without it, and a control whose pixels cannot be told from what lies
+// under them fails (ControlContrast). A white title on a white picture (the sign-in landing's
+// "注册") and a white × on a light bar (a practice's close button) were found by a person.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SampleServiceWorld.h"
+#include "platform/base/MainQueue.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/driver/ControlContrast.h"
+#include "platform/net/CurlEngine.h"
+#include "platform/ui/ImageLoader.h"
+#include "shell/YQAppLauncher.h"
+
+namespace servertest {
+namespace {
+
+class ControlsCanBeSeenTest : public SampleServiceWorld {
+ protected:
+  // Runs each command ("wait N": N seconds of the test's clock, and every call and picture
+  // asked for arrived), then looks at every control the screen shows.
+  void walk(YQAppLauncher& launcher, const std::vector<std::string>& commands) {
+    for (const auto& command : commands) {
+      if (command.starts_with("wait ")) {
+        platform::MainQueue::shared().advance(std::stod(command.substr(5)));
+        arrived(launcher);
+      } else {
+        std::string error;
+        ASSERT_TRUE(launcher.execute(command, error)) << command << ": " << error;
+        launcher.settle();
+      }
+      for (const auto& unseen : platform::ControlContrast::unseenControls()) {
+        ADD_FAILURE() << "after `" << command << "`: " << unseen;
+      }
+    }
+  }
+
+  static void arrived(YQAppLauncher& launcher) {
+    auto quiet = [] {
+      return platform::CurlEngine::shared().transferCount() == 0 &&
+             platform::ImageLoader::shared().runningCount() == 0;
+    };
+    for (int turn = 0; turn < 20; ++turn) {
+      launcher.settle();
+      if (quiet()) return;
+      platform::MainQueue::shared().runUntil(quiet, 20);
+    }
+    ADD_FAILURE() << "the screen's calls and pictures never all arrived";
+  }
+
+  void signedIn(YQAppLauncher& launcher) {
+    ASSERT_TRUE(signIn().contains("token"));
+    platform::UserDefaults::standard().setString("com.syw.appVersion", "1.0.0");
+    launcher.launch();
+    ASSERT_TRUE(platform::MainQueue::shared().runUntil(
+        [] {
+          auto babies = YQGlobalConfig::getbabies();
+          return babies && babies->size() == 2;
+        },
+        20));
+    launcher.settle();
+  }
+};
+
+TEST_F(ControlsCanBeSeenTest, TheLaunchGuideAndTheSignIn) {
+  YQAppLauncher launcher;
+  launcher.launch();
+  launcher.settle();
+  walk(launcher,
+       {"wait 1", "swipe left", "swipe left", "swipe left", "tap other-launch-guide-button",
+        "tap 登录", "tap 星果用户名/手机号/邮箱", "type sample", "back", "wait 1", "tap 注册"});
+}
+
+TEST_F(ControlsCanBeSeenTest, TheTabsTheReadingCircleAndTheComposeMenu) {
+  YQAppLauncher launcher;
+  signedIn(launcher);
+  std::vector<std::string> guide;
+  for (int i = 1; i <= 7; ++i)
+    guide.push_back("tap classroom-course-map-guide" + std::to_string(i));
+  walk(launcher, guide);
+  walk(launcher,
+       {"wait 1", "tap 书架", "wait 1", "tap 发现", "wait 1", "tap 我的", "wait 1", "tap 发现",
+        "tap 阅读圈", "wait 2", "tap nora", "wait 2", "back", "tap 绘本导读第 6 期", "wait 2",
+        "back", "wait 1", "tap navigation-write", "wait 1"});
+}
+
+// A course page and its practice, whose × was white on a light bar.
+TEST_F(ControlsCanBeSeenTest, ACoursePageAndItsPractice) {
+  YQAppLauncher launcher;
+  signedIn(launcher);
+  std::vector<std::string> guide;
+  for (int i = 1; i <= 7; ++i)
+    guide.push_back("tap classroom-course-map-guide" + std::to_string(i));
+  for (int i = 1; i <= 4; ++i) {
+    guide.push_back(i == 1 ? "tap course-101" : "");
+    guide.push_back("tap classroom-course-section-guide" + std::to_string(i));
+  }
+  std::erase(guide, std::string{});
+  guide.insert(guide.begin() + 8, "wait 1");
+  walk(launcher, guide);
+  walk(launcher, {"wait 1", "tap classroom-course-section-source-test", "wait 2",
+                  "tap navigation-bar-close-2", "wait 1"});
+}
+
+}  // namespace
+}  // namespace servertest
