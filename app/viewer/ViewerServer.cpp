@@ -250,7 +250,7 @@ bool ViewerServer::start(int port, std::string& error) {
           MHD_ALLOW_UPGRADE,
       0, nullptr, nullptr, &ViewerServerCalls::request, this, MHD_OPTION_LISTEN_SOCKET,
       loopback_->takeListener(), MHD_OPTION_CONNECTION_LIMIT,
-      static_cast<unsigned>(room_ + kCutSlack), MHD_OPTION_CONNECTION_TIMEOUT,
+      static_cast<unsigned>(connectionLimit()), MHD_OPTION_CONNECTION_TIMEOUT,
       static_cast<unsigned>(std::chrono::seconds(ConnectionGuard::kLimit).count()),
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_NOTIFY_COMPLETED,
       &ViewerServerCalls::completed, this, MHD_OPTION_NOTIFY_CONNECTION,
@@ -270,6 +270,8 @@ std::string ViewerServer::address() const {
 }
 
 std::size_t ViewerServer::openPages() const { return pages_->count(); }
+
+std::size_t ViewerServer::connectionLimit() const { return room_ + kCutSlack; }
 
 void ViewerServer::stop() {
   // Open pages are rung: each says goodbye and closes.

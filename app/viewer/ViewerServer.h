@@ -57,9 +57,11 @@ class ViewerServer {
   std::string address() const;
   // Open pages (pages that went away are let go within a second).
   std::size_t openPages() const;
-  // Connections the server may hold open at once (`kMaxConnections`, fewer when the process may
-  // not open that many files).
+  // Connections the server keeps open at once before it cuts those without the secret
+  // (`kMaxConnections`, fewer when the process may not open that many files), and the most its
+  // library accepts (cut ones take a moment to close).
   std::size_t connectionRoom() const { return room_; }
+  std::size_t connectionLimit() const;
   // Tells open pages the program ended, lets them close, and stops serving.
   void stop();
 

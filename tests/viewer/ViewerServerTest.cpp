@@ -573,20 +573,27 @@ void allowFiles(rlim_t count) {
 
 TEST_F(ViewerServerTest, EveryConnectionTheServerAllowsHeldByOthersKeepsNoPageOut) {
   const std::size_t room = server->connectionRoom();
-  allowFiles(2 * room + 1024);
+  allowFiles(3 * server->connectionLimit() + 1024);
   ASSERT_GE(room, ViewerServer::kMaxConnections / 2);
-  // As many idle connections as the server keeps, and then some; each cut one comes back.
-  IdleCrowd crowd(port, room + 50);
+  // More idle connections than the server's library would even accept; each one cut comes back
+  // at once.
+  IdleCrowd crowd(port, server->connectionLimit() + 50);
   ASSERT_TRUE(crowd.allConnected());
   // Wait for the two-second cut so that the crowd reconnects meanwhile too.
   const auto until = std::chrono::steady_clock::now() + ConnectionGuard::kLimit + 1s;
   int answered = 0, asked = 0;
+  auto slowest = 0ms;
   while (std::chrono::steady_clock::now() < until || asked < 10) {
     ++asked;
+    const auto sent = std::chrono::steady_clock::now();
     auto tap = post("/gesture", R"({"kind":"back"})");
     answered += tap && tap->status == 200;
+    slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - sent));
   }
-  EXPECT_EQ(answered, asked);
+  EXPECT_EQ(answered, asked) << "the slowest answer took " << slowest.count() << " ms";
+  std::printf("%d requests answered among the crowd, the slowest in %lld ms\n", answered,
+              static_cast<long long>(slowest.count()));
   EXPECT_GT(crowd.reconnects(), 0);
   // A page opens, is sent the screen and drives it.
   ViewerClient page(port, at("/socket"));
