@@ -111,13 +111,17 @@ async function main() {
     }
     // A click on the middle of the frontmost view matching `pattern`, in page coordinates.
     const screenBox = async (tab = page) => (await tab.$("#screen")).boundingBox();
-    // The view must stand still first: read twice alike, 200 ms apart (a page still sliding
-    // into place would take the click elsewhere).
+    // The view must stand still first: the application settled (a typed command is answered once
+    // it has; "wait 0" does nothing else), then the line read twice alike, 400 ms apart, so that
+    // the picture of the settled screen (and its dump) has come, however slowly it is drawn (a
+    // page still sliding into place would take the click elsewhere).
+    const settle = (tab = page) => tab.evaluate(() => send("command", "wait 0"));
     async function clickOn(pattern, what, tab = page) {
+      await settle(tab);
       let line = null;
       for (let i = 0; i < 50; ++i) {
         const first = await find(pattern, tab);
-        await new Promise((r) => setTimeout(r, 200));
+        await new Promise((r) => setTimeout(r, 400));
         line = await find(pattern, tab);
         if (line && line === first) break;
         line = null;
@@ -133,6 +137,8 @@ async function main() {
     // The launch guide: three drags to the left, each a new page.
     assert.match(await dump(), /YQLanuchGuideViewController/);
     for (let i = 1; i <= 3; ++i) {
+      // The last page has come to rest before the next drag.
+      await settle();
       const box = await screenBox();
       const before = await state();
       const y = box.y + box.height / 2;
@@ -176,13 +182,16 @@ async function main() {
       const before = await state();
       await page.mouse.move(x, y);
       await page.mouse.down();
-      for (let i = 1; i <= 30; ++i) {
-        await page.mouse.move(x, y + i * 8);
+      // Down 240 points and back, as often as it takes a slow machine to draw three pictures.
+      for (let i = 1; i <= 300; ++i) {
+        const step = i % 60;
+        await page.mouse.move(x, y + 8 * (step <= 30 ? step : 60 - step));
         await new Promise((r) => setTimeout(r, 50));
+        if (i >= 30 && (await state()).shownVersion >= before.shownVersion + 3) break;
       }
-      await page.waitForFunction((v) => window.sywViewer.shownVersion >= v + 3, {},
-        before.shownVersion);
       const during = await state();
+      assert.ok(during.shownVersion >= before.shownVersion + 3,
+        `a slow drag: pictures ${before.shownVersion} -> ${during.shownVersion} while held`);
       await page.mouse.up();
       log(`a slow drag: pictures ${before.shownVersion} -> ${during.shownVersion} while held`);
     }
