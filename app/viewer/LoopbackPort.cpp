@@ -28,7 +28,7 @@ LoopbackPort::~LoopbackPort() { close(); }
 bool LoopbackPort::open(int port, std::string& error) {
   for (int attempt = 0; attempt < kFreePortTries; ++attempt) {
     close();
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (listener_ < 0) {
       error = std::string("no socket (") + std::strerror(errno) + ")";
       return false;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -29,18 +30,36 @@
 
 namespace {
 
-// A command's answer, handed from the main queue to the server thread that waits for it.
+// A posted command's answer, handed from the main queue to the server, whose connection waits
+// suspended meanwhile: whoever comes first (the answer, or the program's end) resumes it, once.
 struct PendingAnswer {
   std::mutex mutex;
-  std::condition_variable arrived;
-  bool done = false;
-  bool abandoned = false;  // its page stopped waiting before its turn came
+  MHD_Connection* connection = nullptr;  // until resumed
   bool ok = false;
   std::string answer;
 };
 
-// How long a page's command may run (a `wait 60` is the longest a person asks for).
-constexpr auto kCommandLimit = std::chrono::seconds(90);
+}  // namespace
+
+// The posted commands not yet answered (shared with answers that come after the server is gone).
+struct PendingAnswers {
+  std::mutex mutex;
+  std::set<std::shared_ptr<PendingAnswer>> waiting;
+
+  // Hands `pending` its answer and resumes its connection, unless that was done already.
+  void answer(const std::shared_ptr<PendingAnswer>& pending, bool ok, const std::string& text) {
+    std::lock_guard lock(mutex);
+    if (!waiting.erase(pending)) return;
+    std::lock_guard answerLock(pending->mutex);
+    pending->ok = ok;
+    pending->answer = text;
+    MHD_resume_connection(pending->connection);
+    pending->connection = nullptr;
+  }
+};
+
+namespace {
+
 // How long stop() lets open pages read that the program ended.
 constexpr auto kGoodbye = std::chrono::milliseconds(500);
 // The request head (line and headers) fits in this; a longer one is refused.
@@ -126,11 +145,13 @@ int socketOf(MHD_Connection* connection) {
 
 }  // namespace
 
-// A request as it arrives: its route once the head is read, then its body.
+// A request as it arrives: its route once the head is read, then its body, then (a command) its
+// answer.
 struct ViewerServerRequest {
   std::string route;
   std::string body;
   bool tooLarge = false;
+  std::shared_ptr<PendingAnswer> pending;
 };
 
 struct ViewerServerCalls {
@@ -176,10 +197,16 @@ struct ViewerServerCalls {
       *uploadSize = 0;
       return MHD_YES;
     }
+    if (request->pending) {
+      // Resumed: the answer has come.
+      std::lock_guard lock(request->pending->mutex);
+      return replyJson(connection, 200, request->pending->ok, request->pending->answer) ? MHD_YES
+                                                                                        : MHD_NO;
+    }
     server.guard_->read(connection);
     if (request->tooLarge)
       return replyJson(connection, 400, false, "the body is too large") ? MHD_YES : MHD_NO;
-    return server.post(connection, request->route, request->body) ? MHD_YES : MHD_NO;
+    return server.post(connection, *request) ? MHD_YES : MHD_NO;
   }
 
   static void completed(void* self, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
@@ -221,7 +248,8 @@ ViewerServer::ViewerServer(std::shared_ptr<ViewerFeed> feed, std::string page, R
       runner_(std::move(runner)),
       turns_(std::make_shared<CommandTurns>()),
       pages_(std::make_shared<OpenPages>()),
-      pageThreads_(std::make_unique<PageThreads>()) {}
+      pageThreads_(std::make_unique<PageThreads>()),
+      pending_(std::make_shared<PendingAnswers>()) {}
 
 ViewerServer::~ViewerServer() { stop(); }
 
@@ -244,11 +272,12 @@ bool ViewerServer::start(int port, std::string& error) {
   port_ = loopback_->port();
   guard_ = std::make_unique<ConnectionGuard>(room_);
   feed_->setListener([pages = pages_] { pages->ringAll(); });
-  // A thread a connection: a command that waits, or a page's socket, holds only its own.
+  // One thread for every connection (epoll): nothing it does waits. A posted command's
+  // connection is suspended until its answer comes; a page's socket is served by a thread of its
+  // own. (The library's thread for each connection polls without end while its client is idle.)
   daemon_ = MHD_start_daemon(
-      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL |
-          MHD_ALLOW_UPGRADE,
-      0, nullptr, nullptr, &ViewerServerCalls::request, this, MHD_OPTION_LISTEN_SOCKET,
+      MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_ALLOW_UPGRADE, 0, nullptr,
+      nullptr, &ViewerServerCalls::request, this, MHD_OPTION_LISTEN_SOCKET,
       loopback_->takeListener(), MHD_OPTION_CONNECTION_LIMIT,
       static_cast<unsigned>(connectionLimit()), MHD_OPTION_CONNECTION_TIMEOUT,
       static_cast<unsigned>(std::chrono::seconds(ConnectionGuard::kLimit).count()),
@@ -280,6 +309,12 @@ void ViewerServer::stop() {
   // Open pages read that the program ended and waiting commands are answered so; a client that
   // does not read is not waited for.
   const auto until = std::chrono::steady_clock::now() + kGoodbye;
+  std::set<std::shared_ptr<PendingAnswer>> waiting;
+  {
+    std::lock_guard lock(pending_->mutex);
+    waiting = pending_->waiting;
+  }
+  for (const auto& pending : waiting) pending_->answer(pending, false, "the program has ended");
   while ((requests_ > 0 || pages_->count() > 0) && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   pages_->shutDownAll();
@@ -376,16 +411,26 @@ std::optional<std::string> ViewerServer::lineFor(const std::string& route, const
   return ViewerGesture::commandFor(gesture, error);
 }
 
-bool ViewerServer::post(MHD_Connection* connection, const std::string& route,
-                        const std::string& body) {
-  if (route != "command" && route != "gesture")
+bool ViewerServer::post(MHD_Connection* connection, ViewerServerRequest& request) {
+  if (request.route != "command" && request.route != "gesture")
     return reply(connection, 404, "no such command\n", "text/plain");
   bool typed = false;
   std::string error;
-  auto line = lineFor(route, body, typed, error);
+  auto line = lineFor(request.route, request.body, typed, error);
   if (!line) return replyJson(connection, 400, false, error);
-  auto [ok, answer] = run(*line, typed);
-  return replyJson(connection, 200, ok, answer);
+  // The connection waits, suspended, for the answer; nothing else does.
+  auto pending = std::make_shared<PendingAnswer>();
+  pending->connection = connection;
+  request.pending = pending;
+  {
+    std::lock_guard lock(pending_->mutex);
+    pending_->waiting.insert(pending);
+  }
+  MHD_suspend_connection(connection);
+  enqueue(*line, typed, [answers = pending_, pending](bool ok, const std::string& text) {
+    answers->answer(pending, ok, text);
+  });
+  return true;
 }
 
 void ViewerServer::runMessage(const nlohmann::json& message, Answer answer) {
@@ -403,12 +448,11 @@ void ViewerServer::runMessage(const nlohmann::json& message, Answer answer) {
   enqueue(*line, typed, std::move(answer));
 }
 
-void ViewerServer::enqueue(const std::string& line, bool typed, Answer answer,
-                           std::function<bool()> wanted) {
+void ViewerServer::enqueue(const std::string& line, bool typed, Answer answer) {
   auto runner = runner_;
   auto feed = feed_;
-  turns_->enqueue([feed, runner, line, typed, answer, wanted](std::function<void()> finished) {
-    if (feed->versions().ended || (wanted && !wanted())) {
+  turns_->enqueue([feed, runner, line, typed, answer](std::function<void()> finished) {
+    if (feed->versions().ended) {
       answer(false, "the program has ended");
       finished();
       return;
@@ -418,34 +462,4 @@ void ViewerServer::enqueue(const std::string& line, bool typed, Answer answer,
       finished();
     });
   });
-}
-
-std::pair<bool, std::string> ViewerServer::run(const std::string& line, bool typed) {
-  auto pending = std::make_shared<PendingAnswer>();
-  enqueue(
-      line, typed,
-      [pending](bool ok, const std::string& answer) {
-        {
-          std::lock_guard lock(pending->mutex);
-          pending->done = true;
-          pending->ok = ok;
-          pending->answer = answer;
-        }
-        pending->arrived.notify_all();
-      },
-      [pending] {
-        std::lock_guard lock(pending->mutex);
-        return !pending->abandoned;
-      });
-  const auto giveUp = std::chrono::steady_clock::now() + kCommandLimit;
-  std::unique_lock lock(pending->mutex);
-  while (!pending->done) {
-    if (feed_->versions().ended || std::chrono::steady_clock::now() >= giveUp) {
-      pending->abandoned = true;
-      return {false,
-              feed_->versions().ended ? "the program has ended" : "the command is still running"};
-    }
-    pending->arrived.wait_for(lock, std::chrono::milliseconds(100));
-  }
-  return {pending->ok, pending->answer};
 }

@@ -9,6 +9,8 @@
 
 struct MHD_Connection;
 struct MHD_Daemon;
+struct PendingAnswers;
+struct ViewerServerRequest;
 class CommandTurns;
 class ConnectionGuard;
 class LoopbackPort;
@@ -73,7 +75,7 @@ class ViewerServer {
   std::string refusal(MHD_Connection* connection, const std::string& url, std::string& route) const;
   // Each answers the request (false: the connection is to be dropped).
   bool get(MHD_Connection* connection, const std::string& route);
-  bool post(MHD_Connection* connection, const std::string& route, const std::string& body);
+  bool post(MHD_Connection* connection, ViewerServerRequest& request);
   bool openSocket(MHD_Connection* connection);
   // The command line a request stands for: a typed `command`, or a `gesture` (JSON); nothing,
   // with the reason in `error`, when it is not one.
@@ -82,11 +84,8 @@ class ViewerServer {
   // Runs a page's message ({"gesture": …} or {"command": …}) in its turn.
   void runMessage(const nlohmann::json& message, Answer answer);
   // Runs `line` through the runner in its turn; `answer` is called once, from any thread. A line
-  // whose turn comes after the program ended, or that `wanted` says no one waits for, is not run.
-  void enqueue(const std::string& line, bool typed, Answer answer,
-               std::function<bool()> wanted = nullptr);
-  // Runs `line` in its turn and waits for its answer (or the program's end).
-  std::pair<bool, std::string> run(const std::string& line, bool typed);
+  // whose turn comes after the program ended is not run.
+  void enqueue(const std::string& line, bool typed, Answer answer);
 
   std::shared_ptr<ViewerFeed> feed_;
   std::string page_;
@@ -99,6 +98,7 @@ class ViewerServer {
   MHD_Daemon* daemon_ = nullptr;
   std::unique_ptr<LoopbackPort> loopback_;
   std::atomic<int> requests_{0};  // read and not yet answered in full
+  std::shared_ptr<PendingAnswers> pending_;
   std::size_t room_ = kMaxConnections;
   int port_ = 0;
 };
