@@ -221,6 +221,23 @@ async function main() {
     // Typed text is never shown on the page's console (a password among it).
     assert.doesNotMatch(await page.$eval("#console", (e) => e.textContent), /syw-sample|type s/);
 
+    // The socket breaks with the finger down: once it is back, the page lifts the finger where it
+    // was, so the touch never stays down (a tap would become a long press).
+    {
+      const box = await screenBox();
+      await settle();
+      await page.mouse.move(box.x + 20, box.y + 12);
+      await page.mouse.down();
+      await page.waitForFunction(() => window.sywViewer.answered === window.sywViewer.sent);
+      const opened = (await state()).connections;
+      await page.evaluate(() => socket.close());
+      // Held past half a second the touch was a long press: its end is answered, done or not.
+      await page.waitForFunction((n) => window.sywViewer.connections > n &&
+        /^{"kind":"up"/.test(window.sywViewer.lastAnswer || "") && touchOpen === null, {}, opened);
+      await page.mouse.up();
+      log(`a touch cut off by a broken socket was lifted: ${(await state()).lastAnswer}`);
+    }
+
     // Ten tabs at once, more than the six connections a browser gives a host: each shows the
     // live screen and takes clicks, and every tab shows the picture each click made.
     const tabs = [page];
