@@ -96,12 +96,6 @@ int main(int argc, char** argv) {
   platform::StopSignals::blockInThisThread();
 
   platform::MainQueue::shared().useRealClock();
-  // The phone's own photo library (where recorded videos are saved) is a folder of the home
-  // until `photos FOLDER` shows another one.
-  std::error_code ignored;
-  const auto library = platform::Folders::home() / "Photos";
-  std::filesystem::create_directories(library, ignored);
-  platform::PhotoLibrary::shared().setFolder(library);
   // Web pages load for real here; nothing is rendered.
   platform::WebPageFetcher::install();
   YQAppLauncher launcher;
@@ -124,14 +118,9 @@ int main(int argc, char** argv) {
     if (!walk) return;
     if (auto message = walk->record(command, shown)) std::cerr << "syw: " << *message << "\n";
   };
-  launcher.launch();
-  for (const auto& link : links) launcher.openURL(link);
-  const std::string started = launcher.dump();
-  std::cout << started << std::flush;
-  recordStep(links.empty() ? "start" : "start, open-url " + links.back(), started);
-  launcher.setStepObserver(recordStep);
+  // The viewer's port is taken before the launch: one that cannot be had ends the program before
+  // it calls the service or writes its home.
   std::unique_ptr<BrowserViewer> viewer;
-  bool viewerFailed = false;
   if (viewPort) {
     // The page's commands are steps of the walk too; its gestures do not wait for the
     // application to settle (the main queue runs on, and the screen follows).
@@ -144,15 +133,31 @@ int main(int argc, char** argv) {
     std::string error;
     if (!viewer->start(*viewPort, error)) {
       std::cerr << "syw: the browser viewer cannot start: " << error << "\n";
-      viewer.reset();
-      viewerFailed = true;
-    } else {
-      std::cout << "syw: the screen is at " << viewer->address() << "\n" << std::flush;
+      {
+        std::lock_guard lock(running);
+        stoppable = nullptr;
+      }
+      signals.finished();
+      return 4;
     }
   }
-  if (viewerFailed) {
-    // Asked to show the screen and cannot: nothing else to do.
-  } else if (interactive) {
+  // The phone's own photo library (where recorded videos are saved) is a folder of the home
+  // until `photos FOLDER` shows another one.
+  std::error_code ignored;
+  const auto library = platform::Folders::home() / "Photos";
+  std::filesystem::create_directories(library, ignored);
+  platform::PhotoLibrary::shared().setFolder(library);
+  launcher.launch();
+  for (const auto& link : links) launcher.openURL(link);
+  const std::string started = launcher.dump();
+  std::cout << started << std::flush;
+  recordStep(links.empty() ? "start" : "start, open-url " + links.back(), started);
+  launcher.setStepObserver(recordStep);
+  if (viewer) {
+    viewer->watch();
+    std::cout << "syw: the screen is at " << viewer->address() << "\n" << std::flush;
+  }
+  if (interactive) {
     launcher.interact(std::cin, std::cout);
   } else if (viewer) {
     launcher.serve();
@@ -164,5 +169,5 @@ int main(int argc, char** argv) {
     stoppable = nullptr;
   }
   signals.finished();
-  return viewerFailed ? 4 : 0;
+  return 0;
 }

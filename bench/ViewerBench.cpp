@@ -1,10 +1,10 @@
 // The browser viewer of `syw --view` (the program beside this benchmark in the build folder),
 // against the sample service with `sample` signed in: from a click arriving at the viewer's server
-// to the last byte of the new picture sent, as a page gets it (the event naming the new picture,
-// then the picture itself). The click switches between two tabs whose screens have loaded their
-// data. Counters: the median and the 95th percentile in milliseconds and the picture's size on
-// the wire. Goals: a median within 50 ms, the 95th percentile within 120 ms, a picture within
-// 200 KB.
+// to the last byte of the new picture sent, as a page gets it (on its socket, the message naming
+// the new picture, then the picture itself). The click switches between two tabs whose screens have
+// loaded their data. Counters: the median and the 95th percentile in milliseconds and the picture's
+// size on the wire. Goals: a median within 50 ms, the 95th percentile within 120 ms, a picture
+// within 200 KB.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <httplib.h>
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "SampleWorld.h"
+#include "app/viewer/ViewerClient.h"
 
 namespace {
 
@@ -102,29 +103,26 @@ class ViewingProgram {
   std::thread drain_;
 };
 
-// The page's event stream: the newest picture version it named.
+// The page's socket: the newest picture it was sent whole, and its size.
 class PictureEvents {
  public:
   PictureEvents(int port, const std::string& path) {
     thread_ = std::thread([this, port, path] {
-      httplib::Client client("127.0.0.1", port);
-      client.set_read_timeout(60, 0);
-      std::string buffer;
-      client.Get(path.c_str(), [&](const char* data, size_t size) {
-        buffer.append(data, size);
-        static const std::regex picture(R"("picture":(\d+))");
-        for (std::size_t end; (end = buffer.find("\n\n")) != std::string::npos;) {
-          std::smatch match;
-          std::string message = buffer.substr(0, end);
-          buffer.erase(0, end + 2);
-          if (std::regex_search(message, match, picture)) {
-            std::lock_guard lock(mutex_);
-            latest_ = std::stoull(match[1]);
-            changed_.notify_all();
-          }
-        }
-        return !stopping_;
-      });
+      ViewerClient page(port, path);
+      static const std::regex picture(R"("kind":"picture","version":(\d+))");
+      std::uint64_t named = 0;
+      while (!stopping_) {
+        auto message = page.next(std::chrono::milliseconds(200));
+        if (!message) continue;
+        std::smatch match;
+        if (!message->binary && std::regex_search(message->data, match, picture))
+          named = std::stoull(match[1]);
+        if (!message->binary) continue;
+        std::lock_guard lock(mutex_);
+        latest_ = named;
+        bytes_ = message->data.size();
+        changed_.notify_all();
+      }
     });
   }
   ~PictureEvents() {
@@ -135,6 +133,10 @@ class PictureEvents {
     std::lock_guard lock(mutex_);
     return latest_;
   }
+  std::size_t bytes() {
+    std::lock_guard lock(mutex_);
+    return bytes_;
+  }
   bool waitAbove(std::uint64_t version) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return latest_ > version; });
@@ -144,6 +146,7 @@ class PictureEvents {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::uint64_t latest_ = 0;
+  std::size_t bytes_ = 0;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
@@ -207,7 +210,7 @@ void BM_ViewerClickToPicture(benchmark::State& state) {
     state.SkipWithError("syw --view printed no address");
     return;
   }
-  PictureEvents events(program.port(), program.at("events"));
+  PictureEvents events(program.port(), program.at("socket"));
   httplib::Client client("127.0.0.1", program.port());
   std::this_thread::sleep_for(std::chrono::seconds(2));
   auto dump = client.Get(program.at("dump").c_str());
@@ -232,11 +235,9 @@ void BM_ViewerClickToPicture(benchmark::State& state) {
       clicker.Post(program.at("gesture").c_str(), body, "application/json");
     });
     const bool arrived = events.waitAbove(before);
-    std::optional<httplib::Result> picture;
-    if (arrived) picture.emplace(client.Get(program.at("picture.png").c_str()));
     const auto end = std::chrono::steady_clock::now();
     click.join();
-    if (!picture || !*picture || (*picture)->status != 200) {
+    if (!arrived) {
       state.SkipWithError("no new picture after a click");
       break;
     }
@@ -246,7 +247,7 @@ void BM_ViewerClickToPicture(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(end - start).count();
     state.SetIterationTime(seconds);
     milliseconds.push_back(seconds * 1000);
-    pictureBytes = std::max(pictureBytes, (*picture)->body.size());
+    pictureBytes = std::max(pictureBytes, events.bytes());
   }
   if (milliseconds.empty()) return;
   // With nothing changing on the screen the viewer costs nothing: the whole program's processor
@@ -275,7 +276,7 @@ void BM_ViewerDragPictures(benchmark::State& state) {
     state.SkipWithError("syw --view printed no address");
     return;
   }
-  PictureEvents events(program.port(), program.at("events"));
+  PictureEvents events(program.port(), program.at("socket"));
   std::this_thread::sleep_for(std::chrono::seconds(2));
   std::vector<double> perSecond;
   for (auto _ : state) {
@@ -407,7 +408,7 @@ void BM_ViewerIdleTimerScreen(benchmark::State& state) {
   }
   // The course's next-section countdown and the practice's first message go by.
   std::this_thread::sleep_for(std::chrono::seconds(15));
-  PictureEvents events(program.port(), program.at("events"));
+  PictureEvents events(program.port(), program.at("socket"));
   std::this_thread::sleep_for(std::chrono::seconds(1));
   for (auto _ : state) {
     const auto pictures = events.latest();

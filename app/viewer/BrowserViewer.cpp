@@ -50,10 +50,14 @@ bool BrowserViewer::start(int port, std::string& error) {
     std::cerr << shown << '\n';
     feed->appendConsole(shown);
   });
+  return true;
+}
+
+void BrowserViewer::watch() {
+  if (!server_ || watcher_) return;
   watcher_ = std::make_unique<ScreenWatcher>(feed_, kScale);
   watcher_->start();
   watcher_->look();
-  return true;
 }
 
 std::string BrowserViewer::address() const { return server_ ? server_->address() : ""; }

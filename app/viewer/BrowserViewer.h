@@ -27,9 +27,12 @@ class BrowserViewer {
   BrowserViewer(const BrowserViewer&) = delete;
   BrowserViewer& operator=(const BrowserViewer&) = delete;
 
-  // Serves the page on 127.0.0.1:`port` (0: a free one) and starts watching the screen; call on
-  // the main thread. False, with the reason in `error`, when it cannot.
+  // Serves the page on 127.0.0.1:`port` (0: a free one), holding the port on [::1] too; call on
+  // the main thread, before the application's launch (a port that cannot be had ends the program
+  // before the launch touches anything). False, with the reason in `error`, when it cannot.
   bool start(int port, std::string& error);
+  // Starts drawing the screen for the page, once the application has launched. Main thread.
+  void watch();
   // The page's address with the run's secret, once started: whoever has it drives the
   // application, so it is printed for the person who started the program and nowhere else.
   std::string address() const;

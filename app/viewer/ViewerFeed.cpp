@@ -10,7 +10,7 @@ void ViewerFeed::publishPicture(std::string png, int width, int height, std::str
     picture_.height = height;
     picture_.version = ++versions_.picture;
   }
-  changed_.notify_all();
+  changed();
 }
 
 void ViewerFeed::appendConsole(const std::string& line) {
@@ -21,7 +21,7 @@ void ViewerFeed::appendConsole(const std::string& line) {
     while (console_.size() > kConsoleLines) console_.pop_front();
     ++versions_.console;
   }
-  changed_.notify_all();
+  changed();
 }
 
 void ViewerFeed::end() {
@@ -29,7 +29,7 @@ void ViewerFeed::end() {
     std::lock_guard lock(mutex_);
     versions_.ended = true;
   }
-  changed_.notify_all();
+  changed();
 }
 
 ViewerFeed::Versions ViewerFeed::versions() const {
@@ -47,9 +47,17 @@ std::vector<std::string> ViewerFeed::console() const {
   return {console_.begin(), console_.end()};
 }
 
-ViewerFeed::Versions ViewerFeed::waitForChange(const Versions& seen,
-                                               std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, timeout, [&] { return versions_.ended || !(versions_ == seen); });
-  return versions_;
+void ViewerFeed::setListener(std::function<void()> listener) {
+  std::lock_guard lock(listenerMutex_);
+  listener_ =
+      listener ? std::make_shared<const std::function<void()>>(std::move(listener)) : nullptr;
+}
+
+void ViewerFeed::changed() {
+  std::shared_ptr<const std::function<void()>> listener;
+  {
+    std::lock_guard lock(listenerMutex_);
+    listener = listener_;
+  }
+  if (listener) (*listener)();
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,13 +38,16 @@ class ViewerFeed {
   Versions versions() const;
   Picture picture() const;
   std::vector<std::string> console() const;
-  // Waits until the versions differ from `seen` (or the feed ends), at most `timeout`.
-  Versions waitForChange(const Versions& seen, std::chrono::milliseconds timeout) const;
+  // Called after every change, on the thread that made it, outside the feed's lock (empty: none).
+  void setListener(std::function<void()> listener);
 
  private:
+  void changed();
+
   mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
   Versions versions_;
   Picture picture_;
   std::deque<std::string> console_;
+  std::mutex listenerMutex_;
+  std::shared_ptr<const std::function<void()>> listener_;
 };

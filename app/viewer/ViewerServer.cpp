@@ -1,56 +1,91 @@
 #include "app/viewer/ViewerServer.h"
 
-#include <arpa/inet.h>
 #include <microhttpd.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "app/viewer/CommandTurns.h"
-#include "app/viewer/EventStreams.h"
-#include "app/viewer/RequestDeadlines.h"
+#include "app/viewer/ConnectionGuard.h"
+#include "app/viewer/LoopbackPort.h"
+#include "app/viewer/OpenPages.h"
+#include "app/viewer/PageSession.h"
+#include "app/viewer/PageThreads.h"
 #include "app/viewer/ViewerFeed.h"
 #include "app/viewer/ViewerGesture.h"
+#include "app/viewer/WebSocketFrames.h"
 #include "platform/base/Crypto.h"
 #include "platform/base/Text.h"
 
 namespace {
 
-// A command's answer, handed from the main queue to the server thread that waits for it.
+// A posted command's answer, handed from the main queue to the server, whose connection waits
+// suspended meanwhile: whoever comes first (the answer, or the program's end) resumes it, once.
 struct PendingAnswer {
   std::mutex mutex;
-  std::condition_variable arrived;
-  bool done = false;
-  bool abandoned = false;  // its page stopped waiting before its turn came
+  MHD_Connection* connection = nullptr;  // until resumed
   bool ok = false;
   std::string answer;
 };
 
-// How long a page's command may run (a `wait 60` is the longest a person asks for).
-constexpr auto kCommandLimit = std::chrono::seconds(90);
-// An event stream says something this often, so a page sees a lost program.
-constexpr auto kKeepAlive = std::chrono::seconds(1);
-// How often a waiting event stream looks whether its page is still there.
-constexpr auto kHangUpLook = std::chrono::milliseconds(200);
+}  // namespace
+
+// The posted commands not yet answered (shared with answers that come after the server is gone).
+struct PendingAnswers {
+  std::mutex mutex;
+  std::set<std::shared_ptr<PendingAnswer>> waiting;
+
+  // Hands `pending` its answer and resumes its connection, unless that was done already.
+  void answer(const std::shared_ptr<PendingAnswer>& pending, bool ok, const std::string& text) {
+    std::lock_guard lock(mutex);
+    if (!waiting.erase(pending)) return;
+    std::lock_guard answerLock(pending->mutex);
+    pending->ok = ok;
+    pending->answer = text;
+    MHD_resume_connection(pending->connection);
+    pending->connection = nullptr;
+  }
+};
+
+namespace {
+
 // How long stop() lets open pages read that the program ended.
 constexpr auto kGoodbye = std::chrono::milliseconds(500);
 // The request head (line and headers) fits in this; a longer one is refused.
 constexpr std::size_t kConnectionMemory = 32 * 1024;
 constexpr std::size_t kSecretBytes = 16;
+// Connections cut to make room close a moment later: the server library's own limit leaves them
+// this much room, so that it never refuses a new connection itself.
+constexpr std::size_t kCutSlack = 200;
+// Files the rest of the program may have open beside the viewer's connections.
+constexpr std::size_t kOtherFiles = 512;
 
-std::string eventFor(const ViewerFeed::Versions& versions) {
-  if (versions.ended) return "event: ended\ndata: {}\n\n";
-  nlohmann::json data = {{"picture", versions.picture}, {"console", versions.console}};
-  return "event: state\ndata: " + data.dump() + "\n\n";
+// How many connections the process can hold open: the limit on open files is raised as far as
+// the system allows, up to what `kMaxConnections` needs.
+std::size_t roomForConnections(std::size_t wanted) {
+  const rlim_t needed = wanted + kCutSlack + kOtherFiles;
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return wanted;
+  if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < needed) {
+    files.rlim_cur = files.rlim_max == RLIM_INFINITY ? needed : std::min(needed, files.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    ::getrlimit(RLIMIT_NOFILE, &files);
+  }
+  if (files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= needed) return wanted;
+  constexpr std::size_t kFewest = 16;
+  return std::max<std::size_t>(
+      kFewest, files.rlim_cur - std::min<rlim_t>(files.rlim_cur, kCutSlack + kOtherFiles));
 }
 
 // `count` bytes from the system's random source, as hex; empty when it fails.
@@ -108,69 +143,15 @@ int socketOf(MHD_Connection* connection) {
   return info ? info->connect_fd : -1;
 }
 
-// Whether the peer of `fd` has closed its side (a page that went away).
-bool hungUp(int fd) {
-  pollfd look{fd, POLLRDHUP, 0};
-  return fd < 0 || (::poll(&look, 1, 0) > 0 && (look.revents & (POLLRDHUP | POLLHUP | POLLERR)));
-}
-
-// One open page's event stream, as the server hands it out piece by piece.
-struct EventStream {
-  std::shared_ptr<ViewerFeed> feed;
-  EventStreams* streams = nullptr;
-  std::shared_ptr<EventStreams::Place> place;
-  int fd = -1;
-  std::optional<ViewerFeed::Versions> seen;
-  std::string pending;  // said but not yet handed out
-  bool last = false;    // `pending` is the stream's last message
-
-  // The next message: where things stand at first, later only what changed (or, each second,
-  // that the program is still here); empty when the stream is to end now.
-  std::optional<std::string> next() {
-    const auto until = std::chrono::steady_clock::now() + kKeepAlive;
-    while (true) {
-      if (place->displaced) {
-        last = true;
-        return std::string("event: displaced\ndata: {}\n\n");
-      }
-      if (seen && hungUp(fd)) return std::nullopt;
-      auto now = seen ? feed->waitForChange(*seen, kHangUpLook) : feed->versions();
-      if (!seen || !(now == *seen)) {
-        seen = now;
-        last = now.ended;
-        return eventFor(now);
-      }
-      if (std::chrono::steady_clock::now() >= until) return std::string(": still here\n\n");
-    }
-  }
-
-  static ssize_t read(void* self, uint64_t, char* buffer, std::size_t size) {
-    auto& stream = *static_cast<EventStream*>(self);
-    if (stream.pending.empty()) {
-      if (stream.last) return MHD_CONTENT_READER_END_OF_STREAM;
-      auto message = stream.next();
-      if (!message) return MHD_CONTENT_READER_END_WITH_ERROR;
-      stream.pending = std::move(*message);
-    }
-    const std::size_t n = std::min(size, stream.pending.size());
-    std::memcpy(buffer, stream.pending.data(), n);
-    stream.pending.erase(0, n);
-    return static_cast<ssize_t>(n);
-  }
-  static void free(void* self) {
-    auto* stream = static_cast<EventStream*>(self);
-    stream->streams->close(stream->place);
-    delete stream;
-  }
-};
-
 }  // namespace
 
-// A request as it arrives: its route once the head is read, then its body.
+// A request as it arrives: its route once the head is read, then its body, then (a command) its
+// answer.
 struct ViewerServerRequest {
   std::string route;
   std::string body;
   bool tooLarge = false;
+  std::shared_ptr<PendingAnswer> pending;
 };
 
 struct ViewerServerCalls {
@@ -187,11 +168,12 @@ struct ViewerServerCalls {
       ++server.requests_;
       auto refused = server.refusal(connection, url, request->route);
       if (!refused.empty()) {
-        server.deadlines_->read(connection);
+        server.guard_->read(connection);
         return reply(connection, 403, refused + "\n", "text/plain") ? MHD_YES : MHD_NO;
       }
+      server.guard_->proven(connection);
       if (!isPost) {
-        server.deadlines_->read(connection);
+        server.guard_->read(connection);
         if (std::strcmp(method, "GET") != 0)
           return reply(connection, 405, "only GET and POST\n", "text/plain") ? MHD_YES : MHD_NO;
         return server.get(connection, request->route) ? MHD_YES : MHD_NO;
@@ -201,7 +183,7 @@ struct ViewerServerCalls {
       if (!length.empty() &&
           (length.size() > 9 || length.find_first_not_of("0123456789") != std::string::npos ||
            std::stoul(length) > ViewerServer::kMaxBody)) {
-        server.deadlines_->read(connection);
+        server.guard_->read(connection);
         return replyJson(connection, 400, false, "the body is too large") ? MHD_YES : MHD_NO;
       }
       return MHD_YES;
@@ -215,10 +197,16 @@ struct ViewerServerCalls {
       *uploadSize = 0;
       return MHD_YES;
     }
-    server.deadlines_->read(connection);
+    if (request->pending) {
+      // Resumed: the answer has come.
+      std::lock_guard lock(request->pending->mutex);
+      return replyJson(connection, 200, request->pending->ok, request->pending->answer) ? MHD_YES
+                                                                                        : MHD_NO;
+    }
+    server.guard_->read(connection);
     if (request->tooLarge)
       return replyJson(connection, 400, false, "the body is too large") ? MHD_YES : MHD_NO;
-    return server.post(connection, request->route, request->body) ? MHD_YES : MHD_NO;
+    return server.post(connection, *request) ? MHD_YES : MHD_NO;
   }
 
   static void completed(void* self, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
@@ -229,11 +217,28 @@ struct ViewerServerCalls {
 
   static void connection(void* self, MHD_Connection* connection, void**,
                          MHD_ConnectionNotificationCode what) {
-    auto& deadlines = *static_cast<ViewerServer*>(self)->deadlines_;
+    auto& guard = *static_cast<ViewerServer*>(self)->guard_;
     if (what == MHD_CONNECTION_NOTIFY_STARTED)
-      deadlines.opened(connection, socketOf(connection));
+      guard.opened(connection, socketOf(connection));
     else
-      deadlines.closed(connection);
+      guard.closed(connection);
+  }
+
+  // A page's WebSocket, served on a thread of its own until it ends.
+  static void upgraded(void* self, MHD_Connection*, void*, const char* extra, std::size_t extraSize,
+                       MHD_socket socket, MHD_UpgradeResponseHandle* handle) {
+    auto& server = *static_cast<ViewerServer*>(self);
+    auto place = server.pages_->open(socket);
+    server.pageThreads_->start(
+        [&server, place, socket, handle, already = std::string(extra ? extra : "", extraSize)] {
+          PageSession session(socket, server.feed_, place,
+                              [&server](const nlohmann::json& message, PageSession::Answer answer) {
+                                server.runMessage(message, std::move(answer));
+                              });
+          session.serve(already);
+          server.pages_->close(place);
+          MHD_upgrade_action(handle, MHD_UPGRADE_ACTION_CLOSE);
+        });
   }
 };
 
@@ -242,7 +247,9 @@ ViewerServer::ViewerServer(std::shared_ptr<ViewerFeed> feed, std::string page, R
       page_(std::move(page)),
       runner_(std::move(runner)),
       turns_(std::make_shared<CommandTurns>()),
-      streams_(std::make_unique<EventStreams>()) {}
+      pages_(std::make_shared<OpenPages>()),
+      pageThreads_(std::make_unique<PageThreads>()),
+      pending_(std::make_shared<PendingAnswers>()) {}
 
 ViewerServer::~ViewerServer() { stop(); }
 
@@ -256,29 +263,34 @@ bool ViewerServer::start(int port, std::string& error) {
     error = "no random secret for the address (the system's random source failed)";
     return false;
   }
-  deadlines_ = std::make_unique<RequestDeadlines>();
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  // A thread a connection: a command that waits, or a page's event stream, holds only its own.
-  // No MHD_OPTION_LISTENING_ADDRESS_REUSE: a port another program listens on is refused.
+  room_ = roomForConnections(kMaxConnections);
+  loopback_ = std::make_unique<LoopbackPort>();
+  if (!loopback_->open(port, error)) {
+    loopback_.reset();
+    return false;
+  }
+  port_ = loopback_->port();
+  guard_ = std::make_unique<ConnectionGuard>(room_);
+  feed_->setListener([pages = pages_] { pages->ringAll(); });
+  // One thread for every connection (epoll): nothing it does waits. A posted command's
+  // connection is suspended until its answer comes; a page's socket is served by a thread of its
+  // own. (The library's thread for each connection polls without end while its client is idle.)
   daemon_ = MHD_start_daemon(
-      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL,
-      static_cast<uint16_t>(port), nullptr, nullptr, &ViewerServerCalls::request, this,
-      MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address), MHD_OPTION_CONNECTION_LIMIT,
-      kMaxConnections, MHD_OPTION_CONNECTION_TIMEOUT,
-      static_cast<unsigned>(std::chrono::seconds(RequestDeadlines::kLimit).count()),
+      MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_ALLOW_UPGRADE, 0, nullptr,
+      nullptr, &ViewerServerCalls::request, this, MHD_OPTION_LISTEN_SOCKET,
+      loopback_->takeListener(), MHD_OPTION_CONNECTION_LIMIT,
+      static_cast<unsigned>(connectionLimit()), MHD_OPTION_CONNECTION_TIMEOUT,
+      static_cast<unsigned>(std::chrono::seconds(ConnectionGuard::kLimit).count()),
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_NOTIFY_COMPLETED,
       &ViewerServerCalls::completed, this, MHD_OPTION_NOTIFY_CONNECTION,
       &ViewerServerCalls::connection, this, MHD_OPTION_END);
   if (!daemon_) {
-    error = "127.0.0.1:" + std::to_string(port) + " cannot be listened on (is it in use?)";
-    deadlines_.reset();
+    error = "the web server cannot start on 127.0.0.1:" + std::to_string(port_);
+    feed_->setListener(nullptr);
+    guard_.reset();
+    loopback_.reset();
     return false;
   }
-  const auto* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
-  port_ = info ? info->port : port;
   return true;
 }
 
@@ -286,20 +298,33 @@ std::string ViewerServer::address() const {
   return "http://127.0.0.1:" + std::to_string(port_) + "/" + secret_ + "/";
 }
 
-std::size_t ViewerServer::openStreams() const { return streams_->count(); }
+std::size_t ViewerServer::openPages() const { return pages_->count(); }
+
+std::size_t ViewerServer::connectionLimit() const { return room_ + kCutSlack; }
 
 void ViewerServer::stop() {
+  // Open pages are rung: each says goodbye and closes.
   feed_->end();
   if (!daemon_) return;
   // Open pages read that the program ended and waiting commands are answered so; a client that
   // does not read is not waited for.
   const auto until = std::chrono::steady_clock::now() + kGoodbye;
-  while (requests_ > 0 && std::chrono::steady_clock::now() < until)
+  std::set<std::shared_ptr<PendingAnswer>> waiting;
+  {
+    std::lock_guard lock(pending_->mutex);
+    waiting = pending_->waiting;
+  }
+  for (const auto& pending : waiting) pending_->answer(pending, false, "the program has ended");
+  while ((requests_ > 0 || pages_->count() > 0) && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  pages_->shutDownAll();
+  pageThreads_->joinAll();
   // Every connection is shut down and its thread joined; a command's wait ends with the feed.
   MHD_stop_daemon(daemon_);
   daemon_ = nullptr;
-  deadlines_.reset();
+  feed_->setListener(nullptr);
+  guard_.reset();
+  loopback_.reset();
 }
 
 std::string ViewerServer::refusal(MHD_Connection* connection, const std::string& url,
@@ -313,9 +338,11 @@ std::string ViewerServer::refusal(MHD_Connection* connection, const std::string&
   const auto host = header(connection, "Host");
   const auto origin = header(connection, "Origin");
   const auto fetchSite = header(connection, "Sec-Fetch-Site");
-  const bool ownHost = host == "127.0.0.1" + port || host == "localhost" + port;
-  const bool ownOrigin =
-      origin.empty() || origin == "http://127.0.0.1" + port || origin == "http://localhost" + port;
+  bool ownHost = false, ownOrigin = origin.empty();
+  for (const char* name : {"127.0.0.1", "[::1]", "localhost"}) {
+    ownHost = ownHost || host == name + port;
+    ownOrigin = ownOrigin || origin == "http://" + std::string(name) + port;
+  }
   if (!ownHost || !ownOrigin || fetchSite == "cross-site" || fetchSite == "same-site")
     return "only pages of this address may use it";
   return "";
@@ -342,84 +369,97 @@ bool ViewerServer::get(MHD_Connection* connection, const std::string& route) {
     for (const auto& line : feed_->console()) text += line + "\n";
     return reply(connection, 200, text, "text/plain; charset=utf-8");
   }
-  if (route == "events") return events(connection);
+  if (route == "socket") return openSocket(connection);
   return reply(connection, 404, "no such page\n", "text/plain");
 }
 
-bool ViewerServer::events(MHD_Connection* connection) {
-  auto* stream = new EventStream;
-  stream->feed = feed_;
-  stream->streams = streams_.get();
-  stream->place = streams_->open();
-  stream->fd = socketOf(connection);
-  auto* response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 4096, &EventStream::read,
-                                                     stream, &EventStream::free);
-  if (!response) {
-    EventStream::free(stream);
-    return false;
-  }
-  MHD_add_response_header(response, "Content-Type", "text/event-stream");
-  MHD_add_response_header(response, "Cache-Control", "no-store");
-  const bool queued = MHD_queue_response(connection, 200, response) == MHD_YES;
+bool ViewerServer::openSocket(MHD_Connection* connection) {
+  auto upgrade = header(connection, "Upgrade");
+  std::transform(upgrade.begin(), upgrade.end(), upgrade.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const auto key = header(connection, "Sec-WebSocket-Key");
+  if (upgrade != "websocket" || header(connection, "Sec-WebSocket-Version") != "13" ||
+      key.empty() || key.size() > 64)
+    return reply(connection, 400, "a WebSocket handshake is expected here\n", "text/plain");
+  auto* response = MHD_create_response_for_upgrade(&ViewerServerCalls::upgraded, this);
+  if (!response) return false;
+  MHD_add_response_header(response, "Upgrade", "websocket");
+  MHD_add_response_header(response, "Connection", "Upgrade");
+  MHD_add_response_header(response, "Sec-WebSocket-Accept",
+                          WebSocketFrames::acceptFor(key).c_str());
+  const bool queued = MHD_queue_response(connection, 101, response) == MHD_YES;
   MHD_destroy_response(response);
   return queued;
 }
 
-bool ViewerServer::post(MHD_Connection* connection, const std::string& route,
-                        const std::string& body) {
-  std::optional<std::string> line;
-  bool typed = false;
-  if (route == "command") {
+std::optional<std::string> ViewerServer::lineFor(const std::string& route, const std::string& body,
+                                                 bool& typed, std::string& error) {
+  typed = route == "command";
+  if (typed) {
     auto text = platform::Text::trim(body);
-    if (text.empty() || text.size() > kMaxCommand || text.find('\n') != std::string::npos)
-      return replyJson(connection, 400, false, "a command is one line of at most 4096 bytes");
-    line = text;
-    typed = true;
-  } else if (route == "gesture") {
-    auto gesture = nlohmann::json::parse(body, nullptr, false);
-    std::string error;
-    if (!gesture.is_discarded()) line = ViewerGesture::commandFor(gesture, error);
-    if (!line)
-      return replyJson(connection, 400, false,
-                       gesture.is_discarded() ? "a gesture is JSON" : error);
-  } else {
-    return reply(connection, 404, "no such command\n", "text/plain");
+    if (text.empty() || text.size() > kMaxCommand || text.find('\n') != std::string::npos) {
+      error = "a command is one line of at most 4096 bytes";
+      return std::nullopt;
+    }
+    return text;
   }
-  auto [ok, answer] = run(*line, typed);
-  return replyJson(connection, 200, ok, answer);
+  auto gesture = nlohmann::json::parse(body, nullptr, false);
+  if (gesture.is_discarded()) {
+    error = "a gesture is JSON";
+    return std::nullopt;
+  }
+  return ViewerGesture::commandFor(gesture, error);
 }
 
-std::pair<bool, std::string> ViewerServer::run(const std::string& line, bool typed) {
+bool ViewerServer::post(MHD_Connection* connection, ViewerServerRequest& request) {
+  if (request.route != "command" && request.route != "gesture")
+    return reply(connection, 404, "no such command\n", "text/plain");
+  bool typed = false;
+  std::string error;
+  auto line = lineFor(request.route, request.body, typed, error);
+  if (!line) return replyJson(connection, 400, false, error);
+  // The connection waits, suspended, for the answer; nothing else does.
   auto pending = std::make_shared<PendingAnswer>();
+  pending->connection = connection;
+  request.pending = pending;
+  {
+    std::lock_guard lock(pending_->mutex);
+    pending_->waiting.insert(pending);
+  }
+  MHD_suspend_connection(connection);
+  enqueue(*line, typed, [answers = pending_, pending](bool ok, const std::string& text) {
+    answers->answer(pending, ok, text);
+  });
+  return true;
+}
+
+void ViewerServer::runMessage(const nlohmann::json& message, Answer answer) {
+  std::optional<std::string> line;
+  bool typed = false;
+  std::string error = "a message carries a gesture or a command";
+  if (message.contains("command") && message["command"].is_string())
+    line = lineFor("command", message["command"].get<std::string>(), typed, error);
+  else if (message.contains("gesture"))
+    line = lineFor("gesture", message["gesture"].dump(), typed, error);
+  if (!line) {
+    answer(false, error);
+    return;
+  }
+  enqueue(*line, typed, std::move(answer));
+}
+
+void ViewerServer::enqueue(const std::string& line, bool typed, Answer answer) {
   auto runner = runner_;
-  turns_->enqueue([pending, runner, line, typed](std::function<void()> finished) {
-    {
-      std::lock_guard lock(pending->mutex);
-      if (pending->abandoned) {
-        finished();
-        return;
-      }
+  auto feed = feed_;
+  turns_->enqueue([feed, runner, line, typed, answer](std::function<void()> finished) {
+    if (feed->versions().ended) {
+      answer(false, "the program has ended");
+      finished();
+      return;
     }
-    runner(line, typed, [pending, finished](bool ok, const std::string& answer) {
-      {
-        std::lock_guard lock(pending->mutex);
-        pending->done = true;
-        pending->ok = ok;
-        pending->answer = answer;
-      }
-      pending->arrived.notify_all();
+    runner(line, typed, [answer, finished](bool ok, const std::string& text) {
+      answer(ok, text);
       finished();
     });
   });
-  const auto giveUp = std::chrono::steady_clock::now() + kCommandLimit;
-  std::unique_lock lock(pending->mutex);
-  while (!pending->done) {
-    if (feed_->versions().ended || std::chrono::steady_clock::now() >= giveUp) {
-      pending->abandoned = true;
-      return {false,
-              feed_->versions().ended ? "the program has ended" : "the command is still running"};
-    }
-    pending->arrived.wait_for(lock, std::chrono::milliseconds(100));
-  }
-  return {pending->ok, pending->answer};
 }

@@ -3,27 +3,36 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 struct MHD_Connection;
 struct MHD_Daemon;
+struct PendingAnswers;
+struct ViewerServerRequest;
 class CommandTurns;
-class EventStreams;
-class RequestDeadlines;
+class ConnectionGuard;
+class LoopbackPort;
+class OpenPages;
+class PageThreads;
 class ViewerFeed;
 
-// The browser viewer's web server (GNU libmicrohttpd), on 127.0.0.1 only: the page, the screen's
-// pictures as the feed changes (server-sent events name each new version; the page then fetches
-// it), the dump and the console, and the page's gestures and command lines, each run by `Runner`
-// (on the main queue, as typed commands are), one at a time in the order they came.
+// The browser viewer's web server (GNU libmicrohttpd) on 127.0.0.1, its port held on [::1] too:
+// the page, then one WebSocket a page for the screen's pictures as the feed changes and for the
+// page's gestures and command lines; the picture, the dump and the console by plain requests;
+// gestures and commands by POST too. Each line is run by `Runner` (on the main queue, as typed
+// commands are), one at a time in the order they came.
 //
 // Only the person given the address may use it: every path starts with the run's secret (128
 // random bits), and a request without it is refused with 403 before anything runs. So is one
-// whose Host is not 127.0.0.1 or localhost at this port (DNS rebinding), whose Origin is another
-// site, or that a browser marks as cross-site. No client holds the server: each connection has a
-// thread of its own (at most `kMaxConnections`), a request must arrive whole within two seconds,
-// bodies are capped however they are sent, event streams are capped (the oldest closed) and let
-// go within a fraction of a second of their page's going; stop() ends everything at once.
+// whose Host is not 127.0.0.1, [::1] or localhost at this port (DNS rebinding), whose Origin is
+// another site, or that a browser marks as cross-site. No client holds the server: each
+// connection has a thread of its own, and so has each page's socket; a request must arrive whole
+// within two seconds; past `kMaxConnections` open ones, a new connection cuts the oldest that has
+// not shown the secret (ConnectionGuard), so other programs' connections never keep the owner's
+// out; bodies are capped however they are sent; pages are capped (the oldest displaced) and let go
+// within a second of their going; stop() ends everything at once.
 class ViewerServer {
  public:
   // Answers a command line: whether it was done, and the answer to show.
@@ -33,24 +42,29 @@ class ViewerServer {
 
   static constexpr std::size_t kMaxBody = 16 * 1024;
   static constexpr std::size_t kMaxCommand = 4 * 1024;
-  static constexpr unsigned kMaxConnections = 64;
+  static constexpr std::size_t kMaxConnections = 1000;
 
   ViewerServer(std::shared_ptr<ViewerFeed> feed, std::string page, Runner runner);
   ~ViewerServer();
   ViewerServer(const ViewerServer&) = delete;
   ViewerServer& operator=(const ViewerServer&) = delete;
 
-  // Listens on 127.0.0.1:`port` (0: a free one); false, with the reason in `error`, when it
-  // cannot (a port another program listens on among them).
+  // Listens on 127.0.0.1:`port` and holds it on [::1] (0: a port free on both); false, with the
+  // reason in `error`, when it cannot (a port another program holds, or one not allowed).
   bool start(int port, std::string& error);
   int port() const { return port_; }
   // The secret every path starts with ("/SECRET/…").
   const std::string& secret() const { return secret_; }
   // The page's address, secret included.
   std::string address() const;
-  // Open event streams (pages that went away are let go within a second).
-  std::size_t openStreams() const;
-  // Tells open pages the program ended, lets their event streams close, and stops serving.
+  // Open pages (pages that went away are let go within a second).
+  std::size_t openPages() const;
+  // Connections the server keeps open at once before it cuts those without the secret
+  // (`kMaxConnections`, fewer when the process may not open that many files), and the most its
+  // library accepts (cut ones take a moment to close).
+  std::size_t connectionRoom() const { return room_; }
+  std::size_t connectionLimit() const;
+  // Tells open pages the program ended, lets them close, and stops serving.
   void stop();
 
  private:
@@ -61,19 +75,30 @@ class ViewerServer {
   std::string refusal(MHD_Connection* connection, const std::string& url, std::string& route) const;
   // Each answers the request (false: the connection is to be dropped).
   bool get(MHD_Connection* connection, const std::string& route);
-  bool post(MHD_Connection* connection, const std::string& route, const std::string& body);
-  bool events(MHD_Connection* connection);
-  // Runs `line` through the runner in its turn and waits for its answer (or the program's end).
-  std::pair<bool, std::string> run(const std::string& line, bool typed);
+  bool post(MHD_Connection* connection, ViewerServerRequest& request);
+  bool openSocket(MHD_Connection* connection);
+  // The command line a request stands for: a typed `command`, or a `gesture` (JSON); nothing,
+  // with the reason in `error`, when it is not one.
+  static std::optional<std::string> lineFor(const std::string& route, const std::string& body,
+                                            bool& typed, std::string& error);
+  // Runs a page's message ({"gesture": …} or {"command": …}) in its turn.
+  void runMessage(const nlohmann::json& message, Answer answer);
+  // Runs `line` through the runner in its turn; `answer` is called once, from any thread. A line
+  // whose turn comes after the program ended is not run.
+  void enqueue(const std::string& line, bool typed, Answer answer);
 
   std::shared_ptr<ViewerFeed> feed_;
   std::string page_;
   Runner runner_;
   std::string secret_;
   std::shared_ptr<CommandTurns> turns_;
-  std::unique_ptr<EventStreams> streams_;
-  std::unique_ptr<RequestDeadlines> deadlines_;
+  std::shared_ptr<OpenPages> pages_;
+  std::unique_ptr<PageThreads> pageThreads_;
+  std::unique_ptr<ConnectionGuard> guard_;
   MHD_Daemon* daemon_ = nullptr;
+  std::unique_ptr<LoopbackPort> loopback_;
   std::atomic<int> requests_{0};  // read and not yet answered in full
+  std::shared_ptr<PendingAnswers> pending_;
+  std::size_t room_ = kMaxConnections;
   int port_ = 0;
 };

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -19,9 +22,13 @@
 #include <vector>
 
 #include "app/viewer/CommandTurns.h"
-#include "app/viewer/EventStreams.h"
+#include "app/viewer/ConnectionGuard.h"
+#include "app/viewer/OpenPages.h"
+#include "app/viewer/PageSession.h"
+#include "app/viewer/ViewerClient.h"
 #include "app/viewer/ViewerFeed.h"
 #include "app/viewer/ViewerServer.h"
+#include "app/viewer/WebSocketFrames.h"
 
 namespace {
 
@@ -51,42 +58,12 @@ std::string sendRaw(int port, const std::string& bytes) {
   return answer;
 }
 
-// One page's event stream, read on a thread of its own.
-class EventStream {
- public:
-  EventStream(int port, const std::string& path) {
-    thread_ = std::thread([this, port, path] {
-      httplib::Client client("127.0.0.1", port);
-      client.set_read_timeout(30, 0);
-      client.Get(path.c_str(), [this](const char* data, size_t size) {
-        std::lock_guard lock(mutex_);
-        text_.append(data, size);
-        return true;
-      });
-    });
-  }
-  ~EventStream() { thread_.join(); }
-  // Waits (up to 10 s) until the stream holds `what`.
-  bool waitFor(const std::string& what) {
-    for (int i = 0; i < 1000; ++i) {
-      {
-        std::lock_guard lock(mutex_);
-        if (text_.find(what) != std::string::npos) return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-  std::string text() {
-    std::lock_guard lock(mutex_);
-    return text_;
-  }
+using namespace std::chrono_literals;
 
- private:
-  std::mutex mutex_;
-  std::string text_;
-  std::thread thread_;
-};
+// A page's message as JSON (null when there was none).
+nlohmann::json json(const std::optional<std::string>& text) {
+  return text ? nlohmann::json::parse(*text) : nlohmann::json();
+}
 
 class ViewerServerTest : public ::testing::Test {
  protected:
@@ -299,21 +276,79 @@ TEST_F(ViewerServerTest, OversizedAndMalformedRequestsAre400AndTheServerGoesOn) 
   EXPECT_EQ(post("/gesture", R"({"kind":"back"})")->status, 200);
 }
 
-TEST_F(ViewerServerTest, EveryOpenPageIsToldOfEachNewPictureAndOfTheEnd) {
-  EventStream first(port, at("/events")), second(port, at("/events"));
-  ASSERT_TRUE(first.waitFor(R"("picture":0)"));
-  ASSERT_TRUE(second.waitFor(R"("picture":0)"));
-  feed->publishPicture("one", 1, 1, "");
-  EXPECT_TRUE(first.waitFor(R"("picture":1)"));
-  EXPECT_TRUE(second.waitFor(R"("picture":1)"));
+TEST_F(ViewerServerTest, EveryOpenPageIsSentEachNewPictureAndToldOfTheEnd) {
+  ViewerClient first(port, at("/socket")), second(port, at("/socket"));
+  ASSERT_TRUE(first.open()) << first.head();
+  ASSERT_TRUE(second.open()) << second.head();
+  feed->publishPicture("one", 1, 1, "the dump");
+  for (auto* page : {&first, &second}) {
+    auto about = json(page->nextHolding(R"("kind":"picture")", 10s));
+    EXPECT_EQ(about["version"], 1);
+    EXPECT_EQ(about["dump"], "the dump");
+    auto picture = page->next(10s);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->binary);
+    EXPECT_EQ(picture->data, "one");
+  }
   feed->appendConsole("[syw warning] something");
-  EXPECT_TRUE(first.waitFor(R"("console":1)"));
+  EXPECT_EQ(json(first.nextHolding(R"("kind":"console")", 10s))["text"],
+            "[syw warning] something\n");
+  // A page that comes later is sent where things stand at once.
+  ViewerClient third(port, at("/socket"));
+  EXPECT_EQ(json(third.nextHolding(R"("kind":"picture")", 10s))["version"], 1);
   server->stop();
-  EXPECT_TRUE(first.waitFor("event: ended"));
-  EXPECT_TRUE(second.waitFor("event: ended"));
-  // Each change was told once.
-  auto text = first.text();
-  EXPECT_EQ(text.find(R"("picture":1,"console":0)"), text.rfind(R"("picture":1,"console":0)"));
+  for (auto* page : {&first, &second, &third}) {
+    EXPECT_TRUE(page->nextHolding(R"("kind":"ended")", 10s));
+    EXPECT_TRUE(page->endedByServer(10s));
+  }
+}
+
+TEST_F(ViewerServerTest, APageRunsGesturesAndCommandsOnItsSocketEachAnsweredByItsId) {
+  ViewerClient page(port, at("/socket"),
+                    "Origin: http://127.0.0.1:" + std::to_string(port) + "\r\n");
+  ASSERT_TRUE(page.open()) << page.head();
+  page.sendText(R"({"id":1,"gesture":{"kind":"click","x":10,"y":20}})");
+  page.sendText(R"({"id":2,"command":"fail"})");
+  page.sendText(R"({"id":"three","gesture":{"kind":"no such"}})");
+  page.sendText(R"({"id":4,"command":"tap\nback"})");
+  const std::vector<nlohmann::json> expected = {
+      {{"kind", "answer"}, {"id", 1}, {"ok", true}, {"answer", "done"}},
+      {{"kind", "answer"}, {"id", 2}, {"ok", false}, {"answer", "it failed"}},
+      {{"kind", "answer"},
+       {"id", "three"},
+       {"ok", false},
+       {"answer", "unknown gesture \"no such\""}},
+      {{"kind", "answer"},
+       {"id", 4},
+       {"ok", false},
+       {"answer", "a command is one line of at most 4096 bytes"}},
+  };
+  std::vector<nlohmann::json> answers;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    answers.push_back(json(page.nextHolding(R"("kind":"answer")", 10s)));
+  // The refused ones are answered at once; the others in their turn.
+  for (const auto& answer : expected)
+    EXPECT_NE(std::find(answers.begin(), answers.end(), answer), answers.end()) << answer;
+  EXPECT_EQ(ran(), (std::vector<std::string>{"tap-at 10.0 20.0", "typed: fail"}));
+
+  // What a browser never sends ends the socket: no JSON, no id, an unmasked frame, a message
+  // past the cap.
+  const std::vector<std::string> wrongs = {
+      WebSocketFrames::frame(WebSocketFrames::kText, "not json", 1u),
+      WebSocketFrames::frame(WebSocketFrames::kText, R"({"command":"back"})", 1u),
+      WebSocketFrames::frame(WebSocketFrames::kText, R"({"id":1,"command":"back"})"),
+      WebSocketFrames::frame(WebSocketFrames::kText, std::string(PageSession::kMaxMessage + 1, ' '),
+                             1u),
+  };
+  for (const auto& wrong : wrongs) {
+    ViewerClient other(port, at("/socket"));
+    ASSERT_TRUE(other.open());
+    other.sendRaw(wrong);
+    EXPECT_TRUE(other.endedByServer(10s));
+  }
+  EXPECT_EQ(ran().size(), 2u);
+  EXPECT_TRUE(page.sendText(R"({"id":5,"gesture":{"kind":"back"}})"));
+  EXPECT_EQ(json(page.nextHolding(R"("kind":"answer")", 10s))["ok"], true);
 }
 
 TEST_F(ViewerServerTest, EveryRequestWithoutTheSecretIsRefusedBeforeAnythingRuns) {
@@ -330,7 +365,7 @@ TEST_F(ViewerServerTest, EveryRequestWithoutTheSecretIsRefusedBeforeAnythingRuns
       {"GET", "/picture.png"},
       {"GET", "/dump"},
       {"GET", "/console"},
-      {"GET", "/events"},
+      {"GET", "/socket"},
       {"POST", "/command"},
       {"POST", "/gesture"},
       {"GET", "/" + wrong + "/dump"},
@@ -354,6 +389,11 @@ TEST_F(ViewerServerTest, EveryRequestWithoutTheSecretIsRefusedBeforeAnythingRuns
     EXPECT_EQ(result->body.find("names"), std::string::npos);
     EXPECT_EQ(result->body.find("the log"), std::string::npos);
   }
+  // Nor does a page's socket open without it, or for another site's page.
+  ViewerClient without(port, "/socket");
+  EXPECT_EQ(without.head().rfind("HTTP/1.1 403 ", 0), 0u) << without.head();
+  ViewerClient elsewhere(port, at("/socket"), "Origin: http://evil.example\r\n");
+  EXPECT_EQ(elsewhere.head().rfind("HTTP/1.1 403 ", 0), 0u) << elsewhere.head();
   EXPECT_TRUE(ran().empty());
   // The secret is 128 random bits, another each run; the address carries it.
   EXPECT_EQ(server->secret().size(), 32u);
@@ -419,34 +459,31 @@ TEST_F(ViewerServerTest, BodiesPastTheCapAreRefusedHoweverTheyAreSent) {
   EXPECT_EQ(ran(), (std::vector<std::string>{"back"}));
 }
 
-TEST_F(ViewerServerTest, EventStreamsAreCappedTheOldestClosedAndAGoneOneLetGo) {
-  const std::string request = "GET " + at("/events") + " HTTP/1.1\r\nHost: " + own + "\r\n\r\n";
-  std::vector<std::unique_ptr<RawConnection>> pages;
-  for (std::size_t i = 0; i <= EventStreams::kMaxStreams; ++i) {
-    pages.push_back(std::make_unique<RawConnection>(port));
-    pages.back()->send(request);
-    ASSERT_NE(pages.back()->readUntil("event: state").find("event: state"), std::string::npos);
+TEST_F(ViewerServerTest, PagesAreCappedTheOldestDisplacedAndAGoneOneLetGo) {
+  std::vector<std::unique_ptr<ViewerClient>> pages;
+  for (std::size_t i = 0; i <= OpenPages::kMaxPages; ++i) {
+    pages.push_back(std::make_unique<ViewerClient>(port, at("/socket")));
+    ASSERT_TRUE(pages.back()->open()) << pages.back()->head();
   }
-  // The oldest page is told it was displaced and its stream ends; the others stay.
-  EXPECT_NE(pages.front()->readUntil("event: displaced").find("event: displaced"),
-            std::string::npos);
-  EXPECT_TRUE(pages.front()->closedByServer());
+  // The oldest page is told it was displaced and its socket ends; the others stay.
+  EXPECT_TRUE(pages.front()->nextHolding(R"("kind":"displaced")", 10s));
+  EXPECT_TRUE(pages.front()->endedByServer(10s));
   EXPECT_EQ(post("/gesture", R"({"kind":"back"})")->status, 200);
   feed->publishPicture("one", 1, 1, "");
-  EXPECT_NE(pages.back()->readUntil(R"("picture":1)").find(R"("picture":1)"), std::string::npos);
+  EXPECT_TRUE(pages.back()->nextHolding(R"("kind":"picture")", 10s));
+  EXPECT_TRUE(pages[1]->nextHolding(R"("kind":"picture")", 10s));
   // Pages that go away are let go without waiting for the next thing to say.
-  for (auto& page : pages) page->close();
-  for (int i = 0; i < 200 && server->openStreams() > 0; ++i)
+  for (auto& page : pages) page->drop();
+  for (int i = 0; i < 300 && server->openPages() > 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(server->openStreams(), 0u);
+  EXPECT_EQ(server->openPages(), 0u);
 }
 
 TEST_F(ViewerServerTest, StopEndsWhateverTheClientsHold) {
   RawConnection slow(port);
   slow.send("GET " + at("/dump") + " HTTP/1.1\r\n");
-  RawConnection page(port);
-  page.send("GET " + at("/events") + " HTTP/1.1\r\nHost: " + own + "\r\n\r\n");
-  page.readUntil("event: state");
+  ViewerClient page(port, at("/socket"));
+  ASSERT_TRUE(page.open());
   std::optional<httplib::Result> answered;
   std::thread command([&] { answered.emplace(post("/command", "hold 60")); });
   ASSERT_TRUE(waitForRan(1));
@@ -454,9 +491,9 @@ TEST_F(ViewerServerTest, StopEndsWhateverTheClientsHold) {
   command.join();
   ASSERT_TRUE(answered && *answered);
   EXPECT_EQ(nlohmann::json::parse((*answered)->body)["answer"], "the program has ended");
-  EXPECT_NE(page.readUntil("event: ended").find("event: ended"), std::string::npos);
+  EXPECT_TRUE(page.nextHolding(R"("kind":"ended")", 10s));
   EXPECT_TRUE(slow.closedByServer());
-  EXPECT_TRUE(page.closedByServer());
+  EXPECT_TRUE(page.endedByServer(10s));
 }
 
 TEST_F(ViewerServerTest, CommandsRunOneAtATimeInTheOrderTheyCame) {
@@ -471,6 +508,139 @@ TEST_F(ViewerServerTest, CommandsRunOneAtATimeInTheOrderTheyCame) {
   first.join();
   second.join();
   EXPECT_EQ(ran(), (std::vector<std::string>{"typed: hold 1", "back"}));
+}
+
+// Other programs on the machine: `count` connections that send nothing, each opened again as
+// soon as the server cuts it, on a thread of their own until the end.
+class IdleCrowd {
+ public:
+  IdleCrowd(int port, std::size_t count) : port_(port) {
+    for (std::size_t i = 0; i < count; ++i) fds_.push_back(connectTo());
+    thread_ = std::thread([this] {
+      std::vector<pollfd> looks(fds_.size());
+      while (!stopping_) {
+        for (std::size_t i = 0; i < fds_.size(); ++i) looks[i] = {fds_[i], POLLIN | POLLRDHUP, 0};
+        if (::poll(looks.data(), looks.size(), 20) <= 0) continue;
+        for (std::size_t i = 0; i < fds_.size(); ++i) {
+          if (!looks[i].revents) continue;
+          ::close(fds_[i]);
+          fds_[i] = connectTo();
+          ++reconnects_;
+        }
+      }
+    });
+  }
+  ~IdleCrowd() {
+    stopping_ = true;
+    thread_.join();
+    for (int fd : fds_) ::close(fd);
+  }
+  bool allConnected() const {
+    return std::all_of(fds_.begin(), fds_.end(), [](int fd) { return fd >= 0; });
+  }
+  int reconnects() const { return reconnects_; }
+
+ private:
+  int connectTo() const {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port_));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
+  int port_;
+  std::vector<int> fds_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> reconnects_{0};
+  std::thread thread_;
+};
+
+// Both ends of every connection live in this process: it may open that many files.
+void allowFiles(rlim_t count) {
+  rlimit files{};
+  ::getrlimit(RLIMIT_NOFILE, &files);
+  if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < count) {
+    files.rlim_cur = files.rlim_max == RLIM_INFINITY ? count : std::min(count, files.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  }
+}
+
+TEST_F(ViewerServerTest, EveryConnectionTheServerAllowsHeldByOthersKeepsNoPageOut) {
+  const std::size_t room = server->connectionRoom();
+  allowFiles(3 * server->connectionLimit() + 1024);
+  ASSERT_GE(room, ViewerServer::kMaxConnections / 2);
+  // More idle connections than the server's library would even accept; each one cut comes back
+  // at once.
+  IdleCrowd crowd(port, server->connectionLimit() + 50);
+  ASSERT_TRUE(crowd.allConnected());
+  // Wait for the two-second cut so that the crowd reconnects meanwhile too.
+  const auto until = std::chrono::steady_clock::now() + ConnectionGuard::kLimit + 1s;
+  int answered = 0, asked = 0;
+  auto slowest = 0ms;
+  while (std::chrono::steady_clock::now() < until || asked < 10) {
+    ++asked;
+    const auto sent = std::chrono::steady_clock::now();
+    auto tap = post("/gesture", R"({"kind":"back"})");
+    answered += tap && tap->status == 200;
+    slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - sent));
+  }
+  EXPECT_EQ(answered, asked) << "the slowest answer took " << slowest.count() << " ms";
+  std::printf("%d requests answered among the crowd, the slowest in %lld ms\n", answered,
+              static_cast<long long>(slowest.count()));
+  EXPECT_GT(crowd.reconnects(), 0);
+  // A page opens, is sent the screen and drives it.
+  ViewerClient page(port, at("/socket"));
+  ASSERT_TRUE(page.open()) << page.head();
+  feed->publishPicture("the screen", 1, 1, "");
+  EXPECT_TRUE(page.nextHolding(R"("kind":"picture")", 10s));
+  page.sendText(R"({"id":1,"gesture":{"kind":"click","x":1,"y":2}})");
+  EXPECT_EQ(json(page.nextHolding(R"("kind":"answer")", 10s))["ok"], true);
+  EXPECT_EQ(ran().back(), "tap-at 1.0 2.0");
+}
+
+TEST(ViewerServerPortTest, ThePortIsHeldOnTheIpv6LoopbackTooOrTheServerDoesNotStart) {
+  auto quiet = [](const std::string&, bool, const ViewerServer::Answer&) {};
+  // Another program listens on [::1] at a port: `localhost` there would reach it.
+  int other = ::socket(AF_INET6, SOCK_STREAM, 0);
+  int yes = 1;
+  ::setsockopt(other, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+  sockaddr_in6 v6{};
+  v6.sin6_family = AF_INET6;
+  v6.sin6_addr = in6addr_loopback;
+  if (::bind(other, reinterpret_cast<sockaddr*>(&v6), sizeof v6) != 0) {
+    ::close(other);
+    GTEST_SKIP() << "no IPv6 loopback here";
+  }
+  ASSERT_EQ(::listen(other, 4), 0);
+  socklen_t length = sizeof v6;
+  ::getsockname(other, reinterpret_cast<sockaddr*>(&v6), &length);
+  const int taken = ntohs(v6.sin6_port);
+  {
+    ViewerServer server(std::make_shared<ViewerFeed>(), "", quiet);
+    std::string error;
+    EXPECT_FALSE(server.start(taken, error));
+    EXPECT_NE(error.find("[::1]:" + std::to_string(taken) + " is in use"), std::string::npos)
+        << error;
+  }
+  ::close(other);
+  // A server that started holds its port on [::1]: no one else can listen there.
+  ViewerServer server(std::make_shared<ViewerFeed>(), "", quiet);
+  std::string error;
+  ASSERT_TRUE(server.start(0, error)) << error;
+  int late = ::socket(AF_INET6, SOCK_STREAM, 0);
+  ::setsockopt(late, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+  ::setsockopt(late, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  v6.sin6_port = htons(static_cast<uint16_t>(server.port()));
+  EXPECT_NE(::bind(late, reinterpret_cast<sockaddr*>(&v6), sizeof v6), 0);
+  EXPECT_EQ(errno, EADDRINUSE);
+  ::close(late);
 }
 
 TEST(CommandTurnsTest, EachStartsOnlyOnceTheOneBeforeItFinished) {

@@ -2,12 +2,16 @@
 // headless Chromium and goes through the launch guide by drags, the sign-in by clicks and typing,
 // the course map by a slow drag (pictures come while the finger moves) and the bookshelf by a
 // click, checking after each step that the picture shown changed and that the screen's dump is
-// the expected one, while eight other clients hold connections open; then ends the program and
-// checks that the page says so. Requests without the address's secret are refused.
+// the expected one, while another process holds 200 idle connections to the port that come back
+// as soon as they are cut and eight clients keep a page's socket they never read; then opens ten
+// tabs, each showing the live screen and taking clicks; then ends the program and checks that
+// the pages say so. Requests without the address's secret are refused.
 // Usage: node walk.js ADDRESS SYW_PID   (NODE_PATH: puppeteer-core; SYW_CHROMIUM: the browser)
 "use strict";
 const assert = require("node:assert/strict");
 const http = require("node:http");
+const path = require("node:path");
+const { spawn } = require("node:child_process");
 const puppeteer = require("puppeteer-core");
 
 const [address, sywPid] = process.argv.slice(2);
@@ -31,6 +35,7 @@ async function main() {
       "--disable-background-networking", "--disable-component-update", "--disable-sync",
       "--disable-dev-shm-usage"],
   });
+  let crowd = null;
   try {
     const page = await browser.newPage();
     page.setDefaultTimeout(STEP_MS);
@@ -48,11 +53,20 @@ async function main() {
     assert.equal(refused, 403, "a gesture without the secret");
     log("requests without the secret are refused");
 
-    // Eight other clients hold connections open all through the walk (event streams they never
-    // read on), and four send a request that never ends (cut after two seconds).
+    // Another program holds 200 idle connections to the port all through the walk, each back as
+    // soon as it is cut; eight clients keep a page's socket and never read it, and four send a
+    // request that never ends (cut after two seconds).
+    crowd = spawn(process.execPath,
+      [path.join(__dirname, "crowd.js"), new URL(address).port, "200"], { stdio: "inherit" });
     const held = [];
     for (let i = 0; i < 8; ++i) {
-      held.push(http.get(address + "events", (res) => res.pause()).on("error", () => {}));
+      const socket = http.request(address + "socket", { headers: { Upgrade: "websocket",
+        Connection: "Upgrade", "Sec-WebSocket-Key": "dGhlIHNhbXBsZSBub25jZQ==",
+        "Sec-WebSocket-Version": "13" } });
+      socket.on("upgrade", (res, raw) => { raw.pause(); raw.on("error", () => {}); held.push(raw); });
+      socket.on("error", () => {});
+      socket.end();
+      held.push(socket);
     }
     for (let i = 0; i < 4; ++i) {
       const trickle = http.request(address + "gesture",
@@ -62,12 +76,12 @@ async function main() {
       held.push(trickle);
     }
 
-    const state = () => page.evaluate(() => ({ ...window.sywViewer }));
-    const dump = () => page.evaluate(async () => (await fetch("dump")).text());
+    const state = (tab = page) => tab.evaluate(() => ({ ...window.sywViewer }));
+    const dump = (tab = page) => tab.evaluate(async () => (await fetch("dump")).text());
     // The frontmost view whose line matches `pattern` (the dump lists a window's views back to
     // front, the topmost window first).
-    async function find(pattern) {
-      const lines = (await dump()).split("\n");
+    async function find(pattern, tab = page) {
+      const lines = (await dump(tab)).split("\n");
       let found = null;
       for (const line of lines) {
         if (line.startsWith("Window") && found) break;
@@ -96,29 +110,35 @@ async function main() {
       }
     }
     // A click on the middle of the frontmost view matching `pattern`, in page coordinates.
-    const screenBox = async () => (await page.$("#screen")).boundingBox();
-    // The view must stand still first: read twice alike, 200 ms apart (a page still sliding
-    // into place would take the click elsewhere).
-    async function clickOn(pattern, what) {
+    const screenBox = async (tab = page) => (await tab.$("#screen")).boundingBox();
+    // The view must stand still first: the application settled (a typed command is answered once
+    // it has; "wait 0" does nothing else), then the line read twice alike, 400 ms apart, so that
+    // the picture of the settled screen (and its dump) has come, however slowly it is drawn (a
+    // page still sliding into place would take the click elsewhere).
+    const settle = (tab = page) => tab.evaluate(() => send("command", "wait 0"));
+    async function clickOn(pattern, what, tab = page) {
+      await settle(tab);
       let line = null;
       for (let i = 0; i < 50; ++i) {
-        const first = await find(pattern);
-        await new Promise((r) => setTimeout(r, 200));
-        line = await find(pattern);
+        const first = await find(pattern, tab);
+        await new Promise((r) => setTimeout(r, 400));
+        line = await find(pattern, tab);
         if (line && line === first) break;
         line = null;
       }
-      assert.ok(line, `${what}: nothing on screen matches ${pattern}:\n${await dump()}`);
+      assert.ok(line, `${what}: nothing on screen matches ${pattern}:\n${await dump(tab)}`);
       const r = rectOf(line);
-      const box = await screenBox();
-      const before = await state();
-      await page.mouse.click(box.x + r.x + r.w / 2, box.y + r.y + r.h / 2);
+      const box = await screenBox(tab);
+      const before = await state(tab);
+      await tab.mouse.click(box.x + r.x + r.w / 2, box.y + r.y + r.h / 2);
       return before;
     }
 
     // The launch guide: three drags to the left, each a new page.
     assert.match(await dump(), /YQLanuchGuideViewController/);
     for (let i = 1; i <= 3; ++i) {
+      // The last page has come to rest before the next drag.
+      await settle();
       const box = await screenBox();
       const before = await state();
       const y = box.y + box.height / 2;
@@ -162,13 +182,16 @@ async function main() {
       const before = await state();
       await page.mouse.move(x, y);
       await page.mouse.down();
-      for (let i = 1; i <= 30; ++i) {
-        await page.mouse.move(x, y + i * 8);
+      // Down 240 points and back, as often as it takes a slow machine to draw three pictures.
+      for (let i = 1; i <= 300; ++i) {
+        const step = i % 60;
+        await page.mouse.move(x, y + 8 * (step <= 30 ? step : 60 - step));
         await new Promise((r) => setTimeout(r, 50));
+        if (i >= 30 && (await state()).shownVersion >= before.shownVersion + 3) break;
       }
-      await page.waitForFunction((v) => window.sywViewer.shownVersion >= v + 3, {},
-        before.shownVersion);
       const during = await state();
+      assert.ok(during.shownVersion >= before.shownVersion + 3,
+        `a slow drag: pictures ${before.shownVersion} -> ${during.shownVersion} while held`);
       await page.mouse.up();
       log(`a slow drag: pictures ${before.shownVersion} -> ${during.shownVersion} while held`);
     }
@@ -198,14 +221,83 @@ async function main() {
     // Typed text is never shown on the page's console (a password among it).
     assert.doesNotMatch(await page.$eval("#console", (e) => e.textContent), /syw-sample|type s/);
 
-    for (const request of held) request.destroy();
+    // The socket breaks with the finger down: once it is back, the page lifts the finger where it
+    // was, so the touch never stays down (a tap would become a long press).
+    {
+      const box = await screenBox();
+      await settle();
+      await page.mouse.move(box.x + 20, box.y + 12);
+      await page.mouse.down();
+      await page.waitForFunction(() => window.sywViewer.answered === window.sywViewer.sent);
+      const opened = (await state()).connections;
+      await page.evaluate(() => socket.close());
+      // Held past half a second the touch was a long press: its end is answered, done or not.
+      await page.waitForFunction((n) => window.sywViewer.connections > n &&
+        /^{"kind":"up"/.test(window.sywViewer.lastAnswer || "") && touchOpen === null, {}, opened);
+      await page.mouse.up();
+      log(`a touch cut off by a broken socket was lifted: ${(await state()).lastAnswer}`);
+    }
 
-    // The program ends: the page says so.
+    // Ten tabs at once, more than the six connections a browser gives a host: each shows the
+    // live screen and takes clicks, and every tab shows the picture each click made.
+    const tabs = [page];
+    for (let i = 1; i < 10; ++i) {
+      const tab = await browser.newPage();
+      tab.setDefaultTimeout(STEP_MS);
+      await tab.setViewport({ width: 1280, height: 1000 });
+      await tab.goto(address);
+      tabs.push(tab);
+    }
+    // A tab in the background draws no frames: its waits look every 100 ms instead.
+    const often = { polling: 100 };
+    for (const tab of tabs) {
+      await tab.waitForFunction(() => window.sywViewer.shownVersion > 0, often);
+    }
+    for (let i = 0; i < tabs.length; ++i) {
+      const tab = tabs[i];
+      await tab.bringToFront();
+      const [pattern, expected] = i % 2 === 0
+        ? [/TabBar[^\n]*"课堂"|"课堂"/, /\[YQClassroomCourseMapViewController/] : [/TabBar[^\n]*"书架"|"书架"/, /\[YQBookshelf/];
+      const before = await clickOn(pattern, `tab ${i + 1}'s click`, tab);
+      await tab.waitForFunction(() => window.sywViewer.answered === window.sywViewer.sent, often);
+      const answer = await tab.evaluate(() => window.sywViewer.lastAnswer);
+      assert.match(answer, /: done$/, `tab ${i + 1}'s click was answered`);
+      const deadline = Date.now() + STEP_MS;
+      let now;
+      for (;;) {
+        now = await state(tab);
+        if (now.shownVersion > before.shownVersion && expected.test(await dump(tab))) break;
+        assert.ok(Date.now() < deadline, `tab ${i + 1}: no new picture after its click`);
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      for (const [j, other] of tabs.entries()) {
+        await other.waitForFunction((v) => window.sywViewer.shownVersion >= v, often,
+          now.shownVersion)
+          .catch(async (e) => {
+            const said = await other.evaluate(() => JSON.stringify(window.sywViewer) + " " +
+              document.getElementById("status").textContent);
+            throw new Error(`tab ${j + 1} never showed picture ${now.shownVersion} (${said}): ${e}`);
+          });
+      }
+    }
+    log(`ten tabs: each took a click and all showed every new picture`);
+
+    for (const request of held) request.destroy();
+    crowd.kill("SIGTERM");
+    crowd = null;
+
+    // The program ends: every page says so.
     process.kill(Number(sywPid), "SIGTERM");
-    await page.waitForFunction(() => window.sywViewer.ended &&
-      document.getElementById("status").textContent.includes("ended"));
-    log("the page says the program has ended");
+    for (const [i, tab] of tabs.entries()) {
+      await tab.waitForFunction(() => window.sywViewer.ended &&
+        document.getElementById("status").textContent.includes("ended"), often).catch(async (e) => {
+        const said = await tab.evaluate(() => document.getElementById("status").textContent);
+        throw new Error(`tab ${i + 1} says "${said}": ${e}`);
+      });
+    }
+    log("the pages say the program has ended");
   } finally {
+    if (crowd) crowd.kill("SIGTERM");
     await browser.close();
   }
 }

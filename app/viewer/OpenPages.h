@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+// The open pages' sockets, at most `kMaxPages` of them: a new one beyond that displaces the
+// oldest (a tab long forgotten). Each page has a wake-up the server's threads ring when there is
+// news for it (a new picture, an answer, the program's end). Thread-safe.
+class OpenPages {
+ public:
+  static constexpr std::size_t kMaxPages = 64;
+
+  // One page's place: `displaced` turns true when a newer page took it.
+  class Place {
+   public:
+    Place();
+    ~Place();
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+    // A file descriptor that turns readable once rung (for poll); -1 when none could be made.
+    int wakeFd() const { return wake_; }
+    void ring();
+    // Takes the rings so far.
+    void quiet();
+    std::atomic<bool> displaced{false};
+    // The page's socket, shut down by shutDownAll() while the page is open.
+    int socket = -1;
+
+   private:
+    int wake_ = -1;
+  };
+
+  std::shared_ptr<Place> open(int socket);
+  void close(const std::shared_ptr<Place>& place);
+  void ringAll();
+  // Ends every open page's socket at once (the program is going, whether pages read or not).
+  void shutDownAll();
+  // Pages still open, displaced ones among them until they end.
+  std::size_t count() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<std::shared_ptr<Place>> open_;
+};

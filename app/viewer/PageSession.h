@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/viewer/OpenPages.h"
+
+class ViewerFeed;
+
+// One open page's WebSocket, served on its connection's own thread until the page goes, a newer
+// page displaces it, or the program ends. One connection carries everything the page needs, so
+// any number of tabs fit in the few connections a browser gives a host:
+// - to the page, as JSON text: {"kind":"picture","version":N,"dump":…} followed by the picture
+//   (PNG, one binary message), {"kind":"console","text":…}, {"kind":"answer","id":…,"ok":…,
+//   "answer":…}, {"kind":"ended"} and {"kind":"displaced"};
+// - from the page: {"id":N,"gesture":{…}} and {"id":N,"command":"LINE"}, each answered by id.
+// A page is sent the newest picture once it has taken the last one, so a slow page skips
+// pictures rather than piling them up; a page that takes nothing for `kSendLimit` is let go.
+class PageSession {
+ public:
+  using Answer = std::function<void(bool ok, const std::string& answer)>;
+  // Runs a message's gesture or command (its "gesture" or "command" member) in its turn.
+  using Run = std::function<void(const nlohmann::json& message, Answer answer)>;
+
+  static constexpr std::size_t kMaxMessage = 16 * 1024;
+  static constexpr int kSendLimit = 10;  // seconds
+
+  PageSession(int fd, std::shared_ptr<ViewerFeed> feed, std::shared_ptr<OpenPages::Place> place,
+              Run run);
+  // Serves the page until its socket ends; `alreadyRead`: bytes the server read past the
+  // handshake.
+  void serve(std::string alreadyRead);
+
+ private:
+  // Handles the whole frames in `input_`; false when the socket is to end.
+  bool readFrames();
+  bool handleMessage(const std::string& text);
+  // Sends what the page has not seen yet; false when the socket is to end.
+  bool sendNews();
+  bool send(std::uint8_t opcode, const std::string& payload);
+  bool sendJson(const nlohmann::json& message);
+  void sendClose(std::uint16_t code);
+
+  int fd_;
+  std::shared_ptr<ViewerFeed> feed_;
+  std::shared_ptr<OpenPages::Place> place_;
+  Run run_;
+  std::string input_;
+  std::string message_;  // a fragmented message so far
+  bool inMessage_ = false;
+  std::uint64_t sentPicture_ = 0;
+  std::uint64_t sentConsole_ = 0;
+  // Answers handed over by other threads, to be sent on this one.
+  struct Answers {
+    std::mutex mutex;
+    std::deque<nlohmann::json> ready;
+  };
+  std::shared_ptr<Answers> answers_ = std::make_shared<Answers>();
+};
