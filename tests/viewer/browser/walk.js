@@ -222,11 +222,12 @@ async function main() {
     assert.doesNotMatch(await page.$eval("#console", (e) => e.textContent), /syw-sample|type s/);
 
     // The socket breaks with the finger down: once it is back, the page lifts the finger where it
-    // was, so the touch never stays down (a tap would become a long press).
+    // was, so the touch never stays down (a tap would become a long press). The finger is on the
+    // status bar, where neither a tap nor a long press opens anything the next steps would meet.
     {
       const box = await screenBox();
       await settle();
-      await page.mouse.move(box.x + 20, box.y + 12);
+      await page.mouse.move(box.x + 20, box.y + 3);
       await page.mouse.down();
       await page.waitForFunction(() => window.sywViewer.answered === window.sywViewer.sent);
       const opened = (await state()).connections;
