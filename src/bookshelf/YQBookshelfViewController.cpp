@@ -245,12 +245,12 @@ void YQBookshelfViewController::fecthDataWithLocal() {
   auto& store = YQDBManager::manager();
   // A stored copy that cannot be read shows as none: the service is asked.
   auto lists = listKey_
-                   ? store.objectForKey(*listKey_, kLocalTable).value_or(std::vector<YQDBObject>{})
+                   ? store.objectForKey(*listKey_, kLocalTable).valueOrEvenIfUnknown({})
                    : std::vector<YQDBObject>{};
   Books stored = lists.empty() ? Books{} : lists.front().records<YQBookOfBookshelfModel>();
   auto recommended =
       recommendKey_
-          ? store.objectForKey(*recommendKey_, kLocalTable).value_or(std::vector<YQDBObject>{})
+          ? store.objectForKey(*recommendKey_, kLocalTable).valueOrEvenIfUnknown({})
           : std::vector<YQDBObject>{};
   recommendBook_ =
       recommended.empty() ? nullptr : recommended.front().record<YQBookOfBookshelfModel>();

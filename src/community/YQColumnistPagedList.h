@@ -117,7 +117,7 @@ class YQColumnistPagedList : public platform::ViewController,
     // A stored page that cannot be read is no page to show: the list is fetched.
     const auto stored = localKey_ ? YQDBManager::manager()
                                         .objectForKey(*localKey_, table)
-                                        .value_or(std::vector<YQDBObject>{})
+                                        .valueOrEvenIfUnknown({})
                                   : std::vector<YQDBObject>{};
     const auto cached = stored.empty() ? Records() : stored.front().template records<Record>();
     if (cached.empty()) {

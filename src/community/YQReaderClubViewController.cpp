@@ -200,7 +200,7 @@ void YQReaderClubViewController::fecthDataWithLocal() {
   // A cache that cannot be read is no cache: the feed is fetched.
   const auto stored = cacheKey_ ? YQDBManager::manager()
                                       .objectForKey(*cacheKey_, kCacheKey)
-                                      .value_or(std::vector<YQDBObject>{})
+                                      .valueOrEvenIfUnknown({})
                                 : std::vector<YQDBObject>{};
   const auto cached = stored.empty() ? Contents() : stored.front().records<YQContentModel>();
   if (cached.empty()) {

@@ -146,7 +146,7 @@ void YQClassroomCourseTheroyViewController::readCache() {
     loadCourses();
   };
   auto info = store.objectForKey(cacheKey("channel_info_%@"), kCacheTable)
-                  .value_or(std::vector<YQDBObject>{});
+                  .valueOrEvenIfUnknown({});
   auto cached = info.empty() ? nullptr : info.front().record<YQChannelTheoryModel>();
   if (!cached) {
     fetchFresh();
@@ -154,12 +154,12 @@ void YQClassroomCourseTheroyViewController::readCache() {
   }
   theoryModel_ = cached;
   auto sort = store.objectForKey(cacheKey("channel_sort_%@"), kCacheTable)
-                  .value_or(std::vector<YQDBObject>{});
+                  .valueOrEvenIfUnknown({});
   sortByStage_ =
       !sort.empty() && sort.front().value().is_boolean() && sort.front().value().get<bool>();
   if (sortByStage_) {
     auto stored = store.objectForKey(cacheKey("channel_sections_%@"), kCacheTable)
-                      .value_or(std::vector<YQDBObject>{});
+                      .valueOrEvenIfUnknown({});
     const bool hasSection =
         !stored.empty() && stored.front().value().is_array() && !stored.front().value().empty();
     if (!hasSection) {
@@ -168,7 +168,7 @@ void YQClassroomCourseTheroyViewController::readCache() {
     }
   }
   auto list = store.objectForKey(cacheKey("channel_courses_%@"), kCacheTable)
-                  .value_or(std::vector<YQDBObject>{});
+                  .valueOrEvenIfUnknown({});
   if (!list.empty()) {
     auto records = list.front().records<YQChannelTheoryCourseModel>();
     courses_.insert(courses_.end(), records.begin(), records.end());

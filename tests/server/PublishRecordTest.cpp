@@ -152,8 +152,10 @@ TEST_F(PublishRecordTest, AVideoRecordEndsInTheQueueWhichUploadsAndPublishesIt) 
   auto find = [&](const YQContentDetailModel& record) {
     return ask1<Found>([&](auto done) {
       contents.findPublishedRecord(YQPublishedRecordMatch::ofRecord(record),
-                                   [done](bool answered, std::optional<std::string> id) {
-                                     done(Found{answered, id});
+                                   [done](YQContentApi::RecordLook look) {
+                                     done(Found{!look.isUnknown(),
+                                                look.isFound() ? std::optional(look.value())
+                                                               : std::nullopt});
                                    });
     });
   };
