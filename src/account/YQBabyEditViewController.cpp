@@ -374,8 +374,8 @@ void YQBabyEditViewController::addAnswerLost(double sentAt) {
   if (!lookApi_) lookApi_ = std::make_shared<YQBabyApi>();
   std::weak_ptr<YQBabyApi> lookApi = lookApi_;
   auto sent = unsettledBaby_;
-  unsettledAdd_ =
-      YQUnsettledCall::make(sentAt, [lookApi, sent](std::function<void(YQUnsettledCall::Look)> done) {
+  unsettledAdd_ = YQUnsettledCall::make(
+      sentAt, [lookApi, sent](std::function<void(YQUnsettledCall::Look)> done) {
         if (auto api = lookApi.lock()) api->findBaby(*sent, std::move(done));
       });
   std::weak_ptr<YQBabyEditViewController> weak = weakSelf();

@@ -191,8 +191,7 @@ YQDBManager::Lock YQDBManager::hold() {
   Lock lock(mutex_, std::defer_lock);
   if (onMainQueue) {
     const auto start = std::chrono::steady_clock::now();
-    const bool taken =
-        lock.try_lock_for(std::chrono::milliseconds(kMainQueueLockWaitMilliseconds));
+    const bool taken = lock.try_lock_for(std::chrono::milliseconds(kMainQueueLockWaitMilliseconds));
     mainQueueWaited_ += std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - start)
                             .count();
@@ -466,9 +465,8 @@ YQDBManager::Rows YQDBManager::select(const std::string& table, const std::strin
           auto data = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), column));
           const int size = data ? sqlite3_column_bytes(statement.get(), column) : 0;
           // A row that no longer unarchives stays until its owner deletes it.
-          auto object =
-              data ? decodeObject(std::string_view(data, static_cast<std::size_t>(size)))
-                   : std::nullopt;
+          auto object = data ? decodeObject(std::string_view(data, static_cast<std::size_t>(size)))
+                             : std::nullopt;
           if (object) {
             objects.push_back(std::move(*object));
           } else {

@@ -60,30 +60,28 @@ void YQPublishSettle::settleSent(YQUploadSteps& steps, const YQUploadTaskPtr& ta
     steps.publish(task);
     return;
   }
-  findRecord(
-      *record,
-      whileOnItsWay<Look>(steps, task, [queue = &steps, task](Look look) {
-        switch (look.state()) {
-          case Look::State::Unknown:
-            platform::Log::info("cannot tell whether " + task->fileName() +
-                                " was published: " + look.why());
-            queue->postpone(task);
-            return;
-          case Look::State::Found:
-            platform::Log::info(task->fileName() + " was published as " + look.value());
-            queue->published(task);
-            return;
-          case Look::State::Absent:
-            if (queue->isCurrent(task)) {
-              queue->publish(task);
-            } else {
-              // The user changed meanwhile: it stays stored as sent, for its user's next
-              // sign-in.
-              queue->startTask();
-            }
-            return;
+  findRecord(*record, whileOnItsWay<Look>(steps, task, [queue = &steps, task](Look look) {
+    switch (look.state()) {
+      case Look::State::Unknown:
+        platform::Log::info("cannot tell whether " + task->fileName() +
+                            " was published: " + look.why());
+        queue->postpone(task);
+        return;
+      case Look::State::Found:
+        platform::Log::info(task->fileName() + " was published as " + look.value());
+        queue->published(task);
+        return;
+      case Look::State::Absent:
+        if (queue->isCurrent(task)) {
+          queue->publish(task);
+        } else {
+          // The user changed meanwhile: it stays stored as sent, for its user's next
+          // sign-in.
+          queue->startTask();
         }
-      }));
+        return;
+    }
+  }));
 }
 
 void YQPublishSettle::storedAs(YQUploadSteps& steps, const YQUploadTaskPtr& task,
@@ -116,24 +114,24 @@ void YQPublishSettle::checkForTwin(YQUploadSteps& steps, const YQUploadTaskPtr& 
     return;
   }
   findTwin(*record, whileOnItsWay<Look>(steps, task, [this, queue = &steps, task](Look twin) {
-             if (!queue->isCurrent(task)) {
-               // Another account signed in meanwhile: nothing is deleted with its token; the
-               // task waits for its owner.
-               queue->startTask();
-               return;
-             }
-             switch (twin.state()) {
-               case Look::State::Unknown:
-                 queue->postpone(task);
-                 return;
-               case Look::State::Absent:
-                 queue->endTask(task);
-                 return;
-               case Look::State::Found:
-                 deleteTwinOf(*queue, task, twin.value());
-                 return;
-             }
-           }));
+    if (!queue->isCurrent(task)) {
+      // Another account signed in meanwhile: nothing is deleted with its token; the
+      // task waits for its owner.
+      queue->startTask();
+      return;
+    }
+    switch (twin.state()) {
+      case Look::State::Unknown:
+        queue->postpone(task);
+        return;
+      case Look::State::Absent:
+        queue->endTask(task);
+        return;
+      case Look::State::Found:
+        deleteTwinOf(*queue, task, twin.value());
+        return;
+    }
+  }));
 }
 
 void YQPublishSettle::deleteTwinOf(YQUploadSteps& steps, const YQUploadTaskPtr& task,
@@ -157,22 +155,22 @@ void YQPublishSettle::findRecord(const YQContentDetailModel& record, Found found
 }
 
 void YQPublishSettle::findTwin(const YQContentDetailModel& record, Found found) {
-  api()->findPublishedRecords(YQPublishedRecordMatch::ofRecord(record),
-                              [found = std::move(found)](YQContentApi::RecordsLook look) {
-                                switch (look.state()) {
-                                  case YQContentApi::RecordsLook::State::Found:
-                                    // One copy is the record itself.
-                                    found(look.value().size() > 1 ? Look::found(look.value().front())
-                                                                  : Look::absent());
-                                    return;
-                                  case YQContentApi::RecordsLook::State::Absent:
-                                    found(Look::absent());
-                                    return;
-                                  case YQContentApi::RecordsLook::State::Unknown:
-                                    found(Look::unknown(look.why()));
-                                    return;
-                                }
-                              });
+  api()->findPublishedRecords(
+      YQPublishedRecordMatch::ofRecord(record),
+      [found = std::move(found)](YQContentApi::RecordsLook look) {
+        switch (look.state()) {
+          case YQContentApi::RecordsLook::State::Found:
+            // One copy is the record itself.
+            found(look.value().size() > 1 ? Look::found(look.value().front()) : Look::absent());
+            return;
+          case YQContentApi::RecordsLook::State::Absent:
+            found(Look::absent());
+            return;
+          case YQContentApi::RecordsLook::State::Unknown:
+            found(Look::unknown(look.why()));
+            return;
+        }
+      });
 }
 
 void YQPublishSettle::deleteTwin(const std::string& contentId,

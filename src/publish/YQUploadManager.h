@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/YQDBManager.h"
 #include "platform/base/Timer.h"
 #include "platform/net/Error.h"
 #include "publish/YQPublishSettle.h"
 #include "publish/YQRefusedPost.h"
-#include "foundation/YQDBManager.h"
 #include "publish/YQUploadFiles.h"
 #include "publish/YQUploadPress.h"
 #include "publish/YQUploadSteps.h"

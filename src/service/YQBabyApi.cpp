@@ -78,8 +78,7 @@ void YQBabyApi::addWithModel(const std::shared_ptr<YQBabyModel>& baby, AddDone d
       std::move(done));
 }
 
-void YQBabyApi::findBaby(const YQBabyModel& baby,
-                         std::function<void(YQLookup<std::string>)> done) {
+void YQBabyApi::findBaby(const YQBabyModel& baby, std::function<void(YQLookup<std::string>)> done) {
   if (!done) return;
   const json sent = babyBody(&baby);
   getAllBabies([sent, done](std::optional<Babies> babies) {

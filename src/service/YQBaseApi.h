@@ -106,29 +106,28 @@ class YQBaseApi {
               std::function<void(YQLookup<Made>)> done) {
     using Result = YQLookup<Made>;
     using platform::CallOutcome;
-    Reply<Result> reply{
-        Result::unknown("no answer"),
-        [made](const nlohmann::json& answer) {
-          auto record = made(answer);
-          return record ? Result::found(std::move(*record))
-                        : Result::unknown("the answer is not what the call made");
-        },
-        [](int status, const nlohmann::json&) {
-          if (CallOutcome::ofAnswer(status, false) == CallOutcome::Kind::Refused) {
-            return Result::absent();
-          }
-          return Result::unknown("answered " + std::to_string(status));
-        },
-        [done](const platform::Error& error, CallOutcome::Kind) {
-          if (!done) return true;
-          if (CallOutcome::neverLeft(error) ||
-              error.isNet(platform::Error::kUserAuthenticationRequired)) {
-            done(Result::absent());
-          } else {
-            done(Result::unknown(error.text()));
-          }
-          return true;
-        }};
+    Reply<Result> reply{Result::unknown("no answer"),
+                        [made](const nlohmann::json& answer) {
+                          auto record = made(answer);
+                          return record ? Result::found(std::move(*record))
+                                        : Result::unknown("the answer is not what the call made");
+                        },
+                        [](int status, const nlohmann::json&) {
+                          if (CallOutcome::ofAnswer(status, false) == CallOutcome::Kind::Refused) {
+                            return Result::absent();
+                          }
+                          return Result::unknown("answered " + std::to_string(status));
+                        },
+                        [done](const platform::Error& error, CallOutcome::Kind) {
+                          if (!done) return true;
+                          if (CallOutcome::neverLeft(error) ||
+                              error.isNet(platform::Error::kUserAuthenticationRequired)) {
+                            done(Result::absent());
+                          } else {
+                            done(Result::unknown(error.text()));
+                          }
+                          return true;
+                        }};
     request<Result>(operation, values, body, std::move(reply), std::move(done));
   }
 

@@ -399,46 +399,46 @@ void YQContentApi::findPublishedRecordsFrom(const std::string& cursor,
   auto whole = [](std::vector<std::string> ids) {
     return ids.empty() ? RecordsLook::absent() : RecordsLook::found(std::move(ids));
   };
-  getCurrentUserArticlesPage(cursor, [weak = weakSelf(), match, pages, every,
-                                      found = std::move(found), done,
-                                      whole](std::optional<Articles> page) mutable {
-    if (!page) {
-      done(RecordsLook::unknown("a page of the time line could not be read"));
-      return;
-    }
-    for (const auto& entry : page->items) {
-      if (match.matches(*entry)) {
-        found.push_back(entry->content_id.value_or(""));
-        if (!every) {
-          done(RecordsLook::found(std::move(found)));
+  getCurrentUserArticlesPage(
+      cursor, [weak = weakSelf(), match, pages, every, found = std::move(found), done,
+               whole](std::optional<Articles> page) mutable {
+        if (!page) {
+          done(RecordsLook::unknown("a page of the time line could not be read"));
           return;
         }
-      }
-      // Newest first: what follows an entry listed before the record was sent is older.
-      if (match.isEarlier(*entry)) {
-        done(whole(std::move(found)));
-        return;
-      }
-    }
-    const std::string& next = page->next;
-    if (next.empty() || next == "-1" || next == "0" || next == "(null)") {
-      done(whole(std::move(found)));
-      return;
-    }
-    // The pages after the last one read may hold the record (or a further copy of it).
-    if (pages + 1 >= kMostPages) {
-      done(RecordsLook::unknown("the time line runs on past its last page read"));
-      return;
-    }
-    auto self = weak.lock();
-    if (!self || !*self) {
-      // The look's owner is gone (a sign-in replaced it): nothing was told.
-      done(RecordsLook::unknown("the look was ended before the time line's end"));
-      return;
-    }
-    static_cast<YQContentApi*>(*self)->findPublishedRecordsFrom(next, match, pages + 1, every,
-                                                                std::move(found), done);
-  });
+        for (const auto& entry : page->items) {
+          if (match.matches(*entry)) {
+            found.push_back(entry->content_id.value_or(""));
+            if (!every) {
+              done(RecordsLook::found(std::move(found)));
+              return;
+            }
+          }
+          // Newest first: what follows an entry listed before the record was sent is older.
+          if (match.isEarlier(*entry)) {
+            done(whole(std::move(found)));
+            return;
+          }
+        }
+        const std::string& next = page->next;
+        if (next.empty() || next == "-1" || next == "0" || next == "(null)") {
+          done(whole(std::move(found)));
+          return;
+        }
+        // The pages after the last one read may hold the record (or a further copy of it).
+        if (pages + 1 >= kMostPages) {
+          done(RecordsLook::unknown("the time line runs on past its last page read"));
+          return;
+        }
+        auto self = weak.lock();
+        if (!self || !*self) {
+          // The look's owner is gone (a sign-in replaced it): nothing was told.
+          done(RecordsLook::unknown("the look was ended before the time line's end"));
+          return;
+        }
+        static_cast<YQContentApi*>(*self)->findPublishedRecordsFrom(next, match, pages + 1, every,
+                                                                    std::move(found), done);
+      });
 }
 
 void YQContentApi::uploadContentImages(

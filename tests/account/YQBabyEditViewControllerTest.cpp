@@ -504,11 +504,11 @@ TEST_F(BabyEditTest, AChildStoredWithItsAnswerLostIsFoundAndNotAddedTwice) {
 // over finds nothing and still cannot tell (the call may yet arrive), so 添加 stays off; once
 // its life is over the form says it failed, and the next 添加 adds the child once.
 TEST_F(BabyEditTest, AChildNotStoredIsOfferedAgainOnlyAfterItsCallsLife) {
-  world.service.on("POST", kBabies,
-                   std::vector<FakeAnswer>{
-                       FakeAnswer::droppedMidBody("{}", 0),
-                       FakeAnswer::json({{"baby_info", babyJSON("12", "朵朵", "2022-01-10")},
-                                         {"need_qstnaire", 0}})});
+  world.service.on(
+      "POST", kBabies,
+      std::vector<FakeAnswer>{FakeAnswer::droppedMidBody("{}", 0),
+                              FakeAnswer::json({{"baby_info", babyJSON("12", "朵朵", "2022-01-10")},
+                                                {"need_qstnaire", 0}})});
   world.service.on("GET", kBabies, FakeAnswer::json(json::array()));
   open(nullptr);
   fillNewChild();

@@ -123,7 +123,9 @@ TEST(YQReaderClubViewController, EachAccountReadsAndWritesOnlyItsOwnCache) {
   world.waitForCacheWrites();
   EXPECT_EQ(world.ids(), std::vector<std::string>({"41"}));
   EXPECT_EQ(cachedIds(), std::vector<std::string>({"1", "2"})) << "the first account's stays";
-  auto other = YQDBManager::manager().objectForKey(std::string(kTable) + "_2002", kTable).valueOrEvenIfUnknown({});
+  auto other = YQDBManager::manager()
+                   .objectForKey(std::string(kTable) + "_2002", kTable)
+                   .valueOrEvenIfUnknown({});
   ASSERT_EQ(other.size(), 1u);
   EXPECT_EQ(other.front().records<YQContentModel>().size(), 1u);
 }

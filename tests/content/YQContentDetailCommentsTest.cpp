@@ -8,8 +8,8 @@
 
 #include "DetailFixture.h"
 #include "content/YQCommentSender.h"
-#include "content/YQDetailScreen.h"
 #include "content/YQDetailCommentCell.h"
+#include "content/YQDetailScreen.h"
 #include "platform/base/MainQueue.h"
 #include "platform/testing/FakeService.h"
 #include "platform/ui/Keyboard.h"
@@ -312,10 +312,11 @@ TEST(ContentDetailComments, ACommentStoredWithItsAnswerLostIsFoundAndNotSentAgai
 // Once its life is over the text is offered again, and sending it goes once.
 TEST(ContentDetailComments, ACommentNotStoredIsOfferedAgainOnlyAfterItsCallsLife) {
   CommentsFixture f;
-  f.service.on("POST", kComments,
-               std::vector<platform::testing::FakeAnswer>{
-                   platform::testing::FakeAnswer::droppedMidBody("{}", 0),
-                   platform::testing::FakeAnswer::json(commentJson(151, "Again", {{"user_id", "1001"}}))});
+  f.service.on(
+      "POST", kComments,
+      std::vector<platform::testing::FakeAnswer>{
+          platform::testing::FakeAnswer::droppedMidBody("{}", 0),
+          platform::testing::FakeAnswer::json(commentJson(151, "Again", {{"user_id", "1001"}}))});
   auto screen = f.open();
   ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
   f.send("Again");

@@ -174,7 +174,8 @@ TEST(TheoryScreen, AFailedRefreshKeepsTheRowsAndTheCache) {
   EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 1);
   EXPECT_TRUE(screen->bookListButton()->isEnabled());
   f.leave();
-  auto cached = YQDBManager::manager().objectForKey("channel_courses_9", kTable).valueOrEvenIfUnknown({});
+  auto cached =
+      YQDBManager::manager().objectForKey("channel_courses_9", kTable).valueOrEvenIfUnknown({});
   ASSERT_EQ(cached.size(), 1u);
   EXPECT_EQ(cached.front().records<YQChannelTheoryCourseModel>().size(), 1u);
 }

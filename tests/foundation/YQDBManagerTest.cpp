@@ -122,7 +122,8 @@ TEST_F(YQDBManagerTest, PagesAreNewestFirst) {
   };
   for (const auto& c : cases) {
     std::vector<int> got;
-    for (const auto readRows = db.objectsAtTable("Paged", c.offset, c.limit).valueOrEvenIfUnknown({});
+    for (const auto readRows =
+             db.objectsAtTable("Paged", c.offset, c.limit).valueOrEvenIfUnknown({});
          const auto& object : readRows) {
       got.push_back(object.value()["n"].get<int>());
     }
@@ -234,7 +235,8 @@ TEST_F(YQDBManagerTest, DamagedAndUnknownRowsAreSkippedAndKept) {
   // A read that decides on what no row names cannot tell past a row it cannot read, nor can a
   // key whose only row is damaged.
   EXPECT_TRUE(db.objectsAtTable("D", YQDBManager::Undecodable::CannotTell).isUnknown());
-  ASSERT_TRUE(db.deleteObjectsWhere("D", [](const std::string&, const YQDBObject&) { return true; }));
+  ASSERT_TRUE(
+      db.deleteObjectsWhere("D", [](const std::string&, const YQDBObject&) { return true; }));
   EXPECT_TRUE(db.objectForKey("k", "D").isUnknown());
 }
 
@@ -356,7 +358,8 @@ TEST_F(YQDBManagerTest, AReadKeptFromItsEndAnswersNothingRatherThanNoRows) {
   EXPECT_TRUE(db.objectForKey("k", "Up_1001").isUnknown());
   EXPECT_TRUE(db.objectsAtTable("Up_1001").isUnknown());
   EXPECT_TRUE(db.objectsAtTable("Up_1001", 0, 5).isUnknown());
-  EXPECT_TRUE(db.objectsAtTable("Fresh").isUnknown()) << "a table that cannot be looked up is no table";
+  EXPECT_TRUE(db.objectsAtTable("Fresh").isUnknown())
+      << "a table that cannot be looked up is no table";
   sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(raw);
   EXPECT_EQ(db.tablesNamedFrom("Up_").value(), std::vector<std::string>{"Up_1001"});

@@ -874,8 +874,9 @@ class Simulation {
 
   std::vector<YQUploadTaskPtr> rows() {
     std::vector<YQUploadTaskPtr> tasks;
-    for (const auto readRows =
-             YQDBManager::manager().objectsAtTable(YQUploadManager::tableName("1001")).valueOrEvenIfUnknown({});
+    for (const auto readRows = YQDBManager::manager()
+                                   .objectsAtTable(YQUploadManager::tableName("1001"))
+                                   .valueOrEvenIfUnknown({});
          const auto& object : readRows) {
       if (auto task = object.record<YQUploadTask>()) tasks.push_back(task);
     }

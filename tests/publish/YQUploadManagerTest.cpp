@@ -212,8 +212,9 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
   static YQUploadManager& queue() { return YQUploadManager::manager(); }
   std::vector<YQUploadTaskPtr> storedTasks(const std::string& userId = "1001") {
     std::vector<YQUploadTaskPtr> tasks;
-    for (const auto readRows =
-             YQDBManager::manager().objectsAtTable(YQUploadManager::tableName(userId)).valueOrEvenIfUnknown({});
+    for (const auto readRows = YQDBManager::manager()
+                                   .objectsAtTable(YQUploadManager::tableName(userId))
+                                   .valueOrEvenIfUnknown({});
          const auto& object : readRows) {
       if (auto task = object.record<YQUploadTask>()) tasks.push_back(task);
     }

@@ -93,8 +93,7 @@ TEST_F(ContentServiceTest, LikesCommentsAndFavouritesAreKeptAcrossARestart) {
   comment->user_id = kUserId;
   comment->content_id = "5002";
   comment->content = "我们也在读！";
-  auto added =
-      ask1<YQCommentApi::Added>([&](auto done) { comments.addWithModel(comment, done); });
+  auto added = ask1<YQCommentApi::Added>([&](auto done) { comments.addWithModel(comment, done); });
   ASSERT_TRUE(added.isFound());
   auto stored = added.value();
   auto reply = std::make_shared<YQCommentModel>(*comment);

@@ -90,14 +90,9 @@ TEST_F(YQCommentApiTest, MissingArgumentsSendNothing) {
   auto withoutContent = comment("x");
   withoutContent->content_id.reset();
   expectNothingSent<YQCommentApi>({
-      {"no comment",
-       [](YQCommentApi& api, Report s) {
-         api.addWithModel(nullptr, addedDone(s));
-       }},
+      {"no comment", [](YQCommentApi& api, Report s) { api.addWithModel(nullptr, addedDone(s)); }},
       {"no author",
-       [withoutUser](YQCommentApi& api, Report s) {
-         api.addWithModel(withoutUser, addedDone(s));
-       }},
+       [withoutUser](YQCommentApi& api, Report s) { api.addWithModel(withoutUser, addedDone(s)); }},
       {"no content id",
        [withoutContent](YQCommentApi& api, Report s) {
          api.addWithModel(withoutContent, addedDone(s));

@@ -259,8 +259,9 @@ TEST_F(YQPublishedRecordLookupTest, ATimeLinePastThePageCapCannotTell) {
 
   std::optional<YQContentApi::RecordsLook> every;
   YQContentApi api;
-  api.findPublishedRecords(YQPublishedRecordMatch::ofRecord(*sent("2", "晚安", std::string(kCover))),
-                           [&](YQContentApi::RecordsLook look) { every.emplace(look); });
+  api.findPublishedRecords(
+      YQPublishedRecordMatch::ofRecord(*sent("2", "晚安", std::string(kCover))),
+      [&](YQContentApi::RecordsLook look) { every.emplace(look); });
   ASSERT_TRUE(servicetest::waitFor([&] { return every.has_value(); }));
   EXPECT_TRUE(every->isUnknown()) << "a further copy may be on a page not read";
 }
