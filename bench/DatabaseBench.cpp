@@ -103,7 +103,7 @@ void BM_DBManagerReadByKey(benchmark::State& state) {
   for (int i = 0; i < kRows; ++i) db.insertObject(sampleObject(), std::to_string(i), "Bench");
   std::size_t i = 0;
   for (auto _ : state) {
-    auto objects = db.objectForKey(std::to_string(i++ % kRows), "Bench").value();
+    auto objects = db.objectForKey(std::to_string(i++ % kRows), "Bench").valueOrEvenIfUnknown({});
     benchmark::DoNotOptimize(objects);
   }
 }

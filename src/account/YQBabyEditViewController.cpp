@@ -26,6 +26,7 @@
 #include "records/YQBabyModel.h"
 #include "records/YQQuestionModel.h"
 #include "service/YQBabyApi.h"
+#include "service/YQUnsettledCall.h"
 
 namespace {
 // The form's own disabled colour, not the theme's.
@@ -331,9 +332,7 @@ void YQBabyEditViewController::uploadAvatarThenSave() {
 void YQBabyEditViewController::saveEdit() {
   std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
   if (addBaby_) {
-    api_->addWithModel(babyModel_, [weak](std::shared_ptr<YQBabyModel> baby, Text need) {
-      if (auto form = weak.lock()) form->finishAdd(baby, need);
-    });
+    sendAdd();
   } else if (babyModel_->baby_id) {
     api_->updateWithModel(babyModel_, [weak](std::shared_ptr<YQBabyModel> baby) {
       if (auto form = weak.lock()) form->finishUpdate(baby);
@@ -341,6 +340,91 @@ void YQBabyEditViewController::saveEdit() {
   } else {
     YQTool::showMessage("保存失败");
     finishSave();
+  }
+}
+
+void YQBabyEditViewController::sendAdd() {
+  if (unsettledAdd_ && unsettledBaby_ && unsettledBaby_->name == babyModel_->name &&
+      unsettledBaby_->birthday == babyModel_->birthday) {
+    lookBeforeAdding();
+    return;
+  }
+  unsettledAdd_.reset();
+  std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
+  const double sentAt = platform::MainQueue::shared().now();
+  unsettledBaby_ = babyModel_->copy();
+  api_->addWithModel(babyModel_, [weak, sentAt](YQBabyApi::Added added) {
+    auto form = weak.lock();
+    if (!form) return;
+    switch (added.state()) {
+      case YQBabyApi::Added::State::Found:
+        form->finishAdd(added.value().baby, added.value().needQstnaire);
+        return;
+      case YQBabyApi::Added::State::Absent:
+        form->finishAdd(nullptr, std::nullopt);
+        return;
+      case YQBabyApi::Added::State::Unknown:
+        form->addAnswerLost(sentAt);
+        return;
+    }
+  });
+}
+
+void YQBabyEditViewController::addAnswerLost(double sentAt) {
+  if (!lookApi_) lookApi_ = std::make_shared<YQBabyApi>();
+  std::weak_ptr<YQBabyApi> lookApi = lookApi_;
+  auto sent = unsettledBaby_;
+  unsettledAdd_ = YQUnsettledCall::make(
+      sentAt, [lookApi, sent](std::function<void(YQUnsettledCall::Look)> done) {
+        if (auto api = lookApi.lock()) api->findBaby(*sent, std::move(done));
+      });
+  std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
+  // The service layer's word on the connection goes first.
+  platform::MainQueue::shared().after(YQUnsettledCall::kMessageGap, [weak] {
+    auto form = weak.lock();
+    if (form && form->unsettledAdd_) YQTool::showMessage(kCheckingMessage);
+  });
+  unsettledAdd_->look(
+      YQUnsettledCall::kFirstLookDelay,
+      [weak](YQUnsettledCall::Look look) {
+        if (auto form = weak.lock()) form->addSettled(look, false);
+      },
+      [] { YQTool::showMessage(kCheckingMessage); });
+}
+
+void YQBabyEditViewController::lookBeforeAdding() {
+  std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
+  unsettledAdd_->look(
+      0,
+      [weak](YQUnsettledCall::Look look) {
+        if (auto form = weak.lock()) form->addSettled(look, true);
+      },
+      [] { YQTool::showMessage(kCheckingMessage); });
+}
+
+void YQBabyEditViewController::addSettled(const YQLookup<std::string>& look, bool sendWhenMissing) {
+  switch (look.state()) {
+    case YQUnsettledCall::Look::State::Found: {
+      unsettledAdd_.reset();
+      auto added = babyModel_->copy();
+      added->baby_id = look.value();
+      finishAdd(added, std::nullopt);
+      return;
+    }
+    case YQUnsettledCall::Look::State::Absent:
+      // Not there once the call's life is over: it may be sent again.
+      unsettledAdd_.reset();
+      if (sendWhenMissing) {
+        sendAdd();
+      } else {
+        finishAdd(nullptr, std::nullopt);
+      }
+      return;
+    case YQUnsettledCall::Look::State::Unknown:
+      // Kept: the next 添加 looks again before anything is sent.
+      finishSave();
+      YQTool::showMessage(kCannotTellMessage);
+      return;
   }
 }
 

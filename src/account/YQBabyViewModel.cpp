@@ -23,7 +23,7 @@ void YQBabyViewModel::addBaby(const std::shared_ptr<YQBabyModel>& baby) {
     YQTool::showMessage("请选择宝宝性别");
     return;
   }
-  babyApi_->addWithModel(baby, [](std::shared_ptr<YQBabyModel>, YQBabyApi::Text) {});
+  babyApi_->addWithModel(baby, [](YQBabyApi::Added) {});
 }
 
 void YQBabyViewModel::updateBaby(const std::shared_ptr<YQBabyModel>& baby) {

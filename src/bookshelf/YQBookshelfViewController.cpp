@@ -244,14 +244,12 @@ void YQBookshelfViewController::fecthDataWithLocal() {
   recommendKey_ = YQUserScopedKey::forKey(kRecommendBookKey);
   auto& store = YQDBManager::manager();
   // A stored copy that cannot be read shows as none: the service is asked.
-  auto lists = listKey_
-                   ? store.objectForKey(*listKey_, kLocalTable).value_or(std::vector<YQDBObject>{})
-                   : std::vector<YQDBObject>{};
+  auto lists = listKey_ ? store.objectForKey(*listKey_, kLocalTable).valueOrEvenIfUnknown({})
+                        : std::vector<YQDBObject>{};
   Books stored = lists.empty() ? Books{} : lists.front().records<YQBookOfBookshelfModel>();
-  auto recommended =
-      recommendKey_
-          ? store.objectForKey(*recommendKey_, kLocalTable).value_or(std::vector<YQDBObject>{})
-          : std::vector<YQDBObject>{};
+  auto recommended = recommendKey_
+                         ? store.objectForKey(*recommendKey_, kLocalTable).valueOrEvenIfUnknown({})
+                         : std::vector<YQDBObject>{};
   recommendBook_ =
       recommended.empty() ? nullptr : recommended.front().record<YQBookOfBookshelfModel>();
   if (stored.empty()) {

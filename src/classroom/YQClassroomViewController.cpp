@@ -118,8 +118,8 @@ void YQClassroomViewController::fetchWithLocal() {
     const auto scoped = YQUserScopedKey::forKey(key);
     if (!scoped) return std::nullopt;
     auto rows = db.objectForKey(*scoped, kLocalTable);
-    if (!rows || rows->empty()) return std::nullopt;
-    return rows->front();
+    if (!rows.isFound()) return std::nullopt;
+    return rows.value().front();
   };
   auto selected = first(kSelectedChannelKey);
   selectedBabyChannel_ = selected ? selected->record<YQChannelModel>() : nullptr;

@@ -115,10 +115,9 @@ class YQColumnistPagedList : public platform::ViewController,
     const auto table = cacheKey();
     localKey_ = YQUserScopedKey::forKey(table);
     // A stored page that cannot be read is no page to show: the list is fetched.
-    const auto stored = localKey_ ? YQDBManager::manager()
-                                        .objectForKey(*localKey_, table)
-                                        .value_or(std::vector<YQDBObject>{})
-                                  : std::vector<YQDBObject>{};
+    const auto stored =
+        localKey_ ? YQDBManager::manager().objectForKey(*localKey_, table).valueOrEvenIfUnknown({})
+                  : std::vector<YQDBObject>{};
     const auto cached = stored.empty() ? Records() : stored.front().template records<Record>();
     if (cached.empty()) {
       refreshList();

@@ -198,10 +198,10 @@ void YQReaderClubViewController::fecthDataWithLocal() {
   // Likes and follows are the account's own: each account has its own cache.
   cacheKey_ = YQUserScopedKey::forKey(kCacheKey);
   // A cache that cannot be read is no cache: the feed is fetched.
-  const auto stored = cacheKey_ ? YQDBManager::manager()
-                                      .objectForKey(*cacheKey_, kCacheKey)
-                                      .value_or(std::vector<YQDBObject>{})
-                                : std::vector<YQDBObject>{};
+  const auto stored =
+      cacheKey_
+          ? YQDBManager::manager().objectForKey(*cacheKey_, kCacheKey).valueOrEvenIfUnknown({})
+          : std::vector<YQDBObject>{};
   const auto cached = stored.empty() ? Contents() : stored.front().records<YQContentModel>();
   if (cached.empty()) {
     refreshContents();

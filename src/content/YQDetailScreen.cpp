@@ -1,7 +1,9 @@
 #include "content/YQDetailScreen.h"
 
 #include <limits>
+#include <set>
 
+#include "content/YQCommentSender.h"
 #include "content/YQContentActions.h"
 #include "content/YQContentDetailViewController.h"
 #include "content/YQContentVideoDetailViewController.h"
@@ -383,30 +385,44 @@ void YQDetailScreen::sendComment(const std::string& text) {
     comment->to_comment_id = currentComment_->comment_id;
     comment->to_user_id = currentComment_->user_id;
   }
-  if (!commentApi_) commentApi_ = std::make_shared<YQCommentApi>();
-  // Held weakly: the comment service belongs to the screen, so a strong hold would keep both.
+  std::set<std::string> shown;
+  for (const auto& listed : comments_.items) {
+    if (listed->comment_id) shown.insert(*listed->comment_id);
+  }
+  commentSender().send(comment, std::move(shown));
+}
+
+YQCommentSender& YQDetailScreen::commentSender() {
+  if (commentSender_) return *commentSender_;
+  commentSender_ = std::make_shared<YQCommentSender>();
+  // Held weakly: the sender belongs to the screen, so a strong hold would keep both.
   auto weak = weakScreen();
-  commentApi_->addWithModel(comment, [weak, text](std::shared_ptr<YQCommentModel> posted) {
+  commentSender_->posted = [weak](std::shared_ptr<YQCommentModel> posted) {
     auto self = weak.lock();
     if (!self) return;
-    if (posted && posted->comment_id) {
-      self->comments_.items.insert(self->comments_.items.begin(), std::move(posted));
-      const int last = self->tableView()->numberOfSections() - 1;
-      if (last >= 0 && self->tableModel().sectionKey(last) == YQDetailTableModel::kComment) {
-        self->tableView()->reloadSections({last});
-      } else {
-        self->tableView()->reloadData();
-      }
-      return;
+    self->comments_.items.insert(self->comments_.items.begin(), std::move(posted));
+    const int last = self->tableView()->numberOfSections() - 1;
+    if (last >= 0 && self->tableModel().sectionKey(last) == YQDetailTableModel::kComment) {
+      self->tableView()->reloadSections({last});
+    } else {
+      self->tableView()->reloadData();
     }
+  };
+  commentSender_->foundStored = [weak] {
+    if (auto self = weak.lock()) self->refreshComments();
+  };
+  commentSender_->notPosted = [weak](const std::string& text, const std::string& message) {
+    auto self = weak.lock();
+    if (!self) return;
     // The text is kept for the next try: the closed bar offers it again.
     const auto& textView = self->inputBarView()->inputToolbar()->textView();
     if (textView->text().empty()) {
       textView->setText(text);
       self->inputBarView()->inputToolbar()->textViewContentSizeDidChange();
     }
-    YQTool::showMessage(kPostFailedMessage);
-  });
+    YQTool::showMessage(message.empty() ? std::string(kPostFailedMessage) : message);
+  };
+  return *commentSender_;
 }
 
 void YQDetailScreen::endEditing() {

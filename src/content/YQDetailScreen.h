@@ -23,6 +23,7 @@
 #include "records/YQContentModel.h"
 
 class YQCommentApi;
+class YQCommentSender;
 class YQContentActions;
 class YQContentApi;
 class YQDetailWebBody;
@@ -92,6 +93,7 @@ class YQDetailScreen : public platform::ViewController,
   void refreshComments();
   void loadComments();
   void sendComment(const std::string& text);
+  YQCommentSender& commentSender();
 
   // Actions on the content.
   void likeAction();
@@ -190,6 +192,7 @@ class YQDetailScreen : public platform::ViewController,
   bool webReloadQueued_ = false;
   std::shared_ptr<YQContentApi> contentApi_;
   std::shared_ptr<YQCommentApi> commentApi_;
+  std::shared_ptr<YQCommentSender> commentSender_;
   std::unique_ptr<YQContentActions> actions_;
   std::shared_ptr<platform::TableView> tableView_;
   std::shared_ptr<platform::BarButtonItem> moreItem_;

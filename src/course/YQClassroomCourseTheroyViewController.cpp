@@ -145,21 +145,19 @@ void YQClassroomCourseTheroyViewController::readCache() {
     fetchTheory();
     loadCourses();
   };
-  auto info = store.objectForKey(cacheKey("channel_info_%@"), kCacheTable)
-                  .value_or(std::vector<YQDBObject>{});
+  auto info = store.objectForKey(cacheKey("channel_info_%@"), kCacheTable).valueOrEvenIfUnknown({});
   auto cached = info.empty() ? nullptr : info.front().record<YQChannelTheoryModel>();
   if (!cached) {
     fetchFresh();
     return;
   }
   theoryModel_ = cached;
-  auto sort = store.objectForKey(cacheKey("channel_sort_%@"), kCacheTable)
-                  .value_or(std::vector<YQDBObject>{});
+  auto sort = store.objectForKey(cacheKey("channel_sort_%@"), kCacheTable).valueOrEvenIfUnknown({});
   sortByStage_ =
       !sort.empty() && sort.front().value().is_boolean() && sort.front().value().get<bool>();
   if (sortByStage_) {
-    auto stored = store.objectForKey(cacheKey("channel_sections_%@"), kCacheTable)
-                      .value_or(std::vector<YQDBObject>{});
+    auto stored =
+        store.objectForKey(cacheKey("channel_sections_%@"), kCacheTable).valueOrEvenIfUnknown({});
     const bool hasSection =
         !stored.empty() && stored.front().value().is_array() && !stored.front().value().empty();
     if (!hasSection) {
@@ -167,8 +165,8 @@ void YQClassroomCourseTheroyViewController::readCache() {
       return;
     }
   }
-  auto list = store.objectForKey(cacheKey("channel_courses_%@"), kCacheTable)
-                  .value_or(std::vector<YQDBObject>{});
+  auto list =
+      store.objectForKey(cacheKey("channel_courses_%@"), kCacheTable).valueOrEvenIfUnknown({});
   if (!list.empty()) {
     auto records = list.front().records<YQChannelTheoryCourseModel>();
     courses_.insert(courses_.end(), records.begin(), records.end());

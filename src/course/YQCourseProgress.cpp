@@ -105,8 +105,16 @@ std::string YQCourseProgress::currentBabyKey(const std::string& courseId) {
 
 bool YQCourseProgress::reportShown(const std::string& courseId) {
   auto marks = YQDBManager::manager().objectForKey(currentBabyKey(courseId), kReportTable);
-  if (!marks || marks->empty()) return false;
-  const auto& value = marks->front().value();
+  switch (marks.state()) {
+    case YQDBManager::Rows::State::Absent:
+      return false;
+    case YQDBManager::Rows::State::Unknown:
+      // A one-time report is not shown on a mark that cannot be read: it is asked again later.
+      return true;
+    case YQDBManager::Rows::State::Found:
+      break;
+  }
+  const auto& value = marks.value().front().value();
   return value.is_boolean() ? value.get<bool>() : (value.is_number() && value.get<double>() != 0);
 }
 

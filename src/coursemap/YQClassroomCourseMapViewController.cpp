@@ -430,8 +430,8 @@ void YQClassroomCourseMapViewController::saveCourseMapToLocal() {
 
 void YQClassroomCourseMapViewController::loadCourseMapFromLocal() {
   auto objects = YQDBManager::manager().objectForKey(kLocalTable, kLocalTable);
-  if (!objects || objects->empty()) return;
-  if (auto map = objects->front().record<YQCourseMapModel>()) {
+  if (!objects.isFound()) return;
+  if (auto map = objects.value().front().record<YQCourseMapModel>()) {
     courseMap_ = map;
     collectionView()->reloadData();
   }

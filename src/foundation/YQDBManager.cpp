@@ -2,14 +2,18 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "platform/base/Crypto.h"
 #include "platform/base/Dates.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
+#include "platform/base/MainQueue.h"
 #include "platform/base/Text.h"
 
 namespace fs = std::filesystem;
@@ -133,6 +137,11 @@ YQDBManager& YQDBManager::manager() {
   return shared;
 }
 
+YQDBManager& YQDBManager::offMainQueue() {
+  static YQDBManager shared;
+  return shared;
+}
+
 YQDBManager::YQDBManager() : YQDBManager(kDefaultDbName) {}
 
 YQDBManager::YQDBManager(std::string dbName) : dbName_(std::move(dbName)) {
@@ -146,10 +155,13 @@ YQDBManager::~YQDBManager() {
 }
 
 void YQDBManager::setBusyWaitForTesting(int milliseconds) {
-  std::lock_guard lock(mutex_);
-  busyWaitMilliseconds_ = milliseconds;
-  // Opened again with the new wait at the next operation.
-  connection_.reset();
+  {
+    std::lock_guard lock(mutex_);
+    busyWaitMilliseconds_ = milliseconds;
+    // Opened again with the new wait at the next operation.
+    connection_.reset();
+  }
+  if (this == &manager()) offMainQueue().setBusyWaitForTesting(milliseconds);
 }
 
 fs::path YQDBManager::databasePath() const { return platform::Folders::documents() / dbName_; }
@@ -168,10 +180,45 @@ bool YQDBManager::openLocked() {
   }
   // Another connection holding the file (a backup tool, a second program) is waited for a
   // while rather than read as an error at once.
-  sqlite3_busy_timeout(db, busyWaitMilliseconds_);
+  sqlite3_busy_handler(db, &YQDBManager::onBusy, this);
   connection_ = std::make_unique<Connection>(db, home);
   lastCreateDate_ = 0;
   return true;
+}
+
+YQDBManager::Lock YQDBManager::hold() {
+  const bool onMainQueue = platform::isMainThread();
+  Lock lock(mutex_, std::defer_lock);
+  if (onMainQueue) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool taken = lock.try_lock_for(std::chrono::milliseconds(kMainQueueLockWaitMilliseconds));
+    mainQueueWaited_ += std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+    if (!taken) {
+      Log::error("the database is held by other work; the main queue does not wait for it");
+      return lock;
+    }
+    waitMilliseconds_ = std::min(kMainQueueBusyWaitMilliseconds, busyWaitMilliseconds_);
+  } else {
+    lock.lock();
+    waitMilliseconds_ = busyWaitMilliseconds_;
+  }
+  waitedMilliseconds_ = 0;
+  onMainQueue_ = onMainQueue;
+  return lock;
+}
+
+int YQDBManager::onBusy(void* manager, int /*count*/) {
+  constexpr int kStepMilliseconds = 5;
+  auto& self = *static_cast<YQDBManager*>(manager);
+  const int left = self.waitMilliseconds_ - self.waitedMilliseconds_;
+  if (left <= 0) return 0;
+  const int step = std::min(kStepMilliseconds, left);
+  std::this_thread::sleep_for(std::chrono::milliseconds(step));
+  self.waitedMilliseconds_ += step;
+  if (self.onMainQueue_) self.mainQueueWaited_ += step;
+  return 1;
 }
 
 bool YQDBManager::isValidTableName(const std::string& table) {
@@ -218,7 +265,8 @@ Result YQDBManager::withTable(const std::string& table, Result fallback, Work&& 
     Log::error("invalid table name:" + table);
     return fallback;
   }
-  std::lock_guard lock(mutex_);
+  auto lock = hold();
+  if (!lock.owns_lock()) return fallback;
   if (!openLocked()) {
     Log::error("the database open failure!");
     return fallback;
@@ -238,11 +286,13 @@ bool YQDBManager::isTableExists(const std::string& table) {
   return withTable(table, false, [] { return true; });
 }
 
-std::optional<std::vector<std::string>> YQDBManager::tablesNamedFrom(const std::string& prefix) {
-  std::lock_guard lock(mutex_);
-  if (!openLocked()) return std::nullopt;
+YQLookup<std::vector<std::string>> YQDBManager::tablesNamedFrom(const std::string& prefix) {
+  using Tables = YQLookup<std::vector<std::string>>;
+  auto lock = hold();
+  if (!lock.owns_lock()) return Tables::unknown("the database is held by other work");
+  if (!openLocked()) return Tables::unknown("the database cannot be opened");
   auto statement = connection_->prepare(kTablesFrom);
-  if (!statement) return std::nullopt;
+  if (!statement) return Tables::unknown(connection_->errorMessage());
   statement.bind(1, prefix);
   std::vector<std::string> names;
   int step = SQLITE_DONE;
@@ -253,9 +303,9 @@ std::optional<std::vector<std::string>> YQDBManager::tablesNamedFrom(const std::
   }
   if (step != SQLITE_DONE) {
     Log::error("cannot read the tables, error=" + connection_->errorMessage());
-    return std::nullopt;
+    return Tables::unknown(connection_->errorMessage());
   }
-  return names;
+  return names.empty() ? Tables::absent() : Tables::found(std::move(names));
 }
 
 bool YQDBManager::createTable(const std::string& table) {
@@ -263,7 +313,8 @@ bool YQDBManager::createTable(const std::string& table) {
     Log::error("invalid table name:" + table);
     return false;
   }
-  std::lock_guard lock(mutex_);
+  auto lock = hold();
+  if (!lock.owns_lock()) return false;
   if (!openLocked()) {
     Log::error("the database open failure!");
     return false;
@@ -388,15 +439,16 @@ bool YQDBManager::deleteObjectsWhere(
 }
 
 YQDBManager::Rows YQDBManager::select(const std::string& table, const std::string& text,
-                                      const std::vector<int64_t>& numbers, const std::string* key) {
+                                      const std::vector<int64_t>& numbers, const std::string* key,
+                                      Undecodable undecodable) {
   return withTable(
-      table, Rows(),
+      table, Rows::unknown("the table " + table + " cannot be read"),
       [&]() -> Rows {
         auto statement = connection_->prepare(text);
         if (!statement) {
           Log::error("failure select from table:" + table +
                      ", error:" + connection_->errorMessage());
-          return std::nullopt;
+          return Rows::unknown(connection_->errorMessage());
         }
         int index = 1;
         if (key) statement.bind(index++, *key);
@@ -405,35 +457,43 @@ YQDBManager::Rows YQDBManager::select(const std::string& table, const std::strin
         for (int i = 0; i < sqlite3_column_count(statement.get()); ++i) {
           if (std::string(sqlite3_column_name(statement.get(), i)) == "object") column = i;
         }
-        if (column < 0) return std::nullopt;
+        if (column < 0) return Rows::unknown("the table " + table + " has no object column");
         std::vector<YQDBObject> objects;
+        bool skipped = false;
         int step = SQLITE_DONE;
         while ((step = statement.step()) == SQLITE_ROW) {
           auto data = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), column));
-          if (!data) continue;
-          const int size = sqlite3_column_bytes(statement.get(), column);
-          // A row that no longer unarchives is skipped; it stays until its owner deletes it.
-          if (auto object = decodeObject(std::string_view(data, static_cast<std::size_t>(size)))) {
+          const int size = data ? sqlite3_column_bytes(statement.get(), column) : 0;
+          // A row that no longer unarchives stays until its owner deletes it.
+          auto object = data ? decodeObject(std::string_view(data, static_cast<std::size_t>(size)))
+                             : std::nullopt;
+          if (object) {
             objects.push_back(std::move(*object));
+          } else {
+            skipped = true;
           }
         }
         if (step != SQLITE_DONE) {
           Log::error("failure select from table:" + table +
                      ", error:" + connection_->errorMessage());
-          return std::nullopt;
+          return Rows::unknown(connection_->errorMessage());
         }
-        return objects;
+        // What a row that cannot be read holds cannot be told.
+        if (skipped && (undecodable == Undecodable::CannotTell || (key && objects.empty()))) {
+          return Rows::unknown("a row of " + table + " no longer decodes");
+        }
+        return objects.empty() ? Rows::absent() : Rows::found(std::move(objects));
       },
       // No such table (it could not be made): certainly no rows.
-      Rows(std::vector<YQDBObject>{}));
+      Rows::absent());
 }
 
 YQDBManager::Rows YQDBManager::objectForKey(const std::string& key, const std::string& table) {
   return select(table, sql(kSelectByKey, table), {}, &key);
 }
 
-YQDBManager::Rows YQDBManager::objectsAtTable(const std::string& table) {
-  return select(table, sql(kSelectAll, table), {}, nullptr);
+YQDBManager::Rows YQDBManager::objectsAtTable(const std::string& table, Undecodable undecodable) {
+  return select(table, sql(kSelectAll, table), {}, nullptr, undecodable);
 }
 
 YQDBManager::Rows YQDBManager::objectsAtTable(const std::string& table, int64_t offset,

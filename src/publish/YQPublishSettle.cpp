@@ -10,6 +10,7 @@
 #include "records/YQContentDetailModel.h"
 #include "service/YQContentApi.h"
 #include "service/YQPublishedRecordMatch.h"
+#include "service/YQRequest.h"
 
 YQPublishSettle::YQPublishSettle() = default;
 YQPublishSettle::~YQPublishSettle() = default;
@@ -21,20 +22,20 @@ std::shared_ptr<YQContentApi>& YQPublishSettle::api() {
 
 void YQPublishSettle::callGoesOut(YQUploadTask& task) {
   if (task.stage == YQUploadTask::Stage::PublishSent) task.repeated = true;
-  task.settleAfter = platform::Dates::now() + kCallLife;
+  task.settleAfter = platform::Dates::now() + YQRequest::kCallLife;
   waited_.erase(task.fileName());
 }
 
 void YQPublishSettle::storedByRepeat(YQUploadTask& task, const std::string& contentId) {
   task.publishedAs = contentId;
-  task.settleAfter = platform::Dates::now() + kCallLife;
+  task.settleAfter = platform::Dates::now() + YQRequest::kCallLife;
   waited_.erase(task.fileName());
 }
 
 std::optional<double> YQPublishSettle::waitForCall(const YQUploadTask& task) {
   const double left = task.settleAfter - platform::Dates::now();
   if (left <= 0 || waited_.count(task.fileName())) return std::nullopt;
-  return std::min(left, kCallLife);
+  return std::min(left, YQRequest::kCallLife);
 }
 
 bool YQPublishSettle::waitForCallLife(YQUploadSteps& steps, const YQUploadTaskPtr& task) {
@@ -59,24 +60,28 @@ void YQPublishSettle::settleSent(YQUploadSteps& steps, const YQUploadTaskPtr& ta
     steps.publish(task);
     return;
   }
-  findRecord(
-      *record,
-      whileOnItsWay<bool, std::optional<std::string>>(
-          steps, task, [queue = &steps, task](bool answered, std::optional<std::string> contentId) {
-            if (!answered) {
-              platform::Log::info("cannot tell whether " + task->fileName() + " was published");
-              queue->postpone(task);
-            } else if (contentId) {
-              platform::Log::info(task->fileName() + " was published as " + *contentId);
-              queue->published(task);
-            } else if (queue->isCurrent(task)) {
-              queue->publish(task);
-            } else {
-              // The user changed meanwhile: it stays stored as sent, for its
-              // user's next sign-in.
-              queue->startTask();
-            }
-          }));
+  findRecord(*record, whileOnItsWay<Look>(steps, task, [queue = &steps, task](Look look) {
+    switch (look.state()) {
+      case Look::State::Unknown:
+        platform::Log::info("cannot tell whether " + task->fileName() +
+                            " was published: " + look.why());
+        queue->postpone(task);
+        return;
+      case Look::State::Found:
+        platform::Log::info(task->fileName() + " was published as " + look.value());
+        queue->published(task);
+        return;
+      case Look::State::Absent:
+        if (queue->isCurrent(task)) {
+          queue->publish(task);
+        } else {
+          // The user changed meanwhile: it stays stored as sent, for its user's next
+          // sign-in.
+          queue->startTask();
+        }
+        return;
+    }
+  }));
 }
 
 void YQPublishSettle::storedAs(YQUploadSteps& steps, const YQUploadTaskPtr& task,
@@ -108,22 +113,25 @@ void YQPublishSettle::checkForTwin(YQUploadSteps& steps, const YQUploadTaskPtr& 
     steps.endTask(task);
     return;
   }
-  findTwin(*record,
-           whileOnItsWay<bool, std::optional<std::string>>(
-               steps, task,
-               [this, queue = &steps, task](bool answered, std::optional<std::string> twin) {
-                 if (!queue->isCurrent(task)) {
-                   // Another account signed in meanwhile: nothing is deleted with its
-                   // token; the task waits for its owner.
-                   queue->startTask();
-                 } else if (!answered) {
-                   queue->postpone(task);
-                 } else if (!twin) {
-                   queue->endTask(task);
-                 } else {
-                   deleteTwinOf(*queue, task, *twin);
-                 }
-               }));
+  findTwin(*record, whileOnItsWay<Look>(steps, task, [this, queue = &steps, task](Look twin) {
+    if (!queue->isCurrent(task)) {
+      // Another account signed in meanwhile: nothing is deleted with its token; the
+      // task waits for its owner.
+      queue->startTask();
+      return;
+    }
+    switch (twin.state()) {
+      case Look::State::Unknown:
+        queue->postpone(task);
+        return;
+      case Look::State::Absent:
+        queue->endTask(task);
+        return;
+      case Look::State::Found:
+        deleteTwinOf(*queue, task, twin.value());
+        return;
+    }
+  }));
 }
 
 void YQPublishSettle::deleteTwinOf(YQUploadSteps& steps, const YQUploadTaskPtr& task,
@@ -149,8 +157,19 @@ void YQPublishSettle::findRecord(const YQContentDetailModel& record, Found found
 void YQPublishSettle::findTwin(const YQContentDetailModel& record, Found found) {
   api()->findPublishedRecords(
       YQPublishedRecordMatch::ofRecord(record),
-      [found = std::move(found)](bool answered, std::vector<std::string> ids) {
-        found(answered, ids.size() > 1 ? std::optional<std::string>(ids.front()) : std::nullopt);
+      [found = std::move(found)](YQContentApi::RecordsLook look) {
+        switch (look.state()) {
+          case YQContentApi::RecordsLook::State::Found:
+            // One copy is the record itself.
+            found(look.value().size() > 1 ? Look::found(look.value().front()) : Look::absent());
+            return;
+          case YQContentApi::RecordsLook::State::Absent:
+            found(Look::absent());
+            return;
+          case YQContentApi::RecordsLook::State::Unknown:
+            found(Look::unknown(look.why()));
+            return;
+        }
       });
 }
 

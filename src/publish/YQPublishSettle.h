@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
+#include "foundation/YQLookup.h"
 #include "publish/YQUploadSteps.h"
 #include "publish/YQUploadTask.h"
-#include "service/YQRequest.h"
 
 class YQContentApi;
 class YQContentDetailModel;
@@ -24,11 +24,9 @@ class YQContentDetailModel;
 // It keeps, for this run, which tasks have waited for their last call's life.
 class YQPublishSettle {
  public:
-  // How long a publish call may still reach the service after it was sent.
-  static constexpr double kCallLife = YQRequest::kTimeout + 30;
-
-  // The answer of a look at the time line: whether it could tell, and the record's content id.
-  using Found = std::function<void(bool answered, std::optional<std::string> contentId)>;
+  // The answer of a look at the time line: the record's content id, not there, or cannot tell.
+  using Look = YQLookup<std::string>;
+  using Found = std::function<void(Look)>;
 
   YQPublishSettle();
   ~YQPublishSettle();

@@ -1,5 +1,6 @@
 #include "publish/YQRecordPublisher.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <system_error>
@@ -36,6 +37,7 @@
 #include "records/YQBabyModel.h"
 #include "records/YQContentDetailModel.h"
 #include "service/YQContentApi.h"
+#include "service/YQRequest.h"
 #include "widgets/YQImage.h"
 
 namespace {
@@ -421,6 +423,8 @@ void YQRecordPublisher::addContent() {
 void YQRecordPublisher::sendRecord(std::set<std::string> earlierIds) {
   auto match = YQPublishedRecordMatch::ofRecord(*model);
   match.setEarlierIds(std::move(earlierIds));
+  // From now until the call's life is over the service may still store the record.
+  callLifeEnds_ = platform::MainQueue::shared().now() + YQRequest::kCallLife;
   std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
   // Nothing was stored: the press may send it again.
   auto notStored = [weak] {
@@ -486,18 +490,28 @@ void YQRecordPublisher::answerLost(YQPublishedRecordMatch match) {
 void YQRecordPublisher::lookForUnsettledRecord(bool sendWhenMissing) {
   if (!unsettled_) return;
   std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
+  // Only a look that began once the call's life was over can tell that it stored nothing.
+  const bool afterCallLife = platform::MainQueue::shared().now() >= callLifeEnds_;
   contentApi_->findPublishedRecord(
-      *unsettled_, [weak, sendWhenMissing](bool answered, std::optional<std::string> id) {
+      *unsettled_, [weak, sendWhenMissing, afterCallLife](YQContentApi::RecordLook look) {
         auto publisher = weak.lock();
         if (!publisher || !publisher->unsettled_) return;
-        if (!answered) {
-          // Still unknown: the next press reads the time line again before sending.
-          publisher->fail("网络异常，请稍后再试");
-          if (publisher->published) publisher->published(false);
-          return;
+        switch (look.state()) {
+          case YQContentApi::RecordLook::State::Found:
+            publisher->recordPublished();
+            return;
+          case YQContentApi::RecordLook::State::Unknown:
+            // Still unknown: the next press reads the time line again before sending.
+            publisher->fail("网络异常，请稍后再试");
+            if (publisher->published) publisher->published(false);
+            return;
+          case YQContentApi::RecordLook::State::Absent:
+            break;
         }
-        if (id) {
-          publisher->recordPublished();
+        if (!afterCallLife) {
+          // The call may still be stored: the text stays, nothing is sent, and the time line is
+          // read again once the call's life is over.
+          publisher->waitOutCallLife();
           return;
         }
         if (sendWhenMissing) {
@@ -505,10 +519,18 @@ void YQRecordPublisher::lookForUnsettledRecord(bool sendWhenMissing) {
           publisher->addContent();
           return;
         }
-        // Not there yet; a call held on its way may still arrive: the next press looks again.
         publisher->fail("内容保存失败！");
         if (publisher->published) publisher->published(false);
       });
+}
+
+void YQRecordPublisher::waitOutCallLife() {
+  YQTool::showMessage(kCheckingMessage);
+  std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
+  const double left = std::max(0.0, callLifeEnds_ - platform::MainQueue::shared().now());
+  lookTimer_ = platform::MainQueue::shared().after(left, [weak] {
+    if (auto publisher = weak.lock()) publisher->lookForUnsettledRecord(false);
+  });
 }
 
 std::shared_ptr<YQUploadTask> YQRecordPublisher::newTask(const std::filesystem::path& file) const {

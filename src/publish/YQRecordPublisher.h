@@ -37,9 +37,10 @@ class ViewController;
 // record that left and got no answer that is the stored record or a refusal of it (timed out,
 // connection cut, a gateway's 5xx, an answer that is not a record) may have stored it: the
 // user is told to wait, the user's own time line is read for the record after a pause, and a
-// record found there counts as published. A further press of the same record reads the time
-// line again before anything is sent (a call held on its way may arrive late), so that a
-// second press does not make a second record.
+// record found there counts as published. Until the call's life is over (YQRequest::kCallLife)
+// a call held on its way may still be stored: a look that finds nothing before then keeps the
+// press waiting, the text kept, and reads the time line again once it is over. Only after that
+// may a press send the record again, and a further press reads the time line first.
 class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher> {
  public:
   // One record as the composer holds it at the press.
@@ -122,9 +123,11 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   void recordPublished();
   // The answer of the call was lost: the time line is read for the record after a pause.
   void answerLost(YQPublishedRecordMatch match);
-  // Reads the time line for the record whose answer was lost; when it is not there, a press
-  // sends it (`sendWhenMissing`) or ends.
+  // Reads the time line for the record whose answer was lost; when it is not there after the
+  // call's life, a press sends it (`sendWhenMissing`) or ends.
   void lookForUnsettledRecord(bool sendWhenMissing);
+  // Not there, but the call may still be stored: says so and looks again once its life is over.
+  void waitOutCallLife();
   // Ends the press with a message (if any).
   void fail(const std::string& message);
   void endPress();
@@ -150,6 +153,8 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   // service stored it; the type and text it was sent with.
   std::optional<YQPublishedRecordMatch> unsettled_;
   std::pair<std::string, std::string> unsettledDraft_;
+  // When the last add-content call's life is over, on the main queue's clock.
+  double callLifeEnds_ = 0;
   platform::TimerPtr lookTimer_;
   platform::TimerPtr checkingMessageTimer_;
 };

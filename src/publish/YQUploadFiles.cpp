@@ -16,20 +16,34 @@ YQUploadFiles::~YQUploadFiles() {
 }
 
 bool YQUploadFiles::holdStored(const std::string& tablePrefix) {
-  auto& store = YQDBManager::manager();
-  std::set<std::filesystem::path> named;
+  const auto stored = readStored(YQDBManager::manager(), tablePrefix);
+  if (stored.isUnknown()) return false;
+  holdStored(stored.valueOrEvenIfUnknown({}));
+  return true;
+}
+
+YQUploadFiles::StoredTasks YQUploadFiles::readStored(YQDBManager& store,
+                                                     const std::string& tablePrefix) {
   const auto tables = store.tablesNamedFrom(tablePrefix);
-  if (!tables) return false;
-  for (const auto& table : *tables) {
-    const auto rows = store.objectsAtTable(table);
-    // What no row names cannot be told: the sweep waits for a whole read.
-    if (!rows) return false;
-    for (const auto& object : *rows) {
-      auto task = object.record<YQUploadTask>();
-      if (!task) continue;
-      hold(*task);
-      for (const auto& file : task->files()) named.insert(file);
+  if (tables.isUnknown()) return StoredTasks::unknown(tables.why());
+  std::vector<YQUploadTaskPtr> stored;
+  for (const auto& table : tables.valueOrEvenIfUnknown({})) {
+    // What no row names (or a row that cannot be read) cannot be told: the sweep waits for a
+    // whole read.
+    const auto rows = store.objectsAtTable(table, YQDBManager::Undecodable::CannotTell);
+    if (rows.isUnknown()) return StoredTasks::unknown(rows.why());
+    for (const auto& object : rows.valueOrEvenIfUnknown({})) {
+      if (auto task = object.record<YQUploadTask>()) stored.push_back(std::move(task));
     }
+  }
+  return stored.empty() ? StoredTasks::absent() : StoredTasks::found(std::move(stored));
+}
+
+void YQUploadFiles::holdStored(const std::vector<YQUploadTaskPtr>& stored) {
+  std::set<std::filesystem::path> named;
+  for (const auto& task : stored) {
+    hold(*task);
+    for (const auto& file : task->files()) named.insert(file);
   }
   // The program ended after a task's row was moved past its export and before its kept files
   // went: nothing names them any more. Whatever a stored row names stays, at any stage.
@@ -43,7 +57,6 @@ bool YQUploadFiles::holdStored(const std::string& tablePrefix) {
     std::error_code ignored;
     std::filesystem::remove(entry.path(), ignored);
   }
-  return true;
 }
 
 void YQUploadFiles::hold(const YQUploadTask& task) {
@@ -91,8 +104,8 @@ void YQUploadFiles::removeKeptUnlessNamed(const YQUploadTask& task,
                                           const std::optional<std::string>& table) {
   if (table) {
     const auto rows = YQDBManager::manager().objectForKey(task.fileName(), *table);
-    if (!rows) return;
-    for (const auto& object : *rows) {
+    if (rows.isUnknown()) return;
+    for (const auto& object : rows.valueOrEvenIfUnknown({})) {
       auto row = object.record<YQUploadTask>();
       if (row && !row->files().empty()) return;
     }

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/YQLookup.h"
 #include "publish/YQUploadTask.h"
 
+class YQDBManager;
 class YQPixelImage;
 
 // The files of the upload queue's tasks in the temporary folder. Each stored task's files are
@@ -27,6 +29,11 @@ class YQUploadFiles {
   // every table was read whole: when a read fails nothing is removed, and it answers false (to
   // be tried again).
   bool holdStored(const std::string& tablePrefix);
+  // The tasks stored in those tables, read whole from `store` (on any thread; a row that no
+  // longer decodes cannot be told). Then `holdStored` of them, on the queue's thread.
+  using StoredTasks = YQLookup<std::vector<YQUploadTaskPtr>>;
+  static StoredTasks readStored(YQDBManager& store, const std::string& tablePrefix);
+  void holdStored(const std::vector<YQUploadTaskPtr>& stored);
   // Registers a task's files, once per task, and gives them back.
   void hold(const YQUploadTask& task);
   void release(const YQUploadTask& task);

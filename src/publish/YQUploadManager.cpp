@@ -6,6 +6,7 @@
 #include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQTool.h"
+#include "platform/base/BackgroundPool.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
@@ -79,12 +80,39 @@ void YQUploadManager::readStoredLater() {
   // timer, so it never outlives the queue.
   storedReadTimer_ = MainQueue::shared().after(kStoredReadPause, [this] {
     storedReadTimer_.reset();
-    if (!storedHeld_) {
-      storedHeld_ = files_.holdStored(tableName(""));
-      if (!storedHeld_) readStoredLater();
-    }
-    startTask();
+    readStoredOffMainQueue();
   });
+}
+
+void YQUploadManager::readStoredOffMainQueue() {
+  const bool readFiles = !storedHeld_;
+  const auto table = userId_ && !loaded_ ? std::optional(tableName(*userId_)) : std::nullopt;
+  auto stored = std::make_shared<std::optional<YQUploadFiles::StoredTasks>>();
+  auto rows = std::make_shared<std::optional<YQDBManager::Rows>>();
+  std::weak_ptr<YQUploadManager> weak = weak_from_this();
+  platform::BackgroundPool::shared().run(
+      [readFiles, table, stored, rows] {
+        auto& store = YQDBManager::offMainQueue();
+        if (readFiles) *stored = YQUploadFiles::readStored(store, tableName(""));
+        if (table) *rows = store.objectsAtTable(*table);
+      },
+      [weak, table, stored, rows] {
+        auto queue = weak.lock();
+        if (!queue) return;
+        if (*stored && !queue->storedHeld_) {
+          if ((*stored)->isUnknown()) {
+            queue->readStoredLater();
+          } else {
+            queue->files_.holdStored((*stored)->valueOrEvenIfUnknown({}));
+            queue->storedHeld_ = true;
+          }
+        }
+        // Read for the user still signed in, and not loaded meanwhile.
+        if (*rows && !queue->loaded_ && queue->userId_ && table == tableName(*queue->userId_)) {
+          queue->loadTasksFrom(**rows);
+        }
+        queue->startTask();
+      });
 }
 
 YQUploadManager::~YQUploadManager() {
@@ -140,10 +168,11 @@ bool YQUploadManager::advance(const YQUploadTaskPtr& task, Stage stage) {
   task->stage = stage;
   auto& store = YQDBManager::manager();
   const bool updated = table && store.updateObject(task, task->fileName(), *table);
-  const auto rows = updated ? store.objectForKey(task->fileName(), *table) : std::nullopt;
-  if (rows && !rows->empty()) return true;
+  const auto rows = updated ? store.objectForKey(task->fileName(), *table)
+                            : YQDBManager::Rows::unknown("the row was not updated");
+  if (rows.isFound()) return true;
   // Inserted only where the row is known to be missing: never a second row of the task.
-  if (updated && rows && store.insertObject(task, task->fileName(), *table)) return true;
+  if (rows.isAbsent() && store.insertObject(task, task->fileName(), *table)) return true;
   // The step is done again from where the row may still be: acting on a stage the row does not
   // hold (a recording saved as refused) would be undone by the next start (the upload resumed).
   task->stage = before;
@@ -190,17 +219,24 @@ void YQUploadManager::loadStoredTasks() { loadTasksIfNeeded(); }
 
 void YQUploadManager::loadTasksIfNeeded() {
   if (loaded_) return;
+  if (!userId_) {
+    loaded_ = true;
+    uploadTasks_.clear();
+    return;
+  }
+  loadTasksFrom(YQDBManager::manager().objectsAtTable(tableName(*userId_)));
+}
+
+void YQUploadManager::loadTasksFrom(const YQDBManager::Rows& rows) {
   loaded_ = true;
   uploadTasks_.clear();
-  if (!userId_) return;
-  const auto rows = YQDBManager::manager().objectsAtTable(tableName(*userId_));
-  if (!rows) {
+  if (rows.isUnknown()) {
     // The table cannot be read now (another program holds the file): read again later.
     loaded_ = false;
     readStoredLater();
     return;
   }
-  for (const auto& object : *rows) {
+  for (const auto& object : rows.valueOrEvenIfUnknown({})) {
     auto task = object.record<YQUploadTask>();
     // A task kept at a press that is still running belongs to that press.
     if (!task || press_.isAtPress(task->fileName())) continue;
@@ -389,7 +425,7 @@ void YQUploadManager::dropGoneTask(const std::string& fileName,
   // The stored row is the task as it stands, whatever the queue in memory holds now.
   YQUploadTaskPtr task;
   for (const auto& object :
-       YQDBManager::manager().objectForKey(fileName, *table).value_or(std::vector<YQDBObject>{})) {
+       YQDBManager::manager().objectForKey(fileName, *table).valueOrEvenIfUnknown({})) {
     task = object.record<YQUploadTask>();
   }
   if (!task) return;

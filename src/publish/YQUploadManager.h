@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/YQDBManager.h"
 #include "platform/base/Timer.h"
 #include "platform/net/Error.h"
 #include "publish/YQPublishSettle.h"
@@ -193,9 +194,14 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager>,
   // row stays while the abort cannot be done now (tried again later, and at the next start).
   void abortUpload(const YQUploadTaskPtr& task);
   void loadTasksIfNeeded();
+  // The queue of the signed-in user's table as read: nothing when it could not be read (it is
+  // read again later).
+  void loadTasksFrom(const YQDBManager::Rows& rows);
   // The stored tasks (every user's files, or the signed-in user's table) could not be read:
-  // they are read again after a pause, and the queue goes on then.
+  // they are read again after a pause, off the main queue (the read may wait on a busy file),
+  // and the queue goes on then.
   void readStoredLater();
+  void readStoredOffMainQueue();
   // The upload's end is unknown (its completion may have acted): the storage is asked for the
   // object; whole, it is uploaded; else the upload goes on later, or starts again when the
   // storage no longer knows it (`uploadEnded`).

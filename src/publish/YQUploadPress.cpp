@@ -79,8 +79,7 @@ void YQUploadPress::forget(const YQUploadTaskPtr& task) {
   files_.release(*task);
   // A row that could not be deleted (or read) still names the kept files: they stay with it.
   if (table) {
-    const auto rows = store.objectForKey(task->fileName(), *table);
-    if (!rows || !rows->empty()) return;
+    if (!store.objectForKey(task->fileName(), *table).isAbsent()) return;
   }
   YQUploadFiles::removeKept(*task);
 }
@@ -249,8 +248,7 @@ void YQUploadPress::startUpload(const YQUploadTaskPtr& task,
     task->stage = Stage::PartsStored;
     auto& store = YQDBManager::manager();
     if (table && store.updateObject(task, task->fileName(), *table)) {
-      const auto rows = store.objectForKey(task->fileName(), *table);
-      if (rows && !rows->empty()) return true;
+      if (store.objectForKey(task->fileName(), *table).isFound()) return true;
     }
     platform::Log::error("cannot store the upload of " + task->fileName() +
                          "; no part is sent before it is");

@@ -67,16 +67,35 @@ void YQBabyApi::getWithBabyId(const Text& babyId, BabyDone done) {
 
 void YQBabyApi::addWithModel(const std::shared_ptr<YQBabyModel>& baby, AddDone done) {
   if (!done) return;
-  using Result = std::pair<std::shared_ptr<YQBabyModel>, Text>;
-  request<Result>(
+  create<NewBaby>(
       kAddWithModel, {}, babyBody(baby.get()),
-      {{nullptr, std::nullopt},
-       [](const json& answer) {
-         const bool hasBaby = answer.is_object() && answer.contains("baby_info");
-         return Result{hasBaby ? babyOf(kAddWithModel, answer.at("baby_info")) : nullptr,
-                       YQApiReplies::text(answer, "need_qstnaire")};
-       }},
-      [done](Result result) { done(std::move(result.first), std::move(result.second)); });
+      [](const json& answer) -> std::optional<NewBaby> {
+        const bool hasBaby = answer.is_object() && answer.contains("baby_info");
+        auto made = hasBaby ? babyOf(kAddWithModel, answer.at("baby_info")) : nullptr;
+        if (!made || !made->baby_id) return std::nullopt;
+        return NewBaby{made, YQApiReplies::text(answer, "need_qstnaire")};
+      },
+      std::move(done));
+}
+
+void YQBabyApi::findBaby(const YQBabyModel& baby, std::function<void(YQLookup<std::string>)> done) {
+  if (!done) return;
+  const json sent = babyBody(&baby);
+  getAllBabies([sent, done](std::optional<Babies> babies) {
+    using Look = YQLookup<std::string>;
+    if (!babies) {
+      done(Look::unknown("the children could not be read"));
+      return;
+    }
+    for (const auto& listed : *babies) {
+      const json body = babyBody(listed.get());
+      if (listed->baby_id && body["name"] == sent["name"] && body["birthday"] == sent["birthday"]) {
+        done(Look::found(*listed->baby_id));
+        return;
+      }
+    }
+    done(Look::absent());
+  });
 }
 
 void YQBabyApi::updateWithModel(const std::shared_ptr<YQBabyModel>& baby, BabyDone done) {

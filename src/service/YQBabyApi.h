@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/YQLookup.h"
 #include "foundation/YQPixelImage.h"
 #include "records/YQAvatarModel.h"
 #include "records/YQBabyModel.h"
@@ -23,9 +24,15 @@ class YQBabyApi : public YQBaseApi {
   // failure or any other answer.
   using BabiesDone = std::function<void(std::optional<Babies>)>;
   using BabyDone = std::function<void(std::shared_ptr<YQBabyModel>)>;
-  // The new child and the "%@" text of the answer's "need_qstnaire" ("(null)" when missing);
-  // (nothing, nothing) after a failure.
-  using AddDone = std::function<void(std::shared_ptr<YQBabyModel>, Text needQstnaire)>;
+  // What an add made: the new child (with its id) and the "%@" text of the answer's
+  // "need_qstnaire" ("(null)" when missing). Not there when the add was refused or never left;
+  // cannot tell for any other answer or failure (the child may be stored: see `findBaby`).
+  struct NewBaby {
+    std::shared_ptr<YQBabyModel> baby;
+    Text needQstnaire;
+  };
+  using Added = YQLookup<NewBaby>;
+  using AddDone = std::function<void(Added)>;
   using FlagDone = std::function<void(bool)>;
   using AvatarDone = std::function<void(std::shared_ptr<YQAvatarModel>)>;
   using QuestionDone = std::function<void(std::shared_ptr<YQQuestionModel>)>;
@@ -34,6 +41,9 @@ class YQBabyApi : public YQBaseApi {
   void getWithBabyId(const Text& babyId, BabyDone done);
   // Adds a child; without a record the body holds only the defaults.
   void addWithModel(const std::shared_ptr<YQBabyModel>& baby, AddDone done);
+  // Looks among the user's children for one of `baby`'s name and birthday (what an add whose
+  // answer was lost would have made): its id; cannot tell when the children cannot be read.
+  void findBaby(const YQBabyModel& baby, std::function<void(YQLookup<std::string>)> done);
   // Edits a child that has a `baby_id`.
   void updateWithModel(const std::shared_ptr<YQBabyModel>& baby, BabyDone done);
   void deleteWithBabyId(const Text& babyId, FlagDone done);

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "foundation/YQLookup.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
 #include "platform/net/CallOutcome.h"
@@ -91,6 +92,43 @@ class YQBaseApi {
       if (done) done(shared->initial);
     };
     send(operation, values, body, std::move(success), std::move(failure));
+  }
+
+  // A call that creates something the user would not want twice. `made` reads what a 200 made
+  // (nothing when the answer is not it). The answer is sorted by the one outcome rule: found
+  // (made), not there (refused for what the request is or for want of a token, or it never
+  // left), or cannot tell (it left and any other answer or failure may have come after the
+  // service acted: a lost or unreadable answer, a 3xx, a 5xx, a 2xx that is not what it made).
+  template <class Made>
+  void create(const YQApiOperation& operation, const std::vector<std::string>& values,
+              const nlohmann::json& body,
+              std::function<std::optional<Made>(const nlohmann::json&)> made,
+              std::function<void(YQLookup<Made>)> done) {
+    using Result = YQLookup<Made>;
+    using platform::CallOutcome;
+    Reply<Result> reply{Result::unknown("no answer"),
+                        [made](const nlohmann::json& answer) {
+                          auto record = made(answer);
+                          return record ? Result::found(std::move(*record))
+                                        : Result::unknown("the answer is not what the call made");
+                        },
+                        [](int status, const nlohmann::json&) {
+                          if (CallOutcome::ofAnswer(status, false) == CallOutcome::Kind::Refused) {
+                            return Result::absent();
+                          }
+                          return Result::unknown("answered " + std::to_string(status));
+                        },
+                        [done](const platform::Error& error, CallOutcome::Kind) {
+                          if (!done) return true;
+                          if (CallOutcome::neverLeft(error) ||
+                              error.isNet(platform::Error::kUserAuthenticationRequired)) {
+                            done(Result::absent());
+                          } else {
+                            done(Result::unknown(error.text()));
+                          }
+                          return true;
+                        }};
+    request<Result>(operation, values, body, std::move(reply), std::move(done));
   }
 
   // A missing value goes into a path or query as the platform writes nothing.

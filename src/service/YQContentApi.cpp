@@ -364,63 +364,81 @@ void YQContentApi::getCurrentUserArticleIds(
 }
 
 void YQContentApi::findPublishedRecord(const YQPublishedRecordMatch& match,
-                                       std::function<void(bool, Id)> done) {
+                                       std::function<void(RecordLook)> done) {
   if (!done) return;
-  findPublishedRecordsFrom("0", match, 0, false, {},
-                           [done](bool answered, std::vector<std::string> found) {
-                             done(answered, found.empty() ? Id() : Id(found.front()));
-                           });
+  findPublishedRecordsFrom("0", match, 0, false, {}, [done](RecordsLook look) {
+    switch (look.state()) {
+      case RecordsLook::State::Found:
+        done(RecordLook::found(look.value().front()));
+        return;
+      case RecordsLook::State::Absent:
+        done(RecordLook::absent());
+        return;
+      case RecordsLook::State::Unknown:
+        done(RecordLook::unknown(look.why()));
+        return;
+    }
+  });
 }
 
 void YQContentApi::findPublishedRecords(const YQPublishedRecordMatch& match,
-                                        std::function<void(bool, std::vector<std::string>)> done) {
+                                        std::function<void(RecordsLook)> done) {
   if (!done) return;
   findPublishedRecordsFrom("0", match, 0, true, {}, std::move(done));
 }
 
-void YQContentApi::findPublishedRecordsFrom(
-    const std::string& cursor, const YQPublishedRecordMatch& match, int pages, bool every,
-    std::vector<std::string> found, std::function<void(bool, std::vector<std::string>)> done) {
-  // A time line longer than this is not read to its end: the record looked for is recent.
-  constexpr int kMostPages = 20;
+void YQContentApi::findPublishedRecordsFrom(const std::string& cursor,
+                                            const YQPublishedRecordMatch& match, int pages,
+                                            bool every, std::vector<std::string> found,
+                                            std::function<void(RecordsLook)> done) {
   // No entry could be told to be the record (or not): no page can answer.
   if (!match.canTell()) {
-    done(false, {});
+    done(RecordsLook::unknown("the record cannot be told from the user's other posts"));
     return;
   }
-  getCurrentUserArticlesPage(cursor,
-                             [weak = weakSelf(), match, pages, every, found = std::move(found),
-                              done](std::optional<Articles> page) mutable {
-                               if (!page) {
-                                 done(false, {});
-                                 return;
-                               }
-                               for (const auto& entry : page->items) {
-                                 if (match.matches(*entry)) {
-                                   found.push_back(entry->content_id.value_or(""));
-                                   if (!every) {
-                                     done(true, std::move(found));
-                                     return;
-                                   }
-                                 }
-                                 // Newest first: what follows an entry listed before the record was
-                                 // sent is older.
-                                 if (match.isEarlier(*entry)) {
-                                   done(true, std::move(found));
-                                   return;
-                                 }
-                               }
-                               const std::string& next = page->next;
-                               if (next.empty() || next == "-1" || next == "0" ||
-                                   next == "(null)" || pages + 1 >= kMostPages) {
-                                 done(true, std::move(found));
-                                 return;
-                               }
-                               auto self = weak.lock();
-                               if (!self || !*self) return;
-                               static_cast<YQContentApi*>(*self)->findPublishedRecordsFrom(
-                                   next, match, pages + 1, every, std::move(found), done);
-                             });
+  auto whole = [](std::vector<std::string> ids) {
+    return ids.empty() ? RecordsLook::absent() : RecordsLook::found(std::move(ids));
+  };
+  getCurrentUserArticlesPage(
+      cursor, [weak = weakSelf(), match, pages, every, found = std::move(found), done,
+               whole](std::optional<Articles> page) mutable {
+        if (!page) {
+          done(RecordsLook::unknown("a page of the time line could not be read"));
+          return;
+        }
+        for (const auto& entry : page->items) {
+          if (match.matches(*entry)) {
+            found.push_back(entry->content_id.value_or(""));
+            if (!every) {
+              done(RecordsLook::found(std::move(found)));
+              return;
+            }
+          }
+          // Newest first: what follows an entry listed before the record was sent is older.
+          if (match.isEarlier(*entry)) {
+            done(whole(std::move(found)));
+            return;
+          }
+        }
+        const std::string& next = page->next;
+        if (next.empty() || next == "-1" || next == "0" || next == "(null)") {
+          done(whole(std::move(found)));
+          return;
+        }
+        // The pages after the last one read may hold the record (or a further copy of it).
+        if (pages + 1 >= kMostPages) {
+          done(RecordsLook::unknown("the time line runs on past its last page read"));
+          return;
+        }
+        auto self = weak.lock();
+        if (!self || !*self) {
+          // The look's owner is gone (a sign-in replaced it): nothing was told.
+          done(RecordsLook::unknown("the look was ended before the time line's end"));
+          return;
+        }
+        static_cast<YQContentApi*>(*self)->findPublishedRecordsFrom(next, match, pages + 1, every,
+                                                                    std::move(found), done);
+      });
 }
 
 void YQContentApi::uploadContentImages(

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/YQLookup.h"
 #include "foundation/YQPixelImage.h"
 #include "records/YQAuthorModel.h"
 #include "records/YQBookCommentModel.h"
@@ -71,15 +72,20 @@ class YQContentApi : public YQBaseApi {
                  std::function<void(std::optional<std::string> message)> refused = nullptr,
                  std::function<void(const platform::Error&)> failed = nullptr);
   // Looks through the signed-in user's own time line (records under review included), newest
-  // first, for the record `match` describes. `done` gets (answered, the record's content id):
-  // answered false when a page could not be read, so that nothing can be told.
+  // first, for the record `match` describes: found with its content id, or not there once the
+  // look passed the entries listed before the record was sent or reached the time line's end.
+  // It cannot tell when a page could not be read, or when the time line runs on past
+  // `kMostPages` pages: an unread page may hold the record.
+  using RecordLook = YQLookup<std::string>;
   void findPublishedRecord(const YQPublishedRecordMatch& match,
-                           std::function<void(bool answered, Id contentId)> done);
+                           std::function<void(RecordLook)> done);
   // The same look read on to the entries listed before the record was sent (or the time
   // line's end): the content ids of every entry that is the record, newest first.
-  void findPublishedRecords(
-      const YQPublishedRecordMatch& match,
-      std::function<void(bool answered, std::vector<std::string> contentIds)> done);
+  using RecordsLook = YQLookup<std::vector<std::string>>;
+  void findPublishedRecords(const YQPublishedRecordMatch& match,
+                            std::function<void(RecordsLook)> done);
+  // The most pages a look reads: the record looked for is recent.
+  static constexpr int kMostPages = 20;
   // The content ids of the first page of the user's own time line, or nothing when it could
   // not be read: what a record sent afterwards is told from.
   void getCurrentUserArticleIds(std::function<void(std::optional<std::set<std::string>>)> done);
@@ -125,7 +131,7 @@ class YQContentApi : public YQBaseApi {
   // until the first one unless `every`.
   void findPublishedRecordsFrom(const std::string& cursor, const YQPublishedRecordMatch& match,
                                 int pages, bool every, std::vector<std::string> found,
-                                std::function<void(bool, std::vector<std::string>)> done);
+                                std::function<void(RecordsLook)> done);
   // The user's own time line, one page: nothing when it could not be read.
   void getCurrentUserArticlesPage(const std::string& cursor,
                                   std::function<void(std::optional<Articles>)> done);

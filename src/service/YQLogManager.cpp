@@ -99,8 +99,7 @@ void YQLogManager::addBuglog(const std::optional<std::string>& text) {
 void YQLogManager::reportBugLog() {
   if (isBugReportToday()) return;
   std::vector<json> rows;
-  for (const auto& row :
-       YQDBManager::manager().objectsAtTable(kTable).value_or(std::vector<YQDBObject>{})) {
+  for (const auto& row : YQDBManager::manager().objectsAtTable(kTable).valueOrEvenIfUnknown({})) {
     if (row.value().is_object()) rows.push_back(row.value());
   }
   if (rows.empty()) return;

@@ -15,6 +15,10 @@ class YQRequest {
   static constexpr const char* kClientType = "syw-ios";
 
   static constexpr double kTimeout = 30;
+  // How long a call may still act at the service after it was sent: its time-out and a margin
+  // for what holds it on the way. A call that creates something is "cannot tell" until then,
+  // whatever answer or silence came; only a look after it may send it again.
+  static constexpr double kCallLife = kTimeout + 30;
 
   // The base of the mode at the time of making: production over HTTPS, else test over HTTP.
   YQRequest();

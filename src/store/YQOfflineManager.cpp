@@ -270,7 +270,7 @@ std::int64_t YQOfflineManager::finishedState(const YQOfflineModel& record) {
 
 YQOfflineManager::RecordPtr YQOfflineManager::storedRecord(const std::string& key) {
   auto rows = dbManager_.objectForKey(key, kTable);
-  for (const auto& row : rows.value_or(std::vector<YQDBObject>{})) {
+  for (const auto& row : rows.valueOrEvenIfUnknown({})) {
     if (auto record = row.record<YQOfflineModel>()) return record;
   }
   return nullptr;
@@ -326,14 +326,14 @@ void YQOfflineManager::userDidSignIn() {
   if (owner == user) return;
   // Records kept from before owners were recorded belong to the account signed in now.
   if (owner) {
-    // The other account's files cannot be named now: they go at the next sign-in.
+    // The other account's files cannot be named now, or its rows stay: both go at the next
+    // sign-in. The rows go first, so that no row lists a download whose file is gone.
     const auto records = storedRecords();
-    if (!records) return;
+    if (!records || !dbManager_.deleteAllAtTable(kTable)) return;
     for (const auto& record : *records) {
       cancelTaskOf(*record);
       removeFileOf(*record);
     }
-    if (!dbManager_.deleteAllAtTable(kTable)) return;
     std::vector<platform::DownloadTaskPtr> tasks;
     {
       std::lock_guard lock(mutex_);
@@ -347,17 +347,21 @@ void YQOfflineManager::userDidSignIn() {
 }
 
 bool YQOfflineManager::isExistObject(const std::string& key) {
-  const auto rows = dbManager_.objectForKey(key, kTable);
-  return rows && !rows->empty();
+  return dbManager_.objectForKey(key, kTable).isFound();
 }
 
 bool YQOfflineManager::addObject(const RecordPtr& record, const std::string& key) {
   if (!record) return false;
-  const auto rows = dbManager_.objectForKey(key, kTable);
-  // Whether it is stored cannot be told: nothing is added (a second row would be a second
-  // download).
-  if (!rows) return false;
-  if (!rows->empty()) return true;
+  switch (dbManager_.objectForKey(key, kTable).state()) {
+    case YQDBManager::Rows::State::Found:
+      return true;
+    case YQDBManager::Rows::State::Unknown:
+      // Whether it is stored cannot be told: nothing is added (a second row would be a second
+      // download).
+      return false;
+    case YQDBManager::Rows::State::Absent:
+      break;
+  }
   if (!record->attach) {
     record->attach = std::make_shared<YQAttachmentModel>();
     record->attach->offline_key = key;
@@ -397,8 +401,8 @@ bool YQOfflineManager::removeObjectWithKeys(const std::vector<std::string>& keys
   for (const auto& key : keys) {
     auto rows = dbManager_.objectForKey(key, kTable);
     // A row that cannot be read stays with its file: its file is removed with it later.
-    if (!rows || !dbManager_.deleteObjectForKey(key, kTable) || rows->empty()) continue;
-    if (auto record = rows->front().record<YQOfflineModel>()) {
+    if (!rows.isFound() || !dbManager_.deleteObjectForKey(key, kTable)) continue;
+    if (auto record = rows.value().front().record<YQOfflineModel>()) {
       cancelTaskOf(*record);
       removeFileOf(*record);
     }
@@ -428,7 +432,7 @@ void YQOfflineManager::cancelTaskOf(const YQOfflineModel& record) {
 std::vector<YQOfflineManager::RecordPtr> YQOfflineManager::objectsWithIndex(std::int64_t offset) {
   std::vector<RecordPtr> out;
   for (const auto& row :
-       dbManager_.objectsAtTable(kTable, offset, kPageSize).value_or(std::vector<YQDBObject>{})) {
+       dbManager_.objectsAtTable(kTable, offset, kPageSize).valueOrEvenIfUnknown({})) {
     if (auto record = row.record<YQOfflineModel>()) out.push_back(record);
   }
   return out;
@@ -440,9 +444,9 @@ std::vector<YQOfflineManager::RecordPtr> YQOfflineManager::allObjects() {
 
 std::optional<std::vector<YQOfflineManager::RecordPtr>> YQOfflineManager::storedRecords() {
   const auto rows = dbManager_.objectsAtTable(kTable);
-  if (!rows) return std::nullopt;
+  if (rows.isUnknown()) return std::nullopt;
   std::vector<RecordPtr> out;
-  for (const auto& row : *rows) {
+  for (const auto& row : rows.valueOrEvenIfUnknown({})) {
     if (auto record = row.record<YQOfflineModel>()) out.push_back(record);
   }
   return out;

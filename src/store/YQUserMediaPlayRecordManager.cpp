@@ -40,7 +40,7 @@ std::shared_ptr<YQUserMediaPlayRecord> YQUserMediaPlayRecordManager::recordWithU
     const std::optional<std::string>& userId, const std::optional<std::string>& url) {
   auto key = keyFor(userId, url);
   if (!key) return nullptr;
-  for (const auto& row : db_.objectForKey(*key, kTable).value_or(std::vector<YQDBObject>{})) {
+  for (const auto& row : db_.objectForKey(*key, kTable).valueOrEvenIfUnknown({})) {
     if (auto record = row.record<YQUserMediaPlayRecord>()) return record;
   }
   return nullptr;

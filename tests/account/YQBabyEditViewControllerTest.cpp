@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 #include "BabyTestSupport.h"
 #include "account/YQBabyEditViewController.h"
@@ -11,6 +13,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
 #include "records/YQBabyModel.h"
+#include "service/YQRequest.h"
+#include "service/YQUnsettledCall.h"
 
 using babytest::babyJSON;
 using babytest::BabyWorld;
@@ -198,7 +202,7 @@ TEST_F(BabyEditTest, FailedUploadAndFailedSaveKeepEverythingAndUploadOnce) {
                                            FakeAnswer::json({{"avatar", address}})});
   world.service.on(
       "POST", kBabies,
-      std::vector<FakeAnswer>{FakeAnswer::json({{"code", "Busy"}}, 500).after(0.3),
+      std::vector<FakeAnswer>{FakeAnswer::json({{"code", "ValidationError"}}, 400).after(0.3),
                               FakeAnswer::json({{"baby_info", babyJSON("12", "朵朵", "2022-01-10")},
                                                 {"need_qstnaire", 0}})});
   open(nullptr);
@@ -256,7 +260,7 @@ TEST_F(BabyEditTest, FailedUploadAndFailedSaveKeepEverythingAndUploadOnce) {
 TEST_F(BabyEditTest, ANewPhotoAfterAnUploadIsUploadedAgain) {
   world.service.on("POST", "/account/v1/user/babies/avatars",
                    FakeAnswer::json({{"avatar", world.service.url("/img/a.png")}}));
-  world.service.on("POST", kBabies, FakeAnswer::json({{"code", "Busy"}}, 500));
+  world.service.on("POST", kBabies, FakeAnswer::json({{"code", "ValidationError"}}, 400));
   open(nullptr);
   fillNewChild();
   form->showPickerControllerWithType(platform::ImagePickerSource::PhotoLibrary);
@@ -467,3 +471,59 @@ TEST_F(BabyEditTest, AnswersAfterTheFormIsGoneDoNothing) {
 }
 
 }  // namespace
+
+// A child stored whose answer was lost (its connection closed) is not "failed": the form says it
+// is being confirmed and looks among the user's children for one of its name and birthday;
+// found, that is the child added: no second child is added, the form goes on as after an add.
+TEST_F(BabyEditTest, AChildStoredWithItsAnswerLostIsFoundAndNotAddedTwice) {
+  auto stored = std::make_shared<std::atomic<bool>>(false);
+  world.service.on("POST", kBabies, [stored](const platform::testing::RecordedRequest&) {
+    *stored = true;
+    return FakeAnswer::droppedMidBody(
+        json{{"baby_info", babyJSON("12", "朵朵", "2022-01-10")}}.dump(), 3);
+  });
+  world.service.on("GET", kBabies, [stored](const platform::testing::RecordedRequest&) {
+    return FakeAnswer::json(*stored ? json::array({babyJSON("12", "朵朵", "2022-01-10")})
+                                    : json::array());
+  });
+  open(nullptr);
+  fillNewChild();
+  tapSave();
+  ASSERT_TRUE(world.waitForRequests("POST", kBabies, 1));
+  world.driver.advance(YQUnsettledCall::kMessageGap);
+  ASSERT_TRUE(world.waitForMessage(YQBabyEditViewController::kCheckingMessage));
+  EXPECT_FALSE(form->doneButton()->isEnabled()) << "no second add while it is not known";
+  world.driver.advance(YQUnsettledCall::kFirstLookDelay);
+  ASSERT_TRUE(world.waitFor([&] { return popped(); }));
+  EXPECT_EQ(world.service.requests("POST", kBabies).size(), 1u);
+  EXPECT_EQ(world.count("com.syw.babyAddNewBabyNotification"), 1);
+  EXPECT_EQ(form->babyModel()->baby_id, "12");
+}
+
+// An add whose answer was lost before the service stored it: a look before the call's life is
+// over finds nothing and still cannot tell (the call may yet arrive), so 添加 stays off; once
+// its life is over the form says it failed, and the next 添加 adds the child once.
+TEST_F(BabyEditTest, AChildNotStoredIsOfferedAgainOnlyAfterItsCallsLife) {
+  world.service.on(
+      "POST", kBabies,
+      std::vector<FakeAnswer>{FakeAnswer::droppedMidBody("{}", 0),
+                              FakeAnswer::json({{"baby_info", babyJSON("12", "朵朵", "2022-01-10")},
+                                                {"need_qstnaire", 0}})});
+  world.service.on("GET", kBabies, FakeAnswer::json(json::array()));
+  open(nullptr);
+  fillNewChild();
+  tapSave();
+  ASSERT_TRUE(world.waitForRequests("POST", kBabies, 1));
+  world.driver.advance(YQUnsettledCall::kFirstLookDelay);
+  ASSERT_TRUE(world.waitForRequests("GET", kBabies, 1));
+  world.driver.settle();
+  EXPECT_FALSE(form->doneButton()->isEnabled());
+  world.driver.advance(YQRequest::kCallLife);
+  ASSERT_TRUE(world.waitForMessage("保存失败"));
+  EXPECT_TRUE(form->doneButton()->isEnabled());
+  EXPECT_EQ(world.service.requests("POST", kBabies).size(), 1u);
+  world.driver.advance(2);
+  tapSave();
+  ASSERT_TRUE(world.waitFor([&] { return popped(); }));
+  EXPECT_EQ(world.service.requests("POST", kBabies).size(), 2u);
+}

@@ -39,7 +39,8 @@ TEST(BookRecordTest, AStoredShelfOfGroupsReadsBackWhole) {
            {"books", {{{"goods_id", "21"}, {"bookshelf_img", "http://h/c.png?w=3&h=4"}}}}})};
   auto& store = YQDBManager::manager();
   ASSERT_TRUE(store.insertObject(YQDBObject(shelf), "YQBookList", "YQBookshelfViewController"));
-  auto rows = store.objectForKey("YQBookList", "YQBookshelfViewController").value();
+  auto rows =
+      store.objectForKey("YQBookList", "YQBookshelfViewController").valueOrEvenIfUnknown({});
   ASSERT_EQ(rows.size(), 1u);
   auto back = rows.front().records<YQBookOfBookshelfModel>();
   ASSERT_EQ(back.size(), 2u);

@@ -197,7 +197,7 @@ std::vector<std::string> BookshelfFixture::storedBookNames(const std::string& us
   auto rows = YQDBManager::manager()
                   .objectForKey(localKey(YQBookshelfViewController::kBookListKey, userId),
                                 YQBookshelfViewController::kLocalTable)
-                  .value();
+                  .valueOrEvenIfUnknown({});
   if (rows.empty()) return names;
   for (const auto& book : rows.front().records<YQBookOfBookshelfModel>()) {
     names.push_back(book->bookname.value_or(""));
@@ -210,7 +210,7 @@ std::shared_ptr<YQBookOfBookshelfModel> BookshelfFixture::storedRecommendation(
   auto rows = YQDBManager::manager()
                   .objectForKey(localKey(YQBookshelfViewController::kRecommendBookKey, userId),
                                 YQBookshelfViewController::kLocalTable)
-                  .value();
+                  .valueOrEvenIfUnknown({});
   return rows.empty() ? nullptr : rows.front().record<YQBookOfBookshelfModel>();
 }
 

@@ -245,9 +245,9 @@ TEST(ChannelClassroom, TheFirstSaveRemovesTheCopiesOnceSharedByEveryAccount) {
     f.driver.settle();
   }
   for (const char* key : {Grid::kAgesKey, Grid::kBookListKey, Grid::kChannelsKey}) {
-    EXPECT_TRUE(db.objectForKey(key, Grid::kLocalTable).value().empty()) << key;
+    EXPECT_TRUE(db.objectForKey(key, Grid::kLocalTable).isAbsent()) << key;
   }
-  EXPECT_FALSE(db.objectForKey("channels_1001", Grid::kLocalTable).value().empty());
+  EXPECT_TRUE(db.objectForKey("channels_1001", Grid::kLocalTable).isFound());
   EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(Grid::kSharedCopiesRemovedKey));
 }
 

@@ -73,7 +73,8 @@ void storeArticles(const std::vector<json>& items) {
 }
 
 std::vector<std::string> storedArticleIds() {
-  auto stored = YQDBManager::manager().objectForKey(kArticleKey, kArticleTable).value();
+  auto stored =
+      YQDBManager::manager().objectForKey(kArticleKey, kArticleTable).valueOrEvenIfUnknown({});
   std::vector<std::string> ids;
   if (stored.empty()) return ids;
   for (const auto& record : stored.front().records<YQContentModel>()) {
@@ -551,7 +552,8 @@ TEST(YQColumnistAuthorList, StoresTwentyOfTwentyFiveWhenItDisappears) {
   world.open();
   world.choose("作家");
   world.choose("文章");
-  auto stored = YQDBManager::manager().objectForKey(kAuthorKey, kAuthorTable).value();
+  auto stored =
+      YQDBManager::manager().objectForKey(kAuthorKey, kAuthorTable).valueOrEvenIfUnknown({});
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored.front().records<YQAuthorModel>().size(), 20u);
 }

@@ -36,7 +36,7 @@ void storeCache(const std::vector<json>& items) {
 }
 
 std::vector<std::string> cachedIds() {
-  auto stored = YQDBManager::manager().objectForKey(kFeedCacheKey, kTable).value();
+  auto stored = YQDBManager::manager().objectForKey(kFeedCacheKey, kTable).valueOrEvenIfUnknown({});
   std::vector<std::string> ids;
   if (stored.empty()) return ids;
   for (const auto& record : stored.front().records<YQContentModel>()) {
@@ -123,7 +123,9 @@ TEST(YQReaderClubViewController, EachAccountReadsAndWritesOnlyItsOwnCache) {
   world.waitForCacheWrites();
   EXPECT_EQ(world.ids(), std::vector<std::string>({"41"}));
   EXPECT_EQ(cachedIds(), std::vector<std::string>({"1", "2"})) << "the first account's stays";
-  auto other = YQDBManager::manager().objectForKey(std::string(kTable) + "_2002", kTable).value();
+  auto other = YQDBManager::manager()
+                   .objectForKey(std::string(kTable) + "_2002", kTable)
+                   .valueOrEvenIfUnknown({});
   ASSERT_EQ(other.size(), 1u);
   EXPECT_EQ(other.front().records<YQContentModel>().size(), 1u);
 }
@@ -231,7 +233,7 @@ TEST(YQReaderClubViewController, AnEmptyFeedWritesNoCache) {
   FeedFixture world;
   auto screen = world.open();
   world.waitForCacheWrites();
-  EXPECT_TRUE(YQDBManager::manager().objectForKey(kFeedCacheKey, kTable).value().empty());
+  EXPECT_TRUE(YQDBManager::manager().objectForKey(kFeedCacheKey, kTable).isAbsent());
 }
 
 struct LikeCase {

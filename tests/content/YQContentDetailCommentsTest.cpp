@@ -1,9 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "DetailFixture.h"
+#include "content/YQCommentSender.h"
 #include "content/YQDetailCommentCell.h"
+#include "content/YQDetailScreen.h"
 #include "platform/base/MainQueue.h"
+#include "platform/testing/FakeService.h"
 #include "platform/ui/Keyboard.h"
+#include "service/YQRequest.h"
+#include "service/YQUnsettledCall.h"
 
 using nlohmann::json;
 
@@ -43,6 +54,13 @@ struct CommentsFixture : DetailFixture {
     for (const auto& request : service.requests("POST", kComments))
       bodies.push_back(request.json());
     return bodies;
+  }
+  bool showed(const std::string& text) {
+    const auto all = messages();
+    return std::find(all.begin(), all.end(), text) != all.end();
+  }
+  bool waitFor(const std::function<bool()>& condition) {
+    return platform::MainQueue::shared().runUntil(condition, 20);
   }
   int posted = 0;
   int postStatus = 200;
@@ -218,9 +236,10 @@ TEST(ContentDetailComments, TextGoesOutUnchangedAndBlankTextIsDropped) {
   EXPECT_EQ(f.textView()->text(), "") << "the bar is empty after a success";
 }
 
+// Refused by the service, the comment was not stored: the text comes back at once.
 TEST(ContentDetailComments, AFailedPostGivesTheTextBackToTheClosedBar) {
   CommentsFixture f;
-  f.postStatus = 500;
+  f.postStatus = 400;
   auto screen = f.open();
   ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
   f.send("Lost?");
@@ -241,4 +260,84 @@ TEST(ContentDetailComments, TappingAnotherRowOrScrollingClosesTheBar) {
   ASSERT_TRUE(screen->inputBarView()->isOpen());
   f.driver.scroll(screen->tableView(), {0, -40});
   EXPECT_FALSE(screen->inputBarView()->isOpen());
+}
+
+namespace {
+// The comments as the service lists them once it stored a comment of "1001" whose answer the
+// screen did not get.
+json pageWithStored(const std::string& text) {
+  return page({commentJson(150, text, {{"user_id", "1001"}, {"user_name", "Me"}}), commentJson(1),
+               commentJson(2, "Me too", {{"user_id", nullptr}})},
+              "c2");
+}
+}  // namespace
+
+// A comment stored whose answer was lost (its connection closed) is not "failed": the screen
+// says it is being confirmed, looks among the comments, finds it by its author and text and
+// shows it; nothing is sent again and no text is offered back.
+TEST(ContentDetailComments, ACommentStoredWithItsAnswerLostIsFoundAndNotSentAgain) {
+  const std::vector<std::pair<std::string, platform::testing::FakeAnswer>> cases = {
+      {"the connection cut mid-answer",
+       platform::testing::FakeAnswer::droppedMidBody(commentJson(150).dump(), 3)},
+      {"a gateway's 504",
+       platform::testing::FakeAnswer::text("<html>timeout</html>", 504, "text/html")},
+  };
+  for (const auto& [name, answer] : cases) {
+    SCOPED_TRACE(name);
+    CommentsFixture f;
+    f.service.on("POST", kComments, answer);
+    auto screen = f.open();
+    ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+    f.send("Found?");
+    ASSERT_EQ(f.postedBodies().size(), 1u);
+    // The service stored it.
+    f.answerComments("0", pageWithStored("Found?"));
+    f.driver.advance(YQUnsettledCall::kMessageGap);
+    f.settle();
+    EXPECT_TRUE(f.showed(YQCommentSender::kCheckingMessage));
+    EXPECT_EQ(f.textView()->text(), "") << "nothing offered again while it is not known";
+    f.driver.advance(YQUnsettledCall::kFirstLookDelay);
+    ASSERT_TRUE(f.waitFor([&] { return f.showed(YQCommentSender::kFoundMessage); }));
+    f.settle();
+    EXPECT_FALSE(f.showed(YQDetailScreen::kPostFailedMessage));
+    ASSERT_FALSE(screen->comments().empty());
+    EXPECT_EQ(screen->comments()[0]->content, "Found?");
+    EXPECT_EQ(f.textView()->text(), "");
+    EXPECT_EQ(f.postedBodies().size(), 1u) << "sent once";
+  }
+}
+
+// A comment whose answer was lost before the service stored it: a look before the call's life
+// is over finds nothing and still cannot tell (the call may yet arrive): nothing is offered.
+// Once its life is over the text is offered again, and sending it goes once.
+TEST(ContentDetailComments, ACommentNotStoredIsOfferedAgainOnlyAfterItsCallsLife) {
+  CommentsFixture f;
+  f.service.on(
+      "POST", kComments,
+      std::vector<platform::testing::FakeAnswer>{
+          platform::testing::FakeAnswer::droppedMidBody("{}", 0),
+          platform::testing::FakeAnswer::json(commentJson(151, "Again", {{"user_id", "1001"}}))});
+  auto screen = f.open();
+  ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+  f.send("Again");
+  const auto reads = f.askedCommentOffsets().size();
+  f.driver.advance(YQUnsettledCall::kFirstLookDelay);
+  ASSERT_TRUE(f.waitFor([&] { return f.askedCommentOffsets().size() > reads; }));
+  f.settle();
+  EXPECT_EQ(f.textView()->text(), "") << "not offered before the call's life is over";
+  EXPECT_FALSE(f.showed(YQDetailScreen::kPostFailedMessage));
+
+  f.driver.advance(YQRequest::kCallLife);
+  ASSERT_TRUE(f.waitFor([&] { return f.textView()->text() == "Again"; }));
+  EXPECT_TRUE(f.showed(YQDetailScreen::kPostFailedMessage));
+  EXPECT_EQ(f.postedBodies().size(), 1u);
+
+  f.driver.advance(2);  // the message has gone
+  auto touch = f.driver.tap(f.cell(kCommentSection, 0));
+  ASSERT_TRUE(touch) << touch.reason;
+  ASSERT_TRUE(screen->inputBarView()->isOpen());
+  f.driver.pressReturn(f.textView());
+  ASSERT_TRUE(f.waitFor([&] { return f.postedBodies().size() == 2u; }));
+  f.settle();
+  EXPECT_EQ(screen->comments()[0]->content, "Again");
 }

@@ -174,7 +174,8 @@ TEST(TheoryScreen, AFailedRefreshKeepsTheRowsAndTheCache) {
   EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 1);
   EXPECT_TRUE(screen->bookListButton()->isEnabled());
   f.leave();
-  auto cached = YQDBManager::manager().objectForKey("channel_courses_9", kTable).value();
+  auto cached =
+      YQDBManager::manager().objectForKey("channel_courses_9", kTable).valueOrEvenIfUnknown({});
   ASSERT_EQ(cached.size(), 1u);
   EXPECT_EQ(cached.front().records<YQChannelTheoryCourseModel>().size(), 1u);
 }
@@ -188,7 +189,7 @@ TEST(TheoryScreen, AFailedTheoryFetchWritesNoCache) {
   f.driver.tap(screen->bookListButton());
   EXPECT_TRUE(f.openedPages.empty());
   f.leave();
-  EXPECT_TRUE(YQDBManager::manager().objectsAtTable(kTable).value().empty());
+  EXPECT_TRUE(YQDBManager::manager().objectsAtTable(kTable).isAbsent());
 }
 
 TEST(TheoryScreen, OnlyOneChannelIsEverCached) {
@@ -203,7 +204,7 @@ TEST(TheoryScreen, OnlyOneChannelIsEverCached) {
   f.leave();
   f.open("8");
   f.leave();
-  EXPECT_TRUE(YQDBManager::manager().objectForKey("channel_info_9", kTable).value().empty());
+  EXPECT_TRUE(YQDBManager::manager().objectForKey("channel_info_9", kTable).isAbsent());
   EXPECT_EQ(YQDBManager::manager().objectForKey("channel_info_8", kTable).value().size(), 1u);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/base/Dates.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
+#include "platform/base/MainQueue.h"
 #include "platform/testing/TestHome.h"
 
 using nlohmann::json;
@@ -99,10 +100,10 @@ TEST_F(YQDBManagerTest, SameKeyTwiceKeepsBothRows) {
   EXPECT_EQ(texts(db.objectsAtTable("T").value()),
             (std::vector<std::string>{"newer", "other", "older"}));
   ASSERT_TRUE(db.deleteObjectForKey("k", "T"));
-  EXPECT_TRUE(db.objectForKey("k", "T").value().empty());
+  EXPECT_TRUE(db.objectForKey("k", "T").isAbsent());
   EXPECT_EQ(texts(db.objectsAtTable("T").value()), (std::vector<std::string>{"other"}));
   ASSERT_TRUE(db.deleteAllAtTable("T"));
-  EXPECT_TRUE(db.objectsAtTable("T").value().empty());
+  EXPECT_TRUE(db.objectsAtTable("T").isAbsent());
 }
 
 TEST_F(YQDBManagerTest, PagesAreNewestFirst) {
@@ -121,7 +122,8 @@ TEST_F(YQDBManagerTest, PagesAreNewestFirst) {
   };
   for (const auto& c : cases) {
     std::vector<int> got;
-    for (const auto readRows = db.objectsAtTable("Paged", c.offset, c.limit).value();
+    for (const auto readRows =
+             db.objectsAtTable("Paged", c.offset, c.limit).valueOrEvenIfUnknown({});
          const auto& object : readRows) {
       got.push_back(object.value()["n"].get<int>());
     }
@@ -141,7 +143,7 @@ TEST_F(YQDBManagerTest, UpdateRewritesEveryRowOfTheKeyInPlace) {
 }
 
 TEST_F(YQDBManagerTest, SelectOnANewTableLeavesAnEmptyTable) {
-  EXPECT_TRUE(db.objectsAtTable("Fresh").value().empty());
+  EXPECT_TRUE(db.objectsAtTable("Fresh").isAbsent());
   auto tables = rawQuery(db.databasePath(), "SELECT name FROM sqlite_master WHERE name='Fresh'");
   EXPECT_EQ(tables.size(), 1u);
   EXPECT_TRUE(db.isTableExists("Fresh"));
@@ -163,7 +165,7 @@ TEST_F(YQDBManagerTest, TableNamesOutsideLettersDigitsAndUnderscoreAreRefused) {
   ASSERT_TRUE(db.insertObject(note("kept"), "k", "Safe_1"));
   for (const std::string table : {"Safe_1; DROP TABLE Safe_1", "a b", "x'y", "", "表"}) {
     EXPECT_FALSE(db.insertObject(note("x"), "k", table)) << table;
-    EXPECT_FALSE(db.objectsAtTable(table)) << "refused, not empty";
+    EXPECT_TRUE(db.objectsAtTable(table).isUnknown()) << "refused, not empty";
     EXPECT_FALSE(db.deleteAllAtTable(table));
     EXPECT_FALSE(db.isTableExists(table));
   }
@@ -200,11 +202,11 @@ TEST_F(YQDBManagerTest, ValuesListsAndRecordListsReadBack) {
   ASSERT_TRUE(db.insertObject(json{{"content", "失败"}, {"log_at", 1700000000}}, "d", "V"));
   ASSERT_TRUE(db.insertObject(std::vector<std::shared_ptr<Note>>{note("a"), note("b")}, "l", "V"));
   ASSERT_TRUE(db.insertObject(json("text"), "t", "V"));
-  auto dict = db.objectForKey("d", "V").value();
+  auto dict = db.objectForKey("d", "V").valueOrEvenIfUnknown({});
   ASSERT_EQ(dict.size(), 1u);
   EXPECT_EQ(dict[0].value()["content"], "失败");
   EXPECT_EQ(dict[0].value()["log_at"], 1700000000);
-  auto list = db.objectForKey("l", "V").value();
+  auto list = db.objectForKey("l", "V").valueOrEvenIfUnknown({});
   ASSERT_EQ(list.size(), 1u);
   auto notes = list[0].records<Note>();
   ASSERT_EQ(notes.size(), 2u);
@@ -230,6 +232,12 @@ TEST_F(YQDBManagerTest, DamagedAndUnknownRowsAreSkippedAndKept) {
   EXPECT_EQ(texts(db.objectForKey("k", "D").value()), (std::vector<std::string>{"good1", "good2"}));
   EXPECT_EQ(texts(db.objectsAtTable("D").value()), (std::vector<std::string>{"good2", "good1"}));
   EXPECT_EQ(rawQuery(db.databasePath(), "SELECT key FROM D").size(), 4u);
+  // A read that decides on what no row names cannot tell past a row it cannot read, nor can a
+  // key whose only row is damaged.
+  EXPECT_TRUE(db.objectsAtTable("D", YQDBManager::Undecodable::CannotTell).isUnknown());
+  ASSERT_TRUE(
+      db.deleteObjectsWhere("D", [](const std::string&, const YQDBObject&) { return true; }));
+  EXPECT_TRUE(db.objectForKey("k", "D").isUnknown());
 }
 
 TEST_F(YQDBManagerTest, InsertsInTheSameInstantBothLand) {
@@ -255,7 +263,7 @@ TEST_F(YQDBManagerTest, TwoThreadsAtOnceLoseNothing) {
   auto writer = [this](const std::string& prefix) {
     for (int i = 0; i < kPerThread; ++i) {
       EXPECT_TRUE(db.insertObject(note(prefix + std::to_string(i)), prefix, "Busy"));
-      if (i % 10 == 0) db.objectsAtTable("Busy", 0, 5).value();
+      if (i % 10 == 0) EXPECT_FALSE(db.objectsAtTable("Busy", 0, 5).isUnknown());
     }
   };
   std::thread a(writer, "a");
@@ -272,13 +280,13 @@ TEST_F(YQDBManagerTest, NamedFileAndUnopenableFile) {
   YQDBManager named("other.db");
   ASSERT_TRUE(named.insertObject(note("x"), "k", "T"));
   EXPECT_TRUE(std::filesystem::exists(platform::Folders::documents() / "other.db"));
-  EXPECT_TRUE(db.objectsAtTable("T").value().empty());
+  EXPECT_TRUE(db.objectsAtTable("T").isAbsent());
 
   std::filesystem::create_directories(platform::Folders::documents() / "adir.db");
   YQDBManager broken("adir.db");
   EXPECT_FALSE(broken.insertObject(note("x"), "k", "T"));
-  EXPECT_FALSE(broken.objectForKey("k", "T")) << "cannot tell, not empty";
-  EXPECT_FALSE(broken.tablesNamedFrom("T"));
+  EXPECT_TRUE(broken.objectForKey("k", "T").isUnknown()) << "cannot tell, not empty";
+  EXPECT_TRUE(broken.tablesNamedFrom("T").isUnknown());
   std::lock_guard lock(logMutex);
   EXPECT_NE(std::find(logLines.begin(), logLines.end(), "the database open failure!"),
             logLines.end());
@@ -323,20 +331,20 @@ TEST_F(YQDBManagerTest, DeleteWhereTakesOnlyThePickedRowsAndLeavesTheRestUntouch
   EXPECT_EQ(db.objectsAtTable("W").value().size(), 3u);
   EXPECT_TRUE(
       db.deleteObjectsWhere("W", [](const std::string&, const YQDBObject&) { return true; }));
-  EXPECT_TRUE(db.objectsAtTable("W").value().empty());
+  EXPECT_TRUE(db.objectsAtTable("W").isAbsent());
 }
 
 // An owner finds its tables of every user by their common start; "_" in the start is a plain
 // character, not a pattern.
 TEST_F(YQDBManagerTest, TablesAreListedByTheStartOfTheirName) {
-  EXPECT_TRUE(db.tablesNamedFrom("Up_").value().empty()) << "nothing stored yet";
+  EXPECT_TRUE(db.tablesNamedFrom("Up_").isAbsent()) << "nothing stored yet";
   for (const char* table : {"Up_2002", "Up_1001", "UpX1001", "Up", "Other_1001"}) {
     ASSERT_TRUE(db.insertObject(note(table), "k", table));
   }
   EXPECT_EQ(db.tablesNamedFrom("Up_").value(), (std::vector<std::string>{"Up_1001", "Up_2002"}));
   EXPECT_EQ(db.tablesNamedFrom("Up").value(),
             (std::vector<std::string>{"Up", "UpX1001", "Up_1001", "Up_2002"}));
-  EXPECT_TRUE(db.tablesNamedFrom("Down").value().empty());
+  EXPECT_TRUE(db.tablesNamedFrom("Down").isAbsent());
 }
 
 // A read that another connection's lock kept from its end is "cannot tell", never "no rows";
@@ -346,20 +354,21 @@ TEST_F(YQDBManagerTest, AReadKeptFromItsEndAnswersNothingRatherThanNoRows) {
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open(db.databasePath().c_str(), &raw), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  EXPECT_FALSE(db.tablesNamedFrom("Up_"));
-  EXPECT_FALSE(db.objectForKey("k", "Up_1001"));
-  EXPECT_FALSE(db.objectsAtTable("Up_1001"));
-  EXPECT_FALSE(db.objectsAtTable("Up_1001", 0, 5));
-  EXPECT_FALSE(db.objectsAtTable("Fresh")) << "a table that cannot be looked up is no table";
+  EXPECT_TRUE(db.tablesNamedFrom("Up_").isUnknown());
+  EXPECT_TRUE(db.objectForKey("k", "Up_1001").isUnknown());
+  EXPECT_TRUE(db.objectsAtTable("Up_1001").isUnknown());
+  EXPECT_TRUE(db.objectsAtTable("Up_1001", 0, 5).isUnknown());
+  EXPECT_TRUE(db.objectsAtTable("Fresh").isUnknown())
+      << "a table that cannot be looked up is no table";
   sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(raw);
   EXPECT_EQ(db.tablesNamedFrom("Up_").value(), std::vector<std::string>{"Up_1001"});
   EXPECT_EQ(texts(db.objectForKey("k", "Up_1001").value()), std::vector<std::string>{"kept"});
-  EXPECT_TRUE(db.objectsAtTable("Fresh").value().empty());
+  EXPECT_TRUE(db.objectsAtTable("Fresh").isAbsent());
 }
 
-// The application waits for another connection that holds the file a while (a backup tool
-// writing) instead of failing at once.
+// Off the main queue the application waits for another connection that holds the file a while
+// (a backup tool writing) instead of failing at once.
 TEST_F(YQDBManagerTest, ABusyFileIsWaitedFor) {
   db.setBusyWaitForTesting(YQDBManager::kBusyWaitMilliseconds);
   ASSERT_TRUE(db.insertObject(note("kept"), "k", "W"));
@@ -371,12 +380,44 @@ TEST_F(YQDBManagerTest, ABusyFileIsWaitedFor) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
   });
-  const auto rows = db.objectForKey("k", "W");
+  YQDBManager::Rows rows;
+  std::thread reader([&] { rows = db.objectForKey("k", "W"); });
+  reader.join();
   holder.join();
   sqlite3_close(raw);
-  ASSERT_TRUE(rows);
-  EXPECT_EQ(texts(*rows), std::vector<std::string>{"kept"});
+  ASSERT_TRUE(rows.isFound());
+  EXPECT_EQ(texts(rows.value()), std::vector<std::string>{"kept"});
   EXPECT_TRUE(db.insertObject(note("more"), "k", "W"));
+}
+
+// On the main queue an operation waits for a busy file only briefly, and fails (cannot tell)
+// as a busy operation does; off it the whole wait stays. The screens never feel a backup
+// tool or a second program holding the file.
+TEST_F(YQDBManagerTest, TheMainQueueWaitsForABusyFileOnlyBriefly) {
+  db.setBusyWaitForTesting(YQDBManager::kBusyWaitMilliseconds);
+  ASSERT_TRUE(db.insertObject(note("kept"), "k", "W"));
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(db.databasePath().c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_TRUE(platform::isMainThread());
+  const long long before = db.mainQueueWaitedMilliseconds();
+  EXPECT_TRUE(db.objectForKey("k", "W").isUnknown());
+  EXPECT_FALSE(db.insertObject(note("more"), "k", "W"));
+  EXPECT_TRUE(db.objectsAtTable("W").isUnknown());
+  const long long waited = db.mainQueueWaitedMilliseconds() - before;
+  EXPECT_GT(waited, 0) << "it did wait, briefly";
+  EXPECT_LE(waited, 3 * YQDBManager::kMainQueueBusyWaitMilliseconds);
+  // Another thread holding the store while it waits on the file does not hold the main queue.
+  std::thread background([&] { EXPECT_TRUE(db.insertObject(note("late"), "k", "W")); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const long long beforeLock = db.mainQueueWaitedMilliseconds();
+  EXPECT_TRUE(db.objectForKey("k", "W").isUnknown());
+  EXPECT_LE(db.mainQueueWaitedMilliseconds() - beforeLock,
+            2 * YQDBManager::kMainQueueLockWaitMilliseconds);
+  sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+  background.join();
+  sqlite3_close(raw);
+  EXPECT_EQ(texts(db.objectForKey("k", "W").value()), (std::vector<std::string>{"kept", "late"}));
 }
 
 // A table that is not there has no rows, even while another writer keeps it from being made.
@@ -388,6 +429,5 @@ TEST_F(YQDBManagerTest, ATableThatIsNotThereHasNoRowsThoughItCannotBeMade) {
   const auto rows = db.objectForKey("k", "Never");
   sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(raw);
-  ASSERT_TRUE(rows) << "certainly none, not cannot tell";
-  EXPECT_TRUE(rows->empty());
+  EXPECT_TRUE(rows.isAbsent()) << "certainly none, not cannot tell";
 }

@@ -782,8 +782,8 @@ class Simulation {
   // refused post before its recording is saved), the recording is there.
   void checkKeptRecordings() {
     const auto stored = YQDBManager::manager().objectsAtTable(YQUploadManager::tableName("1001"));
-    if (!stored) return;
-    for (const auto& object : *stored) {
+    if (stored.isUnknown()) return;
+    for (const auto& object : stored.valueOrEvenIfUnknown({})) {
       auto task = object.record<YQUploadTask>();
       if (!task || !(task->needsExport() || task->stage == YQUploadTask::Stage::Refused)) continue;
       std::error_code ignored;
@@ -874,8 +874,9 @@ class Simulation {
 
   std::vector<YQUploadTaskPtr> rows() {
     std::vector<YQUploadTaskPtr> tasks;
-    for (const auto readRows =
-             YQDBManager::manager().objectsAtTable(YQUploadManager::tableName("1001")).value();
+    for (const auto readRows = YQDBManager::manager()
+                                   .objectsAtTable(YQUploadManager::tableName("1001"))
+                                   .valueOrEvenIfUnknown({});
          const auto& object : readRows) {
       if (auto task = object.record<YQUploadTask>()) tasks.push_back(task);
     }

@@ -340,7 +340,8 @@ TEST_F(YQAliyunViewModelTest, NoCredentialReachesALogLineOrTheFailureLog) {
   platform::Log::setSink(nullptr);
 
   std::vector<std::string> texts = lines;
-  for (const auto readRows = YQDBManager::manager().objectsAtTable(YQLogManager::kTable).value();
+  for (const auto readRows =
+           YQDBManager::manager().objectsAtTable(YQLogManager::kTable).valueOrEvenIfUnknown({});
        const auto& object : readRows) {
     texts.push_back(object.value().dump());
   }

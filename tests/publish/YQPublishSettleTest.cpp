@@ -5,6 +5,7 @@
 #include "platform/base/Dates.h"
 #include "publish/YQPublishSettle.h"
 #include "publish/YQUploadTask.h"
+#include "service/YQRequest.h"
 
 namespace {
 class PublishSettleTest : public ::testing::Test {
@@ -25,18 +26,18 @@ class PublishSettleTest : public ::testing::Test {
 TEST_F(PublishSettleTest, ACallIsWaitedForOnceARunUntilItsLifeHasPassed) {
   settle.callGoesOut(task);
   EXPECT_FALSE(task.repeated) << "the first call repeats nothing";
-  EXPECT_EQ(task.settleAfter, kSent + YQPublishSettle::kCallLife);
+  EXPECT_EQ(task.settleAfter, kSent + YQRequest::kCallLife);
 
   platform::Dates::setNow(kSent + 10);
-  EXPECT_EQ(settle.waitForCall(task), YQPublishSettle::kCallLife - 10);
-  EXPECT_EQ(settle.waitForCall(task), YQPublishSettle::kCallLife - 10)
+  EXPECT_EQ(settle.waitForCall(task), YQRequest::kCallLife - 10);
+  EXPECT_EQ(settle.waitForCall(task), YQRequest::kCallLife - 10)
       << "a wait cut short (a sign-in restarted the task) is no wait";
   settle.waited(task.fileName());
   EXPECT_EQ(settle.waitForCall(task), std::nullopt)
       << "waited to its end in this run: the clocks agree that its life has passed";
 
   settle.forget(task.fileName());
-  EXPECT_EQ(settle.waitForCall(task), YQPublishSettle::kCallLife - 10) << "an ended task's wait";
+  EXPECT_EQ(settle.waitForCall(task), YQRequest::kCallLife - 10) << "an ended task's wait";
 
   platform::Dates::setNow(task.settleAfter);
   settle.forget(task.fileName());
@@ -44,7 +45,7 @@ TEST_F(PublishSettleTest, ACallIsWaitedForOnceARunUntilItsLifeHasPassed) {
 
   // A time stored by a clock far ahead is waited for no longer than a call's life.
   task.settleAfter = kSent + 24 * 3600;
-  EXPECT_EQ(settle.waitForCall(task), YQPublishSettle::kCallLife);
+  EXPECT_EQ(settle.waitForCall(task), YQRequest::kCallLife);
 }
 
 TEST_F(PublishSettleTest, ARepeatedCallIsMarkedAndItsRecordWaitedForAgain) {
@@ -56,11 +57,11 @@ TEST_F(PublishSettleTest, ARepeatedCallIsMarkedAndItsRecordWaitedForAgain) {
   platform::Dates::setNow(kSent + 100);
   settle.callGoesOut(task);
   EXPECT_TRUE(task.repeated);
-  EXPECT_EQ(settle.waitForCall(task), YQPublishSettle::kCallLife) << "the new call's whole life";
+  EXPECT_EQ(settle.waitForCall(task), YQRequest::kCallLife) << "the new call's whole life";
 
   settle.storedByRepeat(task, "C2");
   EXPECT_EQ(task.publishedAs, "C2");
-  EXPECT_EQ(settle.waitForCall(task), YQPublishSettle::kCallLife)
+  EXPECT_EQ(settle.waitForCall(task), YQRequest::kCallLife)
       << "the earlier call may still arrive: the twin is looked for after it";
 
   settle.waited(task.fileName());

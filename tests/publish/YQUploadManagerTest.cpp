@@ -212,8 +212,9 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
   static YQUploadManager& queue() { return YQUploadManager::manager(); }
   std::vector<YQUploadTaskPtr> storedTasks(const std::string& userId = "1001") {
     std::vector<YQUploadTaskPtr> tasks;
-    for (const auto readRows =
-             YQDBManager::manager().objectsAtTable(YQUploadManager::tableName(userId)).value();
+    for (const auto readRows = YQDBManager::manager()
+                                   .objectsAtTable(YQUploadManager::tableName(userId))
+                                   .valueOrEvenIfUnknown({});
          const auto& object : readRows) {
       if (auto task = object.record<YQUploadTask>()) tasks.push_back(task);
     }
@@ -618,7 +619,8 @@ TEST_F(YQUploadManagerTest, AnUploadSendsNoPartUntilItsRowNamesIt) {
   EXPECT_EQ(rows[0]->stage, YQUploadTask::Stage::Exported);
   EXPECT_FALSE(rows[0]->uploadId);
   EXPECT_TRUE(std::filesystem::exists(task->fileURL()));
-  EXPECT_TRUE(abortsSent().empty());
+  // The upload no row names is ended at the storage, not left there.
+  EXPECT_EQ(abortsSent(), std::vector<std::string>{"U1"});
   EXPECT_EQ(published, 0);
 
   lock.reset();

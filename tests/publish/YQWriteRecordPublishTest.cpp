@@ -41,6 +41,7 @@
 #include "publish/YQWriteRecordViewControllerDelegate.h"
 #include "records/YQBabyModel.h"
 #include "records/YQContentDetailModel.h"
+#include "service/YQRequest.h"
 #include "widgets/YQTextView.h"
 
 namespace {
@@ -155,6 +156,11 @@ struct PublishWorld {
     ASSERT_TRUE(row);
     f.driver.type(row->textView(), text);
   }
+  std::string typedText() {
+    auto row = std::dynamic_pointer_cast<YQWriteRecordTextEntryCell>(
+        composer->tableView()->cellForRowAtIndexPath(platform::IndexPath::forRow(0, 0)));
+    return row ? row->textView()->text() : std::string("no text row");
+  }
 
   // Presses "发表" and waits until the press has ended (or `until` holds).
   void press(const std::function<bool()>& until = nullptr) {
@@ -216,8 +222,9 @@ struct PublishWorld {
   }
   std::vector<YQUploadTaskPtr> storedTasks() {
     std::vector<YQUploadTaskPtr> tasks;
-    for (const auto readRows =
-             YQDBManager::manager().objectsAtTable(YQUploadManager::tableName("1001")).value();
+    for (const auto readRows = YQDBManager::manager()
+                                   .objectsAtTable(YQUploadManager::tableName("1001"))
+                                   .valueOrEvenIfUnknown({});
          const auto& object : readRows) {
       if (auto task = object.record<YQUploadTask>()) tasks.push_back(task);
     }
@@ -983,8 +990,8 @@ TEST_F(PublishTest, ASecondPressAfterALostAnswerReadsTheTimeLineBeforeSendingAga
 }
 
 // The call was cut before the service stored anything: the time line lacks the record (an
-// earlier record of the same text is not it), the press ends with the failure, and a second
-// press reads the time line again, then publishes it: one record.
+// earlier record of the same text is not it); once the call's life is over the press ends with
+// the failure, and a second press reads the time line again, then publishes it: one record.
 TEST_F(PublishTest, ALostCallThatStoredNothingIsSentAgainByTheNextPressOnce) {
   StoringService service(*this);
   service.listEarlier("8001", "1", "");
@@ -993,6 +1000,7 @@ TEST_F(PublishTest, ALostCallThatStoredNothingIsSentAgainByTheNextPressOnce) {
   composer->doneItem()->perform();
   waitForTheCheckingMessage();
   f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
+  f.driver.advance(YQRequest::kCallLife);
   ASSERT_TRUE(f.waitFor([&] { return buttonsEnabled(); }));
   EXPECT_TRUE(showed("内容保存失败！"));
   EXPECT_EQ(outcomes->told, std::vector<bool>{false});
@@ -1007,8 +1015,39 @@ TEST_F(PublishTest, ALostCallThatStoredNothingIsSentAgainByTheNextPressOnce) {
   EXPECT_EQ(f.service.requests("POST", kImages).size(), 1u) << "the photos went up once";
 }
 
-// A call held on its way arrives after the time line was read: the next press finds it and
-// publishes nothing more.
+// A call held on its way is stored after the first look found nothing: until the call's life is
+// over the press waits (the text kept, nothing sent, 发表 not offered), and the look after it
+// finds the record: one record.
+TEST_F(PublishTest, ACallStoredAfterTheFirstLookIsWaitedForAndPublishedOnce) {
+  StoringService service(*this);
+  ASSERT_TRUE(open(0));
+  typeText("路上被耽搁的一条");
+  service.cutsBeforeStoring = true;
+  composer->doneItem()->perform();
+  waitForTheCheckingMessage();
+  const auto reads = service.timelineReads();
+  f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
+  ASSERT_TRUE(f.waitFor([&] { return service.timelineReads() == reads + 1; }));
+  f.settle();
+  EXPECT_FALSE(buttonsEnabled()) << "nothing is offered before the call's life is over";
+  EXPECT_FALSE(showed("内容保存失败！"));
+  EXPECT_TRUE(outcomes->told.empty());
+  EXPECT_EQ(typedText(), "路上被耽搁的一条");
+  // The held call reaches the service now and is stored.
+  service.listEarlier("9100", "5", "路上被耽搁的一条");
+  {
+    std::lock_guard lock(service.mutex);
+    std::rotate(service.entries.rbegin(), service.entries.rbegin() + 1, service.entries.rend());
+  }
+  f.driver.advance(YQRequest::kCallLife);
+  ASSERT_TRUE(f.waitFor([&] { return !outcomes->told.empty(); }));
+  EXPECT_EQ(outcomes->told, std::vector<bool>{true});
+  EXPECT_TRUE(showed("内容发布成功！"));
+  EXPECT_EQ(published().size(), 1u) << "sent once";
+}
+
+// A call held on its way arrives even after the look that followed its life: the next press
+// finds it and publishes nothing more.
 TEST_F(PublishTest, ACallThatArrivesAfterTheLookIsFoundByTheNextPress) {
   StoringService service(*this);
   ASSERT_TRUE(open(0));
@@ -1017,6 +1056,7 @@ TEST_F(PublishTest, ACallThatArrivesAfterTheLookIsFoundByTheNextPress) {
   composer->doneItem()->perform();
   waitForTheCheckingMessage();
   f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
+  f.driver.advance(YQRequest::kCallLife);
   ASSERT_TRUE(f.waitFor([&] { return buttonsEnabled(); }));
   EXPECT_TRUE(showed("内容保存失败！"));
   // The held call reaches the service now and is stored.

@@ -69,9 +69,9 @@ TEST_F(ClassroomServiceTest, ChildAddedSwitchedAndDeletedIsKeptAcrossARestart) {
   auto baby = std::make_shared<YQBabyModel>();
   baby->name = "Ann";
   baby->sex = "2";
-  auto [added, needQuestionnaire] =
-      ask<std::shared_ptr<YQBabyModel>, Text>([&](auto done) { babies.addWithModel(baby, done); });
-  ASSERT_NE(added, nullptr);
+  auto made = ask1<YQBabyApi::Added>([&](auto done) { babies.addWithModel(baby, done); });
+  ASSERT_TRUE(made.isFound());
+  auto [added, needQuestionnaire] = made.value();
   ASSERT_TRUE(added->baby_id.has_value());
   EXPECT_EQ(needQuestionnaire, "1");
   EXPECT_EQ(added->stage, "0") << "no reading stage before the questionnaire";
@@ -98,9 +98,9 @@ TEST_F(ClassroomServiceTest, NewChildFindsAChannelWithCoursesThroughTheQuestionn
     SCOPED_TRACE(pick);
     auto baby = std::make_shared<YQBabyModel>();
     baby->name = "Ben";
-    auto added = std::get<0>(ask<std::shared_ptr<YQBabyModel>, Text>(
-        [&](auto done) { babies.addWithModel(baby, done); }));
-    ASSERT_NE(added, nullptr);
+    auto made = ask1<YQBabyApi::Added>([&](auto done) { babies.addWithModel(baby, done); });
+    ASSERT_TRUE(made.isFound());
+    auto added = made.value().baby;
     Text code;
     EXPECT_EQ(courseMap(*added->baby_id, &code), nullptr);
     EXPECT_EQ(code, "EmptyBabyChannel");

@@ -93,16 +93,15 @@ TEST_F(ContentServiceTest, LikesCommentsAndFavouritesAreKeptAcrossARestart) {
   comment->user_id = kUserId;
   comment->content_id = "5002";
   comment->content = "我们也在读！";
-  auto stored = ask1<std::shared_ptr<YQCommentModel>>(
-      [&](auto done) { comments.addWithModel(comment, done); });
-  ASSERT_NE(stored, nullptr);
+  auto added = ask1<YQCommentApi::Added>([&](auto done) { comments.addWithModel(comment, done); });
+  ASSERT_TRUE(added.isFound());
+  auto stored = added.value();
   auto reply = std::make_shared<YQCommentModel>(*comment);
   reply->content = "回复";
   reply->to_user_id = "1001";
   reply->to_comment_id = stored->comment_id;
-  ASSERT_NE(
-      ask1<std::shared_ptr<YQCommentModel>>([&](auto done) { comments.addWithModel(reply, done); }),
-      nullptr);
+  EXPECT_TRUE(
+      ask1<YQCommentApi::Added>([&](auto done) { comments.addWithModel(reply, done); }).isFound());
   YQFavoriteApi favourites;
   EXPECT_TRUE(ask1<bool>(
       [&](auto done) { favourites.addFavoriteWithContentId(std::string("5002"), done); }));

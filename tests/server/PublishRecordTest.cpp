@@ -151,10 +151,11 @@ TEST_F(PublishRecordTest, AVideoRecordEndsInTheQueueWhichUploadsAndPublishesIt) 
   using Found = std::pair<bool, std::optional<std::string>>;
   auto find = [&](const YQContentDetailModel& record) {
     return ask1<Found>([&](auto done) {
-      contents.findPublishedRecord(YQPublishedRecordMatch::ofRecord(record),
-                                   [done](bool answered, std::optional<std::string> id) {
-                                     done(Found{answered, id});
-                                   });
+      contents.findPublishedRecord(YQPublishedRecordMatch::ofRecord(record), [done](YQContentApi::
+                                                                                        RecordLook
+                                                                                            look) {
+        done(Found{!look.isUnknown(), look.isFound() ? std::optional(look.value()) : std::nullopt});
+      });
     });
   };
   EXPECT_EQ(find(*model), (Found{true, items[0]->content_id}));

@@ -106,9 +106,9 @@ TEST_F(SampleDataTest, RanksArePercentagesAndTimeLineDatesAreDays) {
   YQBabyApi babies;
   auto ann = std::make_shared<YQBabyModel>();
   ann->name = "Ann";
-  auto added = std::get<0>(ask<std::shared_ptr<YQBabyModel>, std::optional<std::string>>(
-      [&](auto done) { babies.addWithModel(ann, done); }));
-  ASSERT_TRUE(added);
+  auto made = ask1<YQBabyApi::Added>([&](auto done) { babies.addWithModel(ann, done); });
+  ASSERT_TRUE(made.isFound());
+  auto added = made.value().baby;
   EXPECT_EQ(added->readRank, "0%") << "a new child has passed nobody yet";
   auto children =
       ask1<std::optional<YQBabyApi::Babies>>([&](auto done) { babies.getAllBabies(done); });

@@ -42,9 +42,21 @@ auto babyDone(const Report& report) {
   return
       [report](std::shared_ptr<YQBabyModel> baby) { report(fieldOf(baby, &YQBabyModel::baby_id)); };
 }
+// What an add made, or "not there" (refused), or "cannot tell" (it may have been stored).
 auto addDone(const Report& report) {
-  return [report](std::shared_ptr<YQBabyModel> baby, std::optional<std::string> need) {
-    report(json::array({fieldOf(baby, &YQBabyModel::baby_id), field(need)}));
+  return [report](YQBabyApi::Added added) {
+    switch (added.state()) {
+      case YQBabyApi::Added::State::Found:
+        report(json::array({fieldOf(added.value().baby, &YQBabyModel::baby_id),
+                            field(added.value().needQstnaire)}));
+        return;
+      case YQBabyApi::Added::State::Absent:
+        report("not there");
+        return;
+      case YQBabyApi::Added::State::Unknown:
+        report("cannot tell");
+        return;
+    }
   };
 }
 auto flagDone(const Report& report) {
@@ -127,14 +139,13 @@ TEST_F(YQBabyApiTest, EveryOperationSendsItsRowAndDecodesItsAnswers) {
        FakeAnswer::json({{"baby_info", baby("12", "朵朵")}, {"need_qstnaire", 1}}),
        json::array({"12", "1"}),
        FakeAnswer::json({{"code", "ValidationError"}, {"baby_info", baby("12", "朵朵")}}, 400),
-       json::array({nullptr, nullptr}), json::array({nullptr, nullptr})},
+       "not there", "cannot tell"},
       {"addWithModel without a record",
        [](YQBabyApi& api, Report r) { api.addWithModel(nullptr, addDone(r)); }, "POST",
        "/account/v1/user/babies", true,
        {{"name", ""}, {"birthday", ""}, {"sex", "1"}, {"avatar", ""}},
        FakeAnswer::json({{"baby_info", baby("13", "")}}), json::array({"13", "(null)"}),
-       FakeAnswer::json(kMappableError, 409), json::array({nullptr, nullptr}),
-       json::array({nullptr, nullptr})},
+       FakeAnswer::json(kMappableError, 409), "not there", "cannot tell"},
       {"addWithModel answered 200 with no object",
        [](YQBabyApi& api, Report r) { api.addWithModel(fullBaby(), addDone(r)); }, "POST",
        "/account/v1/user/babies", true,
@@ -142,9 +153,8 @@ TEST_F(YQBabyApiTest, EveryOperationSendsItsRowAndDecodesItsAnswers) {
         {"birthday", "2015-03-05"},
         {"sex", "2"},
         {"avatar", "https://img.example/b.png"}},
-       FakeAnswer::json(json::array({"12"})), json::array({nullptr, "(null)"}),
-       FakeAnswer::json(kMappableError, 409), json::array({nullptr, nullptr}),
-       json::array({nullptr, nullptr})},
+       FakeAnswer::json(json::array({"12"})), "cannot tell", FakeAnswer::json(kMappableError, 409),
+       "not there", "cannot tell"},
       {"updateWithModel",
        [](YQBabyApi& api, Report r) { api.updateWithModel(fullBaby(), babyDone(r)); }, "PUT",
        "/account/v1/user/babies/12", true,

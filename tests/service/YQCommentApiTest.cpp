@@ -30,11 +30,28 @@ class YQCommentApiTest : public ApiTableTest {
     world.service.on("POST", ".*", FakeAnswer::json({{"comment_id", 1}}));
     bool called = false;
     YQCommentApi api;
-    api.addWithModel(model, [&called](std::shared_ptr<YQCommentModel>) { called = true; });
+    api.addWithModel(model, [&called](YQCommentApi::Added) { called = true; });
     EXPECT_TRUE(servicetest::waitFor([&] { return called; }));
     return world.service.lastRequest()->json();
   }
 };
+
+// The stored comment's id, or "not there" (refused), or "cannot tell" (it may have been stored).
+std::function<void(YQCommentApi::Added)> addedDone(Report report) {
+  return [report](YQCommentApi::Added added) {
+    switch (added.state()) {
+      case YQCommentApi::Added::State::Found:
+        report(added.value()->comment_id.value_or(""));
+        return;
+      case YQCommentApi::Added::State::Absent:
+        report("not there");
+        return;
+      case YQCommentApi::Added::State::Unknown:
+        report("cannot tell");
+        return;
+    }
+  };
+}
 
 const json kComments = {{"items",
                          {{{"comment_id", 11}, {"content", "真棒"}, {"user_id", 7}},
@@ -49,12 +66,12 @@ TEST_F(YQCommentApiTest, Operations) {
       {
           {"add a reply",
            [](YQCommentApi& api, Report s) {
-             api.addWithModel(comment("谢谢", "7", "11"), idOf(s, &YQCommentModel::comment_id));
+             api.addWithModel(comment("谢谢", "7", "11"), addedDone(s));
            },
            "POST", "/syw/v2/contents/c9/comments", true,
            json{{"content", "谢谢"}, {"to_user_id", "7"}, {"to_comment_id", "11"}},
            FakeAnswer::json({{"comment_id", 12}, {"content", "谢谢"}}), "12", notFoundAnswer(),
-           nullptr, nullptr, "request error:*, at:addWithModel:done:"},
+           "not there", "cannot tell", "request error:*, at:addWithModel:done:"},
           {"comments",
            [](YQCommentApi& api, Report s) {
              api.getWithContentId("c9", std::nullopt, page(s, &YQCommentModel::comment_id));
@@ -73,17 +90,12 @@ TEST_F(YQCommentApiTest, MissingArgumentsSendNothing) {
   auto withoutContent = comment("x");
   withoutContent->content_id.reset();
   expectNothingSent<YQCommentApi>({
-      {"no comment",
-       [](YQCommentApi& api, Report s) {
-         api.addWithModel(nullptr, idOf(s, &YQCommentModel::comment_id));
-       }},
+      {"no comment", [](YQCommentApi& api, Report s) { api.addWithModel(nullptr, addedDone(s)); }},
       {"no author",
-       [withoutUser](YQCommentApi& api, Report s) {
-         api.addWithModel(withoutUser, idOf(s, &YQCommentModel::comment_id));
-       }},
+       [withoutUser](YQCommentApi& api, Report s) { api.addWithModel(withoutUser, addedDone(s)); }},
       {"no content id",
        [withoutContent](YQCommentApi& api, Report s) {
-         api.addWithModel(withoutContent, idOf(s, &YQCommentModel::comment_id));
+         api.addWithModel(withoutContent, addedDone(s));
        }},
       {"add without callback",
        [](YQCommentApi& api, Report) { api.addWithModel(comment("x"), nullptr); }},
@@ -124,27 +136,30 @@ TEST_F(YQCommentApiTest, AnswersThatGiveNoComment) {
   struct Case {
     const char* name;
     FakeAnswer answer;
+    YQCommentApi::Added::State state;
   };
+  using State = YQCommentApi::Added::State;
   const std::vector<Case> cases = {
-      {"a list", FakeAnswer::json(json::array({{{"comment_id", 1}}}))},
-      {"an empty 200", FakeAnswer::empty(200)},
-      {"a record that does not map", FakeAnswer::json({{"content", 5}})},
+      // A 2xx that is not the comment may have come after the service stored it.
+      {"a list", FakeAnswer::json(json::array({{{"comment_id", 1}}})), State::Unknown},
+      {"an empty 200", FakeAnswer::empty(200), State::Unknown},
+      {"a record that does not map", FakeAnswer::json({{"content", 5}}), State::Unknown},
+      {"a record without its id", FakeAnswer::json({{"content", "x"}}), State::Unknown},
+      {"a gateway's 504", FakeAnswer::text("<html>timeout</html>", 504, "text/html"),
+       State::Unknown},
+      {"closed before the status line", FakeAnswer::closedBeforeStatus(), State::Unknown},
       // An error answer is no comment, although it would map into one.
       {"a validation error",
-       FakeAnswer::json({{"code", "ValidationError"}, {"message", "太长"}}, 422)},
+       FakeAnswer::json({{"code", "ValidationError"}, {"message", "太长"}}, 422), State::Absent},
   };
   YQCommentApi api;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     world.service.on("POST", ".*", c.answer);
-    bool called = false;
-    std::shared_ptr<YQCommentModel> added = std::make_shared<YQCommentModel>();
-    api.addWithModel(comment("x"), [&](std::shared_ptr<YQCommentModel> model) {
-      called = true;
-      added = std::move(model);
-    });
-    ASSERT_TRUE(servicetest::waitFor([&] { return called; }));
-    EXPECT_FALSE(added);
+    std::optional<YQCommentApi::Added> added;
+    api.addWithModel(comment("x"), [&](YQCommentApi::Added made) { added.emplace(made); });
+    ASSERT_TRUE(servicetest::waitFor([&] { return added.has_value(); }));
+    EXPECT_EQ(added->state(), c.state);
   }
 }
 

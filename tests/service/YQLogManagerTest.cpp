@@ -42,7 +42,8 @@ class YQLogManagerTest : public ::testing::Test {
   // The stored rows, newest first.
   static json storedLogs() {
     json rows = json::array();
-    for (const auto readRows = YQDBManager::manager().objectsAtTable(YQLogManager::kTable).value();
+    for (const auto readRows =
+             YQDBManager::manager().objectsAtTable(YQLogManager::kTable).valueOrEvenIfUnknown({});
          const auto& row : readRows) {
       rows.push_back(row.value());
     }

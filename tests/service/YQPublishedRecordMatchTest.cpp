@@ -129,8 +129,9 @@ class YQPublishedRecordLookupTest : public ApiTableTest {
   Found find(const YQPublishedRecordMatch& match) {
     std::optional<Found> found;
     YQContentApi api;
-    api.findPublishedRecord(match, [&](bool answered, std::optional<std::string> id) {
-      found = Found{answered, id};
+    api.findPublishedRecord(match, [&](YQContentApi::RecordLook look) {
+      found = Found{!look.isUnknown(),
+                    look.isFound() ? std::optional<std::string>(look.value()) : std::nullopt};
     });
     EXPECT_TRUE(servicetest::waitFor([&] { return found.has_value(); }));
     return found.value_or(Found{false, "no answer"});
@@ -195,14 +196,12 @@ TEST_F(YQPublishedRecordLookupTest, EveryEntryOfTheRecordIsFoundNewestFirst) {
                          {"next", "-1"}})});
   auto match = YQPublishedRecordMatch::ofRecord(*sent("2", "晚安", std::string(kCover)));
   match.setEarlierIds({"11"});
-  std::optional<std::pair<bool, std::vector<std::string>>> found;
+  std::optional<YQContentApi::RecordsLook> found;
   YQContentApi api;
-  api.findPublishedRecords(match, [&](bool answered, std::vector<std::string> ids) {
-    found.emplace(answered, std::move(ids));
-  });
+  api.findPublishedRecords(match, [&](YQContentApi::RecordsLook look) { found.emplace(look); });
   ASSERT_TRUE(servicetest::waitFor([&] { return found.has_value(); }));
-  EXPECT_TRUE(found->first);
-  EXPECT_EQ(found->second, (std::vector<std::string>{"14", "12"}));
+  ASSERT_TRUE(found->isFound());
+  EXPECT_EQ(found->value(), (std::vector<std::string>{"14", "12"}));
   EXPECT_EQ(pagesRead().size(), 2u);
 
   EXPECT_EQ(find(match), (Found{true, "14"}));
@@ -239,6 +238,32 @@ TEST_F(YQPublishedRecordLookupTest, APageThatCannotBeReadTellsNothing) {
     }
     EXPECT_EQ(find(match), (Found{false, std::nullopt}));
   }
+}
+
+// A time line that runs on past the pages a look reads: the record may be on a page it did not
+// read, so the look cannot tell, never "not there"; a record on the last page read is found.
+TEST_F(YQPublishedRecordLookupTest, ATimeLinePastThePageCapCannotTell) {
+  std::vector<FakeAnswer> pages;
+  for (int at = 0; at <= YQContentApi::kMostPages; ++at) {
+    const std::string id = std::to_string(500 - at);
+    const std::string cover = at == YQContentApi::kMostPages - 1 ? kCover : "/n" + id + ".png";
+    pages.push_back(FakeAnswer::json({{"items", {entry(id, "晚安", cover)}}, {"next", at + 1}}));
+  }
+  servePages(pages);
+  EXPECT_EQ(find(YQPublishedRecordMatch::ofRecord(
+                *sent("2", "晚安", std::string("http://h/media/uploads/deeper.png")))),
+            (Found{false, std::nullopt}));
+  EXPECT_EQ(pagesRead().size(), static_cast<std::size_t>(YQContentApi::kMostPages));
+  EXPECT_EQ(find(YQPublishedRecordMatch::ofRecord(*sent("2", "晚安", std::string(kCover)))),
+            (Found{true, std::to_string(500 - (YQContentApi::kMostPages - 1))}));
+
+  std::optional<YQContentApi::RecordsLook> every;
+  YQContentApi api;
+  api.findPublishedRecords(
+      YQPublishedRecordMatch::ofRecord(*sent("2", "晚安", std::string(kCover))),
+      [&](YQContentApi::RecordsLook look) { every.emplace(look); });
+  ASSERT_TRUE(servicetest::waitFor([&] { return every.has_value(); }));
+  EXPECT_TRUE(every->isUnknown()) << "a further copy may be on a page not read";
 }
 
 }  // namespace

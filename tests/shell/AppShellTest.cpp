@@ -346,7 +346,7 @@ TEST(YQMainViewController, DeferredJobsRunOnceAfter10Seconds) {
   EXPECT_TRUE(platform::MainQueue::shared().runUntil([&] {
     shell.driver.advance(0.1);
     return shell.driver.visibleAlert() &&
-           YQDBManager::manager().objectsAtTable(YQLogManager::kTable).value().empty();
+           YQDBManager::manager().objectsAtTable(YQLogManager::kTable).isAbsent();
   }));
   EXPECT_EQ(shell.driver.visibleAlert()->title(), "发现书芽屋 v999新版");
   EXPECT_EQ(versionChecks, 1);

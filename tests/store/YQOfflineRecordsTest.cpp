@@ -213,7 +213,8 @@ TEST(YQOfflineModelTest, RecordWithItsDownloadStateSurvivesTheDatabase) {
   record->attach->localURL = "/x/download/content42.mp3";
   ASSERT_TRUE(YQDBManager::manager().insertObject(record, "content42", "YQOfflineManager"));
 
-  auto rows = YQDBManager::manager().objectForKey("content42", "YQOfflineManager").value();
+  auto rows =
+      YQDBManager::manager().objectForKey("content42", "YQOfflineManager").valueOrEvenIfUnknown({});
   ASSERT_EQ(rows.size(), 1u);
   auto back = rows[0].record<YQOfflineModel>();
   ASSERT_TRUE(back);

@@ -21,7 +21,7 @@ class YQUserMediaPlayRecordManagerTest : public ::testing::Test {
   size_t rows(const std::string& key) {
     return YQDBManager::manager()
         .objectForKey(key, YQUserMediaPlayRecordManager::kTable)
-        .value()
+        .valueOrEvenIfUnknown({})
         .size();
   }
 
@@ -75,7 +75,7 @@ TEST_F(YQUserMediaPlayRecordManagerTest, NothingIsSavedWithoutChildOrAddressAndU
   positions.addMediaRecord(position("b1", std::nullopt, 5));
   positions.addMediaRecord(nullptr);
   EXPECT_TRUE(
-      YQDBManager::manager().objectsAtTable(YQUserMediaPlayRecordManager::kTable).value().empty());
+      YQDBManager::manager().objectsAtTable(YQUserMediaPlayRecordManager::kTable).isAbsent());
   EXPECT_EQ(positions.getSeekTimeWithUserId("b1", "http://v/a.mp4"), 0);
   EXPECT_EQ(positions.getSeekTimeWithUserId(std::nullopt, "http://v/a.mp4"), 0);
   EXPECT_FALSE(positions.recordWithUserId("b1", std::nullopt));

@@ -48,6 +48,9 @@ class UploadJob : public std::enable_shared_from_this<UploadJob> {
       if (!initiated.ok()) return task.fail(*initiated.error);
       uploadId = initiated.result->uploadId;
       if (callbacks_.initiated && !callbacks_.initiated(uploadId, key_)) {
+        // Nothing names this upload: it is ended at the storage now (it holds no part yet), or
+        // it would stay there for good.
+        waitFor(client_->abortMultipartUpload({bucket_, key_, uploadId}));
         return task.fail(Error::net(Error::kCannotWriteToFile, "the upload's id was not kept"));
       }
     }

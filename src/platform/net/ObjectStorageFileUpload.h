@@ -30,7 +30,8 @@ class ObjectStorageFileUpload {
   struct Callbacks {
     // On the upload thread, once a new upload has its id: whether its owner kept the id where
     // a later run finds it. Not kept, no part is sent (parts that nobody can complete or abort
-    // would stay at the storage for good): the upload ends with kCannotWriteToFile.
+    // would stay at the storage for good), the upload is aborted at the storage (once asked),
+    // and it ends with kCannotWriteToFile.
     std::function<bool(const std::string& uploadId, const std::string& key)> initiated;
     // On the upload thread after each stored part: every part stored so far, in order.
     std::function<void(const std::vector<ObjectStoragePart>& parts)> partStored;
