@@ -181,7 +181,11 @@ bool MainQueue::runUntil(const std::function<bool()>& condition, double realTime
     runUntilIdle();
     if (condition()) return true;
     std::unique_lock lock(mutex_);
-    if (std::chrono::steady_clock::now() >= deadline) return condition();
+    if (std::chrono::steady_clock::now() >= deadline) {
+      // The condition may ask the queue itself (isMainThread, the clock): not under its lock.
+      lock.unlock();
+      return condition();
+    }
     // Awake for the next timer too, on the real clock, so that it fires when it is due.
     Steady::time_point wakeAt =
         std::min<Steady::time_point>(deadline, Steady::now() + std::chrono::milliseconds(50));

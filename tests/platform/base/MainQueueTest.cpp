@@ -106,6 +106,16 @@ TEST_F(MainQueueTest, PostsFromOtherThreadsArriveInOrderAndRunUntilWaitsBounded)
   for (int i = 0; i < 100; ++i) ASSERT_EQ(events[static_cast<size_t>(i)], std::to_string(i));
   EXPECT_DOUBLE_EQ(queue.now(), 0.0) << "waiting for posts does not move the manual clock";
   EXPECT_FALSE(queue.runUntil([] { return false; }, 0.05));
+  // A condition that asks the queue itself is asked once more at the deadline, not under the
+  // queue's own lock.
+  int asked = 0;
+  EXPECT_FALSE(queue.runUntil(
+      [&] {
+        ++asked;
+        return !queue.isMainThread() || queue.now() < 0;
+      },
+      0.05));
+  EXPECT_GE(asked, 2);
 }
 
 TEST_F(MainQueueTest, BackgroundWorkCompletesOnTheMainQueue) {
