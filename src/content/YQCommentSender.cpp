@@ -73,10 +73,7 @@ void YQCommentSender::answerLost(const std::shared_ptr<YQCommentModel>& comment,
         if (!sender) return;
         switch (look.state()) {
           case YQUnsettledCall::Look::State::Found:
-            sender->unsettled_.reset();
-            sender->unsettledComment_.reset();
-            YQTool::showMessage(kFoundMessage);
-            if (sender->foundStored) sender->foundStored();
+            sender->settleAsFound();
             return;
           case YQUnsettledCall::Look::State::Absent:
             sender->unsettled_.reset();
@@ -92,6 +89,13 @@ void YQCommentSender::answerLost(const std::shared_ptr<YQCommentModel>& comment,
       [] { YQTool::showMessage(kCheckingMessage); });
 }
 
+void YQCommentSender::settleAsFound() {
+  unsettled_.reset();
+  unsettledComment_.reset();
+  YQTool::showMessage(kFoundMessage);
+  if (foundStored) foundStored();
+}
+
 void YQCommentSender::lookBeforeSending(const std::shared_ptr<YQCommentModel>& comment,
                                         std::set<std::string> earlierIds) {
   std::weak_ptr<YQCommentSender> weak = shared_from_this();
@@ -103,10 +107,7 @@ void YQCommentSender::lookBeforeSending(const std::shared_ptr<YQCommentModel>& c
         if (!sender) return;
         switch (look.state()) {
           case YQUnsettledCall::Look::State::Found:
-            sender->unsettled_.reset();
-            sender->unsettledComment_.reset();
-            YQTool::showMessage(kFoundMessage);
-            if (sender->foundStored) sender->foundStored();
+            sender->settleAsFound();
             return;
           case YQUnsettledCall::Look::State::Absent:
             sender->post(comment, earlierIds);

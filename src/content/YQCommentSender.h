@@ -41,6 +41,8 @@ class YQCommentSender : public std::enable_shared_from_this<YQCommentSender> {
   void answerLost(const std::shared_ptr<YQCommentModel>& comment, double sentAt,
                   std::set<std::string> earlierIds);
   // A later send of the comment whose answer was lost looks for it first.
+  // The comment was stored after all: it is settled and the screen shows it.
+  void settleAsFound();
   void lookBeforeSending(const std::shared_ptr<YQCommentModel>& comment,
                          std::set<std::string> earlierIds);
   static bool sameComment(const YQCommentModel& a, const YQCommentModel& b);
