@@ -199,8 +199,9 @@ std::shared_ptr<platform::View> YQUserHomepageViewController::makeHeader(bool wi
   auto name = nameLabel_;
   auto count = countLabel_;
   auto place = locationView_;
+  // The art runs up under the see-through bar, so that the bar's white back button reads on it.
   background->remakeConstraints([&](platform::ConstraintMaker& make) {
-    make.left().right().equalTo(header);
+    make.left().right().top().equalTo(header);
     make.bottom().equalTo(header->bottomAnchor()).offset(withBabies ? -(kBarHeight + 1) : 0);
   });
   lineView_->remakeConstraints([&](platform::ConstraintMaker& make) {

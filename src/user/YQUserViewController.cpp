@@ -147,8 +147,9 @@ const std::shared_ptr<platform::View>& YQUserViewController::tableHeaderView() {
                                                                        signature, bar, line}) {
     header->addSubview(view);
   }
+  // The art runs up to the header's top, under the status bar's light texts.
   background->makeConstraints([](platform::ConstraintMaker& make) {
-    make.left().right().equalTo(0);
+    make.left().right().top().equalTo(0);
     make.bottom().equalTo(-kBarHeight);
   });
   avatar->makeConstraints([](platform::ConstraintMaker& make) {

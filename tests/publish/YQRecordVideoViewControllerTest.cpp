@@ -116,6 +116,28 @@ class VideoScreenTest : public ::testing::Test {
   std::shared_ptr<YQRecordVideoViewController> screen;
 };
 
+// The "点击录制" hint is a bubble over the record button, pointing at it, not a band across the
+// panel (its picture was taken at a header's size).
+TEST_F(VideoScreenTest, TheHintIsABubbleOverTheRecordButton) {
+  present();
+  untilCaptureRuns();
+  auto label = driver.findText("点击录制");
+  ASSERT_TRUE(label);
+  auto bubble = label->superview();
+  auto panel = bubble->superview();
+  auto record = driver.find({.name = "record"});
+  ASSERT_TRUE(panel && record);
+  const auto bubbleFrame = bubble->convertRectTo(bubble->bounds(), nullptr);
+  const auto panelFrame = panel->convertRectTo(panel->bounds(), nullptr);
+  const auto recordFrame = record->convertRectTo(record->bounds(), nullptr);
+  const auto labelFrame = label->convertRectTo(label->bounds(), nullptr);
+  EXPECT_LT(bubbleFrame.width(), panelFrame.width() / 3);
+  EXPECT_GT(bubbleFrame.minY(), panelFrame.minY()) << "inside the panel, below its top";
+  EXPECT_DOUBLE_EQ(bubbleFrame.maxY(), recordFrame.minY() - 5);
+  EXPECT_DOUBLE_EQ(bubbleFrame.midX(), recordFrame.midX());
+  EXPECT_EQ(bubbleFrame.intersection(labelFrame), labelFrame) << "the words inside the bubble";
+}
+
 TEST_F(VideoScreenTest, RecordsReviewsAndHandsBackTheWholeTakeAfterTheSave) {
   present();
   untilCaptureRuns();

@@ -87,7 +87,7 @@ TEST_F(ControlsCanBeSeenTest, TheTabsTheReadingCircleAndTheComposeMenu) {
         "back", "wait 1", "tap navigation-write", "wait 1"});
 }
 
-// A course page and its practice, whose × was white on a light bar.
+// A course page and its practice, whose × was white on a light bar, and the page again.
 TEST_F(ControlsCanBeSeenTest, ACoursePageAndItsPractice) {
   YQAppLauncher launcher;
   signedIn(launcher);
@@ -101,8 +101,13 @@ TEST_F(ControlsCanBeSeenTest, ACoursePageAndItsPractice) {
   std::erase(guide, std::string{});
   guide.insert(guide.begin() + 8, "wait 1");
   walk(launcher, guide);
-  walk(launcher, {"wait 1", "tap classroom-course-section-source-test", "wait 2",
-                  "tap navigation-bar-close-2", "wait 1"});
+  // The practice opened before the section's video starts, left through its ×: back on the
+  // course page the player is paused at its start, its play button over the still frame.
+  walk(launcher, {"tap classroom-course-section-source-test", "wait 2",
+                  "tap navigation-bar-close-2", "wait 1", "alert 退出", "wait 1"});
+  const std::string page = launcher.dump();
+  EXPECT_NE(page.find("paused time=0 "), std::string::npos) << page;
+  EXPECT_NE(page.find("image=pl-video-player-play"), std::string::npos) << page;
 }
 
 }  // namespace

@@ -70,7 +70,8 @@ void StandInArt::load() {
   static const std::unordered_map<std::string, Shape> kShapes = {{"round", Shape::Round},
                                                                  {"capsule", Shape::Capsule},
                                                                  {"circle", Shape::Circle},
-                                                                 {"oval", Shape::Oval}};
+                                                                 {"oval", Shape::Oval},
+                                                                 {"bubble", Shape::Bubble}};
   for (const auto& item : json.items()) {
     const auto& entry = item.value();
     if (!entry.is_object()) continue;
@@ -139,6 +140,17 @@ bool StandInArt::draw(cairo_t* cr, const std::string& name, const Rect& rect,
       case Shape::Oval:
         CairoShapes::oval(cr, rect);
         break;
+      case Shape::Bubble: {
+        // A rounded box with a tail under its middle, pointing at what it speaks for.
+        const double tail = std::min(6.0, rect.height() / 4);
+        CairoShapes::roundedRect(cr, {rect.minX(), rect.minY(), rect.width(), rect.height() - tail},
+                                 art->radius);
+        cairo_move_to(cr, rect.midX() - tail, rect.maxY() - tail);
+        cairo_line_to(cr, rect.midX(), rect.maxY());
+        cairo_line_to(cr, rect.midX() + tail, rect.maxY() - tail);
+        cairo_close_path(cr);
+        break;
+      }
     }
   };
   // A template takes the tint: its icon, or its shape when it has none.

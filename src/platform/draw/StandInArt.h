@@ -14,7 +14,8 @@ namespace platform {
 
 // The application's own pictures, which it knows by name and size only (resources/images.json),
 // drawn as stand-ins a person reads as what they are: the table resources/image-art.json gives
-// each name a shape (a fill, its outline, a rounded rectangle, capsule, circle or oval), an
+// each name a shape (a fill, its outline, a rounded rectangle, capsule, circle, oval or speech
+// bubble), an
 // icon of the Material Design icon font drawn over it (its size a share of the shorter side),
 // and the colours, those of the screens the picture appears on. A template picture takes the
 // tint for its icon (or for its shape when it has no icon).
@@ -36,7 +37,7 @@ class StandInArt {
   bool drawable(const std::string& name);
 
  private:
-  enum class Shape { Rect, Round, Capsule, Circle, Oval };
+  enum class Shape { Rect, Round, Capsule, Circle, Oval, Bubble };
   struct Art {
     std::optional<Color> fill;
     std::optional<Color> border;

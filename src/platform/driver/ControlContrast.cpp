@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/draw/Renderer.h"
 #include "platform/draw/RgbaPicture.h"
@@ -48,11 +50,69 @@ Lab labOf(const std::uint8_t* rgba) {
   return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
 }
 
-bool distinct(const std::uint8_t* shown, const std::uint8_t* under) {
+double difference(const std::uint8_t* shown, const std::uint8_t* under) {
+  if (std::equal(shown, shown + 4, under)) return 0;
   const Lab p = labOf(shown), q = labOf(under);
   const double dl = p.lightness - q.lightness, da = p.a - q.a, db = p.b - q.b;
-  return std::sqrt(dl * dl + da * da + db * db) >= ControlContrast::kDistinctDifference;
+  return std::sqrt(dl * dl + da * da + db * db);
 }
+
+// A control with no background and no border of its own shows only its title or image, so
+// every part of what it draws must stand out: a title half on a dark header and half on a pale
+// table is read as half a title.
+bool showsOnlyContent(const Control& control) {
+  if (control.backgroundColor() && !control.backgroundColor()->isClear()) return false;
+  if (control.layer().borderWidth() > 0) return false;
+  const auto* button = dynamic_cast<const Button*>(&control);
+  return button && !button->currentBackgroundImage();
+}
+
+// The differences of a control's pixels, row by row over its frame on the picture.
+struct FrameDifferences {
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<double> values;
+
+  double at(int x, int y) const {
+    return values[static_cast<std::size_t>(y - top) * width + (x - left)];
+  }
+
+  int standingOut(int fromX, int fromY, int toX, int toY) const {
+    int count = 0;
+    for (int y = fromY; y < toY; ++y) {
+      for (int x = fromX; x < toX; ++x) count += at(x, y) >= ControlContrast::kDistinctDifference;
+    }
+    return count;
+  }
+
+  // The halves (upper, lower, left, right) of what the control changes on screen in which too
+  // few pixels stand out, named.
+  std::vector<std::string> unseenHalves() const {
+    int minX = left + width, minY = top + height, maxX = left, maxY = top;
+    for (int y = top; y < top + height; ++y) {
+      for (int x = left; x < left + width; ++x) {
+        if (at(x, y) < ControlContrast::kInkDifference) continue;
+        minX = std::min(minX, x), minY = std::min(minY, y);
+        maxX = std::max(maxX, x + 1), maxY = std::max(maxY, y + 1);
+      }
+    }
+    if (minX >= maxX || minY >= maxY) return {};
+    const int midX = (minX + maxX + 1) / 2, midY = (minY + maxY + 1) / 2;
+    const struct {
+      const char* name;
+      int fromX, fromY, toX, toY;
+    } halves[] = {{"upper", minX, minY, maxX, midY},
+                  {"lower", minX, midY, maxX, maxY},
+                  {"left", minX, minY, midX, maxY},
+                  {"right", midX, minY, maxX, maxY}};
+    std::vector<std::string> unseen;
+    for (const auto& half : halves) {
+      if (standingOut(half.fromX, half.fromY, half.toX, half.toY) < ControlContrast::kSeenInHalf) {
+        unseen.push_back(half.name);
+      }
+    }
+    return unseen;
+  }
+};
 
 // Whether the control has anything of its own to show.
 bool showsSomething(const Control& control) {
@@ -111,18 +171,27 @@ std::vector<std::string> ControlContrast::unseenControls() {
     const int top = std::max(0, static_cast<int>(std::floor(onScreen.minY() * scale)));
     const int right = std::min(shown.width, static_cast<int>(std::ceil(onScreen.maxX() * scale)));
     const int bottom = std::min(shown.height, static_cast<int>(std::ceil(onScreen.maxY() * scale)));
-    int standingOut = 0;
-    for (int y = top; y < bottom && standingOut < kSeenPixels; ++y) {
+    if (left >= right || top >= bottom) continue;
+    FrameDifferences differences{left, top, right - left, bottom - top, {}};
+    differences.values.reserve(static_cast<std::size_t>(differences.width) * differences.height);
+    for (int y = top; y < bottom; ++y) {
       for (int x = left; x < right; ++x) {
         const std::size_t at = (static_cast<std::size_t>(y) * shown.width + x) * 4;
-        if (distinct(&shown.pixels[at], &without.pixels[at]) && ++standingOut >= kSeenPixels) {
-          break;
-        }
+        differences.values.push_back(difference(&shown.pixels[at], &without.pixels[at]));
       }
     }
+    const int standingOut = differences.standingOut(left, top, right, bottom);
     if (standingOut < kSeenPixels) {
       unseen.push_back(describe(driver, control) + " (" + std::to_string(standingOut) +
                        " pixels stand out)");
+      continue;
+    }
+    if (!showsOnlyContent(*control)) continue;
+    const auto halves = differences.unseenHalves();
+    if (!halves.empty()) {
+      std::string named;
+      for (const auto& half : halves) named += (named.empty() ? "" : ", ") + half;
+      unseen.push_back(describe(driver, control) + " (its " + named + " half cannot be seen)");
     }
   }
   return unseen;

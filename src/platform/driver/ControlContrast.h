@@ -18,10 +18,16 @@ class ControlContrast {
   // A control is seen when at least this many of its pixels (at the display's scale) stand out:
   // a 2 × 2 point dot.
   static constexpr int kSeenPixels = 16;
+  // A pixel at this difference or more is drawn by the control, seen or not.
+  static constexpr double kInkDifference = 1;
+  // A control that shows only a title or an image is seen when each half (upper, lower, left,
+  // right) of what it draws has at least this many pixels standing out.
+  static constexpr int kSeenInHalf = 4;
 
   // The controls a finger can reach on the shown screen (topmost at their centre, enabled,
   // shown) that show something (a title, an image, a background or a border) and cannot be
-  // seen, each described by its class, name, title or image and how many pixels stood out.
+  // seen, each described by its class, name, title or image and how many pixels stood out (or
+  // which half of a title or an image could not be seen).
   static std::vector<std::string> unseenControls();
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace platform {
 
@@ -35,34 +36,73 @@ BoxReduction::BoxReduction(PictureSize own, int factorX, int factorY)
   out_.height = (own.height + factorY_ - 1) / factorY_;
   out_.pixels.reserve(static_cast<std::size_t>(out_.width) * out_.height * 4);
   sums_.assign(static_cast<std::size_t>(out_.width) * 4, 0);
+  samplesOfOutColumn_.assign(static_cast<std::size_t>(out_.width), 0);
+  for (int x = 0; x < own.width; ++x) {
+    const int column = x / factorX_;
+    if (!sampled(x - column * factorX_, std::min(factorX_, own.width - column * factorX_))) {
+      continue;
+    }
+    sampledColumns_.push_back(x);
+    ++samplesOfOutColumn_[static_cast<std::size_t>(column)];
+  }
+}
+
+bool BoxReduction::sampled(int offset, int length) {
+  if (length <= kMostSamples) return true;
+  // The middles of kMostSamples equal parts of the block.
+  for (int i = 0; i < kMostSamples; ++i) {
+    if (offset ==
+        static_cast<int>((2 * static_cast<std::int64_t>(i) + 1) * length / (2 * kMostSamples))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool BoxReduction::takesNextRow() const {
+  if (rowsAdded_ >= own_.height) return false;
+  const std::int64_t bandStart = rowsAdded_ - rowsInBand_;
+  return sampled(rowsInBand_,
+                 static_cast<int>(std::min<std::int64_t>(factorY_, own_.height - bandStart)));
 }
 
 void BoxReduction::addRow(const std::uint8_t* bgra) {
-  if (++rowsAdded_ > own_.height) return;
-  for (int x = 0; x < own_.width; ++x, bgra += 4) {
+  if (!takesNextRow()) {
+    skipRow();
+    return;
+  }
+  ++sampledRowsInBand_;
+  for (const int x : sampledColumns_) {
+    const std::uint8_t* pixel = bgra + static_cast<std::size_t>(x) * 4;
     std::uint64_t* sum = &sums_[static_cast<std::size_t>(x / factorX_) * 4];
-    const std::uint64_t a = bgra[3];
-    sum[0] += bgra[0] * a;
-    sum[1] += bgra[1] * a;
-    sum[2] += bgra[2] * a;
+    const std::uint64_t a = pixel[3];
+    sum[0] += pixel[0] * a;
+    sum[1] += pixel[1] * a;
+    sum[2] += pixel[2] * a;
     sum[3] += a;
   }
+  skipRow();
+}
+
+void BoxReduction::skipRow() {
+  if (++rowsAdded_ > own_.height) return;
   if (++rowsInBand_ == factorY_) emitRow();
 }
 
 void BoxReduction::emitRow() {
   for (int x = 0; x < out_.width; ++x) {
     std::uint64_t* sum = &sums_[static_cast<std::size_t>(x) * 4];
-    const std::uint64_t count =
-        static_cast<std::uint64_t>(rowsInBand_) * std::min(factorX_, own_.width - x * factorX_);
+    const std::uint64_t count = static_cast<std::uint64_t>(sampledRowsInBand_) *
+                                samplesOfOutColumn_[static_cast<std::size_t>(x)];
     const std::uint64_t alpha = sum[3];
     for (int c = 0; c < 3; ++c) {
       out_.pixels.push_back(alpha ? static_cast<std::uint8_t>((sum[c] + alpha / 2) / alpha) : 0);
     }
-    out_.pixels.push_back(static_cast<std::uint8_t>((alpha + count / 2) / count));
+    out_.pixels.push_back(count ? static_cast<std::uint8_t>((alpha + count / 2) / count) : 0);
   }
   std::fill(sums_.begin(), sums_.end(), 0);
   rowsInBand_ = 0;
+  sampledRowsInBand_ = 0;
 }
 
 DecodedImage BoxReduction::finish() {

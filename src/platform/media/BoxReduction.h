@@ -9,11 +9,15 @@ namespace platform {
 
 // A picture made smaller by whole factors as its rows arrive: each pixel of the result is the
 // mean of a block of factorX × factorY pixels (fewer at the right and bottom edges), weighted by
-// alpha so that transparent pixels lend no colour. A reader that hands rows one at a time never
-// holds the picture at its own size; the result is never smaller than the size the factor was
-// chosen for, and what remains is scaled by whoever draws it.
+// alpha so that transparent pixels lend no colour. A block more than kMostSamples pixels across
+// (or down) is averaged over that many of its columns (rows) spread evenly: an 8192-pixel picture
+// drawn as a 60-pixel avatar costs what reading its rows costs, not a sum over every pixel. A
+// reader that hands rows one at a time never holds the picture at its own size; the result is never
+// smaller than the size the factor was chosen for, and what remains is scaled by whoever draws it.
 class BoxReduction {
  public:
+  static constexpr int kMostSamples = 8;
+
   // The size a picture of `own` size is drawn at to lie within `within`: proportions kept,
   // never larger than it is, each side at least 1 (its own size when `within` is empty).
   static PictureSize fittedSize(PictureSize own, PictureSize within);
@@ -30,6 +34,10 @@ class BoxReduction {
 
   // The next row: own.width BGRA pixels.
   void addRow(const std::uint8_t* bgra);
+  // Whether the next row's pixels are averaged; one that is not may be passed over unmade.
+  bool takesNextRow() const;
+  // Counts the next row without its pixels.
+  void skipRow();
   // The reduced picture, once every row was added; an empty picture when rows are missing
   // (the last band's among them) or more came than the picture has.
   DecodedImage finish();
@@ -38,13 +46,18 @@ class BoxReduction {
 
  private:
   void emitRow();
+  // Whether the pixel `offset` of a block `length` pixels long is one of those averaged.
+  static bool sampled(int offset, int length);
 
   PictureSize own_;
   int factorX_;
   int factorY_;
   int rowsInBand_ = 0;
+  int sampledRowsInBand_ = 0;
   std::int64_t rowsAdded_ = 0;
-  std::vector<std::uint64_t> sums_;  // per pixel of the result: B·A, G·A, R·A, A
+  std::vector<int> sampledColumns_;      // the columns averaged, left to right
+  std::vector<int> samplesOfOutColumn_;  // how many of them each column of the result has
+  std::vector<std::uint64_t> sums_;      // per pixel of the result: B·A, G·A, R·A, A
   DecodedImage out_;
 };
 

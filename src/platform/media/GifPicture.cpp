@@ -178,18 +178,27 @@ bool readGifRows(FirstPicture& first, int rowStep, int canvasRows, ReducedRows& 
   const int offset = first.top % rowStep;
   for (int k = 0; k < canvasRows && read; ++k) {
     const int y = offset + k * rowStep;
-    std::uint8_t* canvasRow = rows.row();
+    // A row the reduction passes over is still decoded (the next ones follow from it), not
+    // painted.
+    const bool wanted = rows.wanted();
+    std::uint8_t* canvasRow = wanted ? rows.row() : nullptr;
     const int row = y - first.top;
     if (row >= 0 && row < height) {
       if (holdsPicture) {
-        paintGifRow(first, held.data() + static_cast<std::size_t>(row) * width, width, canvasRow);
+        if (wanted) {
+          paintGifRow(first, held.data() + static_cast<std::size_t>(row) * width, width, canvasRow);
+        }
       } else if (DGifGetLine(gif, line.data(), width) == GIF_OK) {
-        paintGifRow(first, line.data(), width, canvasRow);
+        if (wanted) paintGifRow(first, line.data(), width, canvasRow);
       } else {
         read = false;
       }
     }
-    rows.add();
+    if (wanted) {
+      rows.add();
+    } else {
+      rows.skip();
+    }
   }
   if (!GuardBytes::remove(line, static_cast<std::size_t>(width))) {
     Log::error("giflib wrote past a picture's row");

@@ -31,6 +31,11 @@ std::uint8_t* ReducedRows::row() {
   return whole_.pixels.data() + static_cast<std::size_t>(rowsAdded_) * whole_.bytesPerRow();
 }
 
+void ReducedRows::skip() {
+  if (reduction_) reduction_->skipRow();
+  ++rowsAdded_;
+}
+
 void ReducedRows::add() {
   if (reduction_) reduction_->addRow(scratch_.data());
   ++rowsAdded_;

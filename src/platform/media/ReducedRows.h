@@ -20,6 +20,9 @@ class ReducedRows {
   // The next row to fill: own.width BGRA pixels (straight alpha), all zero; add() hands it on.
   std::uint8_t* row();
   void add();
+  // Whether the next row's pixels are used; one that is not is passed on with skip(), unmade.
+  bool wanted() const { return !reduction_ || reduction_->takesNextRow(); }
+  void skip();
   // The picture once every row was added; nothing when rows are missing.
   std::optional<DecodedImage> finish();
 

@@ -5,7 +5,7 @@
 
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/PhotoGridCell.h"
 
 namespace platform {
 
@@ -40,12 +40,7 @@ void PhotoGridView::show(std::vector<PhotoAsset> assets,
 
 void PhotoGridView::addCell(std::size_t index) {
   const auto& asset = listed_[index];
-  auto cell = Button::make();
-  cell->setName(asset.localIdentifier);
-  cell->setTitle(asset.localIdentifier);
-  if (asset.mediaType == PhotoAsset::Kind::Image) {
-    if (auto picture = Image::fromFile(asset.file)) cell->setImage(picture);
-  }
+  auto cell = std::make_shared<PhotoGridCell>(asset);
   cell->addTarget(
       [tapped = tapped_, asset](Control&) {
         if (tapped) tapped(asset);
@@ -66,11 +61,9 @@ void PhotoGridView::markChosen(const std::vector<PhotoAsset>& chosen) {
   chosen_ = chosen;
   for (std::size_t i = 0; i < cells_.size(); ++i) {
     const auto place = std::find(chosen.begin(), chosen.end(), assets_[i]);
-    const bool isChosen = place != chosen.end();
-    cells_[i]->setSelected(isChosen);
-    cells_[i]->setTitle(isChosen ? assets_[i].localIdentifier + " ✓" +
-                                       std::to_string(place - chosen.begin() + 1)
-                                 : assets_[i].localIdentifier);
+    cells_[i]->setPlace(place != chosen.end()
+                            ? std::optional<int>(static_cast<int>(place - chosen.begin()) + 1)
+                            : std::nullopt);
   }
 }
 

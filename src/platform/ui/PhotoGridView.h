@@ -11,10 +11,11 @@
 namespace platform {
 
 class Button;
+class PhotoGridCell;
 
 // The photo library as a grid of cells, four to a row, in the library's order: each cell is a
-// button named after its asset's file name (what the driver taps), showing the picture at the
-// cell's size and, when chosen, its place in the choice. A movie's cell appears once the
+// button named after its asset's file name (what the driver taps), filled with its picture and,
+// when chosen, showing its place in the choice (PhotoGridCell). A movie's cell appears once the
 // library's probe of it answers (never for a file that is no movie).
 class PhotoGridView : public ScrollView {
  public:
@@ -36,12 +37,12 @@ class PhotoGridView : public ScrollView {
 
   // What show() was given, and each one's cell (none yet for a movie being probed).
   std::vector<PhotoAsset> listed_;
-  std::vector<std::shared_ptr<Button>> cellOfListed_;
+  std::vector<std::shared_ptr<PhotoGridCell>> cellOfListed_;
   std::function<void(const PhotoAsset&)> tapped_;
   // Counts the calls of show(): a probe's answer for an earlier list is dropped.
   int shown_ = 0;
   std::vector<PhotoAsset> assets_;
-  std::vector<std::shared_ptr<Button>> cells_;
+  std::vector<std::shared_ptr<PhotoGridCell>> cells_;
   std::vector<PhotoAsset> chosen_;
 };
 

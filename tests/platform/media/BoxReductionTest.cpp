@@ -79,6 +79,43 @@ TEST(BoxReductionTest, EachPixelIsTheMeanOfItsBlockWeightedByAlpha) {
   EXPECT_EQ(tooMany.finish().width, 0);
 }
 
+// A block wider or taller than kMostSamples is averaged over that many of its pixels spread
+// evenly (an 8192-pixel avatar summed every pixel: 968 ms in release), still each band whole.
+TEST(BoxReductionTest, ALargeBlockIsTheMeanOfSamplesSpreadOverIt) {
+  // 64 × 64 reduced by 64: left half black, right half white, top half opaque, bottom clear.
+  DecodedImage image = filled(64, 64, 0xFFFFFFFF);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      auto* pixel = &image.pixels[(static_cast<std::size_t>(y) * 64 + x) * 4];
+      if (x < 32) pixel[0] = pixel[1] = pixel[2] = 0;
+      if (y >= 32) pixel[3] = 0;
+    }
+  }
+  const auto reduced = BoxReduction::reduce(image, 64, 64);
+  ASSERT_EQ(reduced.width, 1);
+  ASSERT_EQ(reduced.height, 1);
+  const auto* mean = pixelAt(reduced, 0, 0);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(mean[c], 128, 1) << c;
+  EXPECT_NEAR(mean[3], 128, 1);
+
+  // 20 rows by 16: a band of 16 sampled, then a last band of 4 taken whole; all must come.
+  const DecodedImage tall = filled(40, 20, 0xFF0000FF);
+  BoxReduction bands({40, 20}, 16, 16);
+  for (int y = 0; y < 19; ++y) bands.addRow(tall.pixels.data() + y * tall.bytesPerRow());
+  BoxReduction whole = bands;
+  EXPECT_EQ(bands.finish().width, 0) << "a row missing";
+  whole.addRow(tall.pixels.data());
+  const auto done = whole.finish();
+  ASSERT_EQ(done.width, 3);
+  ASSERT_EQ(done.height, 2);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(pixelAt(done, x, y)[0], 0xFF) << x << "," << y;
+      EXPECT_EQ(pixelAt(done, x, y)[3], 0xFF) << x << "," << y;
+    }
+  }
+}
+
 // A reader's own reduction rounds sides up (a JPEG of 5 rows read at an eighth is 1 row, at a
 // quarter 2): what remains to reduce is chosen against the size the picture's own shape needs,
 // so 566 × 2 (2262 × 5 read at a quarter) is not halved to 283 × 1 for 385 × 1.

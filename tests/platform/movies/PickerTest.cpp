@@ -2,12 +2,15 @@
 
 #include "platform/base/MainQueue.h"
 #include "platform/base/Permissions.h"
+#include "platform/draw/Renderer.h"
 #include "platform/media/MovieAsset.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImagePickerController.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PhotoGridCell.h"
 #include "platform/ui/PhotoGridView.h"
 #include "platform/ui/PhotoPickerController.h"
 
@@ -113,6 +116,53 @@ TEST_F(PickerTest, TheGridCellsCarryTheFileNamesAndAnswerTaps) {
   ASSERT_EQ(picker->selectedAssets().size(), 1u);
   EXPECT_EQ(picker->selectedAssets()[0].localIdentifier, "photo-05.png");
   EXPECT_TRUE(cell->isSelected());
+}
+
+// A cell is filled with its picture, cut to the square, as a phone's picker shows it: a 1 × 4
+// picture was a speck under its file name, drawn in white on white.
+TEST_F(PickerTest, ACellIsFilledWithItsPictureAndAMovieCellNamesItsFileReadably) {
+  std::vector<std::uint8_t> red;
+  for (int i = 0; i < 4; ++i) red.insert(red.end(), {220, 30, 30});
+  MediaFixtures::writePng(folder / "thin.jpg", 1, 4, red);  // a JPEG, by its name
+  const auto assets = PhotoLibrary::shared().fetchAssetsWithLocalIdentifiers({"thin.jpg"});
+  ASSERT_EQ(assets.size(), 1u);
+  PhotoGridCell cell(assets[0]);
+  cell.setFrame({0, 0, 90, 90});
+  cell.layoutSubviews();
+  EXPECT_FALSE(cell.currentTitle()) << "no file name over the picture";
+  Renderer renderer;
+  const auto drawn = renderer.drawView(cell, 2);
+  ASSERT_EQ(drawn.width, 180);
+  int redPixels = 0;
+  for (int y = 0; y < drawn.height; ++y) {
+    for (int x = 0; x < drawn.width; ++x) {
+      const auto p = drawn.pixel(x, y);
+      redPixels += (p >> 24) > 180 && ((p >> 16) & 0xff) < 80 && ((p >> 8) & 0xff) < 80;
+    }
+  }
+  EXPECT_EQ(redPixels, 180 * 180) << "the picture fills the whole cell";
+
+  // Chosen second: a badge says so, the picture still fills the rest.
+  cell.setPlace(2);
+  EXPECT_TRUE(cell.isSelected());
+  EXPECT_EQ(cell.shownTexts(), std::vector<std::string>{}) << "the button shows no title";
+  const auto chosen = renderer.drawView(cell, 2);
+  EXPECT_NE(chosen, drawn);
+  EXPECT_EQ(chosen.pixel(10, 170), drawn.pixel(10, 170));
+  cell.setPlace(std::nullopt);
+  EXPECT_FALSE(cell.isSelected());
+  EXPECT_EQ(renderer.drawView(cell, 2), drawn);
+
+  // A movie has no picture here: its name in white on a dark cell.
+  PhotoAsset movie;
+  movie.localIdentifier = "video.mp4";
+  movie.mediaType = PhotoAsset::Kind::Video;
+  movie.file = folder / "video.mp4";
+  PhotoGridCell movieCell(movie);
+  EXPECT_EQ(movieCell.currentTitle(), "video.mp4");
+  ASSERT_TRUE(movieCell.backgroundColor());
+  EXPECT_EQ(movieCell.currentTitleColor(), Color::white());
+  EXPECT_LT(movieCell.backgroundColor()->red, 0.3);
 }
 
 TEST_F(PickerTest, TheImagePickerPicksMoviesFromTheLibrary) {

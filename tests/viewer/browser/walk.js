@@ -5,10 +5,12 @@
 // the expected one, while another process holds 200 idle connections to the port that come back
 // as soon as they are cut and eight clients keep a page's socket they never read; then opens ten
 // tabs, each showing the live screen and taking clicks; then ends the program and checks that
-// the pages say so. Requests without the address's secret are refused.
+// the pages say so. Requests without the address's secret are refused. At the bookshelf the
+// page is compared with the README's picture of it (SYW_PAGE_REFERENCE).
 // Usage: node walk.js ADDRESS SYW_PID   (NODE_PATH: puppeteer-core; SYW_CHROMIUM: the browser)
 "use strict";
 const assert = require("node:assert/strict");
+const fs = require("node:fs");
 const http = require("node:http");
 const path = require("node:path");
 const { spawn } = require("node:child_process");
@@ -25,6 +27,88 @@ function rectOf(line) {
   const frame = line.match(/ \(([-\d.]+),([-\d.]+),([-\d.]+),([-\d.]+)\)/);
   const at = line.match(/ at=\(([-\d.]+),([-\d.]+)\)/);
   return { x: +(at || frame)[1], y: +(at || frame)[2], w: +frame[3], h: +frame[4] };
+}
+
+// A channel may differ this much (antialiasing), and this many pixels may differ more: fewer than
+// the smallest icon or word of the page, so a changed icon, word or control fails. What moves by
+// itself (a playing video, by the frames of the dump's player views) and the page's console (the
+// walk's own commands) are not compared.
+const CHANNEL_TOLERANCE = 8;
+const PIXELS_ALLOWED = 24;
+
+// The page at rest (everything sent answered, the dump and the shown picture unchanged over a
+// second) against the reference picture, or written as the reference with SYW_UPDATE_SCREENS=1.
+// A page that differs is written beside the reference's check (SYW_PAGE_DRAWN) and fails.
+async function comparePage(browser, page, dump, settle) {
+  const reference = process.env.SYW_PAGE_REFERENCE;
+  let text = null;
+  let version = -1;
+  for (let i = 0; i < 60; ++i) {
+    await settle();
+    await page.waitForFunction(() => window.sywViewer.answered === window.sywViewer.sent);
+    const nowText = await dump();
+    const nowVersion = await page.evaluate(() => window.sywViewer.shownVersion);
+    if (nowText === text && nowVersion === version) break;
+    text = nowText;
+    version = nowVersion;
+    await new Promise((r) => setTimeout(r, 1000));
+  }
+  const shot = Buffer.from(await page.screenshot({ type: "png" }));
+  if (process.env.SYW_UPDATE_SCREENS) {
+    fs.writeFileSync(reference, shot);
+    log(`the page's picture written to ${reference}`);
+    return;
+  }
+  const box = await (await page.$("#screen")).boundingBox();
+  const masks = [];
+  for (const line of text.split("\n")) {
+    if (!/^\s*(PlayerView|DUDurodiPlayerLayerView)\b/.test(line)) continue;
+    const r = rectOf(line);
+    masks.push({ x: Math.floor(box.x + r.x), y: Math.floor(box.y + r.y), w: Math.ceil(r.w) + 1,
+      h: Math.ceil(r.h) + 1 });
+  }
+  // The console lists the walk's own commands, as many as the screen took to settle: from its
+  // top down it is not compared.
+  const consoleBox = await (await page.$("#console")).boundingBox();
+  masks.push({ x: Math.floor(consoleBox.x) - 1, y: Math.floor(consoleBox.y) - 1,
+    w: Math.ceil(consoleBox.width) + 2, h: 100000 });
+  const scratch = await browser.newPage();
+  try {
+    const differing = await scratch.evaluate(async (drawn, wanted, masks, tolerance) => {
+      const pixels = async (base64) => {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        const picture = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+        const canvas = new OffscreenCanvas(picture.width, picture.height);
+        const context = canvas.getContext("2d");
+        context.drawImage(picture, 0, 0);
+        return context.getImageData(0, 0, picture.width, picture.height);
+      };
+      const a = await pixels(drawn), b = await pixels(wanted);
+      if (a.width !== b.width || a.height !== b.height) return -1;
+      let count = 0;
+      for (let y = 0; y < a.height; ++y) {
+        for (let x = 0; x < a.width; ++x) {
+          if (masks.some((m) => x >= m.x && x < m.x + m.w && y >= m.y && y < m.y + m.h)) continue;
+          const at = (y * a.width + x) * 4;
+          for (let c = 0; c < 4; ++c) {
+            if (Math.abs(a.data[at + c] - b.data[at + c]) > tolerance) { ++count; break; }
+          }
+        }
+      }
+      return count;
+    }, shot.toString("base64"), fs.readFileSync(reference).toString("base64"),
+    masks, CHANNEL_TOLERANCE);
+    if (differing < 0 || differing > PIXELS_ALLOWED) {
+      const drawn = process.env.SYW_PAGE_DRAWN;
+      if (drawn) fs.writeFileSync(drawn, shot);
+      assert.fail(`the page differs from ${reference} in ` +
+        `${differing < 0 ? "its size" : differing + " pixels"}; the page as drawn is in ${drawn} ` +
+        "(scripts/screenshots writes the reference anew)");
+    }
+    log(`the page is its reference picture (${differing} pixels differ)`);
+  } finally {
+    await scratch.close();
+  }
 }
 
 async function main() {
@@ -200,11 +284,9 @@ async function main() {
     before = await clickOn(/TabBar[^\n]*"书架"|"书架"/, "the bookshelf tab");
     await settled(before, /\[YQBookshelf/, "the bookshelf");
 
-    // The README's picture of the page: SYW_PAGE_PICTURE=FILE.png.
-    if (process.env.SYW_PAGE_PICTURE) {
-      await new Promise((r) => setTimeout(r, 3000));
-      await page.screenshot({ path: process.env.SYW_PAGE_PICTURE });
-    }
+    // The README's picture of the page (SYW_PAGE_REFERENCE), compared with the page as it is now
+    // or, with SYW_UPDATE_SCREENS=1, written anew.
+    if (process.env.SYW_PAGE_REFERENCE) await comparePage(browser, page, dump, settle);
 
     // A command typed beside the screen runs as typed ones do.
     await page.type("#line", "help");

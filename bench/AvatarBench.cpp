@@ -1,0 +1,138 @@
+// Pictures from outside as a comment's avatar (30 × 30 points at scale 2, round), each drawn the
+// first time through a renderer of its own: the pictures that broke the program
+// (fuzz/seeds/picture/, as they came from the network) against a normal 96 × 96 PNG avatar.
+// Counters: `peak_mib`, the most the process's resident memory rose above where it stood before
+// the drawing (its high-water mark reset first); `ffmpeg_loaded`, 1 once an FFmpeg library is
+// mapped into the process. Goal: no picture costs more than 16 MiB or 100 ms more than the normal
+// avatar, and none loads FFmpeg.
+//
+//     build/release/bench/syw_bench --benchmark_filter=Avatar
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/draw/PictureCache.h"
+#include "platform/draw/PngEncoder.h"
+#include "platform/draw/Renderer.h"
+#include "platform/draw/RgbaPicture.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Layer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSeeds = fs::path(SYW_SOURCE_DIR) / "fuzz/seeds/picture";
+
+// A line "Name:  N kB" of /proc/self/status, in bytes.
+std::int64_t statusBytes(const std::string& name) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(name + ":", 0) == 0) return std::stoll(line.substr(name.size() + 1)) * 1024;
+  }
+  return 0;
+}
+
+bool ffmpegLoaded() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find("libavcodec") != std::string::npos ||
+        line.find("libavformat") != std::string::npos ||
+        line.find("libswscale") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string normalAvatar() {
+  platform::RgbaPicture picture{96, 96, std::vector<std::uint8_t>(96 * 96 * 4)};
+  for (std::size_t i = 0; i < picture.pixels.size(); i += 4) {
+    picture.pixels[i] = static_cast<std::uint8_t>(i / 4 % 96 * 2);
+    picture.pixels[i + 1] = 160;
+    picture.pixels[i + 2] = static_cast<std::uint8_t>(i / 4 / 96 * 2);
+    picture.pixels[i + 3] = 255;
+  }
+  return *platform::PngEncoder::encode(picture, 6);
+}
+
+void BM_AvatarFirstDraw(benchmark::State& state, const std::string& file) {
+  std::string bytes;
+  if (file.empty()) {
+    bytes = normalAvatar();
+  } else {
+    std::ifstream in(kSeeds / file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    if (bytes.empty()) {
+      state.SkipWithError(("cannot read " + (kSeeds / file).string()).c_str());
+      return;
+    }
+  }
+  // cairo and the font loaded once, as in a program that has drawn before.
+  {
+    platform::PictureCache cache;
+    platform::Renderer renderer{cache};
+    auto warm = std::make_shared<platform::ImageView>(platform::Image::fromData(normalAvatar()));
+    warm->setFrame({0, 0, 30, 30});
+    renderer.drawView(*warm, 2);
+  }
+  double peak = 0;
+  for (auto _ : state) {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const std::int64_t before = statusBytes("VmRSS");
+    platform::PictureCache cache;
+    platform::Renderer renderer{cache};
+    auto avatar = std::make_shared<platform::ImageView>(platform::Image::fromData(bytes));
+    avatar->setFrame({0, 0, 30, 30});
+    avatar->layer().setCornerRadius(15);
+    avatar->setClipsToBounds(true);
+    benchmark::DoNotOptimize(renderer.drawView(*avatar, 2));
+    peak = std::max(peak, static_cast<double>(statusBytes("VmHWM") - before) / (1 << 20));
+  }
+  state.counters["peak_mib"] = peak;
+  state.counters["ffmpeg_loaded"] = ffmpegLoaded() ? 1 : 0;
+}
+
+// The normal avatar first (no file), then each picture that broke the program.
+const struct {
+  const char* name;
+  const char* file;
+} kAvatars[] = {
+    {"normal_png_96", ""},
+    {"bmp_rle8_8192", "picture-bmp-rle8-8192x8192.bmp"},
+    {"gif_huge_screen_88_bytes", "picture-gif-huge-screen.gif"},
+    {"gif_offset_screen_47_bytes", "picture-gif-offset-screen-126468x440-slow.gif"},
+    {"gif_8192", "picture-gif-8192x8192.gif"},
+    {"png_8192_interlaced", "picture-png-8192x8192-interlaced.png"},
+    {"png_8192", "picture-png-8192x8192-avatar-crashes-drawing.png"},
+    {"png_thin_8192x1", "picture-thin-8192x1.png"},
+    {"png_thin_640x9", "picture-thin-png-640x9-fit-367x2-gives-107x2.png"},
+    {"gif_thin_640x9", "picture-thin-gif-640x9-fit-367x2-gives-107x2.gif"},
+    {"jpeg_thin_2262x5", "picture-thin-jpeg-2262x5-near-385x1-gives-283x1.jpg"},
+    {"jpeg_1x4", "picture-jpeg-1x4-sws-overflow.jpg"},
+    {"jpeg_5x4", "picture-jpeg-5x4-sws-overflow.jpg"},
+    {"jpeg_huffman_overflow", "picture-jpeg-huffman-overflow.jpg"},
+    {"jpeg_dht_before_frame", "picture-jpeg-dht-before-frame.jpg"},
+    {"pgm16", "picture-pgm16-overflow.pgm"},
+    {"png_text_chunk_2gib", "picture-png-text-chunk-2GiB-header.png"},
+    {"png_ztxt_chunk_1gib", "picture-png-ztxt-chunk-1GiB-header.png"},
+};
+
+const bool kRegistered = [] {
+  for (const auto& avatar : kAvatars) {
+    benchmark::RegisterBenchmark((std::string("BM_AvatarFirstDraw/") + avatar.name).c_str(),
+                                 BM_AvatarFirstDraw, std::string(avatar.file))
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+
+}  // namespace
