@@ -49,6 +49,7 @@
 #include "publish/YQUploadManager.h"
 #include "publish/YQUploadTask.h"
 #include "records/YQContentDetailModel.h"
+#include "service/YQContentApi.h"
 
 using nlohmann::json;
 using platform::testing::FakeAnswer;
@@ -72,8 +73,11 @@ enum class Fault {
   WrongShape,   // acted, a 2xx whose body is not what the call answers (a cover without a path)
   ActAndClose,  // acted, and the connection closed before the status line
   ActAndOdd,    // acted, then a gateway's 502, a 302 or a status that cannot be read
+  // Held on its way: the client gives up before the service has it. A publish is stored later,
+  // within the call's life; any other call is dropped.
+  HeldAndLate,
 };
-constexpr int kFaults = 12;
+constexpr int kFaults = 13;
 
 // Where the schedules keep their files: in memory where the system offers a folder there, so
 // that the database's syncs cost nothing over thousands of schedules.
@@ -205,6 +209,8 @@ class World {
     nextCover_ = 0;
     nextImage_ = 0;
     oddAnswers_ = 0;
+    pageSize_ = 0;
+    held_.clear();
     images_.clear();
     records_.clear();
     uploads_.clear();
@@ -231,24 +237,18 @@ class World {
     service.on("POST", "/syw/v2/contents", [this](const RecordedRequest& call) {
       const Fault fault = draw(true);
       if (fault == Fault::Refuse) return FakeAnswer::json({{"message", "内容含有不当信息"}}, 400);
+      if (fault == Fault::HeldAndLate) {
+        // Stored some time after the client gave up, before the call's life is over.
+        std::lock_guard lock(mutex_);
+        const double heldFor = static_cast<double>(calls_ % 59);
+        held_.push_back({platform::MainQueue::shared().now() + heldFor, call.json()});
+        return FakeAnswer::droppedMidBody("{}", 0);
+      }
       if (auto other = notActed(fault)) return *other;
-      const auto body = call.json();
       std::string id;
       {
         std::lock_guard lock(mutex_);
-        id = "c" + std::to_string(++nextRecord_);
-        const std::string text = body.value("content", "");
-        // "content" and the media are kept for the invariants; the time line leaves them out.
-        records_.insert(records_.begin(), json{{"content_id", id},
-                                               {"content", text},
-                                               {"video_url", body.value("video_url", "")},
-                                               {"radio_url", body.value("radio_url", "")},
-                                               {"image_ids", body.value("image_ids", json())},
-                                               {"content_type", body.value("content_type", "")},
-                                               {"title", text.substr(0, 30)},
-                                               {"summary", text.substr(0, 120)},
-                                               {"cover_middle", body.value("cover", "")},
-                                               {"cover_thumb", body.value("cover", "")}});
+        id = storeRecord(call.json());
       }
       return acted(fault, FakeAnswer::json({{"content_id", id}}), FakeAnswer::json(json::object()));
     });
@@ -277,20 +277,27 @@ class World {
       return acted(fault, FakeAnswer::json({{"image_ids", ids}}),
                    FakeAnswer::json({{"image_ids", "none"}}));
     });
-    service.on("GET", "/syw/v2/user/contents", [this](const RecordedRequest&) {
+    service.on("GET", "/syw/v2/user/contents", [this](const RecordedRequest& request) {
       const Fault fault = draw(true);
       if (fault == Fault::Refuse) return FakeAnswer::json({{"message", "no"}}, 400);
       if (auto other = notActed(fault)) return *other;
       std::lock_guard lock(mutex_);
+      // Pages of `pageSize_` entries from the offset asked for (all of them in one without it).
+      const auto offset = static_cast<std::size_t>(
+          std::max(0L, std::strtol(queryValue(request.target, "offset").c_str(), nullptr, 10)));
+      const std::size_t end =
+          pageSize_ ? std::min(records_.size(), offset + pageSize_) : records_.size();
       json items = json::array();
-      for (json entry : records_) {
+      for (std::size_t at = std::min(offset, end); at < end; ++at) {
+        json entry = records_[at];
         for (const char* kept : {"content", "video_url", "radio_url", "image_ids"}) {
           entry.erase(kept);
         }
         entry.erase("others");
         items.push_back(std::move(entry));
       }
-      return acted(fault, FakeAnswer::json({{"items", items}, {"next", "-1"}}),
+      const std::string next = end < records_.size() ? std::to_string(end) : "-1";
+      return acted(fault, FakeAnswer::json({{"items", items}, {"next", next}}),
                    FakeAnswer::json(json::array()));
     });
     service.on("HEAD", "/b/.*", [this](const RecordedRequest& request) {
@@ -317,28 +324,38 @@ class World {
   void heal() {
     std::lock_guard lock(mutex_);
     faulty_ = false;
+    pageSize_ = 0;
   }
 
-  // The user's own earlier post of this content type ("2" a video, "5" a text, "1" photos, "3"
-  // an audio) and text, with a cover of its own or none: no publish of ours is it, and none may
-  // delete it.
-  void listOtherPost(const std::string& type, const std::string& text, bool withCover) {
+  // The time line is read a record a page while the network is faulty: the posts another
+  // device adds (`listOtherPost(..., true)`) take it past the pages a look reads.
+  void pageOneByOne() {
+    std::lock_guard lock(mutex_);
+    pageSize_ = 1;
+  }
+
+  // The user's own post of this content type ("2" a video, "5" a text, "1" photos, "3" an
+  // audio) and text, with a cover of its own or none, listed before every other (`newest`: just
+  // posted from another device) or after them: no publish of ours is it, and none may delete it.
+  void listOtherPost(const std::string& type, const std::string& text, bool withCover,
+                     bool newest = false) {
     std::lock_guard lock(mutex_);
     const std::string id = "o" + std::to_string(records_.size());
     const std::string cover = withCover ? "http://media.test/covers/other-" + id + ".png" : "";
-    records_.push_back(json{{"content_id", id},
-                            {"content", text},
-                            {"others", true},
-                            {"content_type", type},
-                            {"title", text},
-                            {"summary", text},
-                            {"cover_middle", cover},
-                            {"cover_thumb", cover}});
+    records_.insert(newest ? records_.begin() : records_.end(), json{{"content_id", id},
+                                                                     {"content", text},
+                                                                     {"others", true},
+                                                                     {"content_type", type},
+                                                                     {"title", text},
+                                                                     {"summary", text},
+                                                                     {"cover_middle", cover},
+                                                                     {"cover_thumb", cover}});
   }
 
-  // What the service and the storage hold.
-  std::vector<json> records() const {
+  // What the service and the storage hold, once every held call has come.
+  std::vector<json> records() {
     std::lock_guard lock(mutex_);
+    landHeld(true);
     return records_;
   }
   std::map<std::string, std::int64_t> objects() const {
@@ -369,6 +386,8 @@ class World {
   // Each call's fault follows from the seed and the call's number: one seed, one schedule.
   Fault draw(bool canRefuse) {
     std::lock_guard lock(mutex_);
+    // A held call comes before any call that follows its time.
+    landHeld(false);
     if (!faulty_) return Fault::Answer;
     std::seed_seq sequence{static_cast<std::uint32_t>(seed_),
                            static_cast<std::uint32_t>(seed_ >> 32),
@@ -386,10 +405,40 @@ class World {
     return fault;
   }
 
+  // A publish, stored with its content and media for the invariants (the time line leaves them
+  // out): its id. Under the lock.
+  std::string storeRecord(const json& body) {
+    const std::string id = "c" + std::to_string(++nextRecord_);
+    const std::string text = body.value("content", "");
+    records_.insert(records_.begin(), json{{"content_id", id},
+                                           {"content", text},
+                                           {"video_url", body.value("video_url", "")},
+                                           {"radio_url", body.value("radio_url", "")},
+                                           {"image_ids", body.value("image_ids", json())},
+                                           {"content_type", body.value("content_type", "")},
+                                           {"title", text.substr(0, 30)},
+                                           {"summary", text.substr(0, 120)},
+                                           {"cover_middle", body.value("cover", "")},
+                                           {"cover_thumb", body.value("cover", "")}});
+    return id;
+  }
+
+  // Stores the held publishes whose time has come (`all`: every one). Under the lock.
+  void landHeld(bool all) {
+    const double now = platform::MainQueue::shared().now();
+    std::stable_sort(held_.begin(), held_.end(),
+                     [](const Held& a, const Held& b) { return a.at < b.at; });
+    while (!held_.empty() && (all || held_.front().at <= now)) {
+      storeRecord(held_.front().body);
+      held_.erase(held_.begin());
+    }
+  }
+
   // The answer of a fault that does not act; nothing for one that does.
   static std::optional<FakeAnswer> notActed(Fault fault) {
     switch (fault) {
       case Fault::LoseRequest:
+      case Fault::HeldAndLate:
         return FakeAnswer::droppedMidBody("{}", 0);
       case Fault::Redirect:
         return FakeAnswer::json({{"message", "moved"}}, 302).withHeader("Location", "/moved");
@@ -439,6 +488,7 @@ class World {
       case Fault::ServerError:
         return storageError("InternalError", 503);
       case Fault::LoseRequest:
+      case Fault::HeldAndLate:
       case Fault::Redirect:
       case Fault::Timeout408:
       case Fault::TooMany429:
@@ -543,6 +593,14 @@ class World {
   // Called under the lock too.
   std::atomic<int> oddAnswers_{0};
   std::vector<json> records_;
+  // Publishes held on their way, each with the time (on the main queue's clock) it is stored.
+  struct Held {
+    double at;
+    json body;
+  };
+  std::vector<Held> held_;
+  // Entries a time line page holds (0: all).
+  std::size_t pageSize_ = 0;
   std::map<std::string, std::map<int, std::int64_t>> uploads_;
   std::map<std::string, std::int64_t> objects_;
   // The ids of the pictures the service took.
@@ -679,6 +737,10 @@ class Simulation {
   std::string run() {
     const int posts = 1 + static_cast<int>(random_() % 3);
     atPress_ = random_() % 4 == 0;
+    // Now and then the time line is read a record a page while the network is faulty, and
+    // another device posts more than a look reads: a look cannot tell until it heals.
+    const bool deepTimeLine = random_() % 4 == 0;
+    if (deepTimeLine) world_.pageOneByOne();
     for (int post = 0; post < posts; ++post) {
       // Now and then the user posted the same text before, with a cover or without.
       if (random_() % 3 == 0) {
@@ -720,6 +782,12 @@ class Simulation {
       settle();
       FailingDisk::setFault(FailingDisk::Fault::None);
       held.reset();
+      if (deepTimeLine && random_() % 4 == 0) {
+        for (int post = 0; post <= YQContentApi::kMostPages; ++post) {
+          world_.listOtherPost("5", "from another device", false, true);
+          ++others_;
+        }
+      }
       pressNotes();
       if (random_() % 100 < 15) {
         const auto startFault = random_() % 6;
