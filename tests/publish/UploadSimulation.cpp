@@ -73,8 +73,8 @@ enum class Fault {
   WrongShape,   // acted, a 2xx whose body is not what the call answers (a cover without a path)
   ActAndClose,  // acted, and the connection closed before the status line
   ActAndOdd,    // acted, then a gateway's 502, a 302 or a status that cannot be read
-  // Held on its way: the client gives up before the service has it. A publish is stored later,
-  // within the call's life; any other call is dropped.
+  // Held on its way: the client gives up before the service has it, and the service stores the
+  // record later, within the call's life (publishes only).
   HeldAndLate,
 };
 constexpr int kFaults = 13;
@@ -235,12 +235,13 @@ class World {
       return acted(fault, FakeAnswer::json(answer), FakeAnswer::json(json::array()));
     });
     service.on("POST", "/syw/v2/contents", [this](const RecordedRequest& call) {
-      const Fault fault = draw(true);
+      const Fault fault = draw(true, true);
       if (fault == Fault::Refuse) return FakeAnswer::json({{"message", "内容含有不当信息"}}, 400);
       if (fault == Fault::HeldAndLate) {
-        // Stored some time after the client gave up, before the call's life is over.
+        // Stored some time after the client gave up, mostly after a composer's first look for it
+        // (YQUnsettledCall::kFirstLookDelay), before the call's life is over.
         std::lock_guard lock(mutex_);
-        const double heldFor = static_cast<double>(calls_ % 59);
+        const double heldFor = 7 + static_cast<double>(calls_ % 52);
         held_.push_back({platform::MainQueue::shared().now() + heldFor, call.json()});
         return FakeAnswer::droppedMidBody("{}", 0);
       }
@@ -278,13 +279,15 @@ class World {
                    FakeAnswer::json({{"image_ids", "none"}}));
     });
     service.on("GET", "/syw/v2/user/contents", [this](const RecordedRequest& request) {
-      const Fault fault = draw(true);
+      const auto offset = static_cast<std::size_t>(
+          std::max(0L, std::strtol(queryValue(request.target, "offset").c_str(), nullptr, 10)));
+      // A look's later pages are answered as asked: a fault drawn at each of its pages would end
+      // nearly every look long before the page cap.
+      const Fault fault = draw(true, false, offset == 0);
       if (fault == Fault::Refuse) return FakeAnswer::json({{"message", "no"}}, 400);
       if (auto other = notActed(fault)) return *other;
       std::lock_guard lock(mutex_);
       // Pages of `pageSize_` entries from the offset asked for (all of them in one without it).
-      const auto offset = static_cast<std::size_t>(
-          std::max(0L, std::strtol(queryValue(request.target, "offset").c_str(), nullptr, 10)));
       const std::size_t end =
           pageSize_ ? std::min(records_.size(), offset + pageSize_) : records_.size();
       json items = json::array();
@@ -383,12 +386,13 @@ class World {
   }
 
  private:
-  // Each call's fault follows from the seed and the call's number: one seed, one schedule.
-  Fault draw(bool canRefuse) {
+  // Each call's fault follows from the seed and the call's number: one seed, one schedule. Only
+  // a call that `canBeHeld` (a publish) is held on its way; one that cannot fail is answered.
+  Fault draw(bool canRefuse, bool canBeHeld = false, bool canFail = true) {
     std::lock_guard lock(mutex_);
     // A held call comes before any call that follows its time.
     landHeld(false);
-    if (!faulty_) return Fault::Answer;
+    if (!faulty_ || !canFail) return Fault::Answer;
     std::seed_seq sequence{static_cast<std::uint32_t>(seed_),
                            static_cast<std::uint32_t>(seed_ >> 32),
                            static_cast<std::uint32_t>(++calls_)};
@@ -396,8 +400,11 @@ class World {
     // Mostly answered, so that schedules get far; a refusal is rarer than the passing faults.
     const int roll = static_cast<int>(random() % 100);
     Fault fault = Fault::Answer;
-    if (roll >= 58) {
-      fault = static_cast<Fault>(2 + static_cast<int>(random() % (kFaults - 2)));
+    if (canBeHeld && roll >= 88) {
+      fault = Fault::HeldAndLate;
+    } else if (roll >= 58) {
+      // The passing faults but the held call.
+      fault = static_cast<Fault>(2 + static_cast<int>(random() % (kFaults - 3)));
     } else if (roll >= 55) {
       fault = canRefuse ? Fault::Refuse : Fault::ServerError;
     }
@@ -438,7 +445,6 @@ class World {
   static std::optional<FakeAnswer> notActed(Fault fault) {
     switch (fault) {
       case Fault::LoseRequest:
-      case Fault::HeldAndLate:
         return FakeAnswer::droppedMidBody("{}", 0);
       case Fault::Redirect:
         return FakeAnswer::json({{"message", "moved"}}, 302).withHeader("Location", "/moved");
@@ -488,7 +494,6 @@ class World {
       case Fault::ServerError:
         return storageError("InternalError", 503);
       case Fault::LoseRequest:
-      case Fault::HeldAndLate:
       case Fault::Redirect:
       case Fault::Timeout408:
       case Fault::TooMany429:
@@ -739,8 +744,9 @@ class Simulation {
     atPress_ = random_() % 4 == 0;
     // Now and then the time line is read a record a page while the network is faulty, and
     // another device posts more than a look reads: a look cannot tell until it heals.
-    const bool deepTimeLine = random_() % 4 == 0;
+    const bool deepTimeLine = random_() % 2 == 0;
     if (deepTimeLine) world_.pageOneByOne();
+    bool postedElsewhere = false;
     for (int post = 0; post < posts; ++post) {
       // Now and then the user posted the same text before, with a cover or without.
       if (random_() % 3 == 0) {
@@ -782,7 +788,8 @@ class Simulation {
       settle();
       FailingDisk::setFault(FailingDisk::Fault::None);
       held.reset();
-      if (deepTimeLine && random_() % 4 == 0) {
+      if (deepTimeLine && !postedElsewhere) {
+        postedElsewhere = true;
         for (int post = 0; post <= YQContentApi::kMostPages; ++post) {
           world_.listOtherPost("5", "from another device", false, true);
           ++others_;
