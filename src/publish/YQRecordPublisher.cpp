@@ -363,15 +363,20 @@ void YQRecordPublisher::uploadVideo() {
   });
 }
 
-void YQRecordPublisher::uploadVideoCover() {
+void YQRecordPublisher::uploadVideoCover(int attempt) {
   if (!draft_.cover) {
     fail("视频上传失败，请重新发表");
     return;
   }
   std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
-  contentApi_->uploadVideoCover(draft_.cover, [weak](std::optional<std::string> cover) {
+  contentApi_->uploadVideoCover(draft_.cover, [weak, attempt](std::optional<std::string> cover) {
     auto publisher = weak.lock();
     if (!publisher) return;
+    if (!cover && attempt < kCoverAttempts) {
+      // A cover answered empty (or not at all) goes up once more, as the queue's export does.
+      publisher->uploadVideoCover(attempt + 1);
+      return;
+    }
     if (!cover || !publisher->model || !publisher->draft_.fileUrl) {
       publisher->fail("视频上传失败，请重新发表");
       return;

@@ -89,8 +89,10 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   void uploadAudio();
   // Exports the video smaller, then its cover goes up.
   void uploadVideo();
-  // The cover goes up, then the video joins the upload queue and the composer closes.
-  void uploadVideoCover();
+  // The cover goes up (`attempt` of `kCoverAttempts`), then the video joins the upload queue
+  // and the composer closes.
+  void uploadVideoCover(int attempt = 1);
+  static constexpr int kCoverAttempts = 2;
   void addContent();
   // A new name for the exported video: seconds since 1970 and a random number, ".mp4".
   std::string videoName();
