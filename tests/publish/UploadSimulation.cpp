@@ -910,7 +910,10 @@ class Simulation {
     const bool notesDone = std::all_of(notes_.begin(), notes_.end(), [](const Note& note) {
       return note.abandoned || note.told > 0;
     });
-    return notesDone && rows().empty() && !queue.currentTask() && queue.uploadTasks().empty();
+    // Rows that cannot be read now (the main queue waits only briefly on the store) are not none.
+    const auto stored = rows();
+    return notesDone && stored && stored->empty() && !queue.currentTask() &&
+           queue.uploadTasks().empty();
   }
 
   static std::filesystem::path databasePath() { return YQDBManager::manager().databasePath(); }
@@ -947,12 +950,12 @@ class Simulation {
     }
   }
 
-  std::vector<YQUploadTaskPtr> rows() {
+  // The queue's rows, or nothing when they cannot be read now.
+  std::optional<std::vector<YQUploadTaskPtr>> rows() {
+    const auto read = YQDBManager::manager().objectsAtTable(YQUploadManager::tableName("1001"));
+    if (read.isUnknown()) return std::nullopt;
     std::vector<YQUploadTaskPtr> tasks;
-    for (const auto readRows = YQDBManager::manager()
-                                   .objectsAtTable(YQUploadManager::tableName("1001"))
-                                   .valueOrEvenIfUnknown({});
-         const auto& object : readRows) {
+    for (const auto& object : read.valueOrEvenIfUnknown({})) {
       if (auto task = object.record<YQUploadTask>()) tasks.push_back(task);
     }
     return tasks;
@@ -1059,9 +1062,16 @@ class Simulation {
       broken << announced << " told published but " << publishedPosts + notesTold << " records; ";
     }
     broken << violations_.str();
-    if (const auto left = rows(); !left.empty()) {
-      broken << left.size() << " rows left (first at " << YQUploadTask::stageName(left[0]->stage)
-             << "); ";
+    auto left = rows();
+    for (int tries = 0; !left && tries < 10; ++tries) {
+      settle(0.02);
+      left = rows();
+    }
+    if (!left) {
+      broken << "the rows cannot be read; ";
+    } else if (!left->empty()) {
+      broken << left->size() << " rows left (first at "
+             << YQUploadTask::stageName(left->front()->stage) << "); ";
     }
     if (const auto open = world_.uploadsWithParts(); open > 0) {
       broken << open << " uploads with parts left at the storage; ";
