@@ -381,6 +381,16 @@ std::string SampleService::addressFor(const httplib::Request& request) const {
   return baseURL();
 }
 
+bool SampleService::firstLostAnswer(const Route& route) {
+  for (const auto& call : ServiceOptions::kCreatingCalls) {
+    if (route.verb != call.verb || route.path != call.path) continue;
+    if (!options_.answerLostOnce.count(call.kind)) return false;
+    std::lock_guard lock(lostAnswersMutex_);
+    return lostAnswersCame_.insert(call.kind).second;
+  }
+  return false;
+}
+
 void SampleService::dispatch(const httplib::Request& request, httplib::Response& response) {
   try {
     // A body sent in chunks has no length to refuse it by before it is read.
@@ -460,6 +470,10 @@ void SampleService::dispatch(const httplib::Request& request, httplib::Response&
     if (firstPublish && options_.publishClosedOnce) {
       // Stored; the client hears nothing at all, not even a status.
       platform::AcceptedConnection::shutDown(request.local_port, request.remote_port);
+      return;
+    }
+    if (answer.status == 200 && firstLostAnswer(route)) {
+      cutAnswerMidBody(response, answer.status, answer.body.dump(), "application/json");
       return;
     }
     if (firstCover && options_.coverAnswerEmptyOnce && answer.status == 200) {

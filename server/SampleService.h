@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -58,6 +59,8 @@ class SampleService {
 
  private:
   void dispatch(const httplib::Request& request, httplib::Response& response);
+  // Whether the answer of this call is the first of a kind `--answer-lost-once` cuts.
+  bool firstLostAnswer(const Route& route);
   std::string addressFor(const httplib::Request& request) const;
   std::string smsSalt() const;
 
@@ -78,6 +81,9 @@ class SampleService {
   // Set once the first publish call came: the faults of the options meet that call alone.
   std::atomic<bool> publishCame_{false};
   std::atomic<bool> coverCame_{false};
+  // The kinds of `--answer-lost-once` whose first call came.
+  std::mutex lostAnswersMutex_;
+  std::set<std::string> lostAnswersCame_;
   int port_ = 0;
 };
 

@@ -1,8 +1,10 @@
 #include "server/ServiceOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace sywservice {
 
@@ -17,7 +19,7 @@ std::string ServiceOptions::usage() {
          "                   [--publish-answer-once-after-storing STATUS]\n"
          "                   [--publish-answer-lost-once] [--publish-held-once SECONDS]\n"
          "                   [--publish-closed-once] [--cover-answer-empty-once]\n"
-         "                   [--completion-answer-cut-once]\n"
+         "                   [--completion-answer-cut-once] [--answer-lost-once KIND]\n"
          "The local sample service of syw: sign-in, children, course map, contents, books,\n"
          "community, with sample data, kept in SQLite under its data folder.\n"
          "  --data DIR        its state (default: $XDG_DATA_HOME/syw/service or\n"
@@ -63,6 +65,9 @@ std::string ServiceOptions::usage() {
          "  --completion-answer-cut-once\n"
          "                    the first completion of a multipart upload completes the object,\n"
          "                    then its answer is cut mid-body\n"
+         "  --answer-lost-once KIND\n"
+         "                    the first call that adds a KIND (comment or child) stores it, then\n"
+         "                    its answer is cut mid-body; the option may be given for each kind\n"
          "Point syw at it with a configuration override: SYW_CONFIG=FILE holding\n"
          "  {\"service\": {\"production\": URL, \"test\": URL}}\n"
          "SMS codes are printed on this console instead of being texted, and so is each\n"
@@ -165,6 +170,12 @@ ServiceOptions::Parsed ServiceOptions::parse(const std::vector<std::string>& arg
         return fail("syw-service: " + argument + " takes a status from 100 to 9999");
       }
       options.*status = number;
+    } else if (argument == "--answer-lost-once") {
+      const std::string& kind = arguments[++i];
+      const bool known = std::any_of(std::begin(kCreatingCalls), std::end(kCreatingCalls),
+                                     [&](const CreatingCall& call) { return kind == call.kind; });
+      if (!known) return fail("syw-service: --answer-lost-once takes comment or child");
+      options.answerLostOnce.insert(kind);
     } else if (argument == "--port-file") {
       options.portFile = fs::path(arguments[++i]);
     } else if (argument == "--port") {

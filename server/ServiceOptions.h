@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,18 @@ struct ServiceOptions {
   // The first completion of a multipart upload completes the object, then its answer is cut
   // mid-body.
   bool completionAnswerCutOnce = false;
+  // The calls that create something whose answer `--answer-lost-once KIND` cuts: the first one
+  // of each kind named does its work, then its answer is cut mid-body.
+  struct CreatingCall {
+    const char* kind;
+    const char* verb;
+    const char* path;  // the route's, ":name" segments as they are
+  };
+  static constexpr CreatingCall kCreatingCalls[] = {
+      {"comment", "POST", "/syw/v2/contents/:content_id/comments"},
+      {"child", "POST", "/account/v1/user/babies"},
+  };
+  std::set<std::string> answerLostOnce;
 
   // Reads the command line; the text is the error (or the help) when it cannot be run.
   struct Parsed;

@@ -1,6 +1,5 @@
 #include "publish/YQRecordPublisher.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <system_error>
@@ -37,7 +36,7 @@
 #include "records/YQBabyModel.h"
 #include "records/YQContentDetailModel.h"
 #include "service/YQContentApi.h"
-#include "service/YQRequest.h"
+#include "service/YQUnsettledCall.h"
 #include "widgets/YQImage.h"
 
 namespace {
@@ -364,15 +363,20 @@ void YQRecordPublisher::uploadVideo() {
   });
 }
 
-void YQRecordPublisher::uploadVideoCover() {
+void YQRecordPublisher::uploadVideoCover(int attempt) {
   if (!draft_.cover) {
     fail("视频上传失败，请重新发表");
     return;
   }
   std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
-  contentApi_->uploadVideoCover(draft_.cover, [weak](std::optional<std::string> cover) {
+  contentApi_->uploadVideoCover(draft_.cover, [weak, attempt](std::optional<std::string> cover) {
     auto publisher = weak.lock();
     if (!publisher) return;
+    if (!cover && attempt < kCoverAttempts) {
+      // A cover answered empty (or not at all) goes up once more, as the queue's export does.
+      publisher->uploadVideoCover(attempt + 1);
+      return;
+    }
     if (!cover || !publisher->model || !publisher->draft_.fileUrl) {
       publisher->fail("视频上传失败，请重新发表");
       return;
@@ -401,7 +405,7 @@ void YQRecordPublisher::addContent() {
                                                      model->content.value_or("")};
   if (unsettled_ && draft == unsettledDraft_) {
     // The last press of this record lost its answer: the time line tells before it goes again.
-    lookForUnsettledRecord(true);
+    lookForUnsettledRecord(0, true);
     return;
   }
   unsettled_.reset();
@@ -424,7 +428,7 @@ void YQRecordPublisher::sendRecord(std::set<std::string> earlierIds) {
   auto match = YQPublishedRecordMatch::ofRecord(*model);
   match.setEarlierIds(std::move(earlierIds));
   // From now until the call's life is over the service may still store the record.
-  callLifeEnds_ = platform::MainQueue::shared().now() + YQRequest::kCallLife;
+  const double sentAt = platform::MainQueue::shared().now();
   std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
   // Nothing was stored: the press may send it again.
   auto notStored = [weak] {
@@ -436,8 +440,8 @@ void YQRecordPublisher::sendRecord(std::set<std::string> earlierIds) {
   // Anything else after the call left may have come after the service stored the record (a
   // gateway's 5xx, an answer that is not the record, a status that cannot be read): the time
   // line tells before anything is sent again.
-  auto unknown = [weak, match] {
-    if (auto publisher = weak.lock()) publisher->answerLost(match);
+  auto unknown = [weak, match, sentAt] {
+    if (auto publisher = weak.lock()) publisher->answerLost(match, sentAt);
   };
   auto failed = [notStored, unknown](const platform::Error& error) {
     if (answerMayBeLost(error)) {
@@ -472,9 +476,13 @@ void YQRecordPublisher::recordPublished() {
   if (published) published(true);
 }
 
-void YQRecordPublisher::answerLost(YQPublishedRecordMatch match) {
-  unsettled_ = std::move(match);
+void YQRecordPublisher::answerLost(const YQPublishedRecordMatch& match, double sentAt) {
   unsettledDraft_ = {model->content_type.value_or(""), model->content.value_or("")};
+  std::weak_ptr<YQContentApi> api = contentApi_;
+  unsettled_ =
+      YQUnsettledCall::make(sentAt, [api, match](std::function<void(YQUnsettledCall::Look)> done) {
+        if (auto lookApi = api.lock()) lookApi->findPublishedRecord(match, std::move(done));
+      });
   std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
   // The service layer has just shown why the call failed ("请求超时", "网络连接中断"); this
   // screen's word follows once that message has gone rather than over it.
@@ -482,55 +490,42 @@ void YQRecordPublisher::answerLost(YQPublishedRecordMatch match) {
     auto publisher = weak.lock();
     if (publisher && publisher->unsettled_) YQTool::showMessage(kCheckingMessage);
   });
-  lookTimer_ = platform::MainQueue::shared().after(kLostAnswerLookDelay, [weak] {
-    if (auto publisher = weak.lock()) publisher->lookForUnsettledRecord(false);
-  });
+  lookForUnsettledRecord(kLostAnswerLookDelay, false);
 }
 
-void YQRecordPublisher::lookForUnsettledRecord(bool sendWhenMissing) {
+void YQRecordPublisher::lookForUnsettledRecord(double delay, bool sendWhenMissing) {
   if (!unsettled_) return;
   std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
-  // Only a look that began once the call's life was over can tell that it stored nothing.
-  const bool afterCallLife = platform::MainQueue::shared().now() >= callLifeEnds_;
-  contentApi_->findPublishedRecord(
-      *unsettled_, [weak, sendWhenMissing, afterCallLife](YQContentApi::RecordLook look) {
+  unsettled_->look(
+      delay,
+      [weak, sendWhenMissing](YQUnsettledCall::Look look) {
         auto publisher = weak.lock();
         if (!publisher || !publisher->unsettled_) return;
         switch (look.state()) {
-          case YQContentApi::RecordLook::State::Found:
+          case YQUnsettledCall::Look::State::Found:
             publisher->recordPublished();
             return;
-          case YQContentApi::RecordLook::State::Unknown:
+          case YQUnsettledCall::Look::State::Unknown:
             // Still unknown: the next press reads the time line again before sending.
             publisher->fail("网络异常，请稍后再试");
             if (publisher->published) publisher->published(false);
             return;
-          case YQContentApi::RecordLook::State::Absent:
-            break;
+          case YQUnsettledCall::Look::State::Absent:
+            // Not there after the call's life: a press sends it again; else the next press
+            // reads the time line once more first.
+            if (sendWhenMissing) {
+              publisher->unsettled_.reset();
+              publisher->addContent();
+              return;
+            }
+            publisher->fail("内容保存失败！");
+            if (publisher->published) publisher->published(false);
+            return;
         }
-        if (!afterCallLife) {
-          // The call may still be stored: the text stays, nothing is sent, and the time line is
-          // read again once the call's life is over.
-          publisher->waitOutCallLife();
-          return;
-        }
-        if (sendWhenMissing) {
-          publisher->unsettled_.reset();
-          publisher->addContent();
-          return;
-        }
-        publisher->fail("内容保存失败！");
-        if (publisher->published) publisher->published(false);
-      });
-}
-
-void YQRecordPublisher::waitOutCallLife() {
-  YQTool::showMessage(kCheckingMessage);
-  std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
-  const double left = std::max(0.0, callLifeEnds_ - platform::MainQueue::shared().now());
-  lookTimer_ = platform::MainQueue::shared().after(left, [weak] {
-    if (auto publisher = weak.lock()) publisher->lookForUnsettledRecord(false);
-  });
+      },
+      // Not there, but the call may still be stored: the text stays, nothing is sent, and the
+      // time line is read again once the call's life is over.
+      [] { YQTool::showMessage(kCheckingMessage); });
 }
 
 std::shared_ptr<YQUploadTask> YQRecordPublisher::newTask(const std::filesystem::path& file) const {

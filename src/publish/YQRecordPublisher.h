@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/YQTool.h"
 #include "platform/base/Timer.h"
 #include "platform/media/PhotoAsset.h"
-#include "platform/ui/ProgressHUD.h"
 #include "service/YQPublishedRecordMatch.h"
+#include "service/YQUnsettledCall.h"
 
 class YQAliyunViewModel;
 class YQContentApi;
@@ -90,8 +89,10 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   void uploadAudio();
   // Exports the video smaller, then its cover goes up.
   void uploadVideo();
-  // The cover goes up, then the video joins the upload queue and the composer closes.
-  void uploadVideoCover();
+  // The cover goes up (`attempt` of `kCoverAttempts`), then the video joins the upload queue
+  // and the composer closes.
+  void uploadVideoCover(int attempt = 1);
+  static constexpr int kCoverAttempts = 2;
   void addContent();
   // A new name for the exported video: seconds since 1970 and a random number, ".mp4".
   std::string videoName();
@@ -99,11 +100,10 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   // What the screen says while it looks for a record whose answer was lost, and when: once the
   // service layer's message about the connection has gone (a message and its fading).
   static constexpr const char* kCheckingMessage = "正在确认内容是否已发表，请稍候";
-  static constexpr double kCheckingMessageDelay =
-      YQTool::kMessageSeconds + platform::ProgressHUD::kAnimationDuration;
+  static constexpr double kCheckingMessageDelay = YQUnsettledCall::kMessageGap;
   // Seconds between a lost answer and the reading of the time line for its record: after the
   // screen's message has gone too, so that the answer's message never shows over it.
-  static constexpr double kLostAnswerLookDelay = 2 * kCheckingMessageDelay;
+  static constexpr double kLostAnswerLookDelay = YQUnsettledCall::kFirstLookDelay;
   // Whether a failed add-content call may have acted: anything but a request that never left.
   static bool answerMayBeLost(const platform::Error& error);
 
@@ -121,13 +121,13 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   void sendRecord(std::set<std::string> earlierIds);
   // The record is stored: told, and the composer closes.
   void recordPublished();
-  // The answer of the call was lost: the time line is read for the record after a pause.
-  void answerLost(YQPublishedRecordMatch match);
-  // Reads the time line for the record whose answer was lost; when it is not there after the
-  // call's life, a press sends it (`sendWhenMissing`) or ends.
-  void lookForUnsettledRecord(bool sendWhenMissing);
-  // Not there, but the call may still be stored: says so and looks again once its life is over.
-  void waitOutCallLife();
+  // The answer of the call sent at `sentAt` was lost: the time line is read for the record
+  // after a pause.
+  void answerLost(const YQPublishedRecordMatch& match, double sentAt);
+  // Reads the time line for the record whose answer was lost after `delay`; while it is not
+  // there before the call's life is over, says so and reads it again once it is. Not there
+  // after that, a press sends it (`sendWhenMissing`) or ends.
+  void lookForUnsettledRecord(double delay, bool sendWhenMissing);
   // Ends the press with a message (if any).
   void fail(const std::string& message);
   void endPress();
@@ -149,12 +149,9 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   std::optional<std::filesystem::path> exportedFile_;
   std::shared_ptr<platform::ExportSession> exportSession_;
   std::shared_ptr<platform::ProgressHUD> exportHud_;
-  // The record whose add-content answer was lost, until the time line has told whether the
-  // service stored it; the type and text it was sent with.
-  std::optional<YQPublishedRecordMatch> unsettled_;
+  // The add-content call whose answer was lost, until the time line has told whether the
+  // service stored its record; the type and text it was sent with.
+  std::shared_ptr<YQUnsettledCall> unsettled_;
   std::pair<std::string, std::string> unsettledDraft_;
-  // When the last add-content call's life is over, on the main queue's clock.
-  double callLifeEnds_ = 0;
-  platform::TimerPtr lookTimer_;
   platform::TimerPtr checkingMessageTimer_;
 };

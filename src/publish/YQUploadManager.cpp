@@ -423,14 +423,26 @@ void YQUploadManager::dropGoneTask(const std::string& fileName,
   std::erase_if(uploadTasks_, [&](const auto& queued) { return queued->fileName() == fileName; });
   if (!table) return;
   // The stored row is the task as it stands, whatever the queue in memory holds now.
+  const auto rows = YQDBManager::manager().objectForKey(fileName, *table);
   YQUploadTaskPtr task;
-  for (const auto& object :
-       YQDBManager::manager().objectForKey(fileName, *table).valueOrEvenIfUnknown({})) {
-    task = object.record<YQUploadTask>();
+  switch (rows.state()) {
+    case YQDBManager::Rows::State::Found:
+      task = rows.value().front().record<YQUploadTask>();
+      break;
+    case YQDBManager::Rows::State::Absent:
+      return;
+    case YQDBManager::Rows::State::Unknown:
+      break;
   }
-  if (!task) return;
+  if (!task) {
+    YQTool::showMessage(kNotDroppedMessage);
+    return;
+  }
   if (!task->userId) task->userId = userId_;
-  endRow(task);
+  if (!endRow(task)) {
+    YQTool::showMessage(kNotDroppedMessage);
+    return;
+  }
   files_.release(*task);
   YQUploadFiles::removeKeptUnlessNamed(*task, tableOf(*task));
 }

@@ -84,6 +84,9 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager>,
   // Set while the last audio recording waits to be published; a published audio record clears
   // it, and the compose menu offers that recording again only while it is set.
   static constexpr const char* kAudioNotPublishedKey = "syw.audiodidPuslishfailed";
+  // A task whose video is gone could not be dropped now (its row cannot be read or changed, the
+  // database held by another program): it stays, and the next start asks again.
+  static constexpr const char* kNotDroppedMessage = "暂时无法删除这条记录，下次启动时将再次询问";
 
   static YQUploadManager& manager();
   // Drops the instance (cancelling its upload and taking its strip away); the next manager()
@@ -185,6 +188,7 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager>,
                        std::function<void(YQUploadManager&)> fired);
   // A task told gone earlier goes on from what it has again, or is told once more.
   void resumeFoundTask(const YQUploadTaskPtr& task);
+  // "删除" of a task whose video is gone: its row ends, or the user is told it stays.
   void dropGoneTask(const std::string& fileName, const std::optional<std::string>& table);
   // The row of an ended task goes; while the storage holds an unfinished upload of it, the row
   // is stored as dropped first and goes once that upload is aborted.

@@ -49,6 +49,7 @@
 #include "publish/YQUploadManager.h"
 #include "publish/YQUploadTask.h"
 #include "records/YQContentDetailModel.h"
+#include "service/YQContentApi.h"
 
 using nlohmann::json;
 using platform::testing::FakeAnswer;
@@ -72,8 +73,11 @@ enum class Fault {
   WrongShape,   // acted, a 2xx whose body is not what the call answers (a cover without a path)
   ActAndClose,  // acted, and the connection closed before the status line
   ActAndOdd,    // acted, then a gateway's 502, a 302 or a status that cannot be read
+  // Held on its way: the client gives up before the service has it, and the service stores the
+  // record later, within the call's life (publishes only).
+  HeldAndLate,
 };
-constexpr int kFaults = 12;
+constexpr int kFaults = 13;
 
 // Where the schedules keep their files: in memory where the system offers a folder there, so
 // that the database's syncs cost nothing over thousands of schedules.
@@ -205,6 +209,8 @@ class World {
     nextCover_ = 0;
     nextImage_ = 0;
     oddAnswers_ = 0;
+    pageSize_ = 0;
+    held_.clear();
     images_.clear();
     records_.clear();
     uploads_.clear();
@@ -229,26 +235,21 @@ class World {
       return acted(fault, FakeAnswer::json(answer), FakeAnswer::json(json::array()));
     });
     service.on("POST", "/syw/v2/contents", [this](const RecordedRequest& call) {
-      const Fault fault = draw(true);
+      const Fault fault = draw(true, true);
       if (fault == Fault::Refuse) return FakeAnswer::json({{"message", "内容含有不当信息"}}, 400);
+      if (fault == Fault::HeldAndLate) {
+        // Stored some time after the client gave up, mostly after a composer's first look for it
+        // (YQUnsettledCall::kFirstLookDelay), before the call's life is over.
+        std::lock_guard lock(mutex_);
+        const double heldFor = 7 + static_cast<double>(calls_ % 52);
+        held_.push_back({platform::MainQueue::shared().now() + heldFor, call.json()});
+        return FakeAnswer::droppedMidBody("{}", 0);
+      }
       if (auto other = notActed(fault)) return *other;
-      const auto body = call.json();
       std::string id;
       {
         std::lock_guard lock(mutex_);
-        id = "c" + std::to_string(++nextRecord_);
-        const std::string text = body.value("content", "");
-        // "content" and the media are kept for the invariants; the time line leaves them out.
-        records_.insert(records_.begin(), json{{"content_id", id},
-                                               {"content", text},
-                                               {"video_url", body.value("video_url", "")},
-                                               {"radio_url", body.value("radio_url", "")},
-                                               {"image_ids", body.value("image_ids", json())},
-                                               {"content_type", body.value("content_type", "")},
-                                               {"title", text.substr(0, 30)},
-                                               {"summary", text.substr(0, 120)},
-                                               {"cover_middle", body.value("cover", "")},
-                                               {"cover_thumb", body.value("cover", "")}});
+        id = storeRecord(call.json());
       }
       return acted(fault, FakeAnswer::json({{"content_id", id}}), FakeAnswer::json(json::object()));
     });
@@ -277,20 +278,29 @@ class World {
       return acted(fault, FakeAnswer::json({{"image_ids", ids}}),
                    FakeAnswer::json({{"image_ids", "none"}}));
     });
-    service.on("GET", "/syw/v2/user/contents", [this](const RecordedRequest&) {
-      const Fault fault = draw(true);
+    service.on("GET", "/syw/v2/user/contents", [this](const RecordedRequest& request) {
+      const auto offset = static_cast<std::size_t>(
+          std::max(0L, std::strtol(queryValue(request.target, "offset").c_str(), nullptr, 10)));
+      // A look's later pages are answered as asked: a fault drawn at each of its pages would end
+      // nearly every look long before the page cap.
+      const Fault fault = draw(true, false, offset == 0);
       if (fault == Fault::Refuse) return FakeAnswer::json({{"message", "no"}}, 400);
       if (auto other = notActed(fault)) return *other;
       std::lock_guard lock(mutex_);
+      // Pages of `pageSize_` entries from the offset asked for (all of them in one without it).
+      const std::size_t end =
+          pageSize_ ? std::min(records_.size(), offset + pageSize_) : records_.size();
       json items = json::array();
-      for (json entry : records_) {
+      for (std::size_t at = std::min(offset, end); at < end; ++at) {
+        json entry = records_[at];
         for (const char* kept : {"content", "video_url", "radio_url", "image_ids"}) {
           entry.erase(kept);
         }
         entry.erase("others");
         items.push_back(std::move(entry));
       }
-      return acted(fault, FakeAnswer::json({{"items", items}, {"next", "-1"}}),
+      const std::string next = end < records_.size() ? std::to_string(end) : "-1";
+      return acted(fault, FakeAnswer::json({{"items", items}, {"next", next}}),
                    FakeAnswer::json(json::array()));
     });
     service.on("HEAD", "/b/.*", [this](const RecordedRequest& request) {
@@ -317,28 +327,38 @@ class World {
   void heal() {
     std::lock_guard lock(mutex_);
     faulty_ = false;
+    pageSize_ = 0;
   }
 
-  // The user's own earlier post of this content type ("2" a video, "5" a text, "1" photos, "3"
-  // an audio) and text, with a cover of its own or none: no publish of ours is it, and none may
-  // delete it.
-  void listOtherPost(const std::string& type, const std::string& text, bool withCover) {
+  // The time line is read a record a page while the network is faulty: the posts another
+  // device adds (`listOtherPost(..., true)`) take it past the pages a look reads.
+  void pageOneByOne() {
+    std::lock_guard lock(mutex_);
+    pageSize_ = 1;
+  }
+
+  // The user's own post of this content type ("2" a video, "5" a text, "1" photos, "3" an
+  // audio) and text, with a cover of its own or none, listed before every other (`newest`: just
+  // posted from another device) or after them: no publish of ours is it, and none may delete it.
+  void listOtherPost(const std::string& type, const std::string& text, bool withCover,
+                     bool newest = false) {
     std::lock_guard lock(mutex_);
     const std::string id = "o" + std::to_string(records_.size());
     const std::string cover = withCover ? "http://media.test/covers/other-" + id + ".png" : "";
-    records_.push_back(json{{"content_id", id},
-                            {"content", text},
-                            {"others", true},
-                            {"content_type", type},
-                            {"title", text},
-                            {"summary", text},
-                            {"cover_middle", cover},
-                            {"cover_thumb", cover}});
+    records_.insert(newest ? records_.begin() : records_.end(), json{{"content_id", id},
+                                                                     {"content", text},
+                                                                     {"others", true},
+                                                                     {"content_type", type},
+                                                                     {"title", text},
+                                                                     {"summary", text},
+                                                                     {"cover_middle", cover},
+                                                                     {"cover_thumb", cover}});
   }
 
-  // What the service and the storage hold.
-  std::vector<json> records() const {
+  // What the service and the storage hold, once every held call has come.
+  std::vector<json> records() {
     std::lock_guard lock(mutex_);
+    landHeld(true);
     return records_;
   }
   std::map<std::string, std::int64_t> objects() const {
@@ -366,10 +386,13 @@ class World {
   }
 
  private:
-  // Each call's fault follows from the seed and the call's number: one seed, one schedule.
-  Fault draw(bool canRefuse) {
+  // Each call's fault follows from the seed and the call's number: one seed, one schedule. Only
+  // a call that `canBeHeld` (a publish) is held on its way; one that cannot fail is answered.
+  Fault draw(bool canRefuse, bool canBeHeld = false, bool canFail = true) {
     std::lock_guard lock(mutex_);
-    if (!faulty_) return Fault::Answer;
+    // A held call comes before any call that follows its time.
+    landHeld(false);
+    if (!faulty_ || !canFail) return Fault::Answer;
     std::seed_seq sequence{static_cast<std::uint32_t>(seed_),
                            static_cast<std::uint32_t>(seed_ >> 32),
                            static_cast<std::uint32_t>(++calls_)};
@@ -377,13 +400,45 @@ class World {
     // Mostly answered, so that schedules get far; a refusal is rarer than the passing faults.
     const int roll = static_cast<int>(random() % 100);
     Fault fault = Fault::Answer;
-    if (roll >= 58) {
-      fault = static_cast<Fault>(2 + static_cast<int>(random() % (kFaults - 2)));
+    if (canBeHeld && roll >= 88) {
+      fault = Fault::HeldAndLate;
+    } else if (roll >= 58) {
+      // The passing faults but the held call.
+      fault = static_cast<Fault>(2 + static_cast<int>(random() % (kFaults - 3)));
     } else if (roll >= 55) {
       fault = canRefuse ? Fault::Refuse : Fault::ServerError;
     }
     ++drawn_[static_cast<int>(fault)];
     return fault;
+  }
+
+  // A publish, stored with its content and media for the invariants (the time line leaves them
+  // out): its id. Under the lock.
+  std::string storeRecord(const json& body) {
+    const std::string id = "c" + std::to_string(++nextRecord_);
+    const std::string text = body.value("content", "");
+    records_.insert(records_.begin(), json{{"content_id", id},
+                                           {"content", text},
+                                           {"video_url", body.value("video_url", "")},
+                                           {"radio_url", body.value("radio_url", "")},
+                                           {"image_ids", body.value("image_ids", json())},
+                                           {"content_type", body.value("content_type", "")},
+                                           {"title", text.substr(0, 30)},
+                                           {"summary", text.substr(0, 120)},
+                                           {"cover_middle", body.value("cover", "")},
+                                           {"cover_thumb", body.value("cover", "")}});
+    return id;
+  }
+
+  // Stores the held publishes whose time has come (`all`: every one). Under the lock.
+  void landHeld(bool all) {
+    const double now = platform::MainQueue::shared().now();
+    std::stable_sort(held_.begin(), held_.end(),
+                     [](const Held& a, const Held& b) { return a.at < b.at; });
+    while (!held_.empty() && (all || held_.front().at <= now)) {
+      storeRecord(held_.front().body);
+      held_.erase(held_.begin());
+    }
   }
 
   // The answer of a fault that does not act; nothing for one that does.
@@ -543,6 +598,14 @@ class World {
   // Called under the lock too.
   std::atomic<int> oddAnswers_{0};
   std::vector<json> records_;
+  // Publishes held on their way, each with the time (on the main queue's clock) it is stored.
+  struct Held {
+    double at;
+    json body;
+  };
+  std::vector<Held> held_;
+  // Entries a time line page holds (0: all).
+  std::size_t pageSize_ = 0;
   std::map<std::string, std::map<int, std::int64_t>> uploads_;
   std::map<std::string, std::int64_t> objects_;
   // The ids of the pictures the service took.
@@ -679,6 +742,11 @@ class Simulation {
   std::string run() {
     const int posts = 1 + static_cast<int>(random_() % 3);
     atPress_ = random_() % 4 == 0;
+    // Now and then the time line is read a record a page while the network is faulty, and
+    // another device posts more than a look reads: a look cannot tell until it heals.
+    const bool deepTimeLine = random_() % 2 == 0;
+    if (deepTimeLine) world_.pageOneByOne();
+    bool postedElsewhere = false;
     for (int post = 0; post < posts; ++post) {
       // Now and then the user posted the same text before, with a cover or without.
       if (random_() % 3 == 0) {
@@ -720,6 +788,13 @@ class Simulation {
       settle();
       FailingDisk::setFault(FailingDisk::Fault::None);
       held.reset();
+      if (deepTimeLine && !postedElsewhere) {
+        postedElsewhere = true;
+        for (int post = 0; post <= YQContentApi::kMostPages; ++post) {
+          world_.listOtherPost("5", "from another device", false, true);
+          ++others_;
+        }
+      }
       pressNotes();
       if (random_() % 100 < 15) {
         const auto startFault = random_() % 6;
@@ -835,7 +910,10 @@ class Simulation {
     const bool notesDone = std::all_of(notes_.begin(), notes_.end(), [](const Note& note) {
       return note.abandoned || note.told > 0;
     });
-    return notesDone && rows().empty() && !queue.currentTask() && queue.uploadTasks().empty();
+    // Rows that cannot be read now (the main queue waits only briefly on the store) are not none.
+    const auto stored = rows();
+    return notesDone && stored && stored->empty() && !queue.currentTask() &&
+           queue.uploadTasks().empty();
   }
 
   static std::filesystem::path databasePath() { return YQDBManager::manager().databasePath(); }
@@ -872,12 +950,12 @@ class Simulation {
     }
   }
 
-  std::vector<YQUploadTaskPtr> rows() {
+  // The queue's rows, or nothing when they cannot be read now.
+  std::optional<std::vector<YQUploadTaskPtr>> rows() {
+    const auto read = YQDBManager::manager().objectsAtTable(YQUploadManager::tableName("1001"));
+    if (read.isUnknown()) return std::nullopt;
     std::vector<YQUploadTaskPtr> tasks;
-    for (const auto readRows = YQDBManager::manager()
-                                   .objectsAtTable(YQUploadManager::tableName("1001"))
-                                   .valueOrEvenIfUnknown({});
-         const auto& object : readRows) {
+    for (const auto& object : read.valueOrEvenIfUnknown({})) {
       if (auto task = object.record<YQUploadTask>()) tasks.push_back(task);
     }
     return tasks;
@@ -984,9 +1062,16 @@ class Simulation {
       broken << announced << " told published but " << publishedPosts + notesTold << " records; ";
     }
     broken << violations_.str();
-    if (const auto left = rows(); !left.empty()) {
-      broken << left.size() << " rows left (first at " << YQUploadTask::stageName(left[0]->stage)
-             << "); ";
+    auto left = rows();
+    for (int tries = 0; !left && tries < 10; ++tries) {
+      settle(0.02);
+      left = rows();
+    }
+    if (!left) {
+      broken << "the rows cannot be read; ";
+    } else if (!left->empty()) {
+      broken << left->size() << " rows left (first at "
+             << YQUploadTask::stageName(left->front()->stage) << "); ";
     }
     if (const auto open = world_.uploadsWithParts(); open > 0) {
       broken << open << " uploads with parts left at the storage; ";

@@ -1393,6 +1393,41 @@ TEST_F(YQUploadManagerTest, ATaskWhoseVideoIsGoneIsToldOnceAndTheUserMayDropIt) 
   EXPECT_TRUE(idle());
 }
 
+// "删除" while another program holds the database (the row can be neither read nor changed):
+// the user is told that the record stays and is asked about again; at the next start it goes.
+TEST_F(YQUploadManagerTest, ATaskWhoseVideoIsGoneDroppedWhileTheDatabaseIsHeldIsToldToStay) {
+  window->setRootViewController(std::make_shared<platform::ViewController>());
+  auto gone = taskOf("gone.mp4", 1000);
+  std::filesystem::remove(gone->fileURL());
+  YQDBManager::manager().insertObject(gone, gone->fileName(), YQUploadManager::tableName("1001"));
+  for (const char* begin : {"BEGIN EXCLUSIVE", "BEGIN IMMEDIATE"}) {
+    SCOPED_TRACE(begin);
+    restart();
+    queue().startUploadTask();
+    driver.settle();
+    ASSERT_TRUE(driver.visibleAlert());
+    driver.advance(1);
+    const int told = shown(YQUploadManager::kNotDroppedMessage);
+    {
+      WriteLock held(YQDBManager::manager().databasePath(), begin);
+      ASSERT_TRUE(answerAlert("删除"));
+      driver.settle();
+    }
+    EXPECT_EQ(shown(YQUploadManager::kNotDroppedMessage), told + 1);
+    ASSERT_EQ(storedTasks().size(), 1u) << "the row stays for later";
+    driver.advance(3);
+  }
+  restart();
+  queue().startUploadTask();
+  driver.settle();
+  ASSERT_TRUE(driver.visibleAlert()) << "asked again at the next start";
+  driver.advance(1);
+  ASSERT_TRUE(answerAlert("删除"));
+  driver.settle();
+  EXPECT_TRUE(storedTasks().empty());
+  EXPECT_EQ(shown(YQUploadManager::kNotDroppedMessage), 2) << "not told again";
+}
+
 // A dropped task whose parts are stored is first stored as dropped; its upload is aborted at
 // the storage, then the row goes. Unanswered, the abort is tried again at the next start.
 TEST_F(YQUploadManagerTest, DroppingAGoneTaskAbortsItsStoredUploadBeforeItsRowGoes) {

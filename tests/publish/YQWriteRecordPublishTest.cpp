@@ -394,7 +394,7 @@ TEST(YQWriteRecordPublish, EachFailureEndsThePressWithItsMessageAndBothButtonsEn
        2,
        [](PublishWorld& t) { t.f.service.on("POST", kCover, FakeAnswer::empty(500)); },
        {"视频上传失败，请重新发表"},
-       {kCredentials, kCover},
+       {kCredentials, kCover, kCover},
        std::nullopt},
       {"publish refused",
        0,
@@ -567,6 +567,21 @@ TEST_F(PublishTest, AVideoRecordIsStoredAtThePressBeforeTheCredentialsAnswer) {
   letVideoUploadsEnd();
   ASSERT_TRUE(f.waitFor([this] { return !f.composer(); }));
   EXPECT_EQ(f.service.requests("POST", kCover).size(), 1u);
+}
+
+// A cover answered empty at the press (the picture stored, its address lost) goes up once more,
+// as the queue's own export tries it again: the video goes on to the queue.
+TEST_F(PublishTest, ACoverAnsweredEmptyAtThePressGoesUpOnceMore) {
+  f.service.on(
+      "POST", kCover,
+      std::vector<FakeAnswer>{FakeAnswer::json({{"cover", ""}}),
+                              FakeAnswer::json({{"cover", f.service.url("/media/cover.png")}})});
+  ASSERT_TRUE(open(2));
+  composer->doneItem()->perform();
+  letVideoUploadsEnd();
+  ASSERT_TRUE(f.waitFor([this] { return !f.composer(); }));
+  EXPECT_EQ(f.service.requests("POST", kCover).size(), 2u);
+  EXPECT_FALSE(showed("视频上传失败，请重新发表"));
 }
 
 // The row is the first thing the press does: the movie is read and the cover drawn after it,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -107,6 +108,58 @@ TEST_F(ServiceFaultsTest, TheFirstCoverIsAnsweredEmptyAndTheNextWhole) {
   ASSERT_TRUE(second);
   EXPECT_EQ(second->status, 200);
   EXPECT_NE(json::parse(second->body).value("cover", ""), "");
+}
+
+// `--answer-lost-once` cuts the answer of the first call of each kind named, once it is stored;
+// the kinds not named, and the next call of each, are answered whole.
+TEST_F(ServiceFaultsTest, TheFirstAddOfANamedKindIsStoredAndItsAnswerLost) {
+  startWith([](Options& o) { o.answerLostOnce = {"comment", "child"}; });
+  auto record = publish("有评论的一条");
+  ASSERT_TRUE(record && record->status == 200);
+  const std::string contentId = json::parse(record->body).value("content_id", "");
+  struct Kind {
+    std::string name;
+    std::string path;  // where it is added and listed
+    json body;
+    std::string listKey;  // the list's key in the listing (none: the listing is the list)
+    std::string field;    // what tells this one from the others in the list
+  };
+  const std::vector<Kind> kinds = {
+      {"comment",
+       "/syw/v2/contents/" + contentId + "/comments",
+       {{"content", "好书"}},
+       "items",
+       "content"},
+      {"child",
+       "/account/v1/user/babies",
+       {{"name", "朵朵"}, {"birthday", "2022-01-10"}},
+       "",
+       "name"},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    httplib::Client client("127.0.0.1", service->port());
+    auto listed = [&] {
+      auto answer = client.Get(kind.path + "?offset=0", headers);
+      if (!answer || answer->status != 200) return -1;
+      const json page = json::parse(answer->body);
+      const json& list = kind.listKey.empty() ? page : page.at(kind.listKey);
+      return static_cast<int>(std::count_if(list.begin(), list.end(), [&](const json& item) {
+        return item.value(kind.field, "") == kind.body.at(kind.field);
+      }));
+    };
+    const int before = listed();
+    auto first = client.Post(kind.path, headers, kind.body.dump(), "application/json");
+    EXPECT_TRUE(!first || first->status != 200 || !json::accept(first->body))
+        << "the answer is cut";
+    EXPECT_EQ(listed(), before + 1) << "stored";
+    auto second = client.Post(kind.path, headers, kind.body.dump(), "application/json");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->status, 200);
+    EXPECT_TRUE(json::accept(second->body));
+    EXPECT_EQ(listed(), before + 2);
+  }
+  EXPECT_EQ(publish("不受影响")->status, 200) << "a kind not named is answered whole";
 }
 
 }  // namespace

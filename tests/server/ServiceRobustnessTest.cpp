@@ -3,6 +3,8 @@
 #include <httplib.h>
 
 #include <fstream>
+#include <set>
+#include <string>
 
 #include "SampleServiceWorld.h"
 #include "platform/base/Crypto.h"
@@ -270,6 +272,11 @@ TEST(ServiceOptionsTest, CommandLine) {
   EXPECT_FALSE(faults.options->reset);
   EXPECT_FALSE(plain.options->publishAnswerOnce);
   EXPECT_FALSE(plain.options->publishAnswerLostOnce);
+  EXPECT_TRUE(plain.options->answerLostOnce.empty());
+  auto lost =
+      ServiceOptions::parse({"--answer-lost-once", "comment", "--answer-lost-once", "child"});
+  ASSERT_TRUE(lost.options);
+  EXPECT_EQ(lost.options->answerLostOnce, (std::set<std::string>{"child", "comment"}));
   auto help = ServiceOptions::parse({"--help"});
   EXPECT_FALSE(help.options);
   EXPECT_EQ(help.exitCode, 0);
@@ -280,7 +287,7 @@ TEST(ServiceOptionsTest, CommandLine) {
   for (const char* option :
        {"--publish-answer-once STATUS", "--publish-answer-once-after-storing STATUS",
         "--publish-answer-lost-once", "--publish-held-once SECONDS", "--completion-answer-cut-once",
-        "--publish-closed-once", "--cover-answer-empty-once"}) {
+        "--publish-closed-once", "--cover-answer-empty-once", "--answer-lost-once KIND"}) {
     EXPECT_NE(help.message.find(option), std::string::npos) << option;
   }
   for (auto bad : {std::vector<std::string>{"--port", "70000"},
@@ -299,7 +306,9 @@ TEST(ServiceOptionsTest, CommandLine) {
                    {"--publish-answer-once", "5xx"},
                    {"--publish-answer-once"},
                    {"--publish-answer-once-after-storing", ""},
-                   {"--publish-held-once", "-1"}}) {
+                   {"--publish-held-once", "-1"},
+                   {"--answer-lost-once", "record"},
+                   {"--answer-lost-once"}}) {
     auto parsed = ServiceOptions::parse(bad);
     EXPECT_FALSE(parsed.options);
     EXPECT_EQ(parsed.exitCode, 2);

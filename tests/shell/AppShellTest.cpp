@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 
 #include "account/YQLogin_RegisterViewController.h"
 #include "bookshelf/YQArticlesOfBookViewController.h"
@@ -12,6 +14,7 @@
 #include "course/YQClassroomCoursePageViewController.h"
 #include "coursemap/YQClassroomCourseMapViewController.h"
 #include "foundation/YQDBManager.h"
+#include "foundation/YQDBObject.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQPixelImage.h"
 #include "foundation/YQTheme.h"
@@ -543,6 +546,43 @@ TEST(YQMainViewController, LoadsGoThroughTheServiceCalls) {
   auto columnist = shell.service.requests("GET", "/syw/v2/column/contents/unread/number");
   ASSERT_EQ(columnist.size(), 1u);
   EXPECT_NE(columnist.front().target.find("last_timestamp=9"), std::string::npos);
+}
+
+// Another program holding the database's write lock costs the screens nothing they can feel:
+// the start and each tab change wait on the store only a moment (counted by the store, not
+// timed here), and the bookshelf, whose stored copy cannot be read, asks the service.
+TEST(YQMainViewController, AHeldDatabaseKeepsTheStartAndTabChangesQuick) {
+  Shell shell;
+  Shell::ranBefore();
+  YQGlobalConfig::saveUserId("42");
+  auto& store = YQDBManager::manager();
+  store.setBusyWaitForTesting(YQDBManager::kBusyWaitMilliseconds);
+  ASSERT_TRUE(store.insertObject(YQDBObject(nlohmann::json("kept")), "k", "Other"));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(store.databasePath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  // What a person does not feel, for one command; a single wait on the file is seconds.
+  constexpr long long kMomentMilliseconds = 500;
+  auto waitedFor = [&](const std::function<void()>& command) {
+    const long long before = store.mainQueueWaitedMilliseconds();
+    command();
+    return store.mainQueueWaitedMilliseconds() - before;
+  };
+  EXPECT_LE(waitedFor([&] { shell.launch(); }), kMomentMilliseconds);
+  ASSERT_TRUE(shell.main());
+  for (const char* tab : {"书架", "发现", "我的", "课堂", "书架"}) {
+    SCOPED_TRACE(tab);
+    EXPECT_LE(waitedFor([&] {
+                ASSERT_TRUE(shell.driver.tap(tab));
+                shell.driver.advance(0.5);
+              }),
+              kMomentMilliseconds);
+  }
+  EXPECT_FALSE(shell.service.requests("GET", "/syw/v2/user/bookshelf").empty())
+      << "the shelf the store cannot tell is asked of the service";
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(store.objectForKey("k", "Other").valueOrEvenIfUnknown({}).size(), 1u);
 }
 
 TEST(YQMainViewController, AChildrenListThatDoesNotMapKeepsTheStoredChildren) {
