@@ -9,6 +9,7 @@
 #include "account/YQBabySexCell.h"
 #include "account/YQBabyTextFieldCell.h"
 #include "foundation/YQTheme.h"
+#include "platform/testing/ServiceAnswers.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
@@ -490,6 +491,8 @@ TEST_F(BabyEditTest, AChildStoredWithItsAnswerLostIsFoundAndNotAddedTwice) {
   fillNewChild();
   tapSave();
   ASSERT_TRUE(world.waitForRequests("POST", kBabies, 1));
+  // The lost answer reaches the form before the clock moves: its looks are timed from then.
+  ASSERT_TRUE(platform::testing::ServiceAnswers::wait());
   world.driver.advance(YQUnsettledCall::kMessageGap);
   ASSERT_TRUE(world.waitForMessage(YQBabyEditViewController::kCheckingMessage));
   EXPECT_FALSE(form->doneButton()->isEnabled()) << "no second add while it is not known";
@@ -514,6 +517,8 @@ TEST_F(BabyEditTest, AChildNotStoredIsOfferedAgainOnlyAfterItsCallsLife) {
   fillNewChild();
   tapSave();
   ASSERT_TRUE(world.waitForRequests("POST", kBabies, 1));
+  // The lost answer reaches the form before the clock moves: its looks are timed from then.
+  ASSERT_TRUE(platform::testing::ServiceAnswers::wait());
   world.driver.advance(YQUnsettledCall::kFirstLookDelay);
   ASSERT_TRUE(world.waitForRequests("GET", kBabies, 1));
   world.driver.settle();
