@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "ClientFrames.h"
 #include "app/viewer/CommandTurns.h"
 #include "app/viewer/ConnectionGuard.h"
 #include "app/viewer/OpenPages.h"
@@ -28,7 +30,6 @@
 #include "app/viewer/ViewerClient.h"
 #include "app/viewer/ViewerFeed.h"
 #include "app/viewer/ViewerServer.h"
-#include "app/viewer/WebSocketFrames.h"
 
 namespace {
 
@@ -331,24 +332,79 @@ TEST_F(ViewerServerTest, APageRunsGesturesAndCommandsOnItsSocketEachAnsweredByIt
     EXPECT_NE(std::find(answers.begin(), answers.end(), answer), answers.end()) << answer;
   EXPECT_EQ(ran(), (std::vector<std::string>{"tap-at 10.0 20.0", "typed: fail"}));
 
-  // What a browser never sends ends the socket: no JSON, no id, an unmasked frame, a message
-  // past the cap.
-  const std::vector<std::string> wrongs = {
-      WebSocketFrames::frame(WebSocketFrames::kText, "not json", 1u),
-      WebSocketFrames::frame(WebSocketFrames::kText, R"({"command":"back"})", 1u),
-      WebSocketFrames::frame(WebSocketFrames::kText, R"({"id":1,"command":"back"})"),
-      WebSocketFrames::frame(WebSocketFrames::kText, std::string(PageSession::kMaxMessage + 1, ' '),
-                             1u),
+  // What a browser never sends ends the socket with a close that says why, and runs nothing.
+  struct Wrong {
+    std::string what;
+    std::string bytes;
+    std::uint16_t code;
+  };
+  const auto frame = [](ClientFrames::Frame frame) { return ClientFrames::bytes(frame); };
+  const std::string tooLong(PageSession::kMaxMessage + 1, ' ');
+  // The library writes no control frame past 125 bytes: a text frame's head made a ping's.
+  std::string longPing = frame({.payload = std::string(126, 'x')});
+  longPing[0] = static_cast<char>(0x89);
+  const std::vector<Wrong> wrongs = {
+      {"not JSON", frame({.payload = "not json"}), 1002},
+      {"no id", frame({.payload = R"({"command":"back"})"}), 1002},
+      {"unmasked", frame({.payload = R"({"id":1,"command":"back"})", .masked = false}), 1002},
+      {"a reserved bit", frame({.payload = R"({"id":1,"command":"back"})", .reserved = 4}), 1002},
+      {"an unknown opcode", frame({.opcode = 0x3, .payload = "{}"}), 1002},
+      {"a continuation first", frame({.opcode = 0x0, .payload = R"({"id":1})"}), 1002},
+      {"text that is not UTF-8", frame({.payload = "\xC3\x28"}), 1007},
+      {"past the cap", frame({.payload = tooLong}), 1009},
+      {"past the cap in fragments",
+       frame({.payload = tooLong.substr(0, 9000), .fin = false}) +
+           frame({.opcode = 0x0, .payload = tooLong.substr(9000)}),
+       1009},
+      // Only the head of a frame that claims 2^63 - 1 bytes: refused before anything is kept.
+      {"a claim of 2^63 bytes", frame({.opcode = 0x2, .claimedLength = (1ull << 63) - 1}) + "x",
+       1009},
+      // Control frames are whole and short; the library closes without a code.
+      {"a fragmented ping", frame({.opcode = 0x9, .fin = false}), 1005},
+      {"a long ping", longPing, 1005},
   };
   for (const auto& wrong : wrongs) {
     ViewerClient other(port, at("/socket"));
     ASSERT_TRUE(other.open());
-    other.sendRaw(wrong);
-    EXPECT_TRUE(other.endedByServer(10s));
+    other.sendRaw(wrong.bytes);
+    EXPECT_TRUE(other.endedByServer(10s)) << wrong.what;
+    EXPECT_EQ(other.closeCode(), wrong.code) << wrong.what;
   }
   EXPECT_EQ(ran().size(), 2u);
   EXPECT_TRUE(page.sendText(R"({"id":5,"gesture":{"kind":"back"}})"));
   EXPECT_EQ(json(page.nextHolding(R"("kind":"answer")", 10s))["ok"], true);
+}
+
+TEST_F(ViewerServerTest, APageMessageInFragmentsRunsWholeAPingIsAnsweredAndACloseEndsIt) {
+  ViewerClient page(port, at("/socket"));
+  ASSERT_TRUE(page.open()) << page.head();
+  // A ping between a message's fragments is answered; the message runs once it is whole.
+  const std::string message = R"({"id":7,"gesture":{"kind":"click","x":1,"y":2}})";
+  page.sendRaw(
+      ClientFrames::bytes({.payload = message.substr(0, 5), .fin = false}) +
+      ClientFrames::bytes({.opcode = 0x9, .payload = "are you there"}) +
+      ClientFrames::bytes({.opcode = 0x0, .payload = message.substr(5, 10), .fin = false}) +
+      ClientFrames::bytes({.opcode = 0x0, .payload = message.substr(15)}));
+  auto answer = json(page.nextHolding(R"("kind":"answer")", 10s));
+  EXPECT_EQ(answer["id"], 7);
+  EXPECT_EQ(answer["ok"], true);
+  EXPECT_EQ(page.pongs(), std::vector<std::string>{"are you there"});
+  EXPECT_EQ(ran(), std::vector<std::string>{"tap-at 1.0 2.0"});
+  // A picture past 64 KiB arrives whole (the longest frame head).
+  std::string png(200000, '\0');
+  for (std::size_t i = 0; i < png.size(); ++i) png[i] = static_cast<char>(i * 7);
+  feed->publishPicture(png, 1, 1, "dump");
+  ASSERT_TRUE(page.nextHolding(R"("kind":"picture")", 10s));
+  auto picture = page.next(10s);
+  ASSERT_TRUE(picture);
+  EXPECT_TRUE(picture->binary);
+  EXPECT_EQ(picture->data, png);
+  // The page's close is answered with the same code, and the socket ends.
+  page.sendRaw(ClientFrames::bytes({.opcode = 0x8, .payload = std::string("\x03\xE8", 2)}));
+  EXPECT_TRUE(page.endedByServer(10s));
+  EXPECT_EQ(page.closeCode(), 1000);
+  for (int i = 0; i < 500 && server->openPages() > 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(server->openPages(), 0u);
 }
 
 TEST_F(ViewerServerTest, EveryRequestWithoutTheSecretIsRefusedBeforeAnythingRuns) {
