@@ -30,6 +30,7 @@
 #include "app/viewer/ViewerClient.h"
 #include "app/viewer/ViewerFeed.h"
 #include "app/viewer/ViewerServer.h"
+#include "app/viewer/WebSocketHandshake.h"
 
 namespace {
 
@@ -697,6 +698,12 @@ TEST(ViewerServerPortTest, ThePortIsHeldOnTheIpv6LoopbackTooOrTheServerDoesNotSt
   EXPECT_NE(::bind(late, reinterpret_cast<sockaddr*>(&v6), sizeof v6), 0);
   EXPECT_EQ(errno, EADDRINUSE);
   ::close(late);
+}
+
+TEST(WebSocketHandshakeTest, TheKeyIsAnsweredAsTheProtocolSays) {
+  // The protocol's own example.
+  EXPECT_EQ(WebSocketHandshake::acceptFor("dGhlIHNhbXBsZSBub25jZQ=="),
+            "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
 }
 
 TEST(CommandTurnsTest, EachStartsOnlyOnceTheOneBeforeItFinished) {
