@@ -118,5 +118,6 @@ bool WebSocketConnection::closeReceived() const {
 }
 
 std::uint16_t WebSocketConnection::closeCodeReceived() const {
-  return context_ ? wslay_event_get_status_code_received(context_) : WSLAY_CODE_ABNORMAL_CLOSURE;
+  if (!context_) return WSLAY_CODE_ABNORMAL_CLOSURE;
+  return wslay_event_get_status_code_received(context_);
 }
