@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "ClientFrames.h"
+#include "ClientFrame.h"
 #include "app/viewer/CommandTurns.h"
 #include "app/viewer/ConnectionGuard.h"
 #include "app/viewer/OpenPages.h"
@@ -339,29 +339,28 @@ TEST_F(ViewerServerTest, APageRunsGesturesAndCommandsOnItsSocketEachAnsweredByIt
     std::string bytes;
     std::uint16_t code;
   };
-  const auto frame = [](ClientFrames::Frame frame) { return ClientFrames::bytes(frame); };
   const std::string tooLong(PageSession::kMaxMessage + 1, ' ');
   // The library writes no control frame past 125 bytes: a text frame's head made a ping's.
-  std::string longPing = frame({.payload = std::string(126, 'x')});
+  std::string longPing = ClientFrame(std::string(126, 'x')).bytes();
   longPing[0] = static_cast<char>(0x89);
   const std::vector<Wrong> wrongs = {
-      {"not JSON", frame({.payload = "not json"}), 1002},
-      {"no id", frame({.payload = R"({"command":"back"})"}), 1002},
-      {"unmasked", frame({.payload = R"({"id":1,"command":"back"})", .masked = false}), 1002},
-      {"a reserved bit", frame({.payload = R"({"id":1,"command":"back"})", .reserved = 4}), 1002},
-      {"an unknown opcode", frame({.opcode = 0x3, .payload = "{}"}), 1002},
-      {"a continuation first", frame({.opcode = 0x0, .payload = R"({"id":1})"}), 1002},
-      {"text that is not UTF-8", frame({.payload = "\xC3\x28"}), 1007},
-      {"past the cap", frame({.payload = tooLong}), 1009},
+      {"not JSON", ClientFrame("not json").bytes(), 1002},
+      {"no id", ClientFrame(R"({"command":"back"})").bytes(), 1002},
+      {"unmasked", ClientFrame(R"({"id":1,"command":"back"})").unmasked().bytes(), 1002},
+      {"a reserved bit", ClientFrame(R"({"id":1,"command":"back"})").reserved(4).bytes(), 1002},
+      {"an unknown opcode", ClientFrame("{}", 0x3).bytes(), 1002},
+      {"a continuation first", ClientFrame(R"({"id":1})", 0x0).bytes(), 1002},
+      {"text that is not UTF-8", ClientFrame("\xC3\x28").bytes(), 1007},
+      {"past the cap", ClientFrame(tooLong).bytes(), 1009},
       {"past the cap in fragments",
-       frame({.payload = tooLong.substr(0, 9000), .fin = false}) +
-           frame({.opcode = 0x0, .payload = tooLong.substr(9000)}),
+       ClientFrame(tooLong.substr(0, 9000)).notFinal().bytes() +
+           ClientFrame(tooLong.substr(9000), 0x0).bytes(),
        1009},
       // Only the head of a frame that claims 2^63 - 1 bytes: refused before anything is kept.
-      {"a claim of 2^63 bytes", frame({.opcode = 0x2, .claimedLength = (1ull << 63) - 1}) + "x",
+      {"a claim of 2^63 bytes", ClientFrame("", 0x2).claiming((1ull << 63) - 1).bytes() + "x",
        1009},
       // Control frames are whole and short; the library closes without a code.
-      {"a fragmented ping", frame({.opcode = 0x9, .fin = false}), 1005},
+      {"a fragmented ping", ClientFrame("", 0x9).notFinal().bytes(), 1005},
       {"a long ping", longPing, 1005},
   };
   for (const auto& wrong : wrongs) {
@@ -381,11 +380,10 @@ TEST_F(ViewerServerTest, APageMessageInFragmentsRunsWholeAPingIsAnsweredAndAClos
   ASSERT_TRUE(page.open()) << page.head();
   // A ping between a message's fragments is answered; the message runs once it is whole.
   const std::string message = R"({"id":7,"gesture":{"kind":"click","x":1,"y":2}})";
-  page.sendRaw(
-      ClientFrames::bytes({.payload = message.substr(0, 5), .fin = false}) +
-      ClientFrames::bytes({.opcode = 0x9, .payload = "are you there"}) +
-      ClientFrames::bytes({.opcode = 0x0, .payload = message.substr(5, 10), .fin = false}) +
-      ClientFrames::bytes({.opcode = 0x0, .payload = message.substr(15)}));
+  page.sendRaw(ClientFrame(message.substr(0, 5)).notFinal().bytes() +
+               ClientFrame("are you there", 0x9).bytes() +
+               ClientFrame(message.substr(5, 10), 0x0).notFinal().bytes() +
+               ClientFrame(message.substr(15), 0x0).bytes());
   auto answer = json(page.nextHolding(R"("kind":"answer")", 10s));
   EXPECT_EQ(answer["id"], 7);
   EXPECT_EQ(answer["ok"], true);
@@ -401,7 +399,7 @@ TEST_F(ViewerServerTest, APageMessageInFragmentsRunsWholeAPingIsAnsweredAndAClos
   EXPECT_TRUE(picture->binary);
   EXPECT_EQ(picture->data, png);
   // The page's close is answered with the same code, and the socket ends.
-  page.sendRaw(ClientFrames::bytes({.opcode = 0x8, .payload = std::string("\x03\xE8", 2)}));
+  page.sendRaw(ClientFrame(std::string("\x03\xE8", 2), 0x8).bytes());
   EXPECT_TRUE(page.endedByServer(10s));
   EXPECT_EQ(page.closeCode(), 1000);
   for (int i = 0; i < 500 && server->openPages() > 0; ++i) std::this_thread::sleep_for(10ms);
