@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
   // The signal thread reaches the launcher only while it exists.
   static std::mutex running;
   static YQAppLauncher* stoppable = &launcher;
-  // Whatever the main thread is doing, the program is gone within 2 s of the signal.
+  // Whatever the main thread is doing, a stop that no longer moves on ends the program (at most
+  // two grace periods, 3 s, after its last step).
   platform::StopSignals signals([](int) {
     // A patch script that is running holds the main thread: it ends first.
     platform::PatchScriptEngine::shared().stopScripts();
@@ -162,7 +163,11 @@ int main(int argc, char** argv) {
   } else if (viewer) {
     launcher.serve();
   }
+  // Each step of the stop tells the watchdog it moved on: a loaded machine's slow stop is not
+  // cut short, a stuck one still is.
+  signals.progressed();
   if (viewer) viewer->stop();
+  signals.progressed();
   launcher.terminate();
   {
     std::lock_guard lock(running);

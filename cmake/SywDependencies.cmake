@@ -21,6 +21,13 @@ target_link_libraries(syw_httplib INTERFACE PkgConfig::HTTPLIB Threads::Threads 
 pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
 add_library(syw_microhttpd INTERFACE)
 target_link_libraries(syw_microhttpd INTERFACE PkgConfig::MICROHTTPD Threads::Threads)
+# The viewer's WebSocket frames, over the sockets libmicrohttpd upgrades. Debian's package ships
+# no pkg-config file; its CMake export names no include folder, so both are looked up here.
+find_path(WSLAY_INCLUDE_DIR wslay/wslay.h REQUIRED)
+find_library(WSLAY_LIBRARY wslay REQUIRED)
+add_library(syw_wslay INTERFACE)
+target_include_directories(syw_wslay INTERFACE ${WSLAY_INCLUDE_DIR})
+target_link_libraries(syw_wslay INTERFACE ${WSLAY_LIBRARY})
 
 find_path(LAME_INCLUDE_DIR lame/lame.h REQUIRED)
 find_library(LAME_LIBRARY mp3lame REQUIRED)

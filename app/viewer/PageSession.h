@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/viewer/OpenPages.h"
+#include "app/viewer/WebSocketConnection.h"
 
 class ViewerFeed;
 
@@ -18,7 +19,8 @@ class ViewerFeed;
 // - to the page, as JSON text: {"kind":"picture","version":N,"dump":…} followed by the picture
 //   (PNG, one binary message), {"kind":"console","text":…}, {"kind":"answer","id":…,"ok":…,
 //   "answer":…}, {"kind":"ended"} and {"kind":"displaced"};
-// - from the page: {"id":N,"gesture":{…}} and {"id":N,"command":"LINE"}, each answered by id.
+// - from the page: {"id":N,"gesture":{…}} and {"id":N,"command":"LINE"}, each answered by id;
+//   anything else ends the socket.
 // A page is sent the newest picture once it has taken the last one, so a slow page skips
 // pictures rather than piling them up; a page that takes nothing for `kSendLimit` is let go.
 class PageSession {
@@ -37,22 +39,18 @@ class PageSession {
   void serve(std::string alreadyRead);
 
  private:
-  // Handles the whole frames in `input_`; false when the socket is to end.
-  bool readFrames();
-  bool handleMessage(const std::string& text);
-  // Sends what the page has not seen yet; false when the socket is to end.
-  bool sendNews();
-  bool send(std::uint8_t opcode, const std::string& payload);
-  bool sendJson(const nlohmann::json& message);
-  void sendClose(std::uint16_t code);
+  // Runs a message the page sent; false, with the socket's close queued, when it is not one.
+  bool handleMessage(WebSocketConnection& socket, WebSocketConnection::Opcode opcode,
+                     const std::string& text);
+  // Queues what the page has not seen yet (or the socket's close); false when nothing more may
+  // be sent.
+  bool queueNews(WebSocketConnection& socket);
+  static bool queueJson(WebSocketConnection& socket, const nlohmann::json& message);
 
   int fd_;
   std::shared_ptr<ViewerFeed> feed_;
   std::shared_ptr<OpenPages::Place> place_;
   Run run_;
-  std::string input_;
-  std::string message_;  // a fragmented message so far
-  bool inMessage_ = false;
   std::uint64_t sentPicture_ = 0;
   std::uint64_t sentConsole_ = 0;
   // Answers handed over by other threads, to be sent on this one.

@@ -6,14 +6,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdint>
+#include <utility>
 
-#include "app/viewer/WebSocketFrames.h"
+#include "app/viewer/WebSocketHandshake.h"
 
 namespace {
 // Any key will do: the server only proves it read the handshake.
 constexpr const char* kClientKey = "dGhlIHNhbXBsZSBub25jZQ==";
-constexpr std::uint32_t kClientMask = 0x37FA213D;
 constexpr std::size_t kLargestMessage = 64 * 1024 * 1024;
 }  // namespace
 
@@ -30,64 +29,53 @@ ViewerClient::ViewerClient(int port, const std::string& path, const std::string&
   sendRaw("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
           "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + kClientKey +
           "\r\nSec-WebSocket-Version: 13\r\n" + headers + "\r\n");
-  while (buffer_.find("\r\n\r\n") == std::string::npos) {
+  std::string buffer;
+  while (buffer.find("\r\n\r\n") == std::string::npos) {
     pollfd look{fd_, POLLIN, 0};
     char bytes[4096];
     const ssize_t n = ::poll(&look, 1, 10000) > 0 ? ::recv(fd_, bytes, sizeof bytes, 0) : -1;
     if (n <= 0) {
       ended_ = true;
-      head_ = buffer_;
+      head_ = buffer;
       return;
     }
-    buffer_.append(bytes, static_cast<std::size_t>(n));
+    buffer.append(bytes, static_cast<std::size_t>(n));
   }
-  const auto end = buffer_.find("\r\n\r\n") + 4;
-  head_ = buffer_.substr(0, end);
-  buffer_.erase(0, end);
+  const auto end = buffer.find("\r\n\r\n") + 4;
+  head_ = buffer.substr(0, end);
   open_ = head_.rfind("HTTP/1.1 101 ", 0) == 0 &&
-          head_.find(WebSocketFrames::acceptFor(kClientKey)) != std::string::npos;
+          head_.find(WebSocketHandshake::acceptFor(kClientKey)) != std::string::npos;
+  if (!open_) return;
+  socket_ = std::make_unique<WebSocketConnection>(
+      fd_, WebSocketConnection::End::kClient, kLargestMessage, buffer.substr(end),
+      [this](WebSocketConnection::Opcode opcode, std::string data) {
+        if (opcode == WebSocketConnection::kPong) pongs_.push_back(std::move(data));
+        if (opcode == WebSocketConnection::kText || opcode == WebSocketConnection::kBinary)
+          messages_.push_back({opcode == WebSocketConnection::kBinary, std::move(data)});
+      });
 }
 
 ViewerClient::~ViewerClient() { drop(); }
 
 std::optional<ViewerClient::Message> ViewerClient::next(std::chrono::milliseconds timeout) {
   const auto until = std::chrono::steady_clock::now() + timeout;
-  while (open_) {
-    WebSocketFrames::Frame frame;
-    const auto read = WebSocketFrames::take(buffer_, false, kLargestMessage, frame);
-    if (read == WebSocketFrames::Read::kMalformed || read == WebSocketFrames::Read::kTooLarge)
-      return std::nullopt;
-    if (read == WebSocketFrames::Read::kFrame) {
-      if (frame.opcode == WebSocketFrames::kClose) {
-        ended_ = true;
-        return std::nullopt;
-      }
-      if (frame.opcode == WebSocketFrames::kPing) {
-        sendRaw(WebSocketFrames::frame(WebSocketFrames::kPong, frame.payload, kClientMask));
-        continue;
-      }
-      if (frame.opcode != WebSocketFrames::kContinuation)
-        messageBinary_ = frame.opcode == WebSocketFrames::kBinary;
-      message_ += frame.payload;
-      if (!frame.fin) continue;
-      Message message{messageBinary_, std::move(message_)};
-      message_.clear();
+  while (true) {
+    if (!messages_.empty()) {
+      auto message = std::move(messages_.front());
+      messages_.pop_front();
       return message;
     }
-    if (ended_) return std::nullopt;
+    if (!open_ || ended_) return std::nullopt;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         until - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
     pollfd look{fd_, POLLIN, 0};
     if (::poll(&look, 1, static_cast<int>(left.count())) <= 0) continue;
-    char bytes[64 * 1024];
-    const ssize_t n = ::recv(fd_, bytes, sizeof bytes, 0);
-    if (n <= 0)
-      ended_ = true;
-    else
-      buffer_.append(bytes, static_cast<std::size_t>(n));
+    if (!socket_->receive()) ended_ = true;
+    // Pongs, and the answer to the server's close.
+    socket_->send();
+    if (socket_->closeReceived()) ended_ = true;
   }
-  return std::nullopt;
 }
 
 std::optional<std::string> ViewerClient::nextHolding(const std::string& what,
@@ -104,7 +92,15 @@ std::optional<std::string> ViewerClient::nextHolding(const std::string& what,
 }
 
 bool ViewerClient::sendText(const std::string& text) {
-  return sendRaw(WebSocketFrames::frame(WebSocketFrames::kText, text, kClientMask));
+  return sendMessage(WebSocketConnection::kText, text);
+}
+
+bool ViewerClient::sendPing(const std::string& payload) {
+  return sendMessage(WebSocketConnection::kPing, payload);
+}
+
+bool ViewerClient::sendMessage(WebSocketConnection::Opcode opcode, const std::string& data) {
+  return fd_ >= 0 && socket_ && socket_->queue(opcode, data) && socket_->send();
 }
 
 bool ViewerClient::sendRaw(const std::string& bytes) {
@@ -131,7 +127,12 @@ bool ViewerClient::endedByServer(std::chrono::milliseconds timeout) {
   return ended_;
 }
 
+std::uint16_t ViewerClient::closeCode() const {
+  return socket_ ? socket_->closeCodeReceived() : 1006;
+}
+
 void ViewerClient::drop() {
+  socket_.reset();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }

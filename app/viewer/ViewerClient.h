@@ -1,8 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "app/viewer/WebSocketConnection.h"
 
 // A page's WebSocket seen from the page's end, for programs that are not a browser (the tests
 // and the benchmark): the handshake, then whole messages each way.
@@ -23,26 +29,33 @@ class ViewerClient {
   // Whether the server answered the handshake with 101; `head()` is its answer's head.
   bool open() const { return open_; }
   const std::string& head() const { return head_; }
-  // The next whole message (pings answered, a close ends it); nothing once the socket ended or
-  // `timeout` passed.
+  // The next whole text or binary message (pings answered, a close answered and ending it);
+  // nothing once the socket ended or `timeout` passed.
   std::optional<Message> next(std::chrono::milliseconds timeout);
   // The next text message that holds `what`, skipping others; nothing as above.
   std::optional<std::string> nextHolding(const std::string& what,
                                          std::chrono::milliseconds timeout);
   bool sendText(const std::string& text);
+  bool sendPing(const std::string& payload);
   // Sends raw bytes (what no browser would send).
   bool sendRaw(const std::string& bytes);
   // Whether the server ended the socket (read to its end within `timeout`).
   bool endedByServer(std::chrono::milliseconds timeout);
+  // The code of the server's close (1006 when none came).
+  std::uint16_t closeCode() const;
+  // The payloads of the server's pongs so far.
+  const std::vector<std::string>& pongs() const { return pongs_; }
   // Goes away without a word.
   void drop();
 
  private:
+  bool sendMessage(WebSocketConnection::Opcode opcode, const std::string& data);
+
   int fd_ = -1;
   bool open_ = false;
   bool ended_ = false;
   std::string head_;
-  std::string buffer_;
-  std::string message_;
-  bool messageBinary_ = false;
+  std::unique_ptr<WebSocketConnection> socket_;
+  std::deque<Message> messages_;
+  std::vector<std::string> pongs_;
 };

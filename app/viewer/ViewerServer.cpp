@@ -24,7 +24,7 @@
 #include "app/viewer/PageThreads.h"
 #include "app/viewer/ViewerFeed.h"
 #include "app/viewer/ViewerGesture.h"
-#include "app/viewer/WebSocketFrames.h"
+#include "app/viewer/WebSocketHandshake.h"
 #include "platform/base/Crypto.h"
 #include "platform/base/Text.h"
 
@@ -386,7 +386,7 @@ bool ViewerServer::openSocket(MHD_Connection* connection) {
   MHD_add_response_header(response, "Upgrade", "websocket");
   MHD_add_response_header(response, "Connection", "Upgrade");
   MHD_add_response_header(response, "Sec-WebSocket-Accept",
-                          WebSocketFrames::acceptFor(key).c_str());
+                          WebSocketHandshake::acceptFor(key).c_str());
   const bool queued = MHD_queue_response(connection, 101, response) == MHD_YES;
   MHD_destroy_response(response);
   return queued;

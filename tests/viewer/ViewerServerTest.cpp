@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "ClientFrame.h"
 #include "app/viewer/CommandTurns.h"
 #include "app/viewer/ConnectionGuard.h"
 #include "app/viewer/OpenPages.h"
@@ -28,7 +30,7 @@
 #include "app/viewer/ViewerClient.h"
 #include "app/viewer/ViewerFeed.h"
 #include "app/viewer/ViewerServer.h"
-#include "app/viewer/WebSocketFrames.h"
+#include "app/viewer/WebSocketHandshake.h"
 
 namespace {
 
@@ -331,24 +333,77 @@ TEST_F(ViewerServerTest, APageRunsGesturesAndCommandsOnItsSocketEachAnsweredByIt
     EXPECT_NE(std::find(answers.begin(), answers.end(), answer), answers.end()) << answer;
   EXPECT_EQ(ran(), (std::vector<std::string>{"tap-at 10.0 20.0", "typed: fail"}));
 
-  // What a browser never sends ends the socket: no JSON, no id, an unmasked frame, a message
-  // past the cap.
-  const std::vector<std::string> wrongs = {
-      WebSocketFrames::frame(WebSocketFrames::kText, "not json", 1u),
-      WebSocketFrames::frame(WebSocketFrames::kText, R"({"command":"back"})", 1u),
-      WebSocketFrames::frame(WebSocketFrames::kText, R"({"id":1,"command":"back"})"),
-      WebSocketFrames::frame(WebSocketFrames::kText, std::string(PageSession::kMaxMessage + 1, ' '),
-                             1u),
+  // What a browser never sends ends the socket with a close that says why, and runs nothing.
+  struct Wrong {
+    std::string what;
+    std::string bytes;
+    std::uint16_t code;
+  };
+  const std::string tooLong(PageSession::kMaxMessage + 1, ' ');
+  // The library writes no control frame past 125 bytes: a text frame's head made a ping's.
+  std::string longPing = ClientFrame(std::string(126, 'x')).bytes();
+  longPing[0] = static_cast<char>(0x89);
+  const std::vector<Wrong> wrongs = {
+      {"not JSON", ClientFrame("not json").bytes(), 1002},
+      {"no id", ClientFrame(R"({"command":"back"})").bytes(), 1002},
+      {"unmasked", ClientFrame(R"({"id":1,"command":"back"})").unmasked().bytes(), 1002},
+      {"a reserved bit", ClientFrame(R"({"id":1,"command":"back"})").reserved(4).bytes(), 1002},
+      {"an unknown opcode", ClientFrame("{}", 0x3).bytes(), 1002},
+      {"a continuation first", ClientFrame(R"({"id":1})", 0x0).bytes(), 1002},
+      {"text that is not UTF-8", ClientFrame("\xC3\x28").bytes(), 1007},
+      {"past the cap", ClientFrame(tooLong).bytes(), 1009},
+      {"past the cap in fragments",
+       ClientFrame(tooLong.substr(0, 9000)).notFinal().bytes() +
+           ClientFrame(tooLong.substr(9000), 0x0).bytes(),
+       1009},
+      // Only the head of a frame that claims 2^63 - 1 bytes: refused before anything is kept.
+      {"a claim of 2^63 bytes", ClientFrame("", 0x2).claiming((1ull << 63) - 1).bytes() + "x",
+       1009},
+      // Control frames are whole and short; the library closes without a code.
+      {"a fragmented ping", ClientFrame("", 0x9).notFinal().bytes(), 1005},
+      {"a long ping", longPing, 1005},
   };
   for (const auto& wrong : wrongs) {
     ViewerClient other(port, at("/socket"));
     ASSERT_TRUE(other.open());
-    other.sendRaw(wrong);
-    EXPECT_TRUE(other.endedByServer(10s));
+    other.sendRaw(wrong.bytes);
+    EXPECT_TRUE(other.endedByServer(10s)) << wrong.what;
+    EXPECT_EQ(other.closeCode(), wrong.code) << wrong.what;
   }
   EXPECT_EQ(ran().size(), 2u);
   EXPECT_TRUE(page.sendText(R"({"id":5,"gesture":{"kind":"back"}})"));
   EXPECT_EQ(json(page.nextHolding(R"("kind":"answer")", 10s))["ok"], true);
+}
+
+TEST_F(ViewerServerTest, APageMessageInFragmentsRunsWholeAPingIsAnsweredAndACloseEndsIt) {
+  ViewerClient page(port, at("/socket"));
+  ASSERT_TRUE(page.open()) << page.head();
+  // A ping between a message's fragments is answered; the message runs once it is whole.
+  const std::string message = R"({"id":7,"gesture":{"kind":"click","x":1,"y":2}})";
+  page.sendRaw(ClientFrame(message.substr(0, 5)).notFinal().bytes() +
+               ClientFrame("are you there", 0x9).bytes() +
+               ClientFrame(message.substr(5, 10), 0x0).notFinal().bytes() +
+               ClientFrame(message.substr(15), 0x0).bytes());
+  auto answer = json(page.nextHolding(R"("kind":"answer")", 10s));
+  EXPECT_EQ(answer["id"], 7);
+  EXPECT_EQ(answer["ok"], true);
+  EXPECT_EQ(page.pongs(), std::vector<std::string>{"are you there"});
+  EXPECT_EQ(ran(), std::vector<std::string>{"tap-at 1.0 2.0"});
+  // A picture past 64 KiB arrives whole (the longest frame head).
+  std::string png(200000, '\0');
+  for (std::size_t i = 0; i < png.size(); ++i) png[i] = static_cast<char>(i * 7);
+  feed->publishPicture(png, 1, 1, "dump");
+  ASSERT_TRUE(page.nextHolding(R"("kind":"picture")", 10s));
+  auto picture = page.next(10s);
+  ASSERT_TRUE(picture);
+  EXPECT_TRUE(picture->binary);
+  EXPECT_EQ(picture->data, png);
+  // The page's close is answered with the same code, and the socket ends.
+  page.sendRaw(ClientFrame(std::string("\x03\xE8", 2), 0x8).bytes());
+  EXPECT_TRUE(page.endedByServer(10s));
+  EXPECT_EQ(page.closeCode(), 1000);
+  for (int i = 0; i < 500 && server->openPages() > 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(server->openPages(), 0u);
 }
 
 TEST_F(ViewerServerTest, EveryRequestWithoutTheSecretIsRefusedBeforeAnythingRuns) {
@@ -641,6 +696,12 @@ TEST(ViewerServerPortTest, ThePortIsHeldOnTheIpv6LoopbackTooOrTheServerDoesNotSt
   EXPECT_NE(::bind(late, reinterpret_cast<sockaddr*>(&v6), sizeof v6), 0);
   EXPECT_EQ(errno, EADDRINUSE);
   ::close(late);
+}
+
+TEST(WebSocketHandshakeTest, TheKeyIsAnsweredAsTheProtocolSays) {
+  // The protocol's own example.
+  EXPECT_EQ(WebSocketHandshake::acceptFor("dGhlIHNhbXBsZSBub25jZQ=="),
+            "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
 }
 
 TEST(CommandTurnsTest, EachStartsOnlyOnceTheOneBeforeItFinished) {

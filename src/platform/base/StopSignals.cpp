@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -27,7 +28,12 @@ struct StopSignals::State {
   std::mutex mutex;
   std::condition_variable changed;
   int signals = 0;
+  int signal = 0;  // the first one
   bool finished = false;
+  bool ended = false;  // the watchdog ended the program (or, in tests, would have)
+  // Steps the orderly stop reported, and how many the watchdog had seen at its last look.
+  std::uint64_t steps = 0;
+  std::uint64_t stepsSeen = 0;
   std::thread watchdog;
 };
 
@@ -86,12 +92,15 @@ void StopSignals::receive(const std::shared_ptr<State>& state, int signal) {
     if (state->finished) return;
     count = ++state->signals;
     if (count == 1) {
-      state->watchdog = std::thread([state, signal] {
+      state->signal = signal;
+      state->watchdog = std::thread([state] {
         std::unique_lock lock(state->mutex);
-        if (state->changed.wait_for(lock, state->gracePeriod, [&] { return state->finished; }))
-          return;
-        lock.unlock();
-        state->endNow(signal);
+        const auto over = [&] { return state->finished || state->ended; };
+        while (!state->changed.wait_for(lock, state->gracePeriod, over)) {
+          lock.unlock();
+          look(state);
+          lock.lock();
+        }
       });
     }
   }
@@ -100,6 +109,28 @@ void StopSignals::receive(const std::shared_ptr<State>& state, int signal) {
   } else {
     state->endNow(signal);
   }
+}
+
+void StopSignals::progressed() {
+  std::lock_guard lock(state_->mutex);
+  ++state_->steps;
+}
+
+void StopSignals::look() { look(state_); }
+
+void StopSignals::look(const std::shared_ptr<State>& state) {
+  int signal;
+  {
+    std::lock_guard lock(state->mutex);
+    if (state->finished || state->ended || state->signals == 0) return;
+    if (state->steps != state->stepsSeen) {
+      state->stepsSeen = state->steps;
+      return;
+    }
+    state->ended = true;
+    signal = state->signal;
+  }
+  state->endNow(signal);
 }
 
 void StopSignals::finished() {

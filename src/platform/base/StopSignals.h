@@ -7,14 +7,16 @@
 namespace platform {
 
 // Ends the program on SIGTERM, SIGINT and SIGHUP. The first signal asks for an orderly stop,
-// which has a grace period to finish in; when it has not finished by then (the main thread is
-// stuck), or on a second signal, the program ends at once with the signal's status. The
-// watchdog counts on the monotonic clock of its own thread, since the main queue's clock does
-// not move while the main thread is stuck.
+// which the program reports step by step (progressed()). A watchdog looks each grace period:
+// when the stop has not moved on a step since its last look (the main thread is stuck), or on a
+// second signal, the program ends at once with the signal's status. A stop that moves on is not
+// cut short, however slowly a loaded machine runs its steps. The watchdog counts on the monotonic
+// clock of its own thread, since the main queue's clock does not move while the main thread is
+// stuck.
 class StopSignals {
  public:
   using Action = std::function<void(int signal)>;
-  // Within 2 s of the signal, the program is gone.
+  // A stop stuck from the signal on ends within this; one stuck after a step, within twice this.
   static constexpr std::chrono::milliseconds kGracePeriod{1500};
 
   // Blocks the stop signals in the calling thread, and so in every thread it makes later: call
@@ -34,12 +36,18 @@ class StopSignals {
   void listen();
   // What each signal does (the listening thread calls it).
   void received(int signal);
+  // The orderly stop has moved on a step.
+  void progressed();
+  // The watchdog's look (its thread makes one each grace period): ends the program when the stop
+  // has not moved on since the signal or the last look.
+  void look();
   // The orderly stop has finished: the watchdog stands down, and no signal acts any more.
   void finished();
 
  private:
   struct State;
   static void receive(const std::shared_ptr<State>& state, int signal);
+  static void look(const std::shared_ptr<State>& state);
 
   std::shared_ptr<State> state_;
 };

@@ -63,6 +63,41 @@ TEST(StopSignals, AStopThatDoesNotFinishInTimeEndsTheProgramWithTheSignal) {
   EXPECT_EQ(record.all(), (std::vector<std::string>{"stop 1", "end 1"}));
 }
 
+// Each look of the watchdog (its thread's own never comes within the test) asks whether the stop
+// moved on since the one before.
+TEST(StopSignals, AStopThatMovesOnIsNotCutShortAndOneThatStallsIsEnded) {
+  StopRecord record;
+  StopSignals signals(record.orderlyStop(), kStopGrace, record.endNow());
+  signals.received(SIGTERM);
+  for (int step = 0; step < 3; ++step) {
+    signals.progressed();
+    signals.look();
+  }
+  EXPECT_EQ(record.all(), std::vector<std::string>{"stop 15"});
+  // No step since the last look: stuck.
+  signals.look();
+  signals.look();
+  EXPECT_EQ(record.all(), (std::vector<std::string>{"stop 15", "end 15"}));
+  signals.finished();
+}
+
+TEST(StopSignals, AStopStuckFromTheSignalOnIsEndedAtTheFirstLookAndAFinishedOneNever) {
+  StopRecord stuck;
+  StopSignals stuckSignals(stuck.orderlyStop(), kStopGrace, stuck.endNow());
+  stuckSignals.received(SIGINT);
+  stuckSignals.look();
+  EXPECT_EQ(stuck.all(), (std::vector<std::string>{"stop 2", "end 2"}));
+  stuckSignals.finished();
+
+  StopRecord done;
+  StopSignals doneSignals(done.orderlyStop(), kStopGrace, done.endNow());
+  doneSignals.look();  // no signal yet: nothing to judge
+  doneSignals.received(SIGTERM);
+  doneSignals.finished();
+  doneSignals.look();
+  EXPECT_EQ(done.all(), std::vector<std::string>{"stop 15"});
+}
+
 TEST(StopSignals, ASecondSignalEndsTheProgramAtOnce) {
   StopRecord record;
   StopSignals signals(record.orderlyStop(), kStopGrace, record.endNow());

@@ -305,19 +305,25 @@ async function main() {
 
     // The socket breaks with the finger down: once it is back, the page lifts the finger where it
     // was, so the touch never stays down (a tap would become a long press). The finger is on the
-    // status bar, where neither a tap nor a long press opens anything the next steps would meet.
+    // navigation bar's title, where neither a tap nor a long press does anything (the bookshelf's
+    // list lies under the status bar, and a long press there, which a slow reconnection makes of
+    // the touch, turned the bookshelf to its editing, without the tab bar the next steps use).
     {
       const box = await screenBox();
       await settle();
-      await page.mouse.move(box.x + 20, box.y + 3);
+      const title = rectOf(await find(/Label #navigation\.title/));
+      await page.mouse.move(box.x + title.x + title.w / 2, box.y + title.y + title.h / 2);
       await page.mouse.down();
       await page.waitForFunction(() => window.sywViewer.answered === window.sywViewer.sent);
+      // Held past half a second, however fast the socket comes back: a long press, at any load.
+      await new Promise((r) => setTimeout(r, 700));
       const opened = (await state()).connections;
       await page.evaluate(() => socket.close());
-      // Held past half a second the touch was a long press: its end is answered, done or not.
+      // Its end is answered, done or not.
       await page.waitForFunction((n) => window.sywViewer.connections > n &&
         /^{"kind":"up"/.test(window.sywViewer.lastAnswer || "") && touchOpen === null, {}, opened);
       await page.mouse.up();
+      assert.match(await dump(), /"课堂"/, "the tab bar after the lifted touch");
       log(`a touch cut off by a broken socket was lifted: ${(await state()).lastAnswer}`);
     }
 

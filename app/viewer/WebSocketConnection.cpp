@@ -1,0 +1,123 @@
+#include "app/viewer/WebSocketConnection.h"
+
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <wslay/wslay.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+// The protocol's numbers, which wslay names too.
+static_assert(+WebSocketConnection::kText == +WSLAY_TEXT_FRAME &&
+              +WebSocketConnection::kBinary == +WSLAY_BINARY_FRAME &&
+              +WebSocketConnection::kClose == +WSLAY_CONNECTION_CLOSE &&
+              +WebSocketConnection::kPing == +WSLAY_PING &&
+              +WebSocketConnection::kPong == +WSLAY_PONG);
+
+// wslay's callbacks, which reach the members.
+struct WebSocketConnection::Calls {
+  static ssize_t receive(wslay_event_context_ptr context, std::uint8_t* buffer, std::size_t length,
+                         int, void* self) {
+    auto& connection = *static_cast<WebSocketConnection*>(self);
+    if (!connection.alreadyRead_.empty()) {
+      const std::size_t taken = std::min(length, connection.alreadyRead_.size());
+      std::memcpy(buffer, connection.alreadyRead_.data(), taken);
+      connection.alreadyRead_.erase(0, taken);
+      return static_cast<ssize_t>(taken);
+    }
+    ssize_t n;
+    do {
+      n = ::recv(connection.fd_, buffer, length, MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) return n;
+    wslay_event_set_error(context, n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)
+                                       ? WSLAY_ERR_WOULDBLOCK
+                                       : WSLAY_ERR_CALLBACK_FAILURE);
+    return -1;
+  }
+
+  static ssize_t send(wslay_event_context_ptr context, const std::uint8_t* data, std::size_t length,
+                      int flags, void* self) {
+    auto& connection = *static_cast<WebSocketConnection*>(self);
+    const int more = (flags & WSLAY_MSG_MORE) ? MSG_MORE : 0;
+    ssize_t n;
+    do {
+      n = ::send(connection.fd_, data, length, MSG_NOSIGNAL | more);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) return n;
+    // A send that timed out is a page that takes nothing: it ends, as a failed one does.
+    wslay_event_set_error(context, WSLAY_ERR_CALLBACK_FAILURE);
+    return -1;
+  }
+
+  static int mask(wslay_event_context_ptr, std::uint8_t* buffer, std::size_t length, void*) {
+    std::size_t got = 0;
+    while (got < length) {
+      const ssize_t n = ::getrandom(buffer + got, length - got, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return -1;
+      got += static_cast<std::size_t>(n);
+    }
+    return 0;
+  }
+
+  static void message(wslay_event_context_ptr, const wslay_event_on_msg_recv_arg* arg, void* self) {
+    auto& connection = *static_cast<WebSocketConnection*>(self);
+    std::string data(reinterpret_cast<const char*>(arg->msg), arg->msg_length);
+    connection.onMessage_(static_cast<Opcode>(arg->opcode), std::move(data));
+  }
+};
+
+WebSocketConnection::WebSocketConnection(int fd, End end, std::size_t maxMessage,
+                                         std::string alreadyRead, OnMessage onMessage)
+    : fd_(fd), alreadyRead_(std::move(alreadyRead)), onMessage_(std::move(onMessage)) {
+  wslay_event_callbacks calls{};
+  calls.recv_callback = &Calls::receive;
+  calls.send_callback = &Calls::send;
+  calls.genmask_callback = &Calls::mask;
+  calls.on_msg_recv_callback = &Calls::message;
+  const int made = end == End::kServer ? wslay_event_context_server_init(&context_, &calls, this)
+                                       : wslay_event_context_client_init(&context_, &calls, this);
+  if (made != 0) {
+    context_ = nullptr;
+    return;
+  }
+  wslay_event_config_set_max_recv_msg_length(context_, maxMessage);
+}
+
+WebSocketConnection::~WebSocketConnection() {
+  if (context_) wslay_event_context_free(context_);
+}
+
+bool WebSocketConnection::receive() { return context_ && wslay_event_recv(context_) == 0; }
+
+bool WebSocketConnection::queue(Opcode opcode, std::string_view data) {
+  if (!context_) return false;
+  wslay_event_msg message{opcode, reinterpret_cast<const std::uint8_t*>(data.data()), data.size()};
+  return wslay_event_queue_msg(context_, &message) == 0;
+}
+
+void WebSocketConnection::close(std::uint16_t code) {
+  if (!context_) return;
+  // The library sends a queued close before queued messages: those go first.
+  wslay_event_send(context_);
+  wslay_event_queue_close(context_, code, nullptr, 0);
+  wslay_event_shutdown_read(context_);
+}
+
+bool WebSocketConnection::send() { return context_ && wslay_event_send(context_) == 0; }
+
+bool WebSocketConnection::closeSent() const {
+  return !context_ || wslay_event_get_close_sent(context_);
+}
+
+bool WebSocketConnection::closeReceived() const {
+  return context_ && wslay_event_get_close_received(context_);
+}
+
+std::uint16_t WebSocketConnection::closeCodeReceived() const {
+  if (!context_) return WSLAY_CODE_ABNORMAL_CLOSURE;
+  return wslay_event_get_status_code_received(context_);
+}
