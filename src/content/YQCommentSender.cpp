@@ -65,57 +65,48 @@ void YQCommentSender::answerLost(const std::shared_ptr<YQCommentModel>& comment,
     auto sender = weak.lock();
     if (sender && sender->unsettled_) YQTool::showMessage(kCheckingMessage);
   });
-  const std::string text = comment->content.value_or("");
   unsettled_->look(
       YQUnsettledCall::kFirstLookDelay,
-      [weak, text](YQUnsettledCall::Look look) {
-        auto sender = weak.lock();
-        if (!sender) return;
-        switch (look.state()) {
-          case YQUnsettledCall::Look::State::Found:
-            sender->settleAsFound();
-            return;
-          case YQUnsettledCall::Look::State::Absent:
-            sender->unsettled_.reset();
-            sender->unsettledComment_.reset();
-            if (sender->notPosted) sender->notPosted(text, "");
-            return;
-          case YQUnsettledCall::Look::State::Unknown:
-            // Kept: the next send of this comment looks first.
-            if (sender->notPosted) sender->notPosted(text, kCannotTellMessage);
-            return;
-        }
+      [weak, comment, earlierIds](YQUnsettledCall::Look look) {
+        if (auto sender = weak.lock()) sender->settle(look, comment, earlierIds, false);
       },
       [] { YQTool::showMessage(kCheckingMessage); });
-}
-
-void YQCommentSender::settleAsFound() {
-  unsettled_.reset();
-  unsettledComment_.reset();
-  YQTool::showMessage(kFoundMessage);
-  if (foundStored) foundStored();
 }
 
 void YQCommentSender::lookBeforeSending(const std::shared_ptr<YQCommentModel>& comment,
                                         std::set<std::string> earlierIds) {
   std::weak_ptr<YQCommentSender> weak = shared_from_this();
-  const std::string text = comment->content.value_or("");
   unsettled_->look(
       0,
-      [weak, comment, text, earlierIds](YQUnsettledCall::Look look) {
-        auto sender = weak.lock();
-        if (!sender) return;
-        switch (look.state()) {
-          case YQUnsettledCall::Look::State::Found:
-            sender->settleAsFound();
-            return;
-          case YQUnsettledCall::Look::State::Absent:
-            sender->post(comment, earlierIds);
-            return;
-          case YQUnsettledCall::Look::State::Unknown:
-            if (sender->notPosted) sender->notPosted(text, kCannotTellMessage);
-            return;
-        }
+      [weak, comment, earlierIds](YQUnsettledCall::Look look) {
+        if (auto sender = weak.lock()) sender->settle(look, comment, earlierIds, true);
       },
       [] { YQTool::showMessage(kCheckingMessage); });
+}
+
+void YQCommentSender::settle(const YQUnsettledCall::Look& look,
+                             const std::shared_ptr<YQCommentModel>& comment,
+                             const std::set<std::string>& earlierIds, bool sendWhenAbsent) {
+  switch (look.state()) {
+    case YQUnsettledCall::Look::State::Found:
+      unsettled_.reset();
+      unsettledComment_.reset();
+      YQTool::showMessage(kFoundMessage);
+      if (foundStored) foundStored();
+      return;
+    case YQUnsettledCall::Look::State::Absent:
+      // Not there once the call's life is over: it may be sent again.
+      unsettled_.reset();
+      unsettledComment_.reset();
+      if (sendWhenAbsent) {
+        post(comment, earlierIds);
+      } else if (notPosted) {
+        notPosted(comment->content.value_or(""), "");
+      }
+      return;
+    case YQUnsettledCall::Look::State::Unknown:
+      // Kept: the next send of this comment looks first.
+      if (notPosted) notPosted(comment->content.value_or(""), kCannotTellMessage);
+      return;
+  }
 }

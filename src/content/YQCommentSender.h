@@ -6,9 +6,9 @@
 #include <string>
 
 #include "records/YQCommentModel.h"
+#include "service/YQUnsettledCall.h"
 
 class YQCommentApi;
-class YQUnsettledCall;
 
 // Sends the content screen's comments (and replies). A comment whose answer left it unknown
 // whether the service stored it (a lost connection, a gateway's 5xx) is not "failed": the screen
@@ -41,10 +41,12 @@ class YQCommentSender : public std::enable_shared_from_this<YQCommentSender> {
   void answerLost(const std::shared_ptr<YQCommentModel>& comment, double sentAt,
                   std::set<std::string> earlierIds);
   // A later send of the comment whose answer was lost looks for it first.
-  // The comment was stored after all: it is settled and the screen shows it.
-  void settleAsFound();
   void lookBeforeSending(const std::shared_ptr<YQCommentModel>& comment,
                          std::set<std::string> earlierIds);
+  // What a look told: found, the comment is settled and the screen reads the comments again;
+  // not there, it is sent (`sendWhenAbsent`) or offered again; cannot tell, it stays unsettled.
+  void settle(const YQUnsettledCall::Look& look, const std::shared_ptr<YQCommentModel>& comment,
+              const std::set<std::string>& earlierIds, bool sendWhenAbsent);
   static bool sameComment(const YQCommentModel& a, const YQCommentModel& b);
 
   std::shared_ptr<YQCommentApi> api_;
