@@ -1,6 +1,7 @@
 // The browser viewer in a real browser: opens the page of a running `syw --view` in the system's
 // headless Chromium and goes through the launch guide by drags, the sign-in by clicks and typing,
-// the course map by a slow drag (pictures come while the finger moves) and the bookshelf by a
+// the course map's guide by clicks (the first pressed while a picture is still loading), the
+// course map by a slow drag (pictures come while the finger moves) and the bookshelf by a
 // click, checking after each step that the picture shown changed and that the screen's dump is
 // the expected one, while another process holds 200 idle connections to the port that come back
 // as soon as they are cut and eight clients keep a page's socket they never read; then opens ten
@@ -200,7 +201,7 @@ async function main() {
     // the picture of the settled screen (and its dump) has come, however slowly it is drawn (a
     // page still sliding into place would take the click elsewhere).
     const settle = (tab = page) => tab.evaluate(() => send("command", "wait 0"));
-    async function clickOn(pattern, what, tab = page) {
+    async function clickOn(pattern, what, tab = page, whileAPictureLoads = false) {
       await settle(tab);
       let line = null;
       for (let i = 0; i < 50; ++i) {
@@ -214,8 +215,52 @@ async function main() {
       const r = rectOf(line);
       const box = await screenBox(tab);
       const before = await state(tab);
-      await tab.mouse.click(box.x + r.x + r.w / 2, box.y + r.y + r.h / 2);
+      const x = box.x + r.x + r.w / 2, y = box.y + r.y + r.h / 2;
+      if (!whileAPictureLoads) {
+        await tab.mouse.click(x, y);
+        return before;
+      }
+      // Pressed while a picture loads, lifted once it has loaded.
+      const loading = await holdAPictureLoading(tab);
+      assert.equal(await tab.evaluate(() => document.getElementById("screen").naturalWidth), 0,
+        "the picture held loading");
+      await tab.mouse.move(x, y);
+      await tab.mouse.down();
+      await loading.release();
+      await tab.mouse.up();
       return before;
+    }
+
+    // Puts the picture element in the state it has while the next picture loads (its natural
+    // width reads 0) until `release`, which answers that load with the screen's picture.
+    async function holdAPictureLoading(tab) {
+      let held = null;
+      let arrived;
+      const heldArrived = new Promise((resolve) => { arrived = resolve; });
+      const pass = (request) => {
+        if (!held && request.url().endsWith("/held-picture.png")) {
+          held = request;
+          arrived();
+        } else {
+          request.continue();
+        }
+      };
+      tab.on("request", pass);
+      await tab.setRequestInterception(true);
+      await tab.evaluate(() => { document.getElementById("screen").src = "held-picture.png"; });
+      await heldArrived;
+      return {
+        release: async () => {
+          const picture = Buffer.from(await (await fetch(address + "picture.png")).arrayBuffer());
+          await held.respond({ status: 200, contentType: "image/png", body: picture });
+          await tab.waitForFunction(() => {
+            const screen = document.getElementById("screen");
+            return screen.complete && screen.naturalWidth > 0;
+          });
+          await tab.setRequestInterception(false);
+          tab.off("request", pass);
+        },
+      };
     }
 
     // The launch guide: three drags to the left, each a new page.
@@ -251,7 +296,10 @@ async function main() {
     before = await clickOn(/Button.*"登录"/, "signing in");
     await settled(before, /classroom-course-map-guide1/, "the course map and its guide");
     for (let i = 1; i <= 7; ++i) {
-      before = await clickOn(new RegExp(`classroom-course-map-guide${i}\\b`), `guide ${i}`);
+      // The first click comes while the next picture is still loading (held here): the click
+      // lands where the picture shown was clicked, not at the screen's corner.
+      before = await clickOn(new RegExp(`classroom-course-map-guide${i}\\b`), `guide ${i}`,
+        page, i === 1);
       const next = i < 7 ? new RegExp(`classroom-course-map-guide${i + 1}\\b`) : /书架/;
       await settled(before, next, `the course map's guide ${i}`);
     }
