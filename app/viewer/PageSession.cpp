@@ -41,11 +41,14 @@ void PageSession::serve(std::string alreadyRead) {
     arrived.clear();
     queueNews(socket);
     if (!socket.send() || socket.closeSent()) return;
-    pollfd looks[2] = {{fd_, POLLIN | POLLRDHUP, 0}, {place_->wakeFd(), POLLIN, 0}};
-    if (::poll(looks, 2, kLookEveryMs) < 0 && errno != EINTR) return;
-    place_->quiet();
-    if (looks[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return;
-    if ((looks[0].revents & (POLLIN | POLLRDHUP)) && !socket.receive()) {
+    if (!socket.holdsUnread()) {
+      pollfd looks[2] = {{fd_, POLLIN | POLLRDHUP, 0}, {place_->wakeFd(), POLLIN, 0}};
+      if (::poll(looks, 2, kLookEveryMs) < 0 && errno != EINTR) return;
+      place_->quiet();
+      if (looks[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return;
+      if (!(looks[0].revents & (POLLIN | POLLRDHUP))) continue;
+    }
+    if (!socket.receive()) {
       // The page went, or sent what the library cannot read: its close goes if it can.
       socket.send();
       return;

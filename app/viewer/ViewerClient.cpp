@@ -69,8 +69,10 @@ std::optional<ViewerClient::Message> ViewerClient::next(std::chrono::millisecond
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         until - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
-    pollfd look{fd_, POLLIN, 0};
-    if (::poll(&look, 1, static_cast<int>(left.count())) <= 0) continue;
+    if (!socket_->holdsUnread()) {
+      pollfd look{fd_, POLLIN, 0};
+      if (::poll(&look, 1, static_cast<int>(left.count())) <= 0) continue;
+    }
     if (!socket_->receive()) ended_ = true;
     // Pongs, and the answer to the server's close.
     socket_->send();

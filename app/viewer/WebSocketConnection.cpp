@@ -93,6 +93,10 @@ WebSocketConnection::~WebSocketConnection() {
 
 bool WebSocketConnection::receive() { return context_ && wslay_event_recv(context_) == 0; }
 
+bool WebSocketConnection::holdsUnread() const {
+  return !alreadyRead_.empty() && context_ && wslay_event_want_read(context_);
+}
+
 bool WebSocketConnection::queue(Opcode opcode, std::string_view data) {
   if (!context_) return false;
   wslay_event_msg message{opcode, reinterpret_cast<const std::uint8_t*>(data.data()), data.size()};

@@ -32,6 +32,9 @@ class WebSocketConnection {
   // Reads what has arrived without waiting, handing on each whole message; false when the
   // connection is to end (the other end went, or the library failed).
   bool receive();
+  // Whether bytes read with the handshake wait for receive() (while it reads at all): no
+  // readiness of the socket announces them, so they are received before waiting on it.
+  bool holdsUnread() const;
   // Queues a message; false when nothing more may be sent (a close was queued).
   bool queue(Opcode opcode, std::string_view data);
   // Sends what is queued, then queues a close with `code` and reads no more.

@@ -375,6 +375,21 @@ TEST_F(ViewerServerTest, APageRunsGesturesAndCommandsOnItsSocketEachAnsweredByIt
   EXPECT_EQ(json(page.nextHolding(R"("kind":"answer")", 10s))["ok"], true);
 }
 
+TEST_F(ViewerServerTest, AMessageThatCameWithTheHandshakeRunsAtOnce) {
+  // The handshake and the first message in one write: both arrive in the server's first read,
+  // and nothing more comes to wake it.
+  RawConnection page(port);
+  ASSERT_TRUE(page.connected());
+  page.send("GET " + at("/socket") + " HTTP/1.1\r\nHost: " + own +
+            "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n" +
+            ClientFrame(R"({"id":1,"command":"first"})").bytes());
+  const auto read = page.readUntil(R"("kind":"answer")");
+  EXPECT_EQ(read.rfind("HTTP/1.1 101 ", 0), 0u) << read;
+  EXPECT_NE(read.find(R"("id":1)"), std::string::npos) << read;
+  EXPECT_EQ(ran(), std::vector<std::string>{"typed: first"});
+}
+
 TEST_F(ViewerServerTest, APageMessageInFragmentsRunsWholeAPingIsAnsweredAndACloseEndsIt) {
   ViewerClient page(port, at("/socket"));
   ASSERT_TRUE(page.open()) << page.head();
