@@ -232,7 +232,8 @@ async function main() {
     }
 
     // Puts the picture element in the state it has while the next picture loads (its natural
-    // width reads 0) until `release`, which answers that load with the screen's picture.
+    // width reads 0) until `release`, which answers that load with the screen's picture. Pictures
+    // that come meanwhile are not shown, so that none replaces the one held.
     async function holdAPictureLoading(tab) {
       let held = null;
       let arrived;
@@ -247,7 +248,11 @@ async function main() {
       };
       tab.on("request", pass);
       await tab.setRequestInterception(true);
-      await tab.evaluate(() => { document.getElementById("screen").src = "held-picture.png"; });
+      await tab.evaluate(() => {
+        window.showPictureHeld = showPicture;
+        showPicture = () => {};
+        document.getElementById("screen").src = "held-picture.png";
+      });
       await heldArrived;
       return {
         release: async () => {
@@ -257,6 +262,7 @@ async function main() {
             const screen = document.getElementById("screen");
             return screen.complete && screen.naturalWidth > 0;
           });
+          await tab.evaluate(() => { showPicture = window.showPictureHeld; });
           await tab.setRequestInterception(false);
           tab.off("request", pass);
         },
