@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessStatus.h"
 #include "platform/draw/PictureCache.h"
 #include "platform/draw/PngEncoder.h"
 #include "platform/draw/Renderer.h"
@@ -31,15 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSeeds = fs::path(SYW_SOURCE_DIR) / "fuzz/seeds/picture";
-
-// A line "Name:  N kB" of /proc/self/status, in bytes.
-std::int64_t statusBytes(const std::string& name) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind(name + ":", 0) == 0) return std::stoll(line.substr(name.size() + 1)) * 1024;
-  }
-  return 0;
-}
 
 bool ffmpegLoaded() {
   std::ifstream maps("/proc/self/maps");
@@ -87,7 +79,7 @@ void BM_AvatarFirstDraw(benchmark::State& state, const std::string& file) {
   double peak = 0;
   for (auto _ : state) {
     std::ofstream("/proc/self/clear_refs") << "5";
-    const std::int64_t before = statusBytes("VmRSS");
+    const long before = ProcessStatus::kib("VmRSS");
     platform::PictureCache cache;
     platform::Renderer renderer{cache};
     auto avatar = std::make_shared<platform::ImageView>(platform::Image::fromData(bytes));
@@ -95,7 +87,7 @@ void BM_AvatarFirstDraw(benchmark::State& state, const std::string& file) {
     avatar->layer().setCornerRadius(15);
     avatar->setClipsToBounds(true);
     benchmark::DoNotOptimize(renderer.drawView(*avatar, 2));
-    peak = std::max(peak, static_cast<double>(statusBytes("VmHWM") - before) / (1 << 20));
+    peak = std::max(peak, static_cast<double>(ProcessStatus::kib("VmHWM") - before) / 1024);
   }
   state.counters["peak_mib"] = peak;
   state.counters["ffmpeg_loaded"] = ffmpegLoaded() ? 1 : 0;

@@ -3,12 +3,15 @@
 // memory should not grow with the file (its bytes go to a temporary file).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
+#include <optional>
+#include <string>
 
+#include "ProcessStatus.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
 #include "platform/media/Player.h"
@@ -20,21 +23,6 @@ namespace {
 
 using platform::testing::FakeService;
 using Clock = std::chrono::steady_clock;
-
-// The process's peak resident memory in KiB.
-long peakResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmHWM:") {
-      long kib = 0;
-      status >> kib;
-      return kib;
-    }
-    status.ignore(1 << 10, '\n');
-  }
-  return 0;
-}
 
 double downloadSeconds(const std::string& url) {
   std::mutex mutex;
@@ -93,14 +81,14 @@ void BM_NetworkItemAgainstDownload(benchmark::State& state) {
   long peakGrowth = 0;
   for (auto _ : state) {
     downloadTotal += downloadSeconds(url);
-    const long before = peakResidentKiB();
+    const long before = ProcessStatus::kib("VmHWM");
     auto item = itemSeconds(url);
     if (!item) {
       state.SkipWithError("the item did not stream to its end");
       break;
     }
     itemTotal += *item;
-    peakGrowth = std::max(peakGrowth, peakResidentKiB() - before);
+    peakGrowth = std::max(peakGrowth, ProcessStatus::kib("VmHWM") - before);
     state.SetIterationTime(*item);
   }
   const auto runs = static_cast<double>(state.iterations());

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "ProcessStatus.h"
 #include "platform/base/Folders.h"
 #include "platform/net/ObjectStorageClient.h"
 #include "platform/net/ObjectStorageFileUpload.h"
@@ -24,22 +26,13 @@ namespace {
 
 constexpr std::int64_t kSize = 100LL * 1024 * 1024;
 
-long residentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return 0;
-}
-
 // Samples the resident size while it lives; the highest growth over the start.
 class MemoryWatch {
  public:
-  MemoryWatch() : start_(residentKiB()), peak_(start_) {
+  MemoryWatch() : start_(ProcessStatus::kib("VmRSS")), peak_(start_) {
     thread_ = std::thread([this] {
       while (!done_) {
-        peak_ = std::max(peak_.load(), residentKiB());
+        peak_ = std::max(peak_.load(), ProcessStatus::kib("VmRSS"));
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     });
