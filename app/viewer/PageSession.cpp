@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/viewer/ViewerFeed.h"
+#include "app/viewer/ViewerJson.h"
 
 namespace {
 // Close codes of the protocol.
@@ -59,15 +60,16 @@ void PageSession::serve(std::string alreadyRead) {
 bool PageSession::handleMessage(WebSocketConnection& socket, WebSocketConnection::Opcode opcode,
                                 const std::string& text) {
   if (opcode != WebSocketConnection::kText && opcode != WebSocketConnection::kBinary) return true;
-  auto message = nlohmann::json::parse(text, nullptr, false);
-  if (!message.is_object() || !message.contains("id")) {
-    socket.close(kProtocolError);
+  std::string error;
+  auto message = ViewerJson::parse(text, error);
+  if (!message || !message->is_object() || !message->contains("id")) {
+    socket.close(kProtocolError, message ? "a message is an object with an id" : error);
     return false;
   }
-  auto id = message["id"];
+  auto id = (*message)["id"];
   auto answers = answers_;
   auto place = place_;
-  run_(message, [answers, place, id](bool ok, const std::string& answer) {
+  run_(*message, [answers, place, id](bool ok, const std::string& answer) {
     {
       std::lock_guard lock(answers->mutex);
       answers->ready.push_back({{"kind", "answer"}, {"id", id}, {"ok", ok}, {"answer", answer}});
@@ -115,6 +117,5 @@ bool PageSession::queueNews(WebSocketConnection& socket) {
 }
 
 bool PageSession::queueJson(WebSocketConnection& socket, const nlohmann::json& message) {
-  return socket.queue(WebSocketConnection::kText,
-                      message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  return socket.queue(WebSocketConnection::kText, ViewerJson::dump(message));
 }

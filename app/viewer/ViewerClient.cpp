@@ -50,6 +50,7 @@ ViewerClient::ViewerClient(int port, const std::string& path, const std::string&
       fd_, WebSocketConnection::End::kClient, kLargestMessage, buffer.substr(end),
       [this](WebSocketConnection::Opcode opcode, std::string data) {
         if (opcode == WebSocketConnection::kPong) pongs_.push_back(std::move(data));
+        if (opcode == WebSocketConnection::kClose && data.size() > 2) closeReason_ = data.substr(2);
         if (opcode == WebSocketConnection::kText || opcode == WebSocketConnection::kBinary)
           messages_.push_back({opcode == WebSocketConnection::kBinary, std::move(data)});
       });

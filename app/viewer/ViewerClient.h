@@ -41,8 +41,9 @@ class ViewerClient {
   bool sendRaw(const std::string& bytes);
   // Whether the server ended the socket (read to its end within `timeout`).
   bool endedByServer(std::chrono::milliseconds timeout);
-  // The code of the server's close (1006 when none came).
+  // The code of the server's close (1006 when none came), and the reason it gave.
   std::uint16_t closeCode() const;
+  const std::string& closeReason() const { return closeReason_; }
   // The payloads of the server's pongs so far.
   const std::vector<std::string>& pongs() const { return pongs_; }
   // Goes away without a word.
@@ -58,4 +59,5 @@ class ViewerClient {
   std::unique_ptr<WebSocketConnection> socket_;
   std::deque<Message> messages_;
   std::vector<std::string> pongs_;
+  std::string closeReason_;
 };

@@ -1,6 +1,7 @@
 #include "app/viewer/ViewerServer.h"
 
 #include <microhttpd.h>
+#include <strings.h>
 #include <sys/random.h>
 #include <sys/resource.h>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -24,6 +26,7 @@
 #include "app/viewer/PageThreads.h"
 #include "app/viewer/ViewerFeed.h"
 #include "app/viewer/ViewerGesture.h"
+#include "app/viewer/ViewerJson.h"
 #include "app/viewer/WebSocketHandshake.h"
 #include "platform/base/Crypto.h"
 #include "platform/base/Text.h"
@@ -134,8 +137,25 @@ bool reply(MHD_Connection* connection, unsigned status, const std::string& body,
 }
 
 bool replyJson(MHD_Connection* connection, unsigned status, bool ok, const std::string& answer) {
-  return reply(connection, status, nlohmann::json{{"ok", ok}, {"answer", answer}}.dump(),
+  return reply(connection, status, ViewerJson::dump({{"ok", ok}, {"answer", answer}}),
                "application/json");
+}
+
+// How many times the request names header `name` (the first is all a lookup finds).
+int headerCount(MHD_Connection* connection, const char* name) {
+  struct Count {
+    const char* name;
+    int found = 0;
+  } count{name};
+  MHD_get_connection_values(
+      connection, MHD_HEADER_KIND,
+      [](void* counting, MHD_ValueKind, const char* key, const char*) -> MHD_Result {
+        auto& c = *static_cast<Count*>(counting);
+        c.found += ::strcasecmp(key, c.name) == 0;
+        return MHD_YES;
+      },
+      &count);
+  return count.found;
 }
 
 int socketOf(MHD_Connection* connection) {
@@ -155,9 +175,24 @@ struct ViewerServerRequest {
 };
 
 struct ViewerServerCalls {
+  // Nothing a request holds ends the program: what escapes is answered 500, or the connection is
+  // closed when an answer was already on its way.
   static MHD_Result request(void* self, MHD_Connection* connection, const char* url,
-                            const char* method, const char*, const char* upload,
+                            const char* method, const char* version, const char* upload,
                             std::size_t* uploadSize, void** state) {
+    try {
+      return serve(self, connection, url, method, version, upload, uploadSize, state);
+    } catch (const std::exception&) {
+      *uploadSize = 0;
+      return reply(connection, 500, "the viewer failed to answer this request\n", "text/plain")
+                 ? MHD_YES
+                 : MHD_NO;
+    }
+  }
+
+  static MHD_Result serve(void* self, MHD_Connection* connection, const char* url,
+                          const char* method, const char*, const char* upload,
+                          std::size_t* uploadSize, void** state) {
     auto& server = *static_cast<ViewerServer*>(self);
     auto* request = static_cast<ViewerServerRequest*>(*state);
     const bool isPost = std::strcmp(method, "POST") == 0;
@@ -218,27 +253,41 @@ struct ViewerServerCalls {
   static void connection(void* self, MHD_Connection* connection, void**,
                          MHD_ConnectionNotificationCode what) {
     auto& guard = *static_cast<ViewerServer*>(self)->guard_;
-    if (what == MHD_CONNECTION_NOTIFY_STARTED)
-      guard.opened(connection, socketOf(connection));
-    else
-      guard.closed(connection);
+    try {
+      if (what == MHD_CONNECTION_NOTIFY_STARTED)
+        guard.opened(connection, socketOf(connection));
+      else
+        guard.closed(connection);
+    } catch (const std::exception&) {
+      // Out of memory: the connection is not guarded, and the server library still ends it.
+    }
   }
 
-  // A page's WebSocket, served on a thread of its own until it ends.
+  // A page's WebSocket, served on a thread of its own until it ends. Whatever escapes the page's
+  // session (or its thread's start) ends the socket, not the program.
   static void upgraded(void* self, MHD_Connection*, void*, const char* extra, std::size_t extraSize,
                        MHD_socket socket, MHD_UpgradeResponseHandle* handle) {
     auto& server = *static_cast<ViewerServer*>(self);
-    auto place = server.pages_->open(socket);
-    server.pageThreads_->start(
-        [&server, place, socket, handle, already = std::string(extra ? extra : "", extraSize)] {
+    std::shared_ptr<OpenPages::Place> place;
+    try {
+      place = server.pages_->open(socket);
+      server.pageThreads_->start([&server, place, socket, handle,
+                                  already = std::string(extra ? extra : "", extraSize)] {
+        try {
           PageSession session(socket, server.feed_, place,
                               [&server](const nlohmann::json& message, PageSession::Answer answer) {
                                 server.runMessage(message, std::move(answer));
                               });
           session.serve(already);
-          server.pages_->close(place);
-          MHD_upgrade_action(handle, MHD_UPGRADE_ACTION_CLOSE);
-        });
+        } catch (const std::exception&) {
+        }
+        server.pages_->close(place);
+        MHD_upgrade_action(handle, MHD_UPGRADE_ACTION_CLOSE);
+      });
+    } catch (const std::exception&) {
+      if (place) server.pages_->close(place);
+      MHD_upgrade_action(handle, MHD_UPGRADE_ACTION_CLOSE);
+    }
   }
 };
 
@@ -334,6 +383,9 @@ std::string ViewerServer::refusal(MHD_Connection* connection, const std::string&
   if (url.size() < prefix.size() || !sameSecret(url.substr(0, prefix.size()), prefix))
     return "this address needs the secret syw printed with it";
   route = url.substr(prefix.size());
+  // A second Host or Origin would be read by whoever reads headers last-wins.
+  if (headerCount(connection, "Host") > 1 || headerCount(connection, "Origin") > 1)
+    return "a request names one host and at most one origin";
   const std::string port = ":" + std::to_string(port_);
   const auto host = header(connection, "Host");
   const auto origin = header(connection, "Origin");
@@ -395,20 +447,31 @@ bool ViewerServer::openSocket(MHD_Connection* connection) {
 std::optional<std::string> ViewerServer::lineFor(const std::string& route, const std::string& body,
                                                  bool& typed, std::string& error) {
   typed = route == "command";
-  if (typed) {
-    auto text = platform::Text::trim(body);
-    if (text.empty() || text.size() > kMaxCommand || text.find('\n') != std::string::npos) {
-      error = "a command is one line of at most 4096 bytes";
-      return std::nullopt;
-    }
-    return text;
-  }
-  auto gesture = nlohmann::json::parse(body, nullptr, false);
-  if (gesture.is_discarded()) {
-    error = "a gesture is JSON";
+  if (typed) return commandLine(body, error);
+  auto gesture = ViewerJson::parse(body, error);
+  if (!gesture) return std::nullopt;
+  return ViewerGesture::commandFor(*gesture, error);
+}
+
+std::optional<std::string> ViewerServer::commandLine(const std::string& text, std::string& error) {
+  auto line = platform::Text::trim(text);
+  if (line.empty() || line.size() > kMaxCommand || line.find('\n') != std::string::npos) {
+    error = "a command is one line of at most 4096 bytes";
     return std::nullopt;
   }
-  return ViewerGesture::commandFor(gesture, error);
+  return line;
+}
+
+std::optional<std::string> ViewerServer::lineOf(const nlohmann::json& message, bool& typed,
+                                                std::string& error) {
+  typed = false;
+  if (message.contains("command") && message["command"].is_string()) {
+    typed = true;
+    return commandLine(message["command"].get<std::string>(), error);
+  }
+  if (message.contains("gesture")) return ViewerGesture::commandFor(message["gesture"], error);
+  error = "a message carries a gesture or a command";
+  return std::nullopt;
 }
 
 bool ViewerServer::post(MHD_Connection* connection, ViewerServerRequest& request) {
@@ -434,13 +497,9 @@ bool ViewerServer::post(MHD_Connection* connection, ViewerServerRequest& request
 }
 
 void ViewerServer::runMessage(const nlohmann::json& message, Answer answer) {
-  std::optional<std::string> line;
   bool typed = false;
-  std::string error = "a message carries a gesture or a command";
-  if (message.contains("command") && message["command"].is_string())
-    line = lineFor("command", message["command"].get<std::string>(), typed, error);
-  else if (message.contains("gesture"))
-    line = lineFor("gesture", message["gesture"].dump(), typed, error);
+  std::string error;
+  auto line = lineOf(message, typed, error);
   if (!line) {
     answer(false, error);
     return;

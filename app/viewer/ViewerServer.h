@@ -27,10 +27,13 @@ class ViewerFeed;
 // Only the person given the address may use it: every path starts with the run's secret (128
 // random bits), and a request without it is refused with 403 before anything runs. So is one
 // whose Host is not 127.0.0.1, [::1] or localhost at this port (DNS rebinding), whose Origin is
-// another site, or that a browser marks as cross-site. No client holds the server: each
-// connection has a thread of its own, and so has each page's socket; a request must arrive whole
-// within two seconds; past `kMaxConnections` open ones, a new connection cuts the oldest that has
-// not shown the secret (ConnectionGuard), so other programs' connections never keep the owner's
+// another site, that names two hosts or two origins, or that a browser marks as cross-site.
+// Nothing a client sends ends the program: JSON is read with a depth limit (ViewerJson), answers
+// quote bytes that are not UTF-8 as U+FFFD, and what escapes a request is answered 500 (or its
+// connection closed), what escapes a page's socket ends that socket. No client holds the server:
+// each connection has a thread of its own, and so has each page's socket; a request must arrive
+// whole within two seconds; past `kMaxConnections` open ones, a new connection cuts the oldest that
+// has not shown the secret (ConnectionGuard), so other programs' connections never keep the owner's
 // out; bodies are capped however they are sent; pages are capped (the oldest displaced) and let go
 // within a second of their going; stop() ends everything at once.
 class ViewerServer {
@@ -67,6 +70,14 @@ class ViewerServer {
   // Tells open pages the program ended, lets them close, and stops serving.
   void stop();
 
+  // The command line a request stands for: a typed `command` (its body), or a `gesture` (its
+  // body, JSON); nothing, with the reason in `error`, when it is not one.
+  static std::optional<std::string> lineFor(const std::string& route, const std::string& body,
+                                            bool& typed, std::string& error);
+  // The command line a page's message ({"gesture": {…}} or {"command": "LINE"}) stands for.
+  static std::optional<std::string> lineOf(const nlohmann::json& message, bool& typed,
+                                           std::string& error);
+
  private:
   // libmicrohttpd's callbacks, which reach the members below.
   friend struct ViewerServerCalls;
@@ -77,10 +88,8 @@ class ViewerServer {
   bool get(MHD_Connection* connection, const std::string& route);
   bool post(MHD_Connection* connection, ViewerServerRequest& request);
   bool openSocket(MHD_Connection* connection);
-  // The command line a request stands for: a typed `command`, or a `gesture` (JSON); nothing,
-  // with the reason in `error`, when it is not one.
-  static std::optional<std::string> lineFor(const std::string& route, const std::string& body,
-                                            bool& typed, std::string& error);
+  // A typed command line: trimmed, one line of at most kMaxCommand bytes.
+  static std::optional<std::string> commandLine(const std::string& text, std::string& error);
   // Runs a page's message ({"gesture": …} or {"command": …}) in its turn.
   void runMessage(const nlohmann::json& message, Answer answer);
   // Runs `line` through the runner in its turn; `answer` is called once, from any thread. A line

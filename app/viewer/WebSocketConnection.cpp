@@ -103,11 +103,14 @@ bool WebSocketConnection::queue(Opcode opcode, std::string_view data) {
   return wslay_event_queue_msg(context_, &message) == 0;
 }
 
-void WebSocketConnection::close(std::uint16_t code) {
+void WebSocketConnection::close(std::uint16_t code, std::string_view reason) {
   if (!context_) return;
   // The library sends a queued close before queued messages: those go first.
   wslay_event_send(context_);
-  wslay_event_queue_close(context_, code, nullptr, 0);
+  // A close's reason is at most 123 bytes.
+  reason = reason.substr(0, 123);
+  wslay_event_queue_close(context_, code, reinterpret_cast<const std::uint8_t*>(reason.data()),
+                          reason.size());
   wslay_event_shutdown_read(context_);
 }
 

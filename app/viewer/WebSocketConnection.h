@@ -37,8 +37,9 @@ class WebSocketConnection {
   bool holdsUnread() const;
   // Queues a message; false when nothing more may be sent (a close was queued).
   bool queue(Opcode opcode, std::string_view data);
-  // Sends what is queued, then queues a close with `code` and reads no more.
-  void close(std::uint16_t code);
+  // Sends what is queued, then queues a close with `code` (and why, in a few words) and reads no
+  // more.
+  void close(std::uint16_t code, std::string_view reason = {});
   // Sends everything queued; false when the socket failed or the send time-out passed.
   bool send();
   // Whether a close went out (nothing more will), and whether the other end's close came.

@@ -82,6 +82,8 @@ class ViewerServerTest : public ::testing::Test {
               return;
             }
           }
+          // The program's answer to a line it does not know quotes the line back.
+          if (line.rfind("quote", 0) == 0) return answer(false, "no command " + line);
           answer(line != "fail", line == "fail" ? "it failed" : "done");
         });
     std::string error;
@@ -419,6 +421,127 @@ TEST_F(ViewerServerTest, APageMessageInFragmentsRunsWholeAPingIsAnsweredAndAClos
   EXPECT_EQ(page.closeCode(), 1000);
   for (int i = 0; i < 500 && server->openPages() > 0; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(server->openPages(), 0u);
+}
+
+// A request as the server sees it on the wire, and its whole answer (read until the server closes).
+std::string wholeAnswer(int port, const std::string& request) {
+  RawConnection connection(port);
+  connection.send(request);
+  return connection.readUntil(std::string(1, '\0') + "never sent");
+}
+
+TEST_F(ViewerServerTest, BytesThatAreNotUtf8AreAnsweredOnEveryPathAndTheServerGoesOn) {
+  // What the program shows or quotes back may hold them too.
+  feed->publishPicture("PNG", 1, 1, "a name \xFF\xFE");
+  feed->appendConsole("a line \xC3\x28");
+  const std::string bad = "\xFF\xC3\x28\xED\xA0\x80";
+  struct Case {
+    std::string method;
+    std::string path;
+    std::string status;
+  };
+  const std::vector<Case> cases = {
+      {"GET", at("/"), "200"},         {"GET", at("/picture.png"), "200"},
+      {"GET", at("/dump"), "200"},     {"GET", at("/console"), "200"},
+      {"GET", at("/" + bad), "404"},   {"GET", "/" + bad, "403"},
+      {"POST", at("/command"), "200"}, {"POST", at("/gesture"), "400"},
+      {"POST", at("/" + bad), "404"},  {"GET", at("/socket"), "400"},
+  };
+  for (const auto& c : cases) {
+    // A header, the body, and a body that is a command the program quotes back.
+    for (const std::string& text : {bad, "quote " + bad}) {
+      const auto body = c.method == "POST" ? text : "";
+      const auto answer = wholeAnswer(
+          port, c.method + " " + c.path + " HTTP/1.1\r\nHost: " + own + "\r\nX-Note: " + bad +
+                    "\r\nUser-Agent: " + bad +
+                    "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+      const auto what = c.method + " " + c.path + " with " + text;
+      EXPECT_EQ(answer.rfind("HTTP/1.1 " + c.status + " ", 0), 0u) << what << ":\n" << answer;
+      // A JSON answer is JSON (the strict reader refuses bytes that are not UTF-8).
+      const auto start = answer.find("\r\n\r\n");
+      if (answer.find("application/json") != std::string::npos && start != std::string::npos)
+        EXPECT_NO_THROW((void)nlohmann::json::parse(answer.substr(start + 4))) << what;
+    }
+  }
+  auto quoted = post("/command", "quote " + bad);
+  ASSERT_TRUE(quoted);
+  const auto said = nlohmann::json::parse(quoted->body)["answer"].get<std::string>();
+  EXPECT_EQ(said.rfind("no command quote \xEF\xBF\xBD", 0), 0u) << said;
+  EXPECT_NE(said.find("\xEF\xBF\xBD("), std::string::npos) << said;
+  // The socket opens with such a header, and what it is sent is JSON.
+  ViewerClient page(port, at("/socket"), "X-Note: " + bad + "\r\n");
+  ASSERT_TRUE(page.open()) << page.head();
+  EXPECT_EQ(json(page.nextHolding(R"("kind":"picture")", 10s))["dump"],
+            "a name \xEF\xBF\xBD\xEF\xBF\xBD");
+  page.sendText(R"({"id":1,"command":"quote \u00e9"})");
+  EXPECT_EQ(json(page.nextHolding(R"("kind":"answer")", 10s))["answer"], "no command quote é");
+  // A binary message is read as text: bytes that are not UTF-8 end the socket, and nothing runs.
+  ViewerClient binary(port, at("/socket"));
+  ASSERT_TRUE(binary.open());
+  binary.sendRaw(ClientFrame("{\"id\":1,\"command\":\"quote " + bad + "\"}", 0x2).bytes());
+  EXPECT_TRUE(binary.endedByServer(10s));
+  EXPECT_EQ(binary.closeCode(), 1002);
+  EXPECT_EQ(post("/gesture", R"({"kind":"back"})")->status, 200);
+}
+
+TEST_F(ViewerServerTest, MessagesNestedDeeperThanAFewLevelsAreRefusedBeforeTheyAreRead) {
+  const auto nested = [](int depth, bool closed) {
+    return std::string(depth, '[') + (closed ? std::string(depth, ']') : "");
+  };
+  // The deepest that fit in a message, closed, and 10,000 levels that never close.
+  const std::vector<std::string> messages = {
+      R"({"id":1,"gesture":)" + nested(8100, true) + "}",
+      R"({"id":)" + nested(8100, true) + R"(,"command":"back"})",
+      R"({"id":1,"gesture":{"kind":"click","x":)" + nested(8000, true) + R"(,"y":1}})",
+      R"({"id":1,"gesture":)" + nested(10000, false),
+      R"({"id":1,"gesture":{"kind":"back","more":[[[{}]]]}})",
+  };
+  for (const auto& message : messages) {
+    ASSERT_LE(message.size(), PageSession::kMaxMessage);
+    ViewerClient page(port, at("/socket"));
+    ASSERT_TRUE(page.open());
+    page.sendText(message);
+    EXPECT_TRUE(page.endedByServer(10s)) << message.substr(0, 40);
+    EXPECT_EQ(page.closeCode(), 1002);
+    EXPECT_EQ(page.closeReason(), "a message nests at most 4 levels deep");
+  }
+  for (const auto& body : {nested(8100, true), nested(10000, false),
+                           R"({"kind":"click","x":)" + nested(8000, true) + R"(,"y":1})"}) {
+    auto refused = post("/gesture", body);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_EQ(nlohmann::json::parse(refused->body)["answer"],
+              "a message nests at most 4 levels deep");
+  }
+  EXPECT_TRUE(ran().empty());
+  // As deep as the page's own messages go, and a little more, is read as ever.
+  ViewerClient page(port, at("/socket"));
+  ASSERT_TRUE(page.open());
+  page.sendText(R"({"id":[[1]],"gesture":{"kind":"back","more":[[1]]}})");
+  EXPECT_EQ(json(page.nextHolding(R"("kind":"answer")", 10s))["ok"], true);
+  EXPECT_EQ(ran(), std::vector<std::string>{"back"});
+}
+
+TEST_F(ViewerServerTest, ARequestThatNamesTwoHostsOrTwoOriginsIsRefused) {
+  const std::string origin = "Origin: http://" + own + "\r\n";
+  struct Case {
+    std::string headers;
+    std::string status;
+  };
+  const std::vector<Case> cases = {
+      {"Host: " + own + "\r\nHost: evil.example\r\n", "403"},
+      {"Host: evil.example\r\nHost: " + own + "\r\n", "403"},
+      {"Host: " + own + "\r\nhost: " + own + "\r\n", "403"},
+      {"Host: " + own + "\r\n" + origin + "Origin: http://evil.example\r\n", "403"},
+      {"Host: " + own + "\r\n" + origin + "ORIGIN: http://" + own + "\r\n", "403"},
+      {"Host: " + own + "\r\n" + origin, "200"},
+  };
+  for (const auto& c : cases) {
+    const auto answer = wholeAnswer(port, "POST " + at("/gesture") + " HTTP/1.1\r\n" + c.headers +
+                                              "Content-Length: 15\r\n\r\n{\"kind\":\"back\"}");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 " + c.status + " ", 0), 0u) << c.headers << answer;
+  }
+  EXPECT_EQ(ran(), std::vector<std::string>{"back"});
 }
 
 TEST_F(ViewerServerTest, EveryRequestWithoutTheSecretIsRefusedBeforeAnythingRuns) {
