@@ -43,8 +43,15 @@ std::shared_ptr<OpenPages::Place> OpenPages::open(int socket) {
   return place;
 }
 
+void OpenPages::Place::noteWaiting(std::size_t bytes) {
+  auto most = mostWaiting_.load();
+  while (bytes > most && !mostWaiting_.compare_exchange_weak(most, bytes)) {
+  }
+}
+
 void OpenPages::close(const std::shared_ptr<Place>& place) {
   std::lock_guard lock(mutex_);
+  mostWaitingGone_ = std::max(mostWaitingGone_, place->mostWaiting());
   open_.erase(std::remove(open_.begin(), open_.end(), place), open_.end());
 }
 
@@ -56,6 +63,13 @@ void OpenPages::ringAll() {
 std::size_t OpenPages::count() const {
   std::lock_guard lock(mutex_);
   return open_.size();
+}
+
+std::size_t OpenPages::mostWaiting() const {
+  std::lock_guard lock(mutex_);
+  auto most = mostWaitingGone_;
+  for (const auto& place : open_) most = std::max(most, place->mostWaiting());
+  return most;
 }
 
 void OpenPages::shutDownAll() {

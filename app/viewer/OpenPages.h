@@ -28,9 +28,13 @@ class OpenPages {
     std::atomic<bool> displaced{false};
     // The page's socket, shut down by shutDownAll() while the page is open.
     int socket = -1;
+    // Notes what waits to be sent to the page now; the most it ever was.
+    void noteWaiting(std::size_t bytes);
+    std::size_t mostWaiting() const { return mostWaiting_; }
 
    private:
     int wake_ = -1;
+    std::atomic<std::size_t> mostWaiting_{0};
   };
 
   std::shared_ptr<Place> open(int socket);
@@ -40,8 +44,11 @@ class OpenPages {
   void shutDownAll();
   // Pages still open, displaced ones among them until they end.
   std::size_t count() const;
+  // The most that waited to be sent to any one page, open or gone.
+  std::size_t mostWaiting() const;
 
  private:
   mutable std::mutex mutex_;
   std::deque<std::shared_ptr<Place>> open_;
+  std::size_t mostWaitingGone_ = 0;
 };

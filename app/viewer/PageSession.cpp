@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 
 #include <cerrno>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -16,6 +16,7 @@ namespace {
 // Close codes of the protocol.
 constexpr std::uint16_t kGoingAway = 1001;
 constexpr std::uint16_t kProtocolError = 1002;
+constexpr std::uint16_t kPolicyViolation = 1008;
 // A page that went away without a word is let go at the latest this late.
 constexpr int kLookEveryMs = 1000;
 }  // namespace
@@ -25,10 +26,8 @@ PageSession::PageSession(int fd, std::shared_ptr<ViewerFeed> feed,
     : fd_(fd), feed_(std::move(feed)), place_(std::move(place)), run_(std::move(run)) {}
 
 void PageSession::serve(std::string alreadyRead) {
-  // Sends block (each page has its thread), but not forever; reads never block.
-  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-  timeval limit{kSendLimit, 0};
-  ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  // Nothing waits on the page: what it does not take waits in the socket's queue, up to its cap.
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
   // Messages are run once the library has handed over all that was read.
   std::vector<std::pair<WebSocketConnection::Opcode, std::string>> arrived;
   WebSocketConnection socket(fd_, WebSocketConnection::End::kServer, kMaxMessage,
@@ -36,21 +35,40 @@ void PageSession::serve(std::string alreadyRead) {
                              [&arrived](WebSocketConnection::Opcode opcode, std::string data) {
                                arrived.emplace_back(opcode, std::move(data));
                              });
+  socket.setWaitingCap(kMaxWaiting);
+  auto sent = socket.sent();
+  auto lastTaken = std::chrono::steady_clock::now();
   while (true) {
     for (const auto& [opcode, data] : arrived)
       if (!handleMessage(socket, opcode, data)) break;
     arrived.clear();
     queueNews(socket);
-    if (!socket.send() || socket.closeSent()) return;
+    place_->noteWaiting(socket.waiting());
+    if (!socket.send() || socket.closeSent() || socket.overCap()) return;
+    // A page that takes nothing of what waits for it is let go.
+    const auto now = std::chrono::steady_clock::now();
+    if (!socket.wantsWrite() || socket.sent() != sent) {
+      sent = socket.sent();
+      lastTaken = now;
+    } else if (now - lastTaken >= std::chrono::seconds(kSendLimit)) {
+      return;
+    }
+    // News held back until what was sent before it went goes at once.
+    if (newsHeld_ && socket.waiting() == 0) continue;
     if (!socket.holdsUnread()) {
-      pollfd looks[2] = {{fd_, POLLIN | POLLRDHUP, 0}, {place_->wakeFd(), POLLIN, 0}};
+      const short events =
+          (socket.wantsRead() ? POLLIN | POLLRDHUP : 0) | (socket.wantsWrite() ? POLLOUT : 0);
+      pollfd looks[2] = {{fd_, events, 0}, {place_->wakeFd(), POLLIN, 0}};
       if (::poll(looks, 2, kLookEveryMs) < 0 && errno != EINTR) return;
       place_->quiet();
       if (looks[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return;
       if (!(looks[0].revents & (POLLIN | POLLRDHUP))) continue;
     }
-    if (!socket.receive()) {
-      // The page went, or sent what the library cannot read: its close goes if it can.
+    const bool read = socket.receive();
+    place_->noteWaiting(socket.waiting());
+    if (!read) {
+      // The page went, sent what the library cannot read, or let too much wait: its close goes
+      // if it can.
       socket.send();
       return;
     }
@@ -64,6 +82,11 @@ bool PageSession::handleMessage(WebSocketConnection& socket, WebSocketConnection
   auto message = ViewerJson::parse(text, error);
   if (!message || !message->is_object() || !message->contains("id")) {
     socket.close(kProtocolError, message ? "a message is an object with an id" : error);
+    return false;
+  }
+  // A page waits for each answer: one that sends without reading them is let go.
+  if (++unanswered_ > kMaxUnanswered) {
+    socket.close(kPolicyViolation, "too many messages wait for their answers");
     return false;
   }
   auto id = (*message)["id"];
@@ -85,8 +108,10 @@ bool PageSession::queueNews(WebSocketConnection& socket) {
     std::lock_guard lock(answers_->mutex);
     std::swap(ready, answers_->ready);
   }
-  for (const auto& answer : ready)
+  for (const auto& answer : ready) {
+    --unanswered_;
     if (!queueJson(socket, answer)) return false;
+  }
   if (place_->displaced) {
     queueJson(socket, {{"kind", "displaced"}});
     socket.close(kGoingAway);
@@ -98,21 +123,37 @@ bool PageSession::queueNews(WebSocketConnection& socket) {
     socket.close(kGoingAway);
     return false;
   }
+  // The newest picture and console, once the page took everything before them: a slow page
+  // skips pictures. The cap leaves room for them beside what else may wait.
+  const bool news = versions.picture != sentPicture_ || versions.console != sentConsole_;
+  newsHeld_ = news && socket.waiting() > 0;
+  if (socket.waiting() == 0) socket.setWaitingCap(kMaxWaiting);
+  if (!news || newsHeld_) return true;
+  std::vector<std::pair<WebSocketConnection::Opcode, std::string>> messages;
   if (versions.picture != sentPicture_) {
     auto picture = feed_->picture();
     sentPicture_ = picture.version;
-    if (picture.png &&
-        (!queueJson(socket,
-                    {{"kind", "picture"}, {"version", picture.version}, {"dump", picture.dump}}) ||
-         !socket.queue(WebSocketConnection::kBinary, *picture.png)))
-      return false;
+    if (picture.png) {
+      messages.emplace_back(
+          WebSocketConnection::kText,
+          ViewerJson::dump(
+              {{"kind", "picture"}, {"version", picture.version}, {"dump", picture.dump}}));
+      messages.emplace_back(WebSocketConnection::kBinary, *picture.png);
+    }
   }
   if (versions.console != sentConsole_) {
     sentConsole_ = versions.console;
     std::string text;
     for (const auto& line : feed_->console()) text += line + "\n";
-    if (!queueJson(socket, {{"kind", "console"}, {"text", text}})) return false;
+    messages.emplace_back(WebSocketConnection::kText,
+                          ViewerJson::dump({{"kind", "console"}, {"text", text}}));
   }
+  std::size_t size = 0;
+  for (const auto& [opcode, data] : messages)
+    size += data.size() + WebSocketConnection::kMessageCost;
+  socket.setWaitingCap(kMaxWaiting + size);
+  for (const auto& [opcode, data] : messages)
+    if (!socket.queue(opcode, data)) return false;
   return true;
 }
 

@@ -21,8 +21,12 @@ class ViewerFeed;
 //   "answer":…}, {"kind":"ended"} and {"kind":"displaced"};
 // - from the page: {"id":N,"gesture":{…}} and {"id":N,"command":"LINE"}, each answered by id;
 //   anything else ends the socket.
-// A page is sent the newest picture once it has taken the last one, so a slow page skips
-// pictures rather than piling them up; a page that takes nothing for `kSendLimit` is let go.
+// Nothing the page does holds its thread or swells the program: a page is sent the newest picture
+// (and the console) once it has taken everything before it, so a slow page skips pictures rather
+// than piling them up; beside them at most `kMaxWaiting` bytes wait for it (answers, pongs, the
+// console), and a page that lets more wait (pings it never reads the pongs of) is cut at once; a
+// page with `kMaxUnanswered` messages unanswered is let go; a page that takes nothing for
+// `kSendLimit` is let go.
 class PageSession {
  public:
   using Answer = std::function<void(bool ok, const std::string& answer)>;
@@ -31,6 +35,8 @@ class PageSession {
 
   static constexpr std::size_t kMaxMessage = 16 * 1024;
   static constexpr int kSendLimit = 10;  // seconds
+  static constexpr std::size_t kMaxWaiting = 256 * 1024;
+  static constexpr std::size_t kMaxUnanswered = 32;
 
   PageSession(int fd, std::shared_ptr<ViewerFeed> feed, std::shared_ptr<OpenPages::Place> place,
               Run run);
@@ -53,6 +59,10 @@ class PageSession {
   Run run_;
   std::uint64_t sentPicture_ = 0;
   std::uint64_t sentConsole_ = 0;
+  // A newer picture or console waits until the page took what was sent before it.
+  bool newsHeld_ = false;
+  // Messages handed on to run and not yet answered on the socket.
+  std::size_t unanswered_ = 0;
   // Answers handed over by other threads, to be sent on this one.
   struct Answers {
     std::mutex mutex;

@@ -349,6 +349,8 @@ std::string ViewerServer::address() const {
 
 std::size_t ViewerServer::openPages() const { return pages_->count(); }
 
+std::size_t ViewerServer::mostWaitingForAPage() const { return pages_->mostWaiting(); }
+
 std::size_t ViewerServer::connectionLimit() const { return room_ + kCutSlack; }
 
 void ViewerServer::stop() {

@@ -62,6 +62,8 @@ class ViewerServer {
   std::string address() const;
   // Open pages (pages that went away are let go within a second).
   std::size_t openPages() const;
+  // The most bytes that ever waited to be sent to one page.
+  std::size_t mostWaitingForAPage() const;
   // Connections the server keeps open at once before it cuts those without the secret
   // (`kMaxConnections`, fewer when the process may not open that many files), and the most its
   // library accepts (cut ones take a moment to close).

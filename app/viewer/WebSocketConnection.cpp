@@ -21,17 +21,33 @@ struct WebSocketConnection::Calls {
   static ssize_t receive(wslay_event_context_ptr context, std::uint8_t* buffer, std::size_t length,
                          int, void* self) {
     auto& connection = *static_cast<WebSocketConnection*>(self);
+    // Pongs (and anything else) that would wait past the cap: the connection is cut.
+    if (connection.waiting() > connection.cap_) {
+      connection.overCap_ = true;
+      wslay_event_set_error(context, WSLAY_ERR_CALLBACK_FAILURE);
+      return -1;
+    }
+    // The rest waits for the next turn: what was read is handled and answered first.
+    if (connection.readThisTurn_ >= kReadTurn) {
+      wslay_event_set_error(context, WSLAY_ERR_WOULDBLOCK);
+      return -1;
+    }
+    length = std::min(length, kReadTurn - connection.readThisTurn_);
     if (!connection.alreadyRead_.empty()) {
       const std::size_t taken = std::min(length, connection.alreadyRead_.size());
       std::memcpy(buffer, connection.alreadyRead_.data(), taken);
       connection.alreadyRead_.erase(0, taken);
+      connection.readThisTurn_ += taken;
       return static_cast<ssize_t>(taken);
     }
     ssize_t n;
     do {
       n = ::recv(connection.fd_, buffer, length, MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
-    if (n > 0) return n;
+    if (n > 0) {
+      connection.readThisTurn_ += static_cast<std::size_t>(n);
+      return n;
+    }
     wslay_event_set_error(context, n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)
                                        ? WSLAY_ERR_WOULDBLOCK
                                        : WSLAY_ERR_CALLBACK_FAILURE);
@@ -46,9 +62,14 @@ struct WebSocketConnection::Calls {
     do {
       n = ::send(connection.fd_, data, length, MSG_NOSIGNAL | more);
     } while (n < 0 && errno == EINTR);
-    if (n > 0) return n;
-    // A send that timed out is a page that takes nothing: it ends, as a failed one does.
-    wslay_event_set_error(context, WSLAY_ERR_CALLBACK_FAILURE);
+    if (n > 0) {
+      connection.sent_ += static_cast<std::uint64_t>(n);
+      return n;
+    }
+    // A full socket: the rest waits.
+    wslay_event_set_error(context, n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)
+                                       ? WSLAY_ERR_WOULDBLOCK
+                                       : WSLAY_ERR_CALLBACK_FAILURE);
     return -1;
   }
 
@@ -91,30 +112,63 @@ WebSocketConnection::~WebSocketConnection() {
   if (context_) wslay_event_context_free(context_);
 }
 
-bool WebSocketConnection::receive() { return context_ && wslay_event_recv(context_) == 0; }
+bool WebSocketConnection::receive() {
+  readThisTurn_ = 0;
+  return context_ && wslay_event_recv(context_) == 0 && !overCap_;
+}
 
 bool WebSocketConnection::holdsUnread() const {
   return !alreadyRead_.empty() && context_ && wslay_event_want_read(context_);
 }
 
+bool WebSocketConnection::wantsRead() const { return context_ && wslay_event_want_read(context_); }
+
 bool WebSocketConnection::queue(Opcode opcode, std::string_view data) {
-  if (!context_) return false;
+  if (!context_ || closing_) return false;
+  if (waiting() + data.size() + kMessageCost > cap_) {
+    overCap_ = true;
+    return false;
+  }
   wslay_event_msg message{opcode, reinterpret_cast<const std::uint8_t*>(data.data()), data.size()};
   return wslay_event_queue_msg(context_, &message) == 0;
 }
 
 void WebSocketConnection::close(std::uint16_t code, std::string_view reason) {
-  if (!context_) return;
-  // The library sends a queued close before queued messages: those go first.
-  wslay_event_send(context_);
+  if (!context_ || closing_) return;
   // A close's reason is at most 123 bytes.
-  reason = reason.substr(0, 123);
-  wslay_event_queue_close(context_, code, reinterpret_cast<const std::uint8_t*>(reason.data()),
-                          reason.size());
+  closing_ = Close{code, std::string(reason.substr(0, 123))};
   wslay_event_shutdown_read(context_);
+  queueCloseWhenDrained();
 }
 
-bool WebSocketConnection::send() { return context_ && wslay_event_send(context_) == 0; }
+void WebSocketConnection::queueCloseWhenDrained() {
+  // The library sends a queued close before queued messages, and nothing after it: it is queued
+  // once they went.
+  if (!closing_ || wslay_event_get_queued_msg_count(context_) > 0 ||
+      wslay_event_get_close_sent(context_))
+    return;
+  wslay_event_queue_close(context_, closing_->code,
+                          reinterpret_cast<const std::uint8_t*>(closing_->reason.data()),
+                          closing_->reason.size());
+}
+
+bool WebSocketConnection::send() {
+  if (!context_ || wslay_event_send(context_) != 0) return false;
+  if (!closing_ || wslay_event_get_queued_msg_count(context_) > 0) return true;
+  queueCloseWhenDrained();
+  return wslay_event_send(context_) == 0;
+}
+
+std::size_t WebSocketConnection::waiting() const {
+  if (!context_) return 0;
+  return wslay_event_get_queued_msg_length(context_) +
+         wslay_event_get_queued_msg_count(context_) * kMessageCost;
+}
+
+bool WebSocketConnection::wantsWrite() const {
+  return context_ &&
+         (wslay_event_want_write(context_) || (closing_ && !wslay_event_get_close_sent(context_)));
+}
 
 bool WebSocketConnection::closeSent() const {
   return !context_ || wslay_event_get_close_sent(context_);

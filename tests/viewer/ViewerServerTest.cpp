@@ -672,6 +672,84 @@ TEST_F(ViewerServerTest, PagesAreCappedTheOldestDisplacedAndAGoneOneLetGo) {
   EXPECT_EQ(server->openPages(), 0u);
 }
 
+// A page that sends pings as fast as it can and never reads a pong: its socket takes little, so
+// that the pongs wait in the server.
+class PingingPage {
+ public:
+  PingingPage(int port, const std::string& path, const std::string& host) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    int small = 4096;
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    timeval wait{10, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
+    const std::string head = "GET " + path + " HTTP/1.1\r\nHost: " + host +
+                             "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                             "Sec-WebSocket-Version: 13\r\n\r\n";
+    ::send(fd_, head.data(), head.size(), MSG_NOSIGNAL);
+  }
+  ~PingingPage() { ::close(fd_); }
+  // Pings until the server cuts the connection (true) or `most` bytes went (false).
+  bool pingUntilCut(std::size_t most) {
+    std::string pings;
+    while (pings.size() < 64 * 1024) pings += ClientFrame(std::string(125, 'p'), 0x9).bytes();
+    for (std::size_t sent = 0; sent < most; sent += pings.size())
+      if (::send(fd_, pings.data(), pings.size(), MSG_NOSIGNAL) <= 0) return true;
+    return false;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+TEST_F(ViewerServerTest, PagesThatPingAndNeverReadAreCutAtTheirCap) {
+  std::vector<std::unique_ptr<PingingPage>> pages;
+  std::vector<std::thread> pinging;
+  std::atomic<int> cut{0};
+  for (int i = 0; i < 8; ++i) {
+    pages.push_back(std::make_unique<PingingPage>(port, at("/socket"), own));
+    pinging.emplace_back(
+        [&cut, page = pages.back().get()] { cut += page->pingUntilCut(256u << 20); });
+  }
+  for (auto& thread : pinging) thread.join();
+  EXPECT_EQ(cut, 8);
+  // What waited for one page never passed its cap by more than the pongs of one read.
+  EXPECT_LE(server->mostWaitingForAPage(), PageSession::kMaxWaiting + 16 * 1024);
+  EXPECT_GT(server->mostWaitingForAPage(), PageSession::kMaxWaiting / 2);
+  pages.clear();
+  for (int i = 0; i < 300 && server->openPages() > 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(server->openPages(), 0u);
+  // A page that reads is served as ever, its pings answered.
+  ViewerClient page(port, at("/socket"));
+  ASSERT_TRUE(page.open());
+  page.sendPing("still there");
+  page.sendText(R"({"id":1,"gesture":{"kind":"back"}})");
+  EXPECT_EQ(json(page.nextHolding(R"("kind":"answer")", 10s))["ok"], true);
+  EXPECT_EQ(page.pongs(), std::vector<std::string>{"still there"});
+}
+
+TEST_F(ViewerServerTest, APageThatSendsWithoutReadingItsAnswersIsLetGo) {
+  ViewerClient page(port, at("/socket"));
+  ASSERT_TRUE(page.open());
+  // Commands held by the program: their answers never come, and the page does not wait for them.
+  for (std::size_t i = 0; i <= PageSession::kMaxUnanswered; ++i)
+    page.sendText(R"({"id":)" + std::to_string(i) + R"(,"command":"hold"})");
+  EXPECT_TRUE(page.endedByServer(10s));
+  EXPECT_EQ(page.closeCode(), 1008);
+  EXPECT_EQ(page.closeReason(), "too many messages wait for their answers");
+  // Those handed on run in their turns, one after another, the page gone or not.
+  for (std::size_t i = 1; i <= PageSession::kMaxUnanswered; ++i) {
+    ASSERT_TRUE(waitForRan(i));
+    answerHeld();
+  }
+  EXPECT_EQ(ran().size(), PageSession::kMaxUnanswered);
+}
+
 TEST_F(ViewerServerTest, StopEndsWhateverTheClientsHold) {
   RawConnection slow(port);
   slow.send("GET " + at("/dump") + " HTTP/1.1\r\n");
