@@ -11,19 +11,31 @@
 
 #include "app/viewer/ViewerFeed.h"
 #include "app/viewer/ViewerJson.h"
+#include "platform/base/Crypto.h"
 
 namespace {
 // Close codes of the protocol.
 constexpr std::uint16_t kGoingAway = 1001;
 constexpr std::uint16_t kProtocolError = 1002;
 constexpr std::uint16_t kPolicyViolation = 1008;
+// A challenge is fresh random bytes, as hex: at least 128 bits of them.
+constexpr std::size_t kShortestChallenge = 32;
+constexpr std::size_t kLongestChallenge = 256;
 // A page that went away without a word is let go at the latest this late.
 constexpr int kLookEveryMs = 1000;
 }  // namespace
 
 PageSession::PageSession(int fd, std::shared_ptr<ViewerFeed> feed,
-                         std::shared_ptr<OpenPages::Place> place, Run run)
-    : fd_(fd), feed_(std::move(feed)), place_(std::move(place)), run_(std::move(run)) {}
+                         std::shared_ptr<OpenPages::Place> place, std::string pageKey, Run run)
+    : fd_(fd),
+      feed_(std::move(feed)),
+      place_(std::move(place)),
+      pageKey_(std::move(pageKey)),
+      run_(std::move(run)) {}
+
+std::string PageSession::proofFor(const std::string& pageKey, const std::string& challenge) {
+  return platform::Crypto::hex(platform::Crypto::hmacSha256(pageKey, "syw viewer " + challenge));
+}
 
 void PageSession::serve(std::string alreadyRead) {
   // Nothing waits on the page: what it does not take waits in the socket's queue, up to its cap.
@@ -80,6 +92,7 @@ bool PageSession::handleMessage(WebSocketConnection& socket, WebSocketConnection
   if (opcode != WebSocketConnection::kText && opcode != WebSocketConnection::kBinary) return true;
   std::string error;
   auto message = ViewerJson::parse(text, error);
+  if (message && !challengeAnswered_) return answerChallenge(socket, *message);
   if (!message || !message->is_object() || !message->contains("id")) {
     socket.close(kProtocolError, message ? "a message is an object with an id" : error);
     return false;
@@ -102,7 +115,24 @@ bool PageSession::handleMessage(WebSocketConnection& socket, WebSocketConnection
   return true;
 }
 
+bool PageSession::answerChallenge(WebSocketConnection& socket, const nlohmann::json& message) {
+  const auto challenge = message.is_object() ? message.find("challenge") : message.end();
+  if (challenge == message.end() || !challenge->is_string() ||
+      challenge->get_ref<const std::string&>().size() < kShortestChallenge ||
+      challenge->get_ref<const std::string&>().size() > kLongestChallenge) {
+    socket.close(kProtocolError, "a page's first message is its challenge");
+    return false;
+  }
+  challengeAnswered_ = true;
+  return queueJson(socket, {{"kind", "proof"}, {"proof", proofFor(pageKey_, *challenge)}});
+}
+
 bool PageSession::queueNews(WebSocketConnection& socket) {
+  // Before the page's challenge was answered, it is told nothing.
+  if (!challengeAnswered_) {
+    if (place_->displaced || feed_->versions().ended) socket.close(kGoingAway);
+    return !place_->displaced && !feed_->versions().ended;
+  }
   std::deque<nlohmann::json> ready;
   {
     std::lock_guard lock(answers_->mutex);

@@ -19,8 +19,13 @@ class ViewerFeed;
 // - to the page, as JSON text: {"kind":"picture","version":N,"dump":…} followed by the picture
 //   (PNG, one binary message), {"kind":"console","text":…}, {"kind":"answer","id":…,"ok":…,
 //   "answer":…}, {"kind":"ended"} and {"kind":"displaced"};
-// - from the page: {"id":N,"gesture":{…}} and {"id":N,"command":"LINE"}, each answered by id;
-//   anything else ends the socket.
+// - from the page: first {"challenge":"HEX"} (a fresh random one each time the page opens its
+//   socket), answered by {"kind":"proof","proof":HEX} before anything else is sent, then
+//   {"id":N,"gesture":{…}} and {"id":N,"command":"LINE"}, each answered by id; anything else ends
+//   the socket.
+// The proof is HMAC-SHA-256 of "syw viewer " and the challenge with the run's page key, which the
+// page was served with and never sends: only the program that served the page can give it, so
+// a page whose program ended talks to nothing that took its port (resources/viewer/index.html).
 // Nothing the page does holds its thread or swells the program: a page is sent the newest picture
 // (and the console) once it has taken everything before it, so a slow page skips pictures rather
 // than piling them up; beside them at most `kMaxWaiting` bytes wait for it (answers, pongs, the
@@ -39,12 +44,17 @@ class PageSession {
   static constexpr std::size_t kMaxUnanswered = 32;
 
   PageSession(int fd, std::shared_ptr<ViewerFeed> feed, std::shared_ptr<OpenPages::Place> place,
-              Run run);
+              std::string pageKey, Run run);
+  // The proof of `challenge` with `pageKey` (hex).
+  static std::string proofFor(const std::string& pageKey, const std::string& challenge);
   // Serves the page until its socket ends; `alreadyRead`: bytes the server read past the
   // handshake.
   void serve(std::string alreadyRead);
 
  private:
+  // Answers the page's challenge, its first message; false, with the socket's close queued, when
+  // it is not one.
+  bool answerChallenge(WebSocketConnection& socket, const nlohmann::json& message);
   // Runs a message the page sent; false, with the socket's close queued, when it is not one.
   bool handleMessage(WebSocketConnection& socket, WebSocketConnection::Opcode opcode,
                      const std::string& text);
@@ -56,7 +66,10 @@ class PageSession {
   int fd_;
   std::shared_ptr<ViewerFeed> feed_;
   std::shared_ptr<OpenPages::Place> place_;
+  std::string pageKey_;
   Run run_;
+  // Whether the page's challenge was answered: nothing else is sent before it.
+  bool challengeAnswered_ = false;
   std::uint64_t sentPicture_ = 0;
   std::uint64_t sentConsole_ = 0;
   // A newer picture or console waits until the page took what was sent before it.

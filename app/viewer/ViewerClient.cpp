@@ -6,9 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <random>
 #include <utility>
 
 #include "app/viewer/WebSocketHandshake.h"
+#include "platform/base/Crypto.h"
 
 namespace {
 // Any key will do: the server only proves it read the handshake.
@@ -54,6 +56,12 @@ ViewerClient::ViewerClient(int port, const std::string& path, const std::string&
         if (opcode == WebSocketConnection::kText || opcode == WebSocketConnection::kBinary)
           messages_.push_back({opcode == WebSocketConnection::kBinary, std::move(data)});
       });
+  // As the page does: a fresh challenge first, which the server answers with its proof.
+  std::random_device random;
+  std::string bytes(32, '\0');
+  for (auto& byte : bytes) byte = static_cast<char>(random());
+  challenge_ = platform::Crypto::hex(bytes);
+  sendText(R"({"challenge":")" + challenge_ + R"("})");
 }
 
 ViewerClient::~ViewerClient() { drop(); }

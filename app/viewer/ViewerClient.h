@@ -11,7 +11,8 @@
 #include "app/viewer/WebSocketConnection.h"
 
 // A page's WebSocket seen from the page's end, for programs that are not a browser (the tests
-// and the benchmark): the handshake, then whole messages each way.
+// and the benchmark): the handshake and the page's challenge, then whole messages each way (the
+// server's proof the first of them).
 class ViewerClient {
  public:
   struct Message {
@@ -29,6 +30,8 @@ class ViewerClient {
   // Whether the server answered the handshake with 101; `head()` is its answer's head.
   bool open() const { return open_; }
   const std::string& head() const { return head_; }
+  // The challenge sent once the socket opened (hex).
+  const std::string& challenge() const { return challenge_; }
   // The next whole text or binary message (pings answered, a close answered and ending it);
   // nothing once the socket ended or `timeout` passed.
   std::optional<Message> next(std::chrono::milliseconds timeout);
@@ -60,4 +63,5 @@ class ViewerClient {
   std::deque<Message> messages_;
   std::vector<std::string> pongs_;
   std::string closeReason_;
+  std::string challenge_;
 };

@@ -68,6 +68,7 @@ constexpr auto kGoodbye = std::chrono::milliseconds(500);
 // The request head (line and headers) fits in this; a longer one is refused.
 constexpr std::size_t kConnectionMemory = 32 * 1024;
 constexpr std::size_t kSecretBytes = 16;
+constexpr std::size_t kPageKeyBytes = 32;
 // Connections cut to make room close a moment later: the server library's own limit leaves them
 // this much room, so that it never refuses a new connection itself.
 constexpr std::size_t kCutSlack = 200;
@@ -274,7 +275,7 @@ struct ViewerServerCalls {
       server.pageThreads_->start([&server, place, socket, handle,
                                   already = std::string(extra ? extra : "", extraSize)] {
         try {
-          PageSession session(socket, server.feed_, place,
+          PageSession session(socket, server.feed_, place, server.pageKey_,
                               [&server](const nlohmann::json& message, PageSession::Answer answer) {
                                 server.runMessage(message, std::move(answer));
                               });
@@ -308,10 +309,14 @@ bool ViewerServer::start(int port, std::string& error) {
     return false;
   }
   secret_ = randomHex(kSecretBytes);
-  if (secret_.empty()) {
+  pageKey_ = randomHex(kPageKeyBytes);
+  if (secret_.empty() || pageKey_.empty()) {
     error = "no random secret for the address (the system's random source failed)";
     return false;
   }
+  servedPage_ = page_;
+  if (auto at = servedPage_.find(kPageKeyMark); at != std::string::npos)
+    servedPage_.replace(at, std::strlen(kPageKeyMark), pageKey_);
   room_ = roomForConnections(kMaxConnections);
   loopback_ = std::make_unique<LoopbackPort>();
   if (!loopback_->open(port, error)) {
@@ -405,7 +410,7 @@ std::string ViewerServer::refusal(MHD_Connection* connection, const std::string&
 bool ViewerServer::get(MHD_Connection* connection, const std::string& route) {
   if (route.empty()) {
     // No other site may frame the page and click through it.
-    return reply(connection, 200, page_, "text/html; charset=utf-8",
+    return reply(connection, 200, servedPage_, "text/html; charset=utf-8",
                  {{"Content-Security-Policy",
                    "default-src 'self'; img-src 'self' blob: data:; style-src 'self' "
                    "'unsafe-inline'; script-src 'self' 'unsafe-inline'; frame-ancestors 'none'"}});

@@ -46,6 +46,8 @@ class ViewerServer {
   static constexpr std::size_t kMaxBody = 16 * 1024;
   static constexpr std::size_t kMaxCommand = 4 * 1024;
   static constexpr std::size_t kMaxConnections = 1000;
+  // Where the page holds the run's page key (PageSession): the served page has the key there.
+  static constexpr const char* kPageKeyMark = "SYW-PAGE-KEY";
 
   ViewerServer(std::shared_ptr<ViewerFeed> feed, std::string page, Runner runner);
   ~ViewerServer();
@@ -60,6 +62,9 @@ class ViewerServer {
   const std::string& secret() const { return secret_; }
   // The page's address, secret included.
   std::string address() const;
+  // The key the page is served with, with which the server proves to an open page that it is
+  // the program that served it (PageSession); another each run, never in a request.
+  const std::string& pageKey() const { return pageKey_; }
   // Open pages (pages that went away are let go within a second).
   std::size_t openPages() const;
   // The most bytes that ever waited to be sent to one page.
@@ -102,6 +107,8 @@ class ViewerServer {
   std::string page_;
   Runner runner_;
   std::string secret_;
+  std::string pageKey_;
+  std::string servedPage_;  // the page with its key
   std::shared_ptr<CommandTurns> turns_;
   std::shared_ptr<OpenPages> pages_;
   std::unique_ptr<PageThreads> pageThreads_;

@@ -31,6 +31,7 @@
 #include "app/viewer/ViewerFeed.h"
 #include "app/viewer/ViewerServer.h"
 #include "app/viewer/WebSocketHandshake.h"
+#include "platform/base/Crypto.h"
 
 namespace {
 
@@ -385,11 +386,59 @@ TEST_F(ViewerServerTest, AMessageThatCameWithTheHandshakeRunsAtOnce) {
   page.send("GET " + at("/socket") + " HTTP/1.1\r\nHost: " + own +
             "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n" +
+            ClientFrame(R"({"challenge":")" + std::string(64, 'c') + R"("})").bytes() +
             ClientFrame(R"({"id":1,"command":"first"})").bytes());
   const auto read = page.readUntil(R"("kind":"answer")");
   EXPECT_EQ(read.rfind("HTTP/1.1 101 ", 0), 0u) << read;
   EXPECT_NE(read.find(R"("id":1)"), std::string::npos) << read;
   EXPECT_EQ(ran(), std::vector<std::string>{"typed: first"});
+}
+
+TEST_F(ViewerServerTest, ThePageIsServedWithAKeyOfTheRunAndTheServerProvesItHasIt) {
+  auto quiet = [](const std::string&, bool, const ViewerServer::Answer&) {};
+  const std::string page =
+      std::string("<script>const KEY = \"") + ViewerServer::kPageKeyMark + "\";</script>";
+  ViewerServer keyed(feed, page, quiet), other(feed, page, quiet);
+  std::string error;
+  ASSERT_TRUE(keyed.start(0, error)) << error;
+  ASSERT_TRUE(other.start(0, error)) << error;
+  feed->publishPicture("PNG", 1, 1, "");
+  // The page holds the run's key: 256 random bits, another each run, not the address's secret.
+  httplib::Client client("127.0.0.1", keyed.port());
+  auto served = client.Get(("/" + keyed.secret() + "/").c_str());
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->body, "<script>const KEY = \"" + keyed.pageKey() + "\";</script>");
+  EXPECT_EQ(keyed.pageKey().size(), 64u);
+  EXPECT_NE(keyed.pageKey(), other.pageKey());
+  EXPECT_EQ(keyed.pageKey().find(keyed.secret()), std::string::npos);
+  // A page's socket is first answered the proof of its challenge: HMAC-SHA-256 with the key.
+  for (auto* server : {&keyed, &other}) {
+    ViewerClient socket(server->port(), "/" + server->secret() + "/socket");
+    ASSERT_TRUE(socket.open());
+    auto proof = json(socket.next(10s).value().data);
+    EXPECT_EQ(proof["kind"], "proof");
+    EXPECT_EQ(proof["proof"], platform::Crypto::hex(platform::Crypto::hmacSha256(
+                                  server->pageKey(), "syw viewer " + socket.challenge())));
+    EXPECT_NE(proof["proof"], platform::Crypto::hex(platform::Crypto::hmacSha256(
+                                  (server == &keyed ? other : keyed).pageKey(),
+                                  "syw viewer " + socket.challenge())));
+    EXPECT_TRUE(socket.nextHolding(R"("kind":"picture")", 10s));
+  }
+  // A socket whose first message is not a challenge is told nothing and runs nothing.
+  for (const std::string& first :
+       {std::string(R"({"id":1,"gesture":{"kind":"back"}})"), std::string(R"({"challenge":"ab"})"),
+        std::string(R"({"challenge":7})"), std::string(R"(["challenge"])")}) {
+    RawConnection raw(port);
+    raw.send("GET " + at("/socket") + " HTTP/1.1\r\nHost: " + own +
+             "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n" +
+             ClientFrame(first).bytes());
+    EXPECT_TRUE(raw.closedByServer()) << first;
+    const auto read = raw.readUntil("never");
+    EXPECT_NE(read.find("a page's first message is its challenge"), std::string::npos) << read;
+    EXPECT_EQ(read.find("picture"), std::string::npos) << read;
+  }
+  EXPECT_TRUE(ran().empty());
 }
 
 TEST_F(ViewerServerTest, APageMessageInFragmentsRunsWholeAPingIsAnsweredAndACloseEndsIt) {

@@ -40,12 +40,22 @@ std::string Crypto::hex(const std::string& bytes) {
 std::string Crypto::md5(const std::string& bytes) { return digest(EVP_md5(), bytes); }
 std::string Crypto::md5Hex(const std::string& bytes) { return hex(md5(bytes)); }
 
-std::string Crypto::hmacSha1(const std::string& key, const std::string& data) {
+namespace {
+std::string hmac(const EVP_MD* md, const std::string& key, const std::string& data) {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()),
+  HMAC(md, key.data(), static_cast<int>(key.size()),
        reinterpret_cast<const unsigned char*>(data.data()), data.size(), out, &length);
   return std::string(reinterpret_cast<char*>(out), length);
+}
+}  // namespace
+
+std::string Crypto::hmacSha1(const std::string& key, const std::string& data) {
+  return hmac(EVP_sha1(), key, data);
+}
+
+std::string Crypto::hmacSha256(const std::string& key, const std::string& data) {
+  return hmac(EVP_sha256(), key, data);
 }
 
 std::optional<std::string> Crypto::md5HexOfFile(const std::filesystem::path& file) {

@@ -17,6 +17,8 @@ class Crypto {
   static std::string hex(const std::string& bytes);
   // HMAC with SHA-1: 20 raw bytes.
   static std::string hmacSha1(const std::string& key, const std::string& data);
+  // HMAC with SHA-256: 32 raw bytes.
+  static std::string hmacSha256(const std::string& key, const std::string& data);
 
   // Standard Base64 on one line, with padding.
   static std::string base64Encode(const std::string& bytes);

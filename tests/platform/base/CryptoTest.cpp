@@ -16,6 +16,11 @@ TEST(CryptoTest, DigestsMatchKnownValues) {
   EXPECT_EQ(Crypto::md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(Crypto::sha1Hex("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
   EXPECT_EQ(Crypto::sha1("abc").size(), 20u);
+  // The published examples of HMAC (key "Jefe").
+  EXPECT_EQ(Crypto::hex(Crypto::hmacSha1("Jefe", "what do ya want for nothing?")),
+            "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79");
+  EXPECT_EQ(Crypto::hex(Crypto::hmacSha256("Jefe", "what do ya want for nothing?")),
+            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
 }
 
 TEST(CryptoTest, Md5OfAFileAndOfAMissingOne) {

@@ -148,7 +148,14 @@ async function main() {
       const socket = http.request(address + "socket", { headers: { Upgrade: "websocket",
         Connection: "Upgrade", "Sec-WebSocket-Key": "dGhlIHNhbXBsZSBub25jZQ==",
         "Sec-WebSocket-Version": "13" } });
-      socket.on("upgrade", (res, raw) => { raw.pause(); raw.on("error", () => {}); held.push(raw); });
+      // Each sends its challenge (masked, as a page must), so that the server sends it the screen.
+      socket.on("upgrade", (res, raw) => {
+        const challenge = Buffer.from(JSON.stringify({ challenge: "c".repeat(64) }));
+        raw.write(Buffer.concat([Buffer.from([0x81, 0x80 | challenge.length, 0, 0, 0, 0]), challenge]));
+        raw.pause();
+        raw.on("error", () => {});
+        held.push(raw);
+      });
       socket.on("error", () => {});
       socket.end();
       held.push(socket);
