@@ -1,28 +1,156 @@
-// A body the browser viewer's page posts as a gesture, read as the server reads it: whatever it
-// holds becomes at most one command line of the driver's pointed commands, typing or keys.
+// What clients send the browser viewer, read as its server reads it, and what it answers:
+// - a first byte of 1: a posted command's body, answered as the program answers a line it does
+//   not know (quoting the line back), written as the server writes answers;
+// - 2 or 3: what a page sends on its socket after the handshake, served by a page's session
+//   over a socket pair: its challenge, then the rest cut at each newline into messages, sent as
+//   text (2) or binary (3) frames, then a last command. The first message back must be the
+//   proof, and every text message back JSON;
+// - anything else: a posted gesture's body, which becomes at most one command line of the
+//   driver's pointed commands, typing or keys.
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "app/viewer/OpenPages.h"
+#include "app/viewer/PageSession.h"
+#include "app/viewer/ViewerFeed.h"
 #include "app/viewer/ViewerGesture.h"
+#include "app/viewer/ViewerJson.h"
+#include "app/viewer/ViewerServer.h"
+#include "app/viewer/WebSocketConnection.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto gesture = nlohmann::json::parse(data, data + size, nullptr, false);
-  if (gesture.is_discarded()) return 0;
+namespace {
+
+// The answer the server writes must be JSON whatever bytes it quotes.
+void checkAnswer(bool ok, const std::string& text) {
+  auto answer = nlohmann::json::parse(ViewerJson::answer(ok, text));
+  if (answer["ok"] != ok || !answer["answer"].is_string()) __builtin_trap();
+}
+
+void gesture(const std::string& body) {
+  bool typed = true;
   std::string error;
-  auto line = ViewerGesture::commandFor(gesture, error);
+  auto line = ViewerServer::lineFor("gesture", body, typed, error);
+  if (typed) __builtin_trap();
   if (!line) {
     if (error.empty()) __builtin_trap();
-    return 0;
+    checkAnswer(false, error);
+    return;
   }
   if (line->find_first_of(std::string("\n\r\0", 3)) != std::string::npos) __builtin_trap();
   if (line->size() > ViewerGesture::kMaxText + 16) __builtin_trap();
   static const char* kCommands[] = {"tap-at ",     "press-at ",   "drag-at ",  "scroll-at ",
                                     "type ",       "return",      "backspace", "back",
                                     "touch-down ", "touch-move ", "touch-up "};
-  for (const char* command : kCommands) {
-    if (line->rfind(command, 0) == 0) return 0;
-  }
+  for (const char* command : kCommands)
+    if (line->rfind(command, 0) == 0) return;
   __builtin_trap();
+}
+
+void command(const std::string& body) {
+  bool typed = false;
+  std::string error;
+  auto line = ViewerServer::lineFor("command", body, typed, error);
+  if (!typed) __builtin_trap();
+  if (!line) {
+    checkAnswer(false, error);
+    return;
+  }
+  if (line->empty() || line->size() > ViewerServer::kMaxCommand) __builtin_trap();
+  checkAnswer(false, "no command " + *line);
+}
+
+void socketMessages(const std::string& input, WebSocketConnection::Opcode opcode) {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+  std::vector<std::string> messages;
+  for (std::size_t start = 0; start <= input.size();) {
+    auto end = input.find('\n', start);
+    if (end == std::string::npos) end = input.size();
+    messages.push_back(input.substr(start, end - start));
+    start = end + 1;
+  }
+  // What the program shows may hold any bytes too.
+  auto feed = std::make_shared<ViewerFeed>();
+  feed->publishPicture("PNG", 1, 1, messages.front());
+  feed->appendConsole(messages.back());
+  auto place = std::make_shared<OpenPages::Place>();
+  place->socket = ends[0];
+  std::thread server([&] {
+    PageSession session(ends[0], feed, place, "the page key",
+                        [](const nlohmann::json& message, PageSession::Answer answer) {
+                          bool typed = false;
+                          std::string error;
+                          auto line = ViewerServer::lineOf(message, typed, error);
+                          answer(false, line ? "no command " + *line : error);
+                        });
+    session.serve("");
+  });
+
+  struct Message {
+    WebSocketConnection::Opcode opcode;
+    std::string data;
+  };
+  std::vector<Message> received;
+  WebSocketConnection page(
+      ends[1], WebSocketConnection::End::kClient, 1 << 20, "",
+      [&received](WebSocketConnection::Opcode kind, std::string data) {
+        if (kind == WebSocketConnection::kText || kind == WebSocketConnection::kBinary)
+          received.push_back({kind, std::move(data)});
+      });
+  const std::string challenge(64, 'c');
+  page.queue(WebSocketConnection::kText, R"({"challenge":")" + challenge + R"("})");
+  for (const auto& message : messages) page.queue(opcode, message);
+  page.queue(WebSocketConnection::kText, R"({"id":"last","command":"last"})");
+  page.send();
+  bool last = false;
+  while (!last) {
+    pollfd look{ends[1], POLLIN, 0};
+    if (::poll(&look, 1, 5000) <= 0 || !page.receive()) break;
+    page.send();
+    for (const auto& message : received) {
+      if (message.opcode != WebSocketConnection::kText) continue;
+      auto json = nlohmann::json::parse(message.data);
+      if (!json.is_object() || !json["kind"].is_string()) __builtin_trap();
+      last = last || (json["kind"] == "answer" && json["id"] == "last");
+    }
+    if (!received.empty() && received.front().data.find(PageSession::proofFor(
+                                 "the page key", challenge)) == std::string::npos)
+      __builtin_trap();
+  }
+  page.close(1000);
+  page.send();
+  ::shutdown(ends[1], SHUT_RDWR);
+  server.join();
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  if (input.empty()) return 0;
+  switch (input[0]) {
+    case 1:
+      command(input.substr(1));
+      break;
+    case 2:
+      socketMessages(input.substr(1), WebSocketConnection::kText);
+      break;
+    case 3:
+      socketMessages(input.substr(1), WebSocketConnection::kBinary);
+      break;
+    default:
+      gesture(input);
+  }
+  return 0;
 }

@@ -26,3 +26,7 @@ std::optional<nlohmann::json> ViewerJson::parse(std::string_view text, std::stri
 std::string ViewerJson::dump(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
+
+std::string ViewerJson::answer(bool ok, const std::string& text) {
+  return dump({{"ok", ok}, {"answer", text}});
+}

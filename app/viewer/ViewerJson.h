@@ -19,4 +19,6 @@ class ViewerJson {
   static std::optional<nlohmann::json> parse(std::string_view text, std::string& error);
   // `value` as compact text.
   static std::string dump(const nlohmann::json& value);
+  // A command's answer as the server sends it: {"ok": …, "answer": "…"}.
+  static std::string answer(bool ok, const std::string& text);
 };

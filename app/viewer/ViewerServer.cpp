@@ -138,8 +138,7 @@ bool reply(MHD_Connection* connection, unsigned status, const std::string& body,
 }
 
 bool replyJson(MHD_Connection* connection, unsigned status, bool ok, const std::string& answer) {
-  return reply(connection, status, ViewerJson::dump({{"ok", ok}, {"answer", answer}}),
-               "application/json");
+  return reply(connection, status, ViewerJson::answer(ok, answer), "application/json");
 }
 
 // How many times the request names header `name` (the first is all a lookup finds).
