@@ -93,6 +93,8 @@ void socketMessages(const std::string& input, WebSocketConnection::Opcode opcode
                           answer(false, line ? "no command " + *line : error);
                         });
     session.serve("");
+    // As the server does once a page's session ends.
+    ::shutdown(ends[0], SHUT_RDWR);
   });
 
   struct Message {
@@ -112,7 +114,7 @@ void socketMessages(const std::string& input, WebSocketConnection::Opcode opcode
   page.queue(WebSocketConnection::kText, R"({"id":"last","command":"last"})");
   page.send();
   bool last = false;
-  while (!last) {
+  while (!last && page.wantsRead()) {
     pollfd look{ends[1], POLLIN, 0};
     if (::poll(&look, 1, 5000) <= 0 || !page.receive()) break;
     page.send();
