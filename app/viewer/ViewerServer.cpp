@@ -171,6 +171,7 @@ struct ViewerServerRequest {
   std::string route;
   std::string body;
   bool tooLarge = false;
+  bool counted = false;  // among the owner's requests stop() lets finish
   std::shared_ptr<PendingAnswer> pending;
 };
 
@@ -200,12 +201,15 @@ struct ViewerServerCalls {
       // The head has arrived.
       request = new ViewerServerRequest;
       *state = request;
-      ++server.requests_;
       auto refused = server.refusal(connection, url, request->route);
       if (!refused.empty()) {
         server.guard_->read(connection);
         return reply(connection, 403, refused + "\n", "text/plain") ? MHD_YES : MHD_NO;
       }
+      // Only requests with the secret are let finish at the end: a flood of others would keep
+      // the end waiting for as long as it may.
+      request->counted = true;
+      ++server.requests_;
       server.guard_->proven(connection);
       if (!isPost) {
         server.guard_->read(connection);
@@ -245,8 +249,9 @@ struct ViewerServerCalls {
   }
 
   static void completed(void* self, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
-    if (*state) --static_cast<ViewerServer*>(self)->requests_;
-    delete static_cast<ViewerServerRequest*>(*state);
+    auto* request = static_cast<ViewerServerRequest*>(*state);
+    if (request && request->counted) --static_cast<ViewerServer*>(self)->requests_;
+    delete request;
     *state = nullptr;
   }
 

@@ -115,7 +115,7 @@ class ViewerServer {
   std::unique_ptr<ConnectionGuard> guard_;
   MHD_Daemon* daemon_ = nullptr;
   std::unique_ptr<LoopbackPort> loopback_;
-  std::atomic<int> requests_{0};  // read and not yet answered in full
+  std::atomic<int> requests_{0};  // with the secret, read and not yet answered in full
   std::shared_ptr<PendingAnswers> pending_;
   std::size_t room_ = kMaxConnections;
   int port_ = 0;

@@ -5,8 +5,8 @@
 // click, checking after each step that the picture shown changed and that the screen's dump is
 // the expected one, while another process holds 200 idle connections to the port that come back
 // as soon as they are cut and eight clients keep a page's socket they never read; then opens ten
-// tabs, each showing the live screen and taking clicks; then ends the program and checks that
-// the pages say so. Requests without the address's secret are refused. At the bookshelf the
+// tabs, each showing the live screen and taking clicks; then ends the program, the crowd still
+// there, and checks that it is gone within 2 s and that the pages say so. Requests without the address's secret are refused. At the bookshelf the
 // page is compared with the README's picture of it (SYW_PAGE_REFERENCE).
 // Usage: node walk.js ADDRESS SYW_PID   (NODE_PATH: puppeteer-core; SYW_CHROMIUM: the browser)
 "use strict";
@@ -432,12 +432,21 @@ async function main() {
     }
     log(`ten tabs: each took a click and all showed every new picture`);
 
+    // The program ends, the other program's crowd and the sockets never read still there: it
+    // is gone within 2 s, and every page says so.
+    const stopped = Date.now();
+    process.kill(Number(sywPid), "SIGTERM");
+    for (;;) {
+      let state = "";
+      try { state = fs.readFileSync(`/proc/${sywPid}/stat`, "utf8").split(") ")[1][0]; } catch (e) { break; }
+      if (state === "Z") break;
+      assert.ok(Date.now() - stopped < 2000, "the program still runs 2 s after its stop");
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    log(`the program ended ${Date.now() - stopped} ms after its stop, among the crowd`);
     for (const request of held) request.destroy();
     crowd.kill("SIGTERM");
     crowd = null;
-
-    // The program ends: every page says so.
-    process.kill(Number(sywPid), "SIGTERM");
     for (const [i, tab] of tabs.entries()) {
       await tab.waitForFunction(() => window.sywViewer.ended &&
         document.getElementById("status").textContent.includes("ended"), often).catch(async (e) => {
