@@ -28,7 +28,9 @@ class ViewerFeed;
 // random bits), and a request without it is refused with 403 before anything runs. So is one
 // whose Host is not 127.0.0.1, [::1] or localhost at this port (DNS rebinding), whose Origin is
 // another site, that names two hosts or two origins, or that a browser marks as cross-site.
-// Nothing a client sends ends the program: JSON is read with a depth limit (ViewerJson), answers
+// The page is served with a key of the run (`pageKey`) with which the server proves, each time a
+// page's socket opens, that it is the program that served the page (PageSession). Nothing a
+// client sends ends the program: JSON is read with a depth limit (ViewerJson), answers
 // quote bytes that are not UTF-8 as U+FFFD, and what escapes a request is answered 500 (or its
 // connection closed), what escapes a page's socket ends that socket. No client holds the server:
 // each connection has a thread of its own, and so has each page's socket; a request must arrive
