@@ -92,7 +92,9 @@ async function main() {
     const before = await page.evaluate(() => ({ ...window.sywViewer }));
     log(`the page shows picture ${before.shownVersion}`);
 
-    // The program dies without a word; another program takes its port as soon as it is free.
+    // The program dies without a word; another program takes its port as soon as it is free
+    // (the port is let go when the page's socket breaks, as the killed process's files close, and
+    // the page tries again 100 ms later).
     const port = Number(new URL(address).port);
     process.kill(Number(sywPid), "SIGKILL");
     const { server, seen } = impostor(port);
@@ -105,7 +107,7 @@ async function main() {
         server.listen(port, "127.0.0.1");
       });
       if (listening) break;
-      assert.ok(i < 500, `port ${port} was not free after the program's end`);
+      assert.ok(i < 2500, `port ${port} was not free 5 s after the program was killed`);
       await sleep(2);
     }
     log(`another server listens on 127.0.0.1:${port}`);
