@@ -65,6 +65,12 @@ std::size_t OpenPages::count() const {
   return open_.size();
 }
 
+std::size_t OpenPages::countTaking() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<std::size_t>(
+      std::count_if(open_.begin(), open_.end(), [](const auto& place) { return !place->full; }));
+}
+
 std::size_t OpenPages::mostWaiting() const {
   std::lock_guard lock(mutex_);
   auto most = mostWaitingGone_;

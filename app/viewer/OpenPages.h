@@ -26,6 +26,9 @@ class OpenPages {
     // Takes the rings so far.
     void quiet();
     std::atomic<bool> displaced{false};
+    // Whether the page's socket took none of the last that was sent to it (the page does not
+    // read): the program's end does not wait for its goodbye.
+    std::atomic<bool> full{false};
     // The page's socket, shut down by shutDownAll() while the page is open.
     int socket = -1;
     // Notes what waits to be sent to the page now; the most it ever was.
@@ -42,8 +45,9 @@ class OpenPages {
   void ringAll();
   // Ends every open page's socket at once (the program is going, whether pages read or not).
   void shutDownAll();
-  // Pages still open, displaced ones among them until they end.
+  // Pages still open, displaced ones among them until they end; those whose socket is not full.
   std::size_t count() const;
+  std::size_t countTaking() const;
   // The most that waited to be sent to any one page, open or gone.
   std::size_t mostWaiting() const;
 

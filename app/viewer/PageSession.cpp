@@ -57,6 +57,7 @@ void PageSession::serve(std::string alreadyRead) {
     queueNews(socket);
     place_->noteWaiting(socket.waiting());
     if (!socket.send() || socket.closeSent() || socket.overCap()) return;
+    place_->full = socket.wantsWrite();
     // A page that takes nothing of what waits for it is let go.
     const auto now = std::chrono::steady_clock::now();
     if (!socket.wantsWrite() || socket.sent() != sent) {

@@ -375,7 +375,7 @@ void ViewerServer::stop() {
     waiting = pending_->waiting;
   }
   for (const auto& pending : waiting) pending_->answer(pending, false, "the program has ended");
-  while ((requests_ > 0 || pages_->count() > 0) && std::chrono::steady_clock::now() < until)
+  while ((requests_ > 0 || pages_->countTaking() > 0) && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   pages_->shutDownAll();
   pageThreads_->joinAll();
