@@ -50,17 +50,23 @@ class JpegRead {
     jpeg_create_decompress(&info_);
     info_.mem->max_memory_to_use = static_cast<long>(kMaxJpegMemory);
     info_.progress = &progress_;
+    // libjpeg reports empty input from jpeg_mem_src itself, before any read sets a jump
+    // buffer: such input is no picture, and is never handed over.
+    if (bytes.empty()) return;
     jpeg_mem_src(&info_, reinterpret_cast<const unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
+    ready_ = true;
   }
   ~JpegRead() { jpeg_destroy_decompress(&info_); }
   JpegRead(const JpegRead&) = delete;
   JpegRead& operator=(const JpegRead&) = delete;
 
+  bool ready() const { return ready_; }
   jpeg_decompress_struct& info() { return info_; }
   std::jmp_buf& failed() { return errors_.failed; }
 
  private:
+  bool ready_ = false;
   JpegErrors errors_{};
   jpeg_progress_mgr progress_{};
   jpeg_decompress_struct info_{};
@@ -68,6 +74,7 @@ class JpegRead {
 
 // Reads the header into `size`; false on damage (libjpeg's errors end here).
 bool readJpegHeader(JpegRead& read, PictureSize* size) {
+  if (!read.ready()) return false;
   if (setjmp(read.failed())) return false;
   if (jpeg_read_header(&read.info(), TRUE) != JPEG_HEADER_OK) return false;
   const auto& info = read.info();
