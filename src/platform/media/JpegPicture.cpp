@@ -20,11 +20,14 @@ namespace {
 
 // A progressive picture has a few scans per colour; thousands are a trap for the decoder's time.
 constexpr int kMaxJpegScans = 256;
-// libjpeg's own memory for one picture: no more than the largest picture we make takes
-// (4 bytes a pixel). A progressive picture keeps all its coefficients, 128 bytes per 8 × 8
-// block of each colour (8 bytes a pixel for CMYK), which is checked before they are read.
-constexpr std::int64_t kMaxJpegMemory = CameraScene::kMaxPixels * 4;
-constexpr std::int64_t kMaxCoefficientBytes = kMaxJpegMemory;
+// A progressive picture keeps all its coefficients while it is read (every scan refines the
+// whole picture): 128 bytes per 8 × 8 block of each colour, 2 bytes a pixel a colour. Enough
+// for the photos people take and share, up to 24 megapixels with the usual colours at half
+// resolution (72 MiB); a larger one is refused from its header, before anything is read.
+constexpr std::int64_t kMaxCoefficientBytes = std::int64_t{72} << 20;
+// libjpeg's own memory for one picture: the coefficients above and room for its tables and
+// the few rows it works on.
+constexpr std::int64_t kMaxJpegMemory = kMaxCoefficientBytes + (std::int64_t{16} << 20);
 
 struct JpegErrors {
   jpeg_error_mgr manager;

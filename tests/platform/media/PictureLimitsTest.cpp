@@ -815,6 +815,72 @@ TEST(PictureDecoderTest, AThinPictureIsReducedAlongItsLengthWithinItsReducedCost
   }
 }
 
+namespace {
+
+// A progressive YCbCr JPEG (colours at half resolution, as cameras write them) of one grey.
+std::string progressiveJpeg(int width, int height) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3, 0x60);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string bytes(reinterpret_cast<const char*>(out), size);
+  std::free(out);
+  return bytes;
+}
+
+}  // namespace
+
+// A progressive JPEG holds all its coefficients while it is read: the 420 KB one of 8192 × 8192
+// took +190 MB as an avatar (up to 256 MiB was allowed). The photos people take, up to about
+// 24 megapixels, are read; a larger one is refused from its header, before anything is spent.
+TEST(JpegPictureTest, AProgressivePhotoIsReadWithinItsBudgetAndALargerOneRefused) {
+  struct Case {
+    std::string what;
+    std::string bytes;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"a photo of 4000 x 3000", progressiveJpeg(4000, 3000), true},
+      {"the finding's 8192 x 8192", limitSeed("picture-jpeg-progressive-8192x8192-190MB.jpg"),
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(PictureDecoder::sizeOfData(c.bytes));
+    std::optional<DecodedImage> avatar;
+    {
+      AllocationWatch watch(8u << 20);
+      avatar = PictureDecoder::decodeNear(c.bytes, PictureSize{60, 60});
+      if (watch.available() && !c.drawn) {
+        EXPECT_EQ(watch.countAtLeastThreshold(), 0u);
+        EXPECT_LT(watch.peakRise(), 1u << 20);
+      }
+    }
+    ASSERT_EQ(avatar.has_value(), c.drawn);
+    if (!avatar) continue;
+    EXPECT_GE(avatar->width, 60);
+    EXPECT_LT(avatar->width, 120);
+    EXPECT_EQ(avatar->rgbAt(avatar->width / 2, avatar->height / 2), 0x606060u);
+  }
+}
+
 // The fitted read scaled the unreduced picture, which libswscale refuses at 4,194,304 pixels
 // wide: a 1 KB BMP the near read drew was refused fitted (a picked photo of that shape was
 // refused as an avatar). The fitted read reduces first now, as the near read does, and both
