@@ -140,15 +140,15 @@ std::optional<DecodedImage> PictureDecoder::decodeData(const std::string& bytes,
     if (error) *error = "no picture";
     return std::nullopt;
   }
-  // Whole without a size; else reduced while read to no less than the size that fits the
-  // picture's own within it (not the reduced picture's, whose sides were rounded up), then
-  // that reduced picture scaled to it: the same read as decodeNear's, whatever the shape.
+  // Whole without a size; else read as decodeNear reads it (the same rows and passes of the
+  // file, whatever the shape), then scaled to the size that fits the picture's own within it
+  // (not the reduced picture's, whose sides were rounded up).
   std::optional<DecodedImage> image;
   if (!within || within->width <= 0 || within->height <= 0) {
     image = kind->reduced(bytes, {});
   } else if (const auto own = kind->size(bytes)) {
     const auto size = BoxReduction::fittedSize(*own, *within);
-    image = kind->reduced(bytes, size);
+    image = kind->reduced(bytes, *within);
     if (image && (image->width != size.width || image->height != size.height)) {
       image = PixelConversion::scaleBGRA(*image, size.width, size.height);
     }

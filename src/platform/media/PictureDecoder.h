@@ -26,8 +26,8 @@ class PictureDecoder {
   static std::optional<DecodedImage> decodeData(const std::string& bytes,
                                                 std::string* error = nullptr);
   // The same, read at the size that fits the picture's own within `within` (proportions kept;
-  // a smaller picture as it is): reduced while read to no less than that size (as decodeNear
-  // reads it), then the reduced picture scaled to it.
+  // a smaller picture as it is): read as decodeNear reads it, then the reduced picture scaled
+  // to that size, so that both reads agree whatever the picture's shape.
   static std::optional<DecodedImage> decodeData(const std::string& bytes,
                                                 const std::optional<PictureSize>& within,
                                                 std::string* error = nullptr);
