@@ -22,8 +22,10 @@ namespace {
 
 // Controls whose colours are given, not chosen here, though they stand out less than 3 : 1: the
 // audio player's slider (white and 40 % white tracks over the player's picture), the next-step
-// dialog's cancel button (white on RGB 121, 175, 66) and the platform's switches.
-constexpr const char* kColoursGiven[] = {"Slider #audio-slider", "\"不，再学一次\"", "Switch #"};
+// dialog's cancel button (white on RGB 121, 175, 66), the audio recorder's cancel item (white
+// on its #83C4E6) and the platform's switches.
+constexpr const char* kColoursGiven[] = {"Slider #audio-slider", "\"不，再学一次\"",
+                                         "\"取消\" titleColor=#FFFFFF", "Switch #"};
 constexpr auto npos = std::string::npos;
 
 class ControlsCanBeSeenTest : public SampleServiceWorld {
@@ -147,6 +149,30 @@ TEST_F(ControlsCanBeSeenTest, TheComposeMenuAndTheTextComposer) {
   walk(launcher, guide);
   walk(launcher, {"wait 1", "tap 发现", "tap 阅读圈", "wait 2", "tap navigation-write", "wait 1",
                   "tap 文字按钮", "wait 1"});
+}
+
+// The recording screen of an audio record (its record button was red on its light blue, 2 : 1).
+TEST_F(ControlsCanBeSeenTest, TheAudioRecordingScreen) {
+  YQAppLauncher launcher;
+  signedIn(launcher);
+  std::vector<std::string> guide;
+  for (int i = 1; i <= 7; ++i)
+    guide.push_back("tap classroom-course-map-guide" + std::to_string(i));
+  walk(launcher, guide);
+  walk(launcher, {"wait 1", "tap 发现", "tap 阅读圈", "wait 2", "tap navigation-write", "wait 1",
+                  "tap 音频按钮", "wait 1"});
+}
+
+// The compose menu's photo branch: its sheet, then the album's photo picker.
+TEST_F(ControlsCanBeSeenTest, ThePhotoPicker) {
+  YQAppLauncher launcher;
+  signedIn(launcher);
+  std::vector<std::string> guide;
+  for (int i = 1; i <= 7; ++i)
+    guide.push_back("tap classroom-course-map-guide" + std::to_string(i));
+  walk(launcher, guide);
+  walk(launcher, {"wait 1", "tap 发现", "tap 阅读圈", "wait 2", "tap navigation-write", "wait 1",
+                  "tap 照片按钮", "wait 1", "alert 从相册选择", "wait 1"});
 }
 
 // The user centre and the screens it pushes.
