@@ -3,8 +3,9 @@
 // (fuzz/seeds/picture/, as they came from the network) against a normal 96 × 96 PNG avatar.
 // Counters: `peak_mib`, the most the process's resident memory rose above where it stood before
 // the drawing (its high-water mark reset first); `ffmpeg_loaded`, 1 once an FFmpeg library is
-// mapped into the process. Goal: no picture costs more than 16 MiB or 100 ms more than the normal
-// avatar, and none loads FFmpeg.
+// mapped into the process; `drawn`, 1 when the picture was read and drawn, 0 when it was
+// refused (a placeholder). Goal: no picture costs more than 16 MiB or 100 ms more than the
+// normal avatar, and none loads FFmpeg.
 //
 //     build/release/bench/syw_bench --benchmark_filter=Avatar
 #include <benchmark/benchmark.h>
@@ -77,20 +78,25 @@ void BM_AvatarFirstDraw(benchmark::State& state, const std::string& file) {
     renderer.drawView(*warm, 2);
   }
   double peak = 0;
+  bool drawn = false;
   for (auto _ : state) {
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = ProcessStatus::kib("VmRSS");
     platform::PictureCache cache;
     platform::Renderer renderer{cache};
-    auto avatar = std::make_shared<platform::ImageView>(platform::Image::fromData(bytes));
+    auto image = platform::Image::fromData(bytes);
+    auto avatar = std::make_shared<platform::ImageView>(image);
     avatar->setFrame({0, 0, 30, 30});
     avatar->layer().setCornerRadius(15);
     avatar->setClipsToBounds(true);
     benchmark::DoNotOptimize(renderer.drawView(*avatar, 2));
     peak = std::max(peak, static_cast<double>(ProcessStatus::kib("VmHWM") - before) / 1024);
+    // A refusal is remembered without a surface (an image whose header is refused is none).
+    drawn = image && cache.find("data:" + std::to_string(image->sourceId())) != nullptr;
   }
   state.counters["peak_mib"] = peak;
   state.counters["ffmpeg_loaded"] = ffmpegLoaded() ? 1 : 0;
+  state.counters["drawn"] = drawn ? 1 : 0;
 }
 
 // The normal avatar first (no file), then each picture that broke the program.
@@ -116,6 +122,12 @@ const struct {
     {"pgm16", "picture-pgm16-overflow.pgm"},
     {"png_text_chunk_2gib", "picture-png-text-chunk-2GiB-header.png"},
     {"png_ztxt_chunk_1gib", "picture-png-ztxt-chunk-1GiB-header.png"},
+    {"png_thin_33554432x2", "picture-thin-png-33554432x2-read-whole.png"},
+    {"png_thin_interlaced_33554432x2", "picture-thin-png-interlaced-33554432x2.png"},
+    {"png_thin_2x1048576", "picture-thin-png-2x1048576.png"},
+    {"bmp_thin_rle8_2097152x2", "picture-thin-bmp-rle8-2097152x2.bmp"},
+    {"bmp_thin_rle8_1048576x1", "picture-thin-bmp-rle8-1048576x1.bmp"},
+    {"jpeg_progressive_8192", "picture-jpeg-progressive-8192x8192-190MB.jpg"},
 };
 
 const bool kRegistered = [] {

@@ -13,10 +13,11 @@
 #include "platform/ui/Image.h"
 
 namespace {
-// Pixels are decoded up to a quarter of the decoding limit: a larger picture (a 1,080-byte BMP
-// of 8192 × 8192) is sound but takes seconds to decode in this build, past the run's time
-// limit; its header is still read, and the tests decode such pictures.
-constexpr std::int64_t kMaxDecodedPixels = 4096 * 4096;
+// Pixels are decoded up to 2 Mi pixels: a larger picture (a 1,080-byte BMP of 8192 × 8192, a
+// 1 KB one of 2,097,152 × 2 read at six sizes) is sound but takes seconds to decode in this build,
+// past the run's time limit on a loaded machine; its header is still read, and the tests decode
+// such pictures (the fitted and near reads of a 4,194,304-wide BMP among them).
+constexpr std::int64_t kMaxDecodedPixels = std::int64_t{1} << 21;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -19,9 +19,9 @@ using SurfacePtr = std::shared_ptr<cairo_surface_t>;
 // The decoded pictures kept for drawing: one cache for the whole program, bounded in bytes,
 // dropping the picture drawn least recently first. A picture is decoded by the platform's
 // readers (made for untrusted input, within their pixel limit), reduced by whole factors while
-// read to no less than the size it is drawn at (less than twice it), never larger than its own
-// size; the painter's filter scales what remains. A picture the readers refuse is
-// remembered as refused and logged once.
+// read to no less than the size it is drawn at, each side on its own (less than twice it),
+// never larger than its own size; the painter's filter scales what remains. A picture the readers
+// refuse is remembered as refused and logged once.
 class PictureCache {
  public:
   static constexpr std::size_t kDefaultLimit = 64u << 20;

@@ -76,14 +76,14 @@ void PicturePainter::draw(cairo_t* cr, const Image& image, const Rect& box, Cont
     cairo_fill(cr);
     return;
   }
-  // Decoded no larger than drawn, proportions kept: the side drawn larger decides.
+  // Decoded no larger than drawn, each side on its own (a thin picture drawn in a square keeps
+  // the few rows it has and is reduced along its length), never larger than its own size.
   const PictureSize drawn = devicePixels(cr, rect);
   const Size own = image.pixelSize();
   PictureSize within = drawn;
   if (own.width > 0 && own.height > 0) {
-    const double s = std::min(1.0, std::max(drawn.width / own.width, drawn.height / own.height));
-    within = {static_cast<int>(std::ceil(own.width * s)),
-              static_cast<int>(std::ceil(own.height * s))};
+    within = {static_cast<int>(std::min<double>(drawn.width, std::ceil(own.width))),
+              static_cast<int>(std::min<double>(drawn.height, std::ceil(own.height)))};
   }
   SurfacePtr surface = cache_.surface(image, within);
   if (!surface) {

@@ -15,6 +15,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/TextField.h"
 
 namespace platform {
 
@@ -33,28 +34,18 @@ const std::array<double, 256>& linearLight() {
   return table;
 }
 
-struct Lab {
-  double lightness, a, b;
-};
-
-// A pixel in CIE L*a*b* (D65), where distances are about as far apart as they look.
-Lab labOf(const std::uint8_t* rgba) {
+// A pixel's relative luminance (WCAG): the share of light a person sees in it.
+double luminanceOf(const std::uint8_t* rgba) {
   const auto& light = linearLight();
-  const double r = light[rgba[0]], g = light[rgba[1]], b = light[rgba[2]];
-  const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
-  const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-  const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
-  const auto f = [](double t) {
-    return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116;
-  };
-  return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+  return 0.2126 * light[rgba[0]] + 0.7152 * light[rgba[1]] + 0.0722 * light[rgba[2]];
 }
 
-double difference(const std::uint8_t* shown, const std::uint8_t* under) {
-  if (std::equal(shown, shown + 4, under)) return 0;
-  const Lab p = labOf(shown), q = labOf(under);
-  const double dl = p.lightness - q.lightness, da = p.a - q.a, db = p.b - q.b;
-  return std::sqrt(dl * dl + da * da + db * db);
+// The contrast ratio (WCAG) of a pixel as shown against the pixel under it: 1 where they are
+// alike in light, 21 for black on white.
+double contrast(const std::uint8_t* shown, const std::uint8_t* under) {
+  if (std::equal(shown, shown + 4, under)) return 1;
+  const double a = luminanceOf(shown), b = luminanceOf(under);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 // A control with no background and no border of its own shows only its title or image, so
@@ -67,7 +58,8 @@ bool showsOnlyContent(const Control& control) {
   return button && !button->currentBackgroundImage();
 }
 
-// The differences of a control's pixels, row by row over its frame on the picture.
+// The contrast of a control's pixels against what lies under them, row by row over its frame
+// on the picture.
 struct FrameDifferences {
   int left = 0, top = 0, width = 0, height = 0;
   std::vector<double> values;
@@ -79,7 +71,7 @@ struct FrameDifferences {
   int standingOut(int fromX, int fromY, int toX, int toY) const {
     int count = 0;
     for (int y = fromY; y < toY; ++y) {
-      for (int x = fromX; x < toX; ++x) count += at(x, y) >= ControlContrast::kDistinctDifference;
+      for (int x = fromX; x < toX; ++x) count += at(x, y) >= ControlContrast::kLeastContrast;
     }
     return count;
   }
@@ -90,7 +82,7 @@ struct FrameDifferences {
     int minX = left + width, minY = top + height, maxX = left, maxY = top;
     for (int y = top; y < top + height; ++y) {
       for (int x = left; x < left + width; ++x) {
-        if (at(x, y) < ControlContrast::kInkDifference) continue;
+        if (at(x, y) < ControlContrast::kInkContrast) continue;
         minX = std::min(minX, x), minY = std::min(minY, y);
         maxX = std::max(maxX, x + 1), maxY = std::max(maxY, y + 1);
       }
@@ -113,6 +105,18 @@ struct FrameDifferences {
     return unseen;
   }
 };
+
+// Whether what the control shows is ink of its own to be read: an empty text field shows only
+// its placeholder, in the platform's light grey, and a button of a picture from outside (a
+// photo, an avatar) only that picture, whose light is the picture's own.
+bool showsInk(const Control& control) {
+  if (const auto* field = dynamic_cast<const TextField*>(&control)) return !field->text().empty();
+  const auto* button = dynamic_cast<const Button*>(&control);
+  if (!button || (button->currentTitle() && !button->currentTitle()->empty())) return true;
+  if (control.backgroundColor() && !control.backgroundColor()->isClear()) return true;
+  const auto image = button->currentImage();
+  return !image || !image->encodedData();
+}
 
 // Whether the control has anything of its own to show.
 bool showsSomething(const Control& control) {
@@ -153,7 +157,8 @@ std::vector<std::string> ControlContrast::unseenControls() {
   if (!renderer.drawScreen(scale, shown)) return {"the screen cannot be drawn"};
   for (const auto& view : driver.findAll(ScreenDriver::Query{})) {
     auto control = std::dynamic_pointer_cast<Control>(view);
-    if (!control || !control->isEnabled() || !showsSomething(*control) || !opaqueEnough(*control)) {
+    if (!control || !control->isEnabled() || !showsSomething(*control) || !showsInk(*control) ||
+        !opaqueEnough(*control)) {
       continue;
     }
     const Rect frame = control->convertRectTo(control->bounds(), nullptr);
@@ -177,7 +182,7 @@ std::vector<std::string> ControlContrast::unseenControls() {
     for (int y = top; y < bottom; ++y) {
       for (int x = left; x < right; ++x) {
         const std::size_t at = (static_cast<std::size_t>(y) * shown.width + x) * 4;
-        differences.values.push_back(difference(&shown.pixels[at], &without.pixels[at]));
+        differences.values.push_back(contrast(&shown.pixels[at], &without.pixels[at]));
       }
     }
     const int standingOut = differences.standingOut(left, top, right, bottom);

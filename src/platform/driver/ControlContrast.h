@@ -12,14 +12,17 @@ namespace platform {
 // is not.
 class ControlContrast {
  public:
-  // Two pixels are told apart at this colour difference (CIE76 ΔE in L*a*b*: about 2 is the
-  // least a person notices side by side; white on #F5F5F5 is 2.6).
-  static constexpr double kDistinctDifference = 10;
+  // A pixel stands out from what lies under it at this contrast ratio of their luminances
+  // (WCAG's ratio, from 1 for the same light to 21 for black on white): 3 is the least for a
+  // control's ink a person must read. Colours alike in light (grey #666666 on brown #5C4330,
+  // 1.6) cannot be told apart by many people, however different they look side by side.
+  static constexpr double kLeastContrast = 3;
   // A control is seen when at least this many of its pixels (at the display's scale) stand out:
   // a 2 × 2 point dot.
   static constexpr int kSeenPixels = 16;
-  // A pixel at this difference or more is drawn by the control, seen or not.
-  static constexpr double kInkDifference = 1;
+  // A pixel whose light the control changes this much or more is drawn by the control, seen or
+  // not.
+  static constexpr double kInkContrast = 1.05;
   // A control that shows only a title or an image is seen when each half (upper, lower, left,
   // right) of what it draws has at least this many pixels standing out.
   static constexpr int kSeenInHalf = 4;

@@ -164,23 +164,20 @@ void putBgra(std::uint8_t* pixel, std::uint32_t bgra) {
   pixel[3] = static_cast<std::uint8_t>(bgra >> 24);
 }
 
-// One stored row of a plain picture as BGRA.
-void convertRow(const BmpLayout& layout, const unsigned char* stored, std::uint8_t* out) {
-  const int width = layout.size.width;
+// The pixel `x` of a stored row of a plain picture as BGRA.
+void convertPixel(const BmpLayout& layout, const unsigned char* stored, int x, std::uint8_t* out) {
   const int bits = layout.bitsPerPixel;
-  for (int x = 0; x < width; ++x, out += 4) {
-    if (bits <= 8) {
-      const int perByte = 8 / bits;
-      const unsigned byte = stored[x / perByte];
-      const int shift = 8 - bits * (x % perByte + 1);
-      putBgra(out, paletteColour(layout, (byte >> shift) & ((1u << bits) - 1)));
-      continue;
-    }
-    const std::size_t bytesPerPixel = static_cast<std::size_t>(bits) / 8;
-    const std::uint32_t pixel =
-        Numbers::littleEndian(stored + static_cast<std::size_t>(x) * bytesPerPixel, bytesPerPixel);
-    for (int c = 0; c < 4; ++c) out[c] = layout.channels[c].from(pixel, c == 3 ? 0xFF : 0);
+  if (bits <= 8) {
+    const int perByte = 8 / bits;
+    const unsigned byte = stored[x / perByte];
+    const int shift = 8 - bits * (x % perByte + 1);
+    putBgra(out, paletteColour(layout, (byte >> shift) & ((1u << bits) - 1)));
+    return;
   }
+  const std::size_t bytesPerPixel = static_cast<std::size_t>(bits) / 8;
+  const std::uint32_t pixel =
+      Numbers::littleEndian(stored + static_cast<std::size_t>(x) * bytesPerPixel, bytesPerPixel);
+  for (int c = 0; c < 4; ++c) out[c] = layout.channels[c].from(pixel, c == 3 ? 0xFF : 0);
 }
 
 // Run-length data decoded into a byte a pixel, bottom row first as stored; skipped pixels keep
@@ -251,24 +248,36 @@ std::optional<DecodedImage> BmpPicture::decode(std::string_view bytes, PictureSi
   if (!layout) return std::nullopt;
   const int width = layout->size.width;
   const int height = layout->size.height;
-  const int factor = BoxReduction::factorFor(layout->size, within);
-  ReducedRows rows(layout->size, factor, factor);
-  if (layout->compression == kRle8 || layout->compression == kRle4) {
-    const auto indexes = decodeRuns(bytes, *layout);
-    for (int y = 0; y < height; ++y) {
+  const auto factors =
+      BoxReduction::factorsToReach(layout->size, BoxReduction::sidesWithin(layout->size, within));
+  ReducedRows rows(layout->size, factors.x, factors.y);
+  const bool runLength = layout->compression == kRle8 || layout->compression == kRle4;
+  const auto indexes = runLength ? decodeRuns(bytes, *layout) : std::vector<std::uint8_t>{};
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data()) + layout->pixelsAt;
+  std::uint8_t pixel[4];
+  // Rows the reduction passes over are not converted, and of the others only the columns it
+  // averages.
+  for (int y = 0; y < height; ++y) {
+    if (!rows.wanted()) {
+      rows.skip();
+      continue;
+    }
+    const auto& columns = rows.columns();
+    if (runLength) {
       const std::uint8_t* stored =
           indexes.data() + static_cast<std::size_t>(height - 1 - y) * width;
-      std::uint8_t* out = rows.row();
-      for (int x = 0; x < width; ++x)
-        putBgra(out + static_cast<std::size_t>(x) * 4, paletteColour(*layout, stored[x]));
-      rows.add();
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        putBgra(pixel, paletteColour(*layout, stored[columns[i]]));
+        rows.put(i, pixel);
+      }
+    } else {
+      const int stored = layout->topRowFirst ? y : height - 1 - y;
+      const unsigned char* row = data + static_cast<std::size_t>(stored) * layout->rowBytes;
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        convertPixel(*layout, row, columns[i], pixel);
+        rows.put(i, pixel);
+      }
     }
-    return rows.finish();
-  }
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data()) + layout->pixelsAt;
-  for (int y = 0; y < height; ++y) {
-    const int stored = layout->topRowFirst ? y : height - 1 - y;
-    convertRow(*layout, data + static_cast<std::size_t>(stored) * layout->rowBytes, rows.row());
     rows.add();
   }
   return rows.finish();

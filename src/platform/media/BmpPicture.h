@@ -23,8 +23,10 @@ class BmpPicture {
   static std::optional<PictureSize> size(std::string_view bytes);
   // The pixels as BGRA; nothing for a damaged, too large or unsupported picture.
   static std::optional<DecodedImage> decode(std::string_view bytes);
-  // The same, reduced by a whole factor (BoxReduction) as its rows are read, to no less than
-  // the size that fits within `within` (whole when it is empty).
+  // The same, reduced by whole factors (BoxReduction, each side on its own) as its rows are
+  // read, to no less than `within` on each side (the picture's own where smaller; whole when it
+  // is empty): rows the reduction passes over are not converted, nor columns it does not
+  // average.
   static std::optional<DecodedImage> decode(std::string_view bytes, PictureSize within);
 };
 

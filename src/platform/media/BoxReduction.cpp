@@ -18,32 +18,38 @@ PictureSize BoxReduction::fittedSize(PictureSize own, PictureSize within) {
           std::max(1, static_cast<int>(std::lround(own.height * scale)))};
 }
 
-int BoxReduction::factorFor(PictureSize own, PictureSize within) {
-  if (within.width <= 0 || within.height <= 0) return 1;
-  return factorToReach(own, fittedSize(own, within));
+PictureSize BoxReduction::sidesWithin(PictureSize own, PictureSize within) {
+  if (within.width <= 0 || within.height <= 0) return own;
+  return {std::min(own.width, within.width), std::min(own.height, within.height)};
 }
 
-int BoxReduction::factorToReach(PictureSize current, PictureSize needed) {
+BoxReduction::Factors BoxReduction::factorsToReach(PictureSize current, PictureSize needed) {
   // A side of n / f rounded up is at least needed while f <= n / needed.
-  const auto side = [](int length, int need) { return need <= 0 ? length : length / need; };
-  return std::max(1,
-                  std::min(side(current.width, needed.width), side(current.height, needed.height)));
+  const auto side = [](int length, int need) { return need <= 0 ? 1 : std::max(1, length / need); };
+  return {side(current.width, needed.width), side(current.height, needed.height)};
 }
 
-BoxReduction::BoxReduction(PictureSize own, int factorX, int factorY)
-    : own_(own), factorX_(std::max(1, factorX)), factorY_(std::max(1, factorY)) {
-  out_.width = (own.width + factorX_ - 1) / factorX_;
-  out_.height = (own.height + factorY_ - 1) / factorY_;
+BoxReduction::BoxReduction(PictureSize own, int factorX, int factorY, Order order)
+    : own_(own), factorX_(std::max(1, factorX)), factorY_(std::max(1, factorY)), order_(order) {
+  out_.width = static_cast<int>((static_cast<std::int64_t>(own.width) + factorX_ - 1) / factorX_);
+  out_.height = static_cast<int>((static_cast<std::int64_t>(own.height) + factorY_ - 1) / factorY_);
   out_.pixels.reserve(static_cast<std::size_t>(out_.width) * out_.height * 4);
-  sums_.assign(static_cast<std::size_t>(out_.width) * 4, 0);
+  const std::size_t rowsOfSums = order == Order::Any ? static_cast<std::size_t>(out_.height) : 1;
+  sums_.assign(static_cast<std::size_t>(out_.width) * 4 * rowsOfSums, 0);
   samplesOfOutColumn_.assign(static_cast<std::size_t>(out_.width), 0);
-  for (int x = 0; x < own.width; ++x) {
-    const int column = x / factorX_;
-    if (!sampled(x - column * factorX_, std::min(factorX_, own.width - column * factorX_))) {
+  for (int column = 0; column < out_.width; ++column) {
+    const int start = column * factorX_;
+    const int length = std::min(factorX_, own.width - start);
+    if (length <= kMostSamples) {
+      for (int x = start; x < start + length; ++x) columns_.push_back(x);
+      samplesOfOutColumn_[static_cast<std::size_t>(column)] = length;
       continue;
     }
-    sampledColumns_.push_back(x);
-    ++samplesOfOutColumn_[static_cast<std::size_t>(column)];
+    for (int i = 0; i < kMostSamples; ++i) {
+      columns_.push_back(start + static_cast<int>((2 * static_cast<std::int64_t>(i) + 1) * length /
+                                                  (2 * kMostSamples)));
+    }
+    samplesOfOutColumn_[static_cast<std::size_t>(column)] = kMostSamples;
   }
 }
 
@@ -59,57 +65,97 @@ bool BoxReduction::sampled(int offset, int length) {
   return false;
 }
 
-bool BoxReduction::takesNextRow() const {
-  if (rowsAdded_ >= own_.height) return false;
-  const std::int64_t bandStart = rowsAdded_ - rowsInBand_;
-  return sampled(rowsInBand_,
+bool BoxReduction::takesRow(std::int64_t y) const {
+  if (y < 0 || y >= own_.height) return false;
+  const std::int64_t bandStart = y / factorY_ * factorY_;
+  return sampled(static_cast<int>(y - bandStart),
                  static_cast<int>(std::min<std::int64_t>(factorY_, own_.height - bandStart)));
 }
 
-void BoxReduction::addRow(const std::uint8_t* bgra) {
-  if (!takesNextRow()) {
+int BoxReduction::sampledRowsOf(int outRow) const {
+  const std::int64_t start = static_cast<std::int64_t>(outRow) * factorY_;
+  return std::min<int>(kMostSamples,
+                       static_cast<int>(std::min<std::int64_t>(factorY_, own_.height - start)));
+}
+
+void BoxReduction::add(std::uint64_t* sum, const std::uint8_t* pixel) {
+  const std::uint64_t a = pixel[3];
+  sum[0] += pixel[0] * a;
+  sum[1] += pixel[1] * a;
+  sum[2] += pixel[2] * a;
+  sum[3] += a;
+}
+
+void BoxReduction::addColumns(const std::uint8_t* bgraOfColumns) {
+  if (order_ != Order::TopDown || !takesNextRow()) {
     skipRow();
     return;
   }
   ++sampledRowsInBand_;
-  for (const int x : sampledColumns_) {
-    const std::uint8_t* pixel = bgra + static_cast<std::size_t>(x) * 4;
-    std::uint64_t* sum = &sums_[static_cast<std::size_t>(x / factorX_) * 4];
-    const std::uint64_t a = pixel[3];
-    sum[0] += pixel[0] * a;
-    sum[1] += pixel[1] * a;
-    sum[2] += pixel[2] * a;
-    sum[3] += a;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    add(&sums_[static_cast<std::size_t>(columns_[i] / factorX_) * 4], bgraOfColumns + i * 4);
+  }
+  skipRow();
+}
+
+void BoxReduction::addRow(const std::uint8_t* bgra) {
+  if (order_ != Order::TopDown || !takesNextRow()) {
+    skipRow();
+    return;
+  }
+  ++sampledRowsInBand_;
+  for (const int x : columns_) {
+    add(&sums_[static_cast<std::size_t>(x / factorX_) * 4], bgra + static_cast<std::size_t>(x) * 4);
   }
   skipRow();
 }
 
 void BoxReduction::skipRow() {
-  if (++rowsAdded_ > own_.height) return;
-  if (++rowsInBand_ == factorY_) emitRow();
+  if (++rowsAdded_ > own_.height || order_ != Order::TopDown) return;
+  if (++rowsInBand_ == factorY_) {
+    emitRow(sums_.data(), sampledRowsInBand_);
+    std::fill(sums_.begin(), sums_.end(), 0);
+    rowsInBand_ = 0;
+    sampledRowsInBand_ = 0;
+  }
 }
 
-void BoxReduction::emitRow() {
+void BoxReduction::addPixelAt(std::size_t column, int y, const std::uint8_t* bgra) {
+  if (order_ != Order::Any || column >= columns_.size() || !takesRow(y)) return;
+  const std::size_t outRow = static_cast<std::size_t>(y / factorY_);
+  add(&sums_[(outRow * out_.width + static_cast<std::size_t>(columns_[column] / factorX_)) * 4],
+      bgra);
+  ++pixelsAdded_;
+}
+
+void BoxReduction::emitRow(const std::uint64_t* sums, int sampledRows) {
   for (int x = 0; x < out_.width; ++x) {
-    std::uint64_t* sum = &sums_[static_cast<std::size_t>(x) * 4];
-    const std::uint64_t count = static_cast<std::uint64_t>(sampledRowsInBand_) *
-                                samplesOfOutColumn_[static_cast<std::size_t>(x)];
+    const std::uint64_t* sum = sums + static_cast<std::size_t>(x) * 4;
+    const std::uint64_t count =
+        static_cast<std::uint64_t>(sampledRows) * samplesOfOutColumn_[static_cast<std::size_t>(x)];
     const std::uint64_t alpha = sum[3];
     for (int c = 0; c < 3; ++c) {
       out_.pixels.push_back(alpha ? static_cast<std::uint8_t>((sum[c] + alpha / 2) / alpha) : 0);
     }
     out_.pixels.push_back(count ? static_cast<std::uint8_t>((alpha + count / 2) / count) : 0);
   }
-  std::fill(sums_.begin(), sums_.end(), 0);
-  rowsInBand_ = 0;
-  sampledRowsInBand_ = 0;
 }
 
 DecodedImage BoxReduction::finish() {
+  if (order_ == Order::Any) {
+    // Every pixel asked for must have come, each once.
+    std::int64_t asked = 0;
+    for (int y = 0; y < out_.height; ++y) asked += sampledRowsOf(y);
+    if (pixelsAdded_ != asked * static_cast<std::int64_t>(columns_.size())) return DecodedImage{};
+    for (int y = 0; y < out_.height; ++y) {
+      emitRow(sums_.data() + static_cast<std::size_t>(y) * out_.width * 4, sampledRowsOf(y));
+    }
+    return std::move(out_);
+  }
   // A picture whose rows did not all come (or came too many) is no picture: a short last
   // band would pass for the picture's bottom.
   if (rowsAdded_ != own_.height) return DecodedImage{};
-  if (rowsInBand_ > 0) emitRow();
+  if (rowsInBand_ > 0) emitRow(sums_.data(), sampledRowsInBand_);
   if (out_.pixels.size() != static_cast<std::size_t>(out_.width) * out_.height * 4) {
     return DecodedImage{};
   }

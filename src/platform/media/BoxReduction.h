@@ -7,55 +7,84 @@
 
 namespace platform {
 
-// A picture made smaller by whole factors as its rows arrive: each pixel of the result is the
-// mean of a block of factorX × factorY pixels (fewer at the right and bottom edges), weighted by
-// alpha so that transparent pixels lend no colour. A block more than kMostSamples pixels across
-// (or down) is averaged over that many of its columns (rows) spread evenly: an 8192-pixel picture
-// drawn as a 60-pixel avatar costs what reading its rows costs, not a sum over every pixel. A
-// reader that hands rows one at a time never holds the picture at its own size; the result is never
-// smaller than the size the factor was chosen for, and what remains is scaled by whoever draws it.
+// A picture made smaller by whole factors, across and down each on its own, as its pixels
+// arrive: each pixel of the result is the mean of a block of factorX × factorY pixels (fewer at
+// the right and bottom edges), weighted by alpha so that transparent pixels lend no colour. A
+// block more than kMostSamples pixels across (or down) is averaged over that many of its
+// columns (rows) spread evenly: an 8192-pixel picture drawn as a 60-pixel avatar costs what
+// reading its rows costs, not a sum over every pixel. A reader hands only the pixels of the
+// columns() it is asked for, row by row, so that a picture read smaller is never held at its
+// own size, nor a row of it at its own width; the result is never smaller than the size the
+// factors were chosen for, and what remains is scaled by whoever draws it.
 class BoxReduction {
  public:
   static constexpr int kMostSamples = 8;
 
+  // How the rows arrive: top to bottom (sums of one row of the result are kept), or in any
+  // order, as the passes of an interlaced picture bring them (sums of the whole result kept).
+  enum class Order { TopDown, Any };
+
+  struct Factors {
+    int x = 1;
+    int y = 1;
+  };
+
   // The size a picture of `own` size is drawn at to lie within `within`: proportions kept,
   // never larger than it is, each side at least 1 (its own size when `within` is empty).
   static PictureSize fittedSize(PictureSize own, PictureSize within);
-  // The largest whole factor that keeps a picture of `own` size at least as large as the size
-  // that fits it within `within` (proportions kept); 1 when it already fits.
-  static int factorFor(PictureSize own, PictureSize within);
-  // The largest whole factor that keeps each side of a picture of `current` size (sides
-  // rounded up) no smaller than `needed`'s: `needed` comes from the picture's own shape, so a
-  // picture a reader already made smaller, its sides rounded up, is not reduced past it.
-  static int factorToReach(PictureSize current, PictureSize needed);
-  // A picture of `own` size as BGRA rows (straight alpha) reduced by factorX across and
+  // The sides a picture of `own` size is read at, no less, to be drawn within `within`: each
+  // side on its own, `within`'s where that is smaller (its own size when `within` is empty).
+  static PictureSize sidesWithin(PictureSize own, PictureSize within);
+  // The largest whole factors that keep each side of a picture of `current` size (sides
+  // rounded up) no smaller than `needed`'s side, each side on its own: a picture far wider
+  // than high is reduced along its width to the needed width and down to no fewer rows than
+  // needed (at least 1). 1 where a side is no larger than needed, or `needed`'s side is empty.
+  static Factors factorsToReach(PictureSize current, PictureSize needed);
+  // A picture of `own` size as BGRA pixels (straight alpha) reduced by factorX across and
   // factorY down (each at least 1).
-  BoxReduction(PictureSize own, int factorX, int factorY);
+  BoxReduction(PictureSize own, int factorX, int factorY, Order order = Order::TopDown);
 
-  // The next row: own.width BGRA pixels.
+  // The columns whose pixels are averaged, left to right: no more than kMostSamples for each
+  // column of the result. The pixels of the others need not be made.
+  const std::vector<int>& columns() const { return columns_; }
+  // Whether the pixels of row `y` are averaged; one that is not need not be made.
+  bool takesRow(std::int64_t y) const;
+
+  // Top to bottom: whether the next row's pixels are averaged.
+  bool takesNextRow() const { return rowsAdded_ < own_.height && takesRow(rowsAdded_); }
+  // The next row's pixels of columns(), BGRA each, in their order.
+  void addColumns(const std::uint8_t* bgraOfColumns);
+  // The next row whole: own.width BGRA pixels.
   void addRow(const std::uint8_t* bgra);
-  // Whether the next row's pixels are averaged; one that is not may be passed over unmade.
-  bool takesNextRow() const;
   // Counts the next row without its pixels.
   void skipRow();
-  // The reduced picture, once every row was added; an empty picture when rows are missing
-  // (the last band's among them) or more came than the picture has.
+
+  // In any order: the pixel of columns()[column] in row `y` (a row takesRow).
+  void addPixelAt(std::size_t column, int y, const std::uint8_t* bgra);
+
+  // The reduced picture, once every row was added (every pixel asked for, in any order); an
+  // empty picture when some are missing (the last band's among them) or more came than the
+  // picture has.
   DecodedImage finish();
   // The whole picture in one buffer, reduced.
   static DecodedImage reduce(const DecodedImage& image, int factorX, int factorY);
 
  private:
-  void emitRow();
+  void add(std::uint64_t* sum, const std::uint8_t* pixel);
+  void emitRow(const std::uint64_t* sums, int sampledRows);
   // Whether the pixel `offset` of a block `length` pixels long is one of those averaged.
   static bool sampled(int offset, int length);
+  int sampledRowsOf(int outRow) const;
 
   PictureSize own_;
   int factorX_;
   int factorY_;
+  Order order_;
   int rowsInBand_ = 0;
   int sampledRowsInBand_ = 0;
   std::int64_t rowsAdded_ = 0;
-  std::vector<int> sampledColumns_;      // the columns averaged, left to right
+  std::int64_t pixelsAdded_ = 0;         // in any order: how many of those asked for came
+  std::vector<int> columns_;             // the columns averaged, left to right
   std::vector<int> samplesOfOutColumn_;  // how many of them each column of the result has
   std::vector<std::uint64_t> sums_;      // per pixel of the result: B·A, G·A, R·A, A
   DecodedImage out_;

@@ -121,21 +121,23 @@ std::optional<FirstPicture> openFirstPicture(PictureInput& input) {
   return first;
 }
 
-// One row of the picture's palette indexes put on a canvas row of BGRA at `left`.
+// One row of the picture's palette indexes put on the columns of the next canvas row that
+// `rows` asks for, the picture placed at `left`.
 void paintGifRow(const FirstPicture& first, const GifPixelType* line, int width,
-                 std::uint8_t* canvasRow) {
+                 ReducedRows& rows) {
   const ColorMapObject* colours = first.colours;
-  for (int column = 0; column < width; ++column) {
-    const int x = first.left + column;
+  const auto& columns = rows.columns();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const int column = columns[i] - first.left;
+    if (column < 0 || column >= width) continue;
     const int index = line[column];
-    if (x < 0 || x >= first.screen.width || index >= colours->ColorCount) continue;
+    if (index >= colours->ColorCount) continue;
     // The transparent colour keeps its palette colour, with nothing of it showing.
     const GifColorType& colour = colours->Colors[index];
-    auto* pixel = canvasRow + static_cast<std::size_t>(x) * 4;
-    pixel[0] = colour.Blue;
-    pixel[1] = colour.Green;
-    pixel[2] = colour.Red;
-    pixel[3] = index == first.transparent ? 0 : 0xFF;
+    const std::uint8_t pixel[4] = {
+        colour.Blue, colour.Green, colour.Red,
+        static_cast<std::uint8_t>(index == first.transparent ? 0 : 0xFF)};
+    rows.put(i, pixel);
   }
 }
 
@@ -181,15 +183,14 @@ bool readGifRows(FirstPicture& first, int rowStep, int canvasRows, ReducedRows& 
     // A row the reduction passes over is still decoded (the next ones follow from it), not
     // painted.
     const bool wanted = rows.wanted();
-    std::uint8_t* canvasRow = wanted ? rows.row() : nullptr;
     const int row = y - first.top;
     if (row >= 0 && row < height) {
       if (holdsPicture) {
         if (wanted) {
-          paintGifRow(first, held.data() + static_cast<std::size_t>(row) * width, width, canvasRow);
+          paintGifRow(first, held.data() + static_cast<std::size_t>(row) * width, width, rows);
         }
       } else if (DGifGetLine(gif, line.data(), width) == GIF_OK) {
-        if (wanted) paintGifRow(first, line.data(), width, canvasRow);
+        if (wanted) paintGifRow(first, line.data(), width, rows);
       } else {
         read = false;
       }
@@ -231,14 +232,15 @@ std::optional<DecodedImage> GifPicture::decode(std::string_view bytes, PictureSi
   auto first = openFirstPicture(input);
   if (!first) return std::nullopt;
   const auto screen = first->screen;
-  const auto needed = BoxReduction::fittedSize(screen, within);
-  const int factor = BoxReduction::factorToReach(screen, needed);
-  // An interlaced picture reduced by 8 or more is read from its first pass alone.
-  const int rowStep = first->gif->Image.Interlace && factor >= 8 ? 8 : 1;
+  const auto needed = BoxReduction::sidesWithin(screen, within);
+  const auto factors = BoxReduction::factorsToReach(screen, needed);
+  // An interlaced picture reduced down by 8 or more is read from its first pass alone.
+  const int rowStep = first->gif->Image.Interlace && factors.y >= 8 ? 8 : 1;
   const int offset = first->top % rowStep;
   const int canvasRows = (screen.height - offset + rowStep - 1) / rowStep;
-  const int factorY = rowStep == 1 ? factor : std::max(1, canvasRows / std::max(1, needed.height));
-  ReducedRows rows({screen.width, canvasRows}, factor, factorY);
+  const int factorY =
+      rowStep == 1 ? factors.y : std::max(1, canvasRows / std::max(1, needed.height));
+  ReducedRows rows({screen.width, canvasRows}, factors.x, factorY);
   if (!readGifRows(*first, rowStep, canvasRows, rows)) return std::nullopt;
   return rows.finish();
 }

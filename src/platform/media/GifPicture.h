@@ -18,10 +18,11 @@ class GifPicture {
   // The first picture as BGRA on its screen (transparent where it does not cover the screen);
   // nothing for a damaged or too large picture.
   static std::optional<DecodedImage> decode(std::string_view bytes);
-  // The same, reduced by a whole factor (BoxReduction) as its rows are read, to no less than
-  // the size that fits within `within` (whole when it is empty): never held whole. An
-  // interlaced picture reduced by 8 or more is read from its first pass alone (every 8th row);
-  // one reduced less has its indexes held (a byte a pixel), up to 8 Mi pixels.
+  // The same, reduced by whole factors (BoxReduction, each side on its own) as its rows are
+  // read, to no less than `within` on each side (the picture's own where smaller; whole when it
+  // is empty): never held whole. An interlaced picture reduced down by 8 or more is read from
+  // its first pass alone (every 8th row); one reduced less has its indexes held (a byte a
+  // pixel), up to 8 Mi pixels.
   static std::optional<DecodedImage> decode(std::string_view bytes, PictureSize within);
 };
 

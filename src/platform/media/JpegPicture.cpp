@@ -12,6 +12,7 @@
 #include "platform/media/BoxReduction.h"
 #include "platform/media/CameraScene.h"
 #include "platform/media/GuardBytes.h"
+#include "platform/media/ReducedRows.h"
 
 namespace platform {
 
@@ -19,10 +20,14 @@ namespace {
 
 // A progressive picture has a few scans per colour; thousands are a trap for the decoder's time.
 constexpr int kMaxJpegScans = 256;
-// libjpeg's own memory for one picture: no more than the largest picture we make takes
-// (4 bytes a pixel). A progressive picture keeps all its coefficients, 128 bytes per 8 × 8
-// block of each colour (8 bytes a pixel for CMYK), which is checked before they are read.
-constexpr std::int64_t kMaxJpegMemory = CameraScene::kMaxPixels * 4;
+// A progressive picture keeps all its coefficients while it is read (every scan refines the
+// whole picture): 128 bytes per 8 × 8 block of each colour, 2 bytes a pixel a colour. Enough
+// for the photos people take and share, up to 24 megapixels with the usual colours at half
+// resolution (72 MiB); a larger one is refused from its header, before anything is read.
+constexpr std::int64_t kMaxCoefficientBytes = std::int64_t{72} << 20;
+// libjpeg's own memory for one picture: the coefficients above and room for its tables and
+// the few rows it works on.
+constexpr std::int64_t kMaxJpegMemory = kMaxCoefficientBytes + (std::int64_t{16} << 20);
 
 struct JpegErrors {
   jpeg_error_mgr manager;
@@ -50,17 +55,23 @@ class JpegRead {
     jpeg_create_decompress(&info_);
     info_.mem->max_memory_to_use = static_cast<long>(kMaxJpegMemory);
     info_.progress = &progress_;
+    // libjpeg reports empty input from jpeg_mem_src itself, before any read sets a jump
+    // buffer: such input is no picture, and is never handed over.
+    if (bytes.empty()) return;
     jpeg_mem_src(&info_, reinterpret_cast<const unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
+    ready_ = true;
   }
   ~JpegRead() { jpeg_destroy_decompress(&info_); }
   JpegRead(const JpegRead&) = delete;
   JpegRead& operator=(const JpegRead&) = delete;
 
+  bool ready() const { return ready_; }
   jpeg_decompress_struct& info() { return info_; }
   std::jmp_buf& failed() { return errors_.failed; }
 
  private:
+  bool ready_ = false;
   JpegErrors errors_{};
   jpeg_progress_mgr progress_{};
   jpeg_decompress_struct info_{};
@@ -68,6 +79,7 @@ class JpegRead {
 
 // Reads the header into `size`; false on damage (libjpeg's errors end here).
 bool readJpegHeader(JpegRead& read, PictureSize* size) {
+  if (!read.ready()) return false;
   if (setjmp(read.failed())) return false;
   if (jpeg_read_header(&read.info(), TRUE) != JPEG_HEADER_OK) return false;
   const auto& info = read.info();
@@ -92,36 +104,48 @@ std::int64_t jpegCoefficientBytes(jpeg_decompress_struct& info) {
   return bytes;
 }
 
-// A CMYK row (as Adobe writes it, inverted, when it says so) as BGRA.
-void cmykToBgra(const JSAMPLE* cmyk, std::uint8_t* bgra, int width, bool inverted) {
-  for (int x = 0; x < width; ++x, cmyk += 4, bgra += 4) {
-    const int keyLight = inverted ? cmyk[3] : 255 - cmyk[3];
-    for (int channel = 0; channel < 3; ++channel) {
-      const int light = inverted ? cmyk[2 - channel] : 255 - cmyk[2 - channel];
-      bgra[channel] = static_cast<std::uint8_t>(light * keyLight / 255);
-    }
-    bgra[3] = 0xFF;
+// A CMYK pixel (as Adobe writes it, inverted, when it says so) as BGRA.
+void cmykToBgra(const JSAMPLE* cmyk, std::uint8_t* bgra, bool inverted) {
+  const int keyLight = inverted ? cmyk[3] : 255 - cmyk[3];
+  for (int channel = 0; channel < 3; ++channel) {
+    const int light = inverted ? cmyk[2 - channel] : 255 - cmyk[2 - channel];
+    bgra[channel] = static_cast<std::uint8_t>(light * keyLight / 255);
   }
+  bgra[3] = 0xFF;
 }
 
-// Decodes the pixels, the header already read, into `image` as BGRA rows (`cmykRow`, a row's
-// bytes, holds a row of a CMYK picture on its way).
-bool readJpegPixels(JpegRead& read, DecodedImage* image, std::vector<JSAMPLE>* cmykRow) {
+// Decodes the pixels, the header already read and the size set, into `rows` a row at a time
+// through `row` (a row's bytes, BGRA or CMYK): of each row only the columns the reduction asks
+// for are kept.
+bool readJpegRows(JpegRead& read, PictureSize size, ReducedRows& rows, std::vector<JSAMPLE>* row) {
   if (setjmp(read.failed())) return false;
   auto& info = read.info();
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   jpeg_start_decompress(&info);
-  if (static_cast<int>(info.output_width) != image->width ||
-      static_cast<int>(info.output_height) != image->height || info.output_components != 4) {
+  if (static_cast<int>(info.output_width) != size.width ||
+      static_cast<int>(info.output_height) != size.height || info.output_components != 4) {
     return false;
   }
-  const auto rowBytes = static_cast<std::size_t>(image->bytesPerRow());
+  std::uint8_t pixel[4];
   while (info.output_scanline < info.output_height) {
-    std::uint8_t* into = image->pixels.data() + info.output_scanline * rowBytes;
-    JSAMPROW row = cmyk ? cmykRow->data() : into;
-    if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;
-    if (cmyk) cmykToBgra(row, into, image->width, info.saw_Adobe_marker);
+    JSAMPROW into = row->data();
+    if (jpeg_read_scanlines(&info, &into, 1) != 1) return false;
+    if (!rows.wanted()) {
+      rows.skip();
+      continue;
+    }
+    const auto& columns = rows.columns();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const JSAMPLE* stored = into + static_cast<std::size_t>(columns[i]) * 4;
+      if (cmyk) {
+        cmykToBgra(stored, pixel, info.saw_Adobe_marker);
+        rows.put(i, pixel);
+      } else {
+        rows.put(i, stored);
+      }
+    }
+    rows.add();
   }
   jpeg_finish_decompress(&info);
   return true;
@@ -169,33 +193,28 @@ std::optional<DecodedImage> JpegPicture::decode(std::string_view bytes, PictureS
   if (!readJpegHeader(read, &size)) return std::nullopt;
   // What the picture's own shape needs: the decoder's reduction rounds its sides up, so what
   // remains to reduce is chosen against this, not against the rounded shape.
-  const auto needed = BoxReduction::fittedSize(size, within);
-  if (within.width > 0 && within.height > 0 && !scaleJpegWithin(read, needed, &size)) {
+  const auto needed = BoxReduction::sidesWithin(size, within);
+  if (!scaleJpegWithin(read, needed, &size)) return std::nullopt;
+  if (const auto coefficients = jpegCoefficientBytes(read.info());
+      coefficients > kMaxCoefficientBytes) {
+    Log::warning("a progressive JPEG of " + std::to_string(read.info().image_width) + "x" +
+                 std::to_string(read.info().image_height) + " is refused: reading it holds " +
+                 std::to_string(coefficients >> 20) + " MiB, more than the " +
+                 std::to_string(kMaxCoefficientBytes >> 20) + " MiB a picture may take");
     return std::nullopt;
   }
-  if (jpegCoefficientBytes(read.info()) > kMaxJpegMemory) {
-    Log::warning("a progressive JPEG of " + std::to_string(size.width) + "x" +
-                 std::to_string(size.height) + " needs more memory than the limit");
-    return std::nullopt;
-  }
-  DecodedImage image;
-  image.width = size.width;
-  image.height = size.height;
-  const auto bytesOfPixels = static_cast<std::size_t>(size.width) * size.height * 4;
-  GuardBytes::allocate(image.pixels, bytesOfPixels);
-  const auto rowBytes = static_cast<std::size_t>(image.bytesPerRow());
-  std::vector<JSAMPLE> cmykRow;
-  GuardBytes::allocate(cmykRow, rowBytes);
-  const bool decoded = readJpegPixels(read, &image, &cmykRow);
-  const bool rowKept = GuardBytes::remove(cmykRow, rowBytes);
-  if (!GuardBytes::remove(image.pixels, bytesOfPixels) || !rowKept) {
-    Log::error("libjpeg wrote past the picture's pixels");
+  const auto factors = BoxReduction::factorsToReach(size, needed);
+  ReducedRows rows(size, factors.x, factors.y);
+  const auto rowBytes = static_cast<std::size_t>(size.width) * 4;
+  std::vector<JSAMPLE> row;
+  GuardBytes::allocate(row, rowBytes);
+  const bool decoded = readJpegRows(read, size, rows, &row);
+  if (!GuardBytes::remove(row, rowBytes)) {
+    Log::error("libjpeg wrote past a row of the picture");
     return std::nullopt;
   }
   if (!decoded) return std::nullopt;
-  const int rest = BoxReduction::factorToReach(size, needed);
-  if (rest > 1) return BoxReduction::reduce(image, rest, rest);
-  return image;
+  return rows.finish();
 }
 
 }  // namespace platform

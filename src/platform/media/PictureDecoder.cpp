@@ -42,8 +42,9 @@ std::optional<DecodedImage> bgraOf(AVFrame* frame) {
 struct PictureKind {
   std::string_view signature;
   std::optional<PictureSize> (*size)(std::string_view);
-  // The picture, reduced by whole factors only to no less than what fits within a size (its
-  // own size when the size is empty), never held whole when it is read smaller.
+  // The picture, reduced by whole factors only, each side on its own, to no less than a size
+  // (the picture's own side where smaller; its own size when the size is empty), never held
+  // whole when it is read smaller.
   std::optional<DecodedImage> (*reduced)(std::string_view, PictureSize);
 };
 
@@ -139,14 +140,15 @@ std::optional<DecodedImage> PictureDecoder::decodeData(const std::string& bytes,
     if (error) *error = "no picture";
     return std::nullopt;
   }
-  // Whole without a size; else reduced while read, then scaled to the size that fits the
-  // picture's own (not the reduced picture's, whose sides were rounded up) within the size.
+  // Whole without a size; else read as decodeNear reads it (the same rows and passes of the
+  // file, whatever the shape), then scaled to the size that fits the picture's own within it
+  // (not the reduced picture's, whose sides were rounded up).
   std::optional<DecodedImage> image;
   if (!within || within->width <= 0 || within->height <= 0) {
     image = kind->reduced(bytes, {});
   } else if (const auto own = kind->size(bytes)) {
     const auto size = BoxReduction::fittedSize(*own, *within);
-    image = kind->reduced(bytes, size);
+    image = kind->reduced(bytes, *within);
     if (image && (image->width != size.width || image->height != size.height)) {
       image = PixelConversion::scaleBGRA(*image, size.width, size.height);
     }

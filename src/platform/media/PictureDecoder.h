@@ -26,13 +26,16 @@ class PictureDecoder {
   static std::optional<DecodedImage> decodeData(const std::string& bytes,
                                                 std::string* error = nullptr);
   // The same, read at the size that fits the picture's own within `within` (proportions kept;
-  // a smaller picture as it is): reduced while read (decodeNear), then scaled to that size.
+  // a smaller picture as it is): read as decodeNear reads it, then the reduced picture scaled
+  // to that size, so that both reads agree whatever the picture's shape.
   static std::optional<DecodedImage> decodeData(const std::string& bytes,
                                                 const std::optional<PictureSize>& within,
                                                 std::string* error = nullptr);
-  // Picture bytes read for drawing at `within`: reduced by whole factors only, while read, to
-  // no less than the size that fits the picture's own within `within` (a smaller picture as it
-  // is), never held whole; the drawing scales what remains. Loads neither FFmpeg nor a scaler.
+  // Picture bytes read for drawing at `within`: reduced by whole factors only, each side on its
+  // own, while read, to no less than `within`'s side (the picture's own where that is smaller),
+  // never held whole; the drawing scales what remains. A picture far wider than high drawn
+  // small is reduced along its width and keeps as few rows as it is drawn with (at least one).
+  // Loads neither FFmpeg nor a scaler.
   static std::optional<DecodedImage> decodeNear(const std::string& bytes, PictureSize within,
                                                 std::string* error = nullptr);
   // The size of the picture decodeData would read, from its header alone; nothing where the

@@ -11,8 +11,10 @@ extern "C" {
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/base/Log.h"
 #include "platform/media/BoxReduction.h"
@@ -133,6 +135,31 @@ AVFrame frameOf(const OwnTarget& target) {
 
 // Rows of a picture of our own handed to libswscale at a time.
 constexpr int kStripRows = 64;
+
+// The most bytes a strip handed to libswscale holds: a strip of a picture millions of pixels
+// wide is a row or a few.
+constexpr std::size_t kStripBytes = std::size_t{4} << 20;
+
+// A strip of a picture's rows copied into a buffer of our own laid out as libswscale reads it
+// (as makeTarget lays it out), each row's last pixel repeated over its padding and the last row
+// over the rows after it and the bytes to spare: what libswscale reads past the rows is the
+// picture's own edge. FFmpeg's frames are not used here: they refuse a row of millions.
+void copyStrip(const DecodedImage& image, int top, int rows, OwnTarget& strip) {
+  const auto rowBytes = static_cast<std::size_t>(image.bytesPerRow());
+  std::uint8_t* const end = strip.image.pixels.data() + strip.image.pixels.size();
+  for (int y = 0; y < rows; ++y) {
+    std::uint8_t* row = strip.rows + static_cast<std::ptrdiff_t>(y) * strip.stride;
+    std::memcpy(row, image.pixels.data() + static_cast<std::size_t>(top + y) * rowBytes, rowBytes);
+    for (std::size_t x = rowBytes; x < static_cast<std::size_t>(strip.stride); ++x) {
+      row[x] = row[x - 4];
+    }
+  }
+  const std::uint8_t* last = strip.rows + static_cast<std::ptrdiff_t>(rows - 1) * strip.stride;
+  for (std::uint8_t* after = strip.rows + static_cast<std::ptrdiff_t>(rows) * strip.stride;
+       after < end; after += strip.stride) {
+    std::memcpy(after, last, std::min<std::size_t>(strip.stride, end - after));
+  }
+}
 
 }  // namespace
 
@@ -267,35 +294,30 @@ std::optional<DecodedImage> PixelConversion::scaleBGRA(const DecodedImage& image
   }
   // The picture goes to libswscale a strip of rows at a time, each copied into a padded frame
   // of FFmpeg's (libswscale reads past its rows): never a copy of the whole picture.
-  auto strip = allocate(AV_PIX_FMT_BGRA, image.width, std::min(kStripRows, image.height));
-  SwsContext* scaler =
-      strip ? sws_getContext(image.width, image.height, AV_PIX_FMT_BGRA, width, height,
-                             AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr)
-            : nullptr;
+  // The picture goes to libswscale a strip of rows at a time, each copied into a padded buffer
+  // (libswscale reads past its rows): never a copy of the whole picture.
+  const int stripHeight = static_cast<int>(
+      std::clamp<std::size_t>(kStripBytes / static_cast<std::size_t>(image.bytesPerRow()), 1,
+                              static_cast<std::size_t>(std::min(kStripRows, image.height))));
+  SwsContext* scaler = sws_getContext(image.width, image.height, AV_PIX_FMT_BGRA, width, height,
+                                      AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!scaler) {
     Log::error("pixel conversion: libswscale cannot scale a picture of " +
                std::to_string(image.width) + "x" + std::to_string(image.height));
     return std::nullopt;
   }
+  auto strip = makeTarget(image.width, stripHeight);
   auto target = makeTarget(width, height);
   std::uint8_t* const into[4] = {target.rows, nullptr, nullptr, nullptr};
   const int intoStrides[4] = {target.stride, 0, 0, 0};
-  const int stripHeight = strip->height;
+  const std::uint8_t* const from[4] = {strip.rows, nullptr, nullptr, nullptr};
+  const int fromStrides[4] = {strip.stride, 0, 0, 0};
   int made = 0;
   for (int top = 0; top < image.height; top += stripHeight) {
     const int rows = std::min(stripHeight, image.height - top);
-    const std::uint8_t* from[4] = {
-        image.pixels.data() + static_cast<std::ptrdiff_t>(top) * image.bytesPerRow(), nullptr,
-        nullptr, nullptr};
-    const int fromStrides[4] = {image.bytesPerRow(), 0, 0, 0};
-    av_image_copy(strip->data, strip->linesize, from, fromStrides, AV_PIX_FMT_BGRA, image.width,
-                  rows);
-    // The strip's last row repeats over the rows after it: libswscale reads them.
-    strip->height = rows;
-    writePadding(*strip);
-    made += sws_scale(scaler, strip->data, strip->linesize, top, rows, into, intoStrides);
+    copyStrip(image, top, rows, strip);
+    made += sws_scale(scaler, from, fromStrides, top, rows, into, intoStrides);
   }
-  strip->height = stripHeight;
   sws_freeContext(scaler);
   if (made != height) {
     Log::error("pixel conversion: libswscale made " + std::to_string(made) + " of " +

@@ -3,9 +3,11 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/base/Log.h"
@@ -13,6 +15,7 @@
 #include "platform/media/CameraScene.h"
 #include "platform/media/GuardBytes.h"
 #include "platform/media/PictureInput.h"
+#include "platform/media/ReducedRows.h"
 
 namespace platform {
 
@@ -60,11 +63,26 @@ class PngRead {
   png_infop info_ = nullptr;
 };
 
+// libpng holds a row as stored and the one before it while it reads: a picture whose rows are
+// wider than this as stored (a 16-bit RGBA row of millions of pixels) is refused from its
+// header. A 1-bit row of 33,554,432 pixels is 4 MiB.
+constexpr std::size_t kMaxStoredRowBytes = std::size_t{4} << 20;
+
 bool withinPngLimit(png_structp png, png_infop info) {
   const auto width = png_get_image_width(png, info);
   const auto height = png_get_image_height(png, info);
-  return width > 0 && height > 0 &&
-         static_cast<std::int64_t>(width) * height <= CameraScene::kMaxPixels;
+  if (width == 0 || height == 0 ||
+      static_cast<std::int64_t>(width) * height > CameraScene::kMaxPixels) {
+    return false;
+  }
+  if (png_get_rowbytes(png, info) > kMaxStoredRowBytes) {
+    Log::warning("a PNG of " + std::to_string(width) + "x" + std::to_string(height) +
+                 " is refused: its rows are " + std::to_string(png_get_rowbytes(png, info)) +
+                 " bytes as stored, more than " + std::to_string(kMaxStoredRowBytes) +
+                 " bytes a row");
+    return false;
+  }
+  return true;
 }
 
 // Reads the header into `size`; false on damage (libpng's errors end here).
@@ -101,63 +119,205 @@ bool readPngPixels(PngRead& read, const PictureSize& size, std::vector<std::uint
   return true;
 }
 
-// Reads a picture that is not interlaced a row at a time into `reduction`.
-bool readPngRows(PngRead& read, const PictureSize& size, BoxReduction* reduction,
-                 std::vector<std::uint8_t>* row) {
-  if (setjmp(png_jmpbuf(read.png()))) return false;
-  png_structp png = read.png();
-  setBgraOutput(png);
-  png_read_update_info(png, read.info());
-  if (png_get_rowbytes(png, read.info()) != static_cast<std::size_t>(size.width) * 4) return false;
-  for (int y = 0; y < size.height; ++y) {
-    png_read_row(png, row->data(), nullptr);
-    reduction->addRow(row->data());
-  }
-  return true;
-}
-
-// The passes of Adam7 whose pixels all lie on a grid of every `step`th pixel across and down,
-// and how many come first: 1 for 8, 3 for 4, 5 for 2.
-int passesOnGrid(int step) { return step >= 8 ? 1 : step >= 4 ? 3 : step >= 2 ? 5 : 7; }
-
-// Reads the first passes of an interlaced picture, those that lie on a grid of every `step`th
-// pixel (8, 4 or 2; a factor between is read on the next finer grid), into a picture of the
-// grid's size: its pixel (x, y) is the picture's (x · step, y · step). The passes after them
-// are not read.
-std::optional<DecodedImage> readPngGrid(PngRead& read, const PictureSize& size, int step,
-                                        std::vector<std::uint8_t>* row) {
-  step = step >= 8 ? 8 : step >= 4 ? 4 : 2;
-  DecodedImage grid;
-  grid.width = (size.width + step - 1) / step;
-  grid.height = (size.height + step - 1) / step;
-  grid.pixels.assign(static_cast<std::size_t>(grid.width) * grid.height * 4, 0);
-  if (setjmp(png_jmpbuf(read.png()))) return std::nullopt;
-  png_structp png = read.png();
-  setBgraOutput(png);
-  png_read_update_info(png, read.info());
-  if (png_get_rowbytes(png, read.info()) != static_cast<std::size_t>(size.width) * 4) {
-    return std::nullopt;
-  }
-  const auto width = static_cast<png_uint_32>(size.width);
-  const auto height = static_cast<png_uint_32>(size.height);
-  for (int pass = 0; pass < passesOnGrid(step); ++pass) {
-    // libpng skips a pass that has no pixels, as this does.
-    const png_uint_32 columns = PNG_PASS_COLS(width, pass);
-    const png_uint_32 rows = PNG_PASS_ROWS(height, pass);
-    if (columns == 0 || rows == 0) continue;
-    for (png_uint_32 passRow = 0; passRow < rows; ++passRow) {
-      png_read_row(png, row->data(), nullptr);
-      const png_uint_32 y = PNG_ROW_FROM_PASS_ROW(passRow, pass);
-      auto* into = grid.pixels.data() + static_cast<std::size_t>(y / step) * grid.width * 4;
-      for (png_uint_32 column = 0; column < columns; ++column) {
-        const png_uint_32 x = PNG_COL_FROM_PASS_COL(column, pass);
-        std::memcpy(into + static_cast<std::size_t>(x / step) * 4,
-                    row->data() + static_cast<std::size_t>(column) * 4, 4);
+// A picture's pixels as stored (any depth, grey, palette or colour, with or without
+// transparency), unpacked a pixel at a time as BGRA, as libpng's expansions to 8-bit BGRA
+// would make them: a picture read smaller is never expanded a whole row at a time.
+class StoredPixels {
+ public:
+  StoredPixels(png_structp png, png_infop info)
+      : colourType_(png_get_color_type(png, info)), depth_(png_get_bit_depth(png, info)) {
+    channels_ = png_get_channels(png, info);
+    palette_.fill(0xFF000000u);
+    png_colorp colours = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &colours, &count) & PNG_INFO_PLTE) {
+      for (int i = 0; i < std::min(count, 256); ++i) {
+        palette_[i] = 0xFF000000u | std::uint32_t{colours[i].red} << 16 |
+                      std::uint32_t{colours[i].green} << 8 | colours[i].blue;
+      }
+    }
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    png_color_16p key = nullptr;
+    if (png_get_tRNS(png, info, &alphas, &alphaCount, &key) & PNG_INFO_tRNS) {
+      if (colourType_ == PNG_COLOR_TYPE_PALETTE && alphas) {
+        for (int i = 0; i < std::min(alphaCount, 256); ++i) {
+          palette_[i] = (palette_[i] & 0xFFFFFFu) | std::uint32_t{alphas[i]} << 24;
+        }
+      } else if (key) {
+        hasKey_ = true;
+        const unsigned mask = depth_ == 16 ? 0xFFFF : (1u << depth_) - 1;
+        key_ = {key->red & mask, key->green & mask, key->blue & mask, key->gray & mask};
       }
     }
   }
-  return grid;
-}
+
+  // The pixel `x` of a stored row (no filter byte) as BGRA.
+  void bgraAt(const png_byte* row, std::size_t x, std::uint8_t* out) const {
+    unsigned samples[4] = {};
+    for (int k = 0; k < channels_; ++k) samples[k] = sample(row, x * channels_ + k);
+    const auto eight = [&](unsigned value) {
+      if (depth_ == 16) return static_cast<std::uint8_t>(value >> 8);
+      return static_cast<std::uint8_t>(value * 255 / ((1u << depth_) - 1));
+    };
+    switch (colourType_) {
+      case PNG_COLOR_TYPE_PALETTE: {
+        const std::uint32_t bgra = palette_[samples[0] & 0xFF];
+        out[0] = static_cast<std::uint8_t>(bgra);
+        out[1] = static_cast<std::uint8_t>(bgra >> 8);
+        out[2] = static_cast<std::uint8_t>(bgra >> 16);
+        out[3] = static_cast<std::uint8_t>(bgra >> 24);
+        return;
+      }
+      case PNG_COLOR_TYPE_GRAY:
+        out[0] = out[1] = out[2] = eight(samples[0]);
+        out[3] = hasKey_ && samples[0] == key_[3] ? 0 : 0xFF;
+        return;
+      case PNG_COLOR_TYPE_GRAY_ALPHA:
+        out[0] = out[1] = out[2] = eight(samples[0]);
+        out[3] = eight(samples[1]);
+        return;
+      default:  // RGB, RGBA
+        out[0] = eight(samples[2]);
+        out[1] = eight(samples[1]);
+        out[2] = eight(samples[0]);
+        out[3] =
+            channels_ == 4 ? eight(samples[3])
+            : hasKey_ && samples[0] == key_[0] && samples[1] == key_[1] && samples[2] == key_[2]
+                ? 0
+                : 0xFF;
+        return;
+    }
+  }
+
+ private:
+  // The `index`th sample of a row, at its own depth.
+  unsigned sample(const png_byte* row, std::size_t index) const {
+    if (depth_ == 16) return unsigned{row[index * 2]} << 8 | row[index * 2 + 1];
+    if (depth_ == 8) return row[index];
+    const std::size_t bit = index * depth_;
+    return (row[bit / 8] >> (8 - depth_ - bit % 8)) & ((1u << depth_) - 1);
+  }
+
+  int colourType_;
+  int depth_;
+  int channels_ = 1;
+  std::array<std::uint32_t, 256> palette_{};  // BGRA as a number: alpha in the top byte
+  bool hasKey_ = false;
+  std::array<unsigned, 4> key_{};  // the transparent red, green, blue and grey
+};
+
+// The passes of Adam7 (libpng's 0 to 6) and the grid of every gx-th column and gy-th row that
+// the passes up to each one make together.
+constexpr int kGridAcross[7] = {8, 4, 4, 2, 2, 1, 1};
+constexpr int kGridDown[7] = {8, 8, 4, 4, 2, 2, 1};
+
+// A picture read smaller from libpng's progressive reader: each row comes in libpng's own
+// buffer as stored, and only the pixels the reduction asks for are unpacked. An interlaced
+// picture is read only through the passes that make a grid no finer than the reduction needs,
+// its rows summed as they come into the whole reduced picture's sums.
+class ReducedPng {
+ public:
+  ReducedPng(PictureSize size, PictureSize needed, bool interlaced)
+      : size_(size), needed_(needed), interlaced_(interlaced) {}
+
+  std::optional<DecodedImage> read(std::string_view bytes) {
+    PngRead reading(bytes);
+    if (!reading.ready()) return std::nullopt;
+    png_ = reading.png();
+    const int jumped = setjmp(png_jmpbuf(png_));
+    if (jumped == 0) {
+      png_set_progressive_read_fn(png_, this, onInfo, onRow, nullptr);
+      png_process_data(png_, reading.info(),
+                       reinterpret_cast<png_bytep>(const_cast<char*>(bytes.data())), bytes.size());
+    } else if (jumped != kStopped) {
+      return std::nullopt;
+    }
+    if (rows_) return rows_->finish();
+    if (!grid_) return std::nullopt;
+    auto image = grid_->finish();
+    if (image.width <= 0) return std::nullopt;
+    return image;
+  }
+
+ private:
+  static constexpr int kStopped = 2;
+
+  static void onInfo(png_structp png, png_infop info) {
+    auto* self = static_cast<ReducedPng*>(png_get_progressive_ptr(png));
+    if (!withinPngLimit(png, info) ||
+        static_cast<int>(png_get_image_width(png, info)) != self->size_.width ||
+        static_cast<int>(png_get_image_height(png, info)) != self->size_.height) {
+      png_error(png, "not the picture its header was");
+    }
+    self->pixels_.emplace(png, info);
+    const auto factors = BoxReduction::factorsToReach(self->size_, self->needed_);
+    if (!self->interlaced_) {
+      self->rows_.emplace(self->size_, factors.x, factors.y);
+    } else {
+      // The fewest passes whose grid is no finer than the reduction.
+      int last = 0;
+      while (kGridAcross[last] > factors.x || kGridDown[last] > factors.y) ++last;
+      self->lastPass_ = last;
+      const PictureSize grid{(self->size_.width + kGridAcross[last] - 1) / kGridAcross[last],
+                             (self->size_.height + kGridDown[last] - 1) / kGridDown[last]};
+      const auto rest = BoxReduction::factorsToReach(grid, self->needed_);
+      self->grid_.emplace(grid, rest.x, rest.y, BoxReduction::Order::Any);
+    }
+    png_start_read_image(png);
+  }
+
+  static void onRow(png_structp png, png_bytep row, png_uint_32 number, int pass) {
+    auto* self = static_cast<ReducedPng*>(png_get_progressive_ptr(png));
+    if (!row) return;
+    if (self->rows_) {
+      self->addRow(row);
+    } else if (pass > self->lastPass_) {
+      png_longjmp(png, kStopped);  // the passes after the grid are not read
+    } else {
+      self->addPassRow(row, number, pass);
+    }
+  }
+
+  void addRow(png_bytep row) {
+    if (!rows_->wanted()) {
+      rows_->skip();
+      return;
+    }
+    const auto& columns = rows_->columns();
+    std::uint8_t pixel[4];
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      pixels_->bgraAt(row, static_cast<std::size_t>(columns[i]), pixel);
+      rows_->put(i, pixel);
+    }
+    rows_->add();
+  }
+
+  void addPassRow(png_bytep row, png_uint_32 number, int pass) {
+    const png_uint_32 y = PNG_ROW_FROM_PASS_ROW(number, pass);
+    const int gridY = static_cast<int>(y / kGridDown[lastPass_]);
+    if (!grid_->takesRow(gridY)) return;
+    const auto& columns = grid_->columns();
+    const png_uint_32 start = PNG_PASS_START_COL(pass);
+    const int shift = PNG_PASS_COL_SHIFT(pass);
+    std::uint8_t pixel[4];
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const png_uint_32 x = static_cast<png_uint_32>(columns[i]) * kGridAcross[lastPass_];
+      if (x < start || ((x - start) & ((1u << shift) - 1)) != 0) continue;
+      pixels_->bgraAt(row, (x - start) >> shift, pixel);
+      grid_->addPixelAt(i, gridY, pixel);
+    }
+  }
+
+  PictureSize size_;
+  PictureSize needed_;
+  bool interlaced_;
+  png_structp png_ = nullptr;
+  std::optional<StoredPixels> pixels_;
+  std::optional<ReducedRows> rows_;
+  std::optional<BoxReduction> grid_;
+  int lastPass_ = 6;
+};
 
 }  // namespace
 
@@ -188,34 +348,17 @@ std::optional<DecodedImage> PngPicture::decode(std::string_view bytes) {
 }
 
 std::optional<DecodedImage> PngPicture::decode(std::string_view bytes, PictureSize within) {
-  PngRead read(bytes);
   PictureSize size;
-  if (!read.ready() || !readPngHeader(read, &size)) return std::nullopt;
-  const auto needed = BoxReduction::fittedSize(size, within);
-  const int factor = BoxReduction::factorToReach(size, needed);
-  if (factor == 1) return decode(bytes);
-  const auto rowBytes = static_cast<std::size_t>(size.width) * 4;
-  std::vector<std::uint8_t> row;
-  GuardBytes::allocate(row, rowBytes);
-  std::optional<DecodedImage> image;
-  if (png_get_interlace_type(read.png(), read.info()) == PNG_INTERLACE_NONE) {
-    BoxReduction reduction(size, factor, factor);
-    if (readPngRows(read, size, &reduction, &row)) image = reduction.finish();
-  } else {
-    // An interlaced picture comes in passes over the whole: the first passes alone are the
-    // picture on a coarser grid, no finer than the reduction needs, read without the rest.
-    image = readPngGrid(read, size, std::min(factor, 8), &row);
-    if (image) {
-      const int rest = BoxReduction::factorToReach({image->width, image->height}, needed);
-      if (rest > 1) image = BoxReduction::reduce(*image, rest, rest);
-    }
+  bool interlaced = false;
+  {
+    PngRead read(bytes);
+    if (!read.ready() || !readPngHeader(read, &size)) return std::nullopt;
+    interlaced = png_get_interlace_type(read.png(), read.info()) != PNG_INTERLACE_NONE;
   }
-  if (!GuardBytes::remove(row, rowBytes)) {
-    Log::error("libpng wrote past a row of the picture");
-    return std::nullopt;
-  }
-  if (!image || image->width <= 0) return std::nullopt;
-  return image;
+  const auto needed = BoxReduction::sidesWithin(size, within);
+  const auto factors = BoxReduction::factorsToReach(size, needed);
+  if (factors.x == 1 && factors.y == 1) return decode(bytes);
+  return ReducedPng(size, needed, interlaced).read(bytes);
 }
 
 }  // namespace platform

@@ -2,33 +2,35 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <numeric>
 #include <utility>
 
 namespace platform {
 
 ReducedRows::ReducedRows(PictureSize own, int factorX, int factorY) : own_(own) {
-  const auto rowBytes = static_cast<std::size_t>(own.width) * 4;
   if (factorX > 1 || factorY > 1) {
     reduction_.emplace(own, factorX, factorY);
-    scratch_.assign(rowBytes, 0);
+    scratch_.assign(reduction_->columns().size() * 4, 0);
+    scratchClear_ = true;
   } else {
+    all_.resize(static_cast<std::size_t>(own.width));
+    std::iota(all_.begin(), all_.end(), 0);
     whole_.width = own.width;
     whole_.height = own.height;
-    whole_.pixels.assign(rowBytes * own.height, 0);
+    whole_.pixels.assign(static_cast<std::size_t>(own.width) * 4 * own.height, 0);
   }
 }
 
-std::uint8_t* ReducedRows::row() {
-  if (reduction_) {
-    std::fill(scratch_.begin(), scratch_.end(), 0);
-    return scratch_.data();
+std::uint8_t* ReducedRows::rowPixels() {
+  // Past the last row of a whole picture there is nothing to fill: the scratch row takes it,
+  // and finish refuses.
+  if (!reduction_ && rowsAdded_ < own_.height) {
+    return whole_.pixels.data() + static_cast<std::size_t>(rowsAdded_) * whole_.bytesPerRow();
   }
-  // Past the last row there is nothing to fill: the scratch row takes it, and finish refuses.
-  if (rowsAdded_ >= own_.height) {
-    scratch_.assign(static_cast<std::size_t>(own_.width) * 4, 0);
-    return scratch_.data();
-  }
-  return whole_.pixels.data() + static_cast<std::size_t>(rowsAdded_) * whole_.bytesPerRow();
+  if (scratch_.size() != columns().size() * 4) scratch_.assign(columns().size() * 4, 0);
+  if (!scratchClear_) std::fill(scratch_.begin(), scratch_.end(), 0);
+  scratchClear_ = true;
+  return scratch_.data();
 }
 
 void ReducedRows::skip() {
@@ -37,7 +39,10 @@ void ReducedRows::skip() {
 }
 
 void ReducedRows::add() {
-  if (reduction_) reduction_->addRow(scratch_.data());
+  if (reduction_) {
+    reduction_->addColumns(rowPixels());
+    scratchClear_ = false;
+  }
   ++rowsAdded_;
 }
 

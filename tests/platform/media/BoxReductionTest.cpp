@@ -25,26 +25,41 @@ const std::uint8_t* pixelAt(const DecodedImage& image, int x, int y) {
   return &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4];
 }
 
-TEST(BoxReductionTest, TheFactorKeepsThePictureAtLeastAsLargeAsItIsDrawn) {
+// Each side is reduced on its own: a picture of one or two rows drawn as an avatar was capped by
+// its short side, so 33,554,432 × 2 was read at nearly its full width (hundreds of megabytes).
+TEST(BoxReductionTest, EachSidesFactorKeepsItAtLeastAsLargeAsItIsDrawn) {
   struct Case {
     PictureSize own, within;
-    int factor;
+    int factorX, factorY;
   };
-  for (const auto& c : std::vector<Case>{{{8192, 8192}, {180, 180}, 45},
-                                         {{8192, 4096}, {180, 180}, 45},
-                                         {{4096, 8192}, {200, 90}, 91},
-                                         {{100, 100}, {200, 200}, 1},
-                                         {{100, 100}, {99, 99}, 1},
-                                         {{100, 100}, {0, 0}, 1}}) {
-    const int factor = BoxReduction::factorFor(c.own, c.within);
-    EXPECT_EQ(factor, c.factor) << c.own.width << "x" << c.own.height;
-    if (c.within.width <= 0) continue;
-    // Never smaller than the size that fits within.
-    const double scale = std::min(
-        {1.0, double(c.within.width) / c.own.width, double(c.within.height) / c.own.height});
-    EXPECT_GE((c.own.width + factor - 1) / factor, int(c.own.width * scale));
-    EXPECT_GE((c.own.height + factor - 1) / factor, int(c.own.height * scale));
+  for (const auto& c : std::vector<Case>{{{8192, 8192}, {180, 180}, 45, 45},
+                                         {{8192, 4096}, {180, 90}, 45, 45},
+                                         {{33554432, 2}, {60, 60}, 559240, 2},
+                                         {{67108864, 1}, {60, 60}, 1118481, 1},
+                                         {{2, 33554432}, {60, 60}, 2, 559240},
+                                         {{100, 100}, {200, 200}, 1, 1},
+                                         {{100, 100}, {99, 99}, 1, 1},
+                                         {{100, 100}, {0, 0}, 1, 1}}) {
+    const auto needed = BoxReduction::fittedSize(c.own, c.within);
+    const auto factors = BoxReduction::factorsToReach(c.own, needed);
+    EXPECT_EQ(factors.x, c.factorX) << c.own.width << "x" << c.own.height;
+    EXPECT_EQ(factors.y, c.factorY) << c.own.width << "x" << c.own.height;
+    // Never smaller than the size that fits within, and less than twice it.
+    const int width = (c.own.width + factors.x - 1) / factors.x;
+    const int height = (c.own.height + factors.y - 1) / factors.y;
+    EXPECT_GE(width, needed.width);
+    EXPECT_GE(height, needed.height);
+    EXPECT_LT(width, 2 * needed.width + 1);
+    EXPECT_LT(height, 2 * needed.height + 1);
   }
+}
+
+// The sides a picture is read at for drawing: each drawn side, the picture's own where smaller.
+TEST(BoxReductionTest, TheSidesReadAreTheDrawnSidesWithinThePicturesOwn) {
+  EXPECT_EQ(BoxReduction::sidesWithin({33554432, 2}, {60, 60}).width, 60);
+  EXPECT_EQ(BoxReduction::sidesWithin({33554432, 2}, {60, 60}).height, 2);
+  EXPECT_EQ(BoxReduction::sidesWithin({100, 50}, {60, 60}).height, 50);
+  EXPECT_EQ(BoxReduction::sidesWithin({100, 50}, {0, 60}).width, 100);
 }
 
 TEST(BoxReductionTest, EachPixelIsTheMeanOfItsBlockWeightedByAlpha) {
@@ -123,10 +138,12 @@ TEST(BoxReductionTest, WhatRemainsIsChosenFromThePicturesOwnShape) {
   const auto needed = BoxReduction::fittedSize({2262, 5}, {385, 1});
   EXPECT_EQ(needed.width, 385);
   EXPECT_EQ(needed.height, 1);
-  EXPECT_EQ(BoxReduction::factorToReach({566, 2}, needed), 1);
+  EXPECT_EQ(BoxReduction::factorsToReach({566, 2}, needed).x, 1);
+  EXPECT_EQ(BoxReduction::factorsToReach({566, 2}, needed).y, 2);
   EXPECT_EQ(BoxReduction::fittedSize({640, 9}, {367, 2}).width, 142);
-  EXPECT_EQ(BoxReduction::factorToReach({640, 9}, {142, 2}), 4);
-  EXPECT_EQ(BoxReduction::factorToReach({100, 100}, {100, 100}), 1);
+  EXPECT_EQ(BoxReduction::factorsToReach({640, 9}, {142, 2}).x, 4);
+  EXPECT_EQ(BoxReduction::factorsToReach({640, 9}, {142, 2}).y, 4);
+  EXPECT_EQ(BoxReduction::factorsToReach({100, 100}, {100, 100}).x, 1);
 }
 
 // libswscale fed a strip of rows at a time read outside its buffers (the program ended) when it

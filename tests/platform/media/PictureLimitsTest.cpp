@@ -20,7 +20,9 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
+#include "platform/media/BoxReduction.h"
 #include "platform/media/PictureDecoder.h"
 #include "platform/media/PixelConversion.h"
 
@@ -29,6 +31,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(con
                                                                              std::size_t),
                                                          void (*free_hook)(const volatile void*))
     __attribute__((weak));
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 using namespace platform;
 
@@ -50,9 +53,14 @@ std::atomic<bool> watching{false};
 std::atomic<std::size_t> watchedThreshold{0};
 std::atomic<std::size_t> largestAllocation{0};
 std::atomic<std::size_t> allocationsAtLeast{0};
+std::atomic<std::size_t> mostAllocated{0};
 
 void onMalloc(const volatile void*, std::size_t size) {
   if (!watching.load()) return;
+  const std::size_t now = __sanitizer_get_current_allocated_bytes();
+  std::size_t most = mostAllocated.load();
+  while (now > most && !mostAllocated.compare_exchange_weak(most, now)) {
+  }
   std::size_t seen = largestAllocation.load();
   while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
   }
@@ -70,6 +78,7 @@ class AllocationWatch {
     watchedThreshold = atLeast;
     largestAllocation = 0;
     allocationsAtLeast = 0;
+    if (installed) start_ = mostAllocated = __sanitizer_get_current_allocated_bytes();
     watching = true;
   }
   ~AllocationWatch() { watching = false; }
@@ -79,9 +88,12 @@ class AllocationWatch {
   bool available() const { return available_; }
   std::size_t largest() const { return largestAllocation; }
   std::size_t countAtLeastThreshold() const { return allocationsAtLeast; }
+  // The most the heap rose above where it stood when the watch began.
+  std::size_t peakRise() const { return mostAllocated - start_; }
 
  private:
   bool available_ = false;
+  std::size_t start_ = 0;
 };
 
 // ---- Pictures made here, byte by byte
@@ -658,6 +670,243 @@ TEST(PictureDecoderTest, ThinPicturesAreReadNoSmallerThanDrawnAndFittedToTheirOw
     } else {
       EXPECT_GE(image->width, c.size.width);
       EXPECT_GE(image->height, c.size.height);
+    }
+  }
+}
+
+namespace {
+
+// zlib data of `count` zero bytes, made a piece at a time: a thin picture's rows of one colour
+// are megabytes raw and kilobytes compressed.
+std::string zeroZlibData(std::size_t count) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit(&stream, 9), Z_OK);
+  const std::string zeros(1 << 20, '\0');
+  std::string out;
+  std::vector<unsigned char> buffer(1 << 16);
+  std::size_t left = count;
+  int result = Z_OK;
+  do {
+    const std::size_t piece = std::min(left, zeros.size());
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    stream.avail_in = static_cast<uInt>(piece);
+    left -= piece;
+    do {
+      stream.next_out = buffer.data();
+      stream.avail_out = static_cast<uInt>(buffer.size());
+      result = deflate(&stream, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+      out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream.avail_out);
+    } while (stream.avail_out == 0);
+  } while (left > 0);
+  EXPECT_EQ(result, Z_STREAM_END);
+  deflateEnd(&stream);
+  return out;
+}
+
+constexpr std::uint32_t kThinColour = 0x20C040;
+
+// A PNG of `width` × `height` every pixel of which is palette entry 0, kThinColour (1 bit a
+// pixel), or a 16-bit RGBA one of black, Adam7-interlaced when asked.
+std::string thinPng(std::uint32_t width, std::uint32_t height, bool interlaced,
+                    bool rgba16 = false) {
+  const int bits = rgba16 ? 64 : 1;
+  const auto rowBytes = [&](std::uint64_t pixels) { return 1 + (pixels * bits + 7) / 8; };
+  std::uint64_t raw = 0;
+  if (!interlaced) {
+    raw = height * rowBytes(width);
+  } else {
+    for (int pass = 0; pass < 7; ++pass) {
+      const std::uint64_t columns = PNG_PASS_COLS(width, pass), rows = PNG_PASS_ROWS(height, pass);
+      if (columns && rows) raw += rows * rowBytes(columns);
+    }
+  }
+  const std::string header =
+      bigEndianBytes(width) + bigEndianBytes(height) +
+      (rgba16 ? std::string("\x10\x06\0\0", 4) : std::string("\x01\x03\0\0", 4)) +
+      std::string(1, interlaced ? '\x01' : '\0');
+  const std::string palette = rgba16 ? "" : pngChunk("PLTE", "\x20\xC0\x40\xFF\xFF\xFF");
+  return "\x89PNG\r\n\x1a\n" + pngChunk("IHDR", header) + palette +
+         pngChunk("IDAT", zeroZlibData(raw)) + pngChunk("IEND", "");
+}
+
+// A plain 1-bit BMP whose pixels are all palette entry 0, kThinColour.
+std::string thinBmp(std::uint32_t width, std::uint32_t height) {
+  const std::uint64_t rowBytes = (static_cast<std::uint64_t>(width) + 31) / 32 * 4;
+  const std::uint32_t pixelsAt = 14 + 40 + 2 * 4;
+  std::string bmp = "BM" + littleEndianBytes(0, 4) + littleEndianBytes(0, 4) +
+                    littleEndianBytes(pixelsAt, 4) + littleEndianBytes(40, 4) +
+                    littleEndianBytes(width, 4) + littleEndianBytes(height, 4) +
+                    littleEndianBytes(1, 2) + littleEndianBytes(1, 2) + littleEndianBytes(0, 4) +
+                    littleEndianBytes(0, 4) + littleEndianBytes(2835, 4) +
+                    littleEndianBytes(2835, 4) + littleEndianBytes(2, 4) + littleEndianBytes(0, 4);
+  bmp += littleEndianBytes(kThinColour, 4) + littleEndianBytes(0xFFFFFF, 4);
+  bmp.resize(bmp.size() + rowBytes * height, '\0');
+  return bmp;
+}
+
+// A run-length (RLE8) BMP of `width` × `height` whose rows each end at once.
+std::string runLengthBmp(std::uint32_t width, std::uint32_t height) {
+  std::string bmp = "BM" + littleEndianBytes(0, 4) + littleEndianBytes(0, 4) +
+                    littleEndianBytes(14 + 40 + 4, 4) + littleEndianBytes(40, 4) +
+                    littleEndianBytes(width, 4) + littleEndianBytes(height, 4) +
+                    littleEndianBytes(1, 2) + littleEndianBytes(8, 2) + littleEndianBytes(1, 4) +
+                    std::string(20, '\0') + littleEndianBytes(kThinColour, 4);
+  return bmp + std::string("\0\1", 2);
+}
+
+}  // namespace
+
+// A picture one or two pixels across as a comment's avatar (60 × 60 pixels): its reduction was
+// capped by its short side, so an 8 KB PNG of 33,554,432 × 2 was read at nearly its full
+// width (+380 to 513 MB) and ended as a placeholder. Each side is reduced on its own now, the
+// rows are unpacked only where the reduction takes them, and what libpng holds is two rows as
+// stored: a PNG whose stored rows pass 4 MiB is refused from its header. Each of these is read
+// at the sides it is drawn at, in its colour, or refused, and none raises the heap by 16 MB.
+TEST(PictureDecoderTest, AThinPictureIsReducedAlongItsLengthWithinItsReducedCost) {
+  struct Case {
+    std::string what;
+    std::string bytes;
+    bool drawn;                          // false: refused from its header
+    std::uint32_t colour = kThinColour;  // 0: not looked at
+  };
+  std::vector<std::vector<GifPixelType>> column(65535, std::vector<GifPixelType>(1, 1));
+  const Case cases[] = {
+      {"the finding's PNG", limitSeed("picture-thin-png-33554432x2-read-whole.png"), true, 0},
+      {"the finding's BMP", limitSeed("picture-thin-bmp-rle8-2097152x2.bmp"), true, 0},
+      {"PNG 33554432 x 2", thinPng(33554432, 2, false), true},
+      {"PNG 2 x 33554432", thinPng(2, 33554432, false), true},
+      {"PNG 67108864 x 1 (8 MiB a row)", thinPng(67108864, 1, false), false},
+      {"interlaced PNG 33554432 x 2", thinPng(33554432, 2, true), true},
+      {"interlaced PNG 2 x 33554432", thinPng(2, 33554432, true), true},
+      {"interlaced PNG 67108864 x 1", thinPng(67108864, 1, true), false},
+      {"16-bit RGBA PNG 1048576 x 2", thinPng(1048576, 2, false, true), false},
+      {"BMP 33554432 x 2", thinBmp(33554432, 2), true},
+      {"BMP 67108864 x 1", thinBmp(67108864, 1), true},
+      {"run-length BMP 2 x 33554432", runLengthBmp(2, 33554432), false},
+      {"GIF 65535 x 1", gifPicture(65535, 1, 0, 0, {std::vector<GifPixelType>(65535, 1)}), true,
+       0x00FF00},
+      {"GIF 1 x 65535", gifPicture(1, 65535, 0, 0, column), true, 0x00FF00},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto own = PictureDecoder::sizeOfData(c.bytes);
+    std::optional<DecodedImage> avatar;
+    {
+      AllocationWatch watch(16u << 20);
+      avatar = PictureDecoder::decodeNear(c.bytes, PictureSize{60, 60});
+      if (watch.available()) {
+        EXPECT_LT(watch.peakRise(), 16'000'000u);
+      }
+    }
+    ASSERT_EQ(avatar.has_value(), c.drawn);
+    if (!avatar) continue;
+    ASSERT_TRUE(own);
+    const PictureSize sides{std::min(own->width, 60), std::min(own->height, 60)};
+    EXPECT_GE(avatar->width, sides.width);
+    EXPECT_LT(avatar->width, 2 * sides.width);
+    EXPECT_GE(avatar->height, sides.height);
+    EXPECT_LT(avatar->height, 2 * sides.height);
+    if (c.colour) EXPECT_EQ(avatar->rgbAt(avatar->width / 2, avatar->height / 2), c.colour);
+    // Fitted exactly (the short side at least one pixel).
+    const auto fitted = PictureDecoder::decodeData(c.bytes, PictureSize{60, 60});
+    ASSERT_TRUE(fitted);
+    EXPECT_EQ(fitted->width, BoxReduction::fittedSize(*own, {60, 60}).width);
+    EXPECT_EQ(fitted->height, BoxReduction::fittedSize(*own, {60, 60}).height);
+  }
+}
+
+namespace {
+
+// A progressive YCbCr JPEG (colours at half resolution, as cameras write them) of one grey.
+std::string progressiveJpeg(int width, int height) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3, 0x60);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string bytes(reinterpret_cast<const char*>(out), size);
+  std::free(out);
+  return bytes;
+}
+
+}  // namespace
+
+// A progressive JPEG holds all its coefficients while it is read: the 420 KB one of 8192 × 8192
+// took +190 MB as an avatar (up to 256 MiB was allowed). The photos people take, up to about
+// 24 megapixels, are read; a larger one is refused from its header, before anything is spent.
+TEST(JpegPictureTest, AProgressivePhotoIsReadWithinItsBudgetAndALargerOneRefused) {
+  struct Case {
+    std::string what;
+    std::string bytes;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"a photo of 4000 x 3000", progressiveJpeg(4000, 3000), true},
+      {"the finding's 8192 x 8192", limitSeed("picture-jpeg-progressive-8192x8192-190MB.jpg"),
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(PictureDecoder::sizeOfData(c.bytes));
+    std::optional<DecodedImage> avatar;
+    {
+      AllocationWatch watch(8u << 20);
+      avatar = PictureDecoder::decodeNear(c.bytes, PictureSize{60, 60});
+      if (watch.available() && !c.drawn) {
+        EXPECT_EQ(watch.countAtLeastThreshold(), 0u);
+        EXPECT_LT(watch.peakRise(), 1u << 20);
+      }
+    }
+    ASSERT_EQ(avatar.has_value(), c.drawn);
+    if (!avatar) continue;
+    EXPECT_GE(avatar->width, 60);
+    EXPECT_LT(avatar->width, 120);
+    EXPECT_EQ(avatar->rgbAt(avatar->width / 2, avatar->height / 2), 0x606060u);
+  }
+}
+
+// The fitted read scaled the unreduced picture, which libswscale refuses at 4,194,304 pixels
+// wide: a 1 KB BMP the near read drew was refused fitted (a picked photo of that shape was
+// refused as an avatar). The fitted read reduces first now, as the near read does, and both
+// agree at every size the picture fuzz target asks for.
+TEST(PictureDecoderTest, TheFittedAndTheNearReadsAgreeOnAThinPicture) {
+  const std::pair<const char*, std::string> pictures[] = {
+      {"run-length BMP 4194304 x 1", runLengthBmp(4194304, 1)},
+      {"BMP 2 x 2097152", thinBmp(2, 2097152)},
+  };
+  for (const auto& [what, bytes] : pictures) {
+    const auto own = PictureDecoder::sizeOfData(bytes);
+    ASSERT_TRUE(own) << what;
+    for (const PictureSize within :
+         {PictureSize{own->width / 3 + 1, own->height / 5 + 1}, PictureSize{own->width / 9 + 1, 1},
+          PictureSize{1, own->height}, PictureSize{60, 60}}) {
+      SCOPED_TRACE(std::string(what) + " within " + std::to_string(within.width) + "x" +
+                   std::to_string(within.height));
+      const auto fitted = BoxReduction::fittedSize(*own, within);
+      const auto near = PictureDecoder::decodeNear(bytes, within);
+      const auto exact = PictureDecoder::decodeData(bytes, within);
+      ASSERT_TRUE(near);
+      ASSERT_TRUE(exact);
+      EXPECT_GE(near->width, fitted.width);
+      EXPECT_GE(near->height, fitted.height);
+      EXPECT_EQ(exact->width, fitted.width);
+      EXPECT_EQ(exact->height, fitted.height);
     }
   }
 }
