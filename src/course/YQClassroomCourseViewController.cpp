@@ -67,7 +67,13 @@ std::vector<double> YQClassroomCourseViewController::buttonLefts(int count, doub
 void YQClassroomCourseViewController::viewDidLoad() { setupViews(); }
 
 void YQClassroomCourseViewController::viewDidDisappear(bool) {
-  if (videoPlayer() && videoPlayer()->isPlaying) videoPlayer()->pause();
+  if (!videoPlayer()) return;
+  if (videoPlayer()->isPlaying) {
+    videoPlayer()->pause();
+  } else {
+    // A video still loading would start once ready, behind the screen that covers this one.
+    videoPlayer()->setAutoPlaying(false);
+  }
 }
 
 // ---- Playing
