@@ -81,6 +81,9 @@ void YQClassroomCourseViewController::viewDidDisappear(bool) {
 void YQClassroomCourseViewController::play() {
   if (!videoPlayer()) {
     prepareForPlay();
+    // Covered meanwhile (a practice opened before the first play), the video waits for a press
+    // once ready rather than play behind the screen on top.
+    if (!isVisible() && videoPlayer()) videoPlayer()->setAutoPlaying(false);
   } else {
     videoPlayer()->play();
   }
