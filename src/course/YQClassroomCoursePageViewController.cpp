@@ -565,7 +565,8 @@ void YQClassroomCoursePageViewController::playFirstPageLater() {
   later(kFirstPlayDelay, [](YQClassroomCoursePageViewController& self) {
     if (self.pages_.empty()) return;
     self.pages_.front()->play();
-    self.currentAutoProgress_ = YQCourseSteps::kSectionVideo;
+    // A practice or player opened meanwhile is the step the course is at.
+    if (!self.presentedViewController()) self.currentAutoProgress_ = YQCourseSteps::kSectionVideo;
   });
 }
 

@@ -67,7 +67,13 @@ std::vector<double> YQClassroomCourseViewController::buttonLefts(int count, doub
 void YQClassroomCourseViewController::viewDidLoad() { setupViews(); }
 
 void YQClassroomCourseViewController::viewDidDisappear(bool) {
-  if (videoPlayer() && videoPlayer()->isPlaying) videoPlayer()->pause();
+  if (!videoPlayer()) return;
+  if (videoPlayer()->isPlaying) {
+    videoPlayer()->pause();
+  } else {
+    // A video still loading would start once ready, behind the screen that covers this one.
+    videoPlayer()->setAutoPlaying(false);
+  }
 }
 
 // ---- Playing
@@ -75,6 +81,9 @@ void YQClassroomCourseViewController::viewDidDisappear(bool) {
 void YQClassroomCourseViewController::play() {
   if (!videoPlayer()) {
     prepareForPlay();
+    // Covered meanwhile (a practice opened before the first play), the video waits for a press
+    // once ready rather than play behind the screen on top.
+    if (!isVisible() && videoPlayer()) videoPlayer()->setAutoPlaying(false);
   } else {
     videoPlayer()->play();
   }

@@ -72,6 +72,18 @@ TEST(CoursePagePractice, ThePracticeButtonOpensTheSectionsPracticesAtOnce) {
   EXPECT_EQ(f.service.requests("PUT", "/syw/v2/babies/b1/courses/c9/sections/s1").size(), 1u);
 }
 
+// A practice opened before the page's first video starts: the video does not start behind it.
+TEST(CoursePagePractice, APracticeOpenedBeforeTheFirstPlayKeepsTheVideoStill) {
+  PracticeFixture f;
+  f.open();
+  ASSERT_TRUE(f.driver.tap(f.sectionPage(0)->testButton()));
+  ASSERT_TRUE(platform::MainQueue::shared().runUntil([&] { return f.runner() != nullptr; }));
+  f.advance(2);
+  auto player = f.sectionPage(0)->videoPlayer();
+  EXPECT_FALSE(player && (player->isPlaying.get() || player->isAutoPlaying()));
+  EXPECT_EQ(f.page->currentAutoProgress(), YQCourseSteps::kPractice);
+}
+
 TEST(CoursePagePractice, ASharedCourseReportsNoScore) {
   PracticeFixture f;
   f.open(1);

@@ -178,6 +178,25 @@ TEST(SectionPage, ReportsTruncatedSecondsAtPauseAndDisappearanceAndTheEnd) {
                                                           "start", "end 0", "finished"}));
 }
 
+// Covered while its video still loads (a practice opened at once), the page does not start the
+// video once it is ready: it played behind the practice and was found playing on the way back.
+TEST(SectionPage, CoveredWhileItsVideoLoadsItStaysStillOnceReady) {
+  PageFixture f;
+  f.page->play();
+  auto player = f.page->videoPlayer();
+  ASSERT_TRUE(player);
+  ASSERT_FALSE(player->isPlaying.get()) << "the video is still loading";
+  f.page->viewDidDisappear(false);
+  ASSERT_TRUE(platform::MainQueue::shared().runUntil([&] {
+    return player->player() &&
+           player->player()->status.get() == platform::Player::Status::ReadyToPlay;
+  }));
+  f.driver.settle();
+  EXPECT_FALSE(player->isPlaying.get());
+  EXPECT_EQ(player->player()->rate(), 0);
+  EXPECT_TRUE(f.recorder->events.empty());
+}
+
 TEST(SectionPage, ASectionToBuyStopsAtItsFirstMinuteLeavingFullScreenFirst) {
   auto record = section();
   record->is_visible = 0;
