@@ -805,14 +805,14 @@ class Simulation {
         settle();
         FailingDisk::setFault(FailingDisk::Fault::None);
       }
-      platform::MainQueue::shared().advance(1 + static_cast<double>(random_() % 40));
+      passTime(1 + static_cast<double>(random_() % 40));
       checkKeptRecordings();
     }
     // Healed: the next start, then time, until nothing is left to do.
     world_.heal();
     restart();
     for (int step = 0; step < 60 && !quiet(); ++step) {
-      platform::MainQueue::shared().advance(step < 20 ? 60 : 30 * 60);
+      passTime(step < 20 ? 60 : 30 * 60);
       settle();
       pressNotes();
     }
@@ -903,6 +903,15 @@ class Simulation {
       const std::size_t before = service_.requestCount();
       if (!queue.runUntil([&] { return service_.requestCount() != before; }, quietSeconds)) return;
     }
+  }
+
+  // Time passes once the calls on their way are answered. The clock is the service's too: one
+  // that moved while a call was on its way would have the service act on it later than it does
+  // (a publish held "within its call's life" stored after that life), as the order of the
+  // answer and the clock's move fell, not as the seed drew.
+  void passTime(double seconds) {
+    settle();
+    platform::MainQueue::shared().advance(seconds);
   }
 
   bool quiet() {
