@@ -13,6 +13,7 @@
 #include "platform/base/MainQueue.h"
 #include "platform/testing/FakeService.h"
 #include "platform/ui/Keyboard.h"
+#include "service/YQOutbox.h"
 #include "service/YQRequest.h"
 #include "service/YQUnsettledCall.h"
 
@@ -308,9 +309,10 @@ TEST(ContentDetailComments, ACommentStoredWithItsAnswerLostIsFoundAndNotSentAgai
 }
 
 // A comment whose answer was lost before the service stored it: a look before the call's life
-// is over finds nothing and still cannot tell (the call may yet arrive): nothing is offered.
-// Once its life is over the text is offered again, and sending it goes once.
-TEST(ContentDetailComments, ACommentNotStoredIsOfferedAgainOnlyAfterItsCallsLife) {
+// is over finds nothing and still cannot tell (the call may yet arrive): nothing is offered or
+// sent. Once its life is over and a look found nothing, the outbox sends it again (the user
+// pressed once) and the screen shows it.
+TEST(ContentDetailComments, ACommentNotStoredIsSentAgainOnlyAfterItsCallsLife) {
   CommentsFixture f;
   f.service.on(
       "POST", kComments,
@@ -324,20 +326,120 @@ TEST(ContentDetailComments, ACommentNotStoredIsOfferedAgainOnlyAfterItsCallsLife
   f.driver.advance(YQUnsettledCall::kFirstLookDelay);
   ASSERT_TRUE(f.waitFor([&] { return f.askedCommentOffsets().size() > reads; }));
   f.settle();
-  EXPECT_EQ(f.textView()->text(), "") << "not offered before the call's life is over";
-  EXPECT_FALSE(f.showed(YQDetailScreen::kPostFailedMessage));
+  EXPECT_EQ(f.textView()->text(), "") << "not offered while it is not known";
+  EXPECT_EQ(f.postedBodies().size(), 1u) << "not sent again before the call's life is over";
 
   f.driver.advance(YQRequest::kCallLife);
-  ASSERT_TRUE(f.waitFor([&] { return f.textView()->text() == "Again"; }));
-  EXPECT_TRUE(f.showed(YQDetailScreen::kPostFailedMessage));
-  EXPECT_EQ(f.postedBodies().size(), 1u);
-
-  f.driver.advance(2);  // the message has gone
-  auto touch = f.driver.tap(f.cell(kCommentSection, 0));
-  ASSERT_TRUE(touch) << touch.reason;
-  ASSERT_TRUE(screen->inputBarView()->isOpen());
-  f.driver.pressReturn(f.textView());
   ASSERT_TRUE(f.waitFor([&] { return f.postedBodies().size() == 2u; }));
   f.settle();
+  EXPECT_FALSE(f.showed(YQDetailScreen::kPostFailedMessage));
+  ASSERT_FALSE(screen->comments().empty());
   EXPECT_EQ(screen->comments()[0]->content, "Again");
+  EXPECT_EQ(f.textView()->text(), "");
+}
+
+namespace {
+// The comment POSTs are cut before the service has them; `storedLate` (set by the test) is a
+// comment the service lists first as though a cut call arrived late.
+struct CutCommentsFixture : CommentsFixture {
+  CutCommentsFixture() {
+    service.on("POST", kComments, [this](const platform::testing::RecordedRequest&) {
+      ++posted;
+      return platform::testing::FakeAnswer::droppedMidBody("{}", 0);
+    });
+  }
+  // The user goes back: the screen is gone.
+  void leave() {
+    nav->popViewController(false);
+    screen.reset();
+    settle();
+  }
+  // The messages shown meanwhile have gone (they take the touches while shown).
+  void messagesGone() { driver.advance(2); }
+  void sendOnNewScreen(const std::string& text) {
+    open();
+    messagesGone();
+    ASSERT_TRUE(driver.tap(cell(kCommentSection, 0)));
+    send(text);
+  }
+};
+}  // namespace
+
+// The screen is left while a comment is confirmed, the content opened again and the same text
+// sent: the outbox still holds the first, so the second send looks for it instead of sending it
+// twice; when the late call arrives, one comment is stored and the new screen shows it.
+TEST(ContentDetailComments, LeavingWhileConfirmingAndSendingTheSameAgainStoresOneComment) {
+  CutCommentsFixture f;
+  f.open();
+  ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+  f.send("Once");
+  f.driver.advance(YQUnsettledCall::kFirstLookDelay);
+  f.settle();
+  f.leave();
+  f.sendOnNewScreen("Once");
+  EXPECT_EQ(f.posted, 1) << "the second send looks first";
+  EXPECT_TRUE(f.showed(YQCommentSender::kCheckingMessage));
+  // The first call arrives late, within its life.
+  f.answerComments("0", pageWithStored("Once"));
+  f.driver.advance(YQRequest::kCallLife);
+  ASSERT_TRUE(f.waitFor([&] { return f.showed(YQCommentSender::kFoundMessage); }));
+  f.settle();
+  EXPECT_EQ(f.posted, 1);
+  ASSERT_FALSE(f.screen->comments().empty());
+  EXPECT_EQ(f.screen->comments()[0]->content, "Once");
+}
+
+// A comment whose call was cut before the service had it, while another comment is sent, and
+// while the screen is left or the program ends: it is sent again once its call's life is over,
+// beside the other; nothing the user typed is lost.
+TEST(ContentDetailComments, ACutCommentIsSentAgainWhateverIsSentOrLeftMeanwhile) {
+  for (const std::string way : {"another comment sent", "screen left", "program ended"}) {
+    SCOPED_TRACE(way);
+    CutCommentsFixture f;
+    f.open();
+    ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+    f.send("First");
+    f.driver.advance(YQUnsettledCall::kFirstLookDelay);
+    f.settle();
+    if (way == "another comment sent") {
+      f.messagesGone();
+      ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+      f.send("Second");
+    } else {
+      f.leave();
+    }
+    if (way == "program ended") {
+      YQOutbox::resetForTesting();
+      ASSERT_TRUE(YQOutbox::ofSignedInAccount()->resume());
+    }
+    f.driver.advance(YQRequest::kCallLife + YQUnsettledCall::kFirstLookDelay);
+    ASSERT_TRUE(f.waitFor([&] {
+      const auto bodies = f.postedBodies();
+      return std::count_if(bodies.begin(), bodies.end(), [](const json& body) {
+               return body.value("content", "") == "First";
+             }) == 2;
+    }));
+    f.settle();
+    EXPECT_EQ(f.postedBodies().front().value("content", ""), "First");
+  }
+}
+
+// With no comment shown (the first page failed at the opening) the user's own older comment of
+// the same text is no proof: the look is bounded by the first page read at the send, and the
+// new comment, never stored, is sent again rather than told "评论已发表".
+TEST(ContentDetailComments, WithNoCommentShownAnOlderCommentOfTheSameTextIsNotTakenForTheNew) {
+  CutCommentsFixture f;
+  f.answerComments("0", json::object(), 500);
+  auto screen = f.open();
+  ASSERT_TRUE(screen->comments().empty());
+  f.answerComments("0", pageWithStored("Same"));
+  ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+  f.send("Same");
+  ASSERT_EQ(f.posted, 1);
+  f.driver.advance(YQUnsettledCall::kFirstLookDelay);
+  f.settle();
+  f.driver.advance(YQRequest::kCallLife);
+  ASSERT_TRUE(f.waitFor([&] { return f.posted == 2; }));
+  f.settle();
+  EXPECT_FALSE(f.showed(YQCommentSender::kFoundMessage));
 }
