@@ -476,6 +476,8 @@ void YQMainViewController::setupNotifications() {
   later(YQGlobalConfig::kSignInNotification, [](Self& self, const nlohmann::json&) {
     self.loadUserProfile();
     self.loadBabies();
+    // The account's calls left unsettled in an earlier sign-in are looked for again.
+    if (auto outbox = YQOutbox::ofSignedInAccount()) outbox->resume();
   });
   later("com.syw.unreadMessageNotification",
         [](Self& self, const nlohmann::json& info) { self.markDiscoverTab("message", info); });
