@@ -8,6 +8,7 @@
 
 #include "foundation/YQTool.h"
 #include "platform/base/Archiver.h"
+#include "platform/base/Dates.h"
 #include "platform/base/MainQueue.h"
 #include "platform/net/CallOutcome.h"
 #include "platform/net/Error.h"
@@ -150,7 +151,10 @@ YQOutbox::Kind babyKind() {
   kind.identity = [](const json& fields) {
     auto baby = recordAt<YQBabyModel>(fields, "baby");
     if (!baby) return std::string();
-    const double birthday = baby->birthday ? baby->birthday->secondsSince1970 : -1;
+    // The birthday as its day, as the add sends it: a picker opened later holds another time.
+    const std::string birthday =
+        baby->birthday ? platform::Dates::format(baby->birthday->secondsSince1970, "yyyy-MM-dd")
+                       : "";
     return json::array({text(baby->user_id), text(baby->name), birthday}).dump();
   };
   kind.readBound = [](const json&, std::function<void(std::optional<json>)> done) {

@@ -54,10 +54,11 @@ class BabyEditTest : public ::testing::Test {
     ASSERT_TRUE(world.driver.type(nameField(), name));
     world.driver.endEditing();
   }
-  // Opens the picker from its row, turns the wheel and taps "完成".
-  void pickBirthday(const std::string& day) {
+  // Opens the picker from its row, turns the wheel and taps "完成". The wheel turns days: the
+  // time of day is the picker's own (the moment it opened, on the phone).
+  void pickBirthday(const std::string& day, double secondsIntoDay = 0) {
     ASSERT_TRUE(world.driver.tap(form->tableView()->cellForRowAtIndexPath({0, 1})));
-    form->datePicker()->datePicker()->pick(world.day(day));
+    form->datePicker()->datePicker()->pick(world.day(day) + secondsIntoDay);
     ASSERT_TRUE(world.driver.tap("完成"));
   }
   void fillNewChild() {
@@ -596,8 +597,11 @@ struct ChildrenService {
 
 // 添加 of a child whose call was cut, the form left while it is confirmed, and 我的 → 添加宝宝
 // with the same child: the outbox still holds the first add, so the second looks for it instead
-// of adding it twice; the late call arrives, and one child is stored.
-TEST_F(BabyEditTest, LeavingWhileConfirmingAndAddingTheSameChildAgainStoresOne) {
+// of adding it twice; the late call arrives, and one child is stored. The second form's picker
+// may hold another time of the same day (it opened later): the same child all the same.
+class BabySentAgainTest : public BabyEditTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(BabySentAgainTest, LeavingWhileConfirmingAndAddingTheSameChildAgainStoresOne) {
   auto children = ChildrenService::on(world.service);
   open(nullptr);
   fillNewChild();
@@ -607,7 +611,8 @@ TEST_F(BabyEditTest, LeavingWhileConfirmingAndAddingTheSameChildAgainStoresOne) 
   leaveWhileConfirming();
 
   open(nullptr);
-  fillNewChild();
+  typeName("朵朵");
+  pickBirthday("2022-01-10", GetParam());
   tapSave();
   world.driver.settle();
   EXPECT_EQ(world.service.requests("POST", kBabies).size(), 1u) << "the second add looks first";
@@ -617,6 +622,9 @@ TEST_F(BabyEditTest, LeavingWhileConfirmingAndAddingTheSameChildAgainStoresOne) 
   EXPECT_EQ(world.service.requests("POST", kBabies).size(), 1u);
   EXPECT_EQ(children->count(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(SecondPickAtTimeOfDay, BabySentAgainTest,
+                         ::testing::Values(0.0, 61.0, 13 * 3600.0));
 
 // An add cut before the service had it, the form left (or the program ended) while it is
 // confirmed: the outbox adds the child once its call's life is over; nothing typed is lost.
