@@ -1,7 +1,10 @@
 #include "content/YQCommentSender.h"
 
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/YQTool.h"
 #include "platform/base/Archiver.h"
@@ -45,6 +48,22 @@ void YQCommentSender::send(const std::shared_ptr<YQCommentModel>& comment) {
     auto sender = weak.lock();
     if (sender && sender->offeredAgain) sender->offeredAgain(text);
   };
+  reply.givenBack = reply.cannotTell;
   outbox->send(YQOutboxKinds::kComment,
                {{"comment", platform::Archiver::encode(comment->copyRecord())}}, std::move(reply));
+}
+
+std::vector<std::string> YQCommentSender::givenBackTexts(const std::string& contentId) {
+  std::vector<std::string> texts;
+  auto outbox = YQOutbox::ofSignedInAccount();
+  if (!outbox) return texts;
+  for (const auto& fields : outbox->givenBack(YQOutboxKinds::kComment)) {
+    if (!fields.contains("comment")) continue;
+    auto comment = std::dynamic_pointer_cast<YQCommentModel>(
+        platform::Archiver::decodeRecord(fields["comment"]));
+    if (comment && comment->content_id == contentId && comment->content) {
+      texts.push_back(*comment->content);
+    }
+  }
+  return texts;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "records/YQCommentModel.h"
 #include "service/YQOutboxKinds.h"
@@ -28,9 +29,13 @@ class YQCommentSender : public std::enable_shared_from_this<YQCommentSender> {
   std::function<void()> foundStored;
   // Not stored: the text is offered again with the service's `message` (empty: none given).
   std::function<void(const std::string& text, const std::string& message)> notPosted;
-  // The outbox cannot tell yet and keeps it (and said so): the text is offered again, and a
-  // send of it joins the outbox's row.
+  // The outbox cannot tell yet and keeps it (and said so), or found nothing after the call's
+  // life and gave it back (and said so): the text is offered again, and a send of it joins the
+  // outbox's row, which looks first.
   std::function<void(const std::string& text)> offeredAgain;
 
   void send(const std::shared_ptr<YQCommentModel>& comment);
+  // The texts of the comments on `contentId` that the outbox gave back (not found after their
+  // call's life): the content's bar offers them when it opens.
+  static std::vector<std::string> givenBackTexts(const std::string& contentId);
 };

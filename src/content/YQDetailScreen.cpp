@@ -241,6 +241,10 @@ void YQDetailScreen::loadContents() {
     if (model && model->content_id) {
       self->detailModel_ = std::move(model);
       self->didLoadContent();
+      // A comment the outbox gave back (not found after its call's life) is this bar's again.
+      for (const auto& text : YQCommentSender::givenBackTexts(*self->detailModel_->content_id)) {
+        self->offerAgain(text);
+      }
       if (self->detailModel_->is_html == "1") self->loadWebContent();
       // A refresh shows the related articles from their first page again, whatever "更多" asked
       // for before it; an answer to an earlier request is stale.

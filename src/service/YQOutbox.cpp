@@ -48,6 +48,10 @@ struct YQOutbox::Entry {
   // Sent again after a look found nothing; what the repeat stored, while its twins are checked.
   bool repeated = false;
   std::optional<std::string> storedId;
+  // Not found after the call's life and given back to the user; a later send of it (the user
+  // asked again) sends it when a look finds it still not there.
+  bool givenBack = false;
+  bool sendIfAbsent = false;
   // The bound is being read, or the call is on its way: its answer settles it.
   bool onItsWay = false;
   // A look is on its way: its answer settles it.
@@ -60,9 +64,10 @@ struct YQOutbox::Entry {
   platform::TimerPtr messageTimer;
 
   json row() const {
-    json stored = {{"key", key},          {"kind", kind},   {"identity", identity},
-                   {"fields", fields},    {"bound", bound}, {"sentAt", sentAtWall},
-                   {"repeated", repeated}};
+    json stored = {
+        {"key", key},           {"kind", kind},           {"identity", identity},
+        {"fields", fields},     {"bound", bound},         {"sentAt", sentAtWall},
+        {"repeated", repeated}, {"givenBack", givenBack}, {"sendIfAbsent", sendIfAbsent}};
     if (storedId) stored["storedId"] = *storedId;
     return stored;
   }
@@ -143,6 +148,12 @@ void YQOutbox::send(const std::string& kindName, json fields, Reply reply) {
     // The same thing, unsettled: this screen hears its end, and it is looked for first.
     entry->reply = std::move(reply);
     entry->told = true;
+    if (entry->givenBack) {
+      // The user sends it again: looked for first, sent only when still not there.
+      entry->givenBack = false;
+      entry->sendIfAbsent = true;
+      writeRow(*entry);
+    }
     if (entry->onItsWay || entry->looking || entry->storedId) {
       YQTool::showMessage(kind.checkingMessage);
       return;
@@ -226,6 +237,17 @@ void YQOutbox::answered(const EntryPtr& entry, const Sent& sent) {
 void YQOutbox::answerLost(const EntryPtr& entry, double firstLook) {
   const Kind* kind = kindOf(*entry);
   if (!kind) return;
+  makeUnsettled(entry);
+  if (entry->told) {
+    // The service layer's word on the connection goes first.
+    const std::string checking = kind->checkingMessage;
+    entry->messageTimer = MainQueue::shared().after(YQUnsettledCall::kMessageGap,
+                                                    [checking] { YQTool::showMessage(checking); });
+  }
+  look(entry, firstLook);
+}
+
+void YQOutbox::makeUnsettled(const EntryPtr& entry) {
   std::weak_ptr<YQOutbox> weak = weak_from_this();
   entry->unsettled = YQUnsettledCall::make(
       entry->sentAt, [weak, key = entry->key](std::function<void(YQUnsettledCall::Look)> done) {
@@ -251,13 +273,6 @@ void YQOutbox::answerLost(const EntryPtr& entry, double firstLook) {
           }
         });
       });
-  if (entry->told) {
-    // The service layer's word on the connection goes first.
-    const std::string checking = kind->checkingMessage;
-    entry->messageTimer = MainQueue::shared().after(YQUnsettledCall::kMessageGap,
-                                                    [checking] { YQTool::showMessage(checking); });
-  }
-  look(entry, firstLook);
 }
 
 void YQOutbox::look(const EntryPtr& entry, double delay) {
@@ -298,6 +313,10 @@ void YQOutbox::looked(const EntryPtr& entry, const YQLookup<std::string>& found)
       stored(entry, json{{"id", found.value()}});
       return;
     case YQUnsettledCall::Look::State::Absent:
+      if (!kind->sendAgainAfterLife && !entry->sendIfAbsent) {
+        giveBack(entry);
+        return;
+      }
       // Not there after the call's life: the user pressed once, the outbox sends it again.
       platform::Log::info("outbox: " + entry->key + " was not stored; it is sent again");
       entry->repeated = true;
@@ -312,6 +331,28 @@ void YQOutbox::looked(const EntryPtr& entry, const YQLookup<std::string>& found)
       return;
     }
   }
+}
+
+void YQOutbox::giveBack(const EntryPtr& entry) {
+  const Kind* kind = kindOf(*entry);
+  if (!kind) return;
+  // A late copy could not be deleted: rather than risk a second one, the user has it back.
+  platform::Log::info("outbox: " + entry->key + " was not found; it is given back");
+  entry->stopTimers();
+  entry->givenBack = true;
+  writeRow(*entry);
+  auto reply = entry->reply;
+  if (entry->told) YQTool::showMessage(kind->givenBackMessage);
+  if (reply.givenBack) reply.givenBack();
+}
+
+std::vector<json> YQOutbox::givenBack(const std::string& kind) {
+  std::vector<json> fields;
+  if (!resume()) return fields;
+  for (const auto& [key, entry] : entries_) {
+    if (entry->kind == kind && entry->givenBack) fields.push_back(entry->fields);
+  }
+  return fields;
 }
 
 void YQOutbox::stored(const EntryPtr& entry, const json& answer) {
@@ -423,11 +464,16 @@ bool YQOutbox::resume() {
     entry->sentAtWall = row.value("sentAt", 0.0);
     entry->repeated = row.value("repeated", false);
     if (row.contains("storedId")) entry->storedId = row.value("storedId", "");
+    entry->givenBack = row.value("givenBack", false);
+    entry->sendIfAbsent = row.value("sendIfAbsent", false);
     // The call left that long ago on the wall clock: its life ends as much earlier here.
     entry->sentAt = MainQueue::shared().now() - std::max(0.0, now - entry->sentAtWall);
     entries_[key] = entry;
     if (entry->storedId) {
       checkTwinsLater(entry);
+    } else if (entry->givenBack) {
+      // The user has it: looked for again only when it is sent again.
+      makeUnsettled(entry);
     } else {
       answerLost(entry, 0);
     }

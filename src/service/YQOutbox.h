@@ -69,6 +69,12 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
         find;
     // Deletes a twin: true when it went. None where the service cannot delete (comments).
     std::function<void(const std::string& id, std::function<void(bool)>)> remove;
+    // Not found after the call's life: sent again (the user pressed once; a late twin is
+    // deleted), or, where a late copy could not be deleted (comments), given back to the user
+    // with `givenBackMessage`. A given-back row stands: a later send of the same thing joins it
+    // and looks first, and only then sends.
+    bool sendAgainAfterLife = true;
+    std::string givenBackMessage;
   };
 
   // What the screen that sent hears, while it is there (each is optional).
@@ -80,6 +86,8 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
     std::function<void(const std::optional<std::string>& message)> notStored;
     // A look could not tell: the row keeps the call, and a later send of it looks first.
     std::function<void()> cannotTell;
+    // Not found after the call's life, and given back (see Kind::sendAgainAfterLife).
+    std::function<void()> givenBack;
   };
 
   static constexpr const char* kNotSentMessage = "网络异常，请稍后再试";
@@ -102,6 +110,8 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   bool resume();
   // The rows this run holds, unsettled.
   std::size_t unsettledCount() const { return entries_.size(); }
+  // The fields of the rows of `kind` given back to the user (a screen that opens offers them).
+  std::vector<nlohmann::json> givenBack(const std::string& kind);
 
   // The pause before a look that could not tell is tried again, with nobody waiting.
   static constexpr double kRetryPause = 60;
@@ -121,6 +131,9 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   void call(const EntryPtr& entry);
   void answered(const EntryPtr& entry, const Sent& sent);
   void answerLost(const EntryPtr& entry, double firstLook);
+  // What looks for the row's call (from now on, or when a later send joins it).
+  void makeUnsettled(const EntryPtr& entry);
+  void giveBack(const EntryPtr& entry);
   void look(const EntryPtr& entry, double delay);
   void looked(const EntryPtr& entry, const YQLookup<std::string>& look);
   // Stored as `answer` says: settled, or after a repeat kept until its twins are checked.

@@ -68,6 +68,9 @@ YQOutbox::Kind commentKind() {
   kind.name = YQOutboxKinds::kComment;
   kind.checkingMessage = YQOutboxKinds::kCommentCheckingMessage;
   kind.cannotTellMessage = YQOutboxKinds::kCommentCannotTellMessage;
+  // A late copy could not be deleted: not found after its life, the text goes back to the bar.
+  kind.sendAgainAfterLife = false;
+  kind.givenBackMessage = YQOutboxKinds::kCommentGivenBackMessage;
   kind.identity = [](const json& fields) {
     auto comment = recordAt<YQCommentModel>(fields, "comment");
     if (!comment) return std::string();
