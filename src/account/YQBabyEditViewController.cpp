@@ -410,7 +410,6 @@ void YQBabyEditViewController::finishAdd(const std::shared_ptr<YQBabyModel>& bab
   setTitle("修改信息");
   setupButtonTitle();
   checkBabyForStageTest(babyModel_, needQstnaire.value_or("(null)"));
-  platform::NotificationCenter::defaultCenter().post(kAddNotification);
 }
 
 void YQBabyEditViewController::finishUpdate(const std::shared_ptr<YQBabyModel>& baby) {

@@ -34,7 +34,8 @@ class YQBabyEditViewController : public platform::ViewController,
  public:
   using Text = std::optional<std::string>;
   static constexpr const char* kPageName = "baby.edit";
-  static constexpr const char* kAddNotification = "com.syw.babyAddNewBabyNotification";
+  // Posted by the outbox when the child is stored, whether or not the form is still there.
+  static constexpr const char* kAddNotification = YQOutboxKinds::kBabyAddedNotification;
   static constexpr const char* kInfoChangeNotification = "com.syw.babyInfoChangeNotification";
   static constexpr double kRowHeight = 50;
   // An add goes through the account's outbox (YQOutbox): one whose answer was lost is confirmed

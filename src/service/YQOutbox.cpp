@@ -10,6 +10,7 @@
 #include "platform/base/Dates.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/NotificationCenter.h"
 #include "service/YQOutboxKinds.h"
 #include "service/YQRequest.h"
 #include "service/YQUnsettledCall.h"
@@ -367,6 +368,9 @@ void YQOutbox::stored(const EntryPtr& entry, const json& answer) {
     settled(entry);
   }
   if (reply.stored) reply.stored(answer);
+  if (kind && !kind->storedNotification.empty()) {
+    platform::NotificationCenter::defaultCenter().post(kind->storedNotification);
+  }
 }
 
 void YQOutbox::checkTwinsLater(const EntryPtr& entry) {

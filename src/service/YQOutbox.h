@@ -75,6 +75,9 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
     // and looks first, and only then sends.
     bool sendAgainAfterLife = true;
     std::string givenBackMessage;
+    // Posted when a row of the kind is found or stored, so that the lists that show the kind
+    // read it again: the screen that sent it may be gone, or the program started since.
+    std::string storedNotification;
   };
 
   // What the screen that sent hears, while it is there (each is optional).

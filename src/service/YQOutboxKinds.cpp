@@ -151,6 +151,7 @@ YQOutbox::Kind babyKind() {
   kind.name = YQOutboxKinds::kBaby;
   kind.checkingMessage = YQOutboxKinds::kBabyCheckingMessage;
   kind.cannotTellMessage = YQOutboxKinds::kBabyCannotTellMessage;
+  kind.storedNotification = YQOutboxKinds::kBabyAddedNotification;
   kind.identity = [](const json& fields) {
     auto baby = recordAt<YQBabyModel>(fields, "baby");
     if (!baby) return std::string();

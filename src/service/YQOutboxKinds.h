@@ -23,6 +23,8 @@ class YQOutboxKinds {
   static constexpr const char* kCommentGivenBackMessage = "未找到刚发的评论，已放回评论框";
   static constexpr const char* kBabyCheckingMessage = "正在确认宝宝是否已添加，请稍候";
   static constexpr const char* kBabyCannotTellMessage = "无法确认宝宝是否已添加，请稍后再试";
+  // The lists of children read them again when one was added, whoever is there to hear it.
+  static constexpr const char* kBabyAddedNotification = "com.syw.babyAddNewBabyNotification";
   static constexpr const char* kRecordCheckingMessage = "正在确认内容是否已发表，请稍候";
   static constexpr const char* kRecordCannotTellMessage = "网络异常，请稍后再试";
 

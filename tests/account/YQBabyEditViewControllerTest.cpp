@@ -469,7 +469,9 @@ TEST_F(BabyEditTest, FirstQuestionThatCannotLoadKeepsTheFormOpenOnTheAddedChild)
   EXPECT_EQ(world.count("com.syw.babyAddNewBabyNotification"), 1);
 }
 
-TEST_F(BabyEditTest, AnswersAfterTheFormIsGoneDoNothing) {
+// The answer comes after the form is gone: nothing touches the form, but the child was added,
+// so the lists of children hear of it.
+TEST_F(BabyEditTest, AnswersAfterTheFormIsGoneTouchNoFormButReachTheLists) {
   world.service.on(
       "POST", kBabies,
       FakeAnswer::json({{"baby_info", babyJSON("12", "朵朵", "2022-01-10")}, {"need_qstnaire", 0}})
@@ -484,7 +486,7 @@ TEST_F(BabyEditTest, AnswersAfterTheFormIsGoneDoNothing) {
   world.service.releaseHeld();
   world.pause(0.5);
   EXPECT_TRUE(weak.expired());
-  EXPECT_EQ(world.count("com.syw.babyAddNewBabyNotification"), 0);
+  EXPECT_EQ(world.count("com.syw.babyAddNewBabyNotification"), 1);
 }
 
 }  // namespace
@@ -627,7 +629,8 @@ INSTANTIATE_TEST_SUITE_P(SecondPickAtTimeOfDay, BabySentAgainTest,
                          ::testing::Values(0.0, 61.0, 13 * 3600.0));
 
 // An add cut before the service had it, the form left (or the program ended) while it is
-// confirmed: the outbox adds the child once its call's life is over; nothing typed is lost.
+// confirmed: the outbox adds the child once its call's life is over, and the lists of children
+// hear of it; nothing typed is lost.
 class BabyLeftTest : public BabyEditTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(BabyLeftTest, AChildWhoseFormWasLeftIsAddedOnceByTheOutbox) {
@@ -649,6 +652,8 @@ TEST_P(BabyLeftTest, AChildWhoseFormWasLeftIsAddedOnceByTheOutbox) {
   world.driver.settle();
   EXPECT_EQ(children->count(), 1u);
   EXPECT_EQ(world.service.requests("POST", kBabies).size(), 2u);
+  EXPECT_EQ(world.count("com.syw.babyAddNewBabyNotification"), 1)
+      << "the lists of children (我的) read the child the outbox added";
 }
 
 INSTANTIATE_TEST_SUITE_P(FormLeftOrProgramEnded, BabyLeftTest, ::testing::Bool());
