@@ -1,5 +1,7 @@
 #include "account/YQBabyEditViewController.h"
 
+#include <nlohmann/json.hpp>
+
 #include "account/YQAvatarSourcePicker.h"
 #include "account/YQBabyAvatarCell.h"
 #include "account/YQBabyQuestionPresenting.h"
@@ -9,8 +11,8 @@
 #include "foundation/YQPixelImage.h"
 #include "foundation/YQTheme.h"
 #include "foundation/YQTool.h"
+#include "platform/base/Archiver.h"
 #include "platform/base/Dates.h"
-#include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Permissions.h"
 #include "platform/services/StatisticsClient.h"
@@ -26,7 +28,8 @@
 #include "records/YQBabyModel.h"
 #include "records/YQQuestionModel.h"
 #include "service/YQBabyApi.h"
-#include "service/YQUnsettledCall.h"
+#include "service/YQOutbox.h"
+#include "service/YQOutboxKinds.h"
 
 namespace {
 // The form's own disabled colour, not the theme's.
@@ -344,88 +347,49 @@ void YQBabyEditViewController::saveEdit() {
 }
 
 void YQBabyEditViewController::sendAdd() {
-  if (unsettledAdd_ && unsettledBaby_ && unsettledBaby_->name == babyModel_->name &&
-      unsettledBaby_->birthday == babyModel_->birthday) {
-    lookBeforeAdding();
+  auto outbox = YQOutbox::ofSignedInAccount();
+  if (!outbox) {
+    finishAdd(nullptr, std::nullopt);
     return;
   }
-  unsettledAdd_.reset();
   std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
-  const double sentAt = platform::MainQueue::shared().now();
-  unsettledBaby_ = babyModel_->copy();
-  api_->addWithModel(babyModel_, [weak, sentAt](YQBabyApi::Added added) {
+  auto sent = babyModel_->copy();
+  YQOutbox::Reply reply;
+  reply.stored = [weak, sent](const nlohmann::json& answer) {
     auto form = weak.lock();
     if (!form) return;
-    switch (added.state()) {
-      case YQBabyApi::Added::State::Found:
-        form->finishAdd(added.value().baby, added.value().needQstnaire);
-        return;
-      case YQBabyApi::Added::State::Absent:
-        form->finishAdd(nullptr, std::nullopt);
-        return;
-      case YQBabyApi::Added::State::Unknown:
-        form->addAnswerLost(sentAt);
-        return;
+    std::shared_ptr<YQBabyModel> added;
+    if (answer.contains("baby")) {
+      added =
+          std::dynamic_pointer_cast<YQBabyModel>(platform::Archiver::decodeRecord(answer["baby"]));
     }
-  });
-}
-
-void YQBabyEditViewController::addAnswerLost(double sentAt) {
-  if (!lookApi_) lookApi_ = std::make_shared<YQBabyApi>();
-  std::weak_ptr<YQBabyApi> lookApi = lookApi_;
-  auto sent = unsettledBaby_;
-  unsettledAdd_ = YQUnsettledCall::make(
-      sentAt, [lookApi, sent](std::function<void(YQUnsettledCall::Look)> done) {
-        if (auto api = lookApi.lock()) api->findBaby(*sent, std::move(done));
-      });
-  std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
-  // The service layer's word on the connection goes first.
-  platform::MainQueue::shared().after(YQUnsettledCall::kMessageGap, [weak] {
+    Text needQstnaire;
+    if (answer.contains("needQstnaire") && answer["needQstnaire"].is_string()) {
+      needQstnaire = answer["needQstnaire"].get<std::string>();
+    }
+    if (!added) {
+      // Found by a look: the child as it was sent, with the id it was stored under.
+      added = sent->copy();
+      added->baby_id = answer.value("id", "");
+    }
+    form->finishAdd(added, needQstnaire);
+  };
+  reply.notStored = [weak](const std::optional<std::string>& message) {
     auto form = weak.lock();
-    if (form && form->unsettledAdd_) YQTool::showMessage(kCheckingMessage);
-  });
-  unsettledAdd_->look(
-      YQUnsettledCall::kFirstLookDelay,
-      [weak](YQUnsettledCall::Look look) {
-        if (auto form = weak.lock()) form->addSettled(look, false);
-      },
-      [] { YQTool::showMessage(kCheckingMessage); });
-}
-
-void YQBabyEditViewController::lookBeforeAdding() {
-  std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
-  unsettledAdd_->look(
-      0,
-      [weak](YQUnsettledCall::Look look) {
-        if (auto form = weak.lock()) form->addSettled(look, true);
-      },
-      [] { YQTool::showMessage(kCheckingMessage); });
-}
-
-void YQBabyEditViewController::addSettled(const YQLookup<std::string>& look, bool sendWhenMissing) {
-  switch (look.state()) {
-    case YQUnsettledCall::Look::State::Found: {
-      unsettledAdd_.reset();
-      auto added = babyModel_->copy();
-      added->baby_id = look.value();
-      finishAdd(added, std::nullopt);
+    if (!form) return;
+    if (!message) {
+      form->finishAdd(nullptr, std::nullopt);
       return;
     }
-    case YQUnsettledCall::Look::State::Absent:
-      // Not there once the call's life is over: it may be sent again.
-      unsettledAdd_.reset();
-      if (sendWhenMissing) {
-        sendAdd();
-      } else {
-        finishAdd(nullptr, std::nullopt);
-      }
-      return;
-    case YQUnsettledCall::Look::State::Unknown:
-      // Kept: the next 添加 looks again before anything is sent.
-      finishSave();
-      YQTool::showMessage(kCannotTellMessage);
-      return;
-  }
+    form->finishSave();
+    YQTool::showMessage(*message);
+  };
+  // The outbox keeps it and said so: the next 添加 of this child joins its row and looks first.
+  reply.cannotTell = [weak] {
+    if (auto form = weak.lock()) form->finishSave();
+  };
+  outbox->send(YQOutboxKinds::kBaby, {{"baby", platform::Archiver::encode(sent)}},
+               std::move(reply));
 }
 
 void YQBabyEditViewController::finishSave() {
@@ -446,7 +410,6 @@ void YQBabyEditViewController::finishAdd(const std::shared_ptr<YQBabyModel>& bab
   setTitle("修改信息");
   setupButtonTitle();
   checkBabyForStageTest(babyModel_, needQstnaire.value_or("(null)"));
-  platform::NotificationCenter::defaultCenter().post(kAddNotification);
 }
 
 void YQBabyEditViewController::finishUpdate(const std::shared_ptr<YQBabyModel>& baby) {

@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "account/YQDatePicker.h"
-#include "foundation/YQLookup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "service/YQOutboxKinds.h"
 
 class YQBabyApi;
-class YQUnsettledCall;
 class YQBabyModel;
 class YQBabyQuestionPresenting;
 class YQPixelImage;
@@ -35,13 +34,14 @@ class YQBabyEditViewController : public platform::ViewController,
  public:
   using Text = std::optional<std::string>;
   static constexpr const char* kPageName = "baby.edit";
-  static constexpr const char* kAddNotification = "com.syw.babyAddNewBabyNotification";
+  // Posted by the outbox when the child is stored, whether or not the form is still there.
+  static constexpr const char* kAddNotification = YQOutboxKinds::kBabyAddedNotification;
   static constexpr const char* kInfoChangeNotification = "com.syw.babyInfoChangeNotification";
   static constexpr double kRowHeight = 50;
-  // An add whose answer was lost is confirmed among the user's children before it is offered
-  // again.
-  static constexpr const char* kCheckingMessage = "正在确认宝宝是否已添加，请稍候";
-  static constexpr const char* kCannotTellMessage = "无法确认宝宝是否已添加，请稍后再试";
+  // An add goes through the account's outbox (YQOutbox): one whose answer was lost is confirmed
+  // among the user's children, whether or not the form is still there.
+  static constexpr const char* kCheckingMessage = YQOutboxKinds::kBabyCheckingMessage;
+  static constexpr const char* kCannotTellMessage = YQOutboxKinds::kBabyCannotTellMessage;
 
   // nil: add mode on a new record; a child: edit mode on a copy of it.
   explicit YQBabyEditViewController(const std::shared_ptr<YQBabyModel>& baby);
@@ -101,12 +101,6 @@ class YQBabyEditViewController : public platform::ViewController,
   void uploadAvatarThenSave();
   void sendAdd();
   void finishAdd(const std::shared_ptr<YQBabyModel>& baby, const Text& needQstnaire);
-  // The add's answer was lost: the user's children are read for the child, after a pause and,
-  // while it is not there, once the call's life is over; only then may 添加 send it again.
-  void addAnswerLost(double sentAt);
-  // A later 添加 of the same child looks for it first.
-  void lookBeforeAdding();
-  void addSettled(const YQLookup<std::string>& look, bool sendWhenMissing);
   void finishUpdate(const std::shared_ptr<YQBabyModel>& baby);
   void finishSave();
   void showStageOffer();
@@ -126,8 +120,4 @@ class YQBabyEditViewController : public platform::ViewController,
   std::shared_ptr<YQBabyQuestionPresenting> questionView_;
   std::shared_ptr<YQQuestionModel> question_;
   std::shared_ptr<YQBabyApi> api_;
-  std::shared_ptr<YQBabyApi> lookApi_;
-  // The add whose answer was lost, until a look has told; the child as it was sent.
-  std::shared_ptr<YQUnsettledCall> unsettledAdd_;
-  std::shared_ptr<YQBabyModel> unsettledBaby_;
 };

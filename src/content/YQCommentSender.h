@@ -2,26 +2,23 @@
 
 #include <functional>
 #include <memory>
-#include <set>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "records/YQCommentModel.h"
-#include "service/YQUnsettledCall.h"
+#include "service/YQOutboxKinds.h"
 
-class YQCommentApi;
-
-// Sends the content screen's comments (and replies). A comment whose answer left it unknown
-// whether the service stored it (a lost connection, a gateway's 5xx) is not "failed": the screen
-// says it is being confirmed and looks among the content's comments for it (by its author, text
-// and reply target, newer than the comments the screen showed at the send), once after a pause
-// and, while it finds nothing, again once the call's life is over. Only then is the text offered
-// again as not sent; when the look cannot tell, the screen says so, and a later send of the same
-// comment looks before it goes.
+// Sends the content screen's comments (and replies) through the signed-in account's outbox
+// (YQOutbox), which owns each until it is settled, whatever screens open and close: a comment
+// whose answer left it unknown whether the service stored it is confirmed by the outbox, and
+// this screen hears the end while it is there. A send of a comment the outbox still holds joins
+// it and looks first; another comment never touches it.
 class YQCommentSender : public std::enable_shared_from_this<YQCommentSender> {
  public:
-  static constexpr const char* kCheckingMessage = "正在确认评论是否已发表，请稍候";
+  static constexpr const char* kCheckingMessage = YQOutboxKinds::kCommentCheckingMessage;
   static constexpr const char* kFoundMessage = "评论已发表";
-  static constexpr const char* kCannotTellMessage = "无法确认评论是否已发表，请稍后再试";
+  static constexpr const char* kCannotTellMessage = YQOutboxKinds::kCommentCannotTellMessage;
 
   YQCommentSender();
   ~YQCommentSender();
@@ -30,28 +27,15 @@ class YQCommentSender : public std::enable_shared_from_this<YQCommentSender> {
   std::function<void(std::shared_ptr<YQCommentModel>)> posted;
   // A look found the comment stored: the comments are read again.
   std::function<void()> foundStored;
-  // Not sent, or not known to be: the text is offered again with `message`.
+  // Not stored: the text is offered again with the service's `message` (empty: none given).
   std::function<void(const std::string& text, const std::string& message)> notPosted;
+  // The outbox cannot tell yet and keeps it (and said so), or found nothing after the call's
+  // life and gave it back (and said so): the text is offered again, and a send of it joins the
+  // outbox's row, which looks first.
+  std::function<void(const std::string& text)> offeredAgain;
 
-  // `earlierIds`: the comments the screen shows now.
-  void send(const std::shared_ptr<YQCommentModel>& comment, std::set<std::string> earlierIds);
-
- private:
-  void post(const std::shared_ptr<YQCommentModel>& comment, std::set<std::string> earlierIds);
-  void answerLost(const std::shared_ptr<YQCommentModel>& comment, double sentAt,
-                  std::set<std::string> earlierIds);
-  // A later send of the comment whose answer was lost looks for it first.
-  void lookBeforeSending(const std::shared_ptr<YQCommentModel>& comment,
-                         std::set<std::string> earlierIds);
-  // What a look told: found, the comment is settled and the screen reads the comments again;
-  // not there, it is sent (`sendWhenAbsent`) or offered again; cannot tell, it stays unsettled.
-  void settle(const YQUnsettledCall::Look& look, const std::shared_ptr<YQCommentModel>& comment,
-              const std::set<std::string>& earlierIds, bool sendWhenAbsent);
-  static bool sameComment(const YQCommentModel& a, const YQCommentModel& b);
-
-  std::shared_ptr<YQCommentApi> api_;
-  std::shared_ptr<YQCommentApi> lookApi_;
-  // The comment whose answer was lost, until a look has told.
-  std::shared_ptr<YQCommentModel> unsettledComment_;
-  std::shared_ptr<YQUnsettledCall> unsettled_;
+  void send(const std::shared_ptr<YQCommentModel>& comment);
+  // The texts of the comments on `contentId` that the outbox gave back (not found after their
+  // call's life): the content's bar offers them when it opens.
+  static std::vector<std::string> givenBackTexts(const std::string& contentId);
 };

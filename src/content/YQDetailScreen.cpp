@@ -1,7 +1,6 @@
 #include "content/YQDetailScreen.h"
 
 #include <limits>
-#include <set>
 
 #include "content/YQCommentSender.h"
 #include "content/YQContentActions.h"
@@ -242,6 +241,10 @@ void YQDetailScreen::loadContents() {
     if (model && model->content_id) {
       self->detailModel_ = std::move(model);
       self->didLoadContent();
+      // A comment the outbox gave back (not found after its call's life) is this bar's again.
+      for (const auto& text : YQCommentSender::givenBackTexts(*self->detailModel_->content_id)) {
+        self->offerAgain(text);
+      }
       if (self->detailModel_->is_html == "1") self->loadWebContent();
       // A refresh shows the related articles from their first page again, whatever "更多" asked
       // for before it; an answer to an earlier request is stale.
@@ -385,11 +388,8 @@ void YQDetailScreen::sendComment(const std::string& text) {
     comment->to_comment_id = currentComment_->comment_id;
     comment->to_user_id = currentComment_->user_id;
   }
-  std::set<std::string> shown;
-  for (const auto& listed : comments_.items) {
-    if (listed->comment_id) shown.insert(*listed->comment_id);
-  }
-  commentSender().send(comment, std::move(shown));
+  // The outbox reads what a look for it is bounded by before it goes, whatever the list shows.
+  commentSender().send(comment);
 }
 
 YQCommentSender& YQDetailScreen::commentSender() {
@@ -414,15 +414,21 @@ YQCommentSender& YQDetailScreen::commentSender() {
   commentSender_->notPosted = [weak](const std::string& text, const std::string& message) {
     auto self = weak.lock();
     if (!self) return;
-    // The text is kept for the next try: the closed bar offers it again.
-    const auto& textView = self->inputBarView()->inputToolbar()->textView();
-    if (textView->text().empty()) {
-      textView->setText(text);
-      self->inputBarView()->inputToolbar()->textViewContentSizeDidChange();
-    }
+    self->offerAgain(text);
     YQTool::showMessage(message.empty() ? std::string(kPostFailedMessage) : message);
   };
+  commentSender_->offeredAgain = [weak](const std::string& text) {
+    if (auto self = weak.lock()) self->offerAgain(text);
+  };
   return *commentSender_;
+}
+
+void YQDetailScreen::offerAgain(const std::string& text) {
+  // The text is kept for the next try: the closed bar offers it again.
+  const auto& textView = inputBarView()->inputToolbar()->textView();
+  if (!textView->text().empty()) return;
+  textView->setText(text);
+  inputBarView()->inputToolbar()->textViewContentSizeDidChange();
 }
 
 void YQDetailScreen::endEditing() {

@@ -94,6 +94,8 @@ class YQDetailScreen : public platform::ViewController,
   void loadComments();
   void sendComment(const std::string& text);
   YQCommentSender& commentSender();
+  // Puts a comment's text back into the closed bar, unless the user typed another meanwhile.
+  void offerAgain(const std::string& text);
 
   // Actions on the content.
   void likeAction();

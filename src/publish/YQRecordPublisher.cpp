@@ -10,6 +10,7 @@
 #include "foundation/YQNetMonitor.h"
 #include "foundation/YQPixelImage.h"
 #include "foundation/YQTool.h"
+#include "platform/base/Archiver.h"
 #include "platform/base/BackgroundPool.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
@@ -36,7 +37,8 @@
 #include "records/YQBabyModel.h"
 #include "records/YQContentDetailModel.h"
 #include "service/YQContentApi.h"
-#include "service/YQUnsettledCall.h"
+#include "service/YQOutbox.h"
+#include "service/YQOutboxKinds.h"
 #include "widgets/YQImage.h"
 
 namespace {
@@ -401,72 +403,41 @@ bool YQRecordPublisher::answerMayBeLost(const platform::Error& error) {
 }
 
 void YQRecordPublisher::addContent() {
-  const std::pair<std::string, std::string> draft = {model->content_type.value_or(""),
-                                                     model->content.value_or("")};
-  if (unsettled_ && draft == unsettledDraft_) {
-    // The last press of this record lost its answer: the time line tells before it goes again.
-    lookForUnsettledRecord(0, true);
+  auto outbox = YQOutbox::ofSignedInAccount();
+  if (!outbox) {
+    fail("网络异常，请稍后再试");
     return;
   }
-  unsettled_.reset();
-  // The time line's newest records before this one goes: should its answer be unknown, the
-  // record is told from them. Without them it could not be told from the user's other posts of
-  // the same text: nothing is sent.
   std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
-  contentApi_->getCurrentUserArticleIds([weak](std::optional<std::set<std::string>> ids) {
+  YQOutbox::Reply reply;
+  reply.stored = [weak](const nlohmann::json&) {
+    if (auto publisher = weak.lock()) publisher->recordPublished();
+  };
+  // Nothing sent (why is the message), or refused: the press may send it again.
+  reply.notStored = [weak](const std::optional<std::string>& message) {
     auto publisher = weak.lock();
     if (!publisher) return;
-    if (!ids) {
-      publisher->fail("网络异常，请稍后再试");
+    if (message) {
+      publisher->fail(*message);
       return;
     }
-    publisher->sendRecord(std::move(*ids));
-  });
-}
-
-void YQRecordPublisher::sendRecord(std::set<std::string> earlierIds) {
-  auto match = YQPublishedRecordMatch::ofRecord(*model);
-  match.setEarlierIds(std::move(earlierIds));
-  // From now until the call's life is over the service may still store the record.
-  const double sentAt = platform::MainQueue::shared().now();
-  std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
-  // Nothing was stored: the press may send it again.
-  auto notStored = [weak] {
-    auto publisher = weak.lock();
-    if (!publisher) return;
     publisher->fail("内容保存失败！");
     if (publisher->published) publisher->published(false);
   };
-  // Anything else after the call left may have come after the service stored the record (a
-  // gateway's 5xx, an answer that is not the record, a status that cannot be read): the time
-  // line tells before anything is sent again.
-  auto unknown = [weak, match, sentAt] {
-    if (auto publisher = weak.lock()) publisher->answerLost(match, sentAt);
+  // The outbox keeps it and said so: the next press of this record joins it and looks first.
+  reply.cannotTell = [weak] {
+    auto publisher = weak.lock();
+    if (!publisher) return;
+    publisher->fail("");
+    if (publisher->published) publisher->published(false);
   };
-  auto failed = [notStored, unknown](const platform::Error& error) {
-    if (answerMayBeLost(error)) {
-      unknown();
-    } else {
-      notStored();
-    }
-  };
-  contentApi_->addConent(
-      model, draft_.isbn_id, imageIds,
-      [weak, unknown](std::shared_ptr<YQContentDetailModel> stored) {
-        auto publisher = weak.lock();
-        if (!publisher) return;
-        if (stored && !YQTool::isEmptyString(stored->content_id)) {
-          publisher->recordPublished();
-          return;
-        }
-        unknown();
-      },
-      // Refused for want of a token, or for what the record is: nothing was stored.
-      notStored, nullptr, [notStored](std::optional<std::string>) { notStored(); }, failed);
+  nlohmann::json fields = {{"record", platform::Archiver::encode(model->copyRecord())}};
+  if (draft_.isbn_id) fields["isbn"] = *draft_.isbn_id;
+  if (imageIds) fields["imageIds"] = *imageIds;
+  outbox->send(YQOutboxKinds::kRecord, std::move(fields), std::move(reply));
 }
 
 void YQRecordPublisher::recordPublished() {
-  unsettled_.reset();
   std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
   platform::NotificationCenter::defaultCenter().post(YQUploadManager::kNewContentNotification);
   YQTool::showCompleteMessage("内容发布成功！", [weak] {
@@ -474,58 +445,6 @@ void YQRecordPublisher::recordPublished() {
     if (auto again = weak.lock()) again->closeScreen();
   });
   if (published) published(true);
-}
-
-void YQRecordPublisher::answerLost(const YQPublishedRecordMatch& match, double sentAt) {
-  unsettledDraft_ = {model->content_type.value_or(""), model->content.value_or("")};
-  std::weak_ptr<YQContentApi> api = contentApi_;
-  unsettled_ =
-      YQUnsettledCall::make(sentAt, [api, match](std::function<void(YQUnsettledCall::Look)> done) {
-        if (auto lookApi = api.lock()) lookApi->findPublishedRecord(match, std::move(done));
-      });
-  std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
-  // The service layer has just shown why the call failed ("请求超时", "网络连接中断"); this
-  // screen's word follows once that message has gone rather than over it.
-  checkingMessageTimer_ = platform::MainQueue::shared().after(kCheckingMessageDelay, [weak] {
-    auto publisher = weak.lock();
-    if (publisher && publisher->unsettled_) YQTool::showMessage(kCheckingMessage);
-  });
-  lookForUnsettledRecord(kLostAnswerLookDelay, false);
-}
-
-void YQRecordPublisher::lookForUnsettledRecord(double delay, bool sendWhenMissing) {
-  if (!unsettled_) return;
-  std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
-  unsettled_->look(
-      delay,
-      [weak, sendWhenMissing](YQUnsettledCall::Look look) {
-        auto publisher = weak.lock();
-        if (!publisher || !publisher->unsettled_) return;
-        switch (look.state()) {
-          case YQUnsettledCall::Look::State::Found:
-            publisher->recordPublished();
-            return;
-          case YQUnsettledCall::Look::State::Unknown:
-            // Still unknown: the next press reads the time line again before sending.
-            publisher->fail("网络异常，请稍后再试");
-            if (publisher->published) publisher->published(false);
-            return;
-          case YQUnsettledCall::Look::State::Absent:
-            // Not there after the call's life: a press sends it again; else the next press
-            // reads the time line once more first.
-            if (sendWhenMissing) {
-              publisher->unsettled_.reset();
-              publisher->addContent();
-              return;
-            }
-            publisher->fail("内容保存失败！");
-            if (publisher->published) publisher->published(false);
-            return;
-        }
-      },
-      // Not there, but the call may still be stored: the text stays, nothing is sent, and the
-      // time line is read again once the call's life is over.
-      [] { YQTool::showMessage(kCheckingMessage); });
 }
 
 std::shared_ptr<YQUploadTask> YQRecordPublisher::newTask(const std::filesystem::path& file) const {

@@ -5,13 +5,11 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "platform/base/Timer.h"
 #include "platform/media/PhotoAsset.h"
-#include "service/YQPublishedRecordMatch.h"
+#include "service/YQOutboxKinds.h"
 #include "service/YQUnsettledCall.h"
 
 class YQAliyunViewModel;
@@ -32,14 +30,12 @@ class ViewController;
 // with its answer. Every way a press ends without a record shows its message and tells
 // `pressEnded`.
 //
-// The service stores every add-content call it receives. A call of a text, photo or audio
-// record that left and got no answer that is the stored record or a refusal of it (timed out,
-// connection cut, a gateway's 5xx, an answer that is not a record) may have stored it: the
-// user is told to wait, the user's own time line is read for the record after a pause, and a
-// record found there counts as published. Until the call's life is over (YQRequest::kCallLife)
-// a call held on its way may still be stored: a look that finds nothing before then keeps the
-// press waiting, the text kept, and reads the time line again once it is over. Only after that
-// may a press send the record again, and a further press reads the time line first.
+// The add-content call of a text, photo or audio record goes through the signed-in account's
+// outbox (YQOutbox), which owns it until it is settled whatever screens open and close: one that
+// left and got no answer that is the stored record or a refusal of it is looked for on the
+// user's own time line (bounded by its first page read before the send), sent again by the
+// outbox only once a look after the call's life found nothing, and a press of the same record
+// meanwhile joins it and looks first.
 class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher> {
  public:
   // One record as the composer holds it at the press.
@@ -97,9 +93,9 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   // A new name for the exported video: seconds since 1970 and a random number, ".mp4".
   std::string videoName();
 
-  // What the screen says while it looks for a record whose answer was lost, and when: once the
-  // service layer's message about the connection has gone (a message and its fading).
-  static constexpr const char* kCheckingMessage = "正在确认内容是否已发表，请稍候";
+  // What the screen says while the outbox looks for a record whose answer was lost, and when:
+  // once the service layer's message about the connection has gone (a message and its fading).
+  static constexpr const char* kCheckingMessage = YQOutboxKinds::kRecordCheckingMessage;
   static constexpr double kCheckingMessageDelay = YQUnsettledCall::kMessageGap;
   // Seconds between a lost answer and the reading of the time line for its record: after the
   // screen's message has gone too, so that the answer's message never shows over it.
@@ -117,17 +113,8 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   bool keepVideoAtPress();
   // Reads the video's upright size and redraws the cover at it, for the task kept at the press.
   void describeKeptVideo();
-  // The record's add-content call, once the time line's newest ids are known.
-  void sendRecord(std::set<std::string> earlierIds);
   // The record is stored: told, and the composer closes.
   void recordPublished();
-  // The answer of the call sent at `sentAt` was lost: the time line is read for the record
-  // after a pause.
-  void answerLost(const YQPublishedRecordMatch& match, double sentAt);
-  // Reads the time line for the record whose answer was lost after `delay`; while it is not
-  // there before the call's life is over, says so and reads it again once it is. Not there
-  // after that, a press sends it (`sendWhenMissing`) or ends.
-  void lookForUnsettledRecord(double delay, bool sendWhenMissing);
   // Ends the press with a message (if any).
   void fail(const std::string& message);
   void endPress();
@@ -149,9 +136,4 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   std::optional<std::filesystem::path> exportedFile_;
   std::shared_ptr<platform::ExportSession> exportSession_;
   std::shared_ptr<platform::ProgressHUD> exportHud_;
-  // The add-content call whose answer was lost, until the time line has told whether the
-  // service stored its record; the type and text it was sent with.
-  std::shared_ptr<YQUnsettledCall> unsettled_;
-  std::pair<std::string, std::string> unsettledDraft_;
-  platform::TimerPtr checkingMessageTimer_;
 };

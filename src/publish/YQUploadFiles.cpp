@@ -45,6 +45,9 @@ void YQUploadFiles::holdStored(const std::vector<YQUploadTaskPtr>& stored) {
     hold(*task);
     for (const auto& file : task->files()) named.insert(file);
   }
+  // The rows may have been read a while ago, off the main queue: a press since then kept its
+  // recording and wrote a row the read did not see. What the queue or a press holds now stays.
+  for (const auto& held : held_) named.insert(held.second.begin(), held.second.end());
   // The program ended after a task's row was moved past its export and before its kept files
   // went: nothing names them any more. Whatever a stored row names stays, at any stage.
   std::error_code error;

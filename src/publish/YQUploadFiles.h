@@ -30,7 +30,8 @@ class YQUploadFiles {
   // be tried again).
   bool holdStored(const std::string& tablePrefix);
   // The tasks stored in those tables, read whole from `store` (on any thread; a row that no
-  // longer decodes cannot be told). Then `holdStored` of them, on the queue's thread.
+  // longer decodes cannot be told). Then `holdStored` of them, on the queue's thread: what they
+  // name and what is held at that moment (a press since the read) stays.
   using StoredTasks = YQLookup<std::vector<YQUploadTaskPtr>>;
   static StoredTasks readStored(YQDBManager& store, const std::string& tablePrefix);
   void holdStored(const std::vector<YQUploadTaskPtr>& stored);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
@@ -44,6 +45,12 @@ bool isAudio(const YQUploadTask& task) {
   return task.objectType == std::optional<std::string>("0");
 }
 
+// Set by tests alone, while no read is on its way.
+std::function<void()>& afterStoredRead() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 }  // namespace
 
 YQUploadManager& YQUploadManager::manager() {
@@ -61,6 +68,10 @@ void YQUploadManager::resetForTesting() {
 
 std::string YQUploadManager::tableName(const std::string& userId) {
   return "YQUploadManager" + userId;
+}
+
+void YQUploadManager::setAfterStoredReadForTesting(std::function<void()> hook) {
+  afterStoredRead() = std::move(hook);
 }
 
 YQUploadManager::YQUploadManager() : userId_(YQGlobalConfig::userId()) {
@@ -91,10 +102,11 @@ void YQUploadManager::readStoredOffMainQueue() {
   auto rows = std::make_shared<std::optional<YQDBManager::Rows>>();
   std::weak_ptr<YQUploadManager> weak = weak_from_this();
   platform::BackgroundPool::shared().run(
-      [readFiles, table, stored, rows] {
+      [readFiles, table, stored, rows, hook = afterStoredRead()] {
         auto& store = YQDBManager::offMainQueue();
         if (readFiles) *stored = YQUploadFiles::readStored(store, tableName(""));
         if (table) *rows = store.objectsAtTable(*table);
+        if (hook) hook();
       },
       [weak, table, stored, rows] {
         auto queue = weak.lock();

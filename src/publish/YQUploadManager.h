@@ -94,6 +94,9 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager>,
   static void resetForTesting();
   // The table of one user's tasks.
   static std::string tableName(const std::string& userId);
+  // Tests: runs off the main queue after each put-off read of the stored tasks, before what it
+  // read reaches the main queue (a press may be placed there). Empty: none.
+  static void setAfterStoredReadForTesting(std::function<void()> hook);
 
   // Stores a video record at the press, before any call, under the account signed in at the
   // press (the task's owner): the recorded video is kept beside the task's file (linked, or

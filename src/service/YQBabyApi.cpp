@@ -1,5 +1,6 @@
 #include "service/YQBabyApi.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/base/Dates.h"
@@ -78,23 +79,43 @@ void YQBabyApi::addWithModel(const std::shared_ptr<YQBabyModel>& baby, AddDone d
       std::move(done));
 }
 
-void YQBabyApi::findBaby(const YQBabyModel& baby, std::function<void(YQLookup<std::string>)> done) {
+void YQBabyApi::readBabyIds(std::function<void(std::optional<std::vector<std::string>>)> done) {
+  if (!done) return;
+  getAllBabies([done](std::optional<Babies> babies) {
+    if (!babies) {
+      done(std::nullopt);
+      return;
+    }
+    std::vector<std::string> ids;
+    for (const auto& listed : *babies) {
+      if (listed->baby_id) ids.push_back(*listed->baby_id);
+    }
+    done(std::move(ids));
+  });
+}
+
+void YQBabyApi::findBabies(const YQBabyModel& baby, const std::vector<std::string>& earlierIds,
+                           std::function<void(YQLookup<std::vector<std::string>>)> done) {
   if (!done) return;
   const json sent = babyBody(&baby);
-  getAllBabies([sent, done](std::optional<Babies> babies) {
-    using Look = YQLookup<std::string>;
+  getAllBabies([sent, earlierIds, done](std::optional<Babies> babies) {
+    using Look = YQLookup<std::vector<std::string>>;
     if (!babies) {
       done(Look::unknown("the children could not be read"));
       return;
     }
+    std::vector<std::string> ids;
     for (const auto& listed : *babies) {
+      if (!listed->baby_id ||
+          std::find(earlierIds.begin(), earlierIds.end(), *listed->baby_id) != earlierIds.end()) {
+        continue;
+      }
       const json body = babyBody(listed.get());
-      if (listed->baby_id && body["name"] == sent["name"] && body["birthday"] == sent["birthday"]) {
-        done(Look::found(*listed->baby_id));
-        return;
+      if (body["name"] == sent["name"] && body["birthday"] == sent["birthday"]) {
+        ids.push_back(*listed->baby_id);
       }
     }
-    done(Look::absent());
+    done(ids.empty() ? Look::absent() : Look::found(std::move(ids)));
   });
 }
 

@@ -41,9 +41,14 @@ class YQBabyApi : public YQBaseApi {
   void getWithBabyId(const Text& babyId, BabyDone done);
   // Adds a child; without a record the body holds only the defaults.
   void addWithModel(const std::shared_ptr<YQBabyModel>& baby, AddDone done);
-  // Looks among the user's children for one of `baby`'s name and birthday (what an add whose
-  // answer was lost would have made): its id; cannot tell when the children cannot be read.
-  void findBaby(const YQBabyModel& baby, std::function<void(YQLookup<std::string>)> done);
+  // The ids of the user's children, read before an add (what a look for it is bounded by);
+  // nothing when they cannot be read.
+  void readBabyIds(std::function<void(std::optional<std::vector<std::string>>)> done);
+  // Looks among the user's children for those of `baby`'s name and birthday that are none of
+  // `earlierIds` (what an add whose answer was lost would have made): their ids, as listed;
+  // cannot tell when the children cannot be read.
+  void findBabies(const YQBabyModel& baby, const std::vector<std::string>& earlierIds,
+                  std::function<void(YQLookup<std::vector<std::string>>)> done);
   // Edits a child that has a `baby_id`.
   void updateWithModel(const std::shared_ptr<YQBabyModel>& baby, BabyDone done);
   void deleteWithBabyId(const Text& babyId, FlagDone done);

@@ -49,10 +49,37 @@ void YQCommentApi::getWithContentId(const std::optional<std::string>& contentId,
       Comments::handingTo(std::move(done)));
 }
 
-void YQCommentApi::findComment(const YQCommentModel& comment, std::set<std::string> earlierIds,
+void YQCommentApi::readFirstPageIds(
+    const std::string& contentId, std::function<void(std::optional<std::set<std::string>>)> done) {
+  if (!done) return;
+  using Page = std::optional<Comments>;
+  request<Page>(
+      kComments, {contentId, "0"}, std::nullopt,
+      {std::nullopt,
+       [](const json& answer) { return Comments::ofReadableItemsList(kComments, answer); }},
+      [done](Page page) {
+        if (!page) {
+          done(std::nullopt);
+          return;
+        }
+        std::set<std::string> ids;
+        for (const auto& listed : page->items) {
+          if (listed->comment_id) ids.insert(*listed->comment_id);
+        }
+        done(std::move(ids));
+      });
+}
+
+void YQCommentApi::findComment(const YQCommentModel& comment,
+                               std::optional<std::set<std::string>> earlierIds,
                                std::function<void(YQLookup<std::string>)> done) {
   if (!comment.content_id || !done) return;
-  findCommentFrom("0", comment, std::move(earlierIds), 0, std::move(done));
+  if (!earlierIds) {
+    // Without what was there before the send, an older comment of the same text would pass.
+    done(YQLookup<std::string>::unknown("no comments were read before the send"));
+    return;
+  }
+  findCommentFrom("0", comment, std::move(*earlierIds), 0, std::move(done));
 }
 
 void YQCommentApi::findCommentFrom(const std::string& offset, const YQCommentModel& comment,

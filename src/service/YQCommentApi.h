@@ -29,11 +29,16 @@ class YQCommentApi : public YQBaseApi {
   // One page of a content's comments from `offset` (none: "0"); (empty, "0") unless a 200.
   void getWithContentId(const std::optional<std::string>& contentId,
                         const std::optional<std::string>& offset, Comments::Done done);
+  // The ids of the content's first page of comments, read before a comment is sent (what a
+  // look for it is bounded by); nothing when the page could not be read.
+  void readFirstPageIds(const std::string& contentId,
+                        std::function<void(std::optional<std::set<std::string>>)> done);
   // Looks through the content's comments, newest first, for `comment` as it was sent: by its
-  // author, its text and its reply target, listed after `earlierIds` (the comments known before
+  // author, its text and its reply target, listed after `earlierIds` (the first page read before
   // it was sent; the look stops at the first of them). Its comment id when found; cannot tell
-  // when a page could not be read or the comments run on past `kMostPages` pages.
-  void findComment(const YQCommentModel& comment, std::set<std::string> earlierIds,
+  // without that page, when a page could not be read or the comments run on past `kMostPages`
+  // pages.
+  void findComment(const YQCommentModel& comment, std::optional<std::set<std::string>> earlierIds,
                    std::function<void(YQLookup<std::string>)> done);
   static constexpr int kMostPages = 20;
 

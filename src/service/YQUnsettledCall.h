@@ -31,16 +31,18 @@ class YQUnsettledCall : public std::enable_shared_from_this<YQUnsettledCall> {
   // `sentAt`: when the call left, on the main queue's clock.
   static std::shared_ptr<YQUnsettledCall> make(double sentAt, Find find);
 
-  // Looks after `delay` seconds; while it finds nothing before the call's life is over, tells
-  // `waits` (when given) and looks again once it is. `settled` gets the last look's answer:
+  // Looks after `delay` seconds (in place of a look still waiting for its time); while it finds
+  // nothing before the call's life is over, tells `waits` (when given) and looks again once it
+  // is. `leaves` (when given) hears each look leave. `settled` gets the last look's answer:
   // found, cannot tell, or not there after the call's life.
-  void look(double delay, Settled settled, std::function<void()> waits = nullptr);
+  void look(double delay, Settled settled, std::function<void()> waits = nullptr,
+            std::function<void()> leaves = nullptr);
   // Whether a look begun now may answer "not there".
   bool lifeIsOver() const;
 
  private:
   YQUnsettledCall(double sentAt, Find find);
-  void lookNow(Settled settled, std::function<void()> waits);
+  void lookNow(Settled settled, std::function<void()> waits, std::function<void()> leaves);
 
   double lifeEnds_;
   Find find_;

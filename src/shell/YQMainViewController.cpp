@@ -31,6 +31,7 @@
 #include "service/YQBabyApi.h"
 #include "service/YQLogManager.h"
 #include "service/YQMessageApi.h"
+#include "service/YQOutbox.h"
 #include "service/YQUserApi.h"
 #include "shell/AppDelegate.h"
 #include "shell/YQOpenedLink.h"
@@ -175,6 +176,8 @@ void YQMainViewController::viewDidAppear(bool animated) {
     YQVersionManager::sharedManager().checkLatestVersion();
     YQLogManager::manager().reportBugLog();
     YQUploadManager::manager().startUploadTask();
+    // What the user sent in an earlier run and was not settled then is looked for again.
+    if (auto outbox = YQOutbox::ofSignedInAccount()) outbox->resume();
   });
 }
 
@@ -473,6 +476,8 @@ void YQMainViewController::setupNotifications() {
   later(YQGlobalConfig::kSignInNotification, [](Self& self, const nlohmann::json&) {
     self.loadUserProfile();
     self.loadBabies();
+    // The account's calls left unsettled in an earlier sign-in are looked for again.
+    if (auto outbox = YQOutbox::ofSignedInAccount()) outbox->resume();
   });
   later("com.syw.unreadMessageNotification",
         [](Self& self, const nlohmann::json& info) { self.markDiscoverTab("message", info); });

@@ -17,6 +17,7 @@
 #include "platform/ui/ImagePickerController.h"
 #include "records/YQQuestionModel.h"
 #include "service/YQAccessToken.h"
+#include "service/YQOutbox.h"
 
 namespace babytest {
 
@@ -60,6 +61,9 @@ struct BabyWorld : accounttest::AccountWorld {
       return question;
     };
     platform::Permissions::shared().setCamera(platform::AuthorizationStatus::Authorized);
+    // The user's children as the service lists them (read before an add): none.
+    service.on("GET", "/account/v1/user/babies",
+               platform::testing::FakeAnswer::json(nlohmann::json::array()));
     for (const char* name :
          {"com.syw.babyAddNewBabyNotification", "com.syw.babyInfoChangeNotification",
           "com.syw.babyDeleteBabyNotification"}) {
@@ -70,6 +74,8 @@ struct BabyWorld : accounttest::AccountWorld {
     }
   }
   ~BabyWorld() {
+    // The program ends: nothing of this test's outbox reaches the next one.
+    YQOutbox::resetForTesting();
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     YQBabyQuestionPresenting::maker() = nullptr;
     platform::Dates::setNow(std::nullopt);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "BabyTestSupport.h"
 #include "account/YQBabyEditViewController.h"
@@ -14,6 +17,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
 #include "records/YQBabyModel.h"
+#include "service/YQOutbox.h"
 #include "service/YQRequest.h"
 #include "service/YQUnsettledCall.h"
 
@@ -50,10 +54,11 @@ class BabyEditTest : public ::testing::Test {
     ASSERT_TRUE(world.driver.type(nameField(), name));
     world.driver.endEditing();
   }
-  // Opens the picker from its row, turns the wheel and taps "完成".
-  void pickBirthday(const std::string& day) {
+  // Opens the picker from its row, turns the wheel and taps "完成". The wheel turns days: the
+  // time of day is the picker's own (the moment it opened, on the phone).
+  void pickBirthday(const std::string& day, double secondsIntoDay = 0) {
     ASSERT_TRUE(world.driver.tap(form->tableView()->cellForRowAtIndexPath({0, 1})));
-    form->datePicker()->datePicker()->pick(world.day(day));
+    form->datePicker()->datePicker()->pick(world.day(day) + secondsIntoDay);
     ASSERT_TRUE(world.driver.tap("完成"));
   }
   void fillNewChild() {
@@ -64,6 +69,17 @@ class BabyEditTest : public ::testing::Test {
   void tapSave() {
     auto touch = world.driver.tap(form->doneButton());
     ASSERT_TRUE(touch) << touch.reason;
+  }
+
+  // The form says it confirms the add (its first look found nothing yet), its messages go, and
+  // the user goes back.
+  void leaveWhileConfirming() {
+    world.driver.advance(YQUnsettledCall::kFirstLookDelay);
+    world.driver.settle();
+    world.driver.advance(2.5);
+    ASSERT_TRUE(world.driver.goBack());
+    form.reset();
+    world.driver.settle();
   }
 
   BabyWorld world;
@@ -453,7 +469,9 @@ TEST_F(BabyEditTest, FirstQuestionThatCannotLoadKeepsTheFormOpenOnTheAddedChild)
   EXPECT_EQ(world.count("com.syw.babyAddNewBabyNotification"), 1);
 }
 
-TEST_F(BabyEditTest, AnswersAfterTheFormIsGoneDoNothing) {
+// The answer comes after the form is gone: nothing touches the form, but the child was added,
+// so the lists of children hear of it.
+TEST_F(BabyEditTest, AnswersAfterTheFormIsGoneTouchNoFormButReachTheLists) {
   world.service.on(
       "POST", kBabies,
       FakeAnswer::json({{"baby_info", babyJSON("12", "朵朵", "2022-01-10")}, {"need_qstnaire", 0}})
@@ -468,7 +486,7 @@ TEST_F(BabyEditTest, AnswersAfterTheFormIsGoneDoNothing) {
   world.service.releaseHeld();
   world.pause(0.5);
   EXPECT_TRUE(weak.expired());
-  EXPECT_EQ(world.count("com.syw.babyAddNewBabyNotification"), 0);
+  EXPECT_EQ(world.count("com.syw.babyAddNewBabyNotification"), 1);
 }
 
 }  // namespace
@@ -504,15 +522,15 @@ TEST_F(BabyEditTest, AChildStoredWithItsAnswerLostIsFoundAndNotAddedTwice) {
 }
 
 // An add whose answer was lost before the service stored it: a look before the call's life is
-// over finds nothing and still cannot tell (the call may yet arrive), so 添加 stays off; once
-// its life is over the form says it failed, and the next 添加 adds the child once.
-TEST_F(BabyEditTest, AChildNotStoredIsOfferedAgainOnlyAfterItsCallsLife) {
+// over finds nothing and still cannot tell (the call may yet arrive), so 添加 stays off and
+// nothing is sent; once its life is over and a look found nothing, the outbox adds the child
+// again (the user pressed once), and the form goes on as after an add.
+TEST_F(BabyEditTest, AChildNotStoredIsAddedAgainOnlyAfterItsCallsLife) {
   world.service.on(
       "POST", kBabies,
       std::vector<FakeAnswer>{FakeAnswer::droppedMidBody("{}", 0),
                               FakeAnswer::json({{"baby_info", babyJSON("12", "朵朵", "2022-01-10")},
                                                 {"need_qstnaire", 0}})});
-  world.service.on("GET", kBabies, FakeAnswer::json(json::array()));
   open(nullptr);
   fillNewChild();
   tapSave();
@@ -520,15 +538,145 @@ TEST_F(BabyEditTest, AChildNotStoredIsOfferedAgainOnlyAfterItsCallsLife) {
   // The lost answer reaches the form before the clock moves: its looks are timed from then.
   ASSERT_TRUE(platform::testing::ServiceAnswers::wait());
   world.driver.advance(YQUnsettledCall::kFirstLookDelay);
-  ASSERT_TRUE(world.waitForRequests("GET", kBabies, 1));
+  ASSERT_TRUE(world.waitForRequests("GET", kBabies, 2));
   world.driver.settle();
   EXPECT_FALSE(form->doneButton()->isEnabled());
-  world.driver.advance(YQRequest::kCallLife);
-  ASSERT_TRUE(world.waitForMessage("保存失败"));
-  EXPECT_TRUE(form->doneButton()->isEnabled());
   EXPECT_EQ(world.service.requests("POST", kBabies).size(), 1u);
-  world.driver.advance(2);
-  tapSave();
+  world.driver.advance(YQRequest::kCallLife);
   ASSERT_TRUE(world.waitFor([&] { return popped(); }));
   EXPECT_EQ(world.service.requests("POST", kBabies).size(), 2u);
+  EXPECT_EQ(world.count("com.syw.babyAddNewBabyNotification"), 1);
+}
+
+namespace {
+// The service's children as the add calls make them: each POST is cut before the service has
+// it, or stored under the next id (`storing`); `late` are children of earlier calls that
+// arrive later, listed once the test lets them in.
+struct ChildrenService {
+  // Answers the service's children calls for as long as the service lives.
+  static std::shared_ptr<ChildrenService> on(platform::testing::FakeService& service) {
+    auto self = std::make_shared<ChildrenService>();
+    service.on("POST", kBabies, [self](const platform::testing::RecordedRequest&) {
+      std::lock_guard lock(self->mutex);
+      if (!self->storing) return FakeAnswer::droppedMidBody("{}", 0);
+      const std::string id = std::to_string(++self->nextId);
+      self->children.push_back(babyJSON(id, "朵朵", "2022-01-10"));
+      return FakeAnswer::json({{"baby_info", self->children.back()}, {"need_qstnaire", 0}});
+    });
+    service.on("GET", kBabies, [self](const platform::testing::RecordedRequest&) {
+      std::lock_guard lock(self->mutex);
+      return FakeAnswer::json(json(self->children));
+    });
+    service.on("DELETE", "/account/v1/user/babies/.*",
+               [self](const platform::testing::RecordedRequest& request) {
+                 const std::string id = request.path.substr(request.path.rfind('/') + 1);
+                 std::lock_guard lock(self->mutex);
+                 std::erase_if(self->children,
+                               [&](const json& child) { return child.value("baby_id", "") == id; });
+                 return FakeAnswer::json(json::object());
+               });
+    return self;
+  }
+  // A cut call arrives late: the service stores it now.
+  void arrives() {
+    std::lock_guard lock(mutex);
+    children.push_back(babyJSON(std::to_string(++nextId), "朵朵", "2022-01-10"));
+  }
+  std::size_t count() {
+    std::lock_guard lock(mutex);
+    return children.size();
+  }
+  void store() {
+    std::lock_guard lock(mutex);
+    storing = true;
+  }
+  std::mutex mutex;
+  std::vector<json> children;
+  bool storing = false;
+  int nextId = 11;
+};
+}  // namespace
+
+// 添加 of a child whose call was cut, the form left while it is confirmed, and 我的 → 添加宝宝
+// with the same child: the outbox still holds the first add, so the second looks for it instead
+// of adding it twice; the late call arrives, and one child is stored. The second form's picker
+// may hold another time of the same day (it opened later): the same child all the same.
+class BabySentAgainTest : public BabyEditTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(BabySentAgainTest, LeavingWhileConfirmingAndAddingTheSameChildAgainStoresOne) {
+  auto children = ChildrenService::on(world.service);
+  open(nullptr);
+  fillNewChild();
+  tapSave();
+  ASSERT_TRUE(world.waitForRequests("POST", kBabies, 1));
+  ASSERT_TRUE(platform::testing::ServiceAnswers::wait());
+  leaveWhileConfirming();
+
+  open(nullptr);
+  typeName("朵朵");
+  pickBirthday("2022-01-10", GetParam());
+  tapSave();
+  world.driver.settle();
+  EXPECT_EQ(world.service.requests("POST", kBabies).size(), 1u) << "the second add looks first";
+  children->arrives();
+  world.driver.advance(YQRequest::kCallLife);
+  ASSERT_TRUE(world.waitFor([&] { return popped(); }));
+  EXPECT_EQ(world.service.requests("POST", kBabies).size(), 1u);
+  EXPECT_EQ(children->count(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondPickAtTimeOfDay, BabySentAgainTest,
+                         ::testing::Values(0.0, 61.0, 13 * 3600.0));
+
+// An add cut before the service had it, the form left (or the program ended) while it is
+// confirmed: the outbox adds the child once its call's life is over, and the lists of children
+// hear of it; nothing typed is lost.
+class BabyLeftTest : public BabyEditTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BabyLeftTest, AChildWhoseFormWasLeftIsAddedOnceByTheOutbox) {
+  auto children = ChildrenService::on(world.service);
+  open(nullptr);
+  fillNewChild();
+  tapSave();
+  ASSERT_TRUE(world.waitForRequests("POST", kBabies, 1));
+  ASSERT_TRUE(platform::testing::ServiceAnswers::wait());
+  leaveWhileConfirming();
+  if (GetParam()) {
+    // The program ends and starts again.
+    YQOutbox::resetForTesting();
+    ASSERT_TRUE(YQOutbox::ofSignedInAccount()->resume());
+  }
+  children->store();
+  world.driver.advance(YQRequest::kCallLife + YQUnsettledCall::kFirstLookDelay);
+  ASSERT_TRUE(world.waitFor([&] { return children->count() == 1; }));
+  world.driver.settle();
+  EXPECT_EQ(children->count(), 1u);
+  EXPECT_EQ(world.service.requests("POST", kBabies).size(), 2u);
+  EXPECT_EQ(world.count("com.syw.babyAddNewBabyNotification"), 1)
+      << "the lists of children (我的) read the child the outbox added";
+}
+
+INSTANTIATE_TEST_SUITE_P(FormLeftOrProgramEnded, BabyLeftTest, ::testing::Bool());
+
+// A child whose first add was held on its way past its call's life: the outbox added it again,
+// and when the held call arrives after that, the later copy is deleted once the repeat's own
+// life is over: one child stays, the one the repeat stored.
+TEST_F(BabyEditTest, AChildStoredAgainAfterAHeldAddKeepsOne) {
+  auto children = ChildrenService::on(world.service);
+  open(nullptr);
+  fillNewChild();
+  tapSave();
+  ASSERT_TRUE(world.waitForRequests("POST", kBabies, 1));
+  ASSERT_TRUE(platform::testing::ServiceAnswers::wait());
+  children->store();
+  world.driver.advance(YQRequest::kCallLife + YQUnsettledCall::kFirstLookDelay);
+  ASSERT_TRUE(world.waitFor([&] { return popped(); }));
+  ASSERT_EQ(world.service.requests("POST", kBabies).size(), 2u);
+  const std::string kept = form->babyModel()->baby_id.value_or("");
+  children->arrives();  // the first add, held past its life
+  world.driver.advance(YQRequest::kCallLife);
+  ASSERT_TRUE(world.waitFor([&] { return children->count() == 1; }));
+  EXPECT_EQ(children->children[0].value("baby_id", ""), kept);
+  ASSERT_TRUE(world.waitFor([] { return YQOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
+  EXPECT_EQ(world.service.requests("DELETE", "/account/v1/user/babies/.*").size(), 1u);
 }

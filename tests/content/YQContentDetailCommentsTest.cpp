@@ -13,6 +13,8 @@
 #include "platform/base/MainQueue.h"
 #include "platform/testing/FakeService.h"
 #include "platform/ui/Keyboard.h"
+#include "service/YQOutbox.h"
+#include "service/YQOutboxKinds.h"
 #include "service/YQRequest.h"
 #include "service/YQUnsettledCall.h"
 
@@ -42,6 +44,13 @@ struct CommentsFixture : DetailFixture {
   }
   const std::shared_ptr<YQTextView>& textView() {
     return screen->inputBarView()->inputToolbar()->textView();
+  }
+  // Opens the bar on the comment row and sends what it holds (a text given back), as it is.
+  void sendWhatTheBarHolds() {
+    ASSERT_TRUE(driver.tap(cell(kCommentSection, 0)));
+    ASSERT_TRUE(screen->inputBarView()->isOpen());
+    driver.pressReturn(textView());
+    settle();
   }
   void send(const std::string& text) {
     ASSERT_TRUE(driver.type(textView(), text));
@@ -308,9 +317,11 @@ TEST(ContentDetailComments, ACommentStoredWithItsAnswerLostIsFoundAndNotSentAgai
 }
 
 // A comment whose answer was lost before the service stored it: a look before the call's life
-// is over finds nothing and still cannot tell (the call may yet arrive): nothing is offered.
-// Once its life is over the text is offered again, and sending it goes once.
-TEST(ContentDetailComments, ACommentNotStoredIsOfferedAgainOnlyAfterItsCallsLife) {
+// is over finds nothing and still cannot tell (the call may yet arrive): nothing is offered or
+// sent. Once its life is over and a look found nothing, the text is given back to the bar (a
+// late copy could not be deleted, so the outbox does not send it again by itself), said so; the
+// user's send of it looks first and, still not there, sends it, and the screen shows it.
+TEST(ContentDetailComments, ACommentNotFoundAfterItsCallsLifeIsGivenBackAndSentByTheUser) {
   CommentsFixture f;
   f.service.on(
       "POST", kComments,
@@ -324,20 +335,169 @@ TEST(ContentDetailComments, ACommentNotStoredIsOfferedAgainOnlyAfterItsCallsLife
   f.driver.advance(YQUnsettledCall::kFirstLookDelay);
   ASSERT_TRUE(f.waitFor([&] { return f.askedCommentOffsets().size() > reads; }));
   f.settle();
-  EXPECT_EQ(f.textView()->text(), "") << "not offered before the call's life is over";
-  EXPECT_FALSE(f.showed(YQDetailScreen::kPostFailedMessage));
+  EXPECT_EQ(f.textView()->text(), "") << "not offered while it is not known";
+  EXPECT_EQ(f.postedBodies().size(), 1u) << "not sent again before the call's life is over";
 
   f.driver.advance(YQRequest::kCallLife);
-  ASSERT_TRUE(f.waitFor([&] { return f.textView()->text() == "Again"; }));
-  EXPECT_TRUE(f.showed(YQDetailScreen::kPostFailedMessage));
-  EXPECT_EQ(f.postedBodies().size(), 1u);
+  ASSERT_TRUE(f.waitFor([&] { return f.showed(YQOutboxKinds::kCommentGivenBackMessage); }));
+  f.settle();
+  EXPECT_EQ(f.postedBodies().size(), 1u) << "not sent again by the outbox";
+  EXPECT_EQ(f.textView()->text(), "Again") << "given back to the bar";
 
-  f.driver.advance(2);  // the message has gone
-  auto touch = f.driver.tap(f.cell(kCommentSection, 0));
-  ASSERT_TRUE(touch) << touch.reason;
-  ASSERT_TRUE(screen->inputBarView()->isOpen());
-  f.driver.pressReturn(f.textView());
+  f.driver.advance(2);
+  f.sendWhatTheBarHolds();
   ASSERT_TRUE(f.waitFor([&] { return f.postedBodies().size() == 2u; }));
   f.settle();
+  EXPECT_FALSE(f.showed(YQDetailScreen::kPostFailedMessage));
+  ASSERT_FALSE(screen->comments().empty());
   EXPECT_EQ(screen->comments()[0]->content, "Again");
+  EXPECT_EQ(f.textView()->text(), "");
+}
+
+namespace {
+// The comment POSTs are cut before the service has them; `storedLate` (set by the test) is a
+// comment the service lists first as though a cut call arrived late.
+struct CutCommentsFixture : CommentsFixture {
+  CutCommentsFixture() {
+    service.on("POST", kComments, [this](const platform::testing::RecordedRequest&) {
+      ++posted;
+      return platform::testing::FakeAnswer::droppedMidBody("{}", 0);
+    });
+  }
+  // The user goes back: the screen is gone.
+  void leave() {
+    nav->popViewController(false);
+    screen.reset();
+    settle();
+  }
+  // The messages shown meanwhile have gone (they take the touches while shown).
+  void messagesGone() { driver.advance(2); }
+  void sendOnNewScreen(const std::string& text) {
+    open();
+    messagesGone();
+    ASSERT_TRUE(driver.tap(cell(kCommentSection, 0)));
+    send(text);
+  }
+};
+}  // namespace
+
+// The screen is left while a comment is confirmed, the content opened again and the same text
+// sent: the outbox still holds the first, so the second send looks for it instead of sending it
+// twice; when the late call arrives, one comment is stored and the new screen shows it.
+TEST(ContentDetailComments, LeavingWhileConfirmingAndSendingTheSameAgainStoresOneComment) {
+  CutCommentsFixture f;
+  f.open();
+  ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+  f.send("Once");
+  f.driver.advance(YQUnsettledCall::kFirstLookDelay);
+  f.settle();
+  f.leave();
+  f.sendOnNewScreen("Once");
+  EXPECT_EQ(f.posted, 1) << "the second send looks first";
+  EXPECT_TRUE(f.showed(YQCommentSender::kCheckingMessage));
+  // The first call arrives late, within its life.
+  f.answerComments("0", pageWithStored("Once"));
+  f.driver.advance(YQRequest::kCallLife);
+  ASSERT_TRUE(f.waitFor([&] { return f.showed(YQCommentSender::kFoundMessage); }));
+  f.settle();
+  EXPECT_EQ(f.posted, 1);
+  ASSERT_FALSE(f.screen->comments().empty());
+  EXPECT_EQ(f.screen->comments()[0]->content, "Once");
+}
+
+// A comment whose call was cut before the service had it, while another comment is sent, and
+// while the screen is left or the program ends: once its call's life is over and a look found
+// nothing, its text is given back to the content's bar (at once, or when the content is opened
+// again), and the user's send of it stores it; nothing the user typed is lost.
+TEST(ContentDetailComments, ACutCommentIsGivenBackWhateverIsSentOrLeftMeanwhile) {
+  for (const std::string way : {"another comment sent", "screen left", "program ended"}) {
+    SCOPED_TRACE(way);
+    CutCommentsFixture f;
+    f.open();
+    ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+    f.send("First");
+    f.driver.advance(YQUnsettledCall::kFirstLookDelay);
+    f.settle();
+    if (way == "another comment sent") {
+      f.messagesGone();
+      ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+      f.send("Second");
+    } else {
+      f.leave();
+    }
+    if (way == "program ended") {
+      YQOutbox::resetForTesting();
+      ASSERT_TRUE(YQOutbox::ofSignedInAccount()->resume());
+    }
+    f.driver.advance(YQRequest::kCallLife + YQUnsettledCall::kFirstLookDelay);
+    f.settle();
+    auto firsts = [&] {
+      const auto bodies = f.postedBodies();
+      return std::count_if(bodies.begin(), bodies.end(),
+                           [](const json& body) { return body.value("content", "") == "First"; });
+    };
+    EXPECT_EQ(firsts(), 1) << "not sent again by the outbox";
+    if (way != "another comment sent") f.open();
+    f.messagesGone();
+    EXPECT_EQ(f.textView()->text(), "First") << "given back to the content's bar";
+    f.sendWhatTheBarHolds();
+    ASSERT_TRUE(f.waitFor([&] { return firsts() == 2; }));
+  }
+}
+
+// With no comment shown (the first page failed at the opening) the user's own older comment of
+// the same text is no proof: the look is bounded by the first page read at the send, and the
+// new comment, never stored, is given back rather than told "评论已发表".
+TEST(ContentDetailComments, WithNoCommentShownAnOlderCommentOfTheSameTextIsNotTakenForTheNew) {
+  CutCommentsFixture f;
+  f.answerComments("0", json::object(), 500);
+  auto screen = f.open();
+  ASSERT_TRUE(screen->comments().empty());
+  f.answerComments("0", pageWithStored("Same"));
+  ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+  f.send("Same");
+  ASSERT_EQ(f.posted, 1);
+  f.driver.advance(YQUnsettledCall::kFirstLookDelay);
+  f.settle();
+  f.driver.advance(YQRequest::kCallLife);
+  ASSERT_TRUE(f.waitFor([&] { return f.showed(YQOutboxKinds::kCommentGivenBackMessage); }));
+  f.settle();
+  EXPECT_FALSE(f.showed(YQCommentSender::kFoundMessage));
+  EXPECT_EQ(f.textView()->text(), "Same");
+  EXPECT_EQ(f.posted, 1);
+}
+
+// A comment held on its way past its call's life: the look after it found nothing and the text
+// was given back; the held call then stores it. The user sends the text again (on the same
+// screen, on the content opened again, or after a restart): the send joins the outbox's row and
+// looks first, finds the late copy and sends nothing: one comment.
+TEST(ContentDetailComments, ACommentStoredAfterItsCallsLifeIsFoundWhenSentAgain) {
+  for (const std::string way : {"same screen", "screen left", "program ended"}) {
+    SCOPED_TRACE(way);
+    CutCommentsFixture f;
+    f.open();
+    ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+    f.send("Late");
+    f.driver.advance(YQUnsettledCall::kFirstLookDelay);
+    f.settle();
+    f.driver.advance(YQRequest::kCallLife);
+    ASSERT_TRUE(f.waitFor([&] { return f.showed(YQOutboxKinds::kCommentGivenBackMessage); }));
+    f.settle();
+    EXPECT_EQ(f.posted, 1);
+    // The held call arrives.
+    f.answerComments("0", pageWithStored("Late"));
+    if (way != "same screen") f.leave();
+    if (way == "program ended") YQOutbox::resetForTesting();
+    if (way != "same screen") {
+      f.open();
+      f.messagesGone();
+      EXPECT_EQ(f.textView()->text(), "Late") << "the content's bar offers it again";
+    }
+    f.driver.advance(2);
+    f.sendWhatTheBarHolds();
+    ASSERT_TRUE(f.waitFor([&] { return f.showed(YQCommentSender::kFoundMessage); }));
+    f.settle();
+    EXPECT_EQ(f.posted, 1) << "found, not sent twice";
+    EXPECT_EQ(YQOutbox::ofSignedInAccount()->unsettledCount(), 0u);
+  }
 }

@@ -50,6 +50,7 @@
 #include "publish/YQUploadTask.h"
 #include "records/YQContentDetailModel.h"
 #include "service/YQContentApi.h"
+#include "service/YQOutbox.h"
 
 using nlohmann::json;
 using platform::testing::FakeAnswer;
@@ -76,8 +77,11 @@ enum class Fault {
   // Held on its way: the client gives up before the service has it, and the service stores the
   // record later, within the call's life (publishes only).
   HeldAndLate,
+  // Held longer: stored only after the call's life, when the client may have sent it again (a
+  // text, photo or audio record: the outbox deletes the later copy).
+  HeldPastLife,
 };
-constexpr int kFaults = 13;
+constexpr int kFaults = 14;
 
 // Where the schedules keep their files: in memory where the system offers a folder there, so
 // that the database's syncs cost nothing over thousands of schedules.
@@ -235,13 +239,15 @@ class World {
       return acted(fault, FakeAnswer::json(answer), FakeAnswer::json(json::array()));
     });
     service.on("POST", "/syw/v2/contents", [this](const RecordedRequest& call) {
-      const Fault fault = draw(true, true);
+      const bool video = call.json().value("content_type", "") == "2";
+      const Fault fault = draw(true, true, true, !video);
       if (fault == Fault::Refuse) return FakeAnswer::json({{"message", "内容含有不当信息"}}, 400);
-      if (fault == Fault::HeldAndLate) {
+      if (fault == Fault::HeldAndLate || fault == Fault::HeldPastLife) {
         // Stored some time after the client gave up, mostly after a composer's first look for it
-        // (YQUnsettledCall::kFirstLookDelay), before the call's life is over.
+        // (YQUnsettledCall::kFirstLookDelay), before the call's life is over; or after it.
         std::lock_guard lock(mutex_);
-        const double heldFor = 7 + static_cast<double>(calls_ % 52);
+        const double heldFor = fault == Fault::HeldPastLife ? 61 + static_cast<double>(calls_ % 40)
+                                                            : 7 + static_cast<double>(calls_ % 52);
         held_.push_back({platform::MainQueue::shared().now() + heldFor, call.json()});
         return FakeAnswer::droppedMidBody("{}", 0);
       }
@@ -321,6 +327,18 @@ class World {
     });
     service.on("DELETE", "/b/.*",
                [this](const RecordedRequest& request) { return abort(request); });
+    // The user's own delete of a record (a twin).
+    service.on("DELETE", "/syw/v2/contents/.*", [this](const RecordedRequest& request) {
+      const Fault fault = draw(false);
+      if (auto other = notActed(fault)) return *other;
+      {
+        std::lock_guard lock(mutex_);
+        const std::string id = request.path.substr(request.path.rfind('/') + 1);
+        std::erase_if(records_,
+                      [&](const json& record) { return record.value("content_id", "") == id; });
+      }
+      return acted(fault, FakeAnswer::json(json::object()), FakeAnswer::json(json::array()));
+    });
   }
 
  public:
@@ -353,6 +371,12 @@ class World {
                                                                      {"summary", text},
                                                                      {"cover_middle", cover},
                                                                      {"cover_thumb", cover}});
+  }
+
+  // Whether a publish is held on its way now.
+  bool holdsAPublish() const {
+    std::lock_guard lock(mutex_);
+    return !held_.empty();
   }
 
   // What the service and the storage hold, once every held call has come.
@@ -388,7 +412,8 @@ class World {
  private:
   // Each call's fault follows from the seed and the call's number: one seed, one schedule. Only
   // a call that `canBeHeld` (a publish) is held on its way; one that cannot fail is answered.
-  Fault draw(bool canRefuse, bool canBeHeld = false, bool canFail = true) {
+  Fault draw(bool canRefuse, bool canBeHeld = false, bool canFail = true,
+             bool canBeHeldPastLife = false) {
     std::lock_guard lock(mutex_);
     // A held call comes before any call that follows its time.
     landHeld(false);
@@ -400,11 +425,14 @@ class World {
     // Mostly answered, so that schedules get far; a refusal is rarer than the passing faults.
     const int roll = static_cast<int>(random() % 100);
     Fault fault = Fault::Answer;
-    if (canBeHeld && roll >= 88) {
+    if (canBeHeldPastLife && roll >= 95) {
+      fault = Fault::HeldPastLife;
+    } else if (canBeHeld && roll >= 88) {
       fault = Fault::HeldAndLate;
     } else if (roll >= 58) {
       // The passing faults but the held call.
-      fault = static_cast<Fault>(2 + static_cast<int>(random() % (kFaults - 3)));
+      fault = static_cast<Fault>(
+          2 + static_cast<int>(random() % (static_cast<int>(Fault::HeldAndLate) - 2)));
     } else if (roll >= 55) {
       fault = canRefuse ? Fault::Refuse : Fault::ServerError;
     }
@@ -727,6 +755,7 @@ class Simulation {
     YQDBManager::manager().setBusyWaitForTesting(1);
   }
   ~Simulation() {
+    YQOutbox::resetForTesting();
     YQUploadManager::resetForTesting();
     platform::ExportSession::setTranscoderForTesting(nullptr);
     YQDBManager::manager().setBusyWaitForTesting(YQDBManager::kBusyWaitMilliseconds);
@@ -795,8 +824,18 @@ class Simulation {
           ++others_;
         }
       }
+      // Now and then the user leaves a composer whose press waits on its record and presses the
+      // same text again from a new one (the outbox holds the call, not the screen).
+      if (random_() % 100 < 10) {
+        for (auto& note : notes_) {
+          if (!note.pressing || note.abandoned) continue;
+          note.publisher.reset();
+          note.pressing = false;
+        }
+      }
       pressNotes();
-      if (random_() % 100 < 15) {
+      // The program ends now and then, more often while a publish is held on its way.
+      if (random_() % 100 < (world_.holdsAPublish() ? 40 : 15)) {
         const auto startFault = random_() % 6;
         std::optional<DatabaseLock> lock;
         if (startFault < 2) lock.emplace(databasePath());
@@ -805,14 +844,14 @@ class Simulation {
         settle();
         FailingDisk::setFault(FailingDisk::Fault::None);
       }
-      platform::MainQueue::shared().advance(1 + static_cast<double>(random_() % 40));
+      passTime(1 + static_cast<double>(random_() % 40));
       checkKeptRecordings();
     }
     // Healed: the next start, then time, until nothing is left to do.
     world_.heal();
     restart();
     for (int step = 0; step < 60 && !quiet(); ++step) {
-      platform::MainQueue::shared().advance(step < 20 ? 60 : 30 * 60);
+      passTime(step < 20 ? 60 : 30 * 60);
       settle();
       pressNotes();
     }
@@ -873,14 +912,17 @@ class Simulation {
   // The program ends and starts again on the same home.
   void restart() {
     ++restarts_;
-    // The composer ends with the program: a record it had not seen published is the user's to
-    // type again, and may have been stored once.
+    // The composer ends with the program: a record it had not seen published is the outbox's
+    // when its call left (sent once), else the user's to type again.
     for (auto& note : notes_) {
       if (note.told == 0 && note.publisher) note.abandoned = true;
       note.publisher.reset();
     }
+    YQOutbox::resetForTesting();
     YQUploadManager::resetForTesting();
     YQUploadManager::manager().startUploadTask();
+    // A start while the store is held cannot read the outbox: the next send reads it first.
+    if (auto outbox = YQOutbox::ofSignedInAccount()) outbox->resume();
   }
 
   // Runs the main queue until no call is on its way, no other thread works (an export, an
@@ -905,6 +947,15 @@ class Simulation {
     }
   }
 
+  // Time passes once the calls on their way are answered. The clock is the service's too: one
+  // that moved while a call was on its way would have the service act on it later than it does
+  // (a publish held "within its call's life" stored after that life), as the order of the
+  // answer and the clock's move fell, not as the seed drew.
+  void passTime(double seconds) {
+    settle();
+    platform::MainQueue::shared().advance(seconds);
+  }
+
   bool quiet() {
     auto& queue = YQUploadManager::manager();
     const bool notesDone = std::all_of(notes_.begin(), notes_.end(), [](const Note& note) {
@@ -913,7 +964,7 @@ class Simulation {
     // Rows that cannot be read now (the main queue waits only briefly on the store) are not none.
     const auto stored = rows();
     return notesDone && stored && stored->empty() && !queue.currentTask() &&
-           queue.uploadTasks().empty();
+           queue.uploadTasks().empty() && outboxRows() == 0;
   }
 
   static std::filesystem::path databasePath() { return YQDBManager::manager().databasePath(); }
@@ -948,6 +999,13 @@ class Simulation {
       }
       note.publisher->publish(draft);
     }
+  }
+
+  // The outbox's rows (unsettled calls), or -1 when they cannot be read now.
+  long outboxRows() {
+    const auto read = YQDBManager::manager().objectsAtTable(YQOutbox::tableName("1001"));
+    if (read.isUnknown()) return -1;
+    return static_cast<long>(read.valueOrEvenIfUnknown({}).size());
   }
 
   // The queue's rows, or nothing when they cannot be read now.
@@ -1072,6 +1130,9 @@ class Simulation {
     } else if (!left->empty()) {
       broken << left->size() << " rows left (first at "
              << YQUploadTask::stageName(left->front()->stage) << "); ";
+    }
+    if (const auto unsettled = outboxRows(); unsettled != 0) {
+      broken << unsettled << " outbox rows left; ";
     }
     if (const auto open = world_.uploadsWithParts(); open > 0) {
       broken << open << " uploads with parts left at the storage; ";

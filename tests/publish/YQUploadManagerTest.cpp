@@ -2,13 +2,17 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <optional>
 
 #include "StorageFixture.h"
 #include "foundation/YQDBManager.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQPixelImage.h"
 #include "foundation/YQTool.h"
+#include "platform/base/BackgroundPool.h"
 #include "platform/base/Dates.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
@@ -1137,6 +1141,42 @@ TEST_F(YQUploadManagerTest, AStartWhileTheDatabaseIsLockedRemovesNothingAndGoesO
   EXPECT_EQ(publishBodies().size(), 1u);
   EXPECT_EQ(keptFiles(), 0u);
   EXPECT_TRUE(storedTasks().empty());
+}
+
+// A start while another program holds the database puts its sweep off and reads the rows off
+// the main queue later. A press that keeps its recording and writes its row after that read and
+// before the read's end reaches the main queue keeps its files: the sweep does not take them.
+TEST_F(YQUploadManagerTest, APressBetweenThePutOffReadAndItsEndKeepsItsRecording) {
+  std::optional<WriteLock> lock;
+  lock.emplace(YQDBManager::manager().databasePath(), "BEGIN EXCLUSIVE");
+  restart();
+  lock.reset();
+  std::promise<void> read;
+  std::promise<void> goOn;
+  auto letGo = goOn.get_future().share();
+  YQUploadManager::setAfterStoredReadForTesting([&read, letGo] {
+    read.set_value();
+    letGo.wait();
+  });
+  platform::MainQueue::shared().advance(60);
+  const bool readDone =
+      read.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+
+  const auto recorded = temporaryFile("sywvideo.mp4", 0);
+  platform::testing::MediaFixtures::writeMp4(recorded, 1, 160, 120);
+  auto task = taskOf("pressed-meanwhile.mp4", 1);
+  std::filesystem::remove(task->fileURL());
+  const bool kept = queue().keepTaskAtPress(task, recorded, YQPixelImage::filled(16, 16, 9, 9, 9));
+  goOn.set_value();
+  YQUploadManager::setAfterStoredReadForTesting(nullptr);
+  ASSERT_TRUE(readDone) << "the put-off read did not run";
+  ASSERT_TRUE(kept);
+  ASSERT_TRUE(waitFor([] { return platform::BackgroundPool::shared().runningCount() == 0; }));
+  platform::MainQueue::shared().runUntilIdle();
+
+  EXPECT_TRUE(std::filesystem::exists(task->recordedFileURL())) << "the user's only copy";
+  EXPECT_TRUE(std::filesystem::exists(task->coverFileURL()));
+  ASSERT_EQ(storedTasks().size(), 1u);
 }
 
 // A task kept at the press whose cover is gone (or was never written: the program ended right

@@ -41,6 +41,7 @@
 #include "publish/YQWriteRecordViewControllerDelegate.h"
 #include "records/YQBabyModel.h"
 #include "records/YQContentDetailModel.h"
+#include "service/YQOutbox.h"
 #include "service/YQRequest.h"
 #include "widgets/YQTextView.h"
 
@@ -129,6 +130,8 @@ struct PublishWorld {
     YQUploadManager::resetForTesting();
   }
   ~PublishWorld() {
+    // The program ends: nothing of this test's outbox reaches the next one.
+    YQOutbox::resetForTesting();
     YQUploadManager::resetForTesting();
     ReachabilityMonitor::shared().resetForTesting();
   }
@@ -867,6 +870,25 @@ struct StoringService {
       std::lock_guard lock(mutex);
       return FakeAnswer::json({{"items", entries}, {"next", "-1"}});
     });
+    w.f.service.on("DELETE", "/syw/v2/contents/.*", [this](const RecordedRequest& call) {
+      const std::string id = call.path.substr(call.path.rfind('/') + 1);
+      std::lock_guard lock(mutex);
+      std::erase_if(entries,
+                    [&](const json& entry) { return entry.value("content_id", "") == id; });
+      return FakeAnswer::json(json::object());
+    });
+  }
+  // A call held on its way reaches the service now and is stored, listed first.
+  void heldCallArrives(const std::string& id, const std::string& text) {
+    std::lock_guard lock(mutex);
+    entries.insert(entries.begin(),
+                   json{{"content_id", id}, {"content_type", "5"}, {"summary", text}});
+  }
+  std::size_t listed(const std::string& text) {
+    std::lock_guard lock(mutex);
+    return static_cast<std::size_t>(
+        std::count_if(entries.begin(), entries.end(),
+                      [&](const json& e) { return e.value("summary", "") == text; }));
   }
   // An earlier record of the user's, listed before anything is pressed.
   void listEarlier(const std::string& id, const std::string& type, const std::string& text) {
@@ -1005,9 +1027,9 @@ TEST_F(PublishTest, ASecondPressAfterALostAnswerReadsTheTimeLineBeforeSendingAga
 }
 
 // The call was cut before the service stored anything: the time line lacks the record (an
-// earlier record of the same text is not it); once the call's life is over the press ends with
-// the failure, and a second press reads the time line again, then publishes it: one record.
-TEST_F(PublishTest, ALostCallThatStoredNothingIsSentAgainByTheNextPressOnce) {
+// earlier record of the same text is not it); once the call's life is over and a look found
+// nothing, the outbox sends it again (the user pressed once): one record, the photos up once.
+TEST_F(PublishTest, ALostCallThatStoredNothingIsSentAgainByTheOutboxOnce) {
   StoringService service(*this);
   service.listEarlier("8001", "1", "");
   ASSERT_TRUE(open(1));
@@ -1015,18 +1037,14 @@ TEST_F(PublishTest, ALostCallThatStoredNothingIsSentAgainByTheNextPressOnce) {
   composer->doneItem()->perform();
   waitForTheCheckingMessage();
   f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
+  f.settle();
+  EXPECT_FALSE(buttonsEnabled());
   f.driver.advance(YQRequest::kCallLife);
-  ASSERT_TRUE(f.waitFor([&] { return buttonsEnabled(); }));
-  EXPECT_TRUE(showed("内容保存失败！"));
-  EXPECT_EQ(outcomes->told, std::vector<bool>{false});
-  EXPECT_EQ(service.stored, 0);
-
-  const auto reads = service.timelineReads();
-  press([&] { return outcomes->told.size() == 2; });
-  EXPECT_EQ(outcomes->told, (std::vector<bool>{false, true}));
+  ASSERT_TRUE(f.waitFor([&] { return !outcomes->told.empty(); }));
+  EXPECT_EQ(outcomes->told, std::vector<bool>{true});
+  EXPECT_FALSE(showed("内容保存失败！"));
   EXPECT_EQ(published().size(), 2u);
   EXPECT_EQ(service.stored, 1);
-  EXPECT_EQ(service.timelineReads(), reads + 2) << "looked again, then the ids before sending";
   EXPECT_EQ(f.service.requests("POST", kImages).size(), 1u) << "the photos went up once";
 }
 
@@ -1061,9 +1079,10 @@ TEST_F(PublishTest, ACallStoredAfterTheFirstLookIsWaitedForAndPublishedOnce) {
   EXPECT_EQ(published().size(), 1u) << "sent once";
 }
 
-// A call held on its way arrives even after the look that followed its life: the next press
-// finds it and publishes nothing more.
-TEST_F(PublishTest, ACallThatArrivesAfterTheLookIsFoundByTheNextPress) {
+// A call held on its way past its life arrives after the outbox sent the record again and the
+// repeat was stored: the earlier call's copy is a twin, deleted once the repeat's own life is
+// over: one record stays, the one the repeat stored.
+TEST_F(PublishTest, ARecordStoredAgainAfterACallHeldPastItsLifeKeepsOne) {
   StoringService service(*this);
   ASSERT_TRUE(open(0));
   typeText("路上被耽搁的一条");
@@ -1072,19 +1091,52 @@ TEST_F(PublishTest, ACallThatArrivesAfterTheLookIsFoundByTheNextPress) {
   waitForTheCheckingMessage();
   f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
   f.driver.advance(YQRequest::kCallLife);
-  ASSERT_TRUE(f.waitFor([&] { return buttonsEnabled(); }));
-  EXPECT_TRUE(showed("内容保存失败！"));
+  ASSERT_TRUE(f.waitFor([&] { return !outcomes->told.empty(); }));
+  EXPECT_EQ(outcomes->told, std::vector<bool>{true});
+  ASSERT_EQ(service.stored, 1);
   // The held call reaches the service now and is stored.
-  service.listEarlier("9100", "5", "路上被耽搁的一条");
-  {
-    std::lock_guard lock(service.mutex);
-    std::rotate(service.entries.rbegin(), service.entries.rbegin() + 1, service.entries.rend());
-  }
+  service.heldCallArrives("9100", "路上被耽搁的一条");
+  ASSERT_EQ(service.listed("路上被耽搁的一条"), 2u);
+  f.driver.advance(YQRequest::kCallLife);
+  ASSERT_TRUE(f.waitFor([&] { return service.listed("路上被耽搁的一条") == 1; }));
+  // The time line is read once more after the deletion: one record, the row settled.
+  ASSERT_TRUE(f.waitFor([] { return YQOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
+  f.settle();
+  EXPECT_EQ(service.listed("路上被耽搁的一条"), 1u);
+  const auto deletes = f.service.requests("DELETE", "/syw/v2/contents/.*");
+  ASSERT_EQ(deletes.size(), 1u);
+  EXPECT_EQ(deletes[0].path, "/syw/v2/contents/9100");
+}
 
-  press([&] { return outcomes->told.size() == 2; });
-  EXPECT_EQ(outcomes->told, (std::vector<bool>{false, true}));
-  EXPECT_EQ(published().size(), 1u) << "found, not sent again";
-  EXPECT_TRUE(showed("内容发布成功！"));
+// The program ends while a record's lost answer is confirmed (its call held on its way), starts
+// again, and the user presses the same text from a new composer: the outbox still holds the
+// first call, so the press looks for it instead of sending it again; the held call arrives
+// within its life, and one record is stored and told published.
+TEST_F(PublishTest, ARecordPressedAgainAfterARestartWhileConfirmingIsStoredOnce) {
+  StoringService service(*this);
+  ASSERT_TRUE(open(0));
+  typeText("重启之后");
+  service.cutsBeforeStoring = true;
+  composer->doneItem()->perform();
+  waitForTheCheckingMessage();
+  // The program ends, and starts again.
+  composer->dismiss(false);
+  composer.reset();
+  f.settle();
+  YQOutbox::resetForTesting();
+  ASSERT_TRUE(YQOutbox::ofSignedInAccount()->resume());
+
+  ASSERT_TRUE(open(0));
+  typeText("重启之后");
+  composer->doneItem()->perform();
+  f.settle();
+  EXPECT_EQ(published().size(), 1u) << "the second press looks first";
+  service.heldCallArrives("9100", "重启之后");
+  f.driver.advance(YQRequest::kCallLife);
+  ASSERT_TRUE(f.waitFor([&] { return !outcomes->told.empty(); }));
+  EXPECT_EQ(outcomes->told.back(), true);
+  EXPECT_EQ(published().size(), 1u);
+  EXPECT_EQ(service.listed("重启之后"), 1u);
 }
 
 // A request that never left (no network, a refused or failed connection) stored nothing; any

@@ -1,0 +1,312 @@
+#include "service/YQOutboxKinds.h"
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "foundation/YQTool.h"
+#include "platform/base/Archiver.h"
+#include "platform/base/Dates.h"
+#include "platform/base/MainQueue.h"
+#include "platform/net/CallOutcome.h"
+#include "platform/net/Error.h"
+#include "records/YQBabyModel.h"
+#include "records/YQCommentModel.h"
+#include "records/YQContentDetailModel.h"
+#include "service/YQBabyApi.h"
+#include "service/YQCommentApi.h"
+#include "service/YQContentApi.h"
+#include "service/YQPublishedRecordMatch.h"
+
+using nlohmann::json;
+using Sent = YQOutbox::Sent;
+using Copies = YQOutbox::Copies;
+
+namespace {
+
+// An API object cancels its latest call when it goes: each call's own is kept until its answer
+// came, and let go on a later turn (the answer runs inside it).
+template <class Api>
+class CallKeeper {
+ public:
+  CallKeeper() : held_(std::make_shared<std::shared_ptr<Api>>(std::make_shared<Api>())) {}
+  Api& api() const { return **held_; }
+  void letGo() const {
+    platform::MainQueue::shared().async([held = held_] { held->reset(); });
+  }
+
+ private:
+  std::shared_ptr<std::shared_ptr<Api>> held_;
+};
+
+template <class T>
+std::shared_ptr<T> recordAt(const json& fields, const char* name) {
+  const auto found = fields.find(name);
+  if (found == fields.end()) return nullptr;
+  return std::dynamic_pointer_cast<T>(platform::Archiver::decodeRecord(*found));
+}
+
+std::string text(const std::optional<std::string>& value) { return value.value_or(""); }
+
+// A list of ids as stored, and back.
+json idList(const std::set<std::string>& ids) { return json(ids); }
+std::vector<std::string> idsOf(const json& bound) {
+  std::vector<std::string> ids;
+  if (!bound.is_array()) return ids;
+  for (const auto& id : bound) {
+    if (id.is_string()) ids.push_back(id.get<std::string>());
+  }
+  return ids;
+}
+
+// ---- Comments and replies: no delete; looked for before any repeat while the row stands.
+
+YQOutbox::Kind commentKind() {
+  YQOutbox::Kind kind;
+  kind.name = YQOutboxKinds::kComment;
+  kind.checkingMessage = YQOutboxKinds::kCommentCheckingMessage;
+  kind.cannotTellMessage = YQOutboxKinds::kCommentCannotTellMessage;
+  // A late copy could not be deleted: not found after its life, the text goes back to the bar.
+  kind.sendAgainAfterLife = false;
+  kind.givenBackMessage = YQOutboxKinds::kCommentGivenBackMessage;
+  kind.identity = [](const json& fields) {
+    auto comment = recordAt<YQCommentModel>(fields, "comment");
+    if (!comment) return std::string();
+    return json::array({text(comment->content_id), text(comment->user_id),
+                        text(comment->to_comment_id), text(comment->content)})
+        .dump();
+  };
+  kind.readBound = [](const json& fields, std::function<void(std::optional<json>)> done) {
+    auto comment = recordAt<YQCommentModel>(fields, "comment");
+    if (!comment || !comment->content_id) {
+      done(std::nullopt);
+      return;
+    }
+    CallKeeper<YQCommentApi> call;
+    call.api().readFirstPageIds(*comment->content_id,
+                                [call, done](std::optional<std::set<std::string>> ids) {
+                                  call.letGo();
+                                  done(ids ? std::optional(idList(*ids)) : std::nullopt);
+                                });
+  };
+  kind.send = [](const json& fields, std::function<void(Sent)> done) {
+    auto comment = recordAt<YQCommentModel>(fields, "comment");
+    if (!comment) {
+      done(Sent::notStored());
+      return;
+    }
+    CallKeeper<YQCommentApi> call;
+    call.api().addWithModel(comment, [call, done](YQCommentApi::Added added) {
+      call.letGo();
+      switch (added.state()) {
+        case YQCommentApi::Added::State::Found:
+          done(Sent::storedAs({{"id", text(added.value()->comment_id)},
+                               {"comment", platform::Archiver::encode(added.value())}}));
+          return;
+        case YQCommentApi::Added::State::Absent:
+          done(Sent::notStored());
+          return;
+        case YQCommentApi::Added::State::Unknown:
+          done(Sent::cannotTell());
+          return;
+      }
+    });
+  };
+  kind.find = [](const json& fields, const json& bound, std::function<void(Copies)> done) {
+    auto comment = recordAt<YQCommentModel>(fields, "comment");
+    if (!comment) {
+      done(Copies::unknown("the row holds no comment"));
+      return;
+    }
+    std::optional<std::set<std::string>> earlier;
+    if (bound.is_array()) {
+      const auto ids = idsOf(bound);
+      earlier = std::set<std::string>(ids.begin(), ids.end());
+    }
+    CallKeeper<YQCommentApi> call;
+    call.api().findComment(*comment, std::move(earlier), [call, done](YQLookup<std::string> look) {
+      call.letGo();
+      switch (look.state()) {
+        case YQLookup<std::string>::State::Found:
+          done(Copies::found({look.value()}));
+          return;
+        case YQLookup<std::string>::State::Absent:
+          done(Copies::absent());
+          return;
+        case YQLookup<std::string>::State::Unknown:
+          done(Copies::unknown(look.why()));
+          return;
+      }
+    });
+  };
+  return kind;
+}
+
+// ---- Children: a twin is deleted.
+
+YQOutbox::Kind babyKind() {
+  YQOutbox::Kind kind;
+  kind.name = YQOutboxKinds::kBaby;
+  kind.checkingMessage = YQOutboxKinds::kBabyCheckingMessage;
+  kind.cannotTellMessage = YQOutboxKinds::kBabyCannotTellMessage;
+  kind.storedNotification = YQOutboxKinds::kBabyAddedNotification;
+  kind.identity = [](const json& fields) {
+    auto baby = recordAt<YQBabyModel>(fields, "baby");
+    if (!baby) return std::string();
+    // The birthday as its day, as the add sends it: a picker opened later holds another time.
+    const std::string birthday =
+        baby->birthday ? platform::Dates::format(baby->birthday->secondsSince1970, "yyyy-MM-dd")
+                       : "";
+    return json::array({text(baby->user_id), text(baby->name), birthday}).dump();
+  };
+  kind.readBound = [](const json&, std::function<void(std::optional<json>)> done) {
+    CallKeeper<YQBabyApi> call;
+    call.api().readBabyIds([call, done](std::optional<std::vector<std::string>> ids) {
+      call.letGo();
+      done(ids ? std::optional(json(*ids)) : std::nullopt);
+    });
+  };
+  kind.send = [](const json& fields, std::function<void(Sent)> done) {
+    auto baby = recordAt<YQBabyModel>(fields, "baby");
+    if (!baby) {
+      done(Sent::notStored());
+      return;
+    }
+    CallKeeper<YQBabyApi> call;
+    call.api().addWithModel(baby, [call, done](YQBabyApi::Added added) {
+      call.letGo();
+      switch (added.state()) {
+        case YQBabyApi::Added::State::Found:
+          done(Sent::storedAs(
+              {{"id", text(added.value().baby->baby_id)},
+               {"baby", platform::Archiver::encode(added.value().baby)},
+               {"needQstnaire",
+                added.value().needQstnaire ? json(*added.value().needQstnaire) : json()}}));
+          return;
+        case YQBabyApi::Added::State::Absent:
+          done(Sent::notStored());
+          return;
+        case YQBabyApi::Added::State::Unknown:
+          done(Sent::cannotTell());
+          return;
+      }
+    });
+  };
+  kind.find = [](const json& fields, const json& bound, std::function<void(Copies)> done) {
+    auto baby = recordAt<YQBabyModel>(fields, "baby");
+    if (!baby || !bound.is_array()) {
+      done(Copies::unknown("the row holds no child or no children read before the add"));
+      return;
+    }
+    CallKeeper<YQBabyApi> call;
+    call.api().findBabies(*baby, idsOf(bound), [call, done](Copies copies) {
+      call.letGo();
+      done(std::move(copies));
+    });
+  };
+  kind.remove = [](const std::string& id, std::function<void(bool)> done) {
+    CallKeeper<YQBabyApi> call;
+    call.api().deleteWithBabyId(id, [call, done](bool deleted) {
+      call.letGo();
+      done(deleted);
+    });
+  };
+  return kind;
+}
+
+// ---- Text, photo and audio records: a twin is deleted.
+
+YQOutbox::Kind recordKind() {
+  YQOutbox::Kind kind;
+  kind.name = YQOutboxKinds::kRecord;
+  kind.checkingMessage = YQOutboxKinds::kRecordCheckingMessage;
+  kind.cannotTellMessage = YQOutboxKinds::kRecordCannotTellMessage;
+  kind.identity = [](const json& fields) {
+    auto record = recordAt<YQContentDetailModel>(fields, "record");
+    if (!record) return std::string();
+    return json::array({text(record->user_id), text(record->content_type), text(record->content)})
+        .dump();
+  };
+  kind.readBound = [](const json&, std::function<void(std::optional<json>)> done) {
+    CallKeeper<YQContentApi> call;
+    call.api().getCurrentUserArticleIds([call, done](std::optional<std::set<std::string>> ids) {
+      call.letGo();
+      done(ids ? std::optional(idList(*ids)) : std::nullopt);
+    });
+  };
+  kind.send = [](const json& fields, std::function<void(Sent)> done) {
+    auto record = recordAt<YQContentDetailModel>(fields, "record");
+    if (!record) {
+      done(Sent::notStored());
+      return;
+    }
+    std::optional<std::string> isbn;
+    if (fields.contains("isbn") && fields["isbn"].is_string()) isbn = fields["isbn"];
+    std::optional<std::vector<json>> imageIds;
+    if (fields.contains("imageIds") && fields["imageIds"].is_array()) {
+      imageIds = std::vector<json>(fields["imageIds"].begin(), fields["imageIds"].end());
+    }
+    CallKeeper<YQContentApi> call;
+    auto notStored = [call, done] {
+      call.letGo();
+      done(Sent::notStored());
+    };
+    auto unknown = [call, done] {
+      call.letGo();
+      done(Sent::cannotTell());
+    };
+    call.api().addConent(
+        record, isbn, imageIds,
+        [call, done, unknown](std::shared_ptr<YQContentDetailModel> stored) {
+          if (stored && !YQTool::isEmptyString(stored->content_id)) {
+            call.letGo();
+            done(Sent::storedAs({{"id", *stored->content_id}}));
+            return;
+          }
+          unknown();
+        },
+        // Refused for want of a token, or for what the record is: nothing was stored.
+        notStored, unknown, [notStored](std::optional<std::string>) { notStored(); },
+        [notStored, unknown](const platform::Error& error) {
+          // Only a request that never left stored nothing for certain.
+          if (platform::CallOutcome::neverLeft(error)) {
+            notStored();
+          } else {
+            unknown();
+          }
+        });
+  };
+  kind.find = [](const json& fields, const json& bound, std::function<void(Copies)> done) {
+    auto record = recordAt<YQContentDetailModel>(fields, "record");
+    if (!record) {
+      done(Copies::unknown("the row holds no record"));
+      return;
+    }
+    auto match = YQPublishedRecordMatch::ofRecord(*record);
+    if (bound.is_array()) {
+      const auto ids = idsOf(bound);
+      match.setEarlierIds(std::set<std::string>(ids.begin(), ids.end()));
+    }
+    CallKeeper<YQContentApi> call;
+    call.api().findPublishedRecords(match, [call, done](YQContentApi::RecordsLook look) {
+      call.letGo();
+      done(look);
+    });
+  };
+  kind.remove = [](const std::string& id, std::function<void(bool)> done) {
+    CallKeeper<YQContentApi> call;
+    call.api().deleteWithId(id, [call, done](bool deleted) {
+      call.letGo();
+      done(deleted);
+    });
+  };
+  return kind;
+}
+
+}  // namespace
+
+std::vector<YQOutbox::Kind> YQOutboxKinds::all() {
+  return {commentKind(), babyKind(), recordKind()};
+}
