@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ namespace {
 constexpr const char* kColoursGiven[] = {"Slider #audio-slider", "\"不，再学一次\"",
                                          "\"取消\" titleColor=#FFFFFF", "Switch #"};
 constexpr auto npos = std::string::npos;
+
+// From the course map into course 101's first section, its guide tapped through.
+std::vector<std::string> intoTheFirstSection() {
+  std::vector<std::string> commands{"tap course-101", "wait 1"};
+  for (int i = 1; i <= 4; ++i)
+    commands.push_back("tap classroom-course-section-guide" + std::to_string(i));
+  return commands;
+}
 
 class ControlsCanBeSeenTest : public SampleServiceWorld {
  protected:
@@ -75,6 +84,15 @@ class ControlsCanBeSeenTest : public SampleServiceWorld {
         20));
     launcher.settle();
   }
+
+  // Signed in, the course map's first-time guide tapped through.
+  void signedInPastTheGuide(YQAppLauncher& launcher) {
+    signedIn(launcher);
+    std::vector<std::string> guide;
+    for (int i = 1; i <= 7; ++i)
+      guide.push_back("tap classroom-course-map-guide" + std::to_string(i));
+    walk(launcher, guide);
+  }
 };
 
 TEST_F(ControlsCanBeSeenTest, TheLaunchGuideAndTheSignIn) {
@@ -88,11 +106,7 @@ TEST_F(ControlsCanBeSeenTest, TheLaunchGuideAndTheSignIn) {
 
 TEST_F(ControlsCanBeSeenTest, TheTabsTheReadingCircleAndTheComposeMenu) {
   YQAppLauncher launcher;
-  signedIn(launcher);
-  std::vector<std::string> guide;
-  for (int i = 1; i <= 7; ++i)
-    guide.push_back("tap classroom-course-map-guide" + std::to_string(i));
-  walk(launcher, guide);
+  signedInPastTheGuide(launcher);
   walk(launcher,
        {"wait 1", "tap 书架", "wait 1", "tap 发现", "wait 1", "tap 我的", "wait 1", "tap 发现",
         "tap 阅读圈", "wait 2", "tap nora", "wait 2", "back", "tap 绘本导读第 6 期", "wait 2",
@@ -102,17 +116,8 @@ TEST_F(ControlsCanBeSeenTest, TheTabsTheReadingCircleAndTheComposeMenu) {
 // A course page and its practice, whose × was white on a light bar, and the page again.
 TEST_F(ControlsCanBeSeenTest, ACoursePageAndItsPractice) {
   YQAppLauncher launcher;
-  signedIn(launcher);
-  std::vector<std::string> guide;
-  for (int i = 1; i <= 7; ++i)
-    guide.push_back("tap classroom-course-map-guide" + std::to_string(i));
-  for (int i = 1; i <= 4; ++i) {
-    guide.push_back(i == 1 ? "tap course-101" : "");
-    guide.push_back("tap classroom-course-section-guide" + std::to_string(i));
-  }
-  std::erase(guide, std::string{});
-  guide.insert(guide.begin() + 8, "wait 1");
-  walk(launcher, guide);
+  signedInPastTheGuide(launcher);
+  walk(launcher, intoTheFirstSection());
   // The practice opened before the section's video starts, left through its ×: back on the
   // course page the player is paused at its start, its play button over the still frame.
   walk(launcher, {"tap classroom-course-section-source-test", "wait 2",
@@ -122,71 +127,58 @@ TEST_F(ControlsCanBeSeenTest, ACoursePageAndItsPractice) {
   EXPECT_NE(page.find("image=pl-video-player-play"), std::string::npos) << page;
 }
 
-// The audio player (its loop, list, lyrics and download buttons were #666666 on its brown, 1.6 to
-// 1) and the video player of a course section.
-TEST_F(ControlsCanBeSeenTest, TheAudioAndVideoPlayersOfACourse) {
+// Walks from the tabs, past the course map's guide, each in a program of its own.
+struct ScreenWalk {
+  const char* name;
+  std::vector<std::string> commands;
+};
+
+void PrintTo(const ScreenWalk& walk, std::ostream* out) { *out << walk.name; }
+
+class ControlsCanBeSeenOnTheWay : public ControlsCanBeSeenTest,
+                                  public ::testing::WithParamInterface<ScreenWalk> {};
+
+TEST_P(ControlsCanBeSeenOnTheWay, EveryControlIsSeen) {
   YQAppLauncher launcher;
-  signedIn(launcher);
-  std::vector<std::string> guide;
-  for (int i = 1; i <= 7; ++i)
-    guide.push_back("tap classroom-course-map-guide" + std::to_string(i));
-  guide.push_back("tap course-101");
-  guide.push_back("wait 1");
-  for (int i = 1; i <= 4; ++i)
-    guide.push_back("tap classroom-course-section-guide" + std::to_string(i));
-  walk(launcher, guide);
-  walk(launcher, {"tap classroom-course-section-source-audio", "wait 2", "tap navigation-bar-close",
-                  "wait 1", "tap classroom-course-section-source-video", "wait 2"});
+  signedInPastTheGuide(launcher);
+  walk(launcher, GetParam().commands);
 }
 
-// The compose menu and its text composer, with its switches.
-TEST_F(ControlsCanBeSeenTest, TheComposeMenuAndTheTextComposer) {
-  YQAppLauncher launcher;
-  signedIn(launcher);
-  std::vector<std::string> guide;
-  for (int i = 1; i <= 7; ++i)
-    guide.push_back("tap classroom-course-map-guide" + std::to_string(i));
-  walk(launcher, guide);
-  walk(launcher, {"wait 1", "tap 发现", "tap 阅读圈", "wait 2", "tap navigation-write", "wait 1",
-                  "tap 文字按钮", "wait 1"});
+// The compose menu, from the reading circle.
+const std::vector<std::string> kToTheComposeMenu{
+    "wait 1", "tap 发现", "tap 阅读圈", "wait 2", "tap navigation-write", "wait 1"};
+
+std::vector<std::string> joined(std::vector<std::string> first,
+                                const std::vector<std::string>& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
 }
 
-// The recording screen of an audio record (its record button was red on its light blue, 2 : 1).
-TEST_F(ControlsCanBeSeenTest, TheAudioRecordingScreen) {
-  YQAppLauncher launcher;
-  signedIn(launcher);
-  std::vector<std::string> guide;
-  for (int i = 1; i <= 7; ++i)
-    guide.push_back("tap classroom-course-map-guide" + std::to_string(i));
-  walk(launcher, guide);
-  walk(launcher, {"wait 1", "tap 发现", "tap 阅读圈", "wait 2", "tap navigation-write", "wait 1",
-                  "tap 音频按钮", "wait 1"});
-}
-
-// The compose menu's photo branch: its sheet, then the album's photo picker.
-TEST_F(ControlsCanBeSeenTest, ThePhotoPicker) {
-  YQAppLauncher launcher;
-  signedIn(launcher);
-  std::vector<std::string> guide;
-  for (int i = 1; i <= 7; ++i)
-    guide.push_back("tap classroom-course-map-guide" + std::to_string(i));
-  walk(launcher, guide);
-  walk(launcher, {"wait 1", "tap 发现", "tap 阅读圈", "wait 2", "tap navigation-write", "wait 1",
-                  "tap 照片按钮", "wait 1", "alert 从相册选择", "wait 1"});
-}
-
-// The user centre and the screens it pushes.
-TEST_F(ControlsCanBeSeenTest, TheUserCentreAndItsScreens) {
-  YQAppLauncher launcher;
-  signedIn(launcher);
-  std::vector<std::string> guide;
-  for (int i = 1; i <= 7; ++i)
-    guide.push_back("tap classroom-course-map-guide" + std::to_string(i));
-  walk(launcher, guide);
-  walk(launcher,
-       {"wait 1", "tap 我的", "wait 1", "tap 收藏", "wait 1", "back", "tap 离线", "wait 1", "back",
-        "tap 设置", "wait 1", "back", "tap 个人资料", "wait 1", "back", "wait 1"});
-}
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ControlsCanBeSeenOnTheWay,
+    ::testing::Values(
+        // The audio player (its loop, list, lyrics and download buttons were #666666 on its
+        // brown, 1.6 to 1) and the video player of a course section.
+        ScreenWalk{
+            "TheAudioAndVideoPlayersOfACourse",
+            joined(intoTheFirstSection(), {"tap classroom-course-section-source-audio", "wait 2",
+                                           "tap navigation-bar-close", "wait 1",
+                                           "tap classroom-course-section-source-video", "wait 2"})},
+        // The text composer, with its switches.
+        ScreenWalk{"TheTextComposer", joined(kToTheComposeMenu, {"tap 文字按钮", "wait 1"})},
+        // The recording screen of an audio record (its record button was red on its light
+        // blue, 2 : 1).
+        ScreenWalk{"TheAudioRecordingScreen",
+                   joined(kToTheComposeMenu, {"tap 音频按钮", "wait 1"})},
+        // The photo branch: its sheet, then the album's photo picker.
+        ScreenWalk{"ThePhotoPicker", joined(kToTheComposeMenu, {"tap 照片按钮", "wait 1",
+                                                                "alert 从相册选择", "wait 1"})},
+        // The user centre and the screens it pushes.
+        ScreenWalk{
+            "TheUserCentreAndItsScreens",
+            {"wait 1", "tap 我的", "wait 1", "tap 收藏", "wait 1", "back", "tap 离线", "wait 1",
+             "back", "tap 设置", "wait 1", "back", "tap 个人资料", "wait 1", "back", "wait 1"}}),
+    [](const ::testing::TestParamInfo<ScreenWalk>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace servertest
