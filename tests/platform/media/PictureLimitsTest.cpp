@@ -224,6 +224,35 @@ std::string progressiveCmykJpegClaiming(int width, int height) {
   return bytes;
 }
 
+// A YCbCr JPEG (colours at half resolution, as cameras write them) of one grey, baseline or
+// progressive.
+std::string greyJpeg(int width, int height, bool progressive) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  if (progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3, 0x60);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string bytes(reinterpret_cast<const char*>(out), size);
+  std::free(out);
+  return bytes;
+}
+
 }  // namespace
 
 // libpng reported a chunk past its cap as a warning and then allocated and cleared what the
@@ -371,28 +400,7 @@ TEST(JpegPictureTest, AProgressivePictureIsRefusedWhenItsCoefficientsPassTheLimi
 TEST(PictureDecoderTest, AStillPictureIsDecodedIntoTheOneBufferItKeeps) {
   constexpr int kSide = 512;
   constexpr std::size_t kPixelBytes = std::size_t{kSide} * kSide * 4;
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long length = 0;
-  jpeg_mem_dest(&info, &out, &length);
-  info.image_width = kSide;
-  info.image_height = kSide;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(kSide * 3, 0x60);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  const std::string jpeg(reinterpret_cast<const char*>(out), length);
-  std::free(out);
+  const std::string jpeg = greyJpeg(kSide, kSide, false);
 
   for (const auto& [what, bytes] :
        {std::pair{"PNG", oneColourPng(kSide, kSide, 0x606060)}, std::pair{"JPEG", jpeg}}) {
@@ -815,38 +823,6 @@ TEST(PictureDecoderTest, AThinPictureIsReducedAlongItsLengthWithinItsReducedCost
   }
 }
 
-namespace {
-
-// A progressive YCbCr JPEG (colours at half resolution, as cameras write them) of one grey.
-std::string progressiveJpeg(int width, int height) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3, 0x60);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(out), size);
-  std::free(out);
-  return bytes;
-}
-
-}  // namespace
-
 // A progressive JPEG holds all its coefficients while it is read: the 420 KB one of 8192 × 8192
 // took +190 MB as an avatar (up to 256 MiB was allowed). The photos people take, up to about
 // 24 megapixels, are read; a larger one is refused from its header, before anything is spent.
@@ -857,7 +833,7 @@ TEST(JpegPictureTest, AProgressivePhotoIsReadWithinItsBudgetAndALargerOneRefused
     bool drawn;
   };
   const Case cases[] = {
-      {"a photo of 4000 x 3000", progressiveJpeg(4000, 3000), true},
+      {"a photo of 4000 x 3000", greyJpeg(4000, 3000, true), true},
       {"the finding's 8192 x 8192", limitSeed("picture-jpeg-progressive-8192x8192-190MB.jpg"),
        false},
   };
