@@ -157,13 +157,14 @@ void YQWriteRecordNavView::makeLayout() {
 void YQWriteRecordNavView::show() {
   // A menu whose screen has gone has nothing to show over.
   if (!presentedViewController()) return;
-  if (window_) return;
+  if (window()) return;
   const auto bounds = platform::Display::main().bounds();
-  window_ = std::make_shared<platform::Window>(bounds);
-  window_->setWindowLevel(platform::WindowLevel::Alert);
-  window_->setHidden(false);
-  window_->addSubview(blurView_);
-  window_->addSubview(shared_from_this());
+  auto window = std::make_shared<platform::Window>(bounds);
+  window_ = window;
+  window->setWindowLevel(platform::WindowLevel::Alert);
+  window->setHidden(false);
+  window->addSubview(blurView_);
+  window->addSubview(shared_from_this());
   setFrame(bounds);
   blurView_->setFrame(bounds);
   setBackgroundColor(platform::Color::clear());
@@ -174,16 +175,17 @@ void YQWriteRecordNavView::show() {
 }
 
 void YQWriteRecordNavView::dismiss() {
-  if (!window_) return;
+  if (!window()) return;
   std::weak_ptr<YQWriteRecordNavView> weak = self();
   platform::View::animate(
       0.1, [this] { setAlpha(0); },
       [weak](bool) {
         auto menu = weak.lock();
-        if (!menu || !menu->window_) return;
+        auto window = menu ? menu->window() : nullptr;
+        if (!window) return;
         menu->removeFromSuperview();
         menu->blurView_->removeFromSuperview();
-        menu->window_->setHidden(true);
+        window->setHidden(true);
         menu->window_.reset();
       });
 }

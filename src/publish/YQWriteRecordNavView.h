@@ -66,7 +66,7 @@ class YQWriteRecordNavView : public platform::View,
   void showForVideo();
   void showForPicture();
   // The menu's own window while it is shown.
-  const std::shared_ptr<platform::Window>& window() const { return window_; }
+  std::shared_ptr<platform::Window> window() const { return window_.lock(); }
   // The last recording, in the documents' folder "audio".
   static std::filesystem::path lastRecordingFile();
 
@@ -112,7 +112,9 @@ class YQWriteRecordNavView : public platform::View,
 
   std::weak_ptr<platform::ViewController> presenter_;
   std::weak_ptr<YQWriteRecordNavViewDelegeate> delegate_;
-  std::shared_ptr<platform::Window> window_;
+  // The application holds the window while it shows; the menu, which the window holds, does
+  // not, or the two would keep each other once the application let the window go.
+  std::weak_ptr<platform::Window> window_;
   std::shared_ptr<platform::BlurView> blurView_;
   std::shared_ptr<platform::ImageView> logoView_;
   std::vector<std::shared_ptr<platform::Button>> buttons_;
