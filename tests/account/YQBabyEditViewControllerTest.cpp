@@ -75,6 +75,9 @@ class BabyEditTest : public ::testing::Test {
   // the user goes back.
   void leaveWhileConfirming() {
     world.driver.advance(YQUnsettledCall::kFirstLookDelay);
+    // The look's answer brings the message: on a busy machine it came after the next form
+    // opened, and covered it.
+    ASSERT_TRUE(platform::testing::ServiceAnswers::wait());
     world.driver.settle();
     world.driver.advance(2.5);
     ASSERT_TRUE(world.driver.goBack());
