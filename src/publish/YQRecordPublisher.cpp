@@ -20,7 +20,6 @@
 #include "platform/media/MovieAsset.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/media/PictureDecoder.h"
-#include "platform/net/CallOutcome.h"
 #include "platform/net/Error.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -394,12 +393,6 @@ void YQRecordPublisher::uploadVideoCover(int attempt) {
     }
     publisher->closeScreen();
   });
-}
-
-bool YQRecordPublisher::answerMayBeLost(const platform::Error& error) {
-  // Only a request that never left (no network, a refused connection, a bad address) stored
-  // nothing for certain; after it left, any failure may have come after the service acted.
-  return !platform::CallOutcome::neverLeft(error);
 }
 
 void YQRecordPublisher::addContent() {

@@ -100,8 +100,6 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   // Seconds between a lost answer and the reading of the time line for its record: after the
   // screen's message has gone too, so that the answer's message never shows over it.
   static constexpr double kLostAnswerLookDelay = YQUnsettledCall::kFirstLookDelay;
-  // Whether a failed add-content call may have acted: anything but a request that never left.
-  static bool answerMayBeLost(const platform::Error& error);
 
   // A photo as it goes up: one whose PNG takes 24 KiB or more is reduced to the screen's area
   // and a JPEG of at most 2 MiB; a smaller one goes as it is.

@@ -1138,21 +1138,3 @@ TEST_F(PublishTest, ARecordPressedAgainAfterARestartWhileConfirmingIsStoredOnce)
   EXPECT_EQ(published().size(), 1u);
   EXPECT_EQ(service.listed("重启之后"), 1u);
 }
-
-// A request that never left (no network, a refused or failed connection) stored nothing; any
-// other failure came after it left and may have.
-TEST(YQWriteRecordPublish, OnlyARequestThatNeverLeftCertainlyStoredNothing) {
-  using platform::Error;
-  const std::vector<std::pair<Error, bool>> cases = {
-      {Error::net(Error::kTimedOut, "timed out"), true},
-      {Error::net(Error::kNetworkConnectionLost, "cut"), true},
-      {Error::net(Error::kNotConnectedToInternet, "offline"), false},
-      {Error::net(Error::kBadURL, "bad address"), false},
-      {Error::net(Error::kSecureConnectionFailed, "tls"), true},
-      {Error::net(Error::kBadServerResponse, "a gateway's 504"), true},
-      {Error::net(Error::kUnknown, "a status curl cannot read"), true},
-  };
-  for (const auto& [error, mayBeLost] : cases) {
-    EXPECT_EQ(YQRecordPublisher::answerMayBeLost(error), mayBeLost) << error.text();
-  }
-}
