@@ -1,21 +1,14 @@
 #include "app/viewer/ViewerJson.h"
 
+#include "platform/base/JsonText.h"
+
 std::optional<nlohmann::json> ViewerJson::parse(std::string_view text, std::string& error) {
-  using Event = nlohmann::json::parse_event_t;
-  bool tooDeep = false;
-  // The reader keeps its nesting on the heap; values past the limit are dropped as they start.
-  auto value = nlohmann::json::parse(
-      text.begin(), text.end(),
-      [&tooDeep](int depth, Event event, nlohmann::json&) {
-        if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxDepth)
-          tooDeep = true;
-        return !tooDeep;
-      },
-      false);
-  if (tooDeep) {
+  // Counted on the text before it is read, so nothing deeper is ever built.
+  if (platform::JsonText::nestsDeeperThan(text, kMaxDepth)) {
     error = "a message nests at most " + std::to_string(kMaxDepth) + " levels deep";
     return std::nullopt;
   }
+  auto value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
   if (value.is_discarded()) {
     error = "a message is JSON";
     return std::nullopt;
