@@ -65,6 +65,15 @@ class BabyEditTest : public ::testing::Test {
     typeName("朵朵");
     pickBirthday("2022-01-10");
   }
+  // 添加 pressed on a new child's form: the call has left, and its answer (or what came of it)
+  // reached the form before the clock moves, so that its looks are timed from then.
+  void addNewChild() {
+    open(nullptr);
+    fillNewChild();
+    tapSave();
+    ASSERT_TRUE(world.waitForRequests("POST", kBabies, 1));
+    ASSERT_TRUE(platform::testing::ServiceAnswers::wait());
+  }
   bool popped() const { return world.top() != form; }
   void tapSave() {
     auto touch = world.driver.tap(form->doneButton());
@@ -508,12 +517,7 @@ TEST_F(BabyEditTest, AChildStoredWithItsAnswerLostIsFoundAndNotAddedTwice) {
     return FakeAnswer::json(*stored ? json::array({babyJSON("12", "朵朵", "2022-01-10")})
                                     : json::array());
   });
-  open(nullptr);
-  fillNewChild();
-  tapSave();
-  ASSERT_TRUE(world.waitForRequests("POST", kBabies, 1));
-  // The lost answer reaches the form before the clock moves: its looks are timed from then.
-  ASSERT_TRUE(platform::testing::ServiceAnswers::wait());
+  addNewChild();
   world.driver.advance(YQUnsettledCall::kMessageGap);
   ASSERT_TRUE(world.waitForMessage(YQBabyEditViewController::kCheckingMessage));
   EXPECT_FALSE(form->doneButton()->isEnabled()) << "no second add while it is not known";
@@ -534,12 +538,7 @@ TEST_F(BabyEditTest, AChildNotStoredIsAddedAgainOnlyAfterItsCallsLife) {
       std::vector<FakeAnswer>{FakeAnswer::droppedMidBody("{}", 0),
                               FakeAnswer::json({{"baby_info", babyJSON("12", "朵朵", "2022-01-10")},
                                                 {"need_qstnaire", 0}})});
-  open(nullptr);
-  fillNewChild();
-  tapSave();
-  ASSERT_TRUE(world.waitForRequests("POST", kBabies, 1));
-  // The lost answer reaches the form before the clock moves: its looks are timed from then.
-  ASSERT_TRUE(platform::testing::ServiceAnswers::wait());
+  addNewChild();
   world.driver.advance(YQUnsettledCall::kFirstLookDelay);
   ASSERT_TRUE(world.waitForRequests("GET", kBabies, 2));
   world.driver.settle();
@@ -608,11 +607,7 @@ class BabySentAgainTest : public BabyEditTest, public ::testing::WithParamInterf
 
 TEST_P(BabySentAgainTest, LeavingWhileConfirmingAndAddingTheSameChildAgainStoresOne) {
   auto children = ChildrenService::on(world.service);
-  open(nullptr);
-  fillNewChild();
-  tapSave();
-  ASSERT_TRUE(world.waitForRequests("POST", kBabies, 1));
-  ASSERT_TRUE(platform::testing::ServiceAnswers::wait());
+  addNewChild();
   leaveWhileConfirming();
 
   open(nullptr);
@@ -638,11 +633,7 @@ class BabyLeftTest : public BabyEditTest, public ::testing::WithParamInterface<b
 
 TEST_P(BabyLeftTest, AChildWhoseFormWasLeftIsAddedOnceByTheOutbox) {
   auto children = ChildrenService::on(world.service);
-  open(nullptr);
-  fillNewChild();
-  tapSave();
-  ASSERT_TRUE(world.waitForRequests("POST", kBabies, 1));
-  ASSERT_TRUE(platform::testing::ServiceAnswers::wait());
+  addNewChild();
   leaveWhileConfirming();
   if (GetParam()) {
     // The program ends and starts again.
@@ -666,11 +657,7 @@ INSTANTIATE_TEST_SUITE_P(FormLeftOrProgramEnded, BabyLeftTest, ::testing::Bool()
 // life is over: one child stays, the one the repeat stored.
 TEST_F(BabyEditTest, AChildStoredAgainAfterAHeldAddKeepsOne) {
   auto children = ChildrenService::on(world.service);
-  open(nullptr);
-  fillNewChild();
-  tapSave();
-  ASSERT_TRUE(world.waitForRequests("POST", kBabies, 1));
-  ASSERT_TRUE(platform::testing::ServiceAnswers::wait());
+  addNewChild();
   children->store();
   world.driver.advance(YQRequest::kCallLife + YQUnsettledCall::kFirstLookDelay);
   ASSERT_TRUE(world.waitFor([&] { return popped(); }));
