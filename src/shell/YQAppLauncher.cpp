@@ -10,6 +10,7 @@
 
 #include "platform/base/MainQueue.h"
 #include "platform/base/Text.h"
+#include "platform/driver/CommandNumbers.h"
 #include "platform/driver/DriverCommands.h"
 #include "platform/driver/ScreenDriver.h"
 #include "platform/media/CaptureSession.h"
@@ -38,13 +39,13 @@ platform::TouchResult tap(platform::ScreenDriver& d, const std::string& argument
   std::optional<platform::Point> point;
   auto words = platform::Text::split(argument, ' ');
   if (words.size() >= 3) {
-    char* endX = nullptr;
-    char* endY = nullptr;
     const auto& x = words[words.size() - 2];
     const auto& y = words.back();
-    double px = std::strtod(x.c_str(), &endX), py = std::strtod(y.c_str(), &endY);
-    if (!x.empty() && !y.empty() && *endX == '\0' && *endY == '\0') {
-      point = platform::Point{px, py};
+    auto px = platform::CommandNumbers::read(x), py = platform::CommandNumbers::read(y);
+    if (px && py) {
+      if (!platform::CommandNumbers::onScreen(*px) || !platform::CommandNumbers::onScreen(*py))
+        return {false, platform::CommandNumbers::farthestFor("tap"), nullptr};
+      point = platform::Point{*px, *py};
       what = platform::Text::trim(argument.substr(0, argument.size() - y.size()));
       what = platform::Text::trim(what.substr(0, what.size() - x.size()));
     }
@@ -204,10 +205,17 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error, bool se
     ok = d.answerAlert(argument);
     if (!ok) error = "no alert action \"" + argument + "\"";
   } else if (command == "wait") {
-    char* end = nullptr;
-    double seconds = std::strtod(argument.c_str(), &end);
-    if (argument.empty() || *end != '\0' || seconds < 0) {
+    auto read = platform::CommandNumbers::read(argument);
+    if (!read) {
       error = "wait needs a number of seconds";
+      return false;
+    }
+    // Longer than the clock can count is refused, never cut short.
+    const double seconds = *read;
+    if (!platform::CommandNumbers::within(seconds, 0, platform::CommandNumbers::kLongestWait)) {
+      error = "wait takes 0 to " +
+              std::to_string(static_cast<long>(platform::CommandNumbers::kLongestWait)) +
+              " seconds";
       return false;
     }
     auto& queue = platform::MainQueue::shared();

@@ -5,6 +5,9 @@
 #include <mutex>
 #include <sstream>
 #include <streambuf>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "account/YQLogin_RegisterViewController.h"
 #include "platform/base/Config.h"
@@ -91,6 +94,38 @@ TEST(YQAppLauncher, CommandsThatCannotBeDoneSaySo) {
   world.launcher.interact(in, out);
   EXPECT_NE(out.str().find("YQLanuchGuideViewController"), std::string::npos);
   EXPECT_NE(out.str().find("syw: unknown command \"bogus\""), std::string::npos);
+}
+
+// A wait longer than the program can count, or a distance past the screen's reach, is refused
+// with its range, typed at the console or given by a page; none of them is cast or cut short.
+TEST(YQAppLauncher, NumbersPastTheirRangeAreRefusedWithTheRange) {
+  LauncherWorld world;
+  const std::string longest = "wait takes 0 to 86400 seconds";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"wait nan", "wait needs a number of seconds"},
+      {"wait inf", "wait needs a number of seconds"},
+      {"wait -inf", "wait needs a number of seconds"},
+      {"wait -1", longest},
+      {"wait 9.3e9", longest},
+      {"wait 1e10", longest},
+      {"wait 1e300", longest},
+      {"drag-at 187 300 1e20 0", "drag-at takes numbers from -100000 to 100000"},
+      {"scroll-at 187 300 0 1e20", "scroll-at takes numbers from -100000 to 100000"},
+      {"tap other-launch-guide-button 1e300 5", "tap takes numbers from -100000 to 100000"},
+  };
+  for (const auto& [line, answer] : cases) {
+    std::string error;
+    EXPECT_FALSE(world.launcher.execute(line, error)) << line;
+    EXPECT_EQ(error, answer) << line;
+  }
+  // The console reads them alike, a finger's move too.
+  std::istringstream in(
+      "wait 1e10\ntouch-down 187 300\ntouch-move 1e300 1e300\ntouch-up 187 300\n");
+  std::ostringstream out;
+  world.launcher.interact(in, out);
+  EXPECT_NE(out.str().find("syw: " + longest), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("syw: a touch's phase takes numbers from -100000 to 100000"),
+            std::string::npos);
 }
 
 TEST(YQAppLauncher, TheMicrophoneHearsAChosenWavFile) {

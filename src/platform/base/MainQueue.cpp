@@ -2,12 +2,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace platform {
 
 namespace {
 // Repeating timers fire at most this often, so a zero interval cannot spin the loop.
 constexpr double kMinimumRepeatInterval = 0.0001;
+
+using Steady = std::chrono::steady_clock;
+// `seconds` of real time as the steady clock counts them: a wait longer than a year (or NaN) is
+// a year, never a cast past what the clock's count holds.
+Steady::duration realSeconds(double seconds) {
+  constexpr double kYear = 365.0 * 24 * 60 * 60;
+  seconds = std::isnan(seconds) ? kYear : std::clamp(seconds, 0.0, kYear);
+  return std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
+}
 }  // namespace
 
 bool MainQueue::Later::operator()(const Entry& a, const Entry& b) const {
@@ -145,9 +155,7 @@ void MainQueue::advance(double seconds) {
 }
 
 bool MainQueue::runUntilIdle(double realLimit) {
-  using Steady = std::chrono::steady_clock;
-  const auto deadline = Steady::now() + std::chrono::duration_cast<Steady::duration>(
-                                            std::chrono::duration<double>(realLimit));
+  const auto deadline = Steady::now() + realSeconds(realLimit);
   for (;;) {
     bool ran = drainPosted();
     while (fireOneDue(now(), false)) {
@@ -174,9 +182,7 @@ bool MainQueue::runUntilIdle(double realLimit) {
 }
 
 bool MainQueue::runUntil(const std::function<bool()>& condition, double realTimeout) {
-  using Steady = std::chrono::steady_clock;
-  const auto deadline = Steady::now() + std::chrono::duration_cast<Steady::duration>(
-                                            std::chrono::duration<double>(realTimeout));
+  const auto deadline = Steady::now() + realSeconds(realTimeout);
   for (;;) {
     runUntilIdle();
     if (condition()) return true;
@@ -191,8 +197,7 @@ bool MainQueue::runUntil(const std::function<bool()>& condition, double realTime
         std::min<Steady::time_point>(deadline, Steady::now() + std::chrono::milliseconds(50));
     if (!heap_.empty() && !clock_->isManual()) {
       const double wait = std::max(0.0, heap_.front().due - clock_->now());
-      wakeAt = std::min(wakeAt, Steady::now() + std::chrono::duration_cast<Steady::duration>(
-                                                    std::chrono::duration<double>(wait)));
+      wakeAt = std::min(wakeAt, Steady::now() + realSeconds(wait));
     }
     wake_.wait_until(lock, wakeAt, [this] { return !posted_.empty(); });
   }

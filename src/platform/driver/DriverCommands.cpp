@@ -1,11 +1,10 @@
 #include "platform/driver/DriverCommands.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <regex>
 
 #include "platform/base/Dates.h"
 #include "platform/base/Text.h"
+#include "platform/driver/CommandNumbers.h"
 #include "platform/driver/LiveTouch.h"
 #include "platform/driver/ScreenDriver.h"
 #include "platform/driver/Screenshot.h"
@@ -21,13 +20,6 @@
 namespace platform {
 
 namespace {
-
-std::optional<double> number(const std::string& text) {
-  char* end = nullptr;
-  double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0') return std::nullopt;
-  return value;
-}
 
 // The first of the views called `what` that takes the touch.
 bool touchCalled(ScreenDriver& d, const std::string& what, std::string& error,
@@ -59,11 +51,15 @@ bool drag(ScreenDriver& d, const std::string& argument, std::string& error) {
   auto words = Text::split(argument, ' ');
   std::optional<double> dx, dy;
   if (words.size() >= 3) {
-    dx = number(words[words.size() - 2]);
-    dy = number(words.back());
+    dx = CommandNumbers::read(words[words.size() - 2]);
+    dy = CommandNumbers::read(words.back());
   }
   if (!dx || !dy) {
     error = "drag needs what to drag and a distance: drag WHAT DX DY";
+    return false;
+  }
+  if (!CommandNumbers::onScreen(*dx) || !CommandNumbers::onScreen(*dy)) {
+    error = CommandNumbers::farthestFor("drag");
     return false;
   }
   std::string what = argument;
@@ -77,15 +73,16 @@ bool drag(ScreenDriver& d, const std::string& argument, std::string& error) {
   });
 }
 
-// The numbers of `argument`, exactly `count` of them; else nothing, and `error` says what the
-// command needs (`needs`).
-std::optional<std::vector<double>> numbers(const std::string& argument, std::size_t count,
-                                           const char* needs, std::string& error) {
+// The numbers of `argument`, exactly `count` of them, each a point or distance on the screen;
+// else nothing, and `error` says what the command needs (`needs`) or how far it reaches.
+std::optional<std::vector<double>> numbers(const char* command, const std::string& argument,
+                                           std::size_t count, const char* needs,
+                                           std::string& error) {
   std::vector<double> values;
   for (const auto& word : Text::split(Text::trim(argument), ' ')) {
     if (word.empty()) continue;
-    auto value = number(word);
-    if (!value || !std::isfinite(*value)) {
+    auto value = CommandNumbers::read(word);
+    if (!value) {
       values.clear();  // never `count` of them: each command takes at least one number
       break;
     }
@@ -93,6 +90,11 @@ std::optional<std::vector<double>> numbers(const std::string& argument, std::siz
   }
   if (values.size() != count) {
     error = needs;
+    return std::nullopt;
+  }
+  for (double value : values) {
+    if (CommandNumbers::onScreen(value)) continue;
+    error = CommandNumbers::farthestFor(command);
     return std::nullopt;
   }
   return values;
@@ -106,19 +108,20 @@ bool touched(const TouchResult& result, std::string& error) {
 // `tap-at X Y` and the others below act at a point of the screen (points from its top left),
 // on whatever a finger put there would find, as the browser viewer's hands do.
 bool tapAt(ScreenDriver& d, const std::string& argument, std::string& error) {
-  auto at = numbers(argument, 2, "tap-at needs a point: tap-at X Y", error);
+  auto at = numbers("tap-at", argument, 2, "tap-at needs a point: tap-at X Y", error);
   if (!at) return false;
   return touched(d.tapAt({(*at)[0], (*at)[1]}), error);
 }
 
 bool pressAt(ScreenDriver& d, const std::string& argument, std::string& error) {
-  auto at = numbers(argument, 2, "press-at needs a point: press-at X Y", error);
+  auto at = numbers("press-at", argument, 2, "press-at needs a point: press-at X Y", error);
   if (!at) return false;
   return touched(d.longPressAt({(*at)[0], (*at)[1]}), error);
 }
 
 bool dragAt(ScreenDriver& d, const std::string& argument, std::string& error) {
-  auto at = numbers(argument, 4, "drag-at needs a point and a distance: drag-at X Y DX DY", error);
+  auto at = numbers("drag-at", argument, 4,
+                    "drag-at needs a point and a distance: drag-at X Y DX DY", error);
   if (!at) return false;
   return touched(d.dragAt({(*at)[0], (*at)[1]}, {(*at)[2], (*at)[3]}), error);
 }
@@ -127,15 +130,15 @@ bool dragAt(ScreenDriver& d, const std::string& argument, std::string& error) {
 using TouchPhase = TouchResult (LiveTouch::*)(Point);
 template <TouchPhase phase>
 bool touchPhase(ScreenDriver&, const std::string& argument, std::string& error) {
-  auto at = numbers(argument, 2, "a touch's phase needs a point: X Y", error);
+  auto at = numbers("a touch's phase", argument, 2, "a touch's phase needs a point: X Y", error);
   if (!at) return false;
   return touched((LiveTouch::shared().*phase)({(*at)[0], (*at)[1]}), error);
 }
 
 // A mouse wheel: the scroll view under the point shows what lies (DX, DY) further on.
 bool scrollAt(ScreenDriver& d, const std::string& argument, std::string& error) {
-  auto at =
-      numbers(argument, 4, "scroll-at needs a point and a distance: scroll-at X Y DX DY", error);
+  auto at = numbers("scroll-at", argument, 4,
+                    "scroll-at needs a point and a distance: scroll-at X Y DX DY", error);
   if (!at) return false;
   std::shared_ptr<ScrollView> scroll;
   for (auto view = d.viewAt({(*at)[0], (*at)[1]}); view && !scroll; view = view->superview()) {

@@ -269,6 +269,47 @@ TEST_F(DriverCommandsTest, PointedCommandsActOnWhatIsUnderThePoint) {
   EXPECT_EQ(error, "drag-at needs a point and a distance: drag-at X Y DX DY");
 }
 
+// Points and distances past what a finger reaches are refused before anything moves: the far
+// ones were cast to the steps of a drag past what an int holds.
+TEST_F(DriverCommandsTest, NumbersPastTheScreensReachAreRefusedAndNothingMoves) {
+  for (int i = 0; i < 30; ++i) screen->rows->texts.push_back("Row " + std::to_string(i));
+  screen->table->reloadData();
+  driver.layout();
+  const std::string inTable = pointOf(screen->table, {100, 100});
+  struct Case {
+    std::string name, argument, error;
+  };
+  const std::vector<Case> cases = {
+      {"drag-at", inTable + " 0 1e20", "drag-at takes numbers from -100000 to 100000"},
+      {"drag-at", inTable + " -1e300 0", "drag-at takes numbers from -100000 to 100000"},
+      {"drag-at", "1e300 5 0 10", "drag-at takes numbers from -100000 to 100000"},
+      {"scroll-at", inTable + " 0 1e20", "scroll-at takes numbers from -100000 to 100000"},
+      {"scroll-at", inTable + " 0 100000.5", "scroll-at takes numbers from -100000 to 100000"},
+      {"tap-at", "1e300 1e300", "tap-at takes numbers from -100000 to 100000"},
+      {"press-at", "5 -1e19", "press-at takes numbers from -100000 to 100000"},
+      {"drag", "handle 1e20 0", "drag takes numbers from -100000 to 100000"},
+      {"drag", "handle nan 0", "drag needs what to drag and a distance: drag WHAT DX DY"},
+      {"drag", "handle 0 inf", "drag needs what to drag and a distance: drag WHAT DX DY"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(run(c.name, c.argument)) << c.name << " " << c.argument;
+    EXPECT_EQ(error, c.error) << c.name << " " << c.argument;
+    EXPECT_DOUBLE_EQ(screen->table->contentOffset().y, 0) << c.name << " " << c.argument;
+    EXPECT_FALSE(screen->moved) << c.name << " " << c.argument;
+  }
+  // A finger that is down is not moved that far either, and is lifted where it was.
+  EXPECT_TRUE(run("touch-down", inTable));
+  for (const char* far : {"1e300 1e300", "0 -1e20"}) {
+    EXPECT_FALSE(run("touch-move", far)) << far;
+    EXPECT_EQ(error, "a touch's phase takes numbers from -100000 to 100000") << far;
+  }
+  EXPECT_DOUBLE_EQ(screen->table->contentOffset().y, 0);
+  EXPECT_TRUE(run("touch-up", inTable));
+  // The edge of the range is still a distance.
+  EXPECT_TRUE(run("scroll-at", inTable + " 0 100000"));
+  EXPECT_GT(screen->table->contentOffset().y, 0);
+}
+
 TEST_F(DriverCommandsTest, ScrollAtMovesTheScrollViewUnderThePointOnly) {
   for (int i = 0; i < 30; ++i) screen->rows->texts.push_back("Row " + std::to_string(i));
   screen->table->reloadData();
