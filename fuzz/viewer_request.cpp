@@ -7,6 +7,9 @@
 //   proof, and every text message back JSON;
 // - anything else: a posted gesture's body, which becomes at most one command line of the
 //   driver's pointed commands, typing or keys.
+// Every command line read from a post is then run by the screen driver, as the program runs it,
+// on a screen with a list far taller than it, a slider and a field: numbers past what a finger
+// reaches must be refused, never cast.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "FuzzHome.h"
 #include "app/viewer/OpenPages.h"
 #include "app/viewer/PageSession.h"
 #include "app/viewer/ViewerFeed.h"
@@ -26,8 +30,63 @@
 #include "app/viewer/ViewerJson.h"
 #include "app/viewer/ViewerServer.h"
 #include "app/viewer/WebSocketConnection.h"
+#include "platform/base/MainQueue.h"
+#include "platform/base/Text.h"
+#include "platform/driver/DriverCommands.h"
+#include "platform/driver/ScreenDriver.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace {
+
+// What the commands act on: a list taller than any drag, with a slider and a field in it.
+class CommandScreen : public platform::ViewController {
+ public:
+  void viewDidLoad() override {
+    list->setFrame(view()->bounds());
+    list->setContentSize({2000, 20000});
+    view()->addSubview(list);
+    slider->setFrame({10, 100, 231, 30});
+    list->addSubview(slider);
+    field->setFrame({10, 200, 200, 30});
+    list->addSubview(field);
+  }
+  std::shared_ptr<platform::ScrollView> list = std::make_shared<platform::ScrollView>();
+  std::shared_ptr<platform::Slider> slider = std::make_shared<platform::Slider>();
+  std::shared_ptr<platform::TextField> field = std::make_shared<platform::TextField>();
+};
+
+platform::ScreenDriver& screenDriver() {
+  static platform::ScreenDriver* driver = [] {
+    fuzz::home();
+    platform::MainQueue::shared().resetForTesting();
+    auto* made = new platform::ScreenDriver();
+    static auto window = std::make_shared<platform::Window>(platform::Display::main().bounds());
+    window->setRootViewController(std::make_shared<CommandScreen>());
+    window->makeKeyAndVisible();
+    made->layout();
+    return made;
+  }();
+  return *driver;
+}
+
+// Runs a command line as the program does, when it is one of the driver's (files aside: a
+// screenshot or a picked picture is no screen's business here).
+void run(const std::string& line) {
+  const auto space = line.find(' ');
+  const auto name = line.substr(0, space);
+  if (name == "screenshot" || name == "pick") return;
+  const auto argument =
+      space == std::string::npos ? std::string() : platform::Text::trim(line.substr(space + 1));
+  std::string error;
+  auto done = platform::DriverCommands::run(screenDriver(), name, argument, error);
+  if (done && !*done && error.empty()) __builtin_trap();
+  screenDriver().settle();
+}
 
 // The answer the server writes must be JSON whatever bytes it quotes.
 void checkAnswer(bool ok, const std::string& text) {
@@ -50,8 +109,11 @@ void gesture(const std::string& body) {
   static const char* kCommands[] = {"tap-at ",     "press-at ",   "drag-at ",  "scroll-at ",
                                     "type ",       "return",      "backspace", "back",
                                     "touch-down ", "touch-move ", "touch-up "};
-  for (const char* command : kCommands)
-    if (line->rfind(command, 0) == 0) return;
+  for (const char* command : kCommands) {
+    if (line->rfind(command, 0) != 0) continue;
+    run(*line);
+    return;
+  }
   __builtin_trap();
 }
 
@@ -66,6 +128,7 @@ void command(const std::string& body) {
   }
   if (line->empty() || line->size() > ViewerServer::kMaxCommand) __builtin_trap();
   checkAnswer(false, "no command " + *line);
+  run(*line);
 }
 
 void socketMessages(const std::string& input, WebSocketConnection::Opcode opcode) {
