@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -56,12 +57,14 @@ class ViewingProgram {
     close(out[1]);
     FILE* printed = fdopen(out[0], "r");
     char line[4096];
-    static const std::regex address(R"(the screen is at http://127\.0\.0\.1:(\d+)(/[0-9a-f]+/))");
+    static const std::regex address(
+        R"(the screen is at http://([0-9a-f]+\.localhost:(\d+))(/[0-9a-f]+/))");
     while (printed && fgets(line, sizeof line, printed)) {
       std::cmatch match;
       if (std::regex_search(line, match, address)) {
-        port_ = std::stoi(match[1]);
-        base_ = match[2];
+        host_ = match[1];
+        port_ = std::stoi(match[2]);
+        base_ = match[3];
         break;
       }
     }
@@ -81,6 +84,14 @@ class ViewingProgram {
     if (drain_.joinable()) drain_.join();
   }
   int port() const { return port_; }
+  // The address's own name and port, which every request names as its Host.
+  const std::string& host() const { return host_; }
+  // A client of the program's server.
+  std::unique_ptr<httplib::Client> client() const {
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    client->set_default_headers({{"Host", host_}});
+    return client;
+  }
   // A path of the page's, behind the run's secret ("/SECRET/dump").
   std::string at(const std::string& path) const { return base_ + path; }
   // The processor time the program has used so far, from /proc.
@@ -99,6 +110,7 @@ class ViewingProgram {
  private:
   pid_t pid_ = -1;
   int port_ = 0;
+  std::string host_;
   std::string base_;
   std::thread drain_;
 };
@@ -106,9 +118,9 @@ class ViewingProgram {
 // The page's socket: the newest picture it was sent whole, and its size.
 class PictureEvents {
  public:
-  PictureEvents(int port, const std::string& path) {
-    thread_ = std::thread([this, port, path] {
-      ViewerClient page(port, path);
+  PictureEvents(const std::string& host, int port, const std::string& path) {
+    thread_ = std::thread([this, host, port, path] {
+      ViewerClient page(host, port, path);
       static const std::regex picture(R"("kind":"picture","version":(\d+))");
       std::uint64_t named = 0;
       while (!stopping_) {
@@ -188,8 +200,8 @@ fs::path courseMapHome(StartWorld& world) {
 
 // One gesture as the page sends it, answered before the next goes.
 bool sendGesture(const ViewingProgram& program, const std::string& body) {
-  httplib::Client client("127.0.0.1", program.port());
-  auto result = client.Post(program.at("gesture").c_str(), body, "application/json");
+  auto client = program.client();
+  auto result = client->Post(program.at("gesture").c_str(), body, "application/json");
   return result && result->status == 200;
 }
 
@@ -210,10 +222,10 @@ void BM_ViewerClickToPicture(benchmark::State& state) {
     state.SkipWithError("syw --view printed no address");
     return;
   }
-  PictureEvents events(program.port(), program.at("socket"));
-  httplib::Client client("127.0.0.1", program.port());
+  PictureEvents events(program.host(), program.port(), program.at("socket"));
+  auto client = program.client();
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  auto dump = client.Get(program.at("dump").c_str());
+  auto dump = client->Get(program.at("dump").c_str());
   auto shelf = dump ? tabPoint(dump->body, "书架") : std::nullopt;
   auto classroom = dump ? tabPoint(dump->body, "课堂") : std::nullopt;
   if (!shelf || !classroom) {
@@ -230,10 +242,8 @@ void BM_ViewerClickToPicture(benchmark::State& state) {
     const auto before = events.latest();
     const auto start = std::chrono::steady_clock::now();
     // The click's own answer comes once the command has settled; the picture comes before it.
-    std::thread click([&] {
-      httplib::Client clicker("127.0.0.1", program.port());
-      clicker.Post(program.at("gesture").c_str(), body, "application/json");
-    });
+    std::thread click(
+        [&] { program.client()->Post(program.at("gesture").c_str(), body, "application/json"); });
     const bool arrived = events.waitAbove(before);
     const auto end = std::chrono::steady_clock::now();
     click.join();
@@ -276,7 +286,7 @@ void BM_ViewerDragPictures(benchmark::State& state) {
     state.SkipWithError("syw --view printed no address");
     return;
   }
-  PictureEvents events(program.port(), program.at("socket"));
+  PictureEvents events(program.host(), program.port(), program.at("socket"));
   std::this_thread::sleep_for(std::chrono::seconds(2));
   std::vector<double> perSecond;
   for (auto _ : state) {
@@ -327,15 +337,15 @@ void BM_ViewerTypingToField(benchmark::State& state) {
     state.SkipWithError("syw --view printed no address");
     return;
   }
-  httplib::Client client("127.0.0.1", program.port());
-  client.set_read_timeout(30, 0);
+  auto client = program.client();
+  client->set_read_timeout(30, 0);
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  client.Post(program.at("command").c_str(), "tap 登录", "text/plain");
+  client->Post(program.at("command").c_str(), "tap 登录", "text/plain");
   std::vector<double> milliseconds;
   for (auto _ : state) {
     const std::string word = "abcdefghijklmnopqrst";
-    client.Post(program.at("command").c_str(), "tap 星果用户名/手机号/邮箱", "text/plain");
-    client.Post(program.at("command").c_str(), "clear", "text/plain");
+    client->Post(program.at("command").c_str(), "tap 星果用户名/手机号/邮箱", "text/plain");
+    client->Post(program.at("command").c_str(), "clear", "text/plain");
     const auto start = std::chrono::steady_clock::now();
     // The page sends each key as typed, one gesture after another.
     std::thread typing([&] {
@@ -346,7 +356,7 @@ void BM_ViewerTypingToField(benchmark::State& state) {
     });
     bool shown = false;
     while (!shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
-      auto dump = client.Get(program.at("dump").c_str());
+      auto dump = client->Get(program.at("dump").c_str());
       shown = dump && dump->body.find('"' + word + '"') != std::string::npos;
       if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -386,11 +396,11 @@ void BM_ViewerIdleTimerScreen(benchmark::State& state) {
     state.SkipWithError("syw --view printed no address");
     return;
   }
-  httplib::Client client("127.0.0.1", program.port());
-  client.set_read_timeout(30, 0);
+  auto client = program.client();
+  client->set_read_timeout(30, 0);
   std::this_thread::sleep_for(std::chrono::seconds(2));
   auto run = [&](const char* line) {
-    auto done = client.Post(program.at("command").c_str(), line, "text/plain");
+    auto done = client->Post(program.at("command").c_str(), line, "text/plain");
     return done && done->body.find(R"("ok":true)") != std::string::npos;
   };
   if (!run("wait 2") || !run("tap course-101")) {
@@ -408,7 +418,7 @@ void BM_ViewerIdleTimerScreen(benchmark::State& state) {
   }
   // The course's next-section countdown and the practice's first message go by.
   std::this_thread::sleep_for(std::chrono::seconds(15));
-  PictureEvents events(program.port(), program.at("socket"));
+  PictureEvents events(program.host(), program.port(), program.at("socket"));
   std::this_thread::sleep_for(std::chrono::seconds(1));
   for (auto _ : state) {
     const auto pictures = events.latest();

@@ -18,7 +18,8 @@ constexpr const char* kClientKey = "dGhlIHNhbXBsZSBub25jZQ==";
 constexpr std::size_t kLargestMessage = 64 * 1024 * 1024;
 }  // namespace
 
-ViewerClient::ViewerClient(int port, const std::string& path, const std::string& headers) {
+ViewerClient::ViewerClient(const std::string& host, int port, const std::string& path,
+                           const std::string& headers) {
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -28,7 +29,7 @@ ViewerClient::ViewerClient(int port, const std::string& path, const std::string&
     ended_ = true;
     return;
   }
-  sendRaw("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+  sendRaw("GET " + path + " HTTP/1.1\r\nHost: " + host +
           "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + kClientKey +
           "\r\nSec-WebSocket-Version: 13\r\n" + headers + "\r\n");
   std::string buffer;

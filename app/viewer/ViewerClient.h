@@ -20,9 +20,10 @@ class ViewerClient {
     std::string data;
   };
 
-  // Connects to 127.0.0.1:`port` and asks for `path` as a WebSocket; `headers`: more header
-  // lines ("Name: value\r\n" each).
-  ViewerClient(int port, const std::string& path, const std::string& headers = "");
+  // Connects to 127.0.0.1:`port` and asks for `path` as a WebSocket of `host` (the server's
+  // "NAME.localhost:PORT"); `headers`: more header lines ("Name: value\r\n" each).
+  ViewerClient(const std::string& host, int port, const std::string& path,
+               const std::string& headers = "");
   ~ViewerClient();
   ViewerClient(const ViewerClient&) = delete;
   ViewerClient& operator=(const ViewerClient&) = delete;

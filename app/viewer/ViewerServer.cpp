@@ -48,6 +48,13 @@ struct PendingAnswer {
 struct PendingAnswers {
   std::mutex mutex;
   std::set<std::shared_ptr<PendingAnswer>> waiting;
+  // The server is stopping: no connection waits any more, as none would be resumed.
+  bool closed = false;
+
+  bool isClosed() {
+    std::lock_guard lock(mutex);
+    return closed;
+  }
 
   // Hands `pending` its answer and resumes its connection, unless that was done already.
   void answer(const std::shared_ptr<PendingAnswer>& pending, bool ok, const std::string& text) {
@@ -63,12 +70,16 @@ struct PendingAnswers {
 
 namespace {
 
+// What requests that come while the program ends are answered.
+constexpr const char* kEnding = "the program is ending";
 // How long stop() lets open pages read that the program ended.
 constexpr auto kGoodbye = std::chrono::milliseconds(500);
 // The request head (line and headers) fits in this; a longer one is refused.
 constexpr std::size_t kConnectionMemory = 32 * 1024;
 constexpr std::size_t kSecretBytes = 16;
 constexpr std::size_t kPageKeyBytes = 32;
+// The address's name under localhost, new each run: a fresh origin for the browser.
+constexpr std::size_t kNameBytes = 16;
 // Connections cut to make room close a moment later: the server library's own limit leaves them
 // this much room, so that it never refuses a new connection itself.
 constexpr std::size_t kCutSlack = 200;
@@ -158,6 +169,20 @@ int headerCount(MHD_Connection* connection, const char* name) {
   return count.found;
 }
 
+// Whether a header's name holds a space or a tab ("Host : evil"): HTTP refuses those, and a
+// reader that trims them would take the header for another.
+bool spacedHeaderName(MHD_Connection* connection) {
+  bool spaced = false;
+  MHD_get_connection_values(
+      connection, MHD_HEADER_KIND,
+      [](void* found, MHD_ValueKind, const char* key, const char*) -> MHD_Result {
+        *static_cast<bool*>(found) |= std::strpbrk(key, " \t") != nullptr;
+        return MHD_YES;
+      },
+      &spaced);
+  return spaced;
+}
+
 int socketOf(MHD_Connection* connection) {
   const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
   return info ? info->connect_fd : -1;
@@ -201,6 +226,11 @@ struct ViewerServerCalls {
       // The head has arrived.
       request = new ViewerServerRequest;
       *state = request;
+      if (spacedHeaderName(connection)) {
+        server.guard_->read(connection);
+        return reply(connection, 400, "a header's name has no spaces\n", "text/plain") ? MHD_YES
+                                                                                       : MHD_NO;
+      }
       auto refused = server.refusal(connection, url, request->route);
       if (!refused.empty()) {
         server.guard_->read(connection);
@@ -211,6 +241,13 @@ struct ViewerServerCalls {
       request->counted = true;
       ++server.requests_;
       server.guard_->proven(connection);
+      if (server.pending_->isClosed()) {
+        server.guard_->read(connection);
+        const bool replied =
+            isPost ? replyJson(connection, 503, false, kEnding)
+                   : reply(connection, 503, std::string(kEnding) + "\n", "text/plain");
+        return replied ? MHD_YES : MHD_NO;
+      }
       if (!isPost) {
         server.guard_->read(connection);
         if (std::strcmp(method, "GET") != 0)
@@ -314,7 +351,8 @@ bool ViewerServer::start(int port, std::string& error) {
   }
   secret_ = randomHex(kSecretBytes);
   pageKey_ = randomHex(kPageKeyBytes);
-  if (secret_.empty() || pageKey_.empty()) {
+  const auto name = randomHex(kNameBytes);
+  if (secret_.empty() || pageKey_.empty() || name.empty()) {
     error = "no random secret for the address (the system's random source failed)";
     return false;
   }
@@ -328,6 +366,7 @@ bool ViewerServer::start(int port, std::string& error) {
     return false;
   }
   port_ = loopback_->port();
+  host_ = name + ".localhost:" + std::to_string(port_);
   guard_ = std::make_unique<ConnectionGuard>(room_);
   feed_->setListener([pages = pages_] { pages->ringAll(); });
   // One thread for every connection (epoll): nothing it does waits. A posted command's
@@ -352,9 +391,7 @@ bool ViewerServer::start(int port, std::string& error) {
   return true;
 }
 
-std::string ViewerServer::address() const {
-  return "http://127.0.0.1:" + std::to_string(port_) + "/" + secret_ + "/";
-}
+std::string ViewerServer::address() const { return "http://" + host_ + "/" + secret_ + "/"; }
 
 std::size_t ViewerServer::openPages() const { return pages_->count(); }
 
@@ -367,11 +404,13 @@ void ViewerServer::stop() {
   feed_->end();
   if (!daemon_) return;
   // Open pages read that the program ended and waiting commands are answered so; a client that
-  // does not read is not waited for.
+  // does not read is not waited for. From here on no command waits (the server library ends
+  // only once no connection is suspended).
   const auto until = std::chrono::steady_clock::now() + kGoodbye;
   std::set<std::shared_ptr<PendingAnswer>> waiting;
   {
     std::lock_guard lock(pending_->mutex);
+    pending_->closed = true;
     waiting = pending_->waiting;
   }
   for (const auto& pending : waiting) pending_->answer(pending, false, "the program has ended");
@@ -394,18 +433,17 @@ std::string ViewerServer::refusal(MHD_Connection* connection, const std::string&
   if (url.size() < prefix.size() || !sameSecret(url.substr(0, prefix.size()), prefix))
     return "this address needs the secret syw printed with it";
   route = url.substr(prefix.size());
-  // A second Host or Origin would be read by whoever reads headers last-wins.
-  if (headerCount(connection, "Host") > 1 || headerCount(connection, "Origin") > 1)
-    return "a request names one host and at most one origin";
-  const std::string port = ":" + std::to_string(port_);
-  const auto host = header(connection, "Host");
+  // A second Host, Origin or fetch site would be read by whoever reads headers last-wins.
+  for (const char* name : {"Host", "Origin", "Sec-Fetch-Site"})
+    if (headerCount(connection, name) > 1)
+      return "a request names one host and at most one origin and fetch site";
+  // Only the run's own name: what another program served at this port before (a page, its
+  // service worker, its storage) belongs to another origin and never sees this run's requests.
   const auto origin = header(connection, "Origin");
   const auto fetchSite = header(connection, "Sec-Fetch-Site");
-  bool ownHost = false, ownOrigin = origin.empty();
-  for (const char* name : {"127.0.0.1", "[::1]", "localhost"}) {
-    ownHost = ownHost || host == name + port;
-    ownOrigin = ownOrigin || origin == "http://" + std::string(name) + port;
-  }
+  const bool ownHost = ::strcasecmp(header(connection, "Host").c_str(), host_.c_str()) == 0;
+  const bool ownOrigin =
+      origin.empty() || ::strcasecmp(origin.c_str(), ("http://" + host_).c_str()) == 0;
   if (!ownHost || !ownOrigin || fetchSite == "cross-site" || fetchSite == "same-site")
     return "only pages of this address may use it";
   return "";
@@ -492,15 +530,17 @@ bool ViewerServer::post(MHD_Connection* connection, ViewerServerRequest& request
   std::string error;
   auto line = lineFor(request.route, request.body, typed, error);
   if (!line) return replyJson(connection, 400, false, error);
-  // The connection waits, suspended, for the answer; nothing else does.
+  // The connection waits, suspended, for the answer; nothing else does. Once the server is
+  // stopping, nothing would resume it: the command is answered at once and not run.
   auto pending = std::make_shared<PendingAnswer>();
   pending->connection = connection;
-  request.pending = pending;
   {
     std::lock_guard lock(pending_->mutex);
+    if (pending_->closed) return replyJson(connection, 503, false, kEnding);
     pending_->waiting.insert(pending);
+    request.pending = pending;
+    MHD_suspend_connection(connection);
   }
-  MHD_suspend_connection(connection);
   enqueue(*line, typed, [answers = pending_, pending](bool ok, const std::string& text) {
     answers->answer(pending, ok, text);
   });

@@ -26,8 +26,10 @@ class ViewerFeed;
 //
 // Only the person given the address may use it: every path starts with the run's secret (128
 // random bits), and a request without it is refused with 403 before anything runs. So is one
-// whose Host is not 127.0.0.1, [::1] or localhost at this port (DNS rebinding), whose Origin is
-// another site, that names two hosts or two origins, or that a browser marks as cross-site.
+// whose Host is not the run's own name at this port (DNS rebinding, or a page of the origin an
+// earlier program had), whose Origin is another, that names two hosts, two origins or two fetch
+// sites, or that a browser marks as cross-site; a header name with a space in it is refused
+// with 400, as HTTP says.
 // The page is served with a key of the run (`pageKey`) with which the server proves, each time a
 // page's socket opens, that it is the program that served the page (PageSession). Nothing a
 // client sends ends the program: JSON is read with a depth limit (ViewerJson), answers
@@ -62,8 +64,11 @@ class ViewerServer {
   int port() const { return port_; }
   // The secret every path starts with ("/SECRET/…").
   const std::string& secret() const { return secret_; }
-  // The page's address, secret included.
+  // The page's address, secret included: http://NAME.localhost:PORT/SECRET/, its NAME random
+  // and new each run (browsers take names under localhost to the loopback address).
   std::string address() const;
+  // What the address's requests name as their Host: "NAME.localhost:PORT".
+  const std::string& host() const { return host_; }
   // The key the page is served with, with which the server proves to an open page that it is
   // the program that served it (PageSession); another each run, never in a request.
   const std::string& pageKey() const { return pageKey_; }
@@ -109,6 +114,7 @@ class ViewerServer {
   std::string page_;
   Runner runner_;
   std::string secret_;
+  std::string host_;
   std::string pageKey_;
   std::string servedPage_;  // the page with its key
   std::shared_ptr<CommandTurns> turns_;

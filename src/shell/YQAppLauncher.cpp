@@ -133,6 +133,12 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error, bool se
   if (command == "type" && space != std::string::npos) {
     argument = line.substr(line.find_first_not_of(" \t") + space + 1);
   }
+  // Once the program is asked to stop, nothing more is done: commands that queued (a page's,
+  // posted ones) would hold up its end.
+  if (*stopping_) {
+    error = "the program is ending";
+    return false;
+  }
   // What fell due while the user typed (a message that timed out) goes before the command.
   auto d = driver();
   d.settle();

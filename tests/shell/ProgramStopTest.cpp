@@ -1,6 +1,7 @@
 // The syw program itself, started as a child process, stopped by a signal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <poll.h>
@@ -9,15 +10,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/viewer/ViewerClient.h"
 #include "foundation/YQGlobalConfig.h"
 #include "platform/base/Crypto.h"
 #include "platform/base/Folders.h"
@@ -63,7 +69,8 @@ std::string signWithSampleKey(const std::string& script) {
 // syw in a test's home, pointed at the test's service, with its standard streams on pipes.
 class Program {
  public:
-  Program(const std::filesystem::path& home, const std::filesystem::path& config) {
+  Program(const std::filesystem::path& home, const std::filesystem::path& config,
+          const std::vector<std::string>& options = {"--interactive"}) {
     int in[2], out[2], err[2];
     EXPECT_EQ(pipe(in), 0);
     EXPECT_EQ(pipe(out), 0);
@@ -82,7 +89,8 @@ class Program {
     std::vector<char*> envp;
     for (auto& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
-    std::vector<std::string> args = {SYW_PROGRAM, "--home", home.string(), "--interactive"};
+    std::vector<std::string> args = {SYW_PROGRAM, "--home", home.string()};
+    args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -251,6 +259,68 @@ TEST_F(ProgramStopTest, QuittingWithTheScannerShownEndsInOrder) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n"
                                                                  << program.errors();
     EXPECT_EQ(program.errors().find("Sanitizer"), std::string::npos) << program.errors();
+  }
+}
+
+// The viewer's end while a page has 20 commands waiting their turn and posted commands keep
+// coming: after the signal none of them runs, each post is answered, the page is told, and the
+// program ends in order (the server library ends the program when a post is left waiting, and a
+// stop that runs the queued commands first outlasts the watchdog).
+TEST_F(ProgramStopTest, TheViewerEndsInOrderWithCommandsQueuedAndPostsComing) {
+  using namespace std::chrono_literals;
+  for (int round = 0; round < 2; ++round) {
+    Program program(home.path(), config, {"--view", "0"});
+    ASSERT_TRUE(program.waitForOutput(".localhost:")) << program.errors();
+    ASSERT_TRUE(program.waitForOutput("/\n")) << program.output();
+    std::smatch address;
+    const std::string output = program.output();
+    ASSERT_TRUE(std::regex_search(
+        output, address, std::regex(R"(http://([0-9a-f]+\.localhost:([0-9]+))(/[0-9a-f]+/))")))
+        << output;
+    const std::string host = address[1], secret = address[3];
+    const int port = std::stoi(address[2]);
+    ViewerClient page(host, port, secret + "socket");
+    ASSERT_TRUE(page.open()) << page.head();
+    ASSERT_TRUE(page.nextHolding(R"("kind":"proof")", 60s));
+    // The first is running once its answer comes; 20 wait behind it.
+    page.sendText(R"({"id":0,"command":"wait 0.5"})");
+    for (int id = 1; id <= 20; ++id)
+      page.sendText(R"({"id":)" + std::to_string(id) + R"(,"command":"wait 0.5"})");
+    ASSERT_TRUE(page.nextHolding(R"("id":0)", 60s));
+    // Posts, each sent again as soon as it is answered, until the program takes no more.
+    std::mutex mutex;
+    std::vector<std::string> answers;
+    std::atomic<int> posting{0};
+    std::vector<std::thread> posters;
+    for (int i = 0; i < 4; ++i) {
+      posters.emplace_back([&] {
+        httplib::Client client("127.0.0.1", port);
+        client.set_default_headers({{"Host", host}});
+        client.set_read_timeout(60, 0);
+        for (;;) {
+          ++posting;
+          auto result = client.Post(secret + "command", "dump", "text/plain");
+          if (!result) return;
+          std::lock_guard lock(mutex);
+          answers.push_back(std::to_string(result->status) + " " +
+                            nlohmann::json::parse(result->body)["answer"].get<std::string>());
+        }
+      });
+    }
+    while (posting < 4) std::this_thread::yield();
+    program.signal(SIGTERM);
+    EXPECT_TRUE(page.nextHolding(R"("kind":"ended")", 60s)) << "the page was not told";
+    auto status = program.waitForEnd();
+    for (auto& poster : posters) poster.join();
+    ASSERT_TRUE(status) << "still running after the signal";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status << "\n"
+                                                                 << program.errors();
+    EXPECT_EQ(program.errors().find("Sanitizer"), std::string::npos) << program.errors();
+    for (const auto& answer : answers) {
+      EXPECT_TRUE(answer == "200 the program has ended" || answer == "503 the program is ending" ||
+                  answer == "200 the program is ending")
+          << answer;
+    }
   }
 }
 

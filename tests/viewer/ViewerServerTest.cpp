@@ -18,6 +18,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,18 +91,20 @@ class ViewerServerTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(server->start(0, error)) << error;
     port = server->port();
-    own = "127.0.0.1:" + std::to_string(port);
+    own = server->host();
   }
 
   // A path of the page's, behind the run's secret.
   std::string at(const std::string& path) const { return "/" + server->secret() + path; }
+  // Requests as the page makes them, to the run's own name (unless `headers` name another).
   httplib::Result get(const std::string& path) {
     httplib::Client client("127.0.0.1", port);
-    return client.Get(at(path).c_str());
+    return client.Get(at(path).c_str(), {{"Host", own}});
   }
   httplib::Result post(const std::string& path, const std::string& body,
-                       const httplib::Headers& headers = {}) {
+                       httplib::Headers headers = {}) {
     httplib::Client client("127.0.0.1", port);
+    if (!headers.count("Host")) headers.emplace("Host", own);
     return client.Post(at(path).c_str(), headers, body, "application/json");
   }
   std::vector<std::string> ran() {
@@ -113,6 +116,12 @@ class ViewerServerTest : public ::testing::Test {
     for (int i = 0; i < 1000 && ran().size() < count; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return ran().size() >= count;
+  }
+  // Waits (up to 10 s, as long as a loaded machine may take) until no page is open.
+  bool pagesLetGo() {
+    for (int i = 0; i < 1000 && server->openPages() > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return server->openPages() == 0;
   }
   // Answers the oldest held command.
   void answerHeld() {
@@ -222,10 +231,16 @@ TEST_F(ViewerServerTest, RefusesOtherHostsOriginsAndCrossSiteRequests) {
       {{{"Origin", "http://127.0.0.1:1"}}, 403},
       {{{"Origin", "null"}}, 403},
       {{{"Sec-Fetch-Site", "cross-site"}}, 403},
-      {{{"Origin", "http://" + own}}, 200},
+      // The loopback's own names are origins other programs may have served at this port.
+      {{{"Host", "127.0.0.1:" + std::to_string(port)}}, 403},
       {{{"Host", "localhost:" + std::to_string(port)},
         {"Origin", "http://localhost:" + std::to_string(port)}},
-       200},
+       403},
+      {{{"Host", "[::1]:" + std::to_string(port)}}, 403},
+      {{{"Origin", "http://127.0.0.1:" + std::to_string(port)}}, 403},
+      {{{"Host", "0" + own}}, 403},
+      {{{"Origin", "http://" + own}}, 200},
+      {{{"Host", own}, {"Origin", "http://" + own}}, 200},
       {{{"Sec-Fetch-Site", "same-origin"}}, 200},
   };
   for (const auto& c : cases) {
@@ -236,6 +251,16 @@ TEST_F(ViewerServerTest, RefusesOtherHostsOriginsAndCrossSiteRequests) {
   }
   // Only the allowed ones ran.
   EXPECT_EQ(ran().size(), 3u);
+  // The name is the run's own: random, under localhost, another each run.
+  ViewerServer next(feed, "", [](const std::string&, bool, const ViewerServer::Answer&) {});
+  std::string error;
+  ASSERT_TRUE(next.start(0, error)) << error;
+  for (const auto* run : {server.get(), &next}) {
+    EXPECT_TRUE(std::regex_match(run->host(), std::regex("[0-9a-f]{32}\\.localhost:[0-9]+")))
+        << run->host();
+    EXPECT_EQ(run->address(), "http://" + run->host() + "/" + run->secret() + "/");
+  }
+  EXPECT_NE(next.host().substr(0, 32), server->host().substr(0, 32));
 }
 
 TEST_F(ViewerServerTest, OversizedAndMalformedRequestsAre400AndTheServerGoesOn) {
@@ -282,7 +307,7 @@ TEST_F(ViewerServerTest, OversizedAndMalformedRequestsAre400AndTheServerGoesOn) 
 }
 
 TEST_F(ViewerServerTest, EveryOpenPageIsSentEachNewPictureAndToldOfTheEnd) {
-  ViewerClient first(port, at("/socket")), second(port, at("/socket"));
+  ViewerClient first(own, port, at("/socket")), second(own, port, at("/socket"));
   ASSERT_TRUE(first.open()) << first.head();
   ASSERT_TRUE(second.open()) << second.head();
   feed->publishPicture("one", 1, 1, "the dump");
@@ -299,7 +324,7 @@ TEST_F(ViewerServerTest, EveryOpenPageIsSentEachNewPictureAndToldOfTheEnd) {
   EXPECT_EQ(json(first.nextHolding(R"("kind":"console")", 10s))["text"],
             "[syw warning] something\n");
   // A page that comes later is sent where things stand at once.
-  ViewerClient third(port, at("/socket"));
+  ViewerClient third(own, port, at("/socket"));
   EXPECT_EQ(json(third.nextHolding(R"("kind":"picture")", 10s))["version"], 1);
   server->stop();
   for (auto* page : {&first, &second, &third}) {
@@ -309,8 +334,7 @@ TEST_F(ViewerServerTest, EveryOpenPageIsSentEachNewPictureAndToldOfTheEnd) {
 }
 
 TEST_F(ViewerServerTest, APageRunsGesturesAndCommandsOnItsSocketEachAnsweredByItsId) {
-  ViewerClient page(port, at("/socket"),
-                    "Origin: http://127.0.0.1:" + std::to_string(port) + "\r\n");
+  ViewerClient page(own, port, at("/socket"), "Origin: http://" + own + "\r\n");
   ASSERT_TRUE(page.open()) << page.head();
   page.sendText(R"({"id":1,"gesture":{"kind":"click","x":10,"y":20}})");
   page.sendText(R"({"id":2,"command":"fail"})");
@@ -367,7 +391,7 @@ TEST_F(ViewerServerTest, APageRunsGesturesAndCommandsOnItsSocketEachAnsweredByIt
       {"a long ping", longPing, 1005},
   };
   for (const auto& wrong : wrongs) {
-    ViewerClient other(port, at("/socket"));
+    ViewerClient other(own, port, at("/socket"));
     ASSERT_TRUE(other.open());
     other.sendRaw(wrong.bytes);
     EXPECT_TRUE(other.endedByServer(10s)) << wrong.what;
@@ -405,7 +429,7 @@ TEST_F(ViewerServerTest, ThePageIsServedWithAKeyOfTheRunAndTheServerProvesItHasI
   feed->publishPicture("PNG", 1, 1, "");
   // The page holds the run's key: 256 random bits, another each run, not the address's secret.
   httplib::Client client("127.0.0.1", keyed.port());
-  auto served = client.Get(("/" + keyed.secret() + "/").c_str());
+  auto served = client.Get(("/" + keyed.secret() + "/").c_str(), {{"Host", keyed.host()}});
   ASSERT_TRUE(served);
   EXPECT_EQ(served->body, "<script>const KEY = \"" + keyed.pageKey() + "\";</script>");
   EXPECT_EQ(keyed.pageKey().size(), 64u);
@@ -413,7 +437,7 @@ TEST_F(ViewerServerTest, ThePageIsServedWithAKeyOfTheRunAndTheServerProvesItHasI
   EXPECT_EQ(keyed.pageKey().find(keyed.secret()), std::string::npos);
   // A page's socket is first answered the proof of its challenge: HMAC-SHA-256 with the key.
   for (auto* server : {&keyed, &other}) {
-    ViewerClient socket(server->port(), "/" + server->secret() + "/socket");
+    ViewerClient socket(server->host(), server->port(), "/" + server->secret() + "/socket");
     ASSERT_TRUE(socket.open());
     auto proof = json(socket.next(10s).value().data);
     EXPECT_EQ(proof["kind"], "proof");
@@ -442,7 +466,7 @@ TEST_F(ViewerServerTest, ThePageIsServedWithAKeyOfTheRunAndTheServerProvesItHasI
 }
 
 TEST_F(ViewerServerTest, APageMessageInFragmentsRunsWholeAPingIsAnsweredAndACloseEndsIt) {
-  ViewerClient page(port, at("/socket"));
+  ViewerClient page(own, port, at("/socket"));
   ASSERT_TRUE(page.open()) << page.head();
   // A ping between a message's fragments is answered; the message runs once it is whole.
   const std::string message = R"({"id":7,"gesture":{"kind":"click","x":1,"y":2}})";
@@ -468,8 +492,7 @@ TEST_F(ViewerServerTest, APageMessageInFragmentsRunsWholeAPingIsAnsweredAndAClos
   page.sendRaw(ClientFrame(std::string("\x03\xE8", 2), 0x8).bytes());
   EXPECT_TRUE(page.endedByServer(10s));
   EXPECT_EQ(page.closeCode(), 1000);
-  for (int i = 0; i < 500 && server->openPages() > 0; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(server->openPages(), 0u);
+  EXPECT_TRUE(pagesLetGo());
 }
 
 // A request as the server sees it on the wire, and its whole answer (read until the server closes).
@@ -518,14 +541,14 @@ TEST_F(ViewerServerTest, BytesThatAreNotUtf8AreAnsweredOnEveryPathAndTheServerGo
   EXPECT_EQ(said.rfind("no command quote \xEF\xBF\xBD", 0), 0u) << said;
   EXPECT_NE(said.find("\xEF\xBF\xBD("), std::string::npos) << said;
   // The socket opens with such a header, and what it is sent is JSON.
-  ViewerClient page(port, at("/socket"), "X-Note: " + bad + "\r\n");
+  ViewerClient page(own, port, at("/socket"), "X-Note: " + bad + "\r\n");
   ASSERT_TRUE(page.open()) << page.head();
   EXPECT_EQ(json(page.nextHolding(R"("kind":"picture")", 10s))["dump"],
             "a name \xEF\xBF\xBD\xEF\xBF\xBD");
   page.sendText(R"({"id":1,"command":"quote \u00e9"})");
   EXPECT_EQ(json(page.nextHolding(R"("kind":"answer")", 10s))["answer"], "no command quote é");
   // A binary message is read as text: bytes that are not UTF-8 end the socket, and nothing runs.
-  ViewerClient binary(port, at("/socket"));
+  ViewerClient binary(own, port, at("/socket"));
   ASSERT_TRUE(binary.open());
   binary.sendRaw(ClientFrame("{\"id\":1,\"command\":\"quote " + bad + "\"}", 0x2).bytes());
   EXPECT_TRUE(binary.endedByServer(10s));
@@ -547,7 +570,7 @@ TEST_F(ViewerServerTest, MessagesNestedDeeperThanAFewLevelsAreRefusedBeforeTheyA
   };
   for (const auto& message : messages) {
     ASSERT_LE(message.size(), PageSession::kMaxMessage);
-    ViewerClient page(port, at("/socket"));
+    ViewerClient page(own, port, at("/socket"));
     ASSERT_TRUE(page.open());
     page.sendText(message);
     EXPECT_TRUE(page.endedByServer(10s)) << message.substr(0, 40);
@@ -564,14 +587,14 @@ TEST_F(ViewerServerTest, MessagesNestedDeeperThanAFewLevelsAreRefusedBeforeTheyA
   }
   EXPECT_TRUE(ran().empty());
   // As deep as the page's own messages go, and a little more, is read as ever.
-  ViewerClient page(port, at("/socket"));
+  ViewerClient page(own, port, at("/socket"));
   ASSERT_TRUE(page.open());
   page.sendText(R"({"id":[[1]],"gesture":{"kind":"back","more":[[1]]}})");
   EXPECT_EQ(json(page.nextHolding(R"("kind":"answer")", 10s))["ok"], true);
   EXPECT_EQ(ran(), std::vector<std::string>{"back"});
 }
 
-TEST_F(ViewerServerTest, ARequestThatNamesTwoHostsOrTwoOriginsIsRefused) {
+TEST_F(ViewerServerTest, ARequestThatNamesTwoHostsOriginsOrFetchSitesIsRefused) {
   const std::string origin = "Origin: http://" + own + "\r\n";
   struct Case {
     std::string headers;
@@ -583,6 +606,12 @@ TEST_F(ViewerServerTest, ARequestThatNamesTwoHostsOrTwoOriginsIsRefused) {
       {"Host: " + own + "\r\nhost: " + own + "\r\n", "403"},
       {"Host: " + own + "\r\n" + origin + "Origin: http://evil.example\r\n", "403"},
       {"Host: " + own + "\r\n" + origin + "ORIGIN: http://" + own + "\r\n", "403"},
+      {"Host: " + own + "\r\nSec-Fetch-Site: same-origin\r\nSec-Fetch-Site: cross-site\r\n", "403"},
+      {"Host: " + own + "\r\nsec-fetch-site: none\r\nSec-Fetch-Site: same-origin\r\n", "403"},
+      // A name with a space before its colon is no header HTTP allows, whatever it names.
+      {"Host : evil.example\r\nHost: " + own + "\r\n", "400"},
+      {"Host: " + own + "\r\nHost : evil.example\r\n", "400"},
+      {"Host: " + own + "\r\nOrigin\t: http://evil.example\r\n", "400"},
       {"Host: " + own + "\r\n" + origin, "200"},
   };
   for (const auto& c : cases) {
@@ -620,11 +649,12 @@ TEST_F(ViewerServerTest, EveryRequestWithoutTheSecretIsRefusedBeforeAnythingRuns
   for (const auto& c : cases) {
     httplib::Client client("127.0.0.1", port);
     // Sent as the page itself would send it: the Host, Origin and fetch site all pass.
-    httplib::Headers own = {{"Origin", "http://127.0.0.1:" + std::to_string(port)},
-                            {"Sec-Fetch-Site", "same-origin"}};
-    auto result = std::string(c.method) == "GET"
-                      ? client.Get(c.path.c_str(), own)
-                      : client.Post(c.path.c_str(), own, "screenshot /tmp/x.png", "text/plain");
+    httplib::Headers asThePage = {
+        {"Host", own}, {"Origin", "http://" + own}, {"Sec-Fetch-Site", "same-origin"}};
+    auto result =
+        std::string(c.method) == "GET"
+            ? client.Get(c.path.c_str(), asThePage)
+            : client.Post(c.path.c_str(), asThePage, "screenshot /tmp/x.png", "text/plain");
     ASSERT_TRUE(result) << c.path;
     EXPECT_EQ(result->status, 403) << c.method << " " << c.path;
     EXPECT_EQ(result->body.find("PNG"), std::string::npos);
@@ -632,9 +662,9 @@ TEST_F(ViewerServerTest, EveryRequestWithoutTheSecretIsRefusedBeforeAnythingRuns
     EXPECT_EQ(result->body.find("the log"), std::string::npos);
   }
   // Nor does a page's socket open without it, or for another site's page.
-  ViewerClient without(port, "/socket");
+  ViewerClient without(own, port, "/socket");
   EXPECT_EQ(without.head().rfind("HTTP/1.1 403 ", 0), 0u) << without.head();
-  ViewerClient elsewhere(port, at("/socket"), "Origin: http://evil.example\r\n");
+  ViewerClient elsewhere(own, port, at("/socket"), "Origin: http://evil.example\r\n");
   EXPECT_EQ(elsewhere.head().rfind("HTTP/1.1 403 ", 0), 0u) << elsewhere.head();
   EXPECT_TRUE(ran().empty());
   // The secret is 128 random bits, another each run; the address carries it.
@@ -704,7 +734,7 @@ TEST_F(ViewerServerTest, BodiesPastTheCapAreRefusedHoweverTheyAreSent) {
 TEST_F(ViewerServerTest, PagesAreCappedTheOldestDisplacedAndAGoneOneLetGo) {
   std::vector<std::unique_ptr<ViewerClient>> pages;
   for (std::size_t i = 0; i <= OpenPages::kMaxPages; ++i) {
-    pages.push_back(std::make_unique<ViewerClient>(port, at("/socket")));
+    pages.push_back(std::make_unique<ViewerClient>(own, port, at("/socket")));
     ASSERT_TRUE(pages.back()->open()) << pages.back()->head();
   }
   // The oldest page is told it was displaced and its socket ends; the others stay.
@@ -716,9 +746,7 @@ TEST_F(ViewerServerTest, PagesAreCappedTheOldestDisplacedAndAGoneOneLetGo) {
   EXPECT_TRUE(pages[1]->nextHolding(R"("kind":"picture")", 10s));
   // Pages that go away are let go without waiting for the next thing to say.
   for (auto& page : pages) page->drop();
-  for (int i = 0; i < 300 && server->openPages() > 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(server->openPages(), 0u);
+  EXPECT_TRUE(pagesLetGo());
 }
 
 // A page that sends pings as fast as it can and never reads a pong: its socket takes little, so
@@ -771,10 +799,9 @@ TEST_F(ViewerServerTest, PagesThatPingAndNeverReadAreCutAtTheirCap) {
   EXPECT_LE(server->mostWaitingForAPage(), PageSession::kMaxWaiting + 16 * 1024);
   EXPECT_GT(server->mostWaitingForAPage(), PageSession::kMaxWaiting / 2);
   pages.clear();
-  for (int i = 0; i < 300 && server->openPages() > 0; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(server->openPages(), 0u);
+  EXPECT_TRUE(pagesLetGo());
   // A page that reads is served as ever, its pings answered.
-  ViewerClient page(port, at("/socket"));
+  ViewerClient page(own, port, at("/socket"));
   ASSERT_TRUE(page.open());
   page.sendPing("still there");
   page.sendText(R"({"id":1,"gesture":{"kind":"back"}})");
@@ -783,7 +810,7 @@ TEST_F(ViewerServerTest, PagesThatPingAndNeverReadAreCutAtTheirCap) {
 }
 
 TEST_F(ViewerServerTest, APageThatSendsWithoutReadingItsAnswersIsLetGo) {
-  ViewerClient page(port, at("/socket"));
+  ViewerClient page(own, port, at("/socket"));
   ASSERT_TRUE(page.open());
   // Commands held by the program: their answers never come, and the page does not wait for them.
   for (std::size_t i = 0; i <= PageSession::kMaxUnanswered; ++i)
@@ -802,7 +829,7 @@ TEST_F(ViewerServerTest, APageThatSendsWithoutReadingItsAnswersIsLetGo) {
 TEST_F(ViewerServerTest, StopEndsWhateverTheClientsHold) {
   RawConnection slow(port);
   slow.send("GET " + at("/dump") + " HTTP/1.1\r\n");
-  ViewerClient page(port, at("/socket"));
+  ViewerClient page(own, port, at("/socket"));
   ASSERT_TRUE(page.open());
   std::optional<httplib::Result> answered;
   std::thread command([&] { answered.emplace(post("/command", "hold 60")); });
@@ -814,6 +841,40 @@ TEST_F(ViewerServerTest, StopEndsWhateverTheClientsHold) {
   EXPECT_TRUE(page.nextHolding(R"("kind":"ended")", 10s));
   EXPECT_TRUE(slow.closedByServer());
   EXPECT_TRUE(page.endedByServer(10s));
+}
+
+// Posts that come while the server stops, behind a command that holds the turn: each is
+// answered (those waiting that the program ended, those coming that it is ending) and none runs.
+// One left waiting, suspended, when the server library ends would end the program.
+TEST_F(ViewerServerTest, PostsThatComeWhileItStopsAreAnsweredAndNotRun) {
+  std::thread first([&] { post("/command", "hold 60"); });
+  ASSERT_TRUE(waitForRan(1));
+  std::mutex answersMutex;
+  std::vector<std::string> answers;
+  std::atomic<int> posting{0};
+  std::vector<std::thread> posters;
+  for (int i = 0; i < 8; ++i) {
+    posters.emplace_back([&, i] {
+      // Each posts again as soon as it is answered, until the server takes no more.
+      for (;;) {
+        ++posting;
+        auto result = post("/command", "quote " + std::to_string(i));
+        if (!result) return;
+        std::lock_guard lock(answersMutex);
+        answers.push_back(std::to_string(result->status) + " " +
+                          nlohmann::json::parse(result->body)["answer"].get<std::string>());
+      }
+    });
+  }
+  while (posting < 8) std::this_thread::yield();
+  server->stop();
+  for (auto& poster : posters) poster.join();
+  answerHeld();
+  first.join();
+  for (const auto& answer : answers)
+    EXPECT_TRUE(answer == "200 the program has ended" || answer == "503 the program is ending")
+        << answer;
+  EXPECT_EQ(ran(), std::vector<std::string>{"typed: hold 60"});
 }
 
 TEST_F(ViewerServerTest, CommandsRunOneAtATimeInTheOrderTheyCame) {
@@ -916,7 +977,7 @@ TEST_F(ViewerServerTest, EveryConnectionTheServerAllowsHeldByOthersKeepsNoPageOu
               static_cast<long long>(slowest.count()));
   EXPECT_GT(crowd.reconnects(), 0);
   // A page opens, is sent the screen and drives it.
-  ViewerClient page(port, at("/socket"));
+  ViewerClient page(own, port, at("/socket"));
   ASSERT_TRUE(page.open()) << page.head();
   feed->publishPicture("the screen", 1, 1, "");
   EXPECT_TRUE(page.nextHolding(R"("kind":"picture")", 10s));

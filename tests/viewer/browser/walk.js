@@ -17,6 +17,7 @@ const http = require("node:http");
 const path = require("node:path");
 const { spawn } = require("node:child_process");
 const puppeteer = require("puppeteer-core");
+require("./loopback.js");
 
 const [address, sywPid] = process.argv.slice(2);
 const STEP_MS = 60000;
