@@ -436,7 +436,7 @@ std::string ViewerServer::refusal(MHD_Connection* connection, const std::string&
   // A second Host, Origin or fetch site would be read by whoever reads headers last-wins.
   for (const char* name : {"Host", "Origin", "Sec-Fetch-Site"})
     if (headerCount(connection, name) > 1)
-      return "a request names one host and at most one origin and fetch site";
+      return "a request names one host, at most one origin and at most one fetch site";
   // Only the run's own name: what another program served at this port before (a page, its
   // service worker, its storage) belongs to another origin and never sees this run's requests.
   const auto origin = header(connection, "Origin");
