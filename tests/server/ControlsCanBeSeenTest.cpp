@@ -13,8 +13,12 @@
 #include "SampleServiceWorld.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/draw/Renderer.h"
 #include "platform/driver/ControlContrast.h"
+#include "platform/driver/ScreenDriver.h"
 #include "platform/net/CurlEngine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/ImageLoader.h"
 #include "shell/YQAppLauncher.h"
 
@@ -111,6 +115,52 @@ TEST_F(ControlsCanBeSeenTest, TheTabsTheReadingCircleAndTheComposeMenu) {
        {"wait 1", "tap 书架", "wait 1", "tap 发现", "wait 1", "tap 我的", "wait 1", "tap 发现",
         "tap 阅读圈", "wait 2", "tap nora", "wait 2", "back", "tap 绘本导读第 6 期", "wait 2",
         "back", "wait 1", "tap navigation-write", "wait 1"});
+}
+
+// The sign-in landing's two buttons, their titles made unreadable: 注册's in the colour of the
+// page behind it (its white border still stands out), 登录's near its own red fill (the fill
+// still stands out from the page). Each is named, and only it.
+TEST_F(ControlsCanBeSeenTest, ATitleThatCannotBeReadIsNamedWhateverItsBorderOrFill) {
+  YQAppLauncher launcher;
+  launcher.launch();
+  launcher.settle();
+  walk(launcher,
+       {"wait 1", "swipe left", "swipe left", "swipe left", "tap other-launch-guide-button"});
+  platform::ScreenDriver driver = platform::ScreenDriver::attached();
+  auto signUp = std::dynamic_pointer_cast<platform::Button>(driver.findText("注册"));
+  auto signIn = std::dynamic_pointer_cast<platform::Button>(driver.findText("登录"));
+  ASSERT_TRUE(signUp && signIn) << driver.dump();
+  ASSERT_TRUE(signIn->backgroundColor());
+  const auto unseenNaming = [](const std::string& title) {
+    std::vector<std::string> named;
+    for (const auto& unseen : platform::ControlContrast::unseenControls()) {
+      if (unseen.find(title) != npos) named.push_back(unseen);
+    }
+    return named;
+  };
+
+  // What lies behind 注册's title: the page, drawn without the button.
+  const double scale = platform::Display::main().scale();
+  const platform::Rect frame = signUp->convertRectTo(signUp->bounds(), nullptr);
+  signUp->setAlpha(0);
+  const auto page = platform::Renderer().drawScreen(scale);
+  signUp->setAlpha(1);
+  const auto* under = &page.pixels[(static_cast<std::size_t>(frame.midY() * scale) * page.width +
+                                    static_cast<std::size_t>(frame.midX() * scale)) *
+                                   4];
+  const auto title = signUp->currentTitleColor();
+  signUp->setTitleColor(platform::Color::rgb(under[0], under[1], under[2]));
+  EXPECT_EQ(unseenNaming("\"注册\"").size(), 1u);
+  signUp->setTitleColor(title);
+  EXPECT_TRUE(unseenNaming("\"注册\"").empty());
+
+  const platform::Color fill = *signIn->backgroundColor();
+  signIn->setTitleColor(platform::Color::rgba(std::min(1.0, fill.red + 0.03),
+                                              std::min(1.0, fill.green + 0.03),
+                                              std::min(1.0, fill.blue + 0.03), 1));
+  const auto named = unseenNaming("\"登录\"");
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_NE(named.front().find("ink"), npos) << named.front();
 }
 
 // A course page and its practice, whose × was white on a light bar, and the page again.
