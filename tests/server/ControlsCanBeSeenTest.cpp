@@ -130,7 +130,6 @@ TEST_F(ControlsCanBeSeenTest, ATitleThatCannotBeReadIsNamedWhateverItsBorderOrFi
   auto signUp = std::dynamic_pointer_cast<platform::Button>(driver.findText("注册"));
   auto signIn = std::dynamic_pointer_cast<platform::Button>(driver.findText("登录"));
   ASSERT_TRUE(signUp && signIn) << driver.dump();
-  ASSERT_TRUE(signIn->backgroundColor());
   const auto unseenNaming = [](const std::string& title) {
     std::vector<std::string> named;
     for (const auto& unseen : platform::ControlContrast::unseenControls()) {
@@ -139,28 +138,36 @@ TEST_F(ControlsCanBeSeenTest, ATitleThatCannotBeReadIsNamedWhateverItsBorderOrFi
     return named;
   };
 
-  // What lies behind 注册's title: the page, drawn without the button.
-  const double scale = platform::Display::main().scale();
-  const platform::Rect frame = signUp->convertRectTo(signUp->bounds(), nullptr);
-  signUp->setAlpha(0);
-  const auto page = platform::Renderer().drawScreen(scale);
-  signUp->setAlpha(1);
-  const auto* under = &page.pixels[(static_cast<std::size_t>(frame.midY() * scale) * page.width +
-                                    static_cast<std::size_t>(frame.midX() * scale)) *
-                                   4];
+  // The page behind a control at its centre, drawn without the control.
+  const auto pageUnder = [](platform::View& control) {
+    const double scale = platform::Display::main().scale();
+    const platform::Rect frame = control.convertRectTo(control.bounds(), nullptr);
+    control.setAlpha(0);
+    const auto page = platform::Renderer().drawScreen(scale);
+    control.setAlpha(1);
+    const auto at = (static_cast<std::size_t>(frame.midY() * scale) * page.width +
+                     static_cast<std::size_t>(frame.midX() * scale)) *
+                    4;
+    return platform::Color::rgb(page.pixels[at], page.pixels[at + 1], page.pixels[at + 2]);
+  };
+
   const auto title = signUp->currentTitleColor();
-  signUp->setTitleColor(platform::Color::rgb(under[0], under[1], under[2]));
+  signUp->setTitleColor(pageUnder(*signUp));
   EXPECT_EQ(unseenNaming("\"注册\"").size(), 1u);
   signUp->setTitleColor(title);
   EXPECT_TRUE(unseenNaming("\"注册\"").empty());
 
-  const platform::Color fill = *signIn->backgroundColor();
-  signIn->setTitleColor(platform::Color::rgba(std::min(1.0, fill.red + 0.03),
-                                              std::min(1.0, fill.green + 0.03),
-                                              std::min(1.0, fill.blue + 0.03), 1));
+  // A fill that stands out from the page (black on a light page, white on a dark one), its
+  // title a shade off it.
+  const platform::Color page = pageUnder(*signIn);
+  const bool light = page.red + page.green + page.blue > 1.5;
+  signIn->setBackgroundColor(light ? platform::Color::black() : platform::Color::white());
+  signIn->setTitleColor(platform::Color::white(light ? 0.04 : 0.96));
   const auto named = unseenNaming("\"登录\"");
   ASSERT_EQ(named.size(), 1u);
   EXPECT_NE(named.front().find("ink"), npos) << named.front();
+  signIn->setTitleColor(platform::Color::white(light ? 1 : 0));
+  EXPECT_TRUE(unseenNaming("\"登录\"").empty());
 }
 
 // A course page and its practice, whose × was white on a light bar, and the page again.

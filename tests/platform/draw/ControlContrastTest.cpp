@@ -19,7 +19,7 @@
 #include "platform/ui/ViewController.h"
 
 namespace platform {
-namespace {
+namespace controlcontrast {
 
 const Color kPage = Color::rgb(240, 240, 240);
 const Color kRed = Color::rgb(224, 64, 64);
@@ -102,5 +102,5 @@ TEST(ControlContrastFieldTest, TextInItsFillsColourCannotBeRead) {
   EXPECT_TRUE(ControlContrast::unseenControls().empty());
 }
 
-}  // namespace
+}  // namespace controlcontrast
 }  // namespace platform
