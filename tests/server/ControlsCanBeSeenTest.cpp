@@ -28,9 +28,12 @@ namespace {
 // Controls whose colours are given, not chosen here, though they stand out less than 3 : 1: the
 // audio player's slider (white and 40 % white tracks over the player's picture), the next-step
 // dialog's cancel button (white on RGB 121, 175, 66), the audio recorder's cancel item (white
-// on its #83C4E6) and the platform's switches.
+// on its #83C4E6), the platform's switches and the channel theory's book list button (RGB 255,
+// 234, 0 on RGB 113, 164, 61).
 constexpr const char* kColoursGiven[] = {"Slider #audio-slider", "\"不，再学一次\"",
-                                         "\"取消\" titleColor=#FFFFFF", "Switch #"};
+                                         "\"取消\" titleColor=#FFFFFF", "Switch #",
+                                         "titleColor=#FFEA00 font=system 15 "
+                                         "image=classroom-course-map-theroyfinger"};
 constexpr auto npos = std::string::npos;
 
 // From the course map into course 101's first section, its guide tapped through.
@@ -234,7 +237,41 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenWalk{
             "TheUserCentreAndItsScreens",
             {"wait 1", "tap 我的", "wait 1", "tap 收藏", "wait 1", "back", "tap 离线", "wait 1",
-             "back", "tap 设置", "wait 1", "back", "tap 个人资料", "wait 1", "back", "wait 1"}}),
+             "back", "tap 设置", "wait 1", "back", "tap 个人资料", "wait 1", "back", "wait 1"}},
+        // 关注 and 粉丝 (their follow buttons were #999999 on white, 2.85 : 1), and the diary.
+        ScreenWalk{"FollowsFansAndTheDiary",
+                   {"wait 1", "tap 我的", "wait 1", "tap 关注", "wait 1", "tap 粉丝", "wait 1",
+                    "back", "wait 1", "tap 日记", "wait 1"}},
+        // A child's profile, then the form of a new child.
+        ScreenWalk{
+            "AChildsProfileAndForm",
+            {"wait 1", "tap 我的", "wait 1", "tap 宝宝头像2001", "alert 查看信息", "wait 1", "back",
+             "wait 1", "tap user-setting-add-baby", "wait 1", "tap 名字", "type Leo", "wait 1"}},
+        // What the settings push: feedback, password, the about page.
+        ScreenWalk{
+            "TheSettingsScreens",
+            {"wait 1", "tap 我的", "wait 1", "tap 设置", "wait 1", "tap 意见反馈", "wait 1", "back",
+             "wait 1", "tap 修改密码", "wait 1", "back", "wait 1", "tap 关于我们", "wait 2"}},
+        // What the profile pushes: the places, then the signature's editor.
+        ScreenWalk{
+            "TheProfilesScreens",
+            {"wait 1", "tap 我的", "wait 1", "tap 个人资料", "wait 1", "tap 所在地", "wait 1",
+             "tap 浙江", "wait 1", "back", "wait 1", "back", "wait 1", "tap 个性签名", "wait 1"}},
+        // The messages, the columnists' articles and their writers.
+        ScreenWalk{"TheMessagesAndTheColumnists",
+                   {"wait 1", "tap 发现", "wait 1", "tap 消息", "wait 1", "back", "wait 1",
+                    "tap 专栏", "wait 1", "tap 作家", "wait 1"}},
+        // The bookshelf's search (under the bar until the shelf is pulled down), a book's detail
+        // with its courses and readers' shares, and a group of books.
+        ScreenWalk{"TheBookshelfsScreens",
+                   {"wait 1",     "tap 书架",     "wait 1", "tap 在书架内搜索",
+                    "type Brown", "return",       "wait 1", "tap Brown Bear, Brown Bear",
+                    "wait 1",     "tap 学课程",   "wait 1", "back",
+                    "wait 1",     "tap 读者分享", "wait 1", "back",
+                    "wait 1",     "back",         "wait 1", "tap Bear 绘本合集",
+                    "wait 1"}},
+        // The course map's theory page.
+        ScreenWalk{"TheChannelsTheory", {"wait 1", "tap course-theory", "wait 2"}}),
     [](const ::testing::TestParamInfo<ScreenWalk>& info) { return std::string(info.param.name); });
 
 }  // namespace
