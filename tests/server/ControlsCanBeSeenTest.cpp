@@ -28,12 +28,16 @@ namespace {
 // Controls whose colours are given, not chosen here, though they stand out less than 3 : 1: the
 // audio player's slider (white and 40 % white tracks over the player's picture), the next-step
 // dialog's cancel button (white on RGB 121, 175, 66), the audio recorder's cancel item (white
-// on its #83C4E6), the platform's switches and the channel theory's book list button (RGB 255,
-// 234, 0 on RGB 113, 164, 61).
-constexpr const char* kColoursGiven[] = {"Slider #audio-slider", "\"不，再学一次\"",
-                                         "\"取消\" titleColor=#FFFFFF", "Switch #",
-                                         "titleColor=#FFEA00 font=system 15 "
-                                         "image=classroom-course-map-theroyfinger"};
+// on its #83C4E6), the platform's switches, the channel theory's book list button (RGB 255,
+// 234, 0 on RGB 113, 164, 61), the composer's 发表 (RGB 255, 112, 112 on its bar) and the
+// course report's share button (white on #EABD00).
+constexpr const char* kColoursGiven[] = {"Slider #audio-slider",
+                                         "\"不，再学一次\"",
+                                         "\"取消\" titleColor=#FFFFFF",
+                                         "Switch #",
+                                         "\"启蒙书单\" titleColor=#FFEA00",
+                                         "\"发表\" titleColor=#FF7070",
+                                         "\"分享我的学习成果\" titleColor=#FFFFFF"};
 constexpr auto npos = std::string::npos;
 
 // From the course map into course 101's first section, its guide tapped through.
@@ -173,6 +177,15 @@ TEST_F(ControlsCanBeSeenTest, ATitleThatCannotBeReadIsNamedWhateverItsBorderOrFi
   EXPECT_TRUE(unseenNaming("\"登录\"").empty());
 }
 
+TEST_F(ControlsCanBeSeenTest, TheForgottenPasswordAndItsCode) {
+  YQAppLauncher launcher;
+  launcher.launch();
+  launcher.settle();
+  walk(launcher, {"wait 1", "swipe left", "swipe left", "swipe left",
+                  "tap other-launch-guide-button", "tap 登录", "tap 忘记密码？", "wait 1",
+                  "tap 手机号", "type 13800000000", "tap 获取验证码", "wait 2"});
+}
+
 // A course page and its practice, whose × was white on a light bar, and the page again.
 TEST_F(ControlsCanBeSeenTest, ACoursePageAndItsPractice) {
   YQAppLauncher launcher;
@@ -271,7 +284,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "wait 1",     "back",         "wait 1", "tap Bear 绘本合集",
                     "wait 1"}},
         // The course map's theory page.
-        ScreenWalk{"TheChannelsTheory", {"wait 1", "tap course-theory", "wait 2"}}),
+        ScreenWalk{"TheChannelsTheory", {"wait 1", "tap course-theory", "wait 2"}},
+        // The code scanner of the bookshelf, and what it found of a book's code.
+        ScreenWalk{"TheScannerAndABooksResult",
+                   {"camera " SYW_SOURCE_DIR "/resources/sample/camera/isbn-9787535342690.png",
+                    "wait 1", "tap 书架", "wait 1", "tap navigation-qrcode", "wait 3"}},
+        // A video recorded for a record, then its cover changed.
+        ScreenWalk{
+            "TheVideoRecorderAndItsCover",
+            joined(kToTheComposeMenu,
+                   {"camera " SYW_SOURCE_DIR "/resources/sample/camera/clip-with-sound.mp4",
+                    "tap 视频按钮", "wait 1", "alert 拍摄", "wait 2", "tap record", "wait 3",
+                    "tap record", "wait 3", "tap accept", "wait 5", "tap 更换封面", "wait 3"})},
+        // The course page left: the course's report.
+        ScreenWalk{"TheCourseReport", joined(intoTheFirstSection(),
+                                             {
+                                                 "tap navigation-bar-back-2",
+                                                 "wait 2",
+                                             })}),
     [](const ::testing::TestParamInfo<ScreenWalk>& info) { return std::string(info.param.name); });
 
 }  // namespace
