@@ -11,15 +11,18 @@
 #include <vector>
 
 #include "SampleServiceWorld.h"
+#include "foundation/YQGlobalConfig.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/draw/Renderer.h"
 #include "platform/driver/ControlContrast.h"
 #include "platform/driver/ScreenDriver.h"
 #include "platform/net/CurlEngine.h"
+#include "platform/services/PatchScriptEngine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/ImageLoader.h"
+#include "records/YQUserModel.h"
 #include "shell/YQAppLauncher.h"
 
 namespace servertest {
@@ -39,6 +42,10 @@ constexpr const char* kColoursGiven[] = {"Slider #audio-slider",
                                          "\"发表\" titleColor=#FF7070",
                                          "\"分享我的学习成果\" titleColor=#FFFFFF"};
 constexpr auto npos = std::string::npos;
+// Walk steps of the test's own: a screen opened as a patch script opens it, and the signed-in
+// account's mobile number forgotten.
+constexpr const char* kOpenScreen = "open-screen ";
+constexpr const char* kWithoutAMobile = "without a mobile";
 
 // From the course map into course 101's first section, its guide tapped through.
 std::vector<std::string> intoTheFirstSection() {
@@ -57,6 +64,21 @@ class ControlsCanBeSeenTest : public SampleServiceWorld {
       if (command.starts_with("wait ")) {
         platform::MainQueue::shared().advance(std::stod(command.substr(5)));
         arrived(launcher);
+      } else if (command.starts_with(kOpenScreen)) {
+        // A screen only a patch script opens, as the script asks for it.
+        const std::string rest = command.substr(std::string(kOpenScreen).size());
+        const auto space = rest.find(' ');
+        const auto value =
+            space == npos ? nlohmann::json() : nlohmann::json::parse(rest.substr(space));
+        ASSERT_TRUE(platform::PatchScriptEngine::shared().openScreen(rest.substr(0, space), value))
+            << command;
+        launcher.settle();
+      } else if (command == kWithoutAMobile) {
+        // An account whose mobile number is not bound (the settings offer to bind one).
+        auto user = YQGlobalConfig::user();
+        ASSERT_TRUE(user);
+        user->mobile_phone.reset();
+        YQGlobalConfig::saveUser(user);
       } else {
         std::string error;
         ASSERT_TRUE(launcher.execute(command, error)) << command << ": " << error;
@@ -181,9 +203,10 @@ TEST_F(ControlsCanBeSeenTest, TheForgottenPasswordAndItsCode) {
   YQAppLauncher launcher;
   launcher.launch();
   launcher.settle();
-  walk(launcher, {"wait 1", "swipe left", "swipe left", "swipe left",
-                  "tap other-launch-guide-button", "tap 登录", "tap 忘记密码？", "wait 1",
-                  "tap 手机号", "type 13800000000", "tap 获取验证码", "wait 2"});
+  walk(launcher,
+       {"wait 1", "swipe left", "swipe left", "swipe left", "tap other-launch-guide-button",
+        "tap 登录", "tap 忘记密码？", "wait 1", "tap 中国", "wait 1", "back", "wait 1",
+        "tap 手机号", "type 13800000000", "tap 获取验证码", "wait 2"});
 }
 
 // A course page and its practice, whose × was white on a light bar, and the page again.
@@ -296,6 +319,25 @@ INSTANTIATE_TEST_SUITE_P(
                    {"camera " SYW_SOURCE_DIR "/resources/sample/camera/clip-with-sound.mp4",
                     "tap 视频按钮", "wait 1", "alert 拍摄", "wait 2", "tap record", "wait 3",
                     "tap record", "wait 3", "tap accept", "wait 5", "tap 更换封面", "wait 3"})},
+        // Binding a mobile number, from the settings of an account without one.
+        ScreenWalk{"BindingAMobile",
+                   {"wait 1", "without a mobile", "tap 我的", "wait 1", "tap 设置", "wait 1",
+                    "tap 手机号", "wait 1"}},
+        // The books of a channel's code.
+        ScreenWalk{"AChannelsBooks",
+                   {"wait 1", "open-url syw://yw/qrcode/books?channel_id=1", "wait 2"}},
+        // What only a patch script opens: the classroom home, the channel classroom and an
+        // offered course's pages.
+        ScreenWalk{"TheClassroomHome",
+                   {"wait 1", "open-screen YQClassroomMainViewController", "wait 2"}},
+        ScreenWalk{"TheChannelClassroom",
+                   {"wait 1", "open-screen YQClassroomViewController", "wait 2"}},
+        ScreenWalk{"AnOfferedCourse",
+                   {"wait 1",
+                    "open-screen YQClassroomOfferCoursePageController {\"course_id\": \"101\", "
+                    "\"course_name\": \"第一课 Brown Bear, Brown Bear\", \"content_count\": 4, "
+                    "\"completed_content_count\": 0}",
+                    "wait 2", "swipe left", "wait 2"}},
         // The course page left: the course's report.
         ScreenWalk{"TheCourseReport", joined(intoTheFirstSection(),
                                              {

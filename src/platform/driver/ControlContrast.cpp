@@ -108,14 +108,18 @@ struct FrameDifferences {
 
 // Whether what the control shows is ink of its own to be read: an empty text field shows only
 // its placeholder, in the platform's light grey, and a button of a picture from outside (a
-// photo, an avatar) only that picture, whose light is the picture's own.
+// photo, an avatar, as its image or its background) only that picture, whose light is the
+// picture's own.
 bool showsInk(const Control& control) {
   if (const auto* field = dynamic_cast<const TextField*>(&control)) return !field->text().empty();
   const auto* button = dynamic_cast<const Button*>(&control);
   if (!button || (button->currentTitle() && !button->currentTitle()->empty())) return true;
   if (control.backgroundColor() && !control.backgroundColor()->isClear()) return true;
   const auto image = button->currentImage();
-  return !image || !image->encodedData();
+  if (image) return !image->encodedData();
+  // Only a background picture: from outside (a channel's icon) it is that picture alone.
+  const auto background = button->currentBackgroundImage();
+  return !background || !background->encodedData();
 }
 
 // Whether the control has anything of its own to show.
