@@ -14,6 +14,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/TextField.h"
 
@@ -201,9 +203,16 @@ std::vector<std::string> ControlContrast::unseenControls() {
     const Rect frame = control->convertRectTo(control->bounds(), nullptr);
     const Rect onScreen = frame.intersection({0, 0, screen.width, screen.height});
     if (onScreen.isEmpty()) continue;
-    // Only what a finger reaches: a control covered by another view is not looked at.
-    const auto touched = driver.viewAt({onScreen.midX(), onScreen.midY()});
+    // Only what a finger reaches: a control covered by another view, or lying under the
+    // keyboard (whose keys are drawn, not hit), is not looked at.
+    const Point centre{onScreen.midX(), onScreen.midY()};
+    const auto touched = driver.viewAt(centre);
     if (!touched || !touched->isDescendantOf(control.get())) continue;
+    const auto& keyboard = Keyboard::current();
+    if (keyboard.isVisible() && !control->isDescendantOf(keyboard.window().get()) &&
+        keyboard.frame().contains(centre)) {
+      continue;
+    }
     const double alpha = control->alpha();
     control->setAlpha(0);
     const bool drawn = renderer.drawScreen(scale, without);
