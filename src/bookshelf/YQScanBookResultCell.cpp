@@ -64,7 +64,7 @@ void YQScanBookResultCell::updateWithModel(const std::shared_ptr<YQBookOfBookshe
 }
 
 void YQScanBookResultCell::updateButtonWithDetail(bool detail) {
-  button_->setBackgroundColor(detail ? platform::Color::rgb(0x41, 0x9F, 0xE1)
+  button_->setBackgroundColor(detail ? platform::Color::rgb(0x1F, 0x78, 0xC1)
                                      : platform::Color::rgb(0xE9, 0x4D, 0x4D));
   button_->setTitle(detail ? "查看内容" : "添加到书架");
 }

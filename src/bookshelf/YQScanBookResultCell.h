@@ -20,7 +20,8 @@ class YQScanBookResultCell : public platform::TableViewCell {
   YQScanBookResultCell();
 
   void updateWithModel(const std::shared_ptr<YQBookOfBookshelfModel>& book);
-  // "查看内容" on blue when the book is on the bookshelf, else "添加到书架" on red.
+  // "查看内容" on blue when the book is on the bookshelf, else "添加到书架" on red (white titles
+  // stand out from both at 3 : 1 or more).
   void updateButtonWithDetail(bool detail);
   void buttonAction();
 

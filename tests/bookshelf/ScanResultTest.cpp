@@ -123,7 +123,7 @@ TEST(ScanResultTest, EachRowButtonAddsOpensTheBookOrOpensTheGroup) {
   EXPECT_FALSE(r.hasAddItem());
   EXPECT_EQ(r.buttons(), (std::vector<std::string>{"添加到书架", "查看内容", "查看内容"}));
   EXPECT_EQ(r.row(0)->button()->backgroundColor(), platform::Color::rgb(0xE9, 0x4D, 0x4D));
-  EXPECT_EQ(r.row(1)->button()->backgroundColor(), platform::Color::rgb(0x41, 0x9F, 0xE1));
+  EXPECT_EQ(r.row(1)->button()->backgroundColor(), platform::Color::rgb(0x1F, 0x78, 0xC1));
 
   r.tapButton(0);
   EXPECT_EQ(r.f.adds(), (std::vector<std::string>{"1"}));

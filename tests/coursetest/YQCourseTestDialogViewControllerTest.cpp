@@ -3,6 +3,7 @@
 #include "PracticeWorld.h"
 #include "coursetest/YQCourseTestDialogViewController.h"
 #include "platform/base/MainQueue.h"
+#include "platform/driver/ControlContrast.h"
 #include "platform/services/RecordingSpeechEvaluator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -308,6 +309,19 @@ TEST(YQCourseTestDialog, PageViewAndEverythingEndsWithTheScreen) {
             (std::vector<std::string>{"begin course.dialogs", "end course.dialogs"}));
   f.driver.advance(20);
   EXPECT_TRUE(f.reports->ends.empty());
+}
+
+// Every control of the practice can be seen as a person looks, at its first line (its countdown
+// gone) and once that line is scored.
+TEST(YQCourseTestDialog, EveryControlCanBeSeen) {
+  Dialog f;
+  f.start();
+  f.countDown();
+  f.untilTrigger();
+  f.driver.advance(1);
+  for (const auto& unseen : platform::ControlContrast::unseenControls()) ADD_FAILURE() << unseen;
+  f.attempt(90);
+  for (const auto& unseen : platform::ControlContrast::unseenControls()) ADD_FAILURE() << unseen;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "coursetest/YQCourseTestSelectOfImageViewController.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/driver/ControlContrast.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
@@ -326,6 +327,17 @@ TEST(YQCourseTestSelectOfImage, ASpokenSpotThenASilentOne) {
   EXPECT_EQ(f.outlines().size(), 2u);
   // The picture's right sound follows the silent spot's hit, then the end.
   EXPECT_EQ(f.screen->audioPlayer()->playerItemURL(), f.service.url("/right.mp3"));
+}
+
+// Every control of the practice can be seen as a person looks, asked and once answered.
+TEST(YQCourseTestSelectOfImage, EveryControlCanBeSeen) {
+  SelectInImage f;
+  f.start({option(kSquare), option(kFarSquare)});
+  f.countDown();
+  for (const auto& unseen : platform::ControlContrast::unseenControls()) ADD_FAILURE() << unseen;
+  f.tap({50, 30});
+  f.driver.advance(0.3);
+  for (const auto& unseen : platform::ControlContrast::unseenControls()) ADD_FAILURE() << unseen;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "coursetest/YQCourseTestSelectOfImagesOptionCell.h"
 #include "coursetest/YQCourseTestSelectOfImagesViewController.h"
 #include "platform/base/MainQueue.h"
+#include "platform/driver/ControlContrast.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/ImageView.h"
@@ -354,6 +355,17 @@ TEST(YQCourseTestSelectOfImages, PageViewWhileShown) {
   f.screen->removeFromParent();
   EXPECT_EQ(f.statistics->events(),
             (std::vector<std::string>{"begin course.selectImages", "end course.selectImages"}));
+}
+
+// Every control of the practice can be seen as a person looks, asked and once answered.
+TEST(YQCourseTestSelectOfImages, EveryControlCanBeSeen) {
+  SelectOfImages f;
+  f.start({question("rww"), question("rw")});
+  f.driver.advance(3);
+  for (const auto& unseen : platform::ControlContrast::unseenControls()) ADD_FAILURE() << unseen;
+  f.tap(1);
+  f.driver.advance(0.3);
+  for (const auto& unseen : platform::ControlContrast::unseenControls()) ADD_FAILURE() << unseen;
 }
 
 }  // namespace

@@ -11,11 +11,18 @@
 #include <vector>
 
 #include "SampleServiceWorld.h"
+#include "foundation/YQGlobalConfig.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/draw/Renderer.h"
 #include "platform/driver/ControlContrast.h"
+#include "platform/driver/ScreenDriver.h"
 #include "platform/net/CurlEngine.h"
+#include "platform/services/PatchScriptEngine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/ImageLoader.h"
+#include "records/YQUserModel.h"
 #include "shell/YQAppLauncher.h"
 
 namespace servertest {
@@ -24,10 +31,21 @@ namespace {
 // Controls whose colours are given, not chosen here, though they stand out less than 3 : 1: the
 // audio player's slider (white and 40 % white tracks over the player's picture), the next-step
 // dialog's cancel button (white on RGB 121, 175, 66), the audio recorder's cancel item (white
-// on its #83C4E6) and the platform's switches.
-constexpr const char* kColoursGiven[] = {"Slider #audio-slider", "\"不，再学一次\"",
-                                         "\"取消\" titleColor=#FFFFFF", "Switch #"};
+// on its #83C4E6), the platform's switches, the channel theory's book list button (RGB 255,
+// 234, 0 on RGB 113, 164, 61), the composer's 发表 (RGB 255, 112, 112 on its bar) and the
+// course report's share button (white on #EABD00).
+constexpr const char* kColoursGiven[] = {"Slider #audio-slider",
+                                         "\"不，再学一次\"",
+                                         "\"取消\" titleColor=#FFFFFF",
+                                         "Switch #",
+                                         "\"启蒙书单\" titleColor=#FFEA00",
+                                         "\"发表\" titleColor=#FF7070",
+                                         "\"分享我的学习成果\" titleColor=#FFFFFF"};
 constexpr auto npos = std::string::npos;
+// Walk steps of the test's own: a screen opened as a patch script opens it, and the signed-in
+// account's mobile number forgotten.
+constexpr const char* kOpenScreen = "open-screen ";
+constexpr const char* kWithoutAMobile = "without a mobile";
 
 // From the course map into course 101's first section, its guide tapped through.
 std::vector<std::string> intoTheFirstSection() {
@@ -46,6 +64,21 @@ class ControlsCanBeSeenTest : public SampleServiceWorld {
       if (command.starts_with("wait ")) {
         platform::MainQueue::shared().advance(std::stod(command.substr(5)));
         arrived(launcher);
+      } else if (command.starts_with(kOpenScreen)) {
+        // A screen only a patch script opens, as the script asks for it.
+        const std::string rest = command.substr(std::string(kOpenScreen).size());
+        const auto space = rest.find(' ');
+        const auto value =
+            space == npos ? nlohmann::json() : nlohmann::json::parse(rest.substr(space));
+        ASSERT_TRUE(platform::PatchScriptEngine::shared().openScreen(rest.substr(0, space), value))
+            << command;
+        launcher.settle();
+      } else if (command == kWithoutAMobile) {
+        // An account whose mobile number is not bound (the settings offer to bind one).
+        auto user = YQGlobalConfig::user();
+        ASSERT_TRUE(user);
+        user->mobile_phone.reset();
+        YQGlobalConfig::saveUser(user);
       } else {
         std::string error;
         ASSERT_TRUE(launcher.execute(command, error)) << command << ": " << error;
@@ -113,6 +146,69 @@ TEST_F(ControlsCanBeSeenTest, TheTabsTheReadingCircleAndTheComposeMenu) {
         "back", "wait 1", "tap navigation-write", "wait 1"});
 }
 
+// The sign-in landing's two buttons, their titles made unreadable: 注册's in the colour of the
+// page behind it (its white border still stands out), 登录's near its own red fill (the fill
+// still stands out from the page). Each is named, and only it.
+TEST_F(ControlsCanBeSeenTest, ATitleThatCannotBeReadIsNamedWhateverItsBorderOrFill) {
+  YQAppLauncher launcher;
+  launcher.launch();
+  launcher.settle();
+  walk(launcher,
+       {"wait 1", "swipe left", "swipe left", "swipe left", "tap other-launch-guide-button"});
+  platform::ScreenDriver driver = platform::ScreenDriver::attached();
+  auto signUp = std::dynamic_pointer_cast<platform::Button>(driver.findText("注册"));
+  auto signIn = std::dynamic_pointer_cast<platform::Button>(driver.findText("登录"));
+  ASSERT_TRUE(signUp && signIn) << driver.dump();
+  const auto unseenNaming = [](const std::string& title) {
+    std::vector<std::string> named;
+    for (const auto& unseen : platform::ControlContrast::unseenControls()) {
+      if (unseen.find(title) != npos) named.push_back(unseen);
+    }
+    return named;
+  };
+
+  // The page behind a control at its centre, drawn without the control.
+  const auto pageUnder = [](platform::View& control) {
+    const double scale = platform::Display::main().scale();
+    const platform::Rect frame = control.convertRectTo(control.bounds(), nullptr);
+    control.setAlpha(0);
+    const auto page = platform::Renderer().drawScreen(scale);
+    control.setAlpha(1);
+    const auto at = (static_cast<std::size_t>(frame.midY() * scale) * page.width +
+                     static_cast<std::size_t>(frame.midX() * scale)) *
+                    4;
+    return platform::Color::rgb(page.pixels[at], page.pixels[at + 1], page.pixels[at + 2]);
+  };
+
+  const auto title = signUp->currentTitleColor();
+  signUp->setTitleColor(pageUnder(*signUp));
+  EXPECT_EQ(unseenNaming("\"注册\"").size(), 1u);
+  signUp->setTitleColor(title);
+  EXPECT_TRUE(unseenNaming("\"注册\"").empty());
+
+  // A fill that stands out from the page (black on a light page, white on a dark one), its
+  // title a shade off it.
+  const platform::Color page = pageUnder(*signIn);
+  const bool light = page.red + page.green + page.blue > 1.5;
+  signIn->setBackgroundColor(light ? platform::Color::black() : platform::Color::white());
+  signIn->setTitleColor(platform::Color::white(light ? 0.04 : 0.96));
+  const auto named = unseenNaming("\"登录\"");
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_NE(named.front().find("ink"), npos) << named.front();
+  signIn->setTitleColor(platform::Color::white(light ? 1 : 0));
+  EXPECT_TRUE(unseenNaming("\"登录\"").empty());
+}
+
+TEST_F(ControlsCanBeSeenTest, TheForgottenPasswordAndItsCode) {
+  YQAppLauncher launcher;
+  launcher.launch();
+  launcher.settle();
+  walk(launcher,
+       {"wait 1", "swipe left", "swipe left", "swipe left", "tap other-launch-guide-button",
+        "tap 登录", "tap 忘记密码？", "wait 1", "tap 中国", "wait 1", "back", "wait 1",
+        "tap 手机号", "type 13800000000", "tap 获取验证码", "wait 2"});
+}
+
 // A course page and its practice, whose × was white on a light bar, and the page again.
 TEST_F(ControlsCanBeSeenTest, ACoursePageAndItsPractice) {
   YQAppLauncher launcher;
@@ -177,7 +273,92 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenWalk{
             "TheUserCentreAndItsScreens",
             {"wait 1", "tap 我的", "wait 1", "tap 收藏", "wait 1", "back", "tap 离线", "wait 1",
-             "back", "tap 设置", "wait 1", "back", "tap 个人资料", "wait 1", "back", "wait 1"}}),
+             "back", "tap 设置", "wait 1", "back", "tap 个人资料", "wait 1", "back", "wait 1"}},
+        // 关注 and 粉丝 (their follow buttons were #999999 on white, 2.85 : 1), and the diary.
+        ScreenWalk{"FollowsFansAndTheDiary",
+                   {"wait 1", "tap 我的", "wait 1", "tap 关注", "wait 1", "tap 粉丝", "wait 1",
+                    "back", "wait 1", "tap 日记", "wait 1"}},
+        // A child's profile, then the form of a new child.
+        ScreenWalk{
+            "AChildsProfileAndForm",
+            {"wait 1", "tap 我的", "wait 1", "tap 宝宝头像2001", "alert 查看信息", "wait 1", "back",
+             "wait 1", "tap user-setting-add-baby", "wait 1", "tap 名字", "type Leo", "wait 1"}},
+        // What the settings push: feedback, password, the about page.
+        ScreenWalk{
+            "TheSettingsScreens",
+            {"wait 1", "tap 我的", "wait 1", "tap 设置", "wait 1", "tap 意见反馈", "wait 1", "back",
+             "wait 1", "tap 修改密码", "wait 1", "back", "wait 1", "tap 关于我们", "wait 2"}},
+        // What the profile pushes: the places, then the signature's editor.
+        ScreenWalk{
+            "TheProfilesScreens",
+            {"wait 1", "tap 我的", "wait 1", "tap 个人资料", "wait 1", "tap 所在地", "wait 1",
+             "tap 浙江", "wait 1", "back", "wait 1", "back", "wait 1", "tap 个性签名", "wait 1"}},
+        // The messages, the columnists' articles and their writers.
+        ScreenWalk{"TheMessagesAndTheColumnists",
+                   {"wait 1", "tap 发现", "wait 1", "tap 消息", "wait 1", "back", "wait 1",
+                    "tap 专栏", "wait 1", "tap 作家", "wait 1"}},
+        // The bookshelf's search (under the bar until the shelf is pulled down), a book's detail
+        // with its courses and readers' shares, and a group of books.
+        ScreenWalk{"TheBookshelfsScreens",
+                   joined({"wait 1", "tap 书架", "wait 1", "swipe down", "wait 1"},
+                          {"tap 在书架内搜索",
+                           "type Brown",
+                           "return",
+                           "wait 1",
+                           "tap Brown Bear, Brown Bear",
+                           "wait 1",
+                           "tap 学课程",
+                           "wait 1",
+                           "back",
+                           "wait 1",
+                           "tap 读者分享",
+                           "wait 1",
+                           "back",
+                           "wait 1",
+                           "back",
+                           "wait 1",
+                           "tap 取消",
+                           "wait 1",
+                           "tap Bear 绘本合集",
+                           "wait 1"})},
+        // The course map's theory page.
+        ScreenWalk{"TheChannelsTheory", {"wait 1", "tap course-theory", "wait 2"}},
+        // The code scanner of the bookshelf, and what it found of a book's code.
+        ScreenWalk{"TheScannerAndABooksResult",
+                   {"camera " SYW_SOURCE_DIR "/resources/sample/camera/isbn-9787535342690.png",
+                    "wait 1", "tap 书架", "wait 1", "tap navigation-qrcode", "wait 3"}},
+        // A video recorded for a record, then its cover changed.
+        ScreenWalk{
+            "TheVideoRecorderAndItsCover",
+            joined(kToTheComposeMenu,
+                   {"camera " SYW_SOURCE_DIR "/resources/sample/camera/clip-with-sound.mp4",
+                    "tap 视频按钮", "wait 1", "alert 拍摄", "wait 2", "tap record", "wait 3",
+                    "tap record", "wait 3", "tap accept", "wait 5", "tap 更换封面", "wait 3"})},
+        // Binding a mobile number, from the settings of an account without one.
+        ScreenWalk{"BindingAMobile",
+                   {"wait 1", "without a mobile", "tap 我的", "wait 1", "tap 设置", "wait 1",
+                    "tap 手机号", "wait 1"}},
+        // The books of a channel's code.
+        ScreenWalk{"AChannelsBooks",
+                   {"wait 1", "open-url syw://yw/qrcode/books?channel_id=1", "wait 2"}},
+        // What only a patch script opens: the classroom home, the channel classroom and an
+        // offered course's pages.
+        ScreenWalk{"TheClassroomHome",
+                   {"wait 1", "open-screen YQClassroomMainViewController", "wait 2"}},
+        ScreenWalk{"TheChannelClassroom",
+                   {"wait 1", "open-screen YQClassroomViewController", "wait 2"}},
+        ScreenWalk{"AnOfferedCourse",
+                   {"wait 1",
+                    "open-screen YQClassroomOfferCoursePageController {\"course_id\": \"101\", "
+                    "\"course_name\": \"第一课 Brown Bear, Brown Bear\", \"content_count\": 4, "
+                    "\"completed_content_count\": 0}",
+                    "wait 2", "swipe left", "wait 2"}},
+        // The course page left: the course's report.
+        ScreenWalk{"TheCourseReport", joined(intoTheFirstSection(),
+                                             {
+                                                 "tap navigation-bar-back-2",
+                                                 "wait 2",
+                                             })}),
     [](const ::testing::TestParamInfo<ScreenWalk>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -140,7 +140,7 @@ void caret(cairo_t* cr, double x, double midY, const Font& font, const std::opti
   fillRect(cr, {x, midY - height / 2, kCaretWidth, height}, tint.value_or(kSystemBlue));
 }
 
-void paintTextField(cairo_t* cr, const TextField& field) {
+void paintTextField(cairo_t* cr, const TextField& field, bool withInk) {
   Rect box = boundsBox(field);
   if (field.borderStyle() == TextBorderStyle::RoundedRect) {
     CairoShapes::roundedRect(cr, box.inset({0.25, 0.25, 0.25, 0.25}), 5);
@@ -157,6 +157,7 @@ void paintTextField(cairo_t* cr, const TextField& field) {
     cairo_stroke(cr);
     box = box.inset({0, 4, 0, 4});
   }
+  if (!withInk) return;
   // The text lies between the side views that show.
   if (const auto& left = field.leftView(); left && !left->isHidden()) {
     box = box.inset({0, std::max(0.0, left->frame().maxX() - box.minX()), 0, 0});
@@ -413,7 +414,7 @@ void paintBar(cairo_t* cr, const View& bar, const ImagePtr& background,
 
 // Title and image of a button, as the phone places them: side by side, centred (or aligned as
 // the control says) inside the content insets, each moved by its own insets.
-void paintButton(cairo_t* cr, const Button& button, PicturePainter& pictures) {
+void paintButton(cairo_t* cr, const Button& button, PicturePainter& pictures, bool withInk) {
   const Rect box = boundsBox(button);
   // An alert's or action sheet's actions (the buttons AlertController names so) are parted
   // from its text and from one another by hairlines, as on the phone.
@@ -424,6 +425,7 @@ void paintButton(cairo_t* cr, const Button& button, PicturePainter& pictures) {
   if (auto background = button.currentBackgroundImage()) {
     pictures.draw(cr, *background, box, ContentMode::ScaleToFill, button.tintColor());
   }
+  if (!withInk) return;
   const Rect content = box.inset(button.contentEdgeInsets());
   const ImagePtr image = button.currentImage();
   // A system button (a bar's items and back button among them) draws its image in its tint,
@@ -636,12 +638,13 @@ ContentPainter::~ContentPainter() = default;
 
 void ContentPainter::paint(cairo_t* cr, const View& view) {
   auto& pictures = pictures_;
+  const bool withInk = &view != withoutInk_;
   // The kinds, most particular first; the first that the view is draws it.
   [[maybe_unused]] const bool known =
       drawAs<Label>(view, [&](const Label& v) { paintLabel(cr, v); }) ||
-      drawAs<Button>(view, [&](const Button& v) { paintButton(cr, v, pictures); }) ||
+      drawAs<Button>(view, [&](const Button& v) { paintButton(cr, v, pictures, withInk); }) ||
       drawAs<ImageView>(view, [&](const ImageView& v) { paintImageView(cr, v, pictures); }) ||
-      drawAs<TextField>(view, [&](const TextField& v) { paintTextField(cr, v); }) ||
+      drawAs<TextField>(view, [&](const TextField& v) { paintTextField(cr, v, withInk); }) ||
       drawAs<TextView>(view, [&](const TextView& v) { paintTextView(cr, v); }) ||
       drawAs<Switch>(view, [&](const Switch& v) { paintSwitch(cr, v); }) ||
       drawAs<Slider>(view, [&](const Slider& v) { paintSlider(cr, v, pictures); }) ||

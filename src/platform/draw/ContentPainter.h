@@ -31,12 +31,17 @@ class ContentPainter {
   void paintLayer(cairo_t* cr, const Layer& layer);
 
   PicturePainter& pictures() { return pictures_; }
+  // Draws `view` (a button or a text field) without its title, image or text, only what lies
+  // under them (its fill, background picture, border), so that the ink can be judged against
+  // it; none when null.
+  void setShownWithoutInk(const View* view) { withoutInk_ = view; }
 
  private:
   void paintPlayer(cairo_t* cr, const PlayerView& view);
 
   PicturePainter pictures_;
   VideoFrames& frames_;
+  const View* withoutInk_ = nullptr;
 };
 
 }  // namespace platform

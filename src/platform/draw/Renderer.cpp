@@ -157,6 +157,8 @@ bool Renderer::drawScreen(
   return true;
 }
 
+void Renderer::setShownWithoutInk(const View* view) { content_->setShownWithoutInk(view); }
+
 bool Renderer::showsMotion() const { return frames_->showsMotion(); }
 
 RgbaPicture Renderer::drawView(const View& view, double scale) {

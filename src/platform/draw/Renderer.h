@@ -40,6 +40,9 @@ class Renderer {
                   const std::function<void(int width, int height, const RgbaRowWriter&)>& use);
   // The view with its subviews, its bounds' size at `scale`, over transparency.
   RgbaPicture drawView(const View& view, double scale);
+  // Draws `view` (a button or a text field) without its title, image or text from now on, its
+  // fill and border still drawn; none when null.
+  void setShownWithoutInk(const View* view);
   // Whether the last picture shows a playing video or a running camera (its next one differs
   // though no view changed).
   bool showsMotion() const;

@@ -14,6 +14,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/TextField.h"
 
@@ -108,14 +110,18 @@ struct FrameDifferences {
 
 // Whether what the control shows is ink of its own to be read: an empty text field shows only
 // its placeholder, in the platform's light grey, and a button of a picture from outside (a
-// photo, an avatar) only that picture, whose light is the picture's own.
+// photo, an avatar, as its image or its background) only that picture, whose light is the
+// picture's own.
 bool showsInk(const Control& control) {
   if (const auto* field = dynamic_cast<const TextField*>(&control)) return !field->text().empty();
   const auto* button = dynamic_cast<const Button*>(&control);
   if (!button || (button->currentTitle() && !button->currentTitle()->empty())) return true;
   if (control.backgroundColor() && !control.backgroundColor()->isClear()) return true;
   const auto image = button->currentImage();
-  return !image || !image->encodedData();
+  if (image) return !image->encodedData();
+  // Only a background picture: from outside (a channel's icon) it is that picture alone.
+  const auto background = button->currentBackgroundImage();
+  return !background || !background->encodedData();
 }
 
 // Whether the control has anything of its own to show.
@@ -143,6 +149,38 @@ std::string describe(ScreenDriver& driver, const std::shared_ptr<View>& view) {
   return start == std::string::npos ? line : line.substr(start);
 }
 
+// Whether the control draws ink of its own over a fill, border or background picture: a title,
+// an icon (not a picture from outside, whose light is its own) or typed text.
+bool showsReadableInk(const Control& control) {
+  if (const auto* field = dynamic_cast<const TextField*>(&control)) return !field->text().empty();
+  const auto* button = dynamic_cast<const Button*>(&control);
+  if (!button) return false;
+  if (const auto title = button->currentTitle(); title && !title->empty()) return true;
+  const auto image = button->currentImage();
+  return image && !image->encodedData();
+}
+
+// The contrast of each pixel of `shown` against the same pixel of `under`, over the control's
+// frame on the picture.
+FrameDifferences differencesOver(const RgbaPicture& shown, const RgbaPicture& under, int left,
+                                 int top, int right, int bottom) {
+  FrameDifferences differences{left, top, right - left, bottom - top, {}};
+  differences.values.reserve(static_cast<std::size_t>(differences.width) * differences.height);
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * shown.width + x) * 4;
+      differences.values.push_back(contrast(&shown.pixels[at], &under.pixels[at]));
+    }
+  }
+  return differences;
+}
+
+std::string joinedHalves(const std::vector<std::string>& halves) {
+  std::string named;
+  for (const auto& half : halves) named += (named.empty() ? "" : ", ") + half;
+  return named;
+}
+
 }  // namespace
 
 std::vector<std::string> ControlContrast::unseenControls() {
@@ -153,6 +191,7 @@ std::vector<std::string> ControlContrast::unseenControls() {
   Renderer renderer;
   RgbaPicture shown;
   RgbaPicture without;
+  RgbaPicture bare;
   std::vector<std::string> unseen;
   if (!renderer.drawScreen(scale, shown)) return {"the screen cannot be drawn"};
   for (const auto& view : driver.findAll(ScreenDriver::Query{})) {
@@ -164,9 +203,16 @@ std::vector<std::string> ControlContrast::unseenControls() {
     const Rect frame = control->convertRectTo(control->bounds(), nullptr);
     const Rect onScreen = frame.intersection({0, 0, screen.width, screen.height});
     if (onScreen.isEmpty()) continue;
-    // Only what a finger reaches: a control covered by another view is not looked at.
-    const auto touched = driver.viewAt({onScreen.midX(), onScreen.midY()});
+    // Only what a finger reaches: a control covered by another view, or lying under the
+    // keyboard (whose keys are drawn, not hit), is not looked at.
+    const Point centre{onScreen.midX(), onScreen.midY()};
+    const auto touched = driver.viewAt(centre);
     if (!touched || !touched->isDescendantOf(control.get())) continue;
+    const auto& keyboard = Keyboard::current();
+    if (keyboard.isVisible() && !control->isDescendantOf(keyboard.window().get()) &&
+        keyboard.frame().contains(centre)) {
+      continue;
+    }
     const double alpha = control->alpha();
     control->setAlpha(0);
     const bool drawn = renderer.drawScreen(scale, without);
@@ -177,26 +223,42 @@ std::vector<std::string> ControlContrast::unseenControls() {
     const int right = std::min(shown.width, static_cast<int>(std::ceil(onScreen.maxX() * scale)));
     const int bottom = std::min(shown.height, static_cast<int>(std::ceil(onScreen.maxY() * scale)));
     if (left >= right || top >= bottom) continue;
-    FrameDifferences differences{left, top, right - left, bottom - top, {}};
-    differences.values.reserve(static_cast<std::size_t>(differences.width) * differences.height);
-    for (int y = top; y < bottom; ++y) {
-      for (int x = left; x < right; ++x) {
-        const std::size_t at = (static_cast<std::size_t>(y) * shown.width + x) * 4;
-        differences.values.push_back(contrast(&shown.pixels[at], &without.pixels[at]));
-      }
-    }
+    // The control against the page.
+    const auto differences = differencesOver(shown, without, left, top, right, bottom);
     const int standingOut = differences.standingOut(left, top, right, bottom);
     if (standingOut < kSeenPixels) {
       unseen.push_back(describe(driver, control) + " (" + std::to_string(standingOut) +
                        " pixels stand out)");
       continue;
     }
-    if (!showsOnlyContent(*control)) continue;
-    const auto halves = differences.unseenHalves();
+    if (showsOnlyContent(*control)) {
+      // What it shows lies on the page itself: the control against the page is its ink against
+      // what lies under it.
+      const auto halves = differences.unseenHalves();
+      if (!halves.empty()) {
+        unseen.push_back(describe(driver, control) + " (its " + joinedHalves(halves) +
+                         " half cannot be seen)");
+      }
+      continue;
+    }
+    if (!showsReadableInk(*control)) continue;
+    // Its title, image or text against its own fill, border and background picture: a border
+    // or a fill that stands out from the page says nothing of whether the title can be read.
+    renderer.setShownWithoutInk(control.get());
+    const bool drawnBare = renderer.drawScreen(scale, bare);
+    renderer.setShownWithoutInk(nullptr);
+    if (!drawnBare) return {"the screen cannot be drawn"};
+    const auto ink = differencesOver(shown, bare, left, top, right, bottom);
+    const int inkStandingOut = ink.standingOut(left, top, right, bottom);
+    if (inkStandingOut < kSeenPixels) {
+      unseen.push_back(describe(driver, control) + " (its ink: " + std::to_string(inkStandingOut) +
+                       " pixels stand out from under it)");
+      continue;
+    }
+    const auto halves = ink.unseenHalves();
     if (!halves.empty()) {
-      std::string named;
-      for (const auto& half : halves) named += (named.empty() ? "" : ", ") + half;
-      unseen.push_back(describe(driver, control) + " (its " + named + " half cannot be seen)");
+      unseen.push_back(describe(driver, control) + " (its ink's " + joinedHalves(halves) +
+                       " half cannot be seen against under it)");
     }
   }
   return unseen;
