@@ -33,9 +33,14 @@ BoxReduction::BoxReduction(PictureSize own, int factorX, int factorY, Order orde
     : own_(own), factorX_(std::max(1, factorX)), factorY_(std::max(1, factorY)), order_(order) {
   out_.width = static_cast<int>((static_cast<std::int64_t>(own.width) + factorX_ - 1) / factorX_);
   out_.height = static_cast<int>((static_cast<std::int64_t>(own.height) + factorY_ - 1) / factorY_);
-  out_.pixels.reserve(static_cast<std::size_t>(out_.width) * out_.height * 4);
-  const std::size_t rowsOfSums = order == Order::Any ? static_cast<std::size_t>(out_.height) : 1;
-  sums_.assign(static_cast<std::size_t>(out_.width) * 4 * rowsOfSums, 0);
+  const auto outBytes = static_cast<std::size_t>(out_.width) * out_.height * 4;
+  if (inPlace()) {
+    out_.pixels.assign(outBytes, 0);
+  } else {
+    out_.pixels.reserve(outBytes);
+    const std::size_t rowsOfSums = order == Order::Any ? static_cast<std::size_t>(out_.height) : 1;
+    sums_.assign(static_cast<std::size_t>(out_.width) * 4 * rowsOfSums, 0);
+  }
   samplesOfOutColumn_.assign(static_cast<std::size_t>(out_.width), 0);
   for (int column = 0; column < out_.width; ++column) {
     const int start = column * factorX_;
@@ -78,8 +83,8 @@ int BoxReduction::sampledRowsOf(int outRow) const {
                        static_cast<int>(std::min<std::int64_t>(factorY_, own_.height - start)));
 }
 
-void BoxReduction::add(std::uint64_t* sum, const std::uint8_t* pixel) {
-  const std::uint64_t a = pixel[3];
+void BoxReduction::add(Sum* sum, const std::uint8_t* pixel) {
+  const Sum a = pixel[3];
   sum[0] += pixel[0] * a;
   sum[1] += pixel[1] * a;
   sum[2] += pixel[2] * a;
@@ -123,17 +128,28 @@ void BoxReduction::skipRow() {
 void BoxReduction::addPixelAt(std::size_t column, int y, const std::uint8_t* bgra) {
   if (order_ != Order::Any || column >= columns_.size() || !takesRow(y)) return;
   const std::size_t outRow = static_cast<std::size_t>(y / factorY_);
-  add(&sums_[(outRow * out_.width + static_cast<std::size_t>(columns_[column] / factorX_)) * 4],
-      bgra);
+  const std::size_t at =
+      outRow * out_.width + static_cast<std::size_t>(columns_[column] / factorX_);
   ++pixelsAdded_;
+  if (inPlace()) {
+    // The mean of one pixel: itself, with no colour where it is transparent.
+    std::uint8_t* into = out_.pixels.data() + at * 4;
+    const bool seen = bgra[3] != 0;
+    into[0] = seen ? bgra[0] : 0;
+    into[1] = seen ? bgra[1] : 0;
+    into[2] = seen ? bgra[2] : 0;
+    into[3] = bgra[3];
+    return;
+  }
+  add(&sums_[at * 4], bgra);
 }
 
-void BoxReduction::emitRow(const std::uint64_t* sums, int sampledRows) {
+void BoxReduction::emitRow(const Sum* sums, int sampledRows) {
   for (int x = 0; x < out_.width; ++x) {
-    const std::uint64_t* sum = sums + static_cast<std::size_t>(x) * 4;
-    const std::uint64_t count =
-        static_cast<std::uint64_t>(sampledRows) * samplesOfOutColumn_[static_cast<std::size_t>(x)];
-    const std::uint64_t alpha = sum[3];
+    const Sum* sum = sums + static_cast<std::size_t>(x) * 4;
+    const Sum count =
+        static_cast<Sum>(sampledRows) * samplesOfOutColumn_[static_cast<std::size_t>(x)];
+    const Sum alpha = sum[3];
     for (int c = 0; c < 3; ++c) {
       out_.pixels.push_back(alpha ? static_cast<std::uint8_t>((sum[c] + alpha / 2) / alpha) : 0);
     }
@@ -147,6 +163,7 @@ DecodedImage BoxReduction::finish() {
     std::int64_t asked = 0;
     for (int y = 0; y < out_.height; ++y) asked += sampledRowsOf(y);
     if (pixelsAdded_ != asked * static_cast<std::int64_t>(columns_.size())) return DecodedImage{};
+    if (inPlace()) return std::move(out_);
     for (int y = 0; y < out_.height; ++y) {
       emitRow(sums_.data() + static_cast<std::size_t>(y) * out_.width * 4, sampledRowsOf(y));
     }

@@ -548,8 +548,9 @@ TEST(PixelConversionTest, ScalingMakesNoCopyOfTheWholePicture) {
 
 namespace {
 
-// An interlaced 8-bit RGB PNG, written by libpng, whose pixel (x, y) is (4x, 4y, x ^ y).
-std::string interlacedGradientPng(int width, int height) {
+// An 8-bit RGB PNG, written by libpng (Adam7-interlaced unless asked), whose pixel (x, y) is
+// (4x, 4y, x ^ y).
+std::string interlacedGradientPng(int width, int height, bool interlaced = true) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -559,8 +560,9 @@ std::string interlacedGradientPng(int width, int height) {
         static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), length);
       },
       nullptr);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   std::vector<std::vector<png_byte>> rows(height, std::vector<png_byte>(width * 3));
   std::vector<png_bytep> pointers;
@@ -646,6 +648,98 @@ TEST(PngPictureTest, AnInterlacedPictureReadSmallIsItsPixelsOnACoarserGrid) {
   const auto whole = PictureDecoder::decodeData(png);
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->rgbAt(63, 47), (252u << 16) | (188u << 8) | (63u ^ 47u));
+}
+
+// An interlaced picture drawn large (a full-screen cover) kept four 64-bit sums for every pixel
+// it made: the 288 KB one of 8192 × 8192 peaked at 144 MiB within 1334² and 576 MiB within
+// 4095², more than the whole picture (256 MiB). Where its first passes are the picture at the
+// size asked, they are written straight into it; else 16 bytes of sums a pixel are kept.
+TEST(PngPictureTest, AnInterlacedPictureReadLargeCostsItsReducedSize) {
+  const auto bytes = limitSeed("picture-png-8192x8192-interlaced.png");
+  constexpr std::size_t kWhole = std::size_t{8192} * 8192 * 4;
+  struct Case {
+    PictureSize within;
+    std::size_t bytesAPixel;  // the most it may cost for each pixel it makes
+  };
+  const Case cases[] = {
+      {{1334, 1334}, 4},  // every 4th pixel across and down: 2048²
+      {{4095, 4095}, 4},  // every 2nd: 4096²
+      {{750, 1334}, 20},  // every 4th, then halved across: sums
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.within.width) + "x" + std::to_string(c.within.height));
+    std::optional<DecodedImage> cover;
+    std::size_t peak = 0;
+    {
+      AllocationWatch watch(0);
+      if (!watch.available()) GTEST_SKIP() << "needs AddressSanitizer's allocation hooks";
+      cover = PictureDecoder::decodeNear(bytes, c.within);
+      peak = watch.peakRise();
+    }
+    ASSERT_TRUE(cover);
+    EXPECT_GE(cover->width, c.within.width);
+    EXPECT_LT(cover->width, 2 * c.within.width);
+    EXPECT_GE(cover->height, c.within.height);
+    EXPECT_LT(cover->height, 2 * c.within.height);
+    const auto pixels = static_cast<std::size_t>(cover->width) * cover->height;
+    EXPECT_LE(peak, pixels * c.bytesAPixel + (1u << 20));
+    EXPECT_LT(peak, kWhole);
+    EXPECT_EQ(cover->rgbAt(0, 0), cover->rgbAt(cover->width - 1, cover->height - 1));
+  }
+}
+
+// Read smaller, an interlaced picture is the picture read plainly and reduced alike: from its
+// first passes with sums, and whole where sums would cost more than the whole picture (a wide
+// one reduced only across, whose every pass is read anyway). The wide one costs no more than
+// the picture and what it is reduced to.
+TEST(PngPictureTest, AnInterlacedPictureReadSmallerIsThePlainPictureReducedAlike) {
+  struct Case {
+    PictureSize own;
+    PictureSize within;
+    BoxReduction::Factors grid;  // of the first passes the reduction reads (1, 1: every pass)
+    BoxReduction::Factors rest;
+  };
+  const Case cases[] = {
+      {{256, 256}, {60, 100}, {2, 2}, {2, 1}},     {{256, 256}, {20, 30}, {8, 8}, {1, 1}},
+      {{200, 120}, {40, 12}, {4, 8}, {1, 1}},      {{300, 200}, {50, 100}, {2, 2}, {3, 1}},
+      {{2048, 512}, {1024, 1024}, {1, 1}, {2, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.own.width) + "x" + std::to_string(c.own.height) + " within " +
+                 std::to_string(c.within.width) + "x" + std::to_string(c.within.height));
+    const auto interlaced = interlacedGradientPng(c.own.width, c.own.height);
+    const auto plain =
+        PictureDecoder::decodeData(interlacedGradientPng(c.own.width, c.own.height, false));
+    ASSERT_TRUE(plain);
+    // The plain picture on the grid, reduced by what remains.
+    DecodedImage grid;
+    grid.width = (c.own.width + c.grid.x - 1) / c.grid.x;
+    grid.height = (c.own.height + c.grid.y - 1) / c.grid.y;
+    for (int y = 0; y < c.own.height; y += c.grid.y) {
+      for (int x = 0; x < c.own.width; x += c.grid.x) {
+        const auto* pixel =
+            plain->pixels.data() + (static_cast<std::size_t>(y) * c.own.width + x) * 4;
+        grid.pixels.insert(grid.pixels.end(), pixel, pixel + 4);
+      }
+    }
+    const auto want = BoxReduction::reduce(grid, c.rest.x, c.rest.y);
+    std::optional<DecodedImage> read;
+    std::size_t peak = 0;
+    bool watched = false;
+    {
+      AllocationWatch watch(0);
+      read = PictureDecoder::decodeNear(interlaced, c.within);
+      peak = watch.peakRise();
+      watched = watch.available();
+    }
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->width, want.width);
+    ASSERT_EQ(read->height, want.height);
+    EXPECT_TRUE(read->pixels == want.pixels);
+    if (watched && c.grid.x == 1 && c.grid.y == 1) {
+      EXPECT_LE(peak, plain->pixels.size() + want.pixels.size() + (256u << 10));
+    }
+  }
 }
 
 // Thin pictures came out smaller than drawn, or fitted to their rounded-up reduction: a JPEG of
@@ -768,7 +862,8 @@ std::string runLengthBmp(std::uint32_t width, std::uint32_t height) {
 // capped by its short side, so an 8 KB PNG of 33,554,432 × 2 was read at nearly its full
 // width (+380 to 513 MB) and ended as a placeholder. Each side is reduced on its own now, the
 // rows are unpacked only where the reduction takes them, and what libpng holds is two rows as
-// stored: a PNG whose stored rows pass 4 MiB is refused from its header. Each of these is read
+// stored: a PNG whose stored rows pass 4 MiB, or whose rows pass 1,048,576, is refused from its
+// header. Each of these is read
 // at the sides it is drawn at, in its colour, or refused, and none raises the heap by 16 MB.
 TEST(PictureDecoderTest, AThinPictureIsReducedAlongItsLengthWithinItsReducedCost) {
   struct Case {
@@ -782,10 +877,15 @@ TEST(PictureDecoderTest, AThinPictureIsReducedAlongItsLengthWithinItsReducedCost
       {"the finding's PNG", limitSeed("picture-thin-png-33554432x2-read-whole.png"), true, 0},
       {"the finding's BMP", limitSeed("picture-thin-bmp-rle8-2097152x2.bmp"), true, 0},
       {"PNG 33554432 x 2", thinPng(33554432, 2, false), true},
-      {"PNG 2 x 33554432", thinPng(2, 33554432, false), true},
+      {"PNG 2 x 1048576", thinPng(2, 1048576, false), true},
+      {"PNG 1 x 1048577", thinPng(1, 1048577, false), false},
+      {"the finding's PNG of 1 x 67108864",
+       limitSeed("picture-tall-png-1x67108864-holds-a-list.png"), false},
+      {"PNG 2 x 33554432 (each row a call into libpng)", thinPng(2, 33554432, false), false},
       {"PNG 67108864 x 1 (8 MiB a row)", thinPng(67108864, 1, false), false},
       {"interlaced PNG 33554432 x 2", thinPng(33554432, 2, true), true},
-      {"interlaced PNG 2 x 33554432", thinPng(2, 33554432, true), true},
+      {"interlaced PNG 2 x 1048576", thinPng(2, 1048576, true), true},
+      {"interlaced PNG 2 x 33554432", thinPng(2, 33554432, true), false},
       {"interlaced PNG 67108864 x 1", thinPng(67108864, 1, true), false},
       {"16-bit RGBA PNG 1048576 x 2", thinPng(1048576, 2, false, true), false},
       {"BMP 33554432 x 2", thinBmp(33554432, 2), true},
