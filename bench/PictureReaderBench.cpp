@@ -1,12 +1,14 @@
 // Each picture reader reading a large picture at the sizes the painter asks for most (an avatar,
 // a half and a whole phone screen, a full-screen square cover, the largest it draws): an
 // 8192 × 8192 picture made here of each kind (PNG plain and Adam7-interlaced, baseline JPEG,
-// GIF, BMP). Counter `peak_mib`: the most the process's resident memory rose above where it
-// stood before the read (its high-water mark reset first). The readers alone, no drawing.
+// GIF, BMP). Counters: `peak_mib`, the most the process's resident memory rose above where it
+// stood before the read (freed memory handed back and the high-water mark reset first);
+// `width` and `height`, the picture read. The readers alone, no drawing.
 //
 //     build/release/bench/syw_bench --benchmark_filter=PictureReader
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -178,7 +180,9 @@ void BM_PictureReader(benchmark::State& state, std::size_t kindIndex, PictureSiz
   std::string& bytes = made[kindIndex];
   if (bytes.empty()) bytes = kind.make();
   double peak = 0;
+  PictureSize read;
   for (auto _ : state) {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = ProcessStatus::kib("VmRSS");
     auto picture = kind.read(bytes, within);
@@ -187,9 +191,12 @@ void BM_PictureReader(benchmark::State& state, std::size_t kindIndex, PictureSiz
       state.SkipWithError("the picture was not read");
       return;
     }
+    read = {picture->width, picture->height};
     benchmark::DoNotOptimize(picture->pixels.data());
   }
   state.counters["peak_mib"] = peak;
+  state.counters["width"] = read.width;
+  state.counters["height"] = read.height;
 }
 
 const bool kRegistered = [] {

@@ -25,6 +25,7 @@
 #include "platform/media/BoxReduction.h"
 #include "platform/media/PictureDecoder.h"
 #include "platform/media/PixelConversion.h"
+#include "platform/ui/Image.h"
 
 // AddressSanitizer calls these on every allocation and release (not declared by GCC's headers).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
@@ -192,8 +193,9 @@ std::string gifPicture(int screenWidth, int screenHeight, int left, int top,
   return out;
 }
 
-// A progressive CMYK JPEG of 16 × 16 whose frame header then claims `width` × `height`.
-std::string progressiveCmykJpegClaiming(int width, int height) {
+// A progressive JPEG of 16 × 16, CMYK or YCbCr (colours at half resolution), whose frame header
+// then claims `width` × `height`.
+std::string progressiveJpegClaiming(int width, int height, bool cmyk) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -203,8 +205,8 @@ std::string progressiveCmykJpegClaiming(int width, int height) {
   jpeg_mem_dest(&info, &out, &size);
   info.image_width = 16;
   info.image_height = 16;
-  info.input_components = 4;
-  info.in_color_space = JCS_CMYK;
+  info.input_components = cmyk ? 4 : 3;
+  info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
@@ -293,6 +295,7 @@ TEST(PngPictureTest, ChunksPastTheCapAreSkippedUnread) {
 
 // A BMP's size is read from its header, as FFmpeg reads it, without loading FFmpeg (the
 // 1,080-byte RLE reproducer took 4.4 s and 578 MiB when its size was learnt by decoding it).
+// A run-length picture past what the reader holds has none, as the reader refuses it.
 TEST(PictureDecoderTest, ABmpsSizeComesFromItsHeader) {
   struct Case {
     std::string what;
@@ -300,7 +303,9 @@ TEST(PictureDecoderTest, ABmpsSizeComesFromItsHeader) {
     int width, height;  // 0: refused
   };
   const Case cases[] = {
-      {"the RLE reproducer", limitSeed("picture-bmp-rle8-8192x8192.bmp"), 8192, 8192},
+      {"the RLE reproducer", limitSeed("picture-bmp-rle8-8192x8192.bmp"), 0, 0},
+      {"a run-length one the reader holds", limitSeed("picture-thin-bmp-rle8-2097152x2.bmp"),
+       2097152, 2},
       {"small.bmp", limitSeed("small.bmp"), 2, 2},
       {"OS/2 1.x", bmpHeaderOf(12, littleEndianBytes(3, 2) + littleEndianBytes(5, 2)), 3, 5},
       {"top row first", bmpHeaderOf(40, littleEndianBytes(4, 4) + littleEndianBytes(-6, 4)), 4, 6},
@@ -383,11 +388,9 @@ TEST(GifPictureTest, TheCanvasIsTheDeclaredScreenOrThePicturesOwnSize) {
 // take 288 MB before its first scan is read (a 1 MiB file peaked at +767 MiB). It is refused
 // from its header; a small one decodes.
 TEST(JpegPictureTest, AProgressivePictureIsRefusedWhenItsCoefficientsPassTheLimit) {
-  EXPECT_TRUE(PictureDecoder::decodeData(progressiveCmykJpegClaiming(16, 16)));
-  const auto large = progressiveCmykJpegClaiming(6000, 6000);
-  const auto size = PictureDecoder::sizeOfData(large);
-  ASSERT_TRUE(size);
-  EXPECT_EQ(size->width, 6000);
+  EXPECT_TRUE(PictureDecoder::decodeData(progressiveJpegClaiming(16, 16, true)));
+  const auto large = progressiveJpegClaiming(6000, 6000, true);
+  EXPECT_FALSE(PictureDecoder::sizeOfData(large));
   AllocationWatch watch(64 << 20);
   EXPECT_FALSE(PictureDecoder::decodeData(large));
   if (watch.available()) {
@@ -926,6 +929,8 @@ TEST(PictureDecoderTest, AThinPictureIsReducedAlongItsLengthWithinItsReducedCost
 // A progressive JPEG holds all its coefficients while it is read: the 420 KB one of 8192 × 8192
 // took +190 MB as an avatar (up to 256 MiB was allowed). The photos people take, up to about
 // 24 megapixels, are read; a larger one is refused from its header, before anything is spent.
+// The budget is 72 MiB, 3 bytes a pixel with colours at half resolution: 6144 × 4096 is at it,
+// one more block of 16 columns is past it.
 TEST(JpegPictureTest, AProgressivePhotoIsReadWithinItsBudgetAndALargerOneRefused) {
   struct Case {
     std::string what;
@@ -933,13 +938,14 @@ TEST(JpegPictureTest, AProgressivePhotoIsReadWithinItsBudgetAndALargerOneRefused
     bool drawn;
   };
   const Case cases[] = {
-      {"a photo of 4000 x 3000", greyJpeg(4000, 3000, true), true},
+      {"a photo of 6144 x 4096, at the budget", greyJpeg(6144, 4096, true), true},
+      {"6160 x 4096, past it", progressiveJpegClaiming(6160, 4096, false), false},
       {"the finding's 8192 x 8192", limitSeed("picture-jpeg-progressive-8192x8192-190MB.jpg"),
        false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(PictureDecoder::sizeOfData(c.bytes));
+    EXPECT_EQ(PictureDecoder::sizeOfData(c.bytes).has_value(), c.drawn);
     std::optional<DecodedImage> avatar;
     {
       AllocationWatch watch(8u << 20);
@@ -948,12 +954,35 @@ TEST(JpegPictureTest, AProgressivePhotoIsReadWithinItsBudgetAndALargerOneRefused
         EXPECT_EQ(watch.countAtLeastThreshold(), 0u);
         EXPECT_LT(watch.peakRise(), 1u << 20);
       }
+      if (watch.available() && c.drawn) {
+        EXPECT_LT(watch.peakRise(), (72u << 20) + (16u << 20));
+      }
     }
     ASSERT_EQ(avatar.has_value(), c.drawn);
     if (!avatar) continue;
     EXPECT_GE(avatar->width, 60);
     EXPECT_LT(avatar->width, 120);
     EXPECT_EQ(avatar->rgbAt(avatar->width / 2, avatar->height / 2), 0x606060u);
+  }
+}
+
+// A picture its reader refuses for what its header claims has no size either, whatever its
+// format: the image loader then keeps the view's placeholder for it (a refused PNG showed the
+// default avatar, a refused JPEG or run-length BMP a grey box).
+TEST(PictureDecoderTest, APictureRefusedForItsHeaderHasNoSizeWhateverItsFormat) {
+  const std::pair<const char*, std::string> refused[] = {
+      {"PNG of 1 x 67108864", limitSeed("picture-tall-png-1x67108864-holds-a-list.png")},
+      {"PNG of 67108864 x 1", thinPng(67108864, 1, false)},
+      {"progressive JPEG past its budget", progressiveJpegClaiming(6000, 6000, false)},
+      {"progressive CMYK JPEG past its budget", progressiveJpegClaiming(6000, 6000, true)},
+      {"run-length BMP of 8192 x 8192", limitSeed("picture-bmp-rle8-8192x8192.bmp")},
+      {"GIF claiming a screen its bytes cannot fill", limitSeed("picture-gif-huge-screen.gif")},
+  };
+  for (const auto& [what, bytes] : refused) {
+    SCOPED_TRACE(what);
+    EXPECT_FALSE(PictureDecoder::sizeOfData(bytes));
+    EXPECT_FALSE(Image::fromData(bytes));
+    EXPECT_FALSE(PictureDecoder::decodeNear(bytes, PictureSize{60, 60}));
   }
 }
 
