@@ -781,48 +781,95 @@ TEST(PictureDecoderTest, ThinPicturesAreReadNoSmallerThanDrawnAndFittedToTheirOw
 
 namespace {
 
-// zlib data of `count` zero bytes, made a piece at a time: a thin picture's rows of one colour
-// are megabytes raw and kilobytes compressed.
-std::string zeroZlibData(std::size_t count) {
-  z_stream stream{};
-  EXPECT_EQ(deflateInit(&stream, 9), Z_OK);
-  const std::string zeros(1 << 20, '\0');
-  std::string out;
-  std::vector<unsigned char> buffer(1 << 16);
-  std::size_t left = count;
-  int result = Z_OK;
-  do {
-    const std::size_t piece = std::min(left, zeros.size());
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-    stream.avail_in = static_cast<uInt>(piece);
-    left -= piece;
+// zlib data of raw bytes handed a piece at a time: a thin picture's rows are megabytes raw and
+// kilobytes compressed.
+class ZlibWriter {
+ public:
+  ZlibWriter() { EXPECT_EQ(deflateInit(&stream_, 9), Z_OK); }
+  void add(const std::string& raw, std::uint64_t times = 1) {
+    if (raw.empty() || times == 0) return;
+    // Short rows many times over are handed on a megabyte of them at a time.
+    const std::uint64_t perBlock = std::max<std::uint64_t>(1, (1u << 20) / raw.size());
+    std::string block;
+    for (std::uint64_t i = 0; i < std::min(perBlock, times); ++i) block += raw;
+    for (std::uint64_t left = times; left > 0;) {
+      const std::uint64_t now = std::min(perBlock, left);
+      pending_.append(block, 0, now * raw.size());
+      left -= now;
+      if (pending_.size() >= (1u << 20)) deflatePending(Z_NO_FLUSH);
+    }
+  }
+  std::string finish() {
+    EXPECT_EQ(deflatePending(Z_FINISH), Z_STREAM_END);
+    deflateEnd(&stream_);
+    return out_;
+  }
+
+ private:
+  int deflatePending(int flush) {
+    stream_.next_in = reinterpret_cast<Bytef*>(pending_.data());
+    stream_.avail_in = static_cast<uInt>(pending_.size());
+    std::vector<unsigned char> buffer(1 << 16);
+    int result = Z_OK;
     do {
-      stream.next_out = buffer.data();
-      stream.avail_out = static_cast<uInt>(buffer.size());
-      result = deflate(&stream, left == 0 ? Z_FINISH : Z_NO_FLUSH);
-      out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream.avail_out);
-    } while (stream.avail_out == 0);
-  } while (left > 0);
-  EXPECT_EQ(result, Z_STREAM_END);
-  deflateEnd(&stream);
-  return out;
-}
+      stream_.next_out = buffer.data();
+      stream_.avail_out = static_cast<uInt>(buffer.size());
+      result = deflate(&stream_, flush);
+      out_.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream_.avail_out);
+    } while (stream_.avail_out == 0);
+    pending_.clear();
+    return result;
+  }
+
+  z_stream stream_{};
+  std::string pending_;
+  std::string out_;
+};
 
 constexpr std::uint32_t kThinColour = 0x20C040;
 
-// A PNG of `width` × `height` every pixel of which is palette entry 0, kThinColour (1 bit a
-// pixel), or a 16-bit RGBA one of black, Adam7-interlaced when asked.
+// A row of `rowBytes` bytes of pixels of 1 bit, the highest first: the first `first` 0, the
+// rest 1.
+std::string halfBits(std::uint64_t first, std::uint64_t rowBytes) {
+  std::string bits(rowBytes, '\xFF');
+  std::fill_n(bits.begin(), first / 8, '\0');
+  if (first % 8) bits[first / 8] = static_cast<char>(0xFF >> (first % 8));
+  return bits;
+}
+
+// A PNG of `width` × `height` of palette entries (1 bit a pixel): kThinColour along the first
+// half of its length (its longer side), white along the second, so that a reduction mirrored or
+// turned shows; or a 16-bit RGBA one of black. Adam7-interlaced when asked.
 std::string thinPng(std::uint32_t width, std::uint32_t height, bool interlaced,
                     bool rgba16 = false) {
-  const int bits = rgba16 ? 64 : 1;
-  const auto rowBytes = [&](std::uint64_t pixels) { return 1 + (pixels * bits + 7) / 8; };
-  std::uint64_t raw = 0;
+  const bool wide = width >= height;
+  ZlibWriter data;
+  // The rows of a pass (or of the picture), those of each half alike: `rows` rows from `top`,
+  // `down` apart, each of `columns` pixels from `start`, `step` apart.
+  const auto addRows = [&](std::uint64_t top, std::uint64_t down, std::uint64_t rows,
+                           std::uint64_t start, std::uint64_t step, std::uint64_t columns) {
+    const auto rowOf = [&](std::uint64_t first) {
+      return rgba16 ? std::string(1 + columns * 8, '\0')
+                    : std::string(1, '\0') + halfBits(first, (columns + 7) / 8);
+    };
+    if (wide) {
+      const std::uint64_t half = width / 2;
+      data.add(rowOf(half > start ? std::min(columns, (half - start + step - 1) / step) : 0), rows);
+      return;
+    }
+    const std::uint64_t half = height / 2;
+    const std::uint64_t upper = half > top ? std::min(rows, (half - top + down - 1) / down) : 0;
+    data.add(rowOf(columns), upper);
+    data.add(rowOf(0), rows - upper);
+  };
   if (!interlaced) {
-    raw = height * rowBytes(width);
+    addRows(0, 1, height, 0, 1, width);
   } else {
     for (int pass = 0; pass < 7; ++pass) {
       const std::uint64_t columns = PNG_PASS_COLS(width, pass), rows = PNG_PASS_ROWS(height, pass);
-      if (columns && rows) raw += rows * rowBytes(columns);
+      if (!columns || !rows) continue;
+      addRows(PNG_PASS_START_ROW(pass), std::uint64_t{1} << PNG_PASS_ROW_SHIFT(pass), rows,
+              PNG_PASS_START_COL(pass), std::uint64_t{1} << PNG_PASS_COL_SHIFT(pass), columns);
     }
   }
   const std::string header =
@@ -831,10 +878,11 @@ std::string thinPng(std::uint32_t width, std::uint32_t height, bool interlaced,
       std::string(1, interlaced ? '\x01' : '\0');
   const std::string palette = rgba16 ? "" : pngChunk("PLTE", "\x20\xC0\x40\xFF\xFF\xFF");
   return "\x89PNG\r\n\x1a\n" + pngChunk("IHDR", header) + palette +
-         pngChunk("IDAT", zeroZlibData(raw)) + pngChunk("IEND", "");
+         pngChunk("IDAT", data.finish()) + pngChunk("IEND", "");
 }
 
-// A plain 1-bit BMP whose pixels are all palette entry 0, kThinColour.
+// A plain 1-bit BMP in halves as thinPng's: palette entry 0, kThinColour, along the first half
+// of its length, entry 1, white, along the second (its rows stored bottom row first).
 std::string thinBmp(std::uint32_t width, std::uint32_t height) {
   const std::uint64_t rowBytes = (static_cast<std::uint64_t>(width) + 31) / 32 * 4;
   const std::uint32_t pixelsAt = 14 + 40 + 2 * 4;
@@ -845,7 +893,14 @@ std::string thinBmp(std::uint32_t width, std::uint32_t height) {
                     littleEndianBytes(0, 4) + littleEndianBytes(2835, 4) +
                     littleEndianBytes(2835, 4) + littleEndianBytes(2, 4) + littleEndianBytes(0, 4);
   bmp += littleEndianBytes(kThinColour, 4) + littleEndianBytes(0xFFFFFF, 4);
-  bmp.resize(bmp.size() + rowBytes * height, '\0');
+  const bool wide = width >= height;
+  const std::string firstHalf = halfBits(wide ? width / 2 : width, rowBytes);
+  const std::string secondHalf = wide ? firstHalf : halfBits(0, rowBytes);
+  bmp.reserve(bmp.size() + rowBytes * height);
+  for (std::uint32_t stored = 0; stored < height; ++stored) {
+    const std::uint32_t y = height - 1 - stored;
+    bmp += y < height / 2 ? firstHalf : secondHalf;
+  }
   return bmp;
 }
 
@@ -893,6 +948,7 @@ TEST(PictureDecoderTest, AThinPictureIsReducedAlongItsLengthWithinItsReducedCost
       {"16-bit RGBA PNG 1048576 x 2", thinPng(1048576, 2, false, true), false},
       {"BMP 33554432 x 2", thinBmp(33554432, 2), true},
       {"BMP 67108864 x 1", thinBmp(67108864, 1), true},
+      {"BMP 2 x 2097152", thinBmp(2, 2097152), true},
       {"run-length BMP 2 x 33554432", runLengthBmp(2, 33554432), false},
       {"GIF 65535 x 1", gifPicture(65535, 1, 0, 0, {std::vector<GifPixelType>(65535, 1)}), true,
        0x00FF00},
@@ -917,7 +973,18 @@ TEST(PictureDecoderTest, AThinPictureIsReducedAlongItsLengthWithinItsReducedCost
     EXPECT_LT(avatar->width, 2 * sides.width);
     EXPECT_GE(avatar->height, sides.height);
     EXPECT_LT(avatar->height, 2 * sides.height);
-    if (c.colour) EXPECT_EQ(avatar->rgbAt(avatar->width / 2, avatar->height / 2), c.colour);
+    if (c.colour == kThinColour) {
+      // In halves along its length, in their order: mirrored or turned, it is not.
+      const bool wide = own->width >= own->height;
+      const auto along = [&](int quarters) {
+        return wide ? avatar->rgbAt(avatar->width * quarters / 4, avatar->height / 2)
+                    : avatar->rgbAt(avatar->width / 2, avatar->height * quarters / 4);
+      };
+      EXPECT_EQ(along(1), kThinColour);
+      EXPECT_EQ(along(3), 0xFFFFFFu);
+    } else if (c.colour) {
+      EXPECT_EQ(avatar->rgbAt(avatar->width / 2, avatar->height / 2), c.colour);
+    }
     // Fitted exactly (the short side at least one pixel).
     const auto fitted = PictureDecoder::decodeData(c.bytes, PictureSize{60, 60});
     ASSERT_TRUE(fitted);
