@@ -56,6 +56,8 @@ BoxReduction::BoxReduction(PictureSize own, int factorX, int factorY, Order orde
     }
     samplesOfOutColumn_[static_cast<std::size_t>(column)] = kMostSamples;
   }
+  outColumns_.reserve(columns_.size());
+  for (const int x : columns_) outColumns_.push_back(x / factorX_);
 }
 
 bool BoxReduction::sampled(int offset, int length) {
@@ -98,7 +100,7 @@ void BoxReduction::addColumns(const std::uint8_t* bgraOfColumns) {
   }
   ++sampledRowsInBand_;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    add(&sums_[static_cast<std::size_t>(columns_[i] / factorX_) * 4], bgraOfColumns + i * 4);
+    add(&sums_[static_cast<std::size_t>(outColumns_[i]) * 4], bgraOfColumns + i * 4);
   }
   skipRow();
 }
@@ -109,8 +111,9 @@ void BoxReduction::addRow(const std::uint8_t* bgra) {
     return;
   }
   ++sampledRowsInBand_;
-  for (const int x : columns_) {
-    add(&sums_[static_cast<std::size_t>(x / factorX_) * 4], bgra + static_cast<std::size_t>(x) * 4);
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    add(&sums_[static_cast<std::size_t>(outColumns_[i]) * 4],
+        bgra + static_cast<std::size_t>(columns_[i]) * 4);
   }
   skipRow();
 }
@@ -125,13 +128,19 @@ void BoxReduction::skipRow() {
   }
 }
 
-void BoxReduction::addPixelAt(std::size_t column, int y, const std::uint8_t* bgra) {
-  if (order_ != Order::Any || column >= columns_.size() || !takesRow(y)) return;
-  const std::size_t outRow = static_cast<std::size_t>(y / factorY_);
-  const std::size_t at =
-      outRow * out_.width + static_cast<std::size_t>(columns_[column] / factorX_);
-  ++pixelsAdded_;
-  if (inPlace()) {
+void BoxReduction::addPixelsAt(int y, const std::vector<std::size_t>& indexes,
+                               const std::uint8_t* bgra) {
+  if (order_ != Order::Any || !takesRow(y)) return;
+  const std::size_t rowAt = static_cast<std::size_t>(y / factorY_) * out_.width;
+  const bool inPlace = this->inPlace();
+  for (std::size_t i = 0; i < indexes.size(); ++i, bgra += 4) {
+    if (indexes[i] >= columns_.size()) continue;
+    const std::size_t at = rowAt + static_cast<std::size_t>(outColumns_[indexes[i]]);
+    ++pixelsAdded_;
+    if (!inPlace) {
+      add(&sums_[at * 4], bgra);
+      continue;
+    }
     // The mean of one pixel: itself, with no colour where it is transparent.
     std::uint8_t* into = out_.pixels.data() + at * 4;
     const bool seen = bgra[3] != 0;
@@ -139,9 +148,7 @@ void BoxReduction::addPixelAt(std::size_t column, int y, const std::uint8_t* bgr
     into[1] = seen ? bgra[1] : 0;
     into[2] = seen ? bgra[2] : 0;
     into[3] = bgra[3];
-    return;
   }
-  add(&sums_[at * 4], bgra);
 }
 
 void BoxReduction::emitRow(const Sum* sums, int sampledRows) {

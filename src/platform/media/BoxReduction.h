@@ -60,8 +60,9 @@ class BoxReduction {
   // Counts the next row without its pixels.
   void skipRow();
 
-  // In any order: the pixel of columns()[column] in row `y` (a row takesRow).
-  void addPixelAt(std::size_t column, int y, const std::uint8_t* bgra);
+  // In any order: the pixels of columns()[indexes[i]] in row `y` (a row takesRow), BGRA each,
+  // in the order of `indexes`.
+  void addPixelsAt(int y, const std::vector<std::size_t>& indexes, const std::uint8_t* bgra);
 
   // The reduced picture, once every row was added (every pixel asked for, in any order); an
   // empty picture when some are missing (the last band's among them) or more came than the
@@ -92,6 +93,7 @@ class BoxReduction {
   std::int64_t rowsAdded_ = 0;
   std::int64_t pixelsAdded_ = 0;         // in any order: how many of those asked for came
   std::vector<int> columns_;             // the columns averaged, left to right
+  std::vector<int> outColumns_;          // the column of the result each of them is in
   std::vector<int> samplesOfOutColumn_;  // how many of them each column of the result has
   std::vector<Sum> sums_;                // per pixel of the result: B·A, G·A, R·A, A
   DecodedImage out_;

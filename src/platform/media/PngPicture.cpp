@@ -308,33 +308,49 @@ bool readStoredRows(PngRead& read, const PictureSize& size, const StoredPixels& 
   return true;
 }
 
+// The pixels of a pass that a grid reduction takes: their places in the pass's rows, and the
+// reduction's columns they are.
+struct PassColumns {
+  std::vector<int> pixels;
+  std::vector<std::size_t> columns;
+};
+
+// For each pass up to `lastPass`, the pixels of its rows on the grid's columns that `grid` takes.
+std::array<PassColumns, 7> passColumnsOf(const BoxReduction& grid, int lastPass) {
+  std::array<PassColumns, 7> taken;
+  const auto& columns = grid.columns();
+  for (int pass = 0; pass <= lastPass; ++pass) {
+    const png_uint_32 start = PNG_PASS_START_COL(pass);
+    const int shift = PNG_PASS_COL_SHIFT(pass);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const png_uint_32 x = static_cast<png_uint_32>(columns[i]) * kGridAcross[lastPass];
+      if (x < start || ((x - start) & ((1u << shift) - 1)) != 0) continue;
+      taken[pass].pixels.push_back(static_cast<int>((x - start) >> shift));
+      taken[pass].columns.push_back(i);
+    }
+  }
+  return taken;
+}
+
 // Reads an interlaced picture's passes up to `lastPass` as stored into `grid`, the picture on
 // the grid of those passes; the passes after them are not read. False on damage.
 bool readStoredPasses(PngRead& read, const PictureSize& size, const StoredPixels& pixels,
-                      int lastPass, BoxReduction* grid, std::vector<png_byte>* row) {
+                      int lastPass, const std::array<PassColumns, 7>& taken, BoxReduction* grid,
+                      std::vector<png_byte>* row, std::vector<std::uint8_t>* bgra) {
   if (setjmp(png_jmpbuf(read.png()))) return false;
   png_start_read_image(read.png());
   const auto width = static_cast<png_uint_32>(size.width);
   const auto height = static_cast<png_uint_32>(size.height);
-  const int across = kGridAcross[lastPass];
-  const int down = kGridDown[lastPass];
-  const std::vector<int>& columns = grid->columns();
-  std::uint8_t pixel[4];
   for (int pass = 0; pass <= lastPass; ++pass) {
     // libpng skips a pass that has no pixels, as this does.
     if (PNG_PASS_COLS(width, pass) == 0 || PNG_PASS_ROWS(height, pass) == 0) continue;
-    const png_uint_32 start = PNG_PASS_START_COL(pass);
-    const int shift = PNG_PASS_COL_SHIFT(pass);
     for (png_uint_32 passRow = 0; passRow < PNG_PASS_ROWS(height, pass); ++passRow) {
       png_read_row(read.png(), row->data(), nullptr);
-      const int gridY = static_cast<int>(PNG_ROW_FROM_PASS_ROW(passRow, pass) / down);
+      const int gridY = static_cast<int>(PNG_ROW_FROM_PASS_ROW(passRow, pass) /
+                                         static_cast<png_uint_32>(kGridDown[lastPass]));
       if (!grid->takesRow(gridY)) continue;
-      for (std::size_t i = 0; i < columns.size(); ++i) {
-        const png_uint_32 x = static_cast<png_uint_32>(columns[i]) * across;
-        if (x < start || ((x - start) & ((1u << shift) - 1)) != 0) continue;
-        pixels.bgraAt(row->data(), (x - start) >> shift, pixel);
-        grid->addPixelAt(i, gridY, pixel);
-      }
+      pixels.columnsAt(row->data(), taken[pass].pixels, bgra->data());
+      grid->addPixelsAt(gridY, taken[pass].columns, bgra->data());
     }
   }
   return true;
@@ -406,9 +422,11 @@ std::optional<DecodedImage> PngPicture::decode(std::string_view bytes, PictureSi
   std::vector<png_byte> row;
   GuardBytes::allocate(row, rowBytes);
   std::vector<std::uint8_t> columns(reduction->columns().size() * 4);
-  const bool decoded = interlaced
-                           ? readStoredPasses(read, size, pixels, lastPass, &*reduction, &row)
-                           : readStoredRows(read, size, pixels, &*reduction, &row, &columns);
+  const auto taken =
+      interlaced ? passColumnsOf(*reduction, lastPass) : std::array<PassColumns, 7>{};
+  const bool decoded = interlaced ? readStoredPasses(read, size, pixels, lastPass, taken,
+                                                     &*reduction, &row, &columns)
+                                  : readStoredRows(read, size, pixels, &*reduction, &row, &columns);
   if (!GuardBytes::remove(row, rowBytes)) {
     Log::error("libpng wrote past a row of the picture");
     return std::nullopt;
