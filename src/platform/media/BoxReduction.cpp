@@ -34,10 +34,8 @@ BoxReduction::BoxReduction(PictureSize own, int factorX, int factorY, Order orde
   out_.width = static_cast<int>((static_cast<std::int64_t>(own.width) + factorX_ - 1) / factorX_);
   out_.height = static_cast<int>((static_cast<std::int64_t>(own.height) + factorY_ - 1) / factorY_);
   const auto outBytes = static_cast<std::size_t>(out_.width) * out_.height * 4;
-  if (inPlace()) {
-    out_.pixels.assign(outBytes, 0);
-  } else {
-    out_.pixels.reserve(outBytes);
+  out_.pixels.assign(outBytes, 0);
+  if (!inPlace()) {
     const std::size_t rowsOfSums = order == Order::Any ? static_cast<std::size_t>(out_.height) : 1;
     sums_.assign(static_cast<std::size_t>(out_.width) * 4 * rowsOfSums, 0);
   }
@@ -152,15 +150,19 @@ void BoxReduction::addPixelsAt(int y, const std::vector<std::size_t>& indexes,
 }
 
 void BoxReduction::emitRow(const Sum* sums, int sampledRows) {
-  for (int x = 0; x < out_.width; ++x) {
+  // Rows past the result's last are counted, not written: finish() refuses them.
+  if (rowsEmitted_++ >= out_.height) return;
+  std::uint8_t* into =
+      out_.pixels.data() + static_cast<std::size_t>(rowsEmitted_ - 1) * out_.width * 4;
+  for (int x = 0; x < out_.width; ++x, into += 4) {
     const Sum* sum = sums + static_cast<std::size_t>(x) * 4;
     const Sum count =
         static_cast<Sum>(sampledRows) * samplesOfOutColumn_[static_cast<std::size_t>(x)];
     const Sum alpha = sum[3];
-    for (int c = 0; c < 3; ++c) {
-      out_.pixels.push_back(alpha ? static_cast<std::uint8_t>((sum[c] + alpha / 2) / alpha) : 0);
+    if (alpha) {
+      for (int c = 0; c < 3; ++c) into[c] = static_cast<std::uint8_t>((sum[c] + alpha / 2) / alpha);
     }
-    out_.pixels.push_back(count ? static_cast<std::uint8_t>((alpha + count / 2) / count) : 0);
+    into[3] = count ? static_cast<std::uint8_t>((alpha + count / 2) / count) : 0;
   }
 }
 
@@ -180,7 +182,7 @@ DecodedImage BoxReduction::finish() {
   // band would pass for the picture's bottom.
   if (rowsAdded_ != own_.height) return DecodedImage{};
   if (rowsInBand_ > 0) emitRow(sums_.data(), sampledRowsInBand_);
-  if (out_.pixels.size() != static_cast<std::size_t>(out_.width) * out_.height * 4) {
+  if (rowsEmitted_ != out_.height) {
     return DecodedImage{};
   }
   return std::move(out_);

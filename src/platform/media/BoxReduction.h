@@ -91,6 +91,7 @@ class BoxReduction {
   int rowsInBand_ = 0;
   int sampledRowsInBand_ = 0;
   std::int64_t rowsAdded_ = 0;
+  int rowsEmitted_ = 0;
   std::int64_t pixelsAdded_ = 0;         // in any order: how many of those asked for came
   std::vector<int> columns_;             // the columns averaged, left to right
   std::vector<int> outColumns_;          // the column of the result each of them is in
