@@ -13,11 +13,16 @@
 #include "platform/ui/Image.h"
 
 namespace {
-// Pixels are decoded up to 2 Mi pixels: a larger picture (a 1,080-byte BMP of 8192 × 8192, a
-// 1 KB one of 2,097,152 × 2 read at six sizes) is sound but takes seconds to decode in this build,
-// past the run's time limit on a loaded machine; its header is still read, and the tests decode
-// such pictures (the fitted and near reads of a 4,194,304-wide BMP among them).
+// Pictures are decoded whole up to 2 Mi pixels, and read smaller where what they are read at
+// is no more: a larger picture (a 1,080-byte BMP of 8192 × 8192) is sound but takes seconds to
+// decode whole in this build, past the run's time limit on a loaded machine, while a thin one
+// (a 1 KB BMP of 2,097,152 × 2) read at an avatar's size costs what that size costs. The tests
+// decode the large ones whole.
 constexpr std::int64_t kMaxDecodedPixels = std::int64_t{1} << 21;
+
+std::int64_t pixelsOf(platform::PictureSize size) {
+  return static_cast<std::int64_t>(size.width) * size.height;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,29 +31,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto header = platform::PictureDecoder::sizeOfData(bytes);
   const auto image = platform::Image::fromData(bytes, 2);
   if (static_cast<bool>(header) != static_cast<bool>(image)) __builtin_trap();
-  if (header && static_cast<std::int64_t>(header->width) * header->height > kMaxDecodedPixels) {
-    return 0;
-  }
-  const auto decoded = platform::PictureDecoder::decodeData(bytes);
-  const auto pixels = YQPixelImage::fromData(bytes);
+  const bool decodedWhole = !header || pixelsOf(*header) <= kMaxDecodedPixels;
+  const auto decoded = decodedWhole ? platform::PictureDecoder::decodeData(bytes) : std::nullopt;
+  decltype(YQPixelImage::fromData(bytes)) pixels;
+  if (decodedWhole) pixels = YQPixelImage::fromData(bytes);
   // The header alone may look sound where the pixels are damaged, never the other way round.
-  if (static_cast<bool>(decoded) != static_cast<bool>(pixels) || (decoded && !header)) {
+  if ((decodedWhole && static_cast<bool>(decoded) != static_cast<bool>(pixels)) ||
+      (decoded && !header)) {
     __builtin_trap();
   }
-  if (!decoded) return 0;
-  if (pixels->rgba().size() != static_cast<std::size_t>(decoded->width) * decoded->height * 4 ||
-      decoded->pixels.size() != pixels->rgba().size() || header->width != decoded->width ||
-      header->height != decoded->height || image->pixelSize().width != decoded->width) {
+  if (!header || (decodedWhole && !decoded)) return 0;
+  if (decoded &&
+      (pixels->rgba().size() != static_cast<std::size_t>(decoded->width) * decoded->height * 4 ||
+       decoded->pixels.size() != pixels->rgba().size() || header->width != decoded->width ||
+       header->height != decoded->height || image->pixelSize().width != decoded->width)) {
     __builtin_trap();
   }
-  (void)pixels->hasTransparency();
+  if (decoded) (void)pixels->hasTransparency();
   // Read at a smaller size: exactly the size that fits the picture's own within it (not the
   // reduced picture's, whose sides were rounded up); read for drawing, never smaller than that
-  // and never larger than the picture.
+  // and never larger than the picture. Sizes read at more than the whole limit are left out.
   for (const platform::PictureSize within :
        {platform::PictureSize{header->width / 3 + 1, header->height / 5 + 1},
-        platform::PictureSize{header->width / 9 + 1, 1},
-        platform::PictureSize{1, header->height}}) {
+        platform::PictureSize{header->width / 9 + 1, 1}, platform::PictureSize{1, header->height},
+        platform::PictureSize{60, 60}}) {
+    if (pixelsOf(platform::BoxReduction::sidesWithin(*header, within)) > kMaxDecodedPixels) {
+      continue;
+    }
     const auto fitted = platform::BoxReduction::fittedSize(*header, within);
     const auto reduced = platform::PictureDecoder::decodeData(bytes, within);
     if (reduced && (reduced->width != fitted.width || reduced->height != fitted.height ||

@@ -10,7 +10,11 @@
 #include "platform/driver/ScreenDriver.h"
 
 ScreenWatcher::ScreenWatcher(std::shared_ptr<ViewerFeed> feed, double scale)
-    : feed_(std::move(feed)), scale_(scale) {}
+    : feed_(std::move(feed)), scale_(scale) {
+  // A picture that takes long to read (a hostile avatar) holds neither the page nor the
+  // commands: it is drawn when it is ready.
+  renderer_.setReadsPicturesInBackground(true);
+}
 
 ScreenWatcher::~ScreenWatcher() { stop(); }
 

@@ -15,6 +15,7 @@ class ViewerFeed;
 // A screen that does not change costs no drawing however busy its timers are. Bursts (an
 // animation, a countdown) are drawn at most `kPerSecond` times a second: a look that comes too
 // soon is put off to the end of the interval. Two pictures' memory serves every picture.
+// Pictures are read in the background and drawn in a later picture once they are ready.
 // Main thread only.
 class ScreenWatcher {
  public:

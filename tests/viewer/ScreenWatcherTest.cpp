@@ -5,10 +5,15 @@
 #include "app/viewer/ScreenWatcher.h"
 #include "app/viewer/ViewerFeed.h"
 #include "platform/base/MainQueue.h"
+#include "platform/draw/PngEncoder.h"
+#include "platform/draw/RgbaPicture.h"
 #include "platform/driver/ScreenDriver.h"
+#include "platform/media/PictureDecoder.h"
 #include "platform/testing/ShownScreen.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -127,4 +132,31 @@ TEST_F(ScreenWatcherTest, TimersThatChangeNothingOnScreenCostNoDrawing) {
   EXPECT_GE(watcher.drawCount(), draws + 9);
   EXPECT_GE(pictures(), 10u);
   timer->invalidate();
+}
+
+// A picture is read off the main queue: the screen is drawn at once without it, and drawn again
+// when it is ready, so that a picture that takes long to read (a hostile avatar) holds neither
+// the page nor the commands.
+TEST_F(ScreenWatcherTest, APictureIsDrawnWhenItIsReadyAndHoldsNoDrawing) {
+  platform::RgbaPicture green{40, 40, std::vector<std::uint8_t>(40 * 40 * 4)};
+  for (std::size_t i = 0; i < green.pixels.size(); i += 4) {
+    green.pixels[i + 1] = 200;
+    green.pixels[i + 3] = 255;
+  }
+  auto avatar = std::make_shared<platform::ImageView>(
+      platform::Image::fromData(*platform::PngEncoder::encode(green, 1)));
+  avatar->setFrame({0, 300, 100, 100});
+  screen->view()->addSubview(avatar);
+  driver.layout();
+  const auto colourAtAvatar = [&] {
+    const auto shown = platform::PictureDecoder::decodeData(*feed->picture().png);
+    return shown ? shown->rgbAt(100, 700) : 0xFFFFFFFFu;
+  };
+
+  work();
+  ASSERT_EQ(pictures(), 1u);
+  EXPECT_NE(colourAtAvatar(), 0x00C800u);
+  queue.advance(1);
+  ASSERT_TRUE(queue.runUntil([&] { return pictures() == 2u; }, 60));
+  EXPECT_EQ(colourAtAvatar(), 0x00C800u);
 }

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/base/BackgroundPool.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
+#include "platform/base/ScreenChanges.h"
 #include "platform/media/PictureDecoder.h"
 
 namespace platform {
@@ -76,58 +78,98 @@ SurfacePtr PictureCache::surfaceOf(const DecodedImage& picture) {
   return SurfacePtr(surface, cairo_surface_destroy);
 }
 
-SurfacePtr PictureCache::surface(const Image& image, PictureSize within) {
-  const std::string key = sourceKey(image);
-  if (key.empty()) return nullptr;
-  within.width = std::max(1, within.width);
-  within.height = std::max(1, within.height);
-  {
-    std::lock_guard lock(mutex_);
-    if (auto it = index_.find(key); it != index_.end()) {
-      Entry& entry = *it->second;
-      // Kept when refused, when whole, or when at least as large as asked now.
-      if (!entry.surface || entry.whole ||
-          (entry.size.width >= within.width && entry.size.height >= within.height) ||
-          (entry.size.width >= within.width && entry.size.height * 2 >= within.height) ||
-          (entry.size.height >= within.height && entry.size.width * 2 >= within.width)) {
-        recent_.splice(recent_.begin(), recent_, it->second);
-        return entry.surface;
-      }
-    }
+PictureCache::~PictureCache() {
+  std::unique_lock lock(mutex_);
+  readingEnded_.wait(lock, [this] { return reading_.empty(); });
+}
+
+std::optional<SurfacePtr> PictureCache::lookUp(const std::string& key, PictureSize within) {
+  std::lock_guard lock(mutex_);
+  auto it = index_.find(key);
+  if (it == index_.end()) return std::nullopt;
+  Entry& entry = *it->second;
+  // Kept when refused, when whole, or when at least as large as asked now.
+  if (!entry.surface || entry.whole ||
+      (entry.size.width >= within.width && entry.size.height >= within.height) ||
+      (entry.size.width >= within.width && entry.size.height * 2 >= within.height) ||
+      (entry.size.height >= within.height && entry.size.width * 2 >= within.width)) {
+    recent_.splice(recent_.begin(), recent_, it->second);
+    return entry.surface;
   }
-  // Decoded outside the lock: the readers take their time, the cache stays usable.
+  return std::nullopt;
+}
+
+PictureCache::Entry PictureCache::read(const Image& image, const std::string& key,
+                                       PictureSize within, bool& decoded) {
+  decoded = false;
   std::shared_ptr<const std::string> data = image.encodedData();
   if (!data && image.name()) {
     auto file = resourceFile(*image.name());
-    if (!file) {
-      // Sizes only (drawn as its art): remembered, so that the disk is asked once.
-      std::lock_guard lock(mutex_);
-      insert({key, nullptr, {}, false, kRefusedBytes});
-      return nullptr;
-    }
+    // Sizes only (drawn as its art): remembered, so that the disk is asked once.
+    if (!file) return {key, nullptr, {}, false, kRefusedBytes};
     data = std::make_shared<const std::string>(readFile(*file));
   }
+  decoded = true;
   Entry entry{key, nullptr, {}, false, 0};
   std::string error;
   const auto own = PictureDecoder::sizeOfData(*data);
   // Reduced while read to no less than drawn; the painter's filter scales the rest, so that
   // drawing a picture loads no scaler of FFmpeg's.
-  auto decoded = own ? PictureDecoder::decodeNear(*data, within, &error) : std::nullopt;
-  if (decoded) entry.surface = surfaceOf(*decoded);
+  auto picture = own ? PictureDecoder::decodeNear(*data, within, &error) : std::nullopt;
+  if (picture) entry.surface = surfaceOf(*picture);
   if (entry.surface) {
-    entry.size = {decoded->width, decoded->height};
-    entry.whole = decoded->width >= own->width && decoded->height >= own->height;
-    entry.bytes = static_cast<std::size_t>(decoded->width) * decoded->height * 4;
+    entry.size = {picture->width, picture->height};
+    entry.whole = picture->width >= own->width && picture->height >= own->height;
+    entry.bytes = static_cast<std::size_t>(picture->width) * picture->height * 4;
   } else {
     entry.bytes = kRefusedBytes;
     Log::warning("draw: a picture (" + image.describe() + ", " + std::to_string(data->size()) +
                  " bytes) cannot be read" + (error.empty() ? "" : ": " + error) +
                  "; a placeholder is drawn");
   }
+  return entry;
+}
+
+SurfacePtr PictureCache::surface(const Image& image, PictureSize within) {
+  const std::string key = sourceKey(image);
+  if (key.empty()) return nullptr;
+  within.width = std::max(1, within.width);
+  within.height = std::max(1, within.height);
+  if (auto kept = lookUp(key, within)) return *kept;
+  // Read outside the lock: the readers take their time, the cache stays usable.
+  bool decoded = false;
+  Entry entry = read(image, key, within, decoded);
   std::lock_guard lock(mutex_);
-  ++decodes_;
-  insert(entry);
-  return entry.surface;
+  if (decoded) ++decodes_;
+  SurfacePtr surface = entry.surface;
+  insert(std::move(entry));
+  return surface;
+}
+
+SurfacePtr PictureCache::surfaceSoon(const Image& image, PictureSize within, bool& pending) {
+  pending = false;
+  const std::string key = sourceKey(image);
+  if (key.empty()) return nullptr;
+  within.width = std::max(1, within.width);
+  within.height = std::max(1, within.height);
+  if (auto kept = lookUp(key, within)) return *kept;
+  pending = true;
+  {
+    std::lock_guard lock(mutex_);
+    if (!reading_.insert(key).second) return nullptr;
+  }
+  BackgroundPool::shared().run(
+      [this, image, key, within] {
+        bool decoded = false;
+        Entry entry = read(image, key, within, decoded);
+        std::lock_guard lock(mutex_);
+        if (decoded) ++decodes_;
+        insert(std::move(entry));
+        reading_.erase(key);
+        readingEnded_.notify_all();
+      },
+      [] { ScreenChanges::mark(); });
+  return nullptr;
 }
 
 SurfacePtr PictureCache::keep(const std::string& key, const DecodedImage& picture) {

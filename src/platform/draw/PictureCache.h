@@ -2,12 +2,15 @@
 
 #include <cairo.h>
 
+#include <condition_variable>
 #include <cstddef>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/media/DecodedImage.h"
 #include "platform/ui/Image.h"
@@ -28,10 +31,19 @@ class PictureCache {
 
   static PictureCache& shared();
   explicit PictureCache(std::size_t limitBytes = kDefaultLimit) : limit_(limitBytes) {}
+  // Waits for the pictures it is reading in the background.
+  ~PictureCache();
+  PictureCache(const PictureCache&) = delete;
+  PictureCache& operator=(const PictureCache&) = delete;
 
   // The picture of `image` (its encoded data, or its resource file) at no more than `within`
   // pixels, proportions kept; nothing when it has no pixels to read or they are refused.
   SurfacePtr surface(const Image& image, PictureSize within);
+  // The same without reading on the caller's thread: a picture kept (or refused) is answered at
+  // once; another is read on the background pool, nothing answered for it meanwhile (`pending`
+  // set), and once it is kept the main queue marks the screen changed, so that what watches the
+  // screen draws it then. A picture that takes long to read holds no screen.
+  SurfacePtr surfaceSoon(const Image& image, PictureSize within, bool& pending);
   // A picture decoded elsewhere (a video frame), kept under `key` like the others.
   SurfacePtr keep(const std::string& key, const DecodedImage& picture);
   SurfacePtr find(const std::string& key);
@@ -57,6 +69,10 @@ class PictureCache {
   };
   using Entries = std::list<Entry>;
 
+  // What is kept for `key` and does for drawing within `within`, made the most recent.
+  std::optional<SurfacePtr> lookUp(const std::string& key, PictureSize within);
+  // Reads the picture of `image` (no lock held); `decoded` tells whether a reader was asked.
+  static Entry read(const Image& image, const std::string& key, PictureSize within, bool& decoded);
   void insert(Entry entry);
   void evict();
 
@@ -66,6 +82,8 @@ class PictureCache {
   std::size_t decodes_ = 0;
   Entries recent_;  // most recently drawn first
   std::unordered_map<std::string, Entries::iterator> index_;
+  std::unordered_set<std::string> reading_;  // keys read in the background now
+  std::condition_variable readingEnded_;
 };
 
 }  // namespace platform

@@ -85,8 +85,11 @@ void PicturePainter::draw(cairo_t* cr, const Image& image, const Rect& box, Cont
     within = {static_cast<int>(std::min<double>(drawn.width, std::ceil(own.width))),
               static_cast<int>(std::min<double>(drawn.height, std::ceil(own.height)))};
   }
-  SurfacePtr surface = cache_.surface(image, within);
+  bool pending = false;
+  SurfacePtr surface =
+      background_ ? cache_.surfaceSoon(image, within, pending) : cache_.surface(image, within);
   if (!surface) {
+    if (pending) return;
     // The application's own pictures are drawn as their art; an image of nothing (no name, no
     // pixels) draws nothing; a picture with no pixels to show is a quiet box.
     if (image.name()) {

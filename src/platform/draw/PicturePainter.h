@@ -20,6 +20,10 @@ class PicturePainter {
  public:
   explicit PicturePainter(PictureCache& cache) : cache_(cache) {}
 
+  // Whether a picture not yet read is read in the background (PictureCache::surfaceSoon),
+  // drawn as nothing until then, rather than read while drawing.
+  void setReadsInBackground(bool background) { background_ = background; }
+
   // Where an image of `size` points lies in `box` under the content mode.
   static Rect placed(Size size, const Rect& box, ContentMode mode);
   // How an image whose own rendering mode is Automatic draws: as it is, or as a template (a
@@ -34,6 +38,7 @@ class PicturePainter {
 
  private:
   PictureCache& cache_;
+  bool background_ = false;
 };
 
 }  // namespace platform

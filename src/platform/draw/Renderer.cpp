@@ -119,6 +119,10 @@ bool Renderer::drawInto(int width, int height, double scale,
   return true;
 }
 
+void Renderer::setReadsPicturesInBackground(bool background) {
+  content_->pictures().setReadsInBackground(background);
+}
+
 RgbaPicture Renderer::drawScreen(double scale) {
   RgbaPicture picture;
   drawScreen(scale, picture);

@@ -29,6 +29,11 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
+  // Whether pictures not yet read are read in the background and drawn once they are (what
+  // watches the screen draws again then), so that no picture holds a drawing; else each is
+  // read while it is drawn.
+  void setReadsPicturesInBackground(bool background);
+
   // Every shown window, lowest level first (alert windows on top), over black.
   RgbaPicture drawScreen(double scale);
   // The same into `picture`, whose memory serves again: a series of pictures of one size

@@ -88,6 +88,17 @@ std::optional<BmpLayout> readSides(std::string_view bytes) {
   return layout;
 }
 
+// Whether the reader refuses a picture for its size and compression alone: a run-length one is
+// held a byte a pixel while read, and cannot be read from its top row.
+bool refusedForItsSize(std::string_view bytes, const BmpLayout& sides) {
+  const std::size_t infoSize = littleEndian(bytes, kInfoAt, 4);
+  if (infoSize == 12 || bytes.size() < kInfoAt + 20) return false;
+  const auto compression = littleEndian(bytes, kInfoAt + 16, 4);
+  const std::int64_t pixels = static_cast<std::int64_t>(sides.size.width) * sides.size.height;
+  return (compression == kRle8 || compression == kRle4) &&
+         (sides.topRowFirst || pixels > BmpPicture::kMaxRunLengthPixels);
+}
+
 // The rest of the headers: depth, compression, colours and where the rows lie.
 std::optional<BmpLayout> readLayout(std::string_view bytes) {
   auto layout = readSides(bytes);
@@ -107,11 +118,7 @@ std::optional<BmpLayout> readLayout(std::string_view bytes) {
       (compression == kRle8 && bits == 8) || (compression == kRle4 && bits == 4) ||
       (compression == kBitFields && infoSize != 64 && (bits == 16 || bits == 32));
   if (!supported) return std::nullopt;
-  const bool runLength = compression == kRle8 || compression == kRle4;
-  const std::int64_t pixels = static_cast<std::int64_t>(layout->size.width) * layout->size.height;
-  if (runLength && (layout->topRowFirst || pixels > BmpPicture::kMaxRunLengthPixels)) {
-    return std::nullopt;
-  }
+  if (refusedForItsSize(bytes, *layout)) return std::nullopt;
   std::size_t tablesAt = kInfoAt + infoSize;
   if (bits <= 8) {
     const std::size_t entryBytes = os2Core ? 3 : 4;
@@ -145,6 +152,7 @@ std::optional<BmpLayout> readLayout(std::string_view bytes) {
   }
   layout->rowBytes = (static_cast<std::int64_t>(layout->size.width) * bits + 31) / 32 * 4;
   if (layout->pixelsAt >= bytes.size()) return std::nullopt;
+  const bool runLength = compression == kRle8 || compression == kRle4;
   if (!runLength && layout->rowBytes * layout->size.height >
                         static_cast<std::int64_t>(bytes.size() - layout->pixelsAt)) {
     return std::nullopt;
@@ -235,7 +243,9 @@ std::vector<std::uint8_t> decodeRuns(std::string_view bytes, const BmpLayout& la
 
 std::optional<PictureSize> BmpPicture::size(std::string_view bytes) {
   const auto layout = readSides(bytes);
-  if (!layout) return std::nullopt;
+  // What the reader refuses for the size its header claims has no size either, as with the
+  // other formats.
+  if (!layout || refusedForItsSize(bytes, *layout)) return std::nullopt;
   return layout->size;
 }
 

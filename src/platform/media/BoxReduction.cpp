@@ -33,9 +33,12 @@ BoxReduction::BoxReduction(PictureSize own, int factorX, int factorY, Order orde
     : own_(own), factorX_(std::max(1, factorX)), factorY_(std::max(1, factorY)), order_(order) {
   out_.width = static_cast<int>((static_cast<std::int64_t>(own.width) + factorX_ - 1) / factorX_);
   out_.height = static_cast<int>((static_cast<std::int64_t>(own.height) + factorY_ - 1) / factorY_);
-  out_.pixels.reserve(static_cast<std::size_t>(out_.width) * out_.height * 4);
-  const std::size_t rowsOfSums = order == Order::Any ? static_cast<std::size_t>(out_.height) : 1;
-  sums_.assign(static_cast<std::size_t>(out_.width) * 4 * rowsOfSums, 0);
+  const auto outBytes = static_cast<std::size_t>(out_.width) * out_.height * 4;
+  out_.pixels.assign(outBytes, 0);
+  if (!inPlace()) {
+    const std::size_t rowsOfSums = order == Order::Any ? static_cast<std::size_t>(out_.height) : 1;
+    sums_.assign(static_cast<std::size_t>(out_.width) * 4 * rowsOfSums, 0);
+  }
   samplesOfOutColumn_.assign(static_cast<std::size_t>(out_.width), 0);
   for (int column = 0; column < out_.width; ++column) {
     const int start = column * factorX_;
@@ -51,6 +54,8 @@ BoxReduction::BoxReduction(PictureSize own, int factorX, int factorY, Order orde
     }
     samplesOfOutColumn_[static_cast<std::size_t>(column)] = kMostSamples;
   }
+  outColumns_.reserve(columns_.size());
+  for (const int x : columns_) outColumns_.push_back(x / factorX_);
 }
 
 bool BoxReduction::sampled(int offset, int length) {
@@ -78,8 +83,8 @@ int BoxReduction::sampledRowsOf(int outRow) const {
                        static_cast<int>(std::min<std::int64_t>(factorY_, own_.height - start)));
 }
 
-void BoxReduction::add(std::uint64_t* sum, const std::uint8_t* pixel) {
-  const std::uint64_t a = pixel[3];
+void BoxReduction::add(Sum* sum, const std::uint8_t* pixel) {
+  const Sum a = pixel[3];
   sum[0] += pixel[0] * a;
   sum[1] += pixel[1] * a;
   sum[2] += pixel[2] * a;
@@ -93,7 +98,7 @@ void BoxReduction::addColumns(const std::uint8_t* bgraOfColumns) {
   }
   ++sampledRowsInBand_;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    add(&sums_[static_cast<std::size_t>(columns_[i] / factorX_) * 4], bgraOfColumns + i * 4);
+    add(&sums_[static_cast<std::size_t>(outColumns_[i]) * 4], bgraOfColumns + i * 4);
   }
   skipRow();
 }
@@ -104,8 +109,9 @@ void BoxReduction::addRow(const std::uint8_t* bgra) {
     return;
   }
   ++sampledRowsInBand_;
-  for (const int x : columns_) {
-    add(&sums_[static_cast<std::size_t>(x / factorX_) * 4], bgra + static_cast<std::size_t>(x) * 4);
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    add(&sums_[static_cast<std::size_t>(outColumns_[i]) * 4],
+        bgra + static_cast<std::size_t>(columns_[i]) * 4);
   }
   skipRow();
 }
@@ -120,24 +126,43 @@ void BoxReduction::skipRow() {
   }
 }
 
-void BoxReduction::addPixelAt(std::size_t column, int y, const std::uint8_t* bgra) {
-  if (order_ != Order::Any || column >= columns_.size() || !takesRow(y)) return;
-  const std::size_t outRow = static_cast<std::size_t>(y / factorY_);
-  add(&sums_[(outRow * out_.width + static_cast<std::size_t>(columns_[column] / factorX_)) * 4],
-      bgra);
-  ++pixelsAdded_;
+void BoxReduction::addPixelsAt(int y, const std::vector<std::size_t>& indexes,
+                               const std::uint8_t* bgra) {
+  if (order_ != Order::Any || !takesRow(y)) return;
+  const std::size_t rowAt = static_cast<std::size_t>(y / factorY_) * out_.width;
+  const bool inPlace = this->inPlace();
+  for (std::size_t i = 0; i < indexes.size(); ++i, bgra += 4) {
+    if (indexes[i] >= columns_.size()) continue;
+    const std::size_t at = rowAt + static_cast<std::size_t>(outColumns_[indexes[i]]);
+    ++pixelsAdded_;
+    if (!inPlace) {
+      add(&sums_[at * 4], bgra);
+      continue;
+    }
+    // The mean of one pixel: itself, with no colour where it is transparent.
+    std::uint8_t* into = out_.pixels.data() + at * 4;
+    const bool seen = bgra[3] != 0;
+    into[0] = seen ? bgra[0] : 0;
+    into[1] = seen ? bgra[1] : 0;
+    into[2] = seen ? bgra[2] : 0;
+    into[3] = bgra[3];
+  }
 }
 
-void BoxReduction::emitRow(const std::uint64_t* sums, int sampledRows) {
-  for (int x = 0; x < out_.width; ++x) {
-    const std::uint64_t* sum = sums + static_cast<std::size_t>(x) * 4;
-    const std::uint64_t count =
-        static_cast<std::uint64_t>(sampledRows) * samplesOfOutColumn_[static_cast<std::size_t>(x)];
-    const std::uint64_t alpha = sum[3];
-    for (int c = 0; c < 3; ++c) {
-      out_.pixels.push_back(alpha ? static_cast<std::uint8_t>((sum[c] + alpha / 2) / alpha) : 0);
+void BoxReduction::emitRow(const Sum* sums, int sampledRows) {
+  // Rows past the result's last are counted, not written: finish() refuses them.
+  if (rowsEmitted_++ >= out_.height) return;
+  std::uint8_t* into =
+      out_.pixels.data() + static_cast<std::size_t>(rowsEmitted_ - 1) * out_.width * 4;
+  for (int x = 0; x < out_.width; ++x, into += 4) {
+    const Sum* sum = sums + static_cast<std::size_t>(x) * 4;
+    const Sum count =
+        static_cast<Sum>(sampledRows) * samplesOfOutColumn_[static_cast<std::size_t>(x)];
+    const Sum alpha = sum[3];
+    if (alpha) {
+      for (int c = 0; c < 3; ++c) into[c] = static_cast<std::uint8_t>((sum[c] + alpha / 2) / alpha);
     }
-    out_.pixels.push_back(count ? static_cast<std::uint8_t>((alpha + count / 2) / count) : 0);
+    into[3] = count ? static_cast<std::uint8_t>((alpha + count / 2) / count) : 0;
   }
 }
 
@@ -147,6 +172,7 @@ DecodedImage BoxReduction::finish() {
     std::int64_t asked = 0;
     for (int y = 0; y < out_.height; ++y) asked += sampledRowsOf(y);
     if (pixelsAdded_ != asked * static_cast<std::int64_t>(columns_.size())) return DecodedImage{};
+    if (inPlace()) return std::move(out_);
     for (int y = 0; y < out_.height; ++y) {
       emitRow(sums_.data() + static_cast<std::size_t>(y) * out_.width * 4, sampledRowsOf(y));
     }
@@ -156,7 +182,7 @@ DecodedImage BoxReduction::finish() {
   // band would pass for the picture's bottom.
   if (rowsAdded_ != own_.height) return DecodedImage{};
   if (rowsInBand_ > 0) emitRow(sums_.data(), sampledRowsInBand_);
-  if (out_.pixels.size() != static_cast<std::size_t>(out_.width) * out_.height * 4) {
+  if (rowsEmitted_ != out_.height) {
     return DecodedImage{};
   }
   return std::move(out_);

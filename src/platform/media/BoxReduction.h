@@ -21,7 +21,8 @@ class BoxReduction {
   static constexpr int kMostSamples = 8;
 
   // How the rows arrive: top to bottom (sums of one row of the result are kept), or in any
-  // order, as the passes of an interlaced picture bring them (sums of the whole result kept).
+  // order, as the passes of an interlaced picture bring them (sums of the whole result kept,
+  // 16 bytes a pixel of it; none when each pixel is its own, factors of 1, written in place).
   enum class Order { TopDown, Any };
 
   struct Factors {
@@ -59,8 +60,9 @@ class BoxReduction {
   // Counts the next row without its pixels.
   void skipRow();
 
-  // In any order: the pixel of columns()[column] in row `y` (a row takesRow).
-  void addPixelAt(std::size_t column, int y, const std::uint8_t* bgra);
+  // In any order: the pixels of columns()[indexes[i]] in row `y` (a row takesRow), BGRA each,
+  // in the order of `indexes`.
+  void addPixelsAt(int y, const std::vector<std::size_t>& indexes, const std::uint8_t* bgra);
 
   // The reduced picture, once every row was added (every pixel asked for, in any order); an
   // empty picture when some are missing (the last band's among them) or more came than the
@@ -70,8 +72,14 @@ class BoxReduction {
   static DecodedImage reduce(const DecodedImage& image, int factorX, int factorY);
 
  private:
-  void add(std::uint64_t* sum, const std::uint8_t* pixel);
-  void emitRow(const std::uint64_t* sums, int sampledRows);
+  // A sum of at most kMostSamples² products of two bytes: 32 bits hold it.
+  using Sum = std::uint32_t;
+  static_assert(std::uint64_t{kMostSamples} * kMostSamples * 255 * 255 <= UINT32_MAX);
+
+  // In any order with factors of 1: the pixel straight into the result.
+  bool inPlace() const { return order_ == Order::Any && factorX_ == 1 && factorY_ == 1; }
+  void add(Sum* sum, const std::uint8_t* pixel);
+  void emitRow(const Sum* sums, int sampledRows);
   // Whether the pixel `offset` of a block `length` pixels long is one of those averaged.
   static bool sampled(int offset, int length);
   int sampledRowsOf(int outRow) const;
@@ -83,10 +91,12 @@ class BoxReduction {
   int rowsInBand_ = 0;
   int sampledRowsInBand_ = 0;
   std::int64_t rowsAdded_ = 0;
+  int rowsEmitted_ = 0;
   std::int64_t pixelsAdded_ = 0;         // in any order: how many of those asked for came
   std::vector<int> columns_;             // the columns averaged, left to right
+  std::vector<int> outColumns_;          // the column of the result each of them is in
   std::vector<int> samplesOfOutColumn_;  // how many of them each column of the result has
-  std::vector<std::uint64_t> sums_;      // per pixel of the result: B·A, G·A, R·A, A
+  std::vector<Sum> sums_;                // per pixel of the result: B·A, G·A, R·A, A
   DecodedImage out_;
 };
 

@@ -77,21 +77,6 @@ class JpegRead {
   jpeg_decompress_struct info_{};
 };
 
-// Reads the header into `size`; false on damage (libjpeg's errors end here).
-bool readJpegHeader(JpegRead& read, PictureSize* size) {
-  if (!read.ready()) return false;
-  if (setjmp(read.failed())) return false;
-  if (jpeg_read_header(&read.info(), TRUE) != JPEG_HEADER_OK) return false;
-  const auto& info = read.info();
-  if (info.image_width == 0 || info.image_height == 0 ||
-      static_cast<std::int64_t>(info.image_width) * info.image_height > CameraScene::kMaxPixels) {
-    return false;
-  }
-  size->width = static_cast<int>(info.image_width);
-  size->height = static_cast<int>(info.image_height);
-  return true;
-}
-
 // The memory a progressive (or multi-scan) picture's coefficients take, from its header.
 std::int64_t jpegCoefficientBytes(jpeg_decompress_struct& info) {
   if (!jpeg_has_multiple_scans(&info)) return 0;
@@ -102,6 +87,31 @@ std::int64_t jpegCoefficientBytes(jpeg_decompress_struct& info) {
              static_cast<std::int64_t>(sizeof(JBLOCK));
   }
   return bytes;
+}
+
+// Reads the header into `size`; false on damage (libjpeg's errors end here) or a picture too
+// large to read: its size alone refuses what reading it would, so that a refused picture is
+// refused alike whatever its format.
+bool readJpegHeader(JpegRead& read, PictureSize* size) {
+  if (!read.ready()) return false;
+  if (setjmp(read.failed())) return false;
+  if (jpeg_read_header(&read.info(), TRUE) != JPEG_HEADER_OK) return false;
+  const auto& info = read.info();
+  if (info.image_width == 0 || info.image_height == 0 ||
+      static_cast<std::int64_t>(info.image_width) * info.image_height > CameraScene::kMaxPixels) {
+    return false;
+  }
+  if (const auto coefficients = jpegCoefficientBytes(read.info());
+      coefficients > kMaxCoefficientBytes) {
+    Log::warning("a progressive JPEG of " + std::to_string(info.image_width) + "x" +
+                 std::to_string(info.image_height) + " is refused: reading it holds " +
+                 std::to_string(coefficients >> 20) + " MiB, more than the " +
+                 std::to_string(kMaxCoefficientBytes >> 20) + " MiB a picture may take");
+    return false;
+  }
+  size->width = static_cast<int>(info.image_width);
+  size->height = static_cast<int>(info.image_height);
+  return true;
 }
 
 // A CMYK pixel (as Adobe writes it, inverted, when it says so) as BGRA.
@@ -195,14 +205,6 @@ std::optional<DecodedImage> JpegPicture::decode(std::string_view bytes, PictureS
   // remains to reduce is chosen against this, not against the rounded shape.
   const auto needed = BoxReduction::sidesWithin(size, within);
   if (!scaleJpegWithin(read, needed, &size)) return std::nullopt;
-  if (const auto coefficients = jpegCoefficientBytes(read.info());
-      coefficients > kMaxCoefficientBytes) {
-    Log::warning("a progressive JPEG of " + std::to_string(read.info().image_width) + "x" +
-                 std::to_string(read.info().image_height) + " is refused: reading it holds " +
-                 std::to_string(coefficients >> 20) + " MiB, more than the " +
-                 std::to_string(kMaxCoefficientBytes >> 20) + " MiB a picture may take");
-    return std::nullopt;
-  }
   const auto factors = BoxReduction::factorsToReach(size, needed);
   ReducedRows rows(size, factors.x, factors.y);
   const auto rowBytes = static_cast<std::size_t>(size.width) * 4;

@@ -15,7 +15,6 @@
 #include "platform/media/CameraScene.h"
 #include "platform/media/GuardBytes.h"
 #include "platform/media/PictureInput.h"
-#include "platform/media/ReducedRows.h"
 
 namespace platform {
 
@@ -68,11 +67,21 @@ class PngRead {
 // header. A 1-bit row of 33,554,432 pixels is 4 MiB.
 constexpr std::size_t kMaxStoredRowBytes = std::size_t{4} << 20;
 
+// libpng reads a picture a row at a time, however short its rows: a strip of one pixel across
+// and 67 million rows down (130 KB) is 67 million calls, seconds of work for one avatar. A
+// picture of more rows than this is refused from its header.
+constexpr std::uint32_t kMaxRows = std::uint32_t{1} << 20;
+
 bool withinPngLimit(png_structp png, png_infop info) {
   const auto width = png_get_image_width(png, info);
   const auto height = png_get_image_height(png, info);
   if (width == 0 || height == 0 ||
       static_cast<std::int64_t>(width) * height > CameraScene::kMaxPixels) {
+    return false;
+  }
+  if (height > kMaxRows) {
+    Log::warning("a PNG of " + std::to_string(width) + "x" + std::to_string(height) +
+                 " is refused: it has more than " + std::to_string(kMaxRows) + " rows");
     return false;
   }
   if (png_get_rowbytes(png, info) > kMaxStoredRowBytes) {
@@ -120,8 +129,9 @@ bool readPngPixels(PngRead& read, const PictureSize& size, std::vector<std::uint
 }
 
 // A picture's pixels as stored (any depth, grey, palette or colour, with or without
-// transparency), unpacked a pixel at a time as BGRA, as libpng's expansions to 8-bit BGRA
-// would make them: a picture read smaller is never expanded a whole row at a time.
+// transparency), unpacked as BGRA, as libpng's expansions to 8-bit BGRA would make them, at the
+// columns a reduction asks for: a picture read smaller is never expanded a whole row at a time.
+// The common 8-bit kinds are unpacked in loops of their own.
 class StoredPixels {
  public:
   StoredPixels(png_structp png, png_infop info)
@@ -150,10 +160,74 @@ class StoredPixels {
         key_ = {key->red & mask, key->green & mask, key->blue & mask, key->gray & mask};
       }
     }
+    if (depth_ == 8 && !hasKey_) {
+      kind_ = colourType_ == PNG_COLOR_TYPE_RGB_ALPHA ? Kind::Rgba8
+              : colourType_ == PNG_COLOR_TYPE_RGB     ? Kind::Rgb8
+              : colourType_ == PNG_COLOR_TYPE_PALETTE ? Kind::Palette8
+                                                      : Kind::Other;
+    }
   }
 
   // The pixel `x` of a stored row (no filter byte) as BGRA.
   void bgraAt(const png_byte* row, std::size_t x, std::uint8_t* out) const {
+    switch (kind_) {
+      case Kind::Rgba8: {
+        const png_byte* p = row + x * 4;
+        out[0] = p[2], out[1] = p[1], out[2] = p[0], out[3] = p[3];
+        return;
+      }
+      case Kind::Rgb8: {
+        const png_byte* p = row + x * 3;
+        out[0] = p[2], out[1] = p[1], out[2] = p[0], out[3] = 0xFF;
+        return;
+      }
+      case Kind::Palette8:
+        paletteColour(row[x], out);
+        return;
+      case Kind::Other:
+        anyAt(row, x, out);
+        return;
+    }
+  }
+
+  // The pixels of `columns` of a stored row, BGRA each, one after another into `out`.
+  void columnsAt(const png_byte* row, const std::vector<int>& columns, std::uint8_t* out) const {
+    const auto each = [&](auto&& unpack) {
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        unpack(static_cast<std::size_t>(columns[i]), out + i * 4);
+      }
+    };
+    switch (kind_) {
+      case Kind::Rgba8:
+        return each([row](std::size_t x, std::uint8_t* o) {
+          const png_byte* p = row + x * 4;
+          o[0] = p[2], o[1] = p[1], o[2] = p[0], o[3] = p[3];
+        });
+      case Kind::Rgb8:
+        return each([row](std::size_t x, std::uint8_t* o) {
+          const png_byte* p = row + x * 3;
+          o[0] = p[2], o[1] = p[1], o[2] = p[0], o[3] = 0xFF;
+        });
+      case Kind::Palette8:
+        return each([&](std::size_t x, std::uint8_t* o) { paletteColour(row[x], o); });
+      case Kind::Other:
+        return each([&](std::size_t x, std::uint8_t* o) { anyAt(row, x, o); });
+    }
+  }
+
+ private:
+  enum class Kind { Rgba8, Rgb8, Palette8, Other };
+
+  void paletteColour(unsigned index, std::uint8_t* out) const {
+    const std::uint32_t bgra = palette_[index & 0xFF];
+    out[0] = static_cast<std::uint8_t>(bgra);
+    out[1] = static_cast<std::uint8_t>(bgra >> 8);
+    out[2] = static_cast<std::uint8_t>(bgra >> 16);
+    out[3] = static_cast<std::uint8_t>(bgra >> 24);
+  }
+
+  // Any depth and kind, a sample at a time.
+  void anyAt(const png_byte* row, std::size_t x, std::uint8_t* out) const {
     unsigned samples[4] = {};
     for (int k = 0; k < channels_; ++k) samples[k] = sample(row, x * channels_ + k);
     const auto eight = [&](unsigned value) {
@@ -161,14 +235,9 @@ class StoredPixels {
       return static_cast<std::uint8_t>(value * 255 / ((1u << depth_) - 1));
     };
     switch (colourType_) {
-      case PNG_COLOR_TYPE_PALETTE: {
-        const std::uint32_t bgra = palette_[samples[0] & 0xFF];
-        out[0] = static_cast<std::uint8_t>(bgra);
-        out[1] = static_cast<std::uint8_t>(bgra >> 8);
-        out[2] = static_cast<std::uint8_t>(bgra >> 16);
-        out[3] = static_cast<std::uint8_t>(bgra >> 24);
+      case PNG_COLOR_TYPE_PALETTE:
+        paletteColour(samples[0], out);
         return;
-      }
       case PNG_COLOR_TYPE_GRAY:
         out[0] = out[1] = out[2] = eight(samples[0]);
         out[3] = hasKey_ && samples[0] == key_[3] ? 0 : 0xFF;
@@ -190,7 +259,6 @@ class StoredPixels {
     }
   }
 
- private:
   // The `index`th sample of a row, at its own depth.
   unsigned sample(const png_byte* row, std::size_t index) const {
     if (depth_ == 16) return unsigned{row[index * 2]} << 8 | row[index * 2 + 1];
@@ -202,6 +270,7 @@ class StoredPixels {
   int colourType_;
   int depth_;
   int channels_ = 1;
+  Kind kind_ = Kind::Other;
   std::array<std::uint32_t, 256> palette_{};  // BGRA as a number: alpha in the top byte
   bool hasKey_ = false;
   std::array<unsigned, 4> key_{};  // the transparent red, green, blue and grey
@@ -212,112 +281,80 @@ class StoredPixels {
 constexpr int kGridAcross[7] = {8, 4, 4, 2, 2, 1, 1};
 constexpr int kGridDown[7] = {8, 8, 4, 4, 2, 2, 1};
 
-// A picture read smaller from libpng's progressive reader: each row comes in libpng's own
-// buffer as stored, and only the pixels the reduction asks for are unpacked. An interlaced
-// picture is read only through the passes that make a grid no finer than the reduction needs,
-// its rows summed as they come into the whole reduced picture's sums.
-class ReducedPng {
- public:
-  ReducedPng(PictureSize size, PictureSize needed, bool interlaced)
-      : size_(size), needed_(needed), interlaced_(interlaced) {}
+// The fewest passes of an interlaced picture whose grid is no finer than `factors`: the last
+// of them.
+int lastPassWithin(BoxReduction::Factors factors) {
+  int last = 0;
+  while (kGridAcross[last] > factors.x || kGridDown[last] > factors.y) ++last;
+  return last;
+}
 
-  std::optional<DecodedImage> read(std::string_view bytes) {
-    PngRead reading(bytes);
-    if (!reading.ready()) return std::nullopt;
-    png_ = reading.png();
-    const int jumped = setjmp(png_jmpbuf(png_));
-    if (jumped == 0) {
-      png_set_progressive_read_fn(png_, this, onInfo, onRow, nullptr);
-      png_process_data(png_, reading.info(),
-                       reinterpret_cast<png_bytep>(const_cast<char*>(bytes.data())), bytes.size());
-    } else if (jumped != kStopped) {
-      return std::nullopt;
+// Reads a picture's rows as stored (libpng's sequential reader, no expansion), top to bottom,
+// into `reduction`, each unpacked at the columns it takes; false on damage.
+bool readStoredRows(PngRead& read, const PictureSize& size, const StoredPixels& pixels,
+                    BoxReduction* reduction, std::vector<png_byte>* row,
+                    std::vector<std::uint8_t>* columns) {
+  if (setjmp(png_jmpbuf(read.png()))) return false;
+  png_start_read_image(read.png());
+  for (int y = 0; y < size.height; ++y) {
+    png_read_row(read.png(), row->data(), nullptr);
+    if (!reduction->takesNextRow()) {
+      reduction->skipRow();
+      continue;
     }
-    if (rows_) return rows_->finish();
-    if (!grid_) return std::nullopt;
-    auto image = grid_->finish();
-    if (image.width <= 0) return std::nullopt;
-    return image;
+    pixels.columnsAt(row->data(), reduction->columns(), columns->data());
+    reduction->addColumns(columns->data());
   }
+  return true;
+}
 
- private:
-  static constexpr int kStopped = 2;
+// The pixels of a pass that a grid reduction takes: their places in the pass's rows, and the
+// reduction's columns they are.
+struct PassColumns {
+  std::vector<int> pixels;
+  std::vector<std::size_t> columns;
+};
 
-  static void onInfo(png_structp png, png_infop info) {
-    auto* self = static_cast<ReducedPng*>(png_get_progressive_ptr(png));
-    if (!withinPngLimit(png, info) ||
-        static_cast<int>(png_get_image_width(png, info)) != self->size_.width ||
-        static_cast<int>(png_get_image_height(png, info)) != self->size_.height) {
-      png_error(png, "not the picture its header was");
-    }
-    self->pixels_.emplace(png, info);
-    const auto factors = BoxReduction::factorsToReach(self->size_, self->needed_);
-    if (!self->interlaced_) {
-      self->rows_.emplace(self->size_, factors.x, factors.y);
-    } else {
-      // The fewest passes whose grid is no finer than the reduction.
-      int last = 0;
-      while (kGridAcross[last] > factors.x || kGridDown[last] > factors.y) ++last;
-      self->lastPass_ = last;
-      const PictureSize grid{(self->size_.width + kGridAcross[last] - 1) / kGridAcross[last],
-                             (self->size_.height + kGridDown[last] - 1) / kGridDown[last]};
-      const auto rest = BoxReduction::factorsToReach(grid, self->needed_);
-      self->grid_.emplace(grid, rest.x, rest.y, BoxReduction::Order::Any);
-    }
-    png_start_read_image(png);
-  }
-
-  static void onRow(png_structp png, png_bytep row, png_uint_32 number, int pass) {
-    auto* self = static_cast<ReducedPng*>(png_get_progressive_ptr(png));
-    if (!row) return;
-    if (self->rows_) {
-      self->addRow(row);
-    } else if (pass > self->lastPass_) {
-      png_longjmp(png, kStopped);  // the passes after the grid are not read
-    } else {
-      self->addPassRow(row, number, pass);
-    }
-  }
-
-  void addRow(png_bytep row) {
-    if (!rows_->wanted()) {
-      rows_->skip();
-      return;
-    }
-    const auto& columns = rows_->columns();
-    std::uint8_t pixel[4];
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      pixels_->bgraAt(row, static_cast<std::size_t>(columns[i]), pixel);
-      rows_->put(i, pixel);
-    }
-    rows_->add();
-  }
-
-  void addPassRow(png_bytep row, png_uint_32 number, int pass) {
-    const png_uint_32 y = PNG_ROW_FROM_PASS_ROW(number, pass);
-    const int gridY = static_cast<int>(y / kGridDown[lastPass_]);
-    if (!grid_->takesRow(gridY)) return;
-    const auto& columns = grid_->columns();
+// For each pass up to `lastPass`, the pixels of its rows on the grid's columns that `grid` takes.
+std::array<PassColumns, 7> passColumnsOf(const BoxReduction& grid, int lastPass) {
+  std::array<PassColumns, 7> taken;
+  const auto& columns = grid.columns();
+  for (int pass = 0; pass <= lastPass; ++pass) {
     const png_uint_32 start = PNG_PASS_START_COL(pass);
     const int shift = PNG_PASS_COL_SHIFT(pass);
-    std::uint8_t pixel[4];
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      const png_uint_32 x = static_cast<png_uint_32>(columns[i]) * kGridAcross[lastPass_];
+      const png_uint_32 x = static_cast<png_uint_32>(columns[i]) * kGridAcross[lastPass];
       if (x < start || ((x - start) & ((1u << shift) - 1)) != 0) continue;
-      pixels_->bgraAt(row, (x - start) >> shift, pixel);
-      grid_->addPixelAt(i, gridY, pixel);
+      taken[pass].pixels.push_back(static_cast<int>((x - start) >> shift));
+      taken[pass].columns.push_back(i);
     }
   }
+  return taken;
+}
 
-  PictureSize size_;
-  PictureSize needed_;
-  bool interlaced_;
-  png_structp png_ = nullptr;
-  std::optional<StoredPixels> pixels_;
-  std::optional<ReducedRows> rows_;
-  std::optional<BoxReduction> grid_;
-  int lastPass_ = 6;
-};
+// Reads an interlaced picture's passes up to `lastPass` as stored into `grid`, the picture on
+// the grid of those passes; the passes after them are not read. False on damage.
+bool readStoredPasses(PngRead& read, const PictureSize& size, const StoredPixels& pixels,
+                      int lastPass, const std::array<PassColumns, 7>& taken, BoxReduction* grid,
+                      std::vector<png_byte>* row, std::vector<std::uint8_t>* bgra) {
+  if (setjmp(png_jmpbuf(read.png()))) return false;
+  png_start_read_image(read.png());
+  const auto width = static_cast<png_uint_32>(size.width);
+  const auto height = static_cast<png_uint_32>(size.height);
+  for (int pass = 0; pass <= lastPass; ++pass) {
+    // libpng skips a pass that has no pixels, as this does.
+    if (PNG_PASS_COLS(width, pass) == 0 || PNG_PASS_ROWS(height, pass) == 0) continue;
+    for (png_uint_32 passRow = 0; passRow < PNG_PASS_ROWS(height, pass); ++passRow) {
+      png_read_row(read.png(), row->data(), nullptr);
+      const int gridY = static_cast<int>(PNG_ROW_FROM_PASS_ROW(passRow, pass) /
+                                         static_cast<png_uint_32>(kGridDown[lastPass]));
+      if (!grid->takesRow(gridY)) continue;
+      pixels.columnsAt(row->data(), taken[pass].pixels, bgra->data());
+      grid->addPixelsAt(gridY, taken[pass].columns, bgra->data());
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -348,17 +385,56 @@ std::optional<DecodedImage> PngPicture::decode(std::string_view bytes) {
 }
 
 std::optional<DecodedImage> PngPicture::decode(std::string_view bytes, PictureSize within) {
+  PngRead read(bytes);
   PictureSize size;
-  bool interlaced = false;
-  {
-    PngRead read(bytes);
-    if (!read.ready() || !readPngHeader(read, &size)) return std::nullopt;
-    interlaced = png_get_interlace_type(read.png(), read.info()) != PNG_INTERLACE_NONE;
-  }
+  if (!read.ready() || !readPngHeader(read, &size)) return std::nullopt;
   const auto needed = BoxReduction::sidesWithin(size, within);
   const auto factors = BoxReduction::factorsToReach(size, needed);
   if (factors.x == 1 && factors.y == 1) return decode(bytes);
-  return ReducedPng(size, needed, interlaced).read(bytes);
+  const bool interlaced = png_get_interlace_type(read.png(), read.info()) != PNG_INTERLACE_NONE;
+  std::optional<BoxReduction> reduction;
+  int lastPass = 6;
+  if (!interlaced) {
+    reduction.emplace(size, factors.x, factors.y);
+  } else {
+    // An interlaced picture comes in passes over the whole: the first passes alone are the
+    // picture on a coarser grid, no finer than the reduction needs, read without the rest.
+    lastPass = lastPassWithin(factors);
+    const PictureSize grid{(size.width + kGridAcross[lastPass] - 1) / kGridAcross[lastPass],
+                           (size.height + kGridDown[lastPass] - 1) / kGridDown[lastPass]};
+    const auto rest = BoxReduction::factorsToReach(grid, needed);
+    // Its sums (16 bytes a reduced pixel) cost more than the whole picture (4 a pixel) only
+    // where every pass is read anyway and little is reduced: the whole is read then.
+    const std::int64_t reducedPixels =
+        ((std::int64_t{grid.width} + rest.x - 1) / rest.x) * ((grid.height + rest.y - 1) / rest.y);
+    if ((rest.x > 1 || rest.y > 1) &&
+        16 * reducedPixels > 4 * static_cast<std::int64_t>(size.width) * size.height) {
+      const auto whole = decode(bytes);
+      if (!whole) return std::nullopt;
+      auto image = BoxReduction::reduce(*whole, factors.x, factors.y);
+      if (image.width <= 0) return std::nullopt;
+      return image;
+    }
+    reduction.emplace(grid, rest.x, rest.y, BoxReduction::Order::Any);
+  }
+  const StoredPixels pixels(read.png(), read.info());
+  const auto rowBytes = png_get_rowbytes(read.png(), read.info());
+  std::vector<png_byte> row;
+  GuardBytes::allocate(row, rowBytes);
+  std::vector<std::uint8_t> columns(reduction->columns().size() * 4);
+  const auto taken =
+      interlaced ? passColumnsOf(*reduction, lastPass) : std::array<PassColumns, 7>{};
+  const bool decoded = interlaced ? readStoredPasses(read, size, pixels, lastPass, taken,
+                                                     &*reduction, &row, &columns)
+                                  : readStoredRows(read, size, pixels, &*reduction, &row, &columns);
+  if (!GuardBytes::remove(row, rowBytes)) {
+    Log::error("libpng wrote past a row of the picture");
+    return std::nullopt;
+  }
+  if (!decoded) return std::nullopt;
+  auto image = reduction->finish();
+  if (image.width <= 0) return std::nullopt;
+  return image;
 }
 
 }  // namespace platform

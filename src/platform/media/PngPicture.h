@@ -8,8 +8,9 @@
 namespace platform {
 
 // PNG pictures from outside, read with libpng. A header claiming more than
-// CameraScene::kMaxPixels, or rows wider than 4 MiB as stored (libpng holds two of them), is
-// refused before anything is allocated for the pixels.
+// CameraScene::kMaxPixels, rows wider than 4 MiB as stored (libpng holds two of them), or more
+// than 1,048,576 rows (each a call into libpng), is refused before anything is allocated for
+// the pixels.
 class PngPicture {
  public:
   // The size from the header alone; nothing for a damaged or too large picture.
@@ -21,7 +22,9 @@ class PngPicture {
   // read, to no less than `within` on each side (the picture's own where smaller; whole when
   // it is empty): a large picture drawn small is never held whole, nor a row of it expanded at
   // its own width. An interlaced one is read only as far as the passes that are the picture on
-  // a grid no finer than the factors (every 8th, 4th, 2nd pixel across or down), then reduced.
+  // a grid no finer than the factors (every 8th, 4th, 2nd pixel across or down), then reduced;
+  // it costs the reduced picture and at most 16 bytes a reduced pixel of sums, never more than
+  // the whole picture read and reduced.
   static std::optional<DecodedImage> decode(std::string_view bytes, PictureSize within);
 };
 

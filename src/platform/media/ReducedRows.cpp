@@ -34,15 +34,17 @@ std::uint8_t* ReducedRows::rowPixels() {
 }
 
 void ReducedRows::skip() {
+  row_ = nullptr;
   if (reduction_) reduction_->skipRow();
   ++rowsAdded_;
 }
 
 void ReducedRows::add() {
   if (reduction_) {
-    reduction_->addColumns(rowPixels());
+    reduction_->addColumns(row_ ? row_ : rowPixels());
     scratchClear_ = false;
   }
+  row_ = nullptr;
   ++rowsAdded_;
 }
 

@@ -26,7 +26,8 @@ class ReducedRows {
   // The pixel of columns()[i] in the next row: BGRA, straight alpha. One not put stays
   // transparent black.
   void put(std::size_t i, const std::uint8_t* bgra) {
-    std::uint8_t* into = rowPixels() + i * 4;
+    if (!row_) row_ = rowPixels();
+    std::uint8_t* into = row_ + i * 4;
     into[0] = bgra[0], into[1] = bgra[1], into[2] = bgra[2], into[3] = bgra[3];
   }
   // Hands the next row on.
@@ -44,7 +45,8 @@ class ReducedRows {
   std::vector<int> all_;               // every column, for a picture read at its own size
   std::vector<std::uint8_t> scratch_;  // the pixels of the columns on their way
   bool scratchClear_ = false;
-  DecodedImage whole_;  // the picture at its own size (no reduction)
+  std::uint8_t* row_ = nullptr;  // where the next row's pixels go, once the first is put
+  DecodedImage whole_;           // the picture at its own size (no reduction)
 };
 
 }  // namespace platform

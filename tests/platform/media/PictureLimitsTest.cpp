@@ -25,6 +25,7 @@
 #include "platform/media/BoxReduction.h"
 #include "platform/media/PictureDecoder.h"
 #include "platform/media/PixelConversion.h"
+#include "platform/ui/Image.h"
 
 // AddressSanitizer calls these on every allocation and release (not declared by GCC's headers).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
@@ -192,8 +193,9 @@ std::string gifPicture(int screenWidth, int screenHeight, int left, int top,
   return out;
 }
 
-// A progressive CMYK JPEG of 16 × 16 whose frame header then claims `width` × `height`.
-std::string progressiveCmykJpegClaiming(int width, int height) {
+// A progressive JPEG of 16 × 16, CMYK or YCbCr (colours at half resolution), whose frame header
+// then claims `width` × `height`.
+std::string progressiveJpegClaiming(int width, int height, bool cmyk) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -203,8 +205,8 @@ std::string progressiveCmykJpegClaiming(int width, int height) {
   jpeg_mem_dest(&info, &out, &size);
   info.image_width = 16;
   info.image_height = 16;
-  info.input_components = 4;
-  info.in_color_space = JCS_CMYK;
+  info.input_components = cmyk ? 4 : 3;
+  info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
@@ -293,6 +295,7 @@ TEST(PngPictureTest, ChunksPastTheCapAreSkippedUnread) {
 
 // A BMP's size is read from its header, as FFmpeg reads it, without loading FFmpeg (the
 // 1,080-byte RLE reproducer took 4.4 s and 578 MiB when its size was learnt by decoding it).
+// A run-length picture past what the reader holds has none, as the reader refuses it.
 TEST(PictureDecoderTest, ABmpsSizeComesFromItsHeader) {
   struct Case {
     std::string what;
@@ -300,7 +303,9 @@ TEST(PictureDecoderTest, ABmpsSizeComesFromItsHeader) {
     int width, height;  // 0: refused
   };
   const Case cases[] = {
-      {"the RLE reproducer", limitSeed("picture-bmp-rle8-8192x8192.bmp"), 8192, 8192},
+      {"the RLE reproducer", limitSeed("picture-bmp-rle8-8192x8192.bmp"), 0, 0},
+      {"a run-length one the reader holds", limitSeed("picture-thin-bmp-rle8-2097152x2.bmp"),
+       2097152, 2},
       {"small.bmp", limitSeed("small.bmp"), 2, 2},
       {"OS/2 1.x", bmpHeaderOf(12, littleEndianBytes(3, 2) + littleEndianBytes(5, 2)), 3, 5},
       {"top row first", bmpHeaderOf(40, littleEndianBytes(4, 4) + littleEndianBytes(-6, 4)), 4, 6},
@@ -383,11 +388,9 @@ TEST(GifPictureTest, TheCanvasIsTheDeclaredScreenOrThePicturesOwnSize) {
 // take 288 MB before its first scan is read (a 1 MiB file peaked at +767 MiB). It is refused
 // from its header; a small one decodes.
 TEST(JpegPictureTest, AProgressivePictureIsRefusedWhenItsCoefficientsPassTheLimit) {
-  EXPECT_TRUE(PictureDecoder::decodeData(progressiveCmykJpegClaiming(16, 16)));
-  const auto large = progressiveCmykJpegClaiming(6000, 6000);
-  const auto size = PictureDecoder::sizeOfData(large);
-  ASSERT_TRUE(size);
-  EXPECT_EQ(size->width, 6000);
+  EXPECT_TRUE(PictureDecoder::decodeData(progressiveJpegClaiming(16, 16, true)));
+  const auto large = progressiveJpegClaiming(6000, 6000, true);
+  EXPECT_FALSE(PictureDecoder::sizeOfData(large));
   AllocationWatch watch(64 << 20);
   EXPECT_FALSE(PictureDecoder::decodeData(large));
   if (watch.available()) {
@@ -548,8 +551,9 @@ TEST(PixelConversionTest, ScalingMakesNoCopyOfTheWholePicture) {
 
 namespace {
 
-// An interlaced 8-bit RGB PNG, written by libpng, whose pixel (x, y) is (4x, 4y, x ^ y).
-std::string interlacedGradientPng(int width, int height) {
+// An 8-bit RGB PNG, written by libpng (Adam7-interlaced unless asked), whose pixel (x, y) is
+// (4x, 4y, x ^ y).
+std::string interlacedGradientPng(int width, int height, bool interlaced = true) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -559,8 +563,9 @@ std::string interlacedGradientPng(int width, int height) {
         static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), length);
       },
       nullptr);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   std::vector<std::vector<png_byte>> rows(height, std::vector<png_byte>(width * 3));
   std::vector<png_bytep> pointers;
@@ -648,6 +653,98 @@ TEST(PngPictureTest, AnInterlacedPictureReadSmallIsItsPixelsOnACoarserGrid) {
   EXPECT_EQ(whole->rgbAt(63, 47), (252u << 16) | (188u << 8) | (63u ^ 47u));
 }
 
+// An interlaced picture drawn large (a full-screen cover) kept four 64-bit sums for every pixel
+// it made: the 288 KB one of 8192 × 8192 peaked at 144 MiB within 1334² and 576 MiB within
+// 4095², more than the whole picture (256 MiB). Where its first passes are the picture at the
+// size asked, they are written straight into it; else 16 bytes of sums a pixel are kept.
+TEST(PngPictureTest, AnInterlacedPictureReadLargeCostsItsReducedSize) {
+  const auto bytes = limitSeed("picture-png-8192x8192-interlaced.png");
+  constexpr std::size_t kWhole = std::size_t{8192} * 8192 * 4;
+  struct Case {
+    PictureSize within;
+    std::size_t bytesAPixel;  // the most it may cost for each pixel it makes
+  };
+  const Case cases[] = {
+      {{1334, 1334}, 4},  // every 4th pixel across and down: 2048²
+      {{4095, 4095}, 4},  // every 2nd: 4096²
+      {{750, 1334}, 20},  // every 4th, then halved across: sums
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.within.width) + "x" + std::to_string(c.within.height));
+    std::optional<DecodedImage> cover;
+    std::size_t peak = 0;
+    {
+      AllocationWatch watch(0);
+      if (!watch.available()) GTEST_SKIP() << "needs AddressSanitizer's allocation hooks";
+      cover = PictureDecoder::decodeNear(bytes, c.within);
+      peak = watch.peakRise();
+    }
+    ASSERT_TRUE(cover);
+    EXPECT_GE(cover->width, c.within.width);
+    EXPECT_LT(cover->width, 2 * c.within.width);
+    EXPECT_GE(cover->height, c.within.height);
+    EXPECT_LT(cover->height, 2 * c.within.height);
+    const auto pixels = static_cast<std::size_t>(cover->width) * cover->height;
+    EXPECT_LE(peak, pixels * c.bytesAPixel + (1u << 20));
+    EXPECT_LT(peak, kWhole);
+    EXPECT_EQ(cover->rgbAt(0, 0), cover->rgbAt(cover->width - 1, cover->height - 1));
+  }
+}
+
+// Read smaller, an interlaced picture is the picture read plainly and reduced alike: from its
+// first passes with sums, and whole where sums would cost more than the whole picture (a wide
+// one reduced only across, whose every pass is read anyway). The wide one costs no more than
+// the picture and what it is reduced to.
+TEST(PngPictureTest, AnInterlacedPictureReadSmallerIsThePlainPictureReducedAlike) {
+  struct Case {
+    PictureSize own;
+    PictureSize within;
+    BoxReduction::Factors grid;  // of the first passes the reduction reads (1, 1: every pass)
+    BoxReduction::Factors rest;
+  };
+  const Case cases[] = {
+      {{256, 256}, {60, 100}, {2, 2}, {2, 1}},     {{256, 256}, {20, 30}, {8, 8}, {1, 1}},
+      {{200, 120}, {40, 12}, {4, 8}, {1, 1}},      {{300, 200}, {50, 100}, {2, 2}, {3, 1}},
+      {{2048, 512}, {1024, 1024}, {1, 1}, {2, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.own.width) + "x" + std::to_string(c.own.height) + " within " +
+                 std::to_string(c.within.width) + "x" + std::to_string(c.within.height));
+    const auto interlaced = interlacedGradientPng(c.own.width, c.own.height);
+    const auto plain =
+        PictureDecoder::decodeData(interlacedGradientPng(c.own.width, c.own.height, false));
+    ASSERT_TRUE(plain);
+    // The plain picture on the grid, reduced by what remains.
+    DecodedImage grid;
+    grid.width = (c.own.width + c.grid.x - 1) / c.grid.x;
+    grid.height = (c.own.height + c.grid.y - 1) / c.grid.y;
+    for (int y = 0; y < c.own.height; y += c.grid.y) {
+      for (int x = 0; x < c.own.width; x += c.grid.x) {
+        const auto* pixel =
+            plain->pixels.data() + (static_cast<std::size_t>(y) * c.own.width + x) * 4;
+        grid.pixels.insert(grid.pixels.end(), pixel, pixel + 4);
+      }
+    }
+    const auto want = BoxReduction::reduce(grid, c.rest.x, c.rest.y);
+    std::optional<DecodedImage> read;
+    std::size_t peak = 0;
+    bool watched = false;
+    {
+      AllocationWatch watch(0);
+      read = PictureDecoder::decodeNear(interlaced, c.within);
+      peak = watch.peakRise();
+      watched = watch.available();
+    }
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->width, want.width);
+    ASSERT_EQ(read->height, want.height);
+    EXPECT_TRUE(read->pixels == want.pixels);
+    if (watched && c.grid.x == 1 && c.grid.y == 1) {
+      EXPECT_LE(peak, plain->pixels.size() + want.pixels.size() + (256u << 10));
+    }
+  }
+}
+
 // Thin pictures came out smaller than drawn, or fitted to their rounded-up reduction: a JPEG of
 // 2262 × 5 drawn at 385 × 1 read 283 × 1; a PNG or GIF of 640 × 9 asked for within 367 × 2 came
 // out 107 × 2, where 142 × 2 fits.
@@ -684,48 +781,95 @@ TEST(PictureDecoderTest, ThinPicturesAreReadNoSmallerThanDrawnAndFittedToTheirOw
 
 namespace {
 
-// zlib data of `count` zero bytes, made a piece at a time: a thin picture's rows of one colour
-// are megabytes raw and kilobytes compressed.
-std::string zeroZlibData(std::size_t count) {
-  z_stream stream{};
-  EXPECT_EQ(deflateInit(&stream, 9), Z_OK);
-  const std::string zeros(1 << 20, '\0');
-  std::string out;
-  std::vector<unsigned char> buffer(1 << 16);
-  std::size_t left = count;
-  int result = Z_OK;
-  do {
-    const std::size_t piece = std::min(left, zeros.size());
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-    stream.avail_in = static_cast<uInt>(piece);
-    left -= piece;
+// zlib data of raw bytes handed a piece at a time: a thin picture's rows are megabytes raw and
+// kilobytes compressed.
+class ZlibWriter {
+ public:
+  ZlibWriter() { EXPECT_EQ(deflateInit(&stream_, 9), Z_OK); }
+  void add(const std::string& raw, std::uint64_t times = 1) {
+    if (raw.empty() || times == 0) return;
+    // Short rows many times over are handed on a megabyte of them at a time.
+    const std::uint64_t perBlock = std::max<std::uint64_t>(1, (1u << 20) / raw.size());
+    std::string block;
+    for (std::uint64_t i = 0; i < std::min(perBlock, times); ++i) block += raw;
+    for (std::uint64_t left = times; left > 0;) {
+      const std::uint64_t now = std::min(perBlock, left);
+      pending_.append(block, 0, now * raw.size());
+      left -= now;
+      if (pending_.size() >= (1u << 20)) deflatePending(Z_NO_FLUSH);
+    }
+  }
+  std::string finish() {
+    EXPECT_EQ(deflatePending(Z_FINISH), Z_STREAM_END);
+    deflateEnd(&stream_);
+    return out_;
+  }
+
+ private:
+  int deflatePending(int flush) {
+    stream_.next_in = reinterpret_cast<Bytef*>(pending_.data());
+    stream_.avail_in = static_cast<uInt>(pending_.size());
+    std::vector<unsigned char> buffer(1 << 16);
+    int result = Z_OK;
     do {
-      stream.next_out = buffer.data();
-      stream.avail_out = static_cast<uInt>(buffer.size());
-      result = deflate(&stream, left == 0 ? Z_FINISH : Z_NO_FLUSH);
-      out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream.avail_out);
-    } while (stream.avail_out == 0);
-  } while (left > 0);
-  EXPECT_EQ(result, Z_STREAM_END);
-  deflateEnd(&stream);
-  return out;
-}
+      stream_.next_out = buffer.data();
+      stream_.avail_out = static_cast<uInt>(buffer.size());
+      result = deflate(&stream_, flush);
+      out_.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream_.avail_out);
+    } while (stream_.avail_out == 0);
+    pending_.clear();
+    return result;
+  }
+
+  z_stream stream_{};
+  std::string pending_;
+  std::string out_;
+};
 
 constexpr std::uint32_t kThinColour = 0x20C040;
 
-// A PNG of `width` × `height` every pixel of which is palette entry 0, kThinColour (1 bit a
-// pixel), or a 16-bit RGBA one of black, Adam7-interlaced when asked.
+// A row of `rowBytes` bytes of pixels of 1 bit, the highest first: the first `first` 0, the
+// rest 1.
+std::string halfBits(std::uint64_t first, std::uint64_t rowBytes) {
+  std::string bits(rowBytes, '\xFF');
+  std::fill_n(bits.begin(), first / 8, '\0');
+  if (first % 8) bits[first / 8] = static_cast<char>(0xFF >> (first % 8));
+  return bits;
+}
+
+// A PNG of `width` × `height` of palette entries (1 bit a pixel): kThinColour along the first
+// half of its length (its longer side), white along the second, so that a reduction mirrored or
+// turned shows; or a 16-bit RGBA one of black. Adam7-interlaced when asked.
 std::string thinPng(std::uint32_t width, std::uint32_t height, bool interlaced,
                     bool rgba16 = false) {
-  const int bits = rgba16 ? 64 : 1;
-  const auto rowBytes = [&](std::uint64_t pixels) { return 1 + (pixels * bits + 7) / 8; };
-  std::uint64_t raw = 0;
+  const bool wide = width >= height;
+  ZlibWriter data;
+  // The rows of a pass (or of the picture), those of each half alike: `rows` rows from `top`,
+  // `down` apart, each of `columns` pixels from `start`, `step` apart.
+  const auto addRows = [&](std::uint64_t top, std::uint64_t down, std::uint64_t rows,
+                           std::uint64_t start, std::uint64_t step, std::uint64_t columns) {
+    const auto rowOf = [&](std::uint64_t first) {
+      return rgba16 ? std::string(1 + columns * 8, '\0')
+                    : std::string(1, '\0') + halfBits(first, (columns + 7) / 8);
+    };
+    if (wide) {
+      const std::uint64_t half = width / 2;
+      data.add(rowOf(half > start ? std::min(columns, (half - start + step - 1) / step) : 0), rows);
+      return;
+    }
+    const std::uint64_t half = height / 2;
+    const std::uint64_t upper = half > top ? std::min(rows, (half - top + down - 1) / down) : 0;
+    data.add(rowOf(columns), upper);
+    data.add(rowOf(0), rows - upper);
+  };
   if (!interlaced) {
-    raw = height * rowBytes(width);
+    addRows(0, 1, height, 0, 1, width);
   } else {
     for (int pass = 0; pass < 7; ++pass) {
       const std::uint64_t columns = PNG_PASS_COLS(width, pass), rows = PNG_PASS_ROWS(height, pass);
-      if (columns && rows) raw += rows * rowBytes(columns);
+      if (!columns || !rows) continue;
+      addRows(PNG_PASS_START_ROW(pass), std::uint64_t{1} << PNG_PASS_ROW_SHIFT(pass), rows,
+              PNG_PASS_START_COL(pass), std::uint64_t{1} << PNG_PASS_COL_SHIFT(pass), columns);
     }
   }
   const std::string header =
@@ -734,10 +878,11 @@ std::string thinPng(std::uint32_t width, std::uint32_t height, bool interlaced,
       std::string(1, interlaced ? '\x01' : '\0');
   const std::string palette = rgba16 ? "" : pngChunk("PLTE", "\x20\xC0\x40\xFF\xFF\xFF");
   return "\x89PNG\r\n\x1a\n" + pngChunk("IHDR", header) + palette +
-         pngChunk("IDAT", zeroZlibData(raw)) + pngChunk("IEND", "");
+         pngChunk("IDAT", data.finish()) + pngChunk("IEND", "");
 }
 
-// A plain 1-bit BMP whose pixels are all palette entry 0, kThinColour.
+// A plain 1-bit BMP in halves as thinPng's: palette entry 0, kThinColour, along the first half
+// of its length, entry 1, white, along the second (its rows stored bottom row first).
 std::string thinBmp(std::uint32_t width, std::uint32_t height) {
   const std::uint64_t rowBytes = (static_cast<std::uint64_t>(width) + 31) / 32 * 4;
   const std::uint32_t pixelsAt = 14 + 40 + 2 * 4;
@@ -748,7 +893,14 @@ std::string thinBmp(std::uint32_t width, std::uint32_t height) {
                     littleEndianBytes(0, 4) + littleEndianBytes(2835, 4) +
                     littleEndianBytes(2835, 4) + littleEndianBytes(2, 4) + littleEndianBytes(0, 4);
   bmp += littleEndianBytes(kThinColour, 4) + littleEndianBytes(0xFFFFFF, 4);
-  bmp.resize(bmp.size() + rowBytes * height, '\0');
+  const bool wide = width >= height;
+  const std::string firstHalf = halfBits(wide ? width / 2 : width, rowBytes);
+  const std::string secondHalf = wide ? firstHalf : halfBits(0, rowBytes);
+  bmp.reserve(bmp.size() + rowBytes * height);
+  for (std::uint32_t stored = 0; stored < height; ++stored) {
+    const std::uint32_t y = height - 1 - stored;
+    bmp += y < height / 2 ? firstHalf : secondHalf;
+  }
   return bmp;
 }
 
@@ -768,7 +920,8 @@ std::string runLengthBmp(std::uint32_t width, std::uint32_t height) {
 // capped by its short side, so an 8 KB PNG of 33,554,432 × 2 was read at nearly its full
 // width (+380 to 513 MB) and ended as a placeholder. Each side is reduced on its own now, the
 // rows are unpacked only where the reduction takes them, and what libpng holds is two rows as
-// stored: a PNG whose stored rows pass 4 MiB is refused from its header. Each of these is read
+// stored: a PNG whose stored rows pass 4 MiB, or whose rows pass 1,048,576, is refused from its
+// header. Each of these is read
 // at the sides it is drawn at, in its colour, or refused, and none raises the heap by 16 MB.
 TEST(PictureDecoderTest, AThinPictureIsReducedAlongItsLengthWithinItsReducedCost) {
   struct Case {
@@ -782,14 +935,20 @@ TEST(PictureDecoderTest, AThinPictureIsReducedAlongItsLengthWithinItsReducedCost
       {"the finding's PNG", limitSeed("picture-thin-png-33554432x2-read-whole.png"), true, 0},
       {"the finding's BMP", limitSeed("picture-thin-bmp-rle8-2097152x2.bmp"), true, 0},
       {"PNG 33554432 x 2", thinPng(33554432, 2, false), true},
-      {"PNG 2 x 33554432", thinPng(2, 33554432, false), true},
+      {"PNG 2 x 1048576", thinPng(2, 1048576, false), true},
+      {"PNG 1 x 1048577", thinPng(1, 1048577, false), false},
+      {"the finding's PNG of 1 x 67108864",
+       limitSeed("picture-tall-png-1x67108864-holds-a-list.png"), false},
+      {"PNG 2 x 33554432 (each row a call into libpng)", thinPng(2, 33554432, false), false},
       {"PNG 67108864 x 1 (8 MiB a row)", thinPng(67108864, 1, false), false},
       {"interlaced PNG 33554432 x 2", thinPng(33554432, 2, true), true},
-      {"interlaced PNG 2 x 33554432", thinPng(2, 33554432, true), true},
+      {"interlaced PNG 2 x 1048576", thinPng(2, 1048576, true), true},
+      {"interlaced PNG 2 x 33554432", thinPng(2, 33554432, true), false},
       {"interlaced PNG 67108864 x 1", thinPng(67108864, 1, true), false},
       {"16-bit RGBA PNG 1048576 x 2", thinPng(1048576, 2, false, true), false},
       {"BMP 33554432 x 2", thinBmp(33554432, 2), true},
       {"BMP 67108864 x 1", thinBmp(67108864, 1), true},
+      {"BMP 2 x 2097152", thinBmp(2, 2097152), true},
       {"run-length BMP 2 x 33554432", runLengthBmp(2, 33554432), false},
       {"GIF 65535 x 1", gifPicture(65535, 1, 0, 0, {std::vector<GifPixelType>(65535, 1)}), true,
        0x00FF00},
@@ -814,7 +973,18 @@ TEST(PictureDecoderTest, AThinPictureIsReducedAlongItsLengthWithinItsReducedCost
     EXPECT_LT(avatar->width, 2 * sides.width);
     EXPECT_GE(avatar->height, sides.height);
     EXPECT_LT(avatar->height, 2 * sides.height);
-    if (c.colour) EXPECT_EQ(avatar->rgbAt(avatar->width / 2, avatar->height / 2), c.colour);
+    if (c.colour == kThinColour) {
+      // In halves along its length, in their order: mirrored or turned, it is not.
+      const bool wide = own->width >= own->height;
+      const auto along = [&](int quarters) {
+        return wide ? avatar->rgbAt(avatar->width * quarters / 4, avatar->height / 2)
+                    : avatar->rgbAt(avatar->width / 2, avatar->height * quarters / 4);
+      };
+      EXPECT_EQ(along(1), kThinColour);
+      EXPECT_EQ(along(3), 0xFFFFFFu);
+    } else if (c.colour) {
+      EXPECT_EQ(avatar->rgbAt(avatar->width / 2, avatar->height / 2), c.colour);
+    }
     // Fitted exactly (the short side at least one pixel).
     const auto fitted = PictureDecoder::decodeData(c.bytes, PictureSize{60, 60});
     ASSERT_TRUE(fitted);
@@ -826,6 +996,8 @@ TEST(PictureDecoderTest, AThinPictureIsReducedAlongItsLengthWithinItsReducedCost
 // A progressive JPEG holds all its coefficients while it is read: the 420 KB one of 8192 × 8192
 // took +190 MB as an avatar (up to 256 MiB was allowed). The photos people take, up to about
 // 24 megapixels, are read; a larger one is refused from its header, before anything is spent.
+// The budget is 72 MiB, 3 bytes a pixel with colours at half resolution: 6144 × 4096 is at it,
+// one more block of 16 columns is past it.
 TEST(JpegPictureTest, AProgressivePhotoIsReadWithinItsBudgetAndALargerOneRefused) {
   struct Case {
     std::string what;
@@ -833,13 +1005,14 @@ TEST(JpegPictureTest, AProgressivePhotoIsReadWithinItsBudgetAndALargerOneRefused
     bool drawn;
   };
   const Case cases[] = {
-      {"a photo of 4000 x 3000", greyJpeg(4000, 3000, true), true},
+      {"a photo of 6144 x 4096, at the budget", greyJpeg(6144, 4096, true), true},
+      {"6160 x 4096, past it", progressiveJpegClaiming(6160, 4096, false), false},
       {"the finding's 8192 x 8192", limitSeed("picture-jpeg-progressive-8192x8192-190MB.jpg"),
        false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(PictureDecoder::sizeOfData(c.bytes));
+    EXPECT_EQ(PictureDecoder::sizeOfData(c.bytes).has_value(), c.drawn);
     std::optional<DecodedImage> avatar;
     {
       AllocationWatch watch(8u << 20);
@@ -848,12 +1021,35 @@ TEST(JpegPictureTest, AProgressivePhotoIsReadWithinItsBudgetAndALargerOneRefused
         EXPECT_EQ(watch.countAtLeastThreshold(), 0u);
         EXPECT_LT(watch.peakRise(), 1u << 20);
       }
+      if (watch.available() && c.drawn) {
+        EXPECT_LT(watch.peakRise(), (72u << 20) + (16u << 20));
+      }
     }
     ASSERT_EQ(avatar.has_value(), c.drawn);
     if (!avatar) continue;
     EXPECT_GE(avatar->width, 60);
     EXPECT_LT(avatar->width, 120);
     EXPECT_EQ(avatar->rgbAt(avatar->width / 2, avatar->height / 2), 0x606060u);
+  }
+}
+
+// A picture its reader refuses for what its header claims has no size either, whatever its
+// format: the image loader then keeps the view's placeholder for it (a refused PNG showed the
+// default avatar, a refused JPEG or run-length BMP a grey box).
+TEST(PictureDecoderTest, APictureRefusedForItsHeaderHasNoSizeWhateverItsFormat) {
+  const std::pair<const char*, std::string> refused[] = {
+      {"PNG of 1 x 67108864", limitSeed("picture-tall-png-1x67108864-holds-a-list.png")},
+      {"PNG of 67108864 x 1", thinPng(67108864, 1, false)},
+      {"progressive JPEG past its budget", progressiveJpegClaiming(6000, 6000, false)},
+      {"progressive CMYK JPEG past its budget", progressiveJpegClaiming(6000, 6000, true)},
+      {"run-length BMP of 8192 x 8192", limitSeed("picture-bmp-rle8-8192x8192.bmp")},
+      {"GIF claiming a screen its bytes cannot fill", limitSeed("picture-gif-huge-screen.gif")},
+  };
+  for (const auto& [what, bytes] : refused) {
+    SCOPED_TRACE(what);
+    EXPECT_FALSE(PictureDecoder::sizeOfData(bytes));
+    EXPECT_FALSE(Image::fromData(bytes));
+    EXPECT_FALSE(PictureDecoder::decodeNear(bytes, PictureSize{60, 60}));
   }
 }
 

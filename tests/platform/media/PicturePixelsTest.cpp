@@ -376,8 +376,11 @@ TEST(PictureDecoderDeathTest, StillPicturesDoNotLoadFFmpegButOtherKindsDo) {
           read = read && PictureDecoder::decodeData(bytes) && PictureDecoder::sizeOfData(bytes);
           read = read && PictureDecoder::decode(kPictureSeeds / file);
         }
-        // A BMP's size comes from its header (the image loader asks it at every cache hit).
+        // A BMP's size comes from its header (the image loader asks it at every cache hit), and
+        // so does its refusal.
         read = read && PictureDecoder::sizeOfData(
+                           seedBytes(kPictureSeeds / "picture-thin-bmp-rle8-2097152x2.bmp"));
+        read = read && !PictureDecoder::sizeOfData(
                            seedBytes(kPictureSeeds / "picture-bmp-rle8-8192x8192.bmp"));
         // Drawn small, as an avatar: refused or reduced, never through FFmpeg.
         for (const char* file :

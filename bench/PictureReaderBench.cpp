@@ -1,0 +1,217 @@
+// Each picture reader reading a large picture at the sizes the painter asks for most (an avatar,
+// a half and a whole phone screen, a full-screen square cover, the largest it draws): an
+// 8192 × 8192 picture made here of each kind (PNG plain and Adam7-interlaced, baseline JPEG,
+// GIF, BMP). Counters: `peak_mib`, the most the process's resident memory rose above where it
+// stood before the read (freed memory handed back and the high-water mark reset first);
+// `width` and `height`, the picture read. The readers alone, no drawing.
+//
+//     build/release/bench/syw_bench --benchmark_filter=PictureReader
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+#include <png.h>
+
+#include "ProcessStatus.h"
+#include "platform/media/BmpPicture.h"
+#include "platform/media/GifPicture.h"
+#include "platform/media/JpegPicture.h"
+#include "platform/media/PngPicture.h"
+
+namespace {
+
+using platform::DecodedImage;
+using platform::PictureSize;
+
+constexpr int kSide = 8192;
+
+// A picture with detail everywhere, so that its data compresses as a photo's or a drawing's
+// might: colour (x, y) as red, green, blue; alpha opaque.
+std::uint8_t redAt(int x, int y) { return static_cast<std::uint8_t>((x * 7) ^ (y * 3)); }
+std::uint8_t greenAt(int x, int y) { return static_cast<std::uint8_t>((x + y) / 32); }
+std::uint8_t blueAt(int x, int y) { return static_cast<std::uint8_t>((x / 64) * (y / 64)); }
+
+std::string pngOf(bool interlaced) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t length) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), length);
+      },
+      nullptr);
+  png_set_compression_level(png, 1);
+  png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGB_ALPHA,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const int passes = png_set_interlace_handling(png);
+  std::vector<png_byte> row(static_cast<std::size_t>(kSide) * 4);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        png_byte* p = row.data() + static_cast<std::size_t>(x) * 4;
+        p[0] = redAt(x, y), p[1] = greenAt(x, y), p[2] = blueAt(x, y), p[3] = 0xFF;
+      }
+      png_write_row(png, row.data());
+    }
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+std::string jpegOf() {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = kSide;
+  info.image_height = kSide;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 85, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(kSide) * 3);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      row[x * 3] = redAt(x, y), row[x * 3 + 1] = greenAt(x, y), row[x * 3 + 2] = blueAt(x, y);
+    }
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string out(reinterpret_cast<char*>(buffer), size);
+  std::free(buffer);
+  return out;
+}
+
+std::string gifOf() {
+  std::string out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(
+      &out,
+      [](GifFileType* file, const GifByteType* data, int length) {
+        static_cast<std::string*>(file->UserData)
+            ->append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+        return length;
+      },
+      &error);
+  std::vector<GifColorType> colours(256);
+  for (int i = 0; i < 256; ++i) {
+    colours[i] = {static_cast<GifByteType>(i), static_cast<GifByteType>(255 - i),
+                  static_cast<GifByteType>(i / 2)};
+  }
+  ColorMapObject* map = GifMakeMapObject(256, colours.data());
+  EGifPutScreenDesc(gif, kSide, kSide, 8, 0, map);
+  EGifPutImageDesc(gif, 0, 0, kSide, kSide, false, nullptr);
+  std::vector<GifPixelType> row(kSide);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) row[x] = redAt(x, y);
+    EGifPutLine(gif, row.data(), kSide);
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
+}
+
+std::string littleEndian(std::uint32_t value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+  return out;
+}
+
+// A 24-bit BMP, bottom row first.
+std::string bmpOf() {
+  const std::uint32_t rowBytes = kSide * 3;
+  std::string bmp = "BM" + littleEndian(0, 4) + littleEndian(0, 4) + littleEndian(54, 4) +
+                    littleEndian(40, 4) + littleEndian(kSide, 4) + littleEndian(kSide, 4) +
+                    littleEndian(1, 2) + littleEndian(24, 2) + std::string(24, '\0');
+  bmp.reserve(bmp.size() + static_cast<std::size_t>(rowBytes) * kSide);
+  for (int y = kSide - 1; y >= 0; --y) {
+    for (int x = 0; x < kSide; ++x) {
+      bmp += static_cast<char>(blueAt(x, y));
+      bmp += static_cast<char>(greenAt(x, y));
+      bmp += static_cast<char>(redAt(x, y));
+    }
+  }
+  return bmp;
+}
+
+using Reader = std::optional<DecodedImage> (*)(std::string_view, PictureSize);
+
+struct Kind {
+  const char* name;
+  Reader read;
+  std::function<std::string()> make;
+};
+
+const Kind kKinds[] = {
+    {"png", platform::PngPicture::decode, [] { return pngOf(false); }},
+    {"png_interlaced", platform::PngPicture::decode, [] { return pngOf(true); }},
+    {"jpeg", platform::JpegPicture::decode, jpegOf},
+    {"gif", platform::GifPicture::decode, gifOf},
+    {"bmp", platform::BmpPicture::decode, bmpOf},
+};
+
+const PictureSize kSizes[] = {{60, 60}, {375, 667}, {750, 1334}, {1334, 1334}, {4095, 4095}};
+
+void BM_PictureReader(benchmark::State& state, std::size_t kindIndex, PictureSize within) {
+  // Each picture made once, when first read.
+  static std::vector<std::string> made(std::size(kKinds));
+  const Kind& kind = kKinds[kindIndex];
+  std::string& bytes = made[kindIndex];
+  if (bytes.empty()) bytes = kind.make();
+  double peak = 0;
+  PictureSize read;
+  for (auto _ : state) {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = ProcessStatus::kib("VmRSS");
+    auto picture = kind.read(bytes, within);
+    peak = std::max(peak, static_cast<double>(ProcessStatus::kib("VmHWM") - before) / 1024);
+    if (!picture) {
+      state.SkipWithError("the picture was not read");
+      return;
+    }
+    read = {picture->width, picture->height};
+    benchmark::DoNotOptimize(picture->pixels.data());
+  }
+  state.counters["peak_mib"] = peak;
+  state.counters["width"] = read.width;
+  state.counters["height"] = read.height;
+}
+
+const bool kRegistered = [] {
+  for (std::size_t k = 0; k < std::size(kKinds); ++k) {
+    const Kind& kind = kKinds[k];
+    for (const auto& within : kSizes) {
+      const std::string name = std::string("BM_PictureReader/") + kind.name + "/" +
+                               std::to_string(within.width) + "x" + std::to_string(within.height);
+      benchmark::RegisterBenchmark(name.c_str(), BM_PictureReader, k, within)
+          ->Unit(benchmark::kMillisecond)
+          ->MeasureProcessCPUTime()
+          ->UseRealTime();
+    }
+  }
+  return true;
+}();
+
+}  // namespace
