@@ -40,7 +40,8 @@ constexpr const char* kColoursGiven[] = {"Slider #audio-slider",
                                          "Switch #",
                                          "\"启蒙书单\" titleColor=#FFEA00",
                                          "\"发表\" titleColor=#FF7070",
-                                         "\"分享我的学习成果\" titleColor=#FFFFFF"};
+                                         "\"分享我的学习成果\" titleColor=#FFFFFF",
+                                         "#FFFFFF font=system 17 image=classroom-dropdown-up"};
 constexpr auto npos = std::string::npos;
 // Walk steps of the test's own: a screen opened as a patch script opens it, and the signed-in
 // account's mobile number forgotten.
@@ -260,8 +261,9 @@ INSTANTIATE_TEST_SUITE_P(
             joined(intoTheFirstSection(), {"tap classroom-course-section-source-audio", "wait 2",
                                            "tap navigation-bar-close", "wait 1",
                                            "tap classroom-course-section-source-video", "wait 2"})},
-        // The text composer, with its switches.
-        ScreenWalk{"TheTextComposer", joined(kToTheComposeMenu, {"tap 文字按钮", "wait 1"})},
+        // The text composer, with its switches, and the books it relates a record to.
+        ScreenWalk{"TheTextComposerAndItsBooks",
+                   joined(kToTheComposeMenu, {"tap 文字按钮", "wait 1", "tap 相关书籍", "wait 2"})},
         // The recording screen of an audio record (its record button was red on its light
         // blue, 2 : 1).
         ScreenWalk{"TheAudioRecordingScreen",
@@ -343,10 +345,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"wait 1", "open-url syw://yw/qrcode/books?channel_id=1", "wait 2"}},
         // What only a patch script opens: the classroom home, the channel classroom and an
         // offered course's pages.
-        ScreenWalk{"TheClassroomHome",
-                   {"wait 1", "open-screen YQClassroomMainViewController", "wait 2"}},
-        ScreenWalk{"TheChannelClassroom",
-                   {"wait 1", "open-screen YQClassroomViewController", "wait 2"}},
+        ScreenWalk{"TheClassroomHomeAndItsChildPicker",
+                   {"wait 1", "open-screen YQClassroomMainViewController", "wait 2",
+                    "tap classroom-baby-avatar", "wait 1"}},
+        ScreenWalk{"TheChannelClassroomAndItsAges",
+                   {"wait 1", "open-screen YQClassroomViewController", "wait 2",
+                    "tap channel-dropdown", "wait 1"}},
         ScreenWalk{"AnOfferedCourse",
                    {"wait 1",
                     "open-screen YQClassroomOfferCoursePageController {\"course_id\": \"101\", "
