@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,9 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Keyboard.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 
 namespace platform {
 
@@ -175,10 +176,21 @@ FrameDifferences differencesOver(const RgbaPicture& shown, const RgbaPicture& un
   return differences;
 }
 
-std::string joinedHalves(const std::vector<std::string>& halves) {
+// Why a person cannot see what `differences` shows, as " (…)": too few pixels stand out, or
+// (`byHalves`) a half of it has too few; nothing when it can be seen.
+std::optional<std::string> tooLittle(const FrameDifferences& differences, bool byHalves,
+                                     const std::string& what) {
+  const int standingOut = differences.standingOut(differences.left, differences.top,
+                                                  differences.left + differences.width,
+                                                  differences.top + differences.height);
+  if (standingOut < ControlContrast::kSeenPixels) {
+    return " (" + what + std::to_string(standingOut) + " pixels stand out)";
+  }
+  if (!byHalves) return std::nullopt;
   std::string named;
-  for (const auto& half : halves) named += (named.empty() ? "" : ", ") + half;
-  return named;
+  for (const auto& half : differences.unseenHalves()) named += (named.empty() ? "" : ", ") + half;
+  if (named.empty()) return std::nullopt;
+  return " (" + what + "its " + named + " half cannot be seen)";
 }
 
 }  // namespace
@@ -223,42 +235,24 @@ std::vector<std::string> ControlContrast::unseenControls() {
     const int right = std::min(shown.width, static_cast<int>(std::ceil(onScreen.maxX() * scale)));
     const int bottom = std::min(shown.height, static_cast<int>(std::ceil(onScreen.maxY() * scale)));
     if (left >= right || top >= bottom) continue;
-    // The control against the page.
-    const auto differences = differencesOver(shown, without, left, top, right, bottom);
-    const int standingOut = differences.standingOut(left, top, right, bottom);
-    if (standingOut < kSeenPixels) {
-      unseen.push_back(describe(driver, control) + " (" + std::to_string(standingOut) +
-                       " pixels stand out)");
+    // The control against the page; what it shows lies on the page itself when it has no fill
+    // or border of its own, so then every half of it must stand out too.
+    const bool onlyContent = showsOnlyContent(*control);
+    if (auto why =
+            tooLittle(differencesOver(shown, without, left, top, right, bottom), onlyContent, "")) {
+      unseen.push_back(describe(driver, control) + *why);
       continue;
     }
-    if (showsOnlyContent(*control)) {
-      // What it shows lies on the page itself: the control against the page is its ink against
-      // what lies under it.
-      const auto halves = differences.unseenHalves();
-      if (!halves.empty()) {
-        unseen.push_back(describe(driver, control) + " (its " + joinedHalves(halves) +
-                         " half cannot be seen)");
-      }
-      continue;
-    }
-    if (!showsReadableInk(*control)) continue;
+    if (onlyContent || !showsReadableInk(*control)) continue;
     // Its title, image or text against its own fill, border and background picture: a border
     // or a fill that stands out from the page says nothing of whether the title can be read.
     renderer.setShownWithoutInk(control.get());
     const bool drawnBare = renderer.drawScreen(scale, bare);
     renderer.setShownWithoutInk(nullptr);
     if (!drawnBare) return {"the screen cannot be drawn"};
-    const auto ink = differencesOver(shown, bare, left, top, right, bottom);
-    const int inkStandingOut = ink.standingOut(left, top, right, bottom);
-    if (inkStandingOut < kSeenPixels) {
-      unseen.push_back(describe(driver, control) + " (its ink: " + std::to_string(inkStandingOut) +
-                       " pixels stand out from under it)");
-      continue;
-    }
-    const auto halves = ink.unseenHalves();
-    if (!halves.empty()) {
-      unseen.push_back(describe(driver, control) + " (its ink's " + joinedHalves(halves) +
-                       " half cannot be seen against under it)");
+    if (auto why =
+            tooLittle(differencesOver(shown, bare, left, top, right, bottom), true, "its ink: ")) {
+      unseen.push_back(describe(driver, control) + *why);
     }
   }
   return unseen;
