@@ -17,6 +17,7 @@
 #include "platform/ui/ImagePickerController.h"
 #include "records/YQQuestionModel.h"
 #include "service/YQAccessToken.h"
+#include "service/YQAccountOutbox.h"
 #include "service/YQOutbox.h"
 
 namespace babytest {
@@ -75,7 +76,7 @@ struct BabyWorld : accounttest::AccountWorld {
   }
   ~BabyWorld() {
     // The program ends: nothing of this test's outbox reaches the next one.
-    YQOutbox::resetForTesting();
+    YQAccountOutbox::resetForTesting();
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     YQBabyQuestionPresenting::maker() = nullptr;
     platform::Dates::setNow(std::nullopt);

@@ -17,6 +17,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
 #include "records/YQBabyModel.h"
+#include "service/YQAccountOutbox.h"
 #include "service/YQOutbox.h"
 #include "service/YQRequest.h"
 #include "service/YQUnsettledCall.h"
@@ -637,8 +638,8 @@ TEST_P(BabyLeftTest, AChildWhoseFormWasLeftIsAddedOnceByTheOutbox) {
   leaveWhileConfirming();
   if (GetParam()) {
     // The program ends and starts again.
-    YQOutbox::resetForTesting();
-    ASSERT_TRUE(YQOutbox::ofSignedInAccount()->resume());
+    YQAccountOutbox::resetForTesting();
+    ASSERT_TRUE(YQAccountOutbox::ofSignedInAccount()->resume());
   }
   children->store();
   world.driver.advance(YQRequest::kCallLife + YQUnsettledCall::kFirstLookDelay);
@@ -664,9 +665,9 @@ TEST_F(BabyEditTest, AChildStoredAgainAfterAHeldAddKeepsOne) {
   ASSERT_EQ(world.service.requests("POST", kBabies).size(), 2u);
   const std::string kept = form->babyModel()->baby_id.value_or("");
   children->arrives();  // the first add, held past its life
-  world.driver.advance(YQRequest::kCallLife);
+  world.driver.advance(YQRequest::kCallLife + YQOutbox::kTravelMargin);
   ASSERT_TRUE(world.waitFor([&] { return children->count() == 1; }));
   EXPECT_EQ(children->children[0].value("baby_id", ""), kept);
-  ASSERT_TRUE(world.waitFor([] { return YQOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
+  ASSERT_TRUE(world.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
   EXPECT_EQ(world.service.requests("DELETE", "/account/v1/user/babies/.*").size(), 1u);
 }

@@ -13,6 +13,7 @@
 #include "platform/base/MainQueue.h"
 #include "platform/testing/FakeService.h"
 #include "platform/ui/Keyboard.h"
+#include "service/YQAccountOutbox.h"
 #include "service/YQOutbox.h"
 #include "service/YQOutboxKinds.h"
 #include "service/YQRequest.h"
@@ -426,8 +427,8 @@ TEST(ContentDetailComments, ACutCommentIsGivenBackWhateverIsSentOrLeftMeanwhile)
       f.leave();
     }
     if (way == "program ended") {
-      YQOutbox::resetForTesting();
-      ASSERT_TRUE(YQOutbox::ofSignedInAccount()->resume());
+      YQAccountOutbox::resetForTesting();
+      ASSERT_TRUE(YQAccountOutbox::ofSignedInAccount()->resume());
     }
     f.driver.advance(YQRequest::kCallLife + YQUnsettledCall::kFirstLookDelay);
     f.settle();
@@ -487,7 +488,7 @@ TEST(ContentDetailComments, ACommentStoredAfterItsCallsLifeIsFoundWhenSentAgain)
     // The held call arrives.
     f.answerComments("0", pageWithStored("Late"));
     if (way != "same screen") f.leave();
-    if (way == "program ended") YQOutbox::resetForTesting();
+    if (way == "program ended") YQAccountOutbox::resetForTesting();
     if (way != "same screen") {
       f.open();
       f.messagesGone();
@@ -498,6 +499,6 @@ TEST(ContentDetailComments, ACommentStoredAfterItsCallsLifeIsFoundWhenSentAgain)
     ASSERT_TRUE(f.waitFor([&] { return f.showed(YQCommentSender::kFoundMessage); }));
     f.settle();
     EXPECT_EQ(f.posted, 1) << "found, not sent twice";
-    EXPECT_EQ(YQOutbox::ofSignedInAccount()->unsettledCount(), 0u);
+    EXPECT_EQ(YQAccountOutbox::ofSignedInAccount()->unsettledCount(), 0u);
   }
 }

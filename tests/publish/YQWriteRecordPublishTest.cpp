@@ -41,6 +41,7 @@
 #include "publish/YQWriteRecordViewControllerDelegate.h"
 #include "records/YQBabyModel.h"
 #include "records/YQContentDetailModel.h"
+#include "service/YQAccountOutbox.h"
 #include "service/YQOutbox.h"
 #include "service/YQRequest.h"
 #include "widgets/YQTextView.h"
@@ -131,7 +132,7 @@ struct PublishWorld {
   }
   ~PublishWorld() {
     // The program ends: nothing of this test's outbox reaches the next one.
-    YQOutbox::resetForTesting();
+    YQAccountOutbox::resetForTesting();
     YQUploadManager::resetForTesting();
     ReachabilityMonitor::shared().resetForTesting();
   }
@@ -1100,7 +1101,7 @@ TEST_F(PublishTest, ARecordStoredAgainAfterACallHeldPastItsLifeKeepsOne) {
   f.driver.advance(YQRequest::kCallLife);
   ASSERT_TRUE(f.waitFor([&] { return service.listed("路上被耽搁的一条") == 1; }));
   // The time line is read once more after the deletion: one record, the row settled.
-  ASSERT_TRUE(f.waitFor([] { return YQOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
+  ASSERT_TRUE(f.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
   f.settle();
   EXPECT_EQ(service.listed("路上被耽搁的一条"), 1u);
   const auto deletes = f.service.requests("DELETE", "/syw/v2/contents/.*");
@@ -1123,8 +1124,8 @@ TEST_F(PublishTest, ARecordPressedAgainAfterARestartWhileConfirmingIsStoredOnce)
   composer->dismiss(false);
   composer.reset();
   f.settle();
-  YQOutbox::resetForTesting();
-  ASSERT_TRUE(YQOutbox::ofSignedInAccount()->resume());
+  YQAccountOutbox::resetForTesting();
+  ASSERT_TRUE(YQAccountOutbox::ofSignedInAccount()->resume());
 
   ASSERT_TRUE(open(0));
   typeText("重启之后");
