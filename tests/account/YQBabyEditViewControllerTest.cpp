@@ -24,6 +24,7 @@
 
 using babytest::babyJSON;
 using babytest::BabyWorld;
+using babytest::ChildrenService;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
 
@@ -551,55 +552,6 @@ TEST_F(BabyEditTest, AChildNotStoredIsAddedAgainOnlyAfterItsCallsLife) {
   EXPECT_EQ(world.count("com.syw.babyAddNewBabyNotification"), 1);
 }
 
-namespace {
-// The service's children as the add calls make them: each POST is cut before the service has
-// it, or stored under the next id (`storing`); `late` are children of earlier calls that
-// arrive later, listed once the test lets them in.
-struct ChildrenService {
-  // Answers the service's children calls for as long as the service lives.
-  static std::shared_ptr<ChildrenService> on(platform::testing::FakeService& service) {
-    auto self = std::make_shared<ChildrenService>();
-    service.on("POST", kBabies, [self](const platform::testing::RecordedRequest&) {
-      std::lock_guard lock(self->mutex);
-      if (!self->storing) return FakeAnswer::droppedMidBody("{}", 0);
-      const std::string id = std::to_string(++self->nextId);
-      self->children.push_back(babyJSON(id, "朵朵", "2022-01-10"));
-      return FakeAnswer::json({{"baby_info", self->children.back()}, {"need_qstnaire", 0}});
-    });
-    service.on("GET", kBabies, [self](const platform::testing::RecordedRequest&) {
-      std::lock_guard lock(self->mutex);
-      return FakeAnswer::json(json(self->children));
-    });
-    service.on("DELETE", "/account/v1/user/babies/.*",
-               [self](const platform::testing::RecordedRequest& request) {
-                 const std::string id = request.path.substr(request.path.rfind('/') + 1);
-                 std::lock_guard lock(self->mutex);
-                 std::erase_if(self->children,
-                               [&](const json& child) { return child.value("baby_id", "") == id; });
-                 return FakeAnswer::json(json::object());
-               });
-    return self;
-  }
-  // A cut call arrives late: the service stores it now.
-  void arrives() {
-    std::lock_guard lock(mutex);
-    children.push_back(babyJSON(std::to_string(++nextId), "朵朵", "2022-01-10"));
-  }
-  std::size_t count() {
-    std::lock_guard lock(mutex);
-    return children.size();
-  }
-  void store() {
-    std::lock_guard lock(mutex);
-    storing = true;
-  }
-  std::mutex mutex;
-  std::vector<json> children;
-  bool storing = false;
-  int nextId = 11;
-};
-}  // namespace
-
 // 添加 of a child whose call was cut, the form left while it is confirmed, and 我的 → 添加宝宝
 // with the same child: the outbox still holds the first add, so the second looks for it instead
 // of adding it twice; the late call arrives, and one child is stored. The second form's picker
@@ -668,6 +620,7 @@ TEST_F(BabyEditTest, AChildStoredAgainAfterAHeldAddKeepsOne) {
   world.driver.advance(YQRequest::kCallLife + YQOutbox::kTravelMargin);
   ASSERT_TRUE(world.waitFor([&] { return children->count() == 1; }));
   EXPECT_EQ(children->children[0].value("baby_id", ""), kept);
-  ASSERT_TRUE(world.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
+  ASSERT_TRUE(
+      world.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
   EXPECT_EQ(world.service.requests("DELETE", "/account/v1/user/babies/.*").size(), 1u);
 }
