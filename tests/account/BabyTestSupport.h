@@ -157,6 +157,12 @@ struct ChildrenService {
     std::lock_guard lock(mutex);
     return children.size();
   }
+  // The user deletes a child from elsewhere (another phone).
+  void remove(const std::string& id) {
+    std::lock_guard lock(mutex);
+    std::erase_if(children,
+                  [&](const nlohmann::json& child) { return child.value("baby_id", "") == id; });
+  }
   void store() {
     std::lock_guard lock(mutex);
     storing = true;
