@@ -246,6 +246,19 @@ TEST(ContentDetailComments, TextGoesOutUnchangedAndBlankTextIsDropped) {
   EXPECT_EQ(f.textView()->text(), "") << "the bar is empty after a success";
 }
 
+// A byte that is not text typed into the bar (on the console, or through the viewer) reaches
+// the bar as a replacement character: the comment goes out, and nothing ends the program.
+TEST(ContentDetailComments, ABytesThatIsNotTextIsSentAsAReplacementCharacter) {
+  CommentsFixture f;
+  auto screen = f.open();
+  ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+  f.send("a\xff");
+  ASSERT_EQ(f.postedBodies().size(), 1u);
+  EXPECT_EQ(f.postedBodies()[0]["content"], "a\xEF\xBF\xBD");
+  ASSERT_FALSE(screen->comments().empty());
+  EXPECT_EQ(screen->comments()[0]->content, "a\xEF\xBF\xBD");
+}
+
 // Refused by the service, the comment was not stored: the text comes back at once.
 TEST(ContentDetailComments, AFailedPostGivesTheTextBackToTheClosedBar) {
   CommentsFixture f;
