@@ -255,8 +255,10 @@ class Schedule {
       if (givenUp_.count(identity)) continue;
       // The same thing while the outbox holds it (a settled one pressed again is a new post).
       const bool waiting = press->answers == 0 && !press->interrupted;
-      const bool told = press->last == "stored" || press->last == "notStored";
-      if (!told && (waiting || heldInARow(identity))) out.push_back(press);
+      // Told it is still open (cannot tell yet, given back), and the row still there. A press
+      // the program's end cut off is not pressed again: the user sees the list first.
+      const bool open = press->last == "cannotTell" || press->last == "givenBack";
+      if (waiting || (open && heldInARow(identity))) out.push_back(press);
     }
     return out;
   }
