@@ -44,9 +44,10 @@ struct YQOutbox::Entry : YQOutboxRow {
 namespace {
 // The keys of rows settled in this run whose row could not be deleted or marked: kept past the
 // outbox's end (a sign-out and a sign-in again), so that no later session sends them again.
-std::set<std::string>& settledInThisRun(const std::string& userId) {
-  static std::map<std::string, std::set<std::string>> keys;
-  return keys[userId];
+std::set<std::string>& settledInThisRun(const std::filesystem::path& store,
+                                        const std::string& userId) {
+  static std::map<std::pair<std::string, std::string>, std::set<std::string>> keys;
+  return keys[{store.string(), userId}];
 }
 }  // namespace
 
@@ -533,11 +534,11 @@ void YQOutbox::settle(const EntryPtr& entry) {
 
 void YQOutbox::deleteSettledRow(const EntryPtr& entry) {
   if (deleteRow(*entry)) {
-    settledInThisRun(userId_).erase(entry->key);
+    settledInThisRun(store_, userId_).erase(entry->key);
     entries_.erase(entry->key);
     return;
   }
-  settledInThisRun(userId_).insert(entry->key);
+  settledInThisRun(store_, userId_).insert(entry->key);
   // Its outcome stays known: kept here as settled, and written so where the file allows, so
   // that no start or sign-in sends it again; its delete is tried again later.
   platform::Log::error("outbox: the row of " + entry->key + " could not be deleted");
@@ -585,7 +586,7 @@ bool YQOutbox::resume() {
       continue;
     }
     if (entries_.count(row->key)) continue;
-    if (settledInThisRun(userId_).count(row->key)) row->step = Step::Settled;
+    if (settledInThisRun(store_, userId_).count(row->key)) row->step = Step::Settled;
     auto entry = std::make_shared<Entry>();
     static_cast<YQOutboxRow&>(*entry) = std::move(*row);
     // The identity as this version tells it: a later send of the same thing joins the row.
