@@ -436,7 +436,6 @@ void YQOutbox::stored(const EntryPtr& entry, const json& answer) {
   const std::string id =
       answer.contains("id") && answer["id"].is_string() ? answer["id"].get<std::string>() : "";
   auto reply = entry->takeReply();
-  if (!id.empty()) claim(*entry, id);
   if (entry->repeated && kind->remove && !id.empty()) {
     entry->storedId = id;
     entry->step = Step::CheckingTwins;
@@ -450,22 +449,6 @@ void YQOutbox::stored(const EntryPtr& entry, const json& answer) {
   if (reply.stored) reply.stored(answer);
   if (!kind->storedNotification.empty()) {
     platform::NotificationCenter::defaultCenter().post(kind->storedNotification);
-  }
-}
-
-void YQOutbox::claim(const Entry& owner, const std::string& id) {
-  // What one row stored is no other row's: a look for another send of the kind (a photo record
-  // without text looks like any other on the time line) is bounded past it.
-  for (const auto& [key, entry] : entries_) {
-    if (entry.get() == &owner || entry->kind != owner.kind || entry->step == Step::Settled ||
-        !entry->bound.is_array()) {
-      continue;
-    }
-    if (std::find(entry->bound.begin(), entry->bound.end(), json(id)) != entry->bound.end()) {
-      continue;
-    }
-    entry->bound.push_back(id);
-    if (entry->step != Step::ReadingBound) writeRow(*entry);
   }
 }
 

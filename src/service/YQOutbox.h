@@ -174,8 +174,6 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   void giveBack(const EntryPtr& entry);
   // Stored as `answer` says: settled, or after a repeat kept until its twins are checked.
   void stored(const EntryPtr& entry, const nlohmann::json& answer);
-  // `id` was stored by `owner`'s call: no look of another row takes it for its own.
-  void claim(const Entry& owner, const std::string& id);
   void checkTwinsLater(const EntryPtr& entry);
   void checkTwins(const EntryPtr& entry);
   // Its outcome is known: never sent again, its row deleted (or marked settled until it can

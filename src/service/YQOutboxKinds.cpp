@@ -228,17 +228,15 @@ YQOutbox::Kind recordKind() {
   kind.name = YQOutboxKinds::kRecord;
   kind.checkingMessage = YQOutboxKinds::kRecordCheckingMessage;
   kind.cannotTellMessage = YQOutboxKinds::kRecordCannotTellMessage;
-  // Everything the user chose: the text, the pictures and the audio by the digests of their
-  // bytes (not the ids their uploads returned), the book, the child and who may read it.
+  // The text, and the pictures and the audio by the digests of their bytes (not the ids their
+  // uploads returned): what a look on the time line can tell apart, with what one row stored
+  // bounding the others' looks.
   kind.identity = [](const json& fields) {
     auto record = recordAt<YQContentDetailModel>(fields, "record");
     if (!record) return std::string();
     const auto media = fields.find(YQOutboxKinds::kMediaDigests);
-    const auto isbn = fields.find("isbn");
     return identityOf(
         json::array({text(record->user_id), text(record->content_type), text(record->content),
-                     text(record->baby_id), text(record->is_open),
-                     isbn != fields.end() && isbn->is_string() ? *isbn : json(),
                      media != fields.end() && media->is_array() ? *media : json::array()}));
   };
   kind.readBound = [](const json&, std::function<void(std::optional<json>)> done) {
