@@ -28,6 +28,7 @@
 #include "records/YQBabyModel.h"
 #include "records/YQQuestionModel.h"
 #include "service/YQBabyApi.h"
+#include "service/YQAccountOutbox.h"
 #include "service/YQOutbox.h"
 #include "service/YQOutboxKinds.h"
 
@@ -347,7 +348,7 @@ void YQBabyEditViewController::saveEdit() {
 }
 
 void YQBabyEditViewController::sendAdd() {
-  auto outbox = YQOutbox::ofSignedInAccount();
+  auto outbox = YQAccountOutbox::ofSignedInAccount();
   if (!outbox) {
     finishAdd(nullptr, std::nullopt);
     return;

@@ -9,6 +9,7 @@
 #include "platform/services/StatisticsClient.h"
 #include "platform/ui/ViewController.h"
 #include "service/YQAccessToken.h"
+#include "service/YQAccountOutbox.h"
 
 using nlohmann::json;
 using Step = YQSignInSuccess::Step;
@@ -111,6 +112,9 @@ void YQSignInSuccess::run(const Variant& variant, const json& reply, const Conte
         break;
     }
   }
+  // Only now is the account's token the one calls carry: its unsettled sends are looked for
+  // again, whichever way it signed in and whatever screen observes the sign-in.
+  YQAccountOutbox::signedIn();
 }
 
 std::optional<std::string> YQSignInSuccess::localUserName() {

@@ -69,6 +69,7 @@ void JCInputBarView::textViewDidChange(platform::TextView&) {
   const auto& textView = inputToolbar_->textView();
   if (textView->text().empty()) {
     textView->setPlaceholder(placeholder_);
+    if (auto target = delegate()) target->inputBarViewDidClearText(*this);
   } else {
     textView->setPlaceholder(std::nullopt);
   }

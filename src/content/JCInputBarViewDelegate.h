@@ -9,4 +9,6 @@ class JCInputBarViewDelegate {
  public:
   virtual ~JCInputBarViewDelegate() = default;
   virtual void inputBarView(JCInputBarView& bar, const std::string& didSendText) = 0;
+  // The person emptied the text (a send empties it too, without telling this).
+  virtual void inputBarViewDidClearText(JCInputBarView&) {}
 };

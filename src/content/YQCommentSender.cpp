@@ -8,18 +8,32 @@
 
 #include "foundation/YQTool.h"
 #include "platform/base/Archiver.h"
+#include "service/YQAccountOutbox.h"
 #include "service/YQOutbox.h"
+
+namespace {
+std::shared_ptr<YQCommentModel> commentIn(const nlohmann::json& fields) {
+  if (!fields.contains("comment")) return nullptr;
+  return std::dynamic_pointer_cast<YQCommentModel>(
+      platform::Archiver::decodeRecord(fields["comment"]));
+}
+}  // namespace
 
 YQCommentSender::YQCommentSender() = default;
 
 YQCommentSender::~YQCommentSender() = default;
 
+bool YQCommentSender::isSameComment(const YQCommentModel& a, const YQCommentModel& b) {
+  return a.content_id == b.content_id && a.to_comment_id == b.to_comment_id &&
+         a.content == b.content;
+}
+
 void YQCommentSender::send(const std::shared_ptr<YQCommentModel>& comment) {
   if (!comment) return;
-  const std::string text = comment->content.value_or("");
-  auto outbox = YQOutbox::ofSignedInAccount();
+  auto sent = comment->copy();
+  auto outbox = YQAccountOutbox::ofSignedInAccount();
   if (!outbox) {
-    if (notPosted) notPosted(text, "");
+    if (notPosted) notPosted(sent, "");
     return;
   }
   std::weak_ptr<YQCommentSender> weak = shared_from_this();
@@ -40,30 +54,38 @@ void YQCommentSender::send(const std::shared_ptr<YQCommentModel>& comment) {
     YQTool::showMessage(kFoundMessage);
     if (sender->foundStored) sender->foundStored();
   };
-  reply.notStored = [weak, text](const std::optional<std::string>& message) {
+  reply.notStored = [weak, sent](const std::optional<std::string>& message) {
     auto sender = weak.lock();
-    if (sender && sender->notPosted) sender->notPosted(text, message.value_or(""));
+    if (sender && sender->notPosted) sender->notPosted(sent, message.value_or(""));
   };
-  reply.cannotTell = [weak, text] {
+  reply.cannotTell = [weak, sent] {
     auto sender = weak.lock();
-    if (sender && sender->offeredAgain) sender->offeredAgain(text);
+    if (sender && sender->offeredAgain) sender->offeredAgain(sent);
   };
   reply.givenBack = reply.cannotTell;
-  outbox->send(YQOutboxKinds::kComment,
-               {{"comment", platform::Archiver::encode(comment->copyRecord())}}, std::move(reply));
+  outbox->send(YQOutboxKinds::kComment, {{"comment", platform::Archiver::encode(sent)}},
+               std::move(reply));
 }
 
-std::vector<std::string> YQCommentSender::givenBackTexts(const std::string& contentId) {
-  std::vector<std::string> texts;
-  auto outbox = YQOutbox::ofSignedInAccount();
-  if (!outbox) return texts;
+std::vector<std::shared_ptr<YQCommentModel>> YQCommentSender::givenBack(
+    const std::string& contentId) {
+  std::vector<std::shared_ptr<YQCommentModel>> comments;
+  auto outbox = YQAccountOutbox::ofSignedInAccount();
+  if (!outbox) return comments;
   for (const auto& fields : outbox->givenBack(YQOutboxKinds::kComment)) {
-    if (!fields.contains("comment")) continue;
-    auto comment = std::dynamic_pointer_cast<YQCommentModel>(
-        platform::Archiver::decodeRecord(fields["comment"]));
+    auto comment = commentIn(fields);
     if (comment && comment->content_id == contentId && comment->content) {
-      texts.push_back(*comment->content);
+      comments.push_back(comment);
     }
   }
-  return texts;
+  return comments;
+}
+
+void YQCommentSender::dealtWith(const YQCommentModel& comment) {
+  auto outbox = YQAccountOutbox::ofSignedInAccount();
+  if (!outbox) return;
+  outbox->dealtWith(YQOutboxKinds::kComment, [&comment](const nlohmann::json& fields) {
+    auto given = commentIn(fields);
+    return given && isSameComment(*given, comment);
+  });
 }

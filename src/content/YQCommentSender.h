@@ -27,15 +27,23 @@ class YQCommentSender : public std::enable_shared_from_this<YQCommentSender> {
   std::function<void(std::shared_ptr<YQCommentModel>)> posted;
   // A look found the comment stored: the comments are read again.
   std::function<void()> foundStored;
-  // Not stored: the text is offered again with the service's `message` (empty: none given).
-  std::function<void(const std::string& text, const std::string& message)> notPosted;
+  // Not stored: the comment (its text and whom it answers) is offered again with the service's
+  // `message` (empty: none given).
+  std::function<void(std::shared_ptr<YQCommentModel> comment, const std::string& message)>
+      notPosted;
   // The outbox cannot tell yet and keeps it (and said so), or found nothing after the call's
-  // life and gave it back (and said so): the text is offered again, and a send of it joins the
-  // outbox's row, which looks first.
-  std::function<void(const std::string& text)> offeredAgain;
+  // life and gave it back (and said so): the comment is offered again, and a send of it joins
+  // the outbox's row, which looks first.
+  std::function<void(std::shared_ptr<YQCommentModel> comment)> offeredAgain;
 
   void send(const std::shared_ptr<YQCommentModel>& comment);
-  // The texts of the comments on `contentId` that the outbox gave back (not found after their
+  // The comments (and replies) on `contentId` that the outbox gave back (not found after their
   // call's life): the content's bar offers them when it opens.
-  static std::vector<std::string> givenBackTexts(const std::string& contentId);
+  static std::vector<std::shared_ptr<YQCommentModel>> givenBack(const std::string& contentId);
+  // The user dealt with a given-back `comment` otherwise than by sending it (cleared it, or sent
+  // another in its place): it is not offered again.
+  static void dealtWith(const YQCommentModel& comment);
+  // Whether `a` and `b` are the same comment to send: the same text on the same content, in
+  // answer to the same comment.
+  static bool isSameComment(const YQCommentModel& a, const YQCommentModel& b);
 };

@@ -242,8 +242,8 @@ void YQDetailScreen::loadContents() {
       self->detailModel_ = std::move(model);
       self->didLoadContent();
       // A comment the outbox gave back (not found after its call's life) is this bar's again.
-      for (const auto& text : YQCommentSender::givenBackTexts(*self->detailModel_->content_id)) {
-        self->offerAgain(text);
+      for (const auto& comment : YQCommentSender::givenBack(*self->detailModel_->content_id)) {
+        self->offerAgain(comment);
       }
       if (self->detailModel_->is_html == "1") self->loadWebContent();
       // A refresh shows the related articles from their first page again, whatever "更多" asked
@@ -365,8 +365,17 @@ void YQDetailScreen::openCommentInput() {
   writeComment(nullptr);
 }
 
-void YQDetailScreen::writeComment(const std::shared_ptr<YQCommentModel>& target) {
-  currentComment_ = target;
+void YQDetailScreen::writeComment(const std::shared_ptr<YQCommentModel>& chosen) {
+  currentComment_ = chosen;
+  // A reply offered again in the bar is still a reply to its comment.
+  if (!chosen && offered_ && offered_->to_comment_id &&
+      inputBarView()->inputToolbar()->textView()->text() == offered_->content.value_or("")) {
+    currentComment_ = std::make_shared<YQCommentModel>();
+    currentComment_->comment_id = offered_->to_comment_id;
+    currentComment_->user_id = offered_->to_user_id;
+    currentComment_->user_name = offered_->to_user_name;
+  }
+  const auto& target = currentComment_;
   std::string placeholder = kCommentPlaceholder;
   if (target) placeholder = "回复" + target->user_name.value_or("") + "：";
   inputBarView()->inputToolbar()->textView()->setPlaceholder(placeholder);
@@ -375,6 +384,10 @@ void YQDetailScreen::writeComment(const std::shared_ptr<YQCommentModel>& target)
 
 void YQDetailScreen::inputBarView(JCInputBarView&, const std::string& didSendText) {
   sendComment(didSendText);
+}
+
+void YQDetailScreen::inputBarViewDidClearText(JCInputBarView&) {
+  if (auto offered = std::exchange(offered_, nullptr)) YQCommentSender::dealtWith(*offered);
 }
 
 void YQDetailScreen::sendComment(const std::string& text) {
@@ -387,6 +400,12 @@ void YQDetailScreen::sendComment(const std::string& text) {
   if (currentComment_ && currentComment_->user_id) {
     comment->to_comment_id = currentComment_->comment_id;
     comment->to_user_id = currentComment_->user_id;
+    comment->to_user_name = currentComment_->user_name;
+  }
+  // Something else sent in place of a comment offered again: that one is dealt with.
+  if (auto offered = std::exchange(offered_, nullptr);
+      offered && !YQCommentSender::isSameComment(*offered, *comment)) {
+    YQCommentSender::dealtWith(*offered);
   }
   // The outbox reads what a look for it is bounded by before it goes, whatever the list shows.
   commentSender().send(comment);
@@ -411,23 +430,25 @@ YQCommentSender& YQDetailScreen::commentSender() {
   commentSender_->foundStored = [weak] {
     if (auto self = weak.lock()) self->refreshComments();
   };
-  commentSender_->notPosted = [weak](const std::string& text, const std::string& message) {
+  commentSender_->notPosted = [weak](std::shared_ptr<YQCommentModel> comment,
+                                     const std::string& message) {
     auto self = weak.lock();
     if (!self) return;
-    self->offerAgain(text);
+    self->offerAgain(comment);
     YQTool::showMessage(message.empty() ? std::string(kPostFailedMessage) : message);
   };
-  commentSender_->offeredAgain = [weak](const std::string& text) {
-    if (auto self = weak.lock()) self->offerAgain(text);
+  commentSender_->offeredAgain = [weak](std::shared_ptr<YQCommentModel> comment) {
+    if (auto self = weak.lock()) self->offerAgain(comment);
   };
   return *commentSender_;
 }
 
-void YQDetailScreen::offerAgain(const std::string& text) {
-  // The text is kept for the next try: the closed bar offers it again.
+void YQDetailScreen::offerAgain(const std::shared_ptr<YQCommentModel>& comment) {
+  // The text is kept for the next try: the closed bar offers it again, as what it was.
   const auto& textView = inputBarView()->inputToolbar()->textView();
-  if (!textView->text().empty()) return;
-  textView->setText(text);
+  if (!comment || !textView->text().empty()) return;
+  offered_ = comment;
+  textView->setText(comment->content.value_or(""));
   inputBarView()->inputToolbar()->textViewContentSizeDidChange();
 }
 

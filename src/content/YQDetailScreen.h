@@ -94,8 +94,9 @@ class YQDetailScreen : public platform::ViewController,
   void loadComments();
   void sendComment(const std::string& text);
   YQCommentSender& commentSender();
-  // Puts a comment's text back into the closed bar, unless the user typed another meanwhile.
-  void offerAgain(const std::string& text);
+  // Puts a comment back into the closed bar (its text, and whom it answers), unless the user
+  // typed another meanwhile.
+  void offerAgain(const std::shared_ptr<YQCommentModel>& comment);
 
   // Actions on the content.
   void likeAction();
@@ -127,6 +128,8 @@ class YQDetailScreen : public platform::ViewController,
   void scrollViewDidScroll(platform::ScrollView&) override;
 
   void inputBarView(JCInputBarView& bar, const std::string& didSendText) override;
+  // The user emptied the bar: a comment offered in it is dealt with.
+  void inputBarViewDidClearText(JCInputBarView& bar) override;
 
   // How the screens differ.
   struct Rules {
@@ -181,6 +184,8 @@ class YQDetailScreen : public platform::ViewController,
   YQDetailPagedList<YQContentModel> articles_;
   YQDetailPagedList<YQCommentModel> comments_;
   std::shared_ptr<YQCommentModel> currentComment_;
+  // The comment offered again in the bar, until it is sent, cleared or replaced.
+  std::shared_ptr<YQCommentModel> offered_;
   std::shared_ptr<YQTXYViewModel> txyViewModel_;
   YQContentVideoSources::Lookups lookups_;
 

@@ -12,6 +12,7 @@
 #include "foundation/YQTool.h"
 #include "platform/base/Archiver.h"
 #include "platform/base/BackgroundPool.h"
+#include "platform/base/Crypto.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
@@ -35,6 +36,7 @@
 #include "publish/YQUploadTask.h"
 #include "records/YQBabyModel.h"
 #include "records/YQContentDetailModel.h"
+#include "service/YQAccountOutbox.h"
 #include "service/YQContentApi.h"
 #include "service/YQOutbox.h"
 #include "service/YQOutboxKinds.h"
@@ -280,7 +282,9 @@ void YQRecordPublisher::uploadImages() {
   // Each photo is decoded, scaled and reduced off the main queue; nothing when one of them
   // cannot be read.
   auto images = std::make_shared<std::vector<std::shared_ptr<YQPixelImage>>>();
-  auto work = [images, photos, side] {
+  // What tells this record from another of the same text: its pictures' bytes.
+  auto digests = std::make_shared<std::vector<std::string>>();
+  auto work = [images, digests, photos, side] {
     for (const auto& photo : photos) {
       auto picture = platform::PhotoLibrary::shared().requestImageForAsset(
           photo, static_cast<int>(side), static_cast<int>(side),
@@ -292,13 +296,15 @@ void YQRecordPublisher::uploadImages() {
         images->clear();
         return;
       }
+      digests->push_back(platform::Crypto::md5Hex(image->pngData()));
       images->push_back(photoForUpload(std::move(image)));
     }
   };
   std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
-  platform::BackgroundPool::shared().run(std::move(work), [weak, images, photos] {
+  platform::BackgroundPool::shared().run(std::move(work), [weak, images, digests, photos] {
     auto publisher = weak.lock();
     if (!publisher) return;
+    publisher->mediaDigests_ = *digests;
     if (images->size() != photos.size()) {
       // Sending the others alone would publish a record the user did not compose.
       publisher->fail("照片读取失败，请重新选择");
@@ -396,7 +402,7 @@ void YQRecordPublisher::uploadVideoCover(int attempt) {
 }
 
 void YQRecordPublisher::addContent() {
-  auto outbox = YQOutbox::ofSignedInAccount();
+  auto outbox = YQAccountOutbox::ofSignedInAccount();
   if (!outbox) {
     fail("网络异常，请稍后再试");
     return;
@@ -427,6 +433,7 @@ void YQRecordPublisher::addContent() {
   nlohmann::json fields = {{"record", platform::Archiver::encode(model->copyRecord())}};
   if (draft_.isbn_id) fields["isbn"] = *draft_.isbn_id;
   if (imageIds) fields["imageIds"] = *imageIds;
+  fields[YQOutboxKinds::kMediaDigests] = mediaDigests();
   outbox->send(YQOutboxKinds::kRecord, std::move(fields), std::move(reply));
 }
 
@@ -438,6 +445,25 @@ void YQRecordPublisher::recordPublished() {
     if (auto again = weak.lock()) again->closeScreen();
   });
   if (published) published(true);
+}
+
+std::vector<std::string> YQRecordPublisher::mediaDigests() const {
+  if (draft_.recordType == 1) return mediaDigests_;
+  if (draft_.recordType == 3 && draft_.fileUrl) {
+    if (auto digest = platform::Crypto::md5HexOfFile(*draft_.fileUrl)) return {*digest};
+  }
+  return {};
+}
+
+bool YQRecordPublisher::abandon() {
+  auto outbox = YQAccountOutbox::ofSignedInAccount();
+  if (!outbox || !model) return false;
+  nlohmann::json fields = {{"record", platform::Archiver::encode(model->copyRecord())}};
+  if (draft_.isbn_id) fields["isbn"] = *draft_.isbn_id;
+  fields[YQOutboxKinds::kMediaDigests] = mediaDigests();
+  if (!outbox->drop(YQOutboxKinds::kRecord, fields)) return false;
+  YQTool::showMessage(kAbandonedMessage);
+  return true;
 }
 
 std::shared_ptr<YQUploadTask> YQRecordPublisher::newTask(const std::filesystem::path& file) const {

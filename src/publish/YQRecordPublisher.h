@@ -90,6 +90,10 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   void uploadVideoCover(int attempt = 1);
   static constexpr int kCoverAttempts = 2;
   void addContent();
+  // "放弃" on the composer: a record of this press still unsettled is given up (what is stored
+  // stays stored, nothing more is sent), and the user is told. False when there was none.
+  bool abandon();
+  static constexpr const char* kAbandonedMessage = "已放弃，未确认的内容不会再发送";
   // A new name for the exported video: seconds since 1970 and a random number, ".mp4".
   std::string videoName();
 
@@ -122,12 +126,16 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   std::shared_ptr<YQUploadTask> newTask(const std::filesystem::path& file) const;
   // Why this record cannot be sent at all, or nothing.
   std::optional<std::string> mediaProblem() const;
+  // The digests of the record's pictures or audio, which tell it from another of the same text.
+  std::vector<std::string> mediaDigests() const;
 
   std::weak_ptr<platform::ViewController> screen_;
   std::shared_ptr<YQContentApi> contentApi_;
   Draft draft_;
   // The photo list whose upload gave `imageIds`.
   std::vector<platform::PhotoAsset> uploadedAssets_;
+  // The digests of the uploaded photos' bytes, in their order.
+  std::vector<std::string> mediaDigests_;
   // The video record as stored at the press, before any call (see YQUploadManager), and the
   // file its export goes to.
   std::shared_ptr<YQUploadTask> keptTask_;

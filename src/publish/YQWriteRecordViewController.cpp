@@ -224,6 +224,8 @@ void YQWriteRecordViewController::cancelAction() {
 
 void YQWriteRecordViewController::abandon() {
   view()->endEditing(true);
+  // A press whose record is still unsettled is given up with the composer.
+  if (publisher_) publisher_->abandon();
   stopObserving();
   dismiss(true);
 }

@@ -11,67 +11,28 @@
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
-#include "service/YQOutboxKinds.h"
 #include "service/YQRequest.h"
 #include "service/YQUnsettledCall.h"
 
 using nlohmann::json;
 using platform::MainQueue;
 
-namespace {
-std::map<std::string, YQOutbox::Kind>& kinds() {
-  static std::map<std::string, YQOutbox::Kind> registered = [] {
-    std::map<std::string, YQOutbox::Kind> all;
-    for (auto& kind : YQOutboxKinds::all()) all.emplace(kind.name, std::move(kind));
-    return all;
-  }();
-  return registered;
-}
-
-std::shared_ptr<YQOutbox>& current() {
-  static std::shared_ptr<YQOutbox> outbox;
-  return outbox;
-}
-
-// Nothing was sent: the row could not be read or written (another program holds the database).
-constexpr const char* kNotStoredMessage = "暂时无法保存，请稍后再试";
-}  // namespace
-
-struct YQOutbox::Entry {
-  std::string key;
-  std::string kind;
-  std::string identity;
-  json fields;
-  json bound;
-  // When the call left: on the wall clock (stored, for the next run) and the main queue's.
-  double sentAtWall = 0;
+struct YQOutbox::Entry : YQOutboxRow {
+  // When the call left and when its answer was lost, on the main queue's clock.
   double sentAt = 0;
-  // Sent again after a look found nothing; what the repeat stored, while its twins are checked.
-  bool repeated = false;
-  std::optional<std::string> storedId;
-  // Not found after the call's life and given back to the user; a later send of it (the user
-  // asked again) sends it when a look finds it still not there.
-  bool givenBack = false;
-  bool sendIfAbsent = false;
-  // The bound is being read, or the call is on its way: its answer settles it.
-  bool onItsWay = false;
+  double heardAt = 0;
   // A look is on its way: its answer settles it.
   bool looking = false;
   // A screen of this run sent it: the screen is told what the looks find.
   bool told = false;
+  // The press still waiting for its answer, if any.
   Reply reply;
   std::shared_ptr<YQUnsettledCall> unsettled;
   platform::TimerPtr timer;
   platform::TimerPtr messageTimer;
 
-  json row() const {
-    json stored = {
-        {"key", key},           {"kind", kind},           {"identity", identity},
-        {"fields", fields},     {"bound", bound},         {"sentAt", sentAtWall},
-        {"repeated", repeated}, {"givenBack", givenBack}, {"sendIfAbsent", sendIfAbsent}};
-    if (storedId) stored["storedId"] = *storedId;
-    return stored;
-  }
+  // The press's answer, taken so that it is given once.
+  Reply takeReply() { return std::exchange(reply, Reply{}); }
   void stopTimers() {
     if (timer) timer->invalidate();
     if (messageTimer) messageTimer->invalidate();
@@ -80,108 +41,122 @@ struct YQOutbox::Entry {
   }
 };
 
-std::shared_ptr<YQOutbox> YQOutbox::ofSignedInAccount() {
-  const auto userId = YQGlobalConfig::userId();
-  if (!userId || userId->empty()) return nullptr;
-  auto& outbox = current();
-  // Another account, or another home (its own store), has an outbox of its own.
-  const auto store = YQDBManager::manager().databasePath();
-  if (!outbox || outbox->userId_ != *userId || outbox->store_ != store) {
-    outbox = std::make_shared<YQOutbox>(*userId);
-    outbox->store_ = store;
-  }
-  return outbox;
+namespace {
+// The keys of rows settled in this run whose row could not be deleted or marked: kept past the
+// outbox's end (a sign-out and a sign-in again), so that no later session sends them again.
+std::set<std::string>& settledInThisRun(const std::filesystem::path& store,
+                                        const std::string& userId) {
+  static std::map<std::pair<std::string, std::string>, std::set<std::string>> keys;
+  return keys[{store.string(), userId}];
 }
+}  // namespace
 
 std::string YQOutbox::tableName(const std::string& userId) { return "YQOutbox" + userId; }
 
-void YQOutbox::resetForTesting() { current().reset(); }
-
-YQOutbox::YQOutbox(std::string userId) : userId_(std::move(userId)) {}
-
-YQOutbox::~YQOutbox() {
-  for (auto& [key, entry] : entries_) {
-    entry->stopTimers();
-    entry->unsettled.reset();
-  }
+YQOutbox::YQOutbox(std::string userId, std::filesystem::path store, const std::vector<Kind>& kinds)
+    : userId_(std::move(userId)), store_(std::move(store)) {
+  for (const auto& kind : kinds) kinds_.emplace(kind.name, kind);
 }
 
-YQOutbox::EntryPtr YQOutbox::entryAt(const std::string& key) const {
-  const auto found = entries_.find(key);
-  return found == entries_.end() ? nullptr : found->second;
-}
+YQOutbox::~YQOutbox() { end(); }
 
-void YQOutbox::later(const EntryPtr& entry, double seconds,
-                     void (YQOutbox::*step)(const EntryPtr&)) {
-  if (entry->timer) entry->timer->invalidate();
-  entry->timer =
-      MainQueue::shared().after(seconds, [weak = weak_from_this(), key = entry->key, step] {
-        auto self = weak.lock();
-        if (auto entry = self ? self->entryAt(key) : nullptr) (self.get()->*step)(entry);
-      });
-}
-
-void YQOutbox::lookNow(const EntryPtr& entry) { look(entry, 0); }
-
-const YQOutbox::Kind* YQOutbox::kindOf(const Entry& entry) const {
-  const auto found = kinds().find(entry.kind);
-  return found == kinds().end() ? nullptr : &found->second;
+const YQOutbox::Kind* YQOutbox::kindOf(const std::string& name) const {
+  const auto found = kinds_.find(name);
+  return found == kinds_.end() ? nullptr : &found->second;
 }
 
 YQOutbox::EntryPtr YQOutbox::entryOf(const std::string& kind, const std::string& identity) const {
   for (const auto& [key, entry] : entries_) {
-    if (entry->kind == kind && entry->identity == identity) return entry;
+    if (entry->step != Step::Settled && entry->kind == kind && entry->identity == identity) {
+      return entry;
+    }
   }
   return nullptr;
 }
 
+YQOutbox::EntryPtr YQOutbox::entryAt(const std::string& key, Step step) const {
+  const auto found = entries_.find(key);
+  if (found == entries_.end() || found->second->step != step) return nullptr;
+  return found->second;
+}
+
+std::size_t YQOutbox::unsettledCount() const {
+  return static_cast<std::size_t>(std::count_if(
+      entries_.begin(), entries_.end(), [](auto& e) { return e.second->step != Step::Settled; }));
+}
+
+bool YQOutbox::mayCall() {
+  if (ended_) return false;
+  if (YQGlobalConfig::userId() == userId_) return true;
+  // Signed out, or another account signed in: that session's token is not this account's.
+  platform::Log::info("outbox: the account " + userId_ + " is no longer signed in");
+  end();
+  return false;
+}
+
+void YQOutbox::later(const EntryPtr& entry, double seconds,
+                     void (YQOutbox::*event)(const EntryPtr&)) {
+  if (entry->timer) entry->timer->invalidate();
+  entry->timer = MainQueue::shared().after(
+      seconds, [weak = weak_from_this(), key = entry->key, step = entry->step, event] {
+        auto self = weak.lock();
+        if (auto entry = self ? self->entryAt(key, step) : nullptr) (self.get()->*event)(entry);
+      });
+}
+
+void YQOutbox::end() {
+  ended_ = true;
+  for (auto& [key, entry] : entries_) {
+    entry->stopTimers();
+    entry->unsettled.reset();
+  }
+  entries_.clear();
+}
+
+// ---- A press
+
 void YQOutbox::send(const std::string& kindName, json fields, Reply reply) {
-  const auto known = kinds().find(kindName);
-  if (known == kinds().end()) return;
-  const Kind& kind = known->second;
+  const Kind* kind = kindOf(kindName);
+  if (!kind || !mayCall()) {
+    if (reply.notStored) reply.notStored(std::string(kNotSentMessage));
+    return;
+  }
   // A row of an earlier run of the same thing is joined, not sent past: the rows are read first.
   if (!resume()) {
     if (reply.notStored) reply.notStored(std::string(kNotStoredMessage));
     return;
   }
-  const std::string identity = kind.identity(fields);
-  if (auto entry = entryOf(kindName, identity)) {
-    // The same thing, unsettled: this screen hears its end, and it is looked for first.
-    entry->reply = std::move(reply);
-    entry->told = true;
-    if (entry->givenBack) {
-      // The user sends it again: looked for first, sent only when still not there.
-      entry->givenBack = false;
-      entry->sendIfAbsent = true;
-      writeRow(*entry);
-    }
-    if (entry->onItsWay || entry->looking || entry->storedId) {
-      YQTool::showMessage(kind.checkingMessage);
-      return;
-    }
-    look(entry, 0);
+  if (auto entry = entryOf(kindName, kind->identity(fields))) {
+    join(entry, std::move(reply));
     return;
   }
+  start(*kind, std::move(fields), std::move(reply));
+}
+
+void YQOutbox::start(const Kind& kind, json fields, Reply reply) {
   auto entry = std::make_shared<Entry>();
-  entry->kind = kindName;
-  entry->identity = identity;
+  entry->kind = kind.name;
+  entry->userId = userId_;
+  entry->identity = kind.identity(fields);
   entry->fields = std::move(fields);
-  entry->key = kindName + "-" +
+  entry->key = kind.name + "-" +
                std::to_string(static_cast<long long>(platform::Dates::now() * 1000)) + "-" +
                std::to_string(++nextKey_);
   entry->reply = std::move(reply);
   entry->told = true;
-  entry->onItsWay = true;
+  entry->step = Step::ReadingBound;
   entries_[entry->key] = entry;
   std::weak_ptr<YQOutbox> weak = weak_from_this();
-  kind.readBound(entry->fields, [weak, entry](std::optional<json> bound) {
+  kind.readBound(entry->fields, [weak, key = entry->key](std::optional<json> bound) {
     auto self = weak.lock();
-    if (!self || !self->entries_.count(entry->key)) return;
+    auto entry = self ? self->entryAt(key, Step::ReadingBound) : nullptr;
+    if (!entry) return;
     if (!bound) {
       // Without it a look could not tell the call's work from what was there before: nothing
       // is sent.
-      self->entries_.erase(entry->key);
-      if (entry->reply.notStored) entry->reply.notStored(std::string(kNotSentMessage));
+      self->entries_.erase(key);
+      auto reply = entry->takeReply();
+      if (reply.notStored) reply.notStored(std::string(kNotSentMessage));
       return;
     }
     entry->bound = std::move(*bound);
@@ -189,55 +164,121 @@ void YQOutbox::send(const std::string& kindName, json fields, Reply reply) {
   });
 }
 
+void YQOutbox::join(const EntryPtr& entry, Reply reply) {
+  const Kind* kind = kindOf(entry->kind);
+  entry->told = true;
+  switch (entry->step) {
+    case Step::ReadingBound:
+    case Step::Sending:
+    case Step::Confirming: {
+      // The same thing, unsettled: this press hears its end; an earlier press still waiting is
+      // free to leave.
+      auto earlier = std::exchange(entry->reply, std::move(reply));
+      YQTool::showMessage(kind->checkingMessage);
+      if (earlier.cannotTell) earlier.cannotTell();
+      if (entry->step == Step::Confirming && !entry->looking) look(entry, 0);
+      return;
+    }
+    case Step::GivenBack:
+      // The user sends it again: looked for first, and settled whatever the look finds.
+      entry->reply = std::move(reply);
+      if (!entry->unsettled) makeUnsettled(entry);
+      if (!entry->looking) look(entry, 0);
+      return;
+    case Step::CheckingTwins:
+      // Stored already, by the repeat: said so at once.
+      if (reply.stored) reply.stored(json{{"id", *entry->storedId}});
+      return;
+    case Step::Settled:
+      start(*kind, entry->fields, std::move(reply));
+      return;
+  }
+}
+
+bool YQOutbox::drop(const std::string& kindName, const json& fields) {
+  const Kind* kind = kindOf(kindName);
+  if (!kind || ended_ || !resume()) return false;
+  auto entry = entryOf(kindName, kind->identity(fields));
+  if (!entry) return false;
+  switch (entry->step) {
+    case Step::ReadingBound:
+    case Step::Sending:
+    case Step::Confirming:
+    case Step::GivenBack:
+      // Whatever is stored already stays; nothing more of it is sent. The press that sent it
+      // is over with the screen the user left.
+      platform::Log::info("outbox: " + entry->key + " was given up by the user");
+      entry->takeReply();
+      settle(entry);
+      return true;
+    case Step::CheckingTwins:
+    case Step::Settled:
+      return false;
+  }
+  return false;
+}
+
+// ---- The call
+
 void YQOutbox::call(const EntryPtr& entry) {
-  const Kind* kind = kindOf(*entry);
-  if (!kind) return;
-  const double before = entry->sentAtWall;
+  const Kind* kind = kindOf(entry->kind);
+  if (!kind || !mayCall()) return;
+  const YQOutboxRow before = *entry;
   entry->sentAt = MainQueue::shared().now();
   entry->sentAtWall = platform::Dates::now();
-  entry->onItsWay = true;
+  entry->heardAt = 0;
+  entry->heardAtWall = 0;
+  entry->step = Step::Sending;
+  entry->stopTimers();
   if (!writeRow(*entry)) {
     if (!entry->repeated) {
       // Unstored, nothing leaves: no call goes out that no row owns.
       entries_.erase(entry->key);
-      if (entry->reply.notStored) entry->reply.notStored(std::string(kNotStoredMessage));
+      auto reply = entry->takeReply();
+      if (reply.notStored) reply.notStored(std::string(kNotStoredMessage));
       return;
     }
     // The row of the first call stands, as sent then: tried again later.
-    entry->sentAtWall = before;
-    entry->onItsWay = false;
+    static_cast<YQOutboxRow&>(*entry) = before;
+    entry->step = Step::Confirming;
     later(entry, kRetryPause, &YQOutbox::call);
     return;
   }
   std::weak_ptr<YQOutbox> weak = weak_from_this();
-  kind->send(entry->fields, [weak, entry](Sent sent) {
+  kind->send(entry->fields, [weak, key = entry->key](Sent sent) {
     auto self = weak.lock();
-    if (!self || !self->entries_.count(entry->key)) return;
-    self->answered(entry, sent);
+    if (auto entry = self ? self->entryAt(key, Step::Sending) : nullptr) {
+      self->answered(entry, sent);
+    }
   });
 }
 
 void YQOutbox::answered(const EntryPtr& entry, const Sent& sent) {
-  entry->onItsWay = false;
   switch (sent.state) {
     case Sent::State::Stored:
       stored(entry, sent.stored);
       return;
     case Sent::State::NotStored: {
-      auto reply = entry->reply;
-      settled(entry);
+      auto reply = entry->takeReply();
+      settle(entry);
       if (reply.notStored) reply.notStored(sent.refusal);
       return;
     }
     case Sent::State::CannotTell:
+      // The service may have had the call as late as now: its life counts from here.
+      entry->heardAt = MainQueue::shared().now();
+      entry->heardAtWall = platform::Dates::now();
+      entry->step = Step::Confirming;
+      writeRow(*entry);
       answerLost(entry, YQUnsettledCall::kFirstLookDelay);
       return;
   }
 }
 
+// ---- Looks
+
 void YQOutbox::answerLost(const EntryPtr& entry, double firstLook) {
-  const Kind* kind = kindOf(*entry);
-  if (!kind) return;
+  const Kind* kind = kindOf(entry->kind);
   makeUnsettled(entry);
   if (entry->told) {
     // The service layer's word on the connection goes first.
@@ -250,99 +291,118 @@ void YQOutbox::answerLost(const EntryPtr& entry, double firstLook) {
 
 void YQOutbox::makeUnsettled(const EntryPtr& entry) {
   std::weak_ptr<YQOutbox> weak = weak_from_this();
-  entry->unsettled = YQUnsettledCall::make(
-      entry->sentAt, [weak, key = entry->key](std::function<void(YQUnsettledCall::Look)> done) {
+  // The call's life counts from the latest the service may have had it.
+  const double from = std::max(entry->sentAt, entry->heardAt) + kTravelMargin;
+  entry->unsettled =
+      YQUnsettledCall::make(from, [weak, key = entry->key, step = entry->step](
+                                      std::function<void(YQUnsettledCall::Look)> done) {
         auto self = weak.lock();
-        auto entry = self ? self->entryAt(key) : nullptr;
-        const Kind* kind = entry ? self->kindOf(*entry) : nullptr;
-        if (!kind) return;
-        kind->find(entry->fields, entry->bound, [done = std::move(done)](Copies copies) {
-          switch (copies.state()) {
-            case Copies::State::Found:
-              if (!copies.value().empty()) {
-                done(YQUnsettledCall::Look::found(copies.value().front()));
-                return;
+        auto entry = self ? self->entryAt(key, step) : nullptr;
+        if (!entry || !self->mayCall()) return;
+        self->kindOf(entry->kind)
+            ->find(entry->fields, entry->bound, [done = std::move(done)](Copies copies) {
+              switch (copies.state()) {
+                case Copies::State::Found:
+                  if (!copies.value().empty()) {
+                    done(YQUnsettledCall::Look::found(copies.value().front()));
+                    return;
+                  }
+                  done(YQUnsettledCall::Look::absent());
+                  return;
+                case Copies::State::Absent:
+                  done(YQUnsettledCall::Look::absent());
+                  return;
+                case Copies::State::Unknown:
+                  done(YQUnsettledCall::Look::unknown(copies.why()));
+                  return;
               }
-              done(YQUnsettledCall::Look::absent());
-              return;
-            case Copies::State::Absent:
-              done(YQUnsettledCall::Look::absent());
-              return;
-            case Copies::State::Unknown:
-              done(YQUnsettledCall::Look::unknown(copies.why()));
-              return;
-          }
-        });
+            });
       });
 }
 
+void YQOutbox::lookNow(const EntryPtr& entry) { look(entry, 0); }
+
 void YQOutbox::look(const EntryPtr& entry, double delay) {
-  const Kind* kind = kindOf(*entry);
-  if (!kind || !entry->unsettled || entry->looking) return;
+  if (!entry->unsettled || entry->looking) return;
   if (entry->timer) entry->timer->invalidate();
   entry->timer.reset();
   std::weak_ptr<YQOutbox> weak = weak_from_this();
-  const std::string checking = kind->checkingMessage;
+  const std::string checking = kindOf(entry->kind)->checkingMessage;
+  const Step step = entry->step;
   entry->unsettled->look(
       delay,
-      [weak, key = entry->key](YQUnsettledCall::Look found) {
+      [weak, key = entry->key, step](YQUnsettledCall::Look found) {
         auto self = weak.lock();
-        auto entry = self ? self->entryAt(key) : nullptr;
+        auto entry = self ? self->entryAt(key, step) : nullptr;
         if (!entry) return;
         entry->looking = false;
         self->looked(entry, found);
       },
-      [weak, key = entry->key, checking] {
+      [weak, key = entry->key, step, checking] {
         // Not there, but the call may still be acted on: looked for again once its life is over.
         auto self = weak.lock();
-        auto entry = self ? self->entryAt(key) : nullptr;
+        auto entry = self ? self->entryAt(key, step) : nullptr;
         if (!entry) return;
         entry->looking = false;
         if (entry->told) YQTool::showMessage(checking);
       },
-      [weak, key = entry->key] {
+      [weak, key = entry->key, step] {
         auto self = weak.lock();
-        if (auto entry = self ? self->entryAt(key) : nullptr) entry->looking = true;
+        if (auto entry = self ? self->entryAt(key, step) : nullptr) entry->looking = true;
       });
 }
 
 void YQOutbox::looked(const EntryPtr& entry, const YQLookup<std::string>& found) {
-  const Kind* kind = kindOf(*entry);
-  if (!kind) return;
-  switch (found.state()) {
-    case YQUnsettledCall::Look::State::Found:
-      stored(entry, json{{"id", found.value()}});
-      return;
-    case YQUnsettledCall::Look::State::Absent:
-      if (!kind->sendAgainAfterLife && !entry->sendIfAbsent) {
-        giveBack(entry);
-        return;
-      }
-      // Not there after the call's life: the user pressed once, the outbox sends it again.
-      platform::Log::info("outbox: " + entry->key + " was not stored; it is sent again");
-      entry->repeated = true;
-      entry->unsettled.reset();
-      call(entry);
-      return;
-    case YQUnsettledCall::Look::State::Unknown: {
-      if (entry->told) YQTool::showMessage(kind->cannotTellMessage);
-      auto reply = entry->reply;
-      later(entry, kRetryPause, &YQOutbox::lookNow);
-      if (reply.cannotTell) reply.cannotTell();
+  const Kind* kind = kindOf(entry->kind);
+  if (found.isFound()) {
+    stored(entry, json{{"id", found.value()}});
+    return;
+  }
+  switch (entry->step) {
+    case Step::GivenBack: {
+      // The user sent it again: this row is done whatever the look found; when it is not
+      // there (or cannot be told), the user's send is a call of its own.
+      auto reply = entry->takeReply();
+      settle(entry);
+      start(*kind, entry->fields, std::move(reply));
       return;
     }
+    case Step::Confirming:
+      break;
+    case Step::ReadingBound:
+    case Step::Sending:
+    case Step::CheckingTwins:
+    case Step::Settled:
+      return;
   }
+  if (found.isAbsent()) {
+    if (!kind->sendAgainAfterLife) {
+      giveBack(entry);
+      return;
+    }
+    // Not there after the call's life: the user pressed once, the outbox sends it again.
+    platform::Log::info("outbox: " + entry->key + " was not stored; it is sent again");
+    entry->repeated = true;
+    entry->unsettled.reset();
+    call(entry);
+    return;
+  }
+  if (entry->told) YQTool::showMessage(kind->cannotTellMessage);
+  auto reply = entry->takeReply();
+  later(entry, kRetryPause, &YQOutbox::lookNow);
+  if (reply.cannotTell) reply.cannotTell();
 }
 
 void YQOutbox::giveBack(const EntryPtr& entry) {
-  const Kind* kind = kindOf(*entry);
-  if (!kind) return;
+  const Kind* kind = kindOf(entry->kind);
   // A late copy could not be deleted: rather than risk a second one, the user has it back.
   platform::Log::info("outbox: " + entry->key + " was not found; it is given back");
   entry->stopTimers();
-  entry->givenBack = true;
+  entry->step = Step::GivenBack;
+  // Its look has found nothing after the life: a send of it looks again, from this step.
+  makeUnsettled(entry);
   writeRow(*entry);
-  auto reply = entry->reply;
+  auto reply = entry->takeReply();
   if (entry->told) YQTool::showMessage(kind->givenBackMessage);
   if (reply.givenBack) reply.givenBack();
 }
@@ -351,87 +411,129 @@ std::vector<json> YQOutbox::givenBack(const std::string& kind) {
   std::vector<json> fields;
   if (!resume()) return fields;
   for (const auto& [key, entry] : entries_) {
-    if (entry->kind == kind && entry->givenBack) fields.push_back(entry->fields);
+    if (entry->kind == kind && entry->step == Step::GivenBack) fields.push_back(entry->fields);
   }
   return fields;
 }
 
+void YQOutbox::dealtWith(const std::string& kind,
+                         const std::function<bool(const json& fields)>& offered) {
+  if (ended_ || !resume()) return;
+  std::vector<EntryPtr> done;
+  for (const auto& [key, entry] : entries_) {
+    if (entry->kind == kind && entry->step == Step::GivenBack && !entry->looking &&
+        offered(entry->fields)) {
+      done.push_back(entry);
+    }
+  }
+  for (const auto& entry : done) settle(entry);
+}
+
+// ---- Stored
+
 void YQOutbox::stored(const EntryPtr& entry, const json& answer) {
-  const Kind* kind = kindOf(*entry);
-  const std::string id = answer.value("id", "");
-  auto reply = entry->reply;
-  if (entry->repeated && kind && kind->remove && !id.empty()) {
+  const Kind* kind = kindOf(entry->kind);
+  const std::string id =
+      answer.contains("id") && answer["id"].is_string() ? answer["id"].get<std::string>() : "";
+  auto reply = entry->takeReply();
+  if (entry->repeated && kind->remove && !id.empty()) {
     entry->storedId = id;
+    entry->step = Step::CheckingTwins;
+    entry->stopTimers();
+    entry->unsettled.reset();
     writeRow(*entry);
     checkTwinsLater(entry);
   } else {
-    settled(entry);
+    settle(entry);
   }
   if (reply.stored) reply.stored(answer);
-  if (kind && !kind->storedNotification.empty()) {
+  if (!kind->storedNotification.empty()) {
     platform::NotificationCenter::defaultCenter().post(kind->storedNotification);
   }
 }
 
 void YQOutbox::checkTwinsLater(const EntryPtr& entry) {
-  const double left =
-      std::max(0.0, entry->sentAt + YQRequest::kCallLife - MainQueue::shared().now());
-  later(entry, left, &YQOutbox::checkTwins);
+  // The earlier call may still arrive until the repeat's own life is over.
+  const double ends = entry->sentAt + YQRequest::kCallLife + kTravelMargin;
+  later(entry, std::max(0.0, ends - MainQueue::shared().now()), &YQOutbox::checkTwins);
 }
 
 void YQOutbox::checkTwins(const EntryPtr& entry) {
-  const Kind* kind = kindOf(*entry);
-  if (!kind || !kind->remove || !entry->storedId) {
-    settled(entry);
+  const Kind* kind = kindOf(entry->kind);
+  if (!kind->remove || !entry->storedId) {
+    settle(entry);
     return;
   }
+  if (!mayCall()) return;
   std::weak_ptr<YQOutbox> weak = weak_from_this();
-  auto retry = [weak, key = entry->key] {
+  kind->find(entry->fields, entry->bound, [weak, key = entry->key](Copies copies) {
     auto self = weak.lock();
-    if (auto entry = self ? self->entryAt(key) : nullptr) {
-      self->later(entry, kRetryPause, &YQOutbox::checkTwins);
-    }
-  };
-  kind->find(entry->fields, entry->bound, [weak, entry, retry](Copies copies) {
-    auto self = weak.lock();
-    if (!self || !self->entries_.count(entry->key)) return;
+    auto entry = self ? self->entryAt(key, Step::CheckingTwins) : nullptr;
+    if (!entry) return;
     if (copies.isUnknown()) {
-      retry();
+      self->later(entry, kRetryPause, &YQOutbox::checkTwins);
       return;
     }
-    // The copy the repeat stored stays; another is the earlier call's, arrived after its life.
+    const auto ids = copies.valueOrEvenIfUnknown({});
+    if (std::find(ids.begin(), ids.end(), *entry->storedId) == ids.end()) {
+      // The kept copy is gone (the user deleted it): any other is the only one left, and stays.
+      platform::Log::info("outbox: " + entry->key + " is no longer stored as " + *entry->storedId +
+                          "; no copy is deleted");
+      self->settle(entry);
+      return;
+    }
     std::optional<std::string> twin;
-    for (const auto& id : copies.valueOrEvenIfUnknown({})) {
+    for (const auto& id : ids) {
       if (id != *entry->storedId) twin = id;
     }
     if (!twin) {
-      self->settled(entry);
+      self->settle(entry);
       return;
     }
+    if (!self->mayCall()) return;
     platform::Log::info("outbox: " + entry->key + " was stored twice; " + *twin + " is deleted");
-    const Kind* kind = self->kindOf(*entry);
-    kind->remove(*twin, [weak, entry, retry](bool deleted) {
+    self->kindOf(entry->kind)->remove(*twin, [weak, key](bool deleted) {
       auto again = weak.lock();
-      if (!again || !again->entries_.count(entry->key)) return;
+      auto entry = again ? again->entryAt(key, Step::CheckingTwins) : nullptr;
+      if (!entry) return;
       if (deleted) {
         again->checkTwins(entry);
       } else {
-        retry();
+        again->later(entry, kRetryPause, &YQOutbox::checkTwins);
       }
     });
   });
 }
 
-void YQOutbox::settled(const EntryPtr& entry) {
+// ---- Settled
+
+void YQOutbox::settle(const EntryPtr& entry) {
   entry->stopTimers();
-  entries_.erase(entry->key);
-  deleteRow(*entry);
+  entry->unsettled.reset();
+  entry->looking = false;
+  entry->step = Step::Settled;
+  deleteSettledRow(entry);
+}
+
+void YQOutbox::deleteSettledRow(const EntryPtr& entry) {
+  if (deleteRow(*entry)) {
+    settledInThisRun(store_, userId_).erase(entry->key);
+    entries_.erase(entry->key);
+    return;
+  }
+  settledInThisRun(store_, userId_).insert(entry->key);
+  // Its outcome stays known: kept here as settled, and written so where the file allows, so
+  // that no start or sign-in sends it again; its delete is tried again later.
+  platform::Log::error("outbox: the row of " + entry->key + " could not be deleted");
+  entries_[entry->key] = entry;
+  writeRow(*entry);
+  later(entry, kRetryPause, &YQOutbox::deleteSettledRow);
 }
 
 bool YQOutbox::writeRow(const Entry& entry) {
   auto& store = YQDBManager::manager();
   const std::string table = tableName(userId_);
-  const YQDBObject object(entry.row());
+  const YQDBObject object(entry.toJSON());
   if (store.updateObject(object, entry.key, table) &&
       store.objectForKey(entry.key, table).isFound()) {
     return true;
@@ -440,46 +542,61 @@ bool YQOutbox::writeRow(const Entry& entry) {
          store.insertObject(object, entry.key, table);
 }
 
-void YQOutbox::deleteRow(const Entry& entry) {
-  // A row that cannot be deleted now is looked for again at the next start, and found then.
-  if (!YQDBManager::manager().deleteObjectForKey(entry.key, tableName(userId_))) {
-    platform::Log::error("outbox: the row of " + entry.key + " could not be deleted");
-  }
+bool YQOutbox::deleteRow(const Entry& entry) {
+  return YQDBManager::manager().deleteObjectForKey(entry.key, tableName(userId_));
 }
 
+// ---- A start or a sign-in
+
 bool YQOutbox::resume() {
+  if (!mayCall()) return false;
   const auto rows = YQDBManager::manager().objectsAtTable(tableName(userId_));
   if (rows.isUnknown()) {
     platform::Log::info("outbox: the rows cannot be read now");
     return false;
   }
   const double now = platform::Dates::now();
+  const double mainNow = MainQueue::shared().now();
   for (const auto& object : rows.valueOrEvenIfUnknown({})) {
-    const json& row = object.value();
-    if (!row.is_object() || !row.contains("key")) continue;
-    const std::string key = row.value("key", "");
-    if (entries_.count(key) || !kinds().count(row.value("kind", ""))) continue;
+    auto row = YQOutboxRow::read(object.value(), userId_);
+    const Kind* kind = row ? kindOf(row->kind) : nullptr;
+    if (!kind) {
+      const auto text =
+          object.value().dump(-1, ' ', false, json::error_handler_t::replace).substr(0, 200);
+      if (skipped_.insert(text).second) {
+        platform::Log::error("outbox: a row that is not a whole row is skipped: " + text);
+      }
+      continue;
+    }
+    if (entries_.count(row->key)) continue;
+    if (settledInThisRun(store_, userId_).count(row->key)) row->step = Step::Settled;
     auto entry = std::make_shared<Entry>();
-    entry->key = key;
-    entry->kind = row.value("kind", "");
-    entry->identity = row.value("identity", "");
-    entry->fields = row.value("fields", json::object());
-    entry->bound = row.value("bound", json());
-    entry->sentAtWall = row.value("sentAt", 0.0);
-    entry->repeated = row.value("repeated", false);
-    if (row.contains("storedId")) entry->storedId = row.value("storedId", "");
-    entry->givenBack = row.value("givenBack", false);
-    entry->sendIfAbsent = row.value("sendIfAbsent", false);
-    // The call left that long ago on the wall clock: its life ends as much earlier here.
-    entry->sentAt = MainQueue::shared().now() - std::max(0.0, now - entry->sentAtWall);
-    entries_[key] = entry;
-    if (entry->storedId) {
-      checkTwinsLater(entry);
-    } else if (entry->givenBack) {
-      // The user has it: looked for again only when it is sent again.
-      makeUnsettled(entry);
-    } else {
-      answerLost(entry, 0);
+    static_cast<YQOutboxRow&>(*entry) = std::move(*row);
+    // The identity as this version tells it: a later send of the same thing joins the row.
+    entry->identity = kind->identity(entry->fields);
+    // The call left that long ago on the wall clock: its life ends as much earlier here. A row
+    // that does not say when its answer was lost may have been in flight for a whole time-out.
+    entry->sentAt = mainNow - std::max(0.0, now - entry->sentAtWall);
+    entry->heardAt = entry->heardAtWall > 0 ? mainNow - std::max(0.0, now - entry->heardAtWall)
+                                            : entry->sentAt + YQRequest::kTimeout;
+    entries_[entry->key] = entry;
+    switch (entry->step) {
+      case Step::Settled:
+        deleteSettledRow(entry);
+        break;
+      case Step::CheckingTwins:
+        checkTwinsLater(entry);
+        break;
+      case Step::GivenBack:
+        // The user has it: looked for again only when it is sent again.
+        makeUnsettled(entry);
+        break;
+      case Step::ReadingBound:
+      case Step::Sending:
+      case Step::Confirming:
+        entry->step = Step::Confirming;
+        answerLost(entry, 0);
+        break;
     }
   }
   return true;

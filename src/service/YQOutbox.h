@@ -6,34 +6,44 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "foundation/YQLookup.h"
 #include "platform/base/Timer.h"
+#include "service/YQOutboxRow.h"
 
 class YQUnsettledCall;
 
 // Every call that creates something the user would not want twice (a comment or a reply, a
-// child, a text, photo or audio record) goes through the signed-in account's outbox: a stored
-// row ("YQOutbox" + user id, one row a call, keyed by the call) written before the call leaves,
-// with what identifies it, everything the user typed and chose, what bounds a later look for it
-// and when it left. The row, not the screen that sent it, owns the call until it is settled:
-// found stored, refused by the service, or dropped by the user. It outlives the screen and the
-// program: the next start looks again for every row left (`resume`).
+// child, a text, photo or audio record) goes through its account's outbox: a stored row
+// ("YQOutbox" + user id, one row a call, keyed by the call, YQOutboxRow) written before the call
+// leaves, with what identifies it, everything the user typed and chose, what bounds a later look
+// for it, when it left and the step it has reached. The row, not the screen that sent it, owns
+// the call until it is settled: found stored, refused by the service, or dropped by the user. It
+// outlives the screen and the program: the account's next session looks again for every row
+// left (`resume`). Only the account's own session sends, looks for, gives back or deletes its
+// rows: a sign-out ends the outbox in memory (`end`), and nothing is called once another account
+// is signed in.
 //
-// An answer that leaves it unknown whether the call was stored is settled by looks (see
-// YQUnsettledCall): the screen that sent it is told it is being confirmed; a look that finds it
-// settles the row; one after the call's life that finds nothing sends the row's call again
-// (the user pressed once); one that cannot tell keeps the row and looks again later. A later
-// send of the same thing (from any screen, in any run) joins the row and looks first; a send of
-// another thing never touches it. After a repeat that stored the thing, a copy made by the
-// earlier call arriving after its life is a twin: where the service can delete it, it goes, and
-// the copy the repeat made stays.
+// Each row is a step machine (YQOutboxRow::Step): reading its bound → sending → (answer lost)
+// confirming → settled, given back, or sent again → (a repeat stored) checking twins → settled.
+// Every event (an answer, a look's three results, the life's end, a join by a later send, the
+// user's drop, a failed write or delete, the outbox's end) is answered by the step the row is
+// in, and every press is answered exactly once: stored, not stored, given back, or cannot tell
+// yet (the screen free to leave).
 //
-// Each kind gives only what it is (YQOutboxKinds): its call, what bounds its look (read before
-// the first send), its look and, where the service has one, its delete.
+// A look that decides a repeat begins only after the call's life, counted from the latest the
+// service may have had the call (its lost answer) plus a margin for the travel. A later send of
+// the same thing (everything the user chose equal) joins the row; a send of another thing never
+// touches it. After a repeat stored the thing, a copy made by the earlier call arriving late is
+// a twin: where the service can delete it, it goes, while the copy the repeat made still stands.
+//
+// Each kind gives only what it is (a Kind, handed to the outbox by its maker): its call, what
+// bounds its look (read before the first send), its look and, where the service has one, its
+// delete.
 class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
  public:
   // A call's answer: stored (with what the service answered, its "id" among it), not stored
@@ -71,8 +81,8 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
     std::function<void(const std::string& id, std::function<void(bool)>)> remove;
     // Not found after the call's life: sent again (the user pressed once; a late twin is
     // deleted), or, where a late copy could not be deleted (comments), given back to the user
-    // with `givenBackMessage`. A given-back row stands: a later send of the same thing joins it
-    // and looks first, and only then sends.
+    // with `givenBackMessage`. A given-back row stands until the user deals with it: a send of
+    // it looks first and settles it whatever the look finds (sent anew when not found).
     bool sendAgainAfterLife = true;
     std::string givenBackMessage;
     // Posted when a row of the kind is found or stored, so that the lists that show the kind
@@ -80,78 +90,107 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
     std::string storedNotification;
   };
 
-  // What the screen that sent hears, while it is there (each is optional).
+  // What the screen that sent hears, while it is there (each is optional). Exactly one of them
+  // answers a press.
   struct Reply {
     // Stored: the service's answer, or {"id": ...} when a look found it.
     std::function<void(const nlohmann::json& stored)> stored;
     // Not stored, and the row is gone: the text is the screen's again (the service's refusal,
     // or why nothing was sent).
     std::function<void(const std::optional<std::string>& message)> notStored;
-    // A look could not tell: the row keeps the call, and a later send of it looks first.
+    // Cannot tell yet: the row keeps the call, and a later send of it joins it.
     std::function<void()> cannotTell;
     // Not found after the call's life, and given back (see Kind::sendAgainAfterLife).
     std::function<void()> givenBack;
   };
 
   static constexpr const char* kNotSentMessage = "网络异常，请稍后再试";
+  // Nothing was sent: the row could not be read or written (another program holds the file).
+  static constexpr const char* kNotStoredMessage = "暂时无法保存，请稍后再试";
 
-  // The outbox of the account signed in now (made anew when another signed in), or nothing.
-  static std::shared_ptr<YQOutbox> ofSignedInAccount();
+  // The pause before a look that could not tell is tried again, with nobody waiting, and
+  // before a row's failed write or delete is tried again.
+  static constexpr double kRetryPause = 60;
+  // Past the call's life, the time the look that decides a repeat leaves later: the request and
+  // the look travel too.
+  static constexpr double kTravelMargin = 2;
+
   static std::string tableName(const std::string& userId);
-  // Tests: forgets every outbox in memory (the rows stay), as a program's end does.
-  static void resetForTesting();
 
-  explicit YQOutbox(std::string userId);
+  YQOutbox(std::string userId, std::filesystem::path store, const std::vector<Kind>& kinds);
   ~YQOutbox();
   YQOutbox(const YQOutbox&) = delete;
   YQOutbox& operator=(const YQOutbox&) = delete;
 
+  const std::string& userId() const { return userId_; }
+  const std::filesystem::path& store() const { return store_; }
+  bool hasEnded() const { return ended_; }
+
   // Sends `fields` of the kind named `kind`, or joins the unsettled row of the same thing.
   void send(const std::string& kind, nlohmann::json fields, Reply reply);
   // Looks again for every stored row this run does not hold yet (a start, a sign-in); false
-  // when the rows cannot be read now.
+  // when the rows cannot be read now, or the outbox has ended.
   bool resume();
+  // The account's session is over (a sign-out, another account): nothing more is sent, looked
+  // for or deleted by this outbox, and nobody is answered; the rows stay for its next session.
+  void end();
+  // The user gives up what `fields` would send (放弃): its row goes, what is already stored
+  // stays, nothing more is sent. True when there was one unsettled.
+  bool drop(const std::string& kind, const nlohmann::json& fields);
   // The rows this run holds, unsettled.
-  std::size_t unsettledCount() const { return entries_.size(); }
+  std::size_t unsettledCount() const;
   // The fields of the rows of `kind` given back to the user (a screen that opens offers them).
   std::vector<nlohmann::json> givenBack(const std::string& kind);
-
-  // The pause before a look that could not tell is tried again, with nobody waiting.
-  static constexpr double kRetryPause = 60;
+  // The user dealt with the given-back rows of `kind` that `offered` says (cleared the text, or
+  // sent something else in its place): they go, and are not offered again.
+  void dealtWith(const std::string& kind,
+                 const std::function<bool(const nlohmann::json& fields)>& offered);
 
  private:
   struct Entry;
   using EntryPtr = std::shared_ptr<Entry>;
+  using Step = YQOutboxRow::Step;
 
+  const Kind* kindOf(const std::string& name) const;
   EntryPtr entryOf(const std::string& kind, const std::string& identity) const;
-  // The entry of a row still unsettled, or nothing.
-  EntryPtr entryAt(const std::string& key) const;
-  // Runs `step` on the entry after `seconds` (in place of its waiting step), while this outbox
-  // holds it.
-  void later(const EntryPtr& entry, double seconds, void (YQOutbox::*step)(const EntryPtr&));
-  void lookNow(const EntryPtr& entry);
-  // The call goes out, its row written first.
+  // The entry at `key` while it is in `step`, or nothing.
+  EntryPtr entryAt(const std::string& key, Step step) const;
+  // Whether a call of this account may be made now: the outbox has not ended and its account
+  // is the one signed in (else it ends).
+  bool mayCall();
+  // Runs `event` on the entry after `seconds`, while it is still in its step (in place of its
+  // waiting event).
+  void later(const EntryPtr& entry, double seconds, void (YQOutbox::*event)(const EntryPtr&));
+
+  // The events, each answered by the entry's step.
+  void start(const Kind& kind, nlohmann::json fields, Reply reply);
+  void join(const EntryPtr& entry, Reply reply);
   void call(const EntryPtr& entry);
   void answered(const EntryPtr& entry, const Sent& sent);
   void answerLost(const EntryPtr& entry, double firstLook);
-  // What looks for the row's call (from now on, or when a later send joins it).
-  void makeUnsettled(const EntryPtr& entry);
-  void giveBack(const EntryPtr& entry);
   void look(const EntryPtr& entry, double delay);
-  void looked(const EntryPtr& entry, const YQLookup<std::string>& look);
+  void lookNow(const EntryPtr& entry);
+  void looked(const EntryPtr& entry, const YQLookup<std::string>& found);
+  void giveBack(const EntryPtr& entry);
   // Stored as `answer` says: settled, or after a repeat kept until its twins are checked.
   void stored(const EntryPtr& entry, const nlohmann::json& answer);
-  // A repeat stored the thing as `storedId`: once its own call's life is over, the twins of the
-  // earlier call go.
   void checkTwinsLater(const EntryPtr& entry);
   void checkTwins(const EntryPtr& entry);
-  void settled(const EntryPtr& entry);
+  // Its outcome is known: never sent again, its row deleted (or marked settled until it can
+  // be).
+  void settle(const EntryPtr& entry);
+  void deleteSettledRow(const EntryPtr& entry);
+  // What looks for the row's call (from now on, or when a later send joins it).
+  void makeUnsettled(const EntryPtr& entry);
   bool writeRow(const Entry& entry);
-  void deleteRow(const Entry& entry);
-  const Kind* kindOf(const Entry& entry) const;
+  bool deleteRow(const Entry& entry);
 
   std::string userId_;
   std::filesystem::path store_;
+  std::map<std::string, Kind> kinds_;
   std::map<std::string, EntryPtr> entries_;
+  // Damaged rows already logged, so that each is told once.
+  std::set<std::string> skipped_;
   int nextKey_ = 0;
+  bool ended_ = false;
 };

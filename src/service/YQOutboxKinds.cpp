@@ -50,6 +50,12 @@ std::shared_ptr<T> recordAt(const json& fields, const char* name) {
 
 std::string text(const std::optional<std::string>& value) { return value.value_or(""); }
 
+// An identity as text. What the user typed may hold bytes that are not text: they are replaced
+// here, never a reason to throw.
+std::string identityOf(const json& parts) {
+  return parts.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 // A list of ids as stored, and back.
 json idList(const std::set<std::string>& ids) { return json(ids); }
 std::vector<std::string> idsOf(const json& bound) {
@@ -74,9 +80,8 @@ YQOutbox::Kind commentKind() {
   kind.identity = [](const json& fields) {
     auto comment = recordAt<YQCommentModel>(fields, "comment");
     if (!comment) return std::string();
-    return json::array({text(comment->content_id), text(comment->user_id),
-                        text(comment->to_comment_id), text(comment->content)})
-        .dump();
+    return identityOf(json::array({text(comment->content_id), text(comment->user_id),
+                                   text(comment->to_comment_id), text(comment->content)}));
   };
   kind.readBound = [](const json& fields, std::function<void(std::optional<json>)> done) {
     auto comment = recordAt<YQCommentModel>(fields, "comment");
@@ -159,7 +164,7 @@ YQOutbox::Kind babyKind() {
     const std::string birthday =
         baby->birthday ? platform::Dates::format(baby->birthday->secondsSince1970, "yyyy-MM-dd")
                        : "";
-    return json::array({text(baby->user_id), text(baby->name), birthday}).dump();
+    return identityOf(json::array({text(baby->user_id), text(baby->name), birthday}));
   };
   kind.readBound = [](const json&, std::function<void(std::optional<json>)> done) {
     CallKeeper<YQBabyApi> call;
@@ -223,11 +228,16 @@ YQOutbox::Kind recordKind() {
   kind.name = YQOutboxKinds::kRecord;
   kind.checkingMessage = YQOutboxKinds::kRecordCheckingMessage;
   kind.cannotTellMessage = YQOutboxKinds::kRecordCannotTellMessage;
+  // The text, and the pictures and the audio by the digests of their bytes (not the ids their
+  // uploads returned): what a look on the time line can tell apart, with what one row stored
+  // bounding the others' looks.
   kind.identity = [](const json& fields) {
     auto record = recordAt<YQContentDetailModel>(fields, "record");
     if (!record) return std::string();
-    return json::array({text(record->user_id), text(record->content_type), text(record->content)})
-        .dump();
+    const auto media = fields.find(YQOutboxKinds::kMediaDigests);
+    return identityOf(
+        json::array({text(record->user_id), text(record->content_type), text(record->content),
+                     media != fields.end() && media->is_array() ? *media : json::array()}));
   };
   kind.readBound = [](const json&, std::function<void(std::optional<json>)> done) {
     CallKeeper<YQContentApi> call;

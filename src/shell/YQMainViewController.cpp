@@ -28,10 +28,10 @@
 #include "publish/YQUploadManager.h"
 #include "records/YQBabyModel.h"
 #include "records/YQUserModel.h"
+#include "service/YQAccountOutbox.h"
 #include "service/YQBabyApi.h"
 #include "service/YQLogManager.h"
 #include "service/YQMessageApi.h"
-#include "service/YQOutbox.h"
 #include "service/YQUserApi.h"
 #include "shell/AppDelegate.h"
 #include "shell/YQOpenedLink.h"
@@ -177,7 +177,7 @@ void YQMainViewController::viewDidAppear(bool animated) {
     YQLogManager::manager().reportBugLog();
     YQUploadManager::manager().startUploadTask();
     // What the user sent in an earlier run and was not settled then is looked for again.
-    if (auto outbox = YQOutbox::ofSignedInAccount()) outbox->resume();
+    YQAccountOutbox::signedIn();
   });
 }
 
@@ -476,8 +476,6 @@ void YQMainViewController::setupNotifications() {
   later(YQGlobalConfig::kSignInNotification, [](Self& self, const nlohmann::json&) {
     self.loadUserProfile();
     self.loadBabies();
-    // The account's calls left unsettled in an earlier sign-in are looked for again.
-    if (auto outbox = YQOutbox::ofSignedInAccount()) outbox->resume();
   });
   later("com.syw.unreadMessageNotification",
         [](Self& self, const nlohmann::json& info) { self.markDiscoverTab("message", info); });

@@ -26,6 +26,7 @@
 #include "publish/YQUploadManager.h"
 #include "records/YQUserModel.h"
 #include "service/YQAccessToken.h"
+#include "service/YQAccountOutbox.h"
 #include "user/YQFeedbackViewController.h"
 #include "user/YQSysLogoutCell.h"
 #include "user/YQSysSettingCell.h"
@@ -86,6 +87,8 @@ void YQSysSettingViewController::signOut() {
   YQGlobalConfig::removeUser();
   YQGlobalConfig::removeAllBaby();
   YQAccessToken::manager().clear();
+  // Nothing of this account is sent, looked for or deleted while it is signed out.
+  YQAccountOutbox::signedOut();
   // The upload under way stops; its task waits for this user's next sign-in.
   YQUploadManager::manager().userDidSignOut();
   // A restart after this must land on the sign-in screen.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -14,9 +15,11 @@
 #include "platform/base/Dates.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Permissions.h"
+#include "platform/testing/FakeService.h"
 #include "platform/ui/ImagePickerController.h"
 #include "records/YQQuestionModel.h"
 #include "service/YQAccessToken.h"
+#include "service/YQAccountOutbox.h"
 #include "service/YQOutbox.h"
 
 namespace babytest {
@@ -75,7 +78,7 @@ struct BabyWorld : accounttest::AccountWorld {
   }
   ~BabyWorld() {
     // The program ends: nothing of this test's outbox reaches the next one.
-    YQOutbox::resetForTesting();
+    YQAccountOutbox::resetForTesting();
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     YQBabyQuestionPresenting::maker() = nullptr;
     platform::Dates::setNow(std::nullopt);
@@ -112,5 +115,62 @@ inline nlohmann::json babyJSON(const std::string& id, const std::string& name,
                                const std::string& birthday, const std::string& stage = "0") {
   return {{"baby_id", id}, {"name", name}, {"birthday", birthday}, {"sex", "2"}, {"stage", stage}};
 }
+
+constexpr const char* kBabiesPath = "/account/v1/user/babies";
+
+// The service's children as the add calls make them: each POST is cut before the service has
+// it, or stored under the next id (`storing`); `late` are children of earlier calls that
+// arrive later, listed once the test lets them in.
+struct ChildrenService {
+  // Answers the service's children calls for as long as the service lives.
+  static std::shared_ptr<ChildrenService> on(platform::testing::FakeService& service) {
+    auto self = std::make_shared<ChildrenService>();
+    service.on("POST", kBabiesPath, [self](const platform::testing::RecordedRequest&) {
+      std::lock_guard lock(self->mutex);
+      if (!self->storing) return platform::testing::FakeAnswer::droppedMidBody("{}", 0);
+      const std::string id = std::to_string(++self->nextId);
+      self->children.push_back(babyJSON(id, "朵朵", "2022-01-10"));
+      return platform::testing::FakeAnswer::json(
+          {{"baby_info", self->children.back()}, {"need_qstnaire", 0}});
+    });
+    service.on("GET", kBabiesPath, [self](const platform::testing::RecordedRequest&) {
+      std::lock_guard lock(self->mutex);
+      return platform::testing::FakeAnswer::json(nlohmann::json(self->children));
+    });
+    service.on("DELETE", "/account/v1/user/babies/.*",
+               [self](const platform::testing::RecordedRequest& request) {
+                 const std::string id = request.path.substr(request.path.rfind('/') + 1);
+                 std::lock_guard lock(self->mutex);
+                 std::erase_if(self->children, [&](const nlohmann::json& child) {
+                   return child.value("baby_id", "") == id;
+                 });
+                 return platform::testing::FakeAnswer::json(nlohmann::json::object());
+               });
+    return self;
+  }
+  // A cut call arrives late: the service stores it now.
+  void arrives() {
+    std::lock_guard lock(mutex);
+    children.push_back(babyJSON(std::to_string(++nextId), "朵朵", "2022-01-10"));
+  }
+  std::size_t count() {
+    std::lock_guard lock(mutex);
+    return children.size();
+  }
+  // The user deletes a child from elsewhere (another phone).
+  void remove(const std::string& id) {
+    std::lock_guard lock(mutex);
+    std::erase_if(children,
+                  [&](const nlohmann::json& child) { return child.value("baby_id", "") == id; });
+  }
+  void store() {
+    std::lock_guard lock(mutex);
+    storing = true;
+  }
+  std::mutex mutex;
+  std::vector<nlohmann::json> children;
+  bool storing = false;
+  int nextId = 11;
+};
 
 }  // namespace babytest

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,18 +12,23 @@
 #include "account/YQBabyEditViewController.h"
 #include "account/YQBabySexCell.h"
 #include "account/YQBabyTextFieldCell.h"
+#include "foundation/YQDBManager.h"
+#include "foundation/YQDBObject.h"
 #include "foundation/YQTheme.h"
+#include "platform/base/Archiver.h"
 #include "platform/testing/ServiceAnswers.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
 #include "records/YQBabyModel.h"
+#include "service/YQAccountOutbox.h"
 #include "service/YQOutbox.h"
 #include "service/YQRequest.h"
 #include "service/YQUnsettledCall.h"
 
 using babytest::babyJSON;
 using babytest::BabyWorld;
+using babytest::ChildrenService;
 using nlohmann::json;
 using platform::testing::FakeAnswer;
 
@@ -550,55 +556,6 @@ TEST_F(BabyEditTest, AChildNotStoredIsAddedAgainOnlyAfterItsCallsLife) {
   EXPECT_EQ(world.count("com.syw.babyAddNewBabyNotification"), 1);
 }
 
-namespace {
-// The service's children as the add calls make them: each POST is cut before the service has
-// it, or stored under the next id (`storing`); `late` are children of earlier calls that
-// arrive later, listed once the test lets them in.
-struct ChildrenService {
-  // Answers the service's children calls for as long as the service lives.
-  static std::shared_ptr<ChildrenService> on(platform::testing::FakeService& service) {
-    auto self = std::make_shared<ChildrenService>();
-    service.on("POST", kBabies, [self](const platform::testing::RecordedRequest&) {
-      std::lock_guard lock(self->mutex);
-      if (!self->storing) return FakeAnswer::droppedMidBody("{}", 0);
-      const std::string id = std::to_string(++self->nextId);
-      self->children.push_back(babyJSON(id, "朵朵", "2022-01-10"));
-      return FakeAnswer::json({{"baby_info", self->children.back()}, {"need_qstnaire", 0}});
-    });
-    service.on("GET", kBabies, [self](const platform::testing::RecordedRequest&) {
-      std::lock_guard lock(self->mutex);
-      return FakeAnswer::json(json(self->children));
-    });
-    service.on("DELETE", "/account/v1/user/babies/.*",
-               [self](const platform::testing::RecordedRequest& request) {
-                 const std::string id = request.path.substr(request.path.rfind('/') + 1);
-                 std::lock_guard lock(self->mutex);
-                 std::erase_if(self->children,
-                               [&](const json& child) { return child.value("baby_id", "") == id; });
-                 return FakeAnswer::json(json::object());
-               });
-    return self;
-  }
-  // A cut call arrives late: the service stores it now.
-  void arrives() {
-    std::lock_guard lock(mutex);
-    children.push_back(babyJSON(std::to_string(++nextId), "朵朵", "2022-01-10"));
-  }
-  std::size_t count() {
-    std::lock_guard lock(mutex);
-    return children.size();
-  }
-  void store() {
-    std::lock_guard lock(mutex);
-    storing = true;
-  }
-  std::mutex mutex;
-  std::vector<json> children;
-  bool storing = false;
-  int nextId = 11;
-};
-}  // namespace
-
 // 添加 of a child whose call was cut, the form left while it is confirmed, and 我的 → 添加宝宝
 // with the same child: the outbox still holds the first add, so the second looks for it instead
 // of adding it twice; the late call arrives, and one child is stored. The second form's picker
@@ -637,8 +594,8 @@ TEST_P(BabyLeftTest, AChildWhoseFormWasLeftIsAddedOnceByTheOutbox) {
   leaveWhileConfirming();
   if (GetParam()) {
     // The program ends and starts again.
-    YQOutbox::resetForTesting();
-    ASSERT_TRUE(YQOutbox::ofSignedInAccount()->resume());
+    YQAccountOutbox::resetForTesting();
+    ASSERT_TRUE(YQAccountOutbox::ofSignedInAccount()->resume());
   }
   children->store();
   world.driver.advance(YQRequest::kCallLife + YQUnsettledCall::kFirstLookDelay);
@@ -664,9 +621,172 @@ TEST_F(BabyEditTest, AChildStoredAgainAfterAHeldAddKeepsOne) {
   ASSERT_EQ(world.service.requests("POST", kBabies).size(), 2u);
   const std::string kept = form->babyModel()->baby_id.value_or("");
   children->arrives();  // the first add, held past its life
-  world.driver.advance(YQRequest::kCallLife);
+  world.driver.advance(YQRequest::kCallLife + YQOutbox::kTravelMargin);
   ASSERT_TRUE(world.waitFor([&] { return children->count() == 1; }));
   EXPECT_EQ(children->children[0].value("baby_id", ""), kept);
-  ASSERT_TRUE(world.waitFor([] { return YQOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
+  ASSERT_TRUE(
+      world.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
   EXPECT_EQ(world.service.requests("DELETE", "/account/v1/user/babies/.*").size(), 1u);
+}
+
+// The user deletes (from another phone) the child the outbox's repeat stored before the late
+// copy's twin check: the late copy is the only one left, and stays.
+TEST_F(BabyEditTest, ALateCopyStaysWhenTheCopyTheRepeatStoredWasDeleted) {
+  auto children = ChildrenService::on(world.service);
+  addNewChild();
+  children->store();
+  world.driver.advance(YQRequest::kCallLife + YQUnsettledCall::kFirstLookDelay);
+  ASSERT_TRUE(world.waitFor([&] { return popped(); }));
+  const std::string kept = form->babyModel()->baby_id.value_or("");
+  ASSERT_FALSE(kept.empty());
+  children->arrives();  // the first add, held past its life
+  children->remove(kept);
+  world.driver.advance(YQRequest::kCallLife + YQOutbox::kTravelMargin);
+  ASSERT_TRUE(
+      world.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
+  world.pause(0.2);
+  EXPECT_EQ(children->count(), 1u);
+  EXPECT_TRUE(world.service.requests("DELETE", "/account/v1/user/babies/.*").empty());
+}
+
+// After the outbox's repeat stored a child (its row kept until the late copy's twin check), the
+// same child added from a new form is answered at once: added, and the form closes; nothing more
+// is sent.
+TEST_F(BabyEditTest, TheSameChildAddedWhileItsTwinsAreCheckedIsAnsweredAtOnce) {
+  auto children = ChildrenService::on(world.service);
+  addNewChild();
+  children->store();
+  world.driver.advance(YQRequest::kCallLife + YQUnsettledCall::kFirstLookDelay);
+  ASSERT_TRUE(world.waitFor([&] { return popped(); }));
+  world.driver.advance(3);
+
+  open(nullptr);
+  fillNewChild();
+  tapSave();
+  ASSERT_TRUE(world.waitFor([&] { return popped(); })) << "the press is answered";
+  EXPECT_EQ(world.service.requests("POST", kBabies).size(), 2u);
+  EXPECT_EQ(children->count(), 1u);
+}
+
+// A service that stores a held add exactly when the call's life ends: the look that decides a
+// repeat leaves after the life and the request's travel, finds the child, and nothing is sent
+// again.
+TEST_F(BabyEditTest, AnAddStoredAsItsLifeEndsIsFoundAndNotSentAgain) {
+  auto children = ChildrenService::on(world.service);
+  addNewChild();
+  world.driver.advance(YQUnsettledCall::kFirstLookDelay);
+  ASSERT_TRUE(world.waitForRequests("GET", kBabies, 2));
+  ASSERT_TRUE(platform::testing::ServiceAnswers::wait());
+  world.driver.settle();
+  world.driver.advance(YQRequest::kCallLife - YQUnsettledCall::kFirstLookDelay);
+  world.pause(0.3);
+  children->arrives();  // the held add, stored as its life ends
+  world.driver.advance(YQOutbox::kTravelMargin + 1);
+  ASSERT_TRUE(world.waitFor([&] { return popped(); }));
+  EXPECT_EQ(world.service.requests("POST", kBabies).size(), 1u);
+  EXPECT_EQ(children->count(), 1u);
+}
+
+namespace {
+// The disk refuses the next `count` deletes of rows in `table` (through another connection: a
+// trigger that fails them), and none after them.
+void failNextRowDeletes(const std::filesystem::path& file, const std::string& table, int count) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, 5000);
+  const std::string sql =
+      "CREATE TABLE failing_deletes (remaining INTEGER);"
+      "INSERT INTO failing_deletes VALUES (" +
+      std::to_string(count) +
+      ");"
+      "CREATE TRIGGER failing_delete BEFORE DELETE ON \"" +
+      table +
+      "\" WHEN (SELECT remaining FROM failing_deletes) > 0 BEGIN "
+      "UPDATE failing_deletes SET remaining = remaining - 1; SELECT RAISE(FAIL, 'disk I/O error'); "
+      "END;";
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+}  // namespace
+
+// A child found stored whose row could not be deleted then: the user deletes the child from
+// elsewhere, the program ends and starts again, and the child does not come back: the row said
+// it was settled, and is only removed.
+TEST_F(BabyEditTest, AChildFoundStoredIsNotAddedAgainWhenItsRowCouldNotBeDeleted) {
+  auto children = ChildrenService::on(world.service);
+  addNewChild();
+  const std::string table = YQOutbox::tableName("9");
+  failNextRowDeletes(YQDBManager::manager().databasePath(), table, 1);
+  children->arrives();  // the cut add had reached the service
+  world.driver.advance(YQRequest::kCallLife + YQUnsettledCall::kFirstLookDelay +
+                       YQOutbox::kTravelMargin);
+  ASSERT_TRUE(world.waitFor([&] { return popped(); }));
+  ASSERT_EQ(YQDBManager::manager().objectsAtTable(table).value().size(), 1u) << "the delete failed";
+  children->remove("12");
+
+  // The program ends and starts again.
+  YQAccountOutbox::resetForTesting();
+  ASSERT_TRUE(YQAccountOutbox::ofSignedInAccount()->resume());
+  world.driver.advance(YQRequest::kCallLife + YQUnsettledCall::kFirstLookDelay);
+  world.pause(0.3);
+  world.driver.advance(YQRequest::kCallLife);
+  world.pause(0.3);
+  EXPECT_EQ(world.service.requests("POST", kBabies).size(), 1u);
+  EXPECT_EQ(children->count(), 0u);
+  EXPECT_TRUE(YQDBManager::manager().objectsAtTable(table).valueOrEvenIfUnknown({}).empty());
+}
+
+// Rows that are not whole rows (other types, missing fields, an unknown kind or step, another
+// account's) are skipped with a log line; the whole row beside them, as an earlier version wrote
+// it, is resumed.
+TEST_F(BabyEditTest, DamagedOutboxRowsAreSkippedAndAWholeOneIsResumed) {
+  auto children = ChildrenService::on(world.service);
+  children->store();
+  const std::string table = YQOutbox::tableName("9");
+  auto baby = YQBabyModel::fromJSON(babyJSON("", "朵朵", "2022-01-10"));
+  baby->user_id = "9";
+  const json whole = {
+      {"key", "baby-1-1"},      {"kind", "baby"},
+      {"identity", "[]"},       {"fields", {{"baby", platform::Archiver::encode(baby)}}},
+      {"bound", json::array()}, {"sentAt", platform::Dates::now() - 600},
+      {"repeated", false},      {"givenBack", false},
+      {"sendIfAbsent", false}};
+  const std::vector<json> damaged = {
+      {{"key", "planted"}, {"kind", "comment"}, {"repeated", "no"}},
+      {{"key", "comment-1-1"},
+       {"kind", "comment"},
+       {"identity", 7},
+       {"fields", json::object()},
+       {"bound", {"1", "2"}},
+       {"sentAt", 1.0}},
+      {{"key", "comment-1-2"},
+       {"kind", "comment"},
+       {"identity", "x"},
+       {"fields", json::object()},
+       {"sentAt", "x"}},
+      {{"key", "baby-1-2"}, {"kind", "baby"}, {"fields", json::array()}},
+      {{"key", "baby-1-3"}, {"kind", "baby"}},
+      {{"key", "x-1"}, {"kind", "parcel"}, {"fields", json::object()}},
+      {{"key", "baby-1-4"}, {"kind", "baby"}, {"fields", json::object()}, {"step", "dancing"}},
+      {{"key", "baby-1-5"}, {"kind", "baby"}, {"fields", json::object()}, {"userId", "10"}},
+      {{"key", "baby-1-6"}, {"kind", "baby"}, {"fields", json::object()}, {"storedId", 12}},
+      json::array({1, 2}),
+      "text",
+  };
+  auto& store = YQDBManager::manager();
+  ASSERT_TRUE(store.insertObject(YQDBObject(whole), "baby-1-1", table));
+  for (std::size_t i = 0; i < damaged.size(); ++i) {
+    ASSERT_TRUE(store.insertObject(YQDBObject(damaged[i]), "damaged-" + std::to_string(i), table));
+  }
+  auto outbox = YQAccountOutbox::ofSignedInAccount();
+  ASSERT_TRUE(outbox->resume());
+  EXPECT_EQ(outbox->unsettledCount(), 1u);
+  EXPECT_TRUE(world.logMentions("not a whole row"));
+  // The whole row's call left long ago: not found, it is sent again, once.
+  world.driver.advance(YQOutbox::kTravelMargin + 1);
+  ASSERT_TRUE(world.waitFor([&] { return children->count() == 1; }));
+  world.driver.advance(YQRequest::kCallLife + YQOutbox::kTravelMargin);
+  ASSERT_TRUE(world.waitFor([&] { return outbox->unsettledCount() == 0; }));
+  EXPECT_EQ(world.service.requests("POST", kBabies).size(), 1u);
 }

@@ -7,6 +7,7 @@
 #include "platform/testing/ServiceAnswers.h"
 #include "platform/ui/Application.h"
 #include "service/YQAccessToken.h"
+#include "service/YQAccountOutbox.h"
 #include "service/YQOutbox.h"
 
 using nlohmann::json;
@@ -44,7 +45,7 @@ DetailFixture::DetailFixture() : driver(platform::Size{375, 667}) {
 DetailFixture::~DetailFixture() {
   waitForAnswers();
   // The program ends: nothing of this test's outbox reaches the next one.
-  YQOutbox::resetForTesting();
+  YQAccountOutbox::resetForTesting();
   YQScreenMakers::webPage() = nullptr;
   for (const auto& shown : platform::Application::shared().windows()) shown->setHidden(true);
   platform::MainQueue::shared().runUntilIdle();

@@ -13,6 +13,7 @@
 #include "platform/base/MainQueue.h"
 #include "platform/testing/FakeService.h"
 #include "platform/ui/Keyboard.h"
+#include "service/YQAccountOutbox.h"
 #include "service/YQOutbox.h"
 #include "service/YQOutboxKinds.h"
 #include "service/YQRequest.h"
@@ -245,6 +246,19 @@ TEST(ContentDetailComments, TextGoesOutUnchangedAndBlankTextIsDropped) {
   EXPECT_EQ(f.textView()->text(), "") << "the bar is empty after a success";
 }
 
+// A byte that is not text typed into the bar (on the console, or through the viewer) reaches
+// the bar as a replacement character: the comment goes out, and nothing ends the program.
+TEST(ContentDetailComments, ABytesThatIsNotTextIsSentAsAReplacementCharacter) {
+  CommentsFixture f;
+  auto screen = f.open();
+  ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+  f.send("a\xff");
+  ASSERT_EQ(f.postedBodies().size(), 1u);
+  EXPECT_EQ(f.postedBodies()[0]["content"], "a\xEF\xBF\xBD");
+  ASSERT_FALSE(screen->comments().empty());
+  EXPECT_EQ(screen->comments()[0]->content, "a\xEF\xBF\xBD");
+}
+
 // Refused by the service, the comment was not stored: the text comes back at once.
 TEST(ContentDetailComments, AFailedPostGivesTheTextBackToTheClosedBar) {
   CommentsFixture f;
@@ -426,8 +440,8 @@ TEST(ContentDetailComments, ACutCommentIsGivenBackWhateverIsSentOrLeftMeanwhile)
       f.leave();
     }
     if (way == "program ended") {
-      YQOutbox::resetForTesting();
-      ASSERT_TRUE(YQOutbox::ofSignedInAccount()->resume());
+      YQAccountOutbox::resetForTesting();
+      ASSERT_TRUE(YQAccountOutbox::ofSignedInAccount()->resume());
     }
     f.driver.advance(YQRequest::kCallLife + YQUnsettledCall::kFirstLookDelay);
     f.settle();
@@ -487,7 +501,7 @@ TEST(ContentDetailComments, ACommentStoredAfterItsCallsLifeIsFoundWhenSentAgain)
     // The held call arrives.
     f.answerComments("0", pageWithStored("Late"));
     if (way != "same screen") f.leave();
-    if (way == "program ended") YQOutbox::resetForTesting();
+    if (way == "program ended") YQAccountOutbox::resetForTesting();
     if (way != "same screen") {
       f.open();
       f.messagesGone();
@@ -498,6 +512,110 @@ TEST(ContentDetailComments, ACommentStoredAfterItsCallsLifeIsFoundWhenSentAgain)
     ASSERT_TRUE(f.waitFor([&] { return f.showed(YQCommentSender::kFoundMessage); }));
     f.settle();
     EXPECT_EQ(f.posted, 1) << "found, not sent twice";
-    EXPECT_EQ(YQOutbox::ofSignedInAccount()->unsettledCount(), 0u);
+    EXPECT_EQ(YQAccountOutbox::ofSignedInAccount()->unsettledCount(), 0u);
   }
+}
+
+namespace {
+// The first comment POST is cut before the service has it; later ones are stored.
+struct FirstCutFixture : CutCommentsFixture {
+  FirstCutFixture() {
+    service.on("POST", kComments, [this](const platform::testing::RecordedRequest& request) {
+      if (++posted == 1) return platform::testing::FakeAnswer::droppedMidBody("{}", 0);
+      auto body = request.json();
+      return platform::testing::FakeAnswer::json(commentJson(
+          150 + posted, body.value("content", ""),
+          {{"user_id", "1001"},
+           {"to_user_id", body.contains("to_user_id") ? body["to_user_id"] : json()},
+           {"to_comment_id", body.contains("to_comment_id") ? body["to_comment_id"] : json()}}));
+    });
+  }
+  // The comment's call life passes and a look finds nothing: it is given back.
+  void givenBack() {
+    driver.advance(YQUnsettledCall::kFirstLookDelay);
+    settle();
+    driver.advance(YQRequest::kCallLife + YQOutbox::kTravelMargin);
+    ASSERT_TRUE(waitFor([&] { return showed(YQOutboxKinds::kCommentGivenBackMessage); }));
+    settle();
+    messagesGone();
+  }
+  void reopen() {
+    leave();
+    open();
+    messagesGone();
+  }
+};
+}  // namespace
+
+// A reply given back is still a reply: sent from the bar it goes to its comment, and once sent
+// it is not offered again.
+TEST(ContentDetailComments, AGivenBackReplyIsSentAsAReplyAndNotOfferedAgain) {
+  FirstCutFixture f;
+  f.open();
+  ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 1)));
+  f.send("Re");
+  f.givenBack();
+  f.reopen();
+  EXPECT_EQ(f.textView()->text(), "Re");
+  f.sendWhatTheBarHolds();
+  ASSERT_TRUE(f.waitFor([&] { return f.postedBodies().size() == 2u; }));
+  f.settle();
+  const json reply = {{"content", "Re"}, {"to_user_id", "3001"}, {"to_comment_id", "1"}};
+  EXPECT_EQ(f.postedBodies()[1], reply);
+  f.reopen();
+  EXPECT_EQ(f.textView()->text(), "") << "dealt with";
+  f.reopen();
+  EXPECT_EQ(f.textView()->text(), "");
+  EXPECT_EQ(f.postedBodies().size(), 2u);
+}
+
+// A comment given back and cleared by the user, or replaced by another comment sent in its
+// place, is dealt with: it is not offered again at the next opening.
+TEST(ContentDetailComments, AGivenBackCommentClearedOrReplacedIsNotOfferedAgain) {
+  for (const std::string way : {"cleared", "another sent"}) {
+    SCOPED_TRACE(way);
+    FirstCutFixture f;
+    f.open();
+    ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+    f.send("First");
+    f.givenBack();
+    EXPECT_EQ(f.textView()->text(), "First");
+    ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+    ASSERT_TRUE(f.driver.clear(f.textView()));
+    if (way == "another sent") {
+      f.send("Second");
+      ASSERT_TRUE(f.waitFor([&] { return f.postedBodies().size() == 2u; }));
+    } else {
+      f.driver.endEditing();
+    }
+    f.reopen();
+    EXPECT_EQ(f.textView()->text(), "");
+    EXPECT_EQ(f.postedBodies().size(), way == "another sent" ? 2u : 1u);
+  }
+}
+
+// A given-back comment the user sent again, whose answer is lost again: the outbox never sends
+// it again by itself, however many lives pass; it is given back once more.
+TEST(ContentDetailComments, AGivenBackCommentSentAgainIsNeverSentByTheOutboxItself) {
+  CutCommentsFixture f;
+  f.open();
+  ASSERT_TRUE(f.driver.tap(f.cell(kCommentSection, 0)));
+  f.send("First");
+  f.driver.advance(YQUnsettledCall::kFirstLookDelay);
+  f.settle();
+  f.driver.advance(YQRequest::kCallLife + YQOutbox::kTravelMargin);
+  ASSERT_TRUE(f.waitFor([&] { return f.showed(YQOutboxKinds::kCommentGivenBackMessage); }));
+  f.settle();
+  f.messagesGone();
+  f.sendWhatTheBarHolds();
+  ASSERT_TRUE(f.waitFor([&] { return f.posted == 2; }));
+  for (int life = 0; life < 3; ++life) {
+    f.driver.advance(YQUnsettledCall::kFirstLookDelay);
+    f.settle();
+    f.driver.advance(YQRequest::kCallLife + YQOutbox::kTravelMargin);
+    f.settle();
+    platform::MainQueue::shared().runUntil([] { return false; }, 0.2);
+  }
+  EXPECT_EQ(f.posted, 2);
+  EXPECT_EQ(f.textView()->text(), "First") << "given back to the bar";
 }

@@ -50,6 +50,7 @@
 #include "publish/YQUploadTask.h"
 #include "records/YQContentDetailModel.h"
 #include "service/YQContentApi.h"
+#include "service/YQAccountOutbox.h"
 #include "service/YQOutbox.h"
 
 using nlohmann::json;
@@ -755,7 +756,7 @@ class Simulation {
     YQDBManager::manager().setBusyWaitForTesting(1);
   }
   ~Simulation() {
-    YQOutbox::resetForTesting();
+    YQAccountOutbox::resetForTesting();
     YQUploadManager::resetForTesting();
     platform::ExportSession::setTranscoderForTesting(nullptr);
     YQDBManager::manager().setBusyWaitForTesting(YQDBManager::kBusyWaitMilliseconds);
@@ -918,11 +919,11 @@ class Simulation {
       if (note.told == 0 && note.publisher) note.abandoned = true;
       note.publisher.reset();
     }
-    YQOutbox::resetForTesting();
+    YQAccountOutbox::resetForTesting();
     YQUploadManager::resetForTesting();
     YQUploadManager::manager().startUploadTask();
     // A start while the store is held cannot read the outbox: the next send reads it first.
-    if (auto outbox = YQOutbox::ofSignedInAccount()) outbox->resume();
+    if (auto outbox = YQAccountOutbox::ofSignedInAccount()) outbox->resume();
   }
 
   // Runs the main queue until no call is on its way, no other thread works (an export, an

@@ -41,6 +41,7 @@
 #include "publish/YQWriteRecordViewControllerDelegate.h"
 #include "records/YQBabyModel.h"
 #include "records/YQContentDetailModel.h"
+#include "service/YQAccountOutbox.h"
 #include "service/YQOutbox.h"
 #include "service/YQRequest.h"
 #include "widgets/YQTextView.h"
@@ -131,7 +132,7 @@ struct PublishWorld {
   }
   ~PublishWorld() {
     // The program ends: nothing of this test's outbox reaches the next one.
-    YQOutbox::resetForTesting();
+    YQAccountOutbox::resetForTesting();
     YQUploadManager::resetForTesting();
     ReachabilityMonitor::shared().resetForTesting();
   }
@@ -1100,7 +1101,8 @@ TEST_F(PublishTest, ARecordStoredAgainAfterACallHeldPastItsLifeKeepsOne) {
   f.driver.advance(YQRequest::kCallLife);
   ASSERT_TRUE(f.waitFor([&] { return service.listed("路上被耽搁的一条") == 1; }));
   // The time line is read once more after the deletion: one record, the row settled.
-  ASSERT_TRUE(f.waitFor([] { return YQOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
+  ASSERT_TRUE(
+      f.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
   f.settle();
   EXPECT_EQ(service.listed("路上被耽搁的一条"), 1u);
   const auto deletes = f.service.requests("DELETE", "/syw/v2/contents/.*");
@@ -1123,8 +1125,8 @@ TEST_F(PublishTest, ARecordPressedAgainAfterARestartWhileConfirmingIsStoredOnce)
   composer->dismiss(false);
   composer.reset();
   f.settle();
-  YQOutbox::resetForTesting();
-  ASSERT_TRUE(YQOutbox::ofSignedInAccount()->resume());
+  YQAccountOutbox::resetForTesting();
+  ASSERT_TRUE(YQAccountOutbox::ofSignedInAccount()->resume());
 
   ASSERT_TRUE(open(0));
   typeText("重启之后");
@@ -1137,4 +1139,74 @@ TEST_F(PublishTest, ARecordPressedAgainAfterARestartWhileConfirmingIsStoredOnce)
   EXPECT_EQ(outcomes->told.back(), true);
   EXPECT_EQ(published().size(), 1u);
   EXPECT_EQ(service.listed("重启之后"), 1u);
+}
+
+namespace {
+// The photos the picker offers first are other pictures from now on.
+void replaceFirstPhotos(PublishWorld& world) {
+  for (int i = 0; i < 3; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "p%02d.png", i);
+    MediaFixtures::writePng(world.f.photoFolder() / name, 40, 30,
+                            std::vector<std::uint8_t>(40 * 30 * 3, 200));
+  }
+}
+}  // namespace
+
+// A photo record without text whose answer was lost, the program ended and started again, and
+// another photo record without text published: they are two records, told apart by their
+// pictures' bytes, and the second is sent at once and told published.
+TEST_F(PublishTest, APhotoRecordOfOtherPicturesIsNotTakenForAnUnsettledOne) {
+  StoringService service(*this);
+  ASSERT_TRUE(open(1));
+  service.cutsBeforeStoring = true;
+  composer->doneItem()->perform();
+  waitForTheCheckingMessage();
+  composer->dismiss(false);
+  composer.reset();
+  f.settle();
+  YQAccountOutbox::resetForTesting();
+  ASSERT_TRUE(YQAccountOutbox::ofSignedInAccount()->resume());
+
+  replaceFirstPhotos(*this);
+  ASSERT_TRUE(open(1));
+  press([this] { return published().size() == 2; });
+  ASSERT_EQ(published().size(), 2u) << "the other pictures' record is sent";
+  ASSERT_TRUE(f.waitFor([&] { return !outcomes->told.empty(); }));
+  EXPECT_EQ(outcomes->told, std::vector<bool>{true});
+  EXPECT_NE(published()[0].json()["image_ids"], published()[1].json()["image_ids"]);
+}
+
+// A photo record whose answer was lost and whose look cannot tell is given up with 放弃: the
+// user is told, nothing more of it is sent, and another photo record published is sent and
+// stored on its own.
+TEST_F(PublishTest, AnUnsettledRecordGivenUpIsNotSentAgainAndAnotherIsSent) {
+  StoringService service(*this);
+  ASSERT_TRUE(open(1));
+  service.cutsBeforeStoring = true;
+  composer->doneItem()->perform();
+  waitForTheCheckingMessage();
+  service.timelineFails = true;
+  f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
+  ASSERT_TRUE(f.waitFor([&] { return buttonsEnabled(); })) << "cannot tell: the press is over";
+  f.driver.advance(3);
+  composer->cancelItem()->perform();
+  f.settle();
+  ASSERT_TRUE(f.driver.answerAlert("放弃"));
+  f.settle();
+  EXPECT_TRUE(showed(YQRecordPublisher::kAbandonedMessage));
+  service.timelineFails = false;
+  f.driver.advance(3);
+
+  replaceFirstPhotos(*this);
+  ASSERT_TRUE(open(1));
+  press([this] { return published().size() == 2; });
+  ASSERT_EQ(published().size(), 2u);
+  for (int life = 0; life < 2; ++life) {
+    f.driver.advance(YQRequest::kCallLife + YQOutbox::kTravelMargin);
+    f.settle();
+  }
+  EXPECT_EQ(published().size(), 2u) << "the record given up is not sent again";
+  EXPECT_EQ(service.stored, 1);
+  EXPECT_EQ(YQAccountOutbox::ofSignedInAccount()->unsettledCount(), 0u);
 }

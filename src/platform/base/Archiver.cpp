@@ -71,7 +71,10 @@ ArchivablePtr Archiver::decodeRecord(const json& value) {
 }
 
 std::string Archiver::archivedData(const json& root) {
-  return std::string(kMagic) + json{{"root", root}}.dump();
+  // What the user typed is kept even where it is not valid text: a bad byte is replaced, never
+  // a reason to lose the rest.
+  return std::string(kMagic) +
+         json{{"root", root}}.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 std::string Archiver::archivedData(const ArchivablePtr& record) {

@@ -4,6 +4,7 @@
 #include <unicode/ucnv_err.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <vector>
@@ -21,6 +22,35 @@ bool TextEncoding::isValidUTF8(const std::string& bytes) {
     if (c < 0) return false;
   }
   return true;
+}
+
+std::string TextEncoding::validUTF8(const std::string& bytes) {
+  if (isValidUTF8(bytes)) return bytes;
+  static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+  std::string text;
+  text.reserve(bytes.size() + 8);
+  const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+  // Taken in pieces that fit ICU's int32_t lengths (a sequence cut at a piece's end, past a
+  // gigabyte, is replaced too).
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const auto length = static_cast<int32_t>(std::min<std::size_t>(bytes.size() - start, 1 << 30));
+    const uint8_t* piece = s + start;
+    int32_t i = 0;
+    while (i < length) {
+      const int32_t begin = i;
+      UChar32 c;
+      U8_NEXT(piece, i, length, c);
+      if (c < 0) {
+        text += kReplacement;
+      } else {
+        text.append(reinterpret_cast<const char*>(piece + begin),
+                    static_cast<std::size_t>(i - begin));
+      }
+    }
+    start += static_cast<std::size_t>(length);
+  }
+  return text;
 }
 
 std::optional<std::string> TextEncoding::decode(const std::string& bytes,

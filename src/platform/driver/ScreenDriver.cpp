@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/MainQueue.h"
+#include "platform/base/TextEncoding.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -303,15 +304,19 @@ bool focus(ScreenDriver& driver, const std::shared_ptr<View>& field) {
 
 }  // namespace
 
-bool ScreenDriver::type(const std::shared_ptr<View>& field, const std::string& text) {
+bool ScreenDriver::type(const std::shared_ptr<View>& field, const std::string& typed) {
   if (!focus(*this, field)) return false;
+  // Keys give characters: bytes that are not text (from a console or a page) reach no screen
+  // as they came, each bad sequence is a replacement character.
+  const std::string text = TextEncoding::validUTF8(typed);
   if (auto f = std::dynamic_pointer_cast<TextField>(field)) return f->insertText(text);
   if (auto t = std::dynamic_pointer_cast<TextView>(field)) return t->insertText(text);
   return false;
 }
 
-bool ScreenDriver::compose(const std::shared_ptr<View>& field, const std::string& marked) {
+bool ScreenDriver::compose(const std::shared_ptr<View>& field, const std::string& typed) {
   if (!focus(*this, field)) return false;
+  const std::string marked = TextEncoding::validUTF8(typed);
   if (auto f = std::dynamic_pointer_cast<TextField>(field)) return f->setMarkedText(marked);
   if (auto t = std::dynamic_pointer_cast<TextView>(field)) return t->setMarkedText(marked);
   return false;

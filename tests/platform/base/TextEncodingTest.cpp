@@ -19,3 +19,28 @@ TEST(TextEncoding, DecodesGB18030AndStopsAtInvalidBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextEncoding, ValidUTF8ReplacesEachBadSequenceAndKeepsTheRest) {
+  struct Case {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"", ""},
+      {"hi 你好", "hi 你好"},
+      {"a\xff", "a\xEF\xBF\xBD"},
+      {"\xff\xfe", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"ab\xc3(", "ab\xEF\xBF\xBD("},
+      {"\xe4\xbd", "\xEF\xBF\xBD"},  // cut short at the end
+      {"x\xed\xa0\x80y", "x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDy"},
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const auto& c : cases) {
+    const auto text = platform::TextEncoding::validUTF8(c.bytes);
+    EXPECT_EQ(text, c.text) << c.bytes;
+    EXPECT_TRUE(platform::TextEncoding::isValidUTF8(text)) << c.bytes;
+  }
+}
+
+}  // namespace

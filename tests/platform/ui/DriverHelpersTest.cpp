@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/base/MainQueue.h"
+#include "platform/base/TextEncoding.h"
 #include "platform/driver/ScreenDriver.h"
 #include "platform/testing/ShownScreen.h"
 #include "platform/testing/TestHome.h"
@@ -122,6 +123,23 @@ TEST_F(DriverHelpersTest, ReturnGoesToTheFocusedFieldOrTextView) {
   ASSERT_TRUE(driver.type(text, "send"));
   EXPECT_TRUE(driver.pressReturn(driver.focusedView()));
   EXPECT_EQ(text->text(), "send\n");
+}
+
+// Bytes typed from a console or a page that are not text reach a field as replacement
+// characters, and the rest as typed; marked text too.
+TEST_F(DriverHelpersTest, TypedBytesThatAreNotTextBecomeReplacementCharacters) {
+  auto field = std::make_shared<TextField>();
+  field->setFrame({0, 100, 200, 40});
+  auto text = std::make_shared<TextView>();
+  text->setFrame({0, 200, 200, 80});
+  root()->addSubview(field);
+  root()->addSubview(text);
+  ASSERT_TRUE(driver.type(field, "a\xff b"));
+  EXPECT_EQ(field->text(), "a\xEF\xBF\xBD b");
+  ASSERT_TRUE(driver.type(text, "\xc3(你"));
+  EXPECT_EQ(text->text(), "\xEF\xBF\xBD(你");
+  ASSERT_TRUE(driver.compose(text, "x\xe4\xbd"));
+  EXPECT_TRUE(platform::TextEncoding::isValidUTF8(text->text()));
 }
 
 TEST_F(DriverHelpersTest, MessagesAreRecordedWithTheirTimesAfterTheyHaveGone) {

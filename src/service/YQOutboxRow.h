@@ -1,0 +1,48 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+// One stored row of an account's outbox: a call the user made, what identifies it, what bounds
+// a look for it, when it left and the step it has reached. A row is read back from a file that
+// any program may have written: `read` takes only a whole row, of the right types and of the
+// account it is read for, and gives nothing for any other.
+struct YQOutboxRow {
+  // Where a row stands. Stored by name; a row of an older run without one is read from its
+  // flags.
+  enum class Step {
+    // The bound of its look is being read: nothing has left.
+    ReadingBound,
+    // The call (or its repeat) is on its way.
+    Sending,
+    // The answer was lost: looks tell whether it was stored.
+    Confirming,
+    // Not found after its life and given back to the user, who may send it again.
+    GivenBack,
+    // A repeat stored it as `storedId`: a late copy of the earlier call is deleted.
+    CheckingTwins,
+    // Its outcome is known; only its row is left to delete.
+    Settled,
+  };
+
+  std::string key;
+  std::string kind;
+  // The account whose outbox holds it.
+  std::string userId;
+  std::string identity;
+  nlohmann::json fields = nlohmann::json::object();
+  nlohmann::json bound;
+  Step step = Step::ReadingBound;
+  // When the call left, and when the service may have had it last (its answer lost then), on
+  // the wall clock.
+  double sentAtWall = 0;
+  double heardAtWall = 0;
+  // Sent again after a look found nothing.
+  bool repeated = false;
+  std::optional<std::string> storedId;
+
+  static std::optional<YQOutboxRow> read(const nlohmann::json& row, const std::string& userId);
+  nlohmann::json toJSON() const;
+  static const char* nameOf(Step step);
+};
