@@ -11,6 +11,7 @@
 #include "platform/base/Device.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/Permissions.h"
+#include "platform/driver/ControlContrast.h"
 #include "platform/services/StatisticsClient.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/ServiceAnswers.h"
@@ -138,6 +139,10 @@ void PracticeWorld::show(const std::shared_ptr<platform::ViewController>& screen
   root->view()->addSubview(screen->view());
   screen->didMoveToParent(root);
   driver.settle();
+}
+
+void PracticeWorld::expectEveryControlSeen() {
+  for (const auto& unseen : platform::ControlContrast::unseenControls()) ADD_FAILURE() << unseen;
 }
 
 void PracticeWorld::settleService() {

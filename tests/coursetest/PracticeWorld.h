@@ -76,6 +76,8 @@ struct PracticeWorld {
   void show(const std::shared_ptr<platform::ViewController>& screen);
   // Runs until the service calls out (pictures, sounds) are answered.
   void settleService();
+  // Fails the test for each control on screen that a person cannot see (ControlContrast).
+  static void expectEveryControlSeen();
 
   std::shared_ptr<platform::ViewController> root;
 };

@@ -3,7 +3,6 @@
 #include "PracticeWorld.h"
 #include "coursetest/YQCourseTestDialogViewController.h"
 #include "platform/base/MainQueue.h"
-#include "platform/driver/ControlContrast.h"
 #include "platform/services/RecordingSpeechEvaluator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -319,9 +318,9 @@ TEST(YQCourseTestDialog, EveryControlCanBeSeen) {
   f.countDown();
   f.untilTrigger();
   f.driver.advance(1);
-  for (const auto& unseen : platform::ControlContrast::unseenControls()) ADD_FAILURE() << unseen;
+  f.expectEveryControlSeen();
   f.attempt(90);
-  for (const auto& unseen : platform::ControlContrast::unseenControls()) ADD_FAILURE() << unseen;
+  f.expectEveryControlSeen();
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "coursetest/YQCourseTestSelectOfImageViewController.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/UserDefaults.h"
-#include "platform/driver/ControlContrast.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
@@ -334,10 +333,10 @@ TEST(YQCourseTestSelectOfImage, EveryControlCanBeSeen) {
   SelectInImage f;
   f.start({option(kSquare), option(kFarSquare)});
   f.countDown();
-  for (const auto& unseen : platform::ControlContrast::unseenControls()) ADD_FAILURE() << unseen;
+  f.expectEveryControlSeen();
   f.tap({50, 30});
   f.driver.advance(0.3);
-  for (const auto& unseen : platform::ControlContrast::unseenControls()) ADD_FAILURE() << unseen;
+  f.expectEveryControlSeen();
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "coursetest/YQCourseTestSelectOfImagesOptionCell.h"
 #include "coursetest/YQCourseTestSelectOfImagesViewController.h"
 #include "platform/base/MainQueue.h"
-#include "platform/driver/ControlContrast.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/ImageView.h"
@@ -362,10 +361,10 @@ TEST(YQCourseTestSelectOfImages, EveryControlCanBeSeen) {
   SelectOfImages f;
   f.start({question("rww"), question("rw")});
   f.driver.advance(3);
-  for (const auto& unseen : platform::ControlContrast::unseenControls()) ADD_FAILURE() << unseen;
+  f.expectEveryControlSeen();
   f.tap(1);
   f.driver.advance(0.3);
-  for (const auto& unseen : platform::ControlContrast::unseenControls()) ADD_FAILURE() << unseen;
+  f.expectEveryControlSeen();
 }
 
 }  // namespace
