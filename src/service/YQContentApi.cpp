@@ -396,8 +396,20 @@ void YQContentApi::findPublishedRecordsFrom(const std::string& cursor,
     done(RecordsLook::unknown("the record cannot be told from the user's other posts"));
     return;
   }
-  auto whole = [](std::vector<std::string> ids) {
-    return ids.empty() ? RecordsLook::absent() : RecordsLook::found(std::move(ids));
+  // The entries that match, read to their end: the record's copies, or (when only their
+  // details tell) the candidates whose details are read next.
+  auto whole = [weak = weakSelf(), match, every, done](std::vector<std::string> ids) {
+    auto self = weak.lock();
+    if (match.confirmsByDetail() && !ids.empty() && self && *self) {
+      static_cast<YQContentApi*>(*self)->confirmByDetails(std::move(ids), 0, match, every, {},
+                                                          done);
+      return;
+    }
+    if (match.confirmsByDetail() && !ids.empty()) {
+      done(RecordsLook::unknown("the look was ended before the details were read"));
+      return;
+    }
+    done(ids.empty() ? RecordsLook::absent() : RecordsLook::found(std::move(ids)));
   };
   getCurrentUserArticlesPage(
       cursor, [weak = weakSelf(), match, pages, every, found = std::move(found), done,
@@ -409,20 +421,20 @@ void YQContentApi::findPublishedRecordsFrom(const std::string& cursor,
         for (const auto& entry : page->items) {
           if (match.matches(*entry)) {
             found.push_back(entry->content_id.value_or(""));
-            if (!every) {
+            if (!every && !match.confirmsByDetail()) {
               done(RecordsLook::found(std::move(found)));
               return;
             }
           }
           // Newest first: what follows an entry listed before the record was sent is older.
           if (match.isEarlier(*entry)) {
-            done(whole(std::move(found)));
+            whole(std::move(found));
             return;
           }
         }
         const std::string& next = page->next;
         if (next.empty() || next == "-1" || next == "0" || next == "(null)") {
-          done(whole(std::move(found)));
+          whole(std::move(found));
           return;
         }
         // The pages after the last one read may hold the record (or a further copy of it).
@@ -438,6 +450,48 @@ void YQContentApi::findPublishedRecordsFrom(const std::string& cursor,
         }
         static_cast<YQContentApi*>(*self)->findPublishedRecordsFrom(next, match, pages + 1, every,
                                                                     std::move(found), done);
+      });
+}
+
+void YQContentApi::confirmByDetails(std::vector<std::string> candidates, std::size_t next,
+                                    const YQPublishedRecordMatch& match, bool every,
+                                    std::vector<std::string> confirmed,
+                                    std::function<void(RecordsLook)> done) {
+  if (next == candidates.size()) {
+    done(confirmed.empty() ? RecordsLook::absent() : RecordsLook::found(std::move(confirmed)));
+    return;
+  }
+  const std::string id = candidates[next];
+  getDetailWithId(
+      id, [weak = weakSelf(), candidates = std::move(candidates), next, match, every,
+           confirmed = std::move(confirmed),
+           done](std::shared_ptr<YQContentDetailModel> detail, std::optional<std::string>) mutable {
+        // A copy whose detail cannot be read may be the record: nothing is decided on a guess.
+        if (!detail) {
+          done(RecordsLook::unknown("the detail of " + candidates[next] + " could not be read"));
+          return;
+        }
+        switch (match.compare(*detail)) {
+          case YQPublishedRecordMatch::Detail::CannotTell:
+            done(RecordsLook::unknown("the detail of " + candidates[next] + " does not tell"));
+            return;
+          case YQPublishedRecordMatch::Detail::Other:
+            break;
+          case YQPublishedRecordMatch::Detail::Same:
+            confirmed.push_back(candidates[next]);
+            if (!every) {
+              done(RecordsLook::found(std::move(confirmed)));
+              return;
+            }
+            break;
+        }
+        auto self = weak.lock();
+        if (!self || !*self) {
+          done(RecordsLook::unknown("the look was ended before the details were read"));
+          return;
+        }
+        static_cast<YQContentApi*>(*self)->confirmByDetails(std::move(candidates), next + 1, match,
+                                                            every, std::move(confirmed), done);
       });
 }
 

@@ -80,7 +80,11 @@ class YQContentApi : public YQBaseApi {
   void findPublishedRecord(const YQPublishedRecordMatch& match,
                            std::function<void(RecordLook)> done);
   // The same look read on to the entries listed before the record was sent (or the time
-  // line's end): the content ids of every entry that is the record, newest first.
+  // line's end): the content ids of every entry that is the record, newest first. Where only
+  // a record's detail tells it from the user's other posts of the same text
+  // (YQPublishedRecordMatch::confirmsByDetail), the entries that match are read one by one,
+  // newest first (the look for the newest alone stops at the first that is the record): a
+  // detail that cannot be read, or that lacks what would tell, makes the look unable to tell.
   using RecordsLook = YQLookup<std::vector<std::string>>;
   void findPublishedRecords(const YQPublishedRecordMatch& match,
                             std::function<void(RecordsLook)> done);
@@ -132,6 +136,10 @@ class YQContentApi : public YQBaseApi {
   void findPublishedRecordsFrom(const std::string& cursor, const YQPublishedRecordMatch& match,
                                 int pages, bool every, std::vector<std::string> found,
                                 std::function<void(RecordsLook)> done);
+  // Reads the details of `candidates` from `next` on, gathering those that are the record.
+  void confirmByDetails(std::vector<std::string> candidates, std::size_t next,
+                        const YQPublishedRecordMatch& match, bool every,
+                        std::vector<std::string> confirmed, std::function<void(RecordsLook)> done);
   // The user's own time line, one page: nothing when it could not be read.
   void getCurrentUserArticlesPage(const std::string& cursor,
                                   std::function<void(std::optional<Articles>)> done);

@@ -10,6 +10,7 @@
 #include "platform/base/Archiver.h"
 #include "platform/base/Dates.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/Text.h"
 #include "platform/net/CallOutcome.h"
 #include "platform/net/Error.h"
 #include "records/YQBabyModel.h"
@@ -49,6 +50,13 @@ std::shared_ptr<T> recordAt(const json& fields, const char* name) {
 }
 
 std::string text(const std::optional<std::string>& value) { return value.value_or(""); }
+
+// The book a record's row names, if any.
+std::optional<std::string> isbnOf(const json& fields) {
+  const auto isbn = fields.find("isbn");
+  if (isbn == fields.end() || !isbn->is_string()) return std::nullopt;
+  return isbn->get<std::string>();
+}
 
 // An identity as text. What the user typed may hold bytes that are not text: they are replaced
 // here, never a reason to throw.
@@ -228,16 +236,18 @@ YQOutbox::Kind recordKind() {
   kind.name = YQOutboxKinds::kRecord;
   kind.checkingMessage = YQOutboxKinds::kRecordCheckingMessage;
   kind.cannotTellMessage = YQOutboxKinds::kRecordCannotTellMessage;
-  // The text, and the pictures and the audio by the digests of their bytes (not the ids their
-  // uploads returned): what a look on the time line can tell apart, with what one row stored
-  // bounding the others' looks.
+  // Everything the user chose: the text, the pictures and the audio by the digests of their
+  // bytes (not the ids their uploads returned: a press of the same photos uploads them anew),
+  // the book, the child and the reader setting.
   kind.identity = [](const json& fields) {
     auto record = recordAt<YQContentDetailModel>(fields, "record");
     if (!record) return std::string();
     const auto media = fields.find(YQOutboxKinds::kMediaDigests);
     return identityOf(
         json::array({text(record->user_id), text(record->content_type), text(record->content),
-                     media != fields.end() && media->is_array() ? *media : json::array()}));
+                     media != fields.end() && media->is_array() ? *media : json::array(),
+                     YQPublishedRecordMatch::chosen(isbnOf(fields)),
+                     YQPublishedRecordMatch::chosen(record->baby_id), text(record->is_open)}));
   };
   kind.readBound = [](const json&, std::function<void(std::optional<json>)> done) {
     CallKeeper<YQContentApi> call;
@@ -294,7 +304,14 @@ YQOutbox::Kind recordKind() {
       done(Copies::unknown("the row holds no record"));
       return;
     }
-    auto match = YQPublishedRecordMatch::ofRecord(*record);
+    // An entry of its type and text is the call's record only when its detail shows what the
+    // call sent: the pictures its upload returned, its audio, book, child and reader setting.
+    std::optional<std::vector<std::string>> imageIds;
+    if (fields.contains("imageIds") && fields["imageIds"].is_array()) {
+      imageIds.emplace();
+      for (const auto& id : fields["imageIds"]) imageIds->push_back(platform::Text::describe(id));
+    }
+    auto match = YQPublishedRecordMatch::ofCall(*record, isbnOf(fields), imageIds);
     if (bound.is_array()) {
       const auto ids = idsOf(bound);
       match.setEarlierIds(std::set<std::string>(ids.begin(), ids.end()));

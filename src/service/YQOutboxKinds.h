@@ -13,7 +13,9 @@
 // The fields of each: "comment" (a YQCommentModel's archive); "baby" (a YQBabyModel's);
 // "record" (a YQContentDetailModel's, with its media already up) with "isbn", "imageIds" and
 // `kMediaDigests` (the digests of its pictures' and its audio's bytes, which tell it apart from
-// another record of the same text).
+// another record of the same text). A record's look takes an entry of its type and text only
+// when the entry's detail shows what the call sent: the ids "imageIds" names, its audio, book,
+// child and reader setting.
 class YQOutboxKinds {
  public:
   static constexpr const char* kComment = "comment";

@@ -1,5 +1,8 @@
 #include "service/YQPublishedRecordMatch.h"
 
+#include <algorithm>
+
+#include "foundation/YQTool.h"
 #include "records/YQContentDetailModel.h"
 #include "records/YQUserArticleModel.h"
 
@@ -27,13 +30,37 @@ std::string comparable(std::string text) {
 bool holds(const std::optional<std::string>& address, const std::string& key) {
   return address && address->find(key) != std::string::npos;
 }
+
+// A value as the detail shows it: a JSON null (in a value read in its text form) is none.
+std::string detailValue(const std::optional<std::string>& value) {
+  return value == "(null)" ? std::string() : YQPublishedRecordMatch::chosen(value);
+}
 }  // namespace
+
+std::string YQPublishedRecordMatch::chosen(const std::optional<std::string>& value) {
+  return YQTool::isEmptyString(value) ? std::string() : *value;
+}
 
 YQPublishedRecordMatch YQPublishedRecordMatch::ofRecord(const YQContentDetailModel& record) {
   YQPublishedRecordMatch match;
   match.contentType_ = record.content_type.value_or("");
   match.text_ = comparable(record.content.value_or(""));
   match.coverKey_ = objectKeyOf(record.cover.value_or(""));
+  return match;
+}
+
+YQPublishedRecordMatch YQPublishedRecordMatch::ofCall(
+    const YQContentDetailModel& record, const std::optional<std::string>& isbn,
+    const std::optional<std::vector<std::string>>& imageIds) {
+  YQPublishedRecordMatch match = ofRecord(record);
+  Sent sent;
+  sent.isbn = chosen(isbn);
+  sent.babyId = chosen(record.baby_id);
+  sent.open = record.is_open.value_or("");
+  const std::string type = record.content_type.value_or("");
+  if (type == "3") sent.audioKey = objectKeyOf(record.radio_url.value_or(""));
+  if (type == "1" || type == "4") sent.imageIds = imageIds.value_or(std::vector<std::string>());
+  match.sent_ = std::move(sent);
   return match;
 }
 
@@ -63,4 +90,51 @@ bool YQPublishedRecordMatch::matches(const YQUserArticleModel& entry) const {
   const std::string shown = comparable(
       entry.summary && !entry.summary->empty() ? *entry.summary : entry.title.value_or(""));
   return shown.empty() ? text_.empty() : text_.starts_with(shown);
+}
+
+YQPublishedRecordMatch::Detail YQPublishedRecordMatch::compare(
+    const YQContentDetailModel& detail) const {
+  if (!sent_) return Detail::Same;
+  // Whatever differs for certain rules it out; what the detail lacks leaves it untold.
+  bool untold = false;
+  // The whole text: an entry shows only its start.
+  if (detail.content) {
+    if (comparable(*detail.content) != text_) return Detail::Other;
+  } else if (!text_.empty()) {
+    untold = true;
+  }
+  if (detailValue(detail.isbn_id) != sent_->isbn || detailValue(detail.baby_id) != sent_->babyId) {
+    return Detail::Other;
+  }
+  const std::string open = detailValue(detail.is_open);
+  if (!open.empty() && !sent_->open.empty() && open != sent_->open) return Detail::Other;
+  if (!sent_->audioKey.empty()) {
+    // The detail names the audio by its address: the key is its path's end.
+    const std::string shown = objectKeyOf(detail.radio_url.value_or(""));
+    if (shown.empty()) {
+      untold = true;
+    } else if (shown != sent_->audioKey && !shown.ends_with("/" + sent_->audioKey)) {
+      return Detail::Other;
+    }
+  }
+  if (sent_->imageIds) {
+    std::vector<std::string> mine = *sent_->imageIds;
+    std::vector<std::string> shown;
+    for (const auto& image : detail.images) {
+      if (!image || YQTool::isEmptyString(image->image_id)) {
+        untold = true;
+        continue;
+      }
+      // A picture of another upload: another post.
+      if (std::find(mine.begin(), mine.end(), *image->image_id) == mine.end()) {
+        return Detail::Other;
+      }
+      shown.push_back(*image->image_id);
+    }
+    if (detail.images.empty()) untold = true;
+    std::sort(mine.begin(), mine.end());
+    std::sort(shown.begin(), shown.end());
+    if (!untold && shown != mine) return Detail::Other;
+  }
+  return untold ? Detail::CannotTell : Detail::Same;
 }

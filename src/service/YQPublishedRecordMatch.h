@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 class YQContentDetailModel;
 class YQUserArticleModel;
@@ -15,10 +16,23 @@ class YQUserArticleModel;
 // that were listed before it was sent. A record that has neither (no cover key, the earlier
 // entries not read) cannot be told from the user's other posts of the same text: it matches
 // nothing, and a look for it cannot tell.
+//
+// A record made by one call of the user's (`ofCall`) is more than its type and text: its
+// pictures, audio, book, child and reader setting tell it from the user's other posts of the
+// same text, and only the record's detail shows them. An entry that matches is then the record
+// only when its detail is what the call sent (`compare`).
 class YQPublishedRecordMatch {
  public:
   // The record as it was sent: its type, text and cover.
   static YQPublishedRecordMatch ofRecord(const YQContentDetailModel& record);
+  // The record as one call sent it: with the book and the ids its pictures' upload returned
+  // (each upload returns new ids: another post's pictures never have them).
+  static YQPublishedRecordMatch ofCall(const YQContentDetailModel& record,
+                                       const std::optional<std::string>& isbn,
+                                       const std::optional<std::vector<std::string>>& imageIds);
+  // A value of the record as its publish sends it: one left out (empty, or white space alone)
+  // is none.
+  static std::string chosen(const std::optional<std::string>& value);
   // The key of a stored object in its address: the path without scheme, host, query and
   // fragment, and without its leading "/" (empty when the address has no path).
   static std::string objectKeyOf(const std::string& address);
@@ -34,9 +48,27 @@ class YQPublishedRecordMatch {
   // True when `entry` was listed before the record was sent: the entries after it are older.
   bool isEarlier(const YQUserArticleModel& entry) const;
 
+  // Whether an entry that matches is the record only once its detail says so: a call's record
+  // without a cover of its own (a video is known by its cover).
+  bool confirmsByDetail() const { return sent_.has_value() && coverKey_.empty(); }
+  // What the detail of a matching entry says: the call's record, another post (something the
+  // user chose differs), or cannot tell (the detail lacks what would tell).
+  enum class Detail { Same, Other, CannotTell };
+  Detail compare(const YQContentDetailModel& detail) const;
+
  private:
+  // What the call sent beside its type and text, as the detail shows it.
+  struct Sent {
+    std::string isbn;
+    std::string babyId;
+    std::string open;
+    std::string audioKey;
+    std::optional<std::vector<std::string>> imageIds;
+  };
+
   std::string contentType_;
   std::string text_;
   std::string coverKey_;
   std::optional<std::set<std::string>> earlierIds_;
+  std::optional<Sent> sent_;
 };

@@ -49,8 +49,8 @@
 #include "publish/YQUploadManager.h"
 #include "publish/YQUploadTask.h"
 #include "records/YQContentDetailModel.h"
-#include "service/YQContentApi.h"
 #include "service/YQAccountOutbox.h"
+#include "service/YQContentApi.h"
 #include "service/YQOutbox.h"
 
 using nlohmann::json;
@@ -300,7 +300,8 @@ class World {
       json items = json::array();
       for (std::size_t at = std::min(offset, end); at < end; ++at) {
         json entry = records_[at];
-        for (const char* kept : {"content", "video_url", "radio_url", "image_ids"}) {
+        for (const char* kept :
+             {"content", "video_url", "radio_url", "image_ids", "baby_id", "isbn_id"}) {
           entry.erase(kept);
         }
         entry.erase("others");
@@ -309,6 +310,18 @@ class World {
       const std::string next = end < records_.size() ? std::to_string(end) : "-1";
       return acted(fault, FakeAnswer::json({{"items", items}, {"next", next}}),
                    FakeAnswer::json(json::array()));
+    });
+    // A record's detail: what tells it from the user's other posts of the same text.
+    service.on("GET", "/syw/v2/contents/[^/]+", [this](const RecordedRequest& request) {
+      const Fault fault = draw(false);
+      if (auto other = notActed(fault)) return *other;
+      const std::string id = request.path.substr(request.path.rfind('/') + 1);
+      std::lock_guard lock(mutex_);
+      const auto record = std::find_if(records_.begin(), records_.end(), [&](const json& stored) {
+        return stored.value("content_id", "") == id;
+      });
+      if (record == records_.end()) return FakeAnswer::json({{"code", "NotFound"}}, 404);
+      return acted(fault, FakeAnswer::json(detailOf(*record)), FakeAnswer::json(json::array()));
     });
     service.on("HEAD", "/b/.*", [this](const RecordedRequest& request) {
       const Fault fault = draw(false);
@@ -372,6 +385,10 @@ class World {
                                                                      {"summary", text},
                                                                      {"cover_middle", cover},
                                                                      {"cover_thumb", cover}});
+    // Its media are its own.
+    json& post = newest ? records_.front() : records_.back();
+    if (type == "1") post["image_ids"] = json::array({"o-image-" + id});
+    if (type == "3") post["radio_url"] = "audio/diary/other-" + id + ".mp3";
   }
 
   // Whether a publish is held on its way now.
@@ -451,12 +468,36 @@ class World {
                                            {"video_url", body.value("video_url", "")},
                                            {"radio_url", body.value("radio_url", "")},
                                            {"image_ids", body.value("image_ids", json())},
+                                           {"is_open", body.value("is_open", "1")},
                                            {"content_type", body.value("content_type", "")},
                                            {"title", text.substr(0, 30)},
                                            {"summary", text.substr(0, 120)},
                                            {"cover_middle", body.value("cover", "")},
                                            {"cover_thumb", body.value("cover", "")}});
+    for (const char* chosen : {"baby_id", "isbn_id"}) {
+      if (body.contains(chosen)) records_.front()[chosen] = body[chosen];
+    }
     return id;
+  }
+
+  // A stored record as its detail shows it: its pictures by their ids, its audio by its
+  // address, its book, child and reader setting.
+  static json detailOf(const json& record) {
+    json detail = {{"content_id", record["content_id"]},
+                   {"content_type", record.value("content_type", "")},
+                   {"content", record.value("content", "")},
+                   {"is_open", record.value("is_open", "1")},
+                   {"images", json::array()}};
+    for (const auto& id : record.value("image_ids", json::array())) {
+      detail["images"].push_back({{"image_id", id}});
+    }
+    if (const std::string key = record.value("radio_url", ""); !key.empty()) {
+      detail["radio_url"] = "http://media.test/b/" + key;
+    }
+    for (const char* chosen : {"baby_id", "isbn_id"}) {
+      if (record.contains(chosen)) detail[chosen] = record[chosen];
+    }
+    return detail;
   }
 
   // Stores the held publishes whose time has come (`all`: every one). Under the lock.

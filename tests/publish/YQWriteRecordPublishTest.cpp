@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <map>
 #include <numbers>
 #include <sstream>
 
@@ -840,8 +842,9 @@ TEST_F(PublishTest, ExportedNamesAreSecondsAndARandomNumber) {
 namespace {
 
 // A service that stores every publish call it receives, as the real one does, and lists them on
-// the user's own time line (newest first, the fields of a time-line entry alone); the answer of
-// a call may be lost after it stored its record, or before.
+// the user's own time line (newest first, the fields of a time-line entry alone) and each in its
+// detail (with its pictures' ids, book, child, audio and reader setting); the answer of a call
+// may be lost after it stored its record, or before.
 struct StoringService {
   explicit StoringService(PublishWorld& world) : w(world) {
     w.f.service.on("POST", kPublish, [this](const RecordedRequest& call) {
@@ -856,6 +859,22 @@ struct StoringService {
                                              {"title", text.substr(0, 30)},
                                              {"summary", text},
                                              {"check_status", "0"}});
+        json images = json::array();
+        for (const auto& image : body.value("image_ids", json::array())) {
+          images.push_back({{"image_id", image}});
+        }
+        json detail = {{"content_id", id},
+                       {"content_type", body.value("content_type", "")},
+                       {"content", text},
+                       {"is_open", body.value("is_open", "")},
+                       {"images", images}};
+        for (const char* chosen : {"baby_id", "isbn_id"}) {
+          if (body.contains(chosen)) detail[chosen] = body[chosen];
+        }
+        if (body.contains("radio_url")) {
+          detail["radio_url"] = "http://media.example/b/" + body.value("radio_url", "");
+        }
+        details[id] = detail;
       }
       if (losesAnswer.exchange(false)) {
         return FakeAnswer::droppedMidBody(json{{"content_id", id}}.dump(), 3);
@@ -876,7 +895,16 @@ struct StoringService {
       std::lock_guard lock(mutex);
       std::erase_if(entries,
                     [&](const json& entry) { return entry.value("content_id", "") == id; });
+      details.erase(id);
       return FakeAnswer::json(json::object());
+    });
+    w.f.service.on("GET", "/syw/v2/contents/[0-9]+", [this](const RecordedRequest& call) {
+      if (detailFails) return FakeAnswer::json({{"message", "busy"}}, 503);
+      const std::string id = call.path.substr(call.path.rfind('/') + 1);
+      std::lock_guard lock(mutex);
+      const auto found = details.find(id);
+      if (found == details.end()) return FakeAnswer::json({{"code", "NotFound"}}, 404);
+      return FakeAnswer::json(found->second);
     });
   }
   // A call held on its way reaches the service now and is stored, listed first.
@@ -884,7 +912,16 @@ struct StoringService {
     std::lock_guard lock(mutex);
     entries.insert(entries.begin(),
                    json{{"content_id", id}, {"content_type", "5"}, {"summary", text}});
+    details[id] = textDetail(id, "5", text);
   }
+  static json textDetail(const std::string& id, const std::string& type, const std::string& text) {
+    return {{"content_id", id},
+            {"content_type", type},
+            {"content", text},
+            {"is_open", "1"},
+            {"images", json::array()}};
+  }
+  std::size_t detailReads() { return w.f.service.requests("GET", "/syw/v2/contents/.*").size(); }
   std::size_t listed(const std::string& text) {
     std::lock_guard lock(mutex);
     return static_cast<std::size_t>(
@@ -895,6 +932,7 @@ struct StoringService {
   void listEarlier(const std::string& id, const std::string& type, const std::string& text) {
     std::lock_guard lock(mutex);
     entries.push_back({{"content_id", id}, {"content_type", type}, {"summary", text}});
+    details[id] = textDetail(id, type, text);
   }
   std::size_t timelineReads() { return w.f.service.requests("GET", kTimeline).size(); }
 
@@ -905,6 +943,9 @@ struct StoringService {
   std::atomic<bool> losesAnswer{false};
   std::atomic<bool> cutsBeforeStoring{false};
   std::atomic<bool> timelineFails{false};
+  std::atomic<bool> detailFails{false};
+  // Each stored record as its detail answers it, by its id.
+  std::map<std::string, json> details;
   // The next publish call's answer after its record is stored.
   std::optional<FakeAnswer> answerOnceAfterStoring;
 };
@@ -1209,4 +1250,156 @@ TEST_F(PublishTest, AnUnsettledRecordGivenUpIsNotSentAgainAndAnotherIsSent) {
   EXPECT_EQ(published().size(), 2u) << "the record given up is not sent again";
   EXPECT_EQ(service.stored, 1);
   EXPECT_EQ(YQAccountOutbox::ofSignedInAccount()->unsettledCount(), 0u);
+}
+
+namespace {
+// The user's next post, pressed beside the composer's while that one is being confirmed.
+struct NextPress {
+  std::shared_ptr<YQRecordPublisher> publisher =
+      std::make_shared<YQRecordPublisher>(std::weak_ptr<platform::ViewController>());
+  std::vector<bool> told;
+  // Publishes `draft` and runs until the press is told (the manual clock stands still).
+  bool publish(YQRecordPublisher::Draft draft) {
+    publisher->published = [this](bool success) { told.push_back(success); };
+    publisher->publish(std::move(draft));
+    return platform::MainQueue::shared().runUntil([this] { return !told.empty(); }, 30);
+  }
+};
+}  // namespace
+
+// Two photo posts without text: A's call was cut before the service stored it, and B (other
+// pictures) is published and stored meanwhile. B is listed after A's bound with A's type and
+// text, but its pictures are not the ones A's upload returned: A's look does not take it, A's
+// screen goes on waiting, and once the call's life is over the outbox sends A again: one
+// record each.
+TEST_F(PublishTest, APhotoPostWithoutTextIsNotTakenForAnotherPublishedMeanwhile) {
+  StoringService service(*this);
+  ASSERT_TRUE(open(1));
+  service.cutsBeforeStoring = true;
+  composer->doneItem()->perform();
+  waitForTheCheckingMessage();
+  ASSERT_EQ(published().size(), 1u);
+  const json mine = published()[0].json()["image_ids"];
+
+  replaceFirstPhotos(*this);
+  YQRecordPublisher::Draft other;
+  other.recordType = 1;
+  const auto photos = f.photos();
+  other.assets.assign(photos.begin(), photos.begin() + 3);
+  NextPress next;
+  ASSERT_TRUE(next.publish(other));
+  EXPECT_EQ(next.told, std::vector<bool>{true});
+  ASSERT_EQ(service.stored, 1);
+  ASSERT_EQ(published().size(), 2u);
+  EXPECT_NE(published()[1].json()["image_ids"], mine);
+
+  f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
+  f.waitFor([&] { return service.detailReads() > 0 || !outcomes->told.empty(); });
+  EXPECT_TRUE(outcomes->told.empty()) << "B's record is not A's";
+  EXPECT_FALSE(buttonsEnabled());
+
+  f.driver.advance(YQRequest::kCallLife);
+  ASSERT_TRUE(f.waitFor([&] { return !outcomes->told.empty(); }));
+  EXPECT_EQ(outcomes->told, std::vector<bool>{true});
+  EXPECT_EQ(service.stored, 2) << "told once its own record exists";
+  ASSERT_EQ(published().size(), 3u);
+  EXPECT_EQ(published()[2].json()["image_ids"], mine);
+
+  // A's twin check keeps both: B is not a copy of A.
+  f.driver.advance(YQRequest::kCallLife + YQOutbox::kTravelMargin);
+  ASSERT_TRUE(
+      f.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
+  EXPECT_TRUE(f.service.requests("DELETE", "/syw/v2/contents/.*").empty());
+  EXPECT_EQ(service.listed(""), 2u);
+}
+
+// The same text with another book, child or reader setting, pressed while the first is being
+// confirmed (its call cut before the service stored it): a second row and a second record, and
+// the first's look does not take the second's record; after the call's life the first is sent
+// again as it was.
+TEST(YQWriteRecordPublish, TheSameTextWithAnotherBookChildOrReaderSettingIsAnotherRecord) {
+  struct Case {
+    std::string name;
+    std::function<void(PublishWorld&)> beforeOpening;
+    std::function<void(PublishWorld&)> afterOpening;
+    std::function<void(YQRecordPublisher::Draft&)> second;
+    std::string field;
+  };
+  const std::vector<Case> cases = {
+      {"another book", [](PublishWorld& w) { w.f.menu->setIsbn_id("9780064430173"); }, nullptr,
+       [](YQRecordPublisher::Draft& d) { d.isbn_id = "9780060256654"; }, "isbn_id"},
+      {"another child", nullptr,
+       [](PublishWorld& w) { w.composer->relateBabyId = std::string("3003"); },
+       [](YQRecordPublisher::Draft& d) { d.relateBabyId = "3004"; }, "baby_id"},
+      {"not open to others", nullptr, nullptr,
+       [](YQRecordPublisher::Draft& d) { d.bindReaderClub = false; }, "is_open"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PublishWorld t;
+    StoringService service(t);
+    if (c.beforeOpening) c.beforeOpening(t);
+    ASSERT_TRUE(t.open(0));
+    if (c.afterOpening) c.afterOpening(t);
+    t.typeText("晚安月亮");
+    service.cutsBeforeStoring = true;
+    t.composer->doneItem()->perform();
+    t.waitForTheCheckingMessage();
+    ASSERT_EQ(t.published().size(), 1u);
+    const json first = t.published()[0].json();
+
+    YQRecordPublisher::Draft draft;
+    draft.text = "晚安月亮";
+    if (first.contains("isbn_id")) draft.isbn_id = first["isbn_id"].get<std::string>();
+    if (first.contains("baby_id")) draft.relateBabyId = first["baby_id"].get<std::string>();
+    c.second(draft);
+    NextPress next;
+    ASSERT_TRUE(next.publish(draft)) << "the second is a send of its own";
+    EXPECT_EQ(next.told, std::vector<bool>{true});
+    ASSERT_EQ(t.published().size(), 2u);
+    EXPECT_NE(t.published()[1].json().value(c.field, json()), first.value(c.field, json()));
+
+    t.f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
+    t.f.waitFor([&] { return service.detailReads() > 0 || !t.outcomes->told.empty(); });
+    EXPECT_TRUE(t.outcomes->told.empty()) << "the second's record is not the first's";
+
+    t.f.driver.advance(YQRequest::kCallLife);
+    ASSERT_TRUE(t.f.waitFor([&] { return !t.outcomes->told.empty(); }));
+    EXPECT_EQ(t.outcomes->told, std::vector<bool>{true});
+    EXPECT_EQ(service.stored, 2);
+    ASSERT_EQ(t.published().size(), 3u);
+    EXPECT_EQ(t.published()[2].json(), first);
+  }
+}
+
+// The record's answer was lost after the service stored it, and its detail cannot be read: the
+// look cannot tell (its type and text on the time line are not enough), so nothing is sent
+// again however long it takes; once the detail can be read the record is found: one record.
+TEST_F(PublishTest, ADetailThatCannotBeReadCannotTellAndNothingIsSentAgain) {
+  StoringService service(*this);
+  ASSERT_TRUE(open(0));
+  typeText("读不到详情的一条");
+  service.losesAnswer = true;
+  service.detailFails = true;
+  composer->doneItem()->perform();
+  waitForTheCheckingMessage();
+  f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
+  ASSERT_TRUE(f.waitFor([&] { return !outcomes->told.empty(); }));
+  EXPECT_EQ(outcomes->told, std::vector<bool>{false});
+  EXPECT_TRUE(showed(YQOutboxKinds::kRecordCannotTellMessage));
+  EXPECT_GT(service.detailReads(), 0u);
+  for (int life = 0; life < 2; ++life) {
+    f.driver.advance(YQRequest::kCallLife + YQOutbox::kTravelMargin);
+    f.settle();
+  }
+  EXPECT_EQ(published().size(), 1u) << "nothing is sent again on a guess";
+  EXPECT_EQ(YQAccountOutbox::ofSignedInAccount()->unsettledCount(), 1u);
+
+  service.detailFails = false;
+  f.driver.advance(YQOutbox::kRetryPause);
+  ASSERT_TRUE(
+      f.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
+  EXPECT_EQ(published().size(), 1u);
+  EXPECT_EQ(service.stored, 1);
+  EXPECT_EQ(service.listed("读不到详情的一条"), 1u);
 }

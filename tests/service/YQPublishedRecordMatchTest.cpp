@@ -123,6 +123,126 @@ TEST(YQPublishedRecordMatchTest, AVideoWithoutACoverKeyMatchesNothing) {
   }
 }
 
+std::shared_ptr<YQContentDetailModel> detailOf(const json& fields) {
+  std::string error;
+  auto detail = YQContentDetailModel::fromJSON(fields, &error);
+  EXPECT_TRUE(detail) << error;
+  return detail;
+}
+
+// A record made by a call is more than its type and text: its detail is compared with what
+// the call sent, and what differs for certain rules it out, while what the detail lacks
+// leaves it untold.
+TEST(YQPublishedRecordMatchTest, ACallsRecordIsToldByItsDetail) {
+  using Detail = YQPublishedRecordMatch::Detail;
+  auto photos = sent("1", "", std::nullopt);
+  photos->baby_id = "2001";
+  photos->is_open = "1";
+  const auto photoMatch = YQPublishedRecordMatch::ofCall(*photos, std::string("9780064430173"),
+                                                         std::vector<std::string>{"11", "12"});
+  const json photoDetail = {{"content_id", "9002"},
+                            {"content_type", "1"},
+                            {"content", ""},
+                            {"is_open", "1"},
+                            {"baby_id", "2001"},
+                            {"isbn_id", 9780064430173},
+                            {"images", {{{"image_id", "11"}}, {{"image_id", "12"}}}}};
+  auto audio = sent("3", "晚安 月亮", std::nullopt);
+  audio->radio_url = "audio/diary/a.mp3";
+  audio->is_open = "0";
+  const auto audioMatch = YQPublishedRecordMatch::ofCall(*audio, std::nullopt, std::nullopt);
+  const json audioDetail = {{"content_id", "9003"},
+                            {"content_type", "3"},
+                            {"content", "晚安月亮"},
+                            {"is_open", "0"},
+                            {"radio_url", "http://cdn.example/b/audio/diary/a.mp3?x=1"}};
+  struct Case {
+    std::string name;
+    const YQPublishedRecordMatch* match;
+    const json* detail;
+    json change;
+    Detail expected;
+  };
+  const std::vector<Case> cases = {
+      {"the photos as sent", &photoMatch, &photoDetail, json::object(), Detail::Same},
+      {"its pictures in another order",
+       &photoMatch,
+       &photoDetail,
+       {{"images", {{{"image_id", "12"}}, {{"image_id", "11"}}}}},
+       Detail::Same},
+      {"another upload's picture",
+       &photoMatch,
+       &photoDetail,
+       {{"images", {{{"image_id", "11"}}, {{"image_id", "13"}}}}},
+       Detail::Other},
+      {"a picture fewer",
+       &photoMatch,
+       &photoDetail,
+       {{"images", {{{"image_id", "11"}}}}},
+       Detail::Other},
+      {"a picture whose id is not shown",
+       &photoMatch,
+       &photoDetail,
+       {{"images", {{{"image_id", "11"}}, {{"image_url", "/x.png"}}}}},
+       Detail::CannotTell},
+      {"no pictures shown",
+       &photoMatch,
+       &photoDetail,
+       {{"images", json::array()}},
+       Detail::CannotTell},
+      {"another book", &photoMatch, &photoDetail, {{"isbn_id", "9780060256654"}}, Detail::Other},
+      {"no book", &photoMatch, &photoDetail, {{"isbn_id", nullptr}}, Detail::Other},
+      {"another child", &photoMatch, &photoDetail, {{"baby_id", "2002"}}, Detail::Other},
+      {"no child", &photoMatch, &photoDetail, {{"baby_id", "  "}}, Detail::Other},
+      {"not open to others", &photoMatch, &photoDetail, {{"is_open", "0"}}, Detail::Other},
+      {"its reader setting not shown",
+       &photoMatch,
+       &photoDetail,
+       {{"is_open", nullptr}},
+       Detail::Same},
+      {"a text where none was sent", &photoMatch, &photoDetail, {{"content", "好"}}, Detail::Other},
+      {"the audio, its text folded", &audioMatch, &audioDetail, json::object(), Detail::Same},
+      {"a longer text of the same start",
+       &audioMatch,
+       &audioDetail,
+       {{"content", "晚安月亮，晚安小熊"}},
+       Detail::Other},
+      {"its text not shown", &audioMatch, &audioDetail, {{"content", nullptr}}, Detail::CannotTell},
+      {"another recording",
+       &audioMatch,
+       &audioDetail,
+       {{"radio_url", "http://cdn.example/b/audio/diary/b.mp3"}},
+       Detail::Other},
+      {"a key that only ends the same",
+       &audioMatch,
+       &audioDetail,
+       {{"radio_url", "http://cdn.example/xaudio/diary/a.mp3"}},
+       Detail::Other},
+      {"no recording shown",
+       &audioMatch,
+       &audioDetail,
+       {{"radio_url", nullptr}},
+       Detail::CannotTell},
+      {"no book, shown as null", &audioMatch, &audioDetail, {{"isbn_id", nullptr}}, Detail::Same},
+      {"a book the audio was not sent with",
+       &audioMatch,
+       &audioDetail,
+       {{"isbn_id", "9780064430173"}},
+       Detail::Other},
+  };
+  for (const auto& c : cases) {
+    json fields = *c.detail;
+    fields.update(c.change);
+    EXPECT_EQ(c.match->compare(*detailOf(fields)), c.expected) << c.name;
+  }
+  EXPECT_TRUE(photoMatch.confirmsByDetail());
+  EXPECT_FALSE(YQPublishedRecordMatch::ofRecord(*photos).confirmsByDetail());
+  EXPECT_FALSE(YQPublishedRecordMatch::ofCall(*sent("2", "晚安", std::string(kCover)), std::nullopt,
+                                              std::nullopt)
+                   .confirmsByDetail())
+      << "a video is known by its cover";
+}
+
 class YQPublishedRecordLookupTest : public ApiTableTest {
  protected:
   using Found = std::pair<bool, std::optional<std::string>>;
@@ -264,6 +384,67 @@ TEST_F(YQPublishedRecordLookupTest, ATimeLinePastThePageCapCannotTell) {
       [&](YQContentApi::RecordsLook look) { every.emplace(look); });
   ASSERT_TRUE(servicetest::waitFor([&] { return every.has_value(); }));
   EXPECT_TRUE(every->isUnknown()) << "a further copy may be on a page not read";
+}
+
+// A call's record without a cover: only the entries of its type and text after the bound are
+// candidates, and each one's detail is read, newest first, until the answer is known (every one
+// for every copy); a detail that cannot be read makes the look unable to tell.
+TEST_F(YQPublishedRecordLookupTest, ACallsRecordIsConfirmedByTheDetailsOfItsCandidates) {
+  auto entryOf = [](const std::string& id, const std::string& text) {
+    return json{{"content_id", id}, {"content_type", "1"}, {"summary", text}};
+  };
+  servePages({FakeAnswer::json({{"items",
+                                 {entryOf("15", ""), entryOf("14", "有字"), entryOf("13", ""),
+                                  entryOf("12", ""), entryOf("11", "")}},
+                                {"next", "-1"}})});
+  auto detail = [](const std::string& id, const std::string& image) {
+    return FakeAnswer::json({{"content_id", id},
+                             {"content_type", "1"},
+                             {"content", ""},
+                             {"is_open", "1"},
+                             {"images", {{{"image_id", image}}}}});
+  };
+  world.service.on("GET", "/syw/v2/contents/15", detail("15", "i15"));
+  world.service.on("GET", "/syw/v2/contents/13", detail("13", "i9"));
+  world.service.on("GET", "/syw/v2/contents/12", detail("12", "i9"));
+  auto record = sent("1", "", std::nullopt);
+  record->is_open = "1";
+  auto match =
+      YQPublishedRecordMatch::ofCall(*record, std::nullopt, std::vector<std::string>{"i9"});
+  match.setEarlierIds({"11"});
+  auto detailsRead = [&] {
+    std::vector<std::string> paths;
+    for (const auto& request : world.service.requests("GET", "/syw/v2/contents/.*")) {
+      paths.push_back(request.path);
+    }
+    return paths;
+  };
+
+  std::optional<YQContentApi::RecordsLook> every;
+  YQContentApi api;
+  api.findPublishedRecords(match, [&](YQContentApi::RecordsLook look) { every.emplace(look); });
+  ASSERT_TRUE(servicetest::waitFor([&] { return every.has_value(); }));
+  ASSERT_TRUE(every->isFound()) << every->why();
+  EXPECT_EQ(every->value(), (std::vector<std::string>{"13", "12"}));
+  EXPECT_EQ(detailsRead(), (std::vector<std::string>{"/syw/v2/contents/15", "/syw/v2/contents/13",
+                                                     "/syw/v2/contents/12"}))
+      << "neither another text nor an earlier entry is read";
+
+  EXPECT_EQ(find(match), (Found{true, "13"}));
+  EXPECT_EQ(detailsRead().size(), 5u) << "the newest alone stops at the first that is it";
+
+  // Only another post's: not there.
+  auto other =
+      YQPublishedRecordMatch::ofCall(*record, std::nullopt, std::vector<std::string>{"i7"});
+  other.setEarlierIds({"11"});
+  EXPECT_EQ(find(other), (Found{true, std::nullopt}));
+
+  // A detail that cannot be read may be the record: cannot tell, for the newest alone too.
+  world.service.on("GET", "/syw/v2/contents/15", FakeAnswer::json({{"message", "busy"}}, 503));
+  EXPECT_EQ(find(match), (Found{false, std::nullopt}));
+  EXPECT_EQ(find(other), (Found{false, std::nullopt}));
+  world.service.on("GET", "/syw/v2/contents/15", FakeAnswer::json({{"code", "NotFound"}}, 404));
+  EXPECT_EQ(find(other), (Found{false, std::nullopt}));
 }
 
 }  // namespace
