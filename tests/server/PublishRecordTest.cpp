@@ -113,6 +113,28 @@ TEST_F(PublishRecordTest, AnAudioRecordGoesUpInOnePutAndIsPublishedWithItsAddres
   EXPECT_EQ(items[0]->title, "晚安 3");
   driver.advance(2);
   EXPECT_FALSE(presented());
+
+  // The time line names no audio: the record a call made is told from the user's other posts of
+  // the same text by its detail, which shows the recording, book, child and reader setting.
+  YQContentApi contents;
+  using Found = std::pair<bool, std::vector<std::string>>;
+  auto find = [&](const YQContentDetailModel& record, const std::optional<std::string>& isbn) {
+    auto match = YQPublishedRecordMatch::ofCall(record, isbn, std::nullopt);
+    match.setEarlierIds({});
+    return ask1<Found>([&](auto done) {
+      contents.findPublishedRecords(match, [done](YQContentApi::RecordsLook look) {
+        done(Found{!look.isUnknown(), look.isFound() ? look.value() : std::vector<std::string>{}});
+      });
+    });
+  };
+  EXPECT_EQ(find(*model, std::nullopt), (Found{true, {*items[0]->content_id}}));
+  auto otherTake = model->copy();
+  otherTake->radio_url = "audio/diary/another.mp3";
+  EXPECT_EQ(find(*otherTake, std::nullopt), (Found{true, {}}));
+  EXPECT_EQ(find(*model, std::string("9780064430173")), (Found{true, {}})) << "another book";
+  auto closed = model->copy();
+  closed->is_open = "0";
+  EXPECT_EQ(find(*closed, std::nullopt), (Found{true, {}})) << "another reader setting";
 }
 
 TEST_F(PublishRecordTest, AVideoRecordEndsInTheQueueWhichUploadsAndPublishesIt) {
