@@ -16,6 +16,7 @@
 #include "foundation/YQDBManager.h"
 #include "foundation/YQDBObject.h"
 #include "foundation/YQGlobalConfig.h"
+#include "platform/base/BackgroundPool.h"
 #include "platform/base/Dates.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
@@ -62,7 +63,10 @@ class Schedule {
     });
     signIn("A");
     const int steps = 10 + pick(30);
-    for (int i = 0; i < steps && broken_.empty(); ++i) step();
+    for (int i = 0; i < steps && broken_.empty(); ++i) {
+      step();
+      waitForBackground();
+    }
     heal();
     platform::Log::setSink(nullptr);
     if (outbox_) outbox_->end();
@@ -275,11 +279,19 @@ class Schedule {
     return false;
   }
 
+  // A row's delete that failed goes on beside the main queue: its end is waited for in real
+  // time (the clock stands), so that a schedule replays the same.
+  static void waitForBackground() {
+    MainQueue::shared().runUntil(
+        [] { return platform::BackgroundPool::shared().runningCount() == 0; }, 30);
+  }
+
   void failNext(const char* what) {
     const std::string table = YQOutbox::tableName(account_);
     if (YQDBManager::manager().objectsAtTable(table).isUnknown()) return;
     sqlite3* db = nullptr;
     if (sqlite3_open(YQDBManager::manager().databasePath().c_str(), &db) != SQLITE_OK) return;
+    sqlite3_busy_timeout(db, 5000);
     const std::string name = std::string("failing_") + what;
     const std::string sql = "DROP TRIGGER IF EXISTS " + name + "_" + account_ +
                             "; CREATE TRIGGER " + name + "_" + account_ + " BEFORE " + what +
@@ -287,14 +299,17 @@ class Schedule {
                             "\" BEGIN SELECT RAISE(FAIL, 'disk I/O error'); END;";
     sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
+    failing_.insert(name + "_" + account_);
     // The disk is back a moment later.
     later([this, name, account = account_] { healDisk(name + "_" + account); }, 0.5 + pick(3));
   }
   void healDisk(const std::string& trigger) {
     sqlite3* db = nullptr;
     if (sqlite3_open(YQDBManager::manager().databasePath().c_str(), &db) != SQLITE_OK) return;
+    sqlite3_busy_timeout(db, 5000);
     sqlite3_exec(db, ("DROP TRIGGER IF EXISTS " + trigger).c_str(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
+    failing_.erase(trigger);
   }
 
   void step() {
@@ -321,6 +336,9 @@ class Schedule {
           const auto* given = again[static_cast<std::size_t>(pick(static_cast<int>(again.size())))];
           if (outbox_->drop(given->kind, fieldsOf(given->identity))) {
             givenUp_[given->identity] = MainQueue::shared().now();
+            // A row given up that cannot be written as such goes at once: a late copy stays.
+            if (failing_.count("failing_UPDATE_" + account_))
+              givenUpUnwritten_.insert(given->identity);
             trace("gives up " + given->identity);
           }
         }
@@ -415,10 +433,12 @@ class Schedule {
         signIn(account);
         for (int i = 0; i < 8; ++i) {
           MainQueue::shared().advance(kLife / 2);
+          waitForBackground();
           platform::Dates::setNow(kEpoch + MainQueue::shared().now());
           dealWithGivenBack(false);
         }
         MainQueue::shared().advance(3 * kLife);
+        waitForBackground();
       }
     }
     check();
@@ -437,10 +457,16 @@ class Schedule {
       }
       if (copy.live) ++live[copy.identity];
     }
+    std::map<std::string, std::string> kinds;
+    for (const auto& press : presses_) kinds[press.identity] = press.kind;
     for (const auto& [identity, count] : live) {
+      if (count <= 1) continue;
       // Given up: calls already on their way may still land (nothing is sent after it, as
-      // checked below).
-      if (count <= 1 || givenUp_.count(identity)) continue;
+      // checked below); where the service can delete, the later copies go.
+      if (givenUp_.count(identity) &&
+          (kinds[identity] != kThing || givenUpUnwritten_.count(identity))) {
+        continue;
+      }
       if (resent_.count(identity) && heldPastLife_.count(identity)) {
         ++allowedDoubles_;
         continue;
@@ -478,6 +504,9 @@ class Schedule {
   std::vector<Press> presses_;
   std::map<std::string, double> lastPress_;
   std::map<std::string, double> givenUp_;
+  std::set<std::string> givenUpUnwritten_;
+  // The disk's failing triggers in place.
+  std::set<std::string> failing_;
   std::map<std::string, double> userDeleted_;
   std::map<std::string, double> cleared_;
   std::set<std::string> resent_;
