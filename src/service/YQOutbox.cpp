@@ -132,8 +132,15 @@ void YQOutbox::send(const std::string& kindName, json fields, Reply reply) {
     if (reply.notStored) reply.notStored(std::string(kNotStoredMessage));
     return;
   }
-  if (auto entry = entryOf(kindName, kind->identity(fields))) {
+  const std::string identity = kind->identity(fields);
+  if (auto entry = entryOf(kindName, identity)) {
     join(entry, std::move(reply));
+    return;
+  }
+  // Stored while nobody waited to hear it (told "cannot tell", or sent in an earlier run): the
+  // user sends it again not knowing, and hears now that it is there.
+  if (auto untold = untold_.extract({kindName, identity})) {
+    if (reply.stored) reply.stored(json{{"id", untold.mapped()}});
     return;
   }
   start(*kind, std::move(fields), std::move(reply));
@@ -466,6 +473,7 @@ void YQOutbox::stored(const EntryPtr& entry, const json& answer) {
   const std::string id =
       answer.contains("id") && answer["id"].is_string() ? answer["id"].get<std::string>() : "";
   auto reply = entry->takeReply();
+  if (!reply.stored && !id.empty()) untold_[{entry->kind, entry->identity}] = id;
   if (entry->repeated && kind->remove && !id.empty()) {
     entry->storedId = id;
     entry->step = Step::CheckingTwins;
@@ -549,9 +557,14 @@ void YQOutbox::twinsChecked(const EntryPtr& entry, const std::optional<std::stri
   const Kind* kind = kindOf(entry->kind);
   // Only a row given up holds a press here: one that wanted it again after all.
   const bool wanted = entry->pressWaits();
+  const bool givenUp = entry->step == Step::Dropped;
   auto reply = entry->takeReply();
   settle(entry);
-  if (!wanted) return;
+  if (!wanted) {
+    // A copy of a post given up stays, which nobody was told of.
+    if (givenUp && kept) untold_[{entry->kind, entry->identity}] = *kept;
+    return;
+  }
   if (!kept) {
     start(*kind, entry->fields, std::move(reply));
     return;

@@ -194,6 +194,9 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   std::filesystem::path store_;
   std::map<std::string, Kind> kinds_;
   std::map<std::string, EntryPtr> entries_;
+  // What was found or stored while no press waited to hear it, by kind and identity, until the
+  // same thing is sent again (answered then, not sent).
+  std::map<std::pair<std::string, std::string>, std::string> untold_;
   // Damaged rows already logged, so that each is told once.
   std::set<std::string> skipped_;
   int nextKey_ = 0;

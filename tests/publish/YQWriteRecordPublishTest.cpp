@@ -1292,3 +1292,30 @@ TEST_F(PublishTest, ARecordPressedAgainAfterItWasGivenUpIsAnsweredByTheCopyThatS
 TEST_F(PublishTest, ARecordPressedAgainAfterItWasGivenUpUnstoredIsSentAnew) {
   pressAgainAfterGivingUp(*this, false);
 }
+
+// A record whose look could not tell is found stored later, while its composer is still open
+// and nobody waits to hear it: "发表" pressed again is told it is published, and nothing is sent.
+TEST_F(PublishTest, ARecordFoundAfterItsPressWasToldCannotTellIsNotSentByTheNextPress) {
+  StoringService service(*this);
+  ASSERT_TRUE(open(0));
+  typeText("后来才找到");
+  service.losesAnswer = true;
+  composer->doneItem()->perform();
+  waitForTheCheckingMessage();
+  service.timelineFails = true;
+  f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
+  ASSERT_TRUE(f.waitFor([&] { return buttonsEnabled(); })) << "cannot tell: the press is over";
+  service.timelineFails = false;
+  f.driver.advance(YQOutbox::kRetryPause);
+  ASSERT_TRUE(
+      f.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
+  f.settle();
+  ASSERT_TRUE(f.composer()) << "nobody closed it";
+  outcomes->told.clear();
+  composer->doneItem()->perform();
+  ASSERT_TRUE(f.waitFor([&] { return !outcomes->told.empty(); }));
+  EXPECT_EQ(outcomes->told, std::vector<bool>{true});
+  f.settle();
+  EXPECT_EQ(published().size(), 1u);
+  EXPECT_EQ(service.listed("后来才找到"), 1u);
+}

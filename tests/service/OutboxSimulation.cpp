@@ -50,6 +50,8 @@ struct Press {
   // The outbox ended (a sign-out, the program's end) while it waited: nobody is there to hear.
   bool interrupted = false;
   std::string last;  // stored, notStored, cannotTell, givenBack
+  // The outbox session it was pressed in.
+  int session = 0;
 };
 
 class Schedule {
@@ -209,6 +211,7 @@ class Schedule {
     start();
   }
   void start() {
+    ++session_;
     outbox_ = std::make_shared<YQOutbox>(account_, YQDBManager::manager().databasePath(), kinds());
     outbox_->resume();
   }
@@ -230,7 +233,7 @@ class Schedule {
       if (earlier.identity == identity && earlier.last == "givenBack") resent_.insert(identity);
     }
     const std::size_t index = presses_.size();
-    presses_.push_back({account_, kind, identity, 0, false, ""});
+    presses_.push_back({account_, kind, identity, 0, false, "", session_});
     trace("press " + kind + " " + identity);
     lastPress_[identity] = MainQueue::shared().now();
     YQOutbox::Reply reply;
@@ -262,7 +265,10 @@ class Schedule {
       // Told it is still open (cannot tell yet, given back), and the row still there. A press
       // the program's end cut off is not pressed again: the user sees the list first.
       const bool open = press->last == "cannotTell" || press->last == "givenBack";
-      if (waiting || (open && heldInARow(identity))) out.push_back(press);
+      // Told it cannot tell, the user presses again in the same session whatever became of
+      // it meanwhile (the screen is still there).
+      const bool unsure = press->last == "cannotTell" && press->session == session_;
+      if (waiting || (open && heldInARow(identity)) || unsure) out.push_back(press);
     }
     return out;
   }
@@ -513,6 +519,7 @@ class Schedule {
   std::set<std::string> heldPastLife_;
   int nextId_ = 100;
   int nextThing_ = 0;
+  int session_ = 0;
 };
 
 }  // namespace
