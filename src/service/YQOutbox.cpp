@@ -7,6 +7,7 @@
 #include "foundation/YQDBObject.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQTool.h"
+#include "platform/base/BackgroundPool.h"
 #include "platform/base/Dates.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
@@ -25,6 +26,8 @@ struct YQOutbox::Entry : YQOutboxRow {
   bool looking = false;
   // A screen of this run sent it: the screen is told what the looks find.
   bool told = false;
+  // Its settled row is being deleted off the main queue.
+  bool deleting = false;
   // The press still waiting for its answer, if any.
   Reply reply;
   std::shared_ptr<YQUnsettledCall> unsettled;
@@ -33,6 +36,9 @@ struct YQOutbox::Entry : YQOutboxRow {
 
   // The press's answer, taken so that it is given once.
   Reply takeReply() { return std::exchange(reply, Reply{}); }
+  bool pressWaits() const {
+    return reply.stored || reply.notStored || reply.cannotTell || reply.givenBack;
+  }
   void stopTimers() {
     if (timer) timer->invalidate();
     if (messageTimer) messageTimer->invalidate();
@@ -126,8 +132,15 @@ void YQOutbox::send(const std::string& kindName, json fields, Reply reply) {
     if (reply.notStored) reply.notStored(std::string(kNotStoredMessage));
     return;
   }
-  if (auto entry = entryOf(kindName, kind->identity(fields))) {
+  const std::string identity = kind->identity(fields);
+  if (auto entry = entryOf(kindName, identity)) {
     join(entry, std::move(reply));
+    return;
+  }
+  // Stored while nobody waited to hear it (told "cannot tell", or sent in an earlier run): the
+  // user sends it again not knowing, and hears now that it is there.
+  if (auto untold = untold_.extract({kindName, identity})) {
+    if (reply.stored) reply.stored(json{{"id", untold.mapped()}});
     return;
   }
   start(*kind, std::move(fields), std::move(reply));
@@ -189,6 +202,14 @@ void YQOutbox::join(const EntryPtr& entry, Reply reply) {
       // Stored already, by the repeat: said so at once.
       if (reply.stored) reply.stored(json{{"id", *entry->storedId}});
       return;
+    case Step::Dropped: {
+      // Given up, and wanted again: the copy that stays once they are counted answers it, or,
+      // when none was stored, it is sent anew then.
+      auto earlier = std::exchange(entry->reply, std::move(reply));
+      YQTool::showMessage(kind->checkingMessage);
+      if (earlier.cannotTell) earlier.cannotTell();
+      return;
+    }
     case Step::Settled:
       start(*kind, entry->fields, std::move(reply));
       return;
@@ -201,17 +222,32 @@ bool YQOutbox::drop(const std::string& kindName, const json& fields) {
   auto entry = entryOf(kindName, kind->identity(fields));
   if (!entry) return false;
   switch (entry->step) {
-    case Step::ReadingBound:
     case Step::Sending:
     case Step::Confirming:
+      if (entry->repeated && kindOf(entry->kind)->remove) {
+        // Whatever is stored already stays, once; nothing more of it is sent. The press that
+        // sent it is over with the screen the user left.
+        platform::Log::info("outbox: " + entry->key + " was given up after a repeat");
+        entry->takeReply();
+        entry->stopTimers();
+        entry->unsettled.reset();
+        entry->looking = false;
+        entry->step = Step::Dropped;
+        if (writeRow(*entry)) {
+          checkTwinsLater(entry);
+          return true;
+        }
+        // Unwritten, its row would be sent again at the next start: it goes now instead.
+      }
+      [[fallthrough]];
+    case Step::ReadingBound:
     case Step::GivenBack:
-      // Whatever is stored already stays; nothing more of it is sent. The press that sent it
-      // is over with the screen the user left.
       platform::Log::info("outbox: " + entry->key + " was given up by the user");
       entry->takeReply();
       settle(entry);
       return true;
     case Step::CheckingTwins:
+    case Step::Dropped:
     case Step::Settled:
       return false;
   }
@@ -372,6 +408,7 @@ void YQOutbox::looked(const EntryPtr& entry, const YQLookup<std::string>& found)
     case Step::ReadingBound:
     case Step::Sending:
     case Step::CheckingTwins:
+    case Step::Dropped:
     case Step::Settled:
       return;
   }
@@ -436,6 +473,7 @@ void YQOutbox::stored(const EntryPtr& entry, const json& answer) {
   const std::string id =
       answer.contains("id") && answer["id"].is_string() ? answer["id"].get<std::string>() : "";
   auto reply = entry->takeReply();
+  if (!reply.stored && !id.empty()) untold_[{entry->kind, entry->identity}] = id;
   if (entry->repeated && kind->remove && !id.empty()) {
     entry->storedId = id;
     entry->step = Step::CheckingTwins;
@@ -460,49 +498,81 @@ void YQOutbox::checkTwinsLater(const EntryPtr& entry) {
 
 void YQOutbox::checkTwins(const EntryPtr& entry) {
   const Kind* kind = kindOf(entry->kind);
-  if (!kind->remove || !entry->storedId) {
+  const bool dropped = entry->step == Step::Dropped;
+  if (!kind->remove || (!dropped && !entry->storedId)) {
     settle(entry);
     return;
   }
   if (!mayCall()) return;
   std::weak_ptr<YQOutbox> weak = weak_from_this();
-  kind->find(entry->fields, entry->bound, [weak, key = entry->key](Copies copies) {
-    auto self = weak.lock();
-    auto entry = self ? self->entryAt(key, Step::CheckingTwins) : nullptr;
-    if (!entry) return;
-    if (copies.isUnknown()) {
-      self->later(entry, kRetryPause, &YQOutbox::checkTwins);
-      return;
-    }
-    const auto ids = copies.valueOrEvenIfUnknown({});
-    if (std::find(ids.begin(), ids.end(), *entry->storedId) == ids.end()) {
-      // The kept copy is gone (the user deleted it): any other is the only one left, and stays.
-      platform::Log::info("outbox: " + entry->key + " is no longer stored as " + *entry->storedId +
-                          "; no copy is deleted");
-      self->settle(entry);
-      return;
-    }
-    std::optional<std::string> twin;
-    for (const auto& id : ids) {
-      if (id != *entry->storedId) twin = id;
-    }
-    if (!twin) {
-      self->settle(entry);
-      return;
-    }
-    if (!self->mayCall()) return;
-    platform::Log::info("outbox: " + entry->key + " was stored twice; " + *twin + " is deleted");
-    self->kindOf(entry->kind)->remove(*twin, [weak, key](bool deleted) {
-      auto again = weak.lock();
-      auto entry = again ? again->entryAt(key, Step::CheckingTwins) : nullptr;
-      if (!entry) return;
-      if (deleted) {
-        again->checkTwins(entry);
-      } else {
-        again->later(entry, kRetryPause, &YQOutbox::checkTwins);
-      }
-    });
-  });
+  kind->find(entry->fields, entry->bound,
+             [weak, key = entry->key, step = entry->step](Copies copies) {
+               auto self = weak.lock();
+               auto entry = self ? self->entryAt(key, step) : nullptr;
+               if (!entry) return;
+               if (copies.isUnknown()) {
+                 self->later(entry, kRetryPause, &YQOutbox::checkTwins);
+                 return;
+               }
+               const auto ids = copies.valueOrEvenIfUnknown({});
+               // The copy that stays: the repeat's, or for a row given up, the oldest (newest come
+               // first).
+               std::optional<std::string> kept = entry->storedId;
+               if (entry->step == Step::Dropped && !ids.empty()) kept = ids.back();
+               if (!kept || std::find(ids.begin(), ids.end(), *kept) == ids.end()) {
+                 // The kept copy is gone (the user deleted it): any other is the only one left, and
+                 // stays.
+                 if (kept) {
+                   platform::Log::info("outbox: " + entry->key + " is no longer stored as " +
+                                       *kept + "; no copy is deleted");
+                 }
+                 self->twinsChecked(entry, ids.empty() ? std::nullopt : std::optional(ids.front()));
+                 return;
+               }
+               std::optional<std::string> twin;
+               for (const auto& id : ids) {
+                 if (id != *kept) twin = id;
+               }
+               if (!twin) {
+                 self->twinsChecked(entry, kept);
+                 return;
+               }
+               if (!self->mayCall()) return;
+               platform::Log::info("outbox: " + entry->key + " was stored twice; " + *twin +
+                                   " is deleted");
+               self->kindOf(entry->kind)->remove(*twin, [weak, key, step](bool deleted) {
+                 auto again = weak.lock();
+                 auto entry = again ? again->entryAt(key, step) : nullptr;
+                 if (!entry) return;
+                 if (deleted) {
+                   again->checkTwins(entry);
+                 } else {
+                   again->later(entry, kRetryPause, &YQOutbox::checkTwins);
+                 }
+               });
+             });
+}
+
+void YQOutbox::twinsChecked(const EntryPtr& entry, const std::optional<std::string>& kept) {
+  const Kind* kind = kindOf(entry->kind);
+  // Only a row given up holds a press here: one that wanted it again after all.
+  const bool wanted = entry->pressWaits();
+  const bool givenUp = entry->step == Step::Dropped;
+  auto reply = entry->takeReply();
+  settle(entry);
+  if (!wanted) {
+    // A copy of a post given up stays, which nobody was told of.
+    if (givenUp && kept) untold_[{entry->kind, entry->identity}] = *kept;
+    return;
+  }
+  if (!kept) {
+    start(*kind, entry->fields, std::move(reply));
+    return;
+  }
+  if (reply.stored) reply.stored(json{{"id", *kept}});
+  if (!kind->storedNotification.empty()) {
+    platform::NotificationCenter::defaultCenter().post(kind->storedNotification);
+  }
 }
 
 // ---- Settled
@@ -521,13 +591,39 @@ void YQOutbox::deleteSettledRow(const EntryPtr& entry) {
     entries_.erase(entry->key);
     return;
   }
+  // Its outcome stays known: kept here as settled, so that no later session of this run sends
+  // it again, and deleted (or written as settled) beside the main queue, where a busy file may
+  // be waited for.
+  platform::Log::error("outbox: the row of " + entry->key + " could not be deleted now");
   settledInThisRun(store_, userId_).insert(entry->key);
-  // Its outcome stays known: kept here as settled, and written so where the file allows, so
-  // that no start or sign-in sends it again; its delete is tried again later.
-  platform::Log::error("outbox: the row of " + entry->key + " could not be deleted");
   entries_[entry->key] = entry;
-  writeRow(*entry);
-  later(entry, kRetryPause, &YQOutbox::deleteSettledRow);
+  deleteOffMainQueue(entry);
+}
+
+void YQOutbox::deleteOffMainQueue(const EntryPtr& entry) {
+  if (entry->deleting) return;
+  entry->deleting = true;
+  auto deleted = std::make_shared<bool>(false);
+  const YQOutboxRow row = *entry;
+  std::weak_ptr<YQOutbox> weak = weak_from_this();
+  platform::BackgroundPool::shared().run(
+      [row, table = tableName(userId_), deleted] {
+        auto& store = YQDBManager::offMainQueue();
+        *deleted = store.deleteObjectForKey(row.key, table);
+        if (!*deleted) store.updateObject(YQDBObject(row.toJSON()), row.key, table);
+      },
+      [weak, key = entry->key, deleted, store = store_, userId = userId_] {
+        if (*deleted) settledInThisRun(store, userId).erase(key);
+        auto self = weak.lock();
+        auto entry = self ? self->entryAt(key, Step::Settled) : nullptr;
+        if (!entry) return;
+        entry->deleting = false;
+        if (*deleted) {
+          self->entries_.erase(key);
+          return;
+        }
+        self->later(entry, kRetryPause, &YQOutbox::deleteOffMainQueue);
+      });
 }
 
 bool YQOutbox::writeRow(const Entry& entry) {
@@ -585,6 +681,7 @@ bool YQOutbox::resume() {
         deleteSettledRow(entry);
         break;
       case Step::CheckingTwins:
+      case Step::Dropped:
         checkTwinsLater(entry);
         break;
       case Step::GivenBack:

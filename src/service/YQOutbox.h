@@ -29,7 +29,8 @@ class YQUnsettledCall;
 // is signed in.
 //
 // Each row is a step machine (YQOutboxRow::Step): reading its bound → sending → (answer lost)
-// confirming → settled, given back, or sent again → (a repeat stored) checking twins → settled.
+// confirming → settled, given back, or sent again → (a repeat stored) checking twins → settled;
+// given up by the user after a repeat → dropped (the copies counted, the oldest kept) → settled.
 // Every event (an answer, a look's three results, the life's end, a join by a later send, the
 // user's drop, a failed write or delete, the outbox's end) is answered by the step the row is
 // in, and every press is answered exactly once: stored, not stored, given back, or cannot tell
@@ -176,10 +177,14 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   void stored(const EntryPtr& entry, const nlohmann::json& answer);
   void checkTwinsLater(const EntryPtr& entry);
   void checkTwins(const EntryPtr& entry);
+  // The copies were counted, `kept` the one left (if any): settled, and a press that joined a
+  // row given up is answered by it, or sent anew when nothing was stored.
+  void twinsChecked(const EntryPtr& entry, const std::optional<std::string>& kept);
   // Its outcome is known: never sent again, its row deleted (or marked settled until it can
   // be).
   void settle(const EntryPtr& entry);
   void deleteSettledRow(const EntryPtr& entry);
+  void deleteOffMainQueue(const EntryPtr& entry);
   // What looks for the row's call (from now on, or when a later send joins it).
   void makeUnsettled(const EntryPtr& entry);
   bool writeRow(const Entry& entry);
@@ -189,6 +194,9 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   std::filesystem::path store_;
   std::map<std::string, Kind> kinds_;
   std::map<std::string, EntryPtr> entries_;
+  // What was found or stored while no press waited to hear it, by kind and identity, until the
+  // same thing is sent again (answered then, not sent).
+  std::map<std::pair<std::string, std::string>, std::string> untold_;
   // Damaged rows already logged, so that each is told once.
   std::set<std::string> skipped_;
   int nextKey_ = 0;

@@ -9,8 +9,9 @@ using Step = YQOutboxRow::Step;
 
 namespace {
 
-constexpr std::array<Step, 6> kSteps = {Step::ReadingBound, Step::Sending,       Step::Confirming,
-                                        Step::GivenBack,    Step::CheckingTwins, Step::Settled};
+constexpr std::array<Step, 7> kSteps = {Step::ReadingBound, Step::Sending,       Step::Confirming,
+                                        Step::GivenBack,    Step::CheckingTwins, Step::Dropped,
+                                        Step::Settled};
 
 // A field of the row: absent is `fallback`, another type makes the row unreadable.
 template <class T>
@@ -49,6 +50,8 @@ const char* YQOutboxRow::nameOf(Step step) {
       return "givenBack";
     case Step::CheckingTwins:
       return "checkingTwins";
+    case Step::Dropped:
+      return "dropped";
     case Step::Settled:
       return "settled";
   }

@@ -22,6 +22,9 @@ struct YQOutboxRow {
     GivenBack,
     // A repeat stored it as `storedId`: a late copy of the earlier call is deleted.
     CheckingTwins,
+    // Given up by the user (放弃) after a repeat: the repeat and the call before it may both
+    // still arrive. Once the repeat's life is over the copies are counted; the oldest stays.
+    Dropped,
     // Its outcome is known; only its row is left to delete.
     Settled,
   };

@@ -717,7 +717,8 @@ TEST_F(BabyEditTest, AChildFoundStoredIsNotAddedAgainWhenItsRowCouldNotBeDeleted
   auto children = ChildrenService::on(world.service);
   addNewChild();
   const std::string table = YQOutbox::tableName("9");
-  failNextRowDeletes(YQDBManager::manager().databasePath(), table, 1);
+  // The delete fails on the main queue and once more beside it, which writes the row settled.
+  failNextRowDeletes(YQDBManager::manager().databasePath(), table, 2);
   children->arrives();  // the cut add had reached the service
   world.driver.advance(YQRequest::kCallLife + YQUnsettledCall::kFirstLookDelay +
                        YQOutbox::kTravelMargin);
@@ -735,6 +736,33 @@ TEST_F(BabyEditTest, AChildFoundStoredIsNotAddedAgainWhenItsRowCouldNotBeDeleted
   EXPECT_EQ(world.service.requests("POST", kBabies).size(), 1u);
   EXPECT_EQ(children->count(), 0u);
   EXPECT_TRUE(YQDBManager::manager().objectsAtTable(table).valueOrEvenIfUnknown({}).empty());
+}
+
+// A child found stored while another program holds the database: the row's delete cannot wait
+// on the main queue, and goes beside it, waiting for the file as long as that takes, without a
+// later try of the main queue.
+TEST_F(BabyEditTest, ASettledRowIsDeletedOnceTheDatabaseIsFreeWithoutAWaitOfTheMainQueue) {
+  auto children = ChildrenService::on(world.service);
+  addNewChild();
+  const std::string table = YQOutbox::tableName("9");
+  children->arrives();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(YQDBManager::manager().databasePath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  world.driver.advance(YQRequest::kCallLife + YQUnsettledCall::kFirstLookDelay +
+                       YQOutbox::kTravelMargin);
+  const bool found = world.waitFor([&] { return popped(); });
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_TRUE(found);
+  // The clock does not move: no later try is needed.
+  ASSERT_TRUE(world.waitFor([&] {
+    const auto rows = YQDBManager::manager().objectsAtTable(table);
+    return !rows.isUnknown() && rows.valueOrEvenIfUnknown({}).empty();
+  }));
+  EXPECT_EQ(YQAccountOutbox::ofSignedInAccount()->unsettledCount(), 0u);
+  EXPECT_EQ(world.service.requests("POST", kBabies).size(), 1u);
+  EXPECT_EQ(children->count(), 1u);
 }
 
 // Rows that are not whole rows (other types, missing fields, an unknown kind or step, another

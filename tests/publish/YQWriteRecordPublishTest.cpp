@@ -1403,3 +1403,112 @@ TEST_F(PublishTest, ADetailThatCannotBeReadCannotTellAndNothingIsSentAgain) {
   EXPECT_EQ(service.stored, 1);
   EXPECT_EQ(service.listed("读不到详情的一条"), 1u);
 }
+
+namespace {
+// A text record's first call is held on its way; after its life the outbox sends it again, and
+// the repeat's answer is lost too (stored or not, as `repeatStores` says). While neither can be
+// told (the time line cannot be read), the user gives the record up with 放弃.
+void giveUpAfterARepeat(PublishWorld& w, StoringService& service, const std::string& text,
+                        bool repeatStores) {
+  ASSERT_TRUE(w.open(0));
+  w.typeText(text);
+  service.cutsBeforeStoring = true;
+  w.composer->doneItem()->perform();
+  w.waitForTheCheckingMessage();
+  w.f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
+  w.f.settle();
+  if (repeatStores) {
+    service.losesAnswer = true;
+  } else {
+    service.cutsBeforeStoring = true;
+  }
+  w.f.driver.advance(YQRequest::kCallLife);
+  ASSERT_TRUE(w.f.waitFor([&] { return w.published().size() == 2; })) << "sent again";
+  w.f.settle();
+  service.timelineFails = true;
+  w.f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
+  ASSERT_TRUE(w.f.waitFor([&] { return w.buttonsEnabled(); })) << "cannot tell: the press is over";
+  w.composer->cancelItem()->perform();
+  w.f.settle();
+  ASSERT_TRUE(w.f.driver.answerAlert("放弃"));
+  w.f.settle();
+  EXPECT_TRUE(w.showed(YQRecordPublisher::kAbandonedMessage));
+  service.timelineFails = false;
+}
+}  // namespace
+
+// Given up while its repeat and its held first call are both on their way, and both arrive: the
+// copies are counted once the repeat's life is over, the older stays and the later goes.
+TEST_F(PublishTest, ARecordGivenUpWhileItsRepeatAndItsHeldCallAreOnTheirWayKeepsOne) {
+  StoringService service(*this);
+  giveUpAfterARepeat(*this, service, "放弃之后", true);
+  service.heldCallArrives("9100", "放弃之后");
+  ASSERT_EQ(service.listed("放弃之后"), 2u);
+  f.driver.advance(YQRequest::kCallLife + YQOutbox::kTravelMargin);
+  ASSERT_TRUE(
+      f.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
+  f.settle();
+  EXPECT_EQ(service.listed("放弃之后"), 1u);
+  const auto deletes = f.service.requests("DELETE", "/syw/v2/contents/.*");
+  ASSERT_EQ(deletes.size(), 1u);
+  EXPECT_EQ(deletes[0].path, "/syw/v2/contents/9100");
+  EXPECT_EQ(published().size(), 2u) << "nothing more is sent";
+}
+
+namespace {
+// The same text pressed again after it was given up, while its copies wait to be counted: the
+// press is answered by the copy that stays, or, when neither call stored it, sent anew then.
+void pressAgainAfterGivingUp(PublishWorld& w, bool repeatStores) {
+  StoringService service(w);
+  giveUpAfterARepeat(w, service, "又想发了", repeatStores);
+  w.outcomes->told.clear();
+  ASSERT_TRUE(w.open(0));
+  w.typeText("又想发了");
+  w.composer->doneItem()->perform();
+  w.f.settle();
+  EXPECT_EQ(w.published().size(), 2u) << "nothing is sent while they are counted";
+  w.f.driver.advance(YQRequest::kCallLife + YQOutbox::kTravelMargin);
+  ASSERT_TRUE(w.f.waitFor([&] { return !w.outcomes->told.empty(); }));
+  EXPECT_EQ(w.outcomes->told, std::vector<bool>{true});
+  ASSERT_TRUE(
+      w.f.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
+  w.f.settle();
+  EXPECT_EQ(service.listed("又想发了"), 1u);
+  EXPECT_EQ(w.published().size(), repeatStores ? 2u : 3u);
+}
+}  // namespace
+
+TEST_F(PublishTest, ARecordPressedAgainAfterItWasGivenUpIsAnsweredByTheCopyThatStays) {
+  pressAgainAfterGivingUp(*this, true);
+}
+
+TEST_F(PublishTest, ARecordPressedAgainAfterItWasGivenUpUnstoredIsSentAnew) {
+  pressAgainAfterGivingUp(*this, false);
+}
+
+// A record whose look could not tell is found stored later, while its composer is still open
+// and nobody waits to hear it: "发表" pressed again is told it is published, and nothing is sent.
+TEST_F(PublishTest, ARecordFoundAfterItsPressWasToldCannotTellIsNotSentByTheNextPress) {
+  StoringService service(*this);
+  ASSERT_TRUE(open(0));
+  typeText("后来才找到");
+  service.losesAnswer = true;
+  composer->doneItem()->perform();
+  waitForTheCheckingMessage();
+  service.timelineFails = true;
+  f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
+  ASSERT_TRUE(f.waitFor([&] { return buttonsEnabled(); })) << "cannot tell: the press is over";
+  service.timelineFails = false;
+  f.driver.advance(YQOutbox::kRetryPause);
+  ASSERT_TRUE(
+      f.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
+  f.settle();
+  ASSERT_TRUE(f.composer()) << "nobody closed it";
+  outcomes->told.clear();
+  composer->doneItem()->perform();
+  ASSERT_TRUE(f.waitFor([&] { return !outcomes->told.empty(); }));
+  EXPECT_EQ(outcomes->told, std::vector<bool>{true});
+  f.settle();
+  EXPECT_EQ(published().size(), 1u);
+  EXPECT_EQ(service.listed("后来才找到"), 1u);
+}

@@ -16,6 +16,7 @@
 #include "foundation/YQDBManager.h"
 #include "foundation/YQDBObject.h"
 #include "foundation/YQGlobalConfig.h"
+#include "platform/base/BackgroundPool.h"
 #include "platform/base/Dates.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
@@ -49,6 +50,8 @@ struct Press {
   // The outbox ended (a sign-out, the program's end) while it waited: nobody is there to hear.
   bool interrupted = false;
   std::string last;  // stored, notStored, cannotTell, givenBack
+  // The outbox session it was pressed in.
+  int session = 0;
 };
 
 class Schedule {
@@ -62,7 +65,10 @@ class Schedule {
     });
     signIn("A");
     const int steps = 10 + pick(30);
-    for (int i = 0; i < steps && broken_.empty(); ++i) step();
+    for (int i = 0; i < steps && broken_.empty(); ++i) {
+      step();
+      waitForBackground();
+    }
     heal();
     platform::Log::setSink(nullptr);
     if (outbox_) outbox_->end();
@@ -205,6 +211,7 @@ class Schedule {
     start();
   }
   void start() {
+    ++session_;
     outbox_ = std::make_shared<YQOutbox>(account_, YQDBManager::manager().databasePath(), kinds());
     outbox_->resume();
   }
@@ -226,7 +233,7 @@ class Schedule {
       if (earlier.identity == identity && earlier.last == "givenBack") resent_.insert(identity);
     }
     const std::size_t index = presses_.size();
-    presses_.push_back({account_, kind, identity, 0, false, ""});
+    presses_.push_back({account_, kind, identity, 0, false, "", session_});
     trace("press " + kind + " " + identity);
     lastPress_[identity] = MainQueue::shared().now();
     YQOutbox::Reply reply;
@@ -258,7 +265,10 @@ class Schedule {
       // Told it is still open (cannot tell yet, given back), and the row still there. A press
       // the program's end cut off is not pressed again: the user sees the list first.
       const bool open = press->last == "cannotTell" || press->last == "givenBack";
-      if (waiting || (open && heldInARow(identity))) out.push_back(press);
+      // Told it cannot tell, the user presses again in the same session whatever became of
+      // it meanwhile (the screen is still there).
+      const bool unsure = press->last == "cannotTell" && press->session == session_;
+      if (waiting || (open && heldInARow(identity)) || unsure) out.push_back(press);
     }
     return out;
   }
@@ -275,11 +285,19 @@ class Schedule {
     return false;
   }
 
+  // A row's delete that failed goes on beside the main queue: its end is waited for in real
+  // time (the clock stands), so that a schedule replays the same.
+  static void waitForBackground() {
+    MainQueue::shared().runUntil(
+        [] { return platform::BackgroundPool::shared().runningCount() == 0; }, 30);
+  }
+
   void failNext(const char* what) {
     const std::string table = YQOutbox::tableName(account_);
     if (YQDBManager::manager().objectsAtTable(table).isUnknown()) return;
     sqlite3* db = nullptr;
     if (sqlite3_open(YQDBManager::manager().databasePath().c_str(), &db) != SQLITE_OK) return;
+    sqlite3_busy_timeout(db, 5000);
     const std::string name = std::string("failing_") + what;
     const std::string sql = "DROP TRIGGER IF EXISTS " + name + "_" + account_ +
                             "; CREATE TRIGGER " + name + "_" + account_ + " BEFORE " + what +
@@ -287,14 +305,17 @@ class Schedule {
                             "\" BEGIN SELECT RAISE(FAIL, 'disk I/O error'); END;";
     sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
+    failing_.insert(name + "_" + account_);
     // The disk is back a moment later.
     later([this, name, account = account_] { healDisk(name + "_" + account); }, 0.5 + pick(3));
   }
   void healDisk(const std::string& trigger) {
     sqlite3* db = nullptr;
     if (sqlite3_open(YQDBManager::manager().databasePath().c_str(), &db) != SQLITE_OK) return;
+    sqlite3_busy_timeout(db, 5000);
     sqlite3_exec(db, ("DROP TRIGGER IF EXISTS " + trigger).c_str(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
+    failing_.erase(trigger);
   }
 
   void step() {
@@ -321,6 +342,9 @@ class Schedule {
           const auto* given = again[static_cast<std::size_t>(pick(static_cast<int>(again.size())))];
           if (outbox_->drop(given->kind, fieldsOf(given->identity))) {
             givenUp_[given->identity] = MainQueue::shared().now();
+            // A row given up that cannot be written as such goes at once: a late copy stays.
+            if (failing_.count("failing_UPDATE_" + account_))
+              givenUpUnwritten_.insert(given->identity);
             trace("gives up " + given->identity);
           }
         }
@@ -415,10 +439,12 @@ class Schedule {
         signIn(account);
         for (int i = 0; i < 8; ++i) {
           MainQueue::shared().advance(kLife / 2);
+          waitForBackground();
           platform::Dates::setNow(kEpoch + MainQueue::shared().now());
           dealWithGivenBack(false);
         }
         MainQueue::shared().advance(3 * kLife);
+        waitForBackground();
       }
     }
     check();
@@ -437,10 +463,16 @@ class Schedule {
       }
       if (copy.live) ++live[copy.identity];
     }
+    std::map<std::string, std::string> kinds;
+    for (const auto& press : presses_) kinds[press.identity] = press.kind;
     for (const auto& [identity, count] : live) {
+      if (count <= 1) continue;
       // Given up: calls already on their way may still land (nothing is sent after it, as
-      // checked below).
-      if (count <= 1 || givenUp_.count(identity)) continue;
+      // checked below); where the service can delete, the later copies go.
+      if (givenUp_.count(identity) &&
+          (kinds[identity] != kThing || givenUpUnwritten_.count(identity))) {
+        continue;
+      }
       if (resent_.count(identity) && heldPastLife_.count(identity)) {
         ++allowedDoubles_;
         continue;
@@ -478,12 +510,16 @@ class Schedule {
   std::vector<Press> presses_;
   std::map<std::string, double> lastPress_;
   std::map<std::string, double> givenUp_;
+  std::set<std::string> givenUpUnwritten_;
+  // The disk's failing triggers in place.
+  std::set<std::string> failing_;
   std::map<std::string, double> userDeleted_;
   std::map<std::string, double> cleared_;
   std::set<std::string> resent_;
   std::set<std::string> heldPastLife_;
   int nextId_ = 100;
   int nextThing_ = 0;
+  int session_ = 0;
 };
 
 }  // namespace
