@@ -1,5 +1,6 @@
 #include "service/YQOutboxKinds.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -28,18 +29,29 @@ using Copies = YQOutbox::Copies;
 namespace {
 
 // An API object cancels its latest call when it goes: each call's own is kept until its answer
-// came, and let go on a later turn (the answer runs inside it).
+// came, and let go on a later turn (the answer runs inside it). They are kept here, not by their
+// own answers, so that a call the program's end cuts off is no cycle of its own. Main queue only.
 template <class Api>
 class CallKeeper {
  public:
-  CallKeeper() : held_(std::make_shared<std::shared_ptr<Api>>(std::make_shared<Api>())) {}
-  Api& api() const { return **held_; }
+  CallKeeper() : key_(++lastKey()) { kept().emplace(key_, std::make_shared<Api>()); }
+  Api& api() const { return *kept().at(key_); }
   void letGo() const {
-    platform::MainQueue::shared().async([held = held_] { held->reset(); });
+    platform::MainQueue::shared().async([key = key_] { kept().erase(key); });
   }
 
  private:
-  std::shared_ptr<std::shared_ptr<Api>> held_;
+  // Never destroyed: an API going at the program's exit would reach for its transport then.
+  static std::map<long long, std::shared_ptr<Api>>& kept() {
+    static auto* calls = new std::map<long long, std::shared_ptr<Api>>();
+    return *calls;
+  }
+  static long long& lastKey() {
+    static long long key = 0;
+    return key;
+  }
+
+  long long key_;
 };
 
 template <class T>
