@@ -30,6 +30,7 @@
 #include "records/YQContentDetailModel.h"
 #include "service/YQAccountOutbox.h"
 #include "service/YQOutbox.h"
+#include "service/YQRequest.h"
 
 using platform::testing::FakeAnswer;
 
@@ -831,6 +832,158 @@ TEST_F(YQUploadManagerTest, AnEarlierCallStoredJustBeforeTheRepeatLeavesOneRecor
   EXPECT_EQ(recordsOf("video twin.mp4"), 1);
   std::lock_guard lock(recordsMutex);
   EXPECT_EQ(records.at(0).value("content_id", ""), repeat);
+}
+
+// A publish call without a known answer, settled in the same run: the outbox's row looks on the
+// time line by itself, and the task's later try joins it (or, its row settled and gone, looks
+// first). Found: one record, the task ends, no second call. Not there after the call's life:
+// published again, once. A time line that cannot be read settles nothing: nothing is sent or
+// deleted until it can.
+TEST_F(YQUploadManagerTest, AnUnansweredPublishIsSettledInTheSameRunAsTheTimeLineTells) {
+  struct Case {
+    std::string name;
+    std::atomic<bool>* fault;
+    bool stored;
+  };
+  const std::vector<Case> cases = {
+      {"the answer lost, the record stored", &dropsPublish, true},
+      {"the answer lost, nothing stored", &losesPublishBeforeStoring, false},
+      {"a 5xx, nothing stored", &failsWith5xx, false},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "settled" + std::to_string(++run) + ".mp4";
+    const auto before = publishBodies().size();
+    const auto deletes = service.requests("DELETE", "/syw/v2/contents/.*").size();
+    *c.fault = true;
+    queue().addUploadTask(taskOf(name, 1000));
+    ASSERT_TRUE(
+        waitFor([&] { return publishBodies().size() == before + 1 && !queue().currentTask(); }));
+    *c.fault = false;
+    // The time line was read before the call; every look after it cannot tell.
+    timelineFails = true;
+    EXPECT_FALSE(waitWithClock([&] { return publishBodies().size() > before + 1; }, 240));
+    EXPECT_EQ(storedTasks().size(), 1u) << "kept while nothing can tell";
+    EXPECT_EQ(recordsOf("video " + name), c.stored ? 1 : 0);
+
+    timelineFails = false;
+    ASSERT_TRUE(waitWithClock([&] { return idle() && outboxSteps().empty(); }, 30 * 60, 10));
+    EXPECT_EQ(recordsOf("video " + name), 1);
+    EXPECT_EQ(publishBodies().size(), before + (c.stored ? 1 : 2));
+    EXPECT_EQ(service.requests("DELETE", "/syw/v2/contents/.*").size(), deletes);
+    EXPECT_TRUE(storedTasks().empty());
+    EXPECT_EQ(announced, run);
+  }
+}
+
+// The outbox settled the publish and its row went, but the program ended before the task's row
+// moved on: the task is found at publish sent and nothing in the outbox. Its call is not made
+// again blindly: the outbox looks first, finds the record, and the task ends. A time written by
+// a clock far ahead holds the look back no longer than a call's life.
+TEST_F(YQUploadManagerTest, ATaskAtPublishSentWhoseOutboxRowWentIsFoundNotSentAgain) {
+  for (const double ahead : {0.0, 24.0 * 3600}) {
+    SCOPED_TRACE(ahead);
+    const std::string name = ahead > 0 ? "ahead.mp4" : "settled.mp4";
+    auto task = taskOf(name, 1000);
+    task->userId = "1001";
+    task->objectKey = "video/diary/" + name;
+    task->detailModel->video_url = task->objectKey;
+    task->stage = YQUploadTask::Stage::PublishSent;
+    task->settleAfter = now + ahead + YQRequest::kCallLife;
+    ASSERT_TRUE(YQDBManager::manager().insertObject(task, task->fileName(),
+                                                    YQUploadManager::tableName("1001")));
+    store({{"content", "video " + name},
+           {"content_type", "2"},
+           {"cover", task->detailModel->cover.value_or("")}});
+    const auto announcedBefore = announced;
+
+    YQAccountOutbox::resetForTesting();
+    YQUploadManager::resetForTesting();
+    queue().startUploadTask();
+    ASSERT_TRUE(waitWithClock([&] { return idle() && storedTasks().empty(); },
+                              YQRequest::kCallLife + 60));
+    EXPECT_TRUE(publishBodies().empty());
+    EXPECT_EQ(recordsOf("video " + name), 1);
+    EXPECT_EQ(announced, announcedBefore + 1);
+    EXPECT_TRUE(outboxSteps().empty());
+  }
+}
+
+// After a repeat stored the post, the user deletes that copy (from another phone) before the
+// twin check: the late copy the first call made is the only one left, and stays.
+TEST_F(YQUploadManagerTest, AKeptCopyTheUserDeletedBeforeTheTwinCheckLeavesTheOtherStanding) {
+  const auto first = repeatedAfterALostAnswer();
+  ASSERT_TRUE(first);
+  const std::string late = store(*first);  // the first call arrives, late
+  {
+    std::lock_guard lock(recordsMutex);
+    std::erase_if(records, [&](const auto& record) {
+      return record.value("content_id", "") != late;
+    });
+  }
+
+  passTime(120);
+  ASSERT_TRUE(waitWithClock([&] { return outboxSteps().empty(); }, 90));
+  EXPECT_TRUE(service.requests("DELETE", "/syw/v2/contents/.*").empty());
+  EXPECT_EQ(recordsOf("video twin.mp4"), 1);
+}
+
+// A task at checking, written by an earlier version (its repeat stored it, and it was told
+// then): the outbox takes up its twin check, the late copy goes, and it is not told again.
+TEST_F(YQUploadManagerTest, ATaskAtCheckingFromAnEarlierVersionHasItsTwinCheckedByTheOutbox) {
+  auto task = taskOf("earlier.mp4", 1000);
+  task->userId = "1001";
+  task->objectKey = "video/diary/earlier.mp4";
+  task->detailModel->video_url = task->objectKey;
+  const nlohmann::json body = {{"content", "video earlier.mp4"},
+                               {"content_type", "2"},
+                               {"cover", task->detailModel->cover.value_or("")}};
+  const std::string late = store(body);
+  task->publishedAs = store(body);
+  task->stage = YQUploadTask::Stage::Checking;
+  task->settleAfter = now + YQRequest::kCallLife;
+  ASSERT_TRUE(YQDBManager::manager().insertObject(task, task->fileName(),
+                                                  YQUploadManager::tableName("1001")));
+
+  restart();
+  queue().startUploadTask();
+  ASSERT_TRUE(waitWithClock([&] { return idle() && outboxSteps().empty(); }, 120));
+  const auto deletes = service.requests("DELETE", "/syw/v2/contents/.*");
+  ASSERT_EQ(deletes.size(), 1u);
+  EXPECT_EQ(deletes[0].path, "/syw/v2/contents/" + late);
+  EXPECT_EQ(recordsOf("video earlier.mp4"), 1);
+  EXPECT_TRUE(storedTasks().empty());
+  EXPECT_TRUE(publishBodies().empty());
+  EXPECT_EQ(announced, 0);
+}
+
+// The user signs out while the publish call is unanswered, and another account signs in: the
+// call's answer and the call's life pass in that session, and nothing is called with its token.
+// The first account's next sign-in settles the post: found, told once, no second call.
+TEST_F(YQUploadManagerTest, ASignOutWhileThePublishIsUnansweredLeavesItToItsOwnAccount) {
+  holdsPublish = true;
+  queue().addUploadTask(taskOf("away.mp4", 1000));
+  ASSERT_TRUE(waitFor([&] { return publishBodies().size() == 1; }));
+  signOut();
+  signIn("2002");
+  const std::string othersToken = YQRequest::authorizationValue();
+  holdsPublish = false;
+  service.releaseHeld();
+  passTime(120);
+  EXPECT_FALSE(waitWithClock([&] { return announced > 0; }, 120));
+  for (const auto& request : service.requests()) {
+    EXPECT_NE(request.header("Authorization").value_or(""), othersToken) << request.target;
+  }
+  EXPECT_EQ(storedTasks("1001").size(), 1u);
+
+  signOut();
+  signIn("1001");
+  ASSERT_TRUE(waitWithClock([&] { return idle() && outboxSteps().empty(); }, 120));
+  EXPECT_EQ(publishBodies().size(), 1u);
+  EXPECT_EQ(recordsOf("video away.mp4"), 1);
+  EXPECT_EQ(announced, 1);
+  EXPECT_TRUE(storedTasks("1001").empty());
 }
 
 TEST_F(YQUploadManagerTest, StoredTasksComeNewestFirstAndANewTaskGoesBehindThem) {
