@@ -27,8 +27,8 @@
 #include "platform/ui/TextField.h"
 #include "records/YQBabyModel.h"
 #include "records/YQQuestionModel.h"
-#include "service/YQBabyApi.h"
 #include "service/YQAccountOutbox.h"
+#include "service/YQBabyApi.h"
 #include "service/YQOutbox.h"
 #include "service/YQOutboxKinds.h"
 

@@ -654,7 +654,7 @@ void YQUploadManager::publish(const YQUploadTaskPtr& task) {
     postpone(task);
     return;
   }
-  // Read by earlier versions: until then the call may still reach the service.
+  // Until then the call may still reach the service: a later confirm counts its life from it.
   task->settleAfter = platform::Dates::now() + YQRequest::kCallLife;
   // Written as sent before it goes: should no answer come, the service is asked first.
   if (!advance(task, Stage::PublishSent)) {
@@ -675,8 +675,7 @@ void YQUploadManager::confirmPublish(const YQUploadTaskPtr& task) {
   // outbox looks before anything is sent again. A task at checking (written by earlier
   // versions) was stored by a repeat: the outbox checks for its late twin.
   const double sentAt = std::max(0.0, task->settleAfter - YQRequest::kCallLife);
-  auto storedAs =
-      task->stage == Stage::Checking ? task->publishedAs : std::optional<std::string>();
+  auto storedAs = task->stage == Stage::Checking ? task->publishedAs : std::optional<std::string>();
   const std::string name = task->fileName();
   withTheOutbox_.insert(name);
   outbox->confirm(YQOutboxKinds::kRecord, publishFields(*task), sentAt, std::move(storedAs),

@@ -15,13 +15,13 @@
 #include "foundation/YQDBManager.h"
 #include "platform/base/Timer.h"
 #include "platform/net/Error.h"
-#include "service/YQOutbox.h"
 #include "publish/YQRefusedPost.h"
 #include "publish/YQUploadFiles.h"
 #include "publish/YQUploadPress.h"
 #include "publish/YQUploadSteps.h"
 #include "publish/YQUploadStrip.h"
 #include "publish/YQUploadTask.h"
+#include "service/YQOutbox.h"
 
 class YQAliyunViewModel;
 class YQPixelImage;

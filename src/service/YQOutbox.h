@@ -44,6 +44,9 @@ class YQUnsettledCall;
 // Each kind gives only what it is (a Kind, handed to the outbox by its maker): its call, what
 // bounds its look (read before the first send), its look and, where the service has one, its
 // delete.
+//
+// The video queue publishes through it too, as a record: a quiet send (the queue tells the user
+// itself), and `confirm` for a task whose call may have left in an earlier run or session.
 class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
  public:
   // Why a call stored nothing: the service refused it (with its message when it gave one), it

@@ -773,7 +773,8 @@ TEST_F(YQUploadManagerTest, ASignInDuringTheTwinWaitDoesNotCutIt) {
 }
 
 // The twin look answers after another account signed in: nothing is deleted with that account's
-// token; the task waits for its owner, whose next sign-in looks again and deletes the twin.
+// token; the outbox's row waits for its owner, whose next sign-in looks again and deletes the
+// twin.
 TEST_F(YQUploadManagerTest, ATwinLookAnsweredAfterAnotherAccountSignedInDeletesNothing) {
   const auto first = repeatedAfterALostAnswer();
   ASSERT_TRUE(first);
@@ -901,8 +902,8 @@ TEST_F(YQUploadManagerTest, ATaskAtPublishSentWhoseOutboxRowWentIsFoundNotSentAg
     YQAccountOutbox::resetForTesting();
     YQUploadManager::resetForTesting();
     queue().startUploadTask();
-    ASSERT_TRUE(waitWithClock([&] { return idle() && storedTasks().empty(); },
-                              YQRequest::kCallLife + 60));
+    ASSERT_TRUE(
+        waitWithClock([&] { return idle() && storedTasks().empty(); }, YQRequest::kCallLife + 60));
     EXPECT_TRUE(publishBodies().empty());
     EXPECT_EQ(recordsOf("video " + name), 1);
     EXPECT_EQ(announced, announcedBefore + 1);
@@ -918,9 +919,8 @@ TEST_F(YQUploadManagerTest, AKeptCopyTheUserDeletedBeforeTheTwinCheckLeavesTheOt
   const std::string late = store(*first);  // the first call arrives, late
   {
     std::lock_guard lock(recordsMutex);
-    std::erase_if(records, [&](const auto& record) {
-      return record.value("content_id", "") != late;
-    });
+    std::erase_if(records,
+                  [&](const auto& record) { return record.value("content_id", "") != late; });
   }
 
   passTime(120);
