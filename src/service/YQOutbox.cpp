@@ -42,8 +42,6 @@ struct YQOutbox::Entry : YQOutboxRow {
 };
 
 namespace {
-// The keys of rows settled in this run whose row could not be deleted or marked: kept past the
-// outbox's end (a sign-out and a sign-in again), so that no later session sends them again.
 // Nothing was sent, for `message`'s reason.
 void notSent(const YQOutbox::Reply& reply, const char* message) {
   if (reply.notStored) {
@@ -51,6 +49,8 @@ void notSent(const YQOutbox::Reply& reply, const char* message) {
   }
 }
 
+// The keys of rows settled in this run whose row could not be deleted or marked: kept past the
+// outbox's end (a sign-out and a sign-in again), so that no later session sends them again.
 std::set<std::string>& settledInThisRun(const std::filesystem::path& store,
                                         const std::string& userId) {
   static std::map<std::pair<std::string, std::string>, std::set<std::string>> keys;
