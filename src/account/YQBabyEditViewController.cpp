@@ -27,8 +27,8 @@
 #include "platform/ui/TextField.h"
 #include "records/YQBabyModel.h"
 #include "records/YQQuestionModel.h"
-#include "service/YQBabyApi.h"
 #include "service/YQAccountOutbox.h"
+#include "service/YQBabyApi.h"
 #include "service/YQOutbox.h"
 #include "service/YQOutboxKinds.h"
 
@@ -375,15 +375,15 @@ void YQBabyEditViewController::sendAdd() {
     }
     form->finishAdd(added, needQstnaire);
   };
-  reply.notStored = [weak](const std::optional<std::string>& message) {
+  reply.notStored = [weak](const YQOutbox::NotStored& notStored) {
     auto form = weak.lock();
     if (!form) return;
-    if (!message) {
+    if (!notStored.message) {
       form->finishAdd(nullptr, std::nullopt);
       return;
     }
     form->finishSave();
-    YQTool::showMessage(*message);
+    YQTool::showMessage(*notStored.message);
   };
   // The outbox keeps it and said so: the next 添加 of this child joins its row and looks first.
   reply.cannotTell = [weak] {

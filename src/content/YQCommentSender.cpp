@@ -54,9 +54,9 @@ void YQCommentSender::send(const std::shared_ptr<YQCommentModel>& comment) {
     YQTool::showMessage(kFoundMessage);
     if (sender->foundStored) sender->foundStored();
   };
-  reply.notStored = [weak, sent](const std::optional<std::string>& message) {
+  reply.notStored = [weak, sent](const YQOutbox::NotStored& notStored) {
     auto sender = weak.lock();
-    if (sender && sender->notPosted) sender->notPosted(sent, message.value_or(""));
+    if (sender && sender->notPosted) sender->notPosted(sent, notStored.message.value_or(""));
   };
   reply.cannotTell = [weak, sent] {
     auto sender = weak.lock();

@@ -413,11 +413,11 @@ void YQRecordPublisher::addContent() {
     if (auto publisher = weak.lock()) publisher->recordPublished();
   };
   // Nothing sent (why is the message), or refused: the press may send it again.
-  reply.notStored = [weak](const std::optional<std::string>& message) {
+  reply.notStored = [weak](const YQOutbox::NotStored& notStored) {
     auto publisher = weak.lock();
     if (!publisher) return;
-    if (message) {
-      publisher->fail(*message);
+    if (notStored.message) {
+      publisher->fail(*notStored.message);
       return;
     }
     publisher->fail("内容保存失败！");

@@ -22,7 +22,9 @@
 #include "publish/YQRefusedPost.h"
 #include "publish/YQUploadTaskExport.h"
 #include "records/YQContentDetailModel.h"
-#include "service/YQContentApi.h"
+#include "service/YQAccountOutbox.h"
+#include "service/YQOutboxKinds.h"
+#include "service/YQRequest.h"
 
 using platform::MainQueue;
 
@@ -266,7 +268,8 @@ void YQUploadManager::loadTasksFrom(const YQDBManager::Rows& rows) {
 YQUploadTaskPtr YQUploadManager::nextTask() const {
   for (const auto& task : uploadTasks_) {
     const auto& name = task->fileName();
-    if (!press_.isAtPress(name) && !callsOnTheirWay_.count(name) && !setAside_.count(name)) {
+    if (!press_.isAtPress(name) && !callsOnTheirWay_.count(name) && !withTheOutbox_.count(name) &&
+        !setAside_.count(name)) {
       return task;
     }
   }
@@ -307,17 +310,6 @@ void YQUploadManager::startRetryTimer(const std::string& name, double seconds,
     self->retryTimers_.erase(name);
     fired(*self);
   });
-}
-
-void YQUploadManager::setAsideFor(const YQUploadTaskPtr& task, double seconds,
-                                  std::function<void()> ended) {
-  const std::string name = task->fileName();
-  startRetryTimer(name, seconds, [name, ended](YQUploadManager& self) {
-    // A sign-in meanwhile ends this timer: the wait did not run to its end.
-    ended();
-    if (self.setAside_.erase(name)) self.startTask();
-  });
-  setAside(task);
 }
 
 void YQUploadManager::startTask() {
@@ -366,16 +358,14 @@ void YQUploadManager::startTask() {
       publish(task);
       return;
     case Stage::PublishSent:
-      settle_.settleSent(*this, task);
+    case Stage::Checking:
+      confirmPublish(task);
       return;
     case Stage::FileGone:
       resumeFoundTask(task);
       return;
     case Stage::Refused:
       saveRefusedRecording(task);
-      return;
-    case Stage::Checking:
-      settle_.checkForTwin(*this, task);
       return;
     case Stage::Dropped:
       // Never queued: its abort runs beside the queue.
@@ -637,66 +627,124 @@ void YQUploadManager::uploadAgain(const YQUploadTaskPtr& task) {
   });
 }
 
+// ---- Publishing, through the account's outbox
+
+std::shared_ptr<YQOutbox> YQUploadManager::outboxOf(const YQUploadTask& task) const {
+  auto outbox = YQAccountOutbox::ofSignedInAccount();
+  // Only the task's own account's session sends it or looks for it.
+  if (!outbox || !task.userId || outbox->userId() != *task.userId) return nullptr;
+  return outbox;
+}
+
+nlohmann::json YQUploadManager::publishFields(const YQUploadTask& task) const {
+  std::lock_guard lock(*taskMutex_);
+  nlohmann::json fields = {
+      {"record", task.detailModel ? platform::Archiver::encode(task.detailModel) : nullptr},
+      {"imageIds", task.imageIds},
+      // The video's object key, its task's own: what tells this post from another of its text.
+      {YQOutboxKinds::kMediaDigests, nlohmann::json::array({task.objectKey.value_or("")})},
+      {YQOutboxKinds::kQuiet, true}};
+  if (task.isbn_id) fields["isbn"] = *task.isbn_id;
+  return fields;
+}
+
 void YQUploadManager::publish(const YQUploadTaskPtr& task) {
-  settle_.callGoesOut(*task);
+  auto outbox = outboxOf(*task);
+  if (!outbox) {
+    postpone(task);
+    return;
+  }
+  // Until then the call may still reach the service: a later confirm counts its life from it.
+  task->settleAfter = platform::Dates::now() + YQRequest::kCallLife;
   // Written as sent before it goes: should no answer come, the service is asked first.
   if (!advance(task, Stage::PublishSent)) {
     postpone(task);
     return;
   }
-  if (!contentApi_) {
-    contentApi_ = std::make_shared<YQContentApi>();
-    // A call without an answer is told once, with what becomes of the video ("网络异常，视频稍后
-    // 会再次发表"), not also as the transport's "网络连接中断" over it.
-    contentApi_->setShowsNetworkMessages(false);
+  withTheOutbox_.insert(task->fileName());
+  outbox->send(YQOutboxKinds::kRecord, publishFields(*task), outboxReply(task, true));
+}
+
+void YQUploadManager::confirmPublish(const YQUploadTaskPtr& task) {
+  auto outbox = outboxOf(*task);
+  if (!outbox) {
+    postpone(task);
+    return;
   }
+  // The call may have left (in this run or an earlier one) and its row be settled and gone: the
+  // outbox looks before anything is sent again. A task at checking (written by earlier
+  // versions) was stored by a repeat: the outbox checks for its late twin.
+  const double sentAt = std::max(0.0, task->settleAfter - YQRequest::kCallLife);
+  auto storedAs = task->stage == Stage::Checking ? task->publishedAs : std::optional<std::string>();
+  const std::string name = task->fileName();
+  withTheOutbox_.insert(name);
+  outbox->confirm(YQOutboxKinds::kRecord, publishFields(*task), sentAt, std::move(storedAs),
+                  outboxReply(task, false));
+  // The look may wait for the call's life: the next task goes on meanwhile.
+  if (withTheOutbox_.count(name) && currentTask_ == task) {
+    currentTask_.reset();
+    press_.leave();
+    startTask();
+  }
+}
+
+YQOutbox::Reply YQUploadManager::outboxReply(const YQUploadTaskPtr& task, bool pressed) {
   std::weak_ptr<YQUploadManager> weak = weak_from_this();
   const std::string name = task->fileName();
-  // Refused for want of a token: nothing was stored. The task keeps its row and file, uploaded,
-  // and waits for the next sign-in (the service's refusal has already sent the user to sign in).
-  auto tokenRefused = [weak, task, name] {
-    platform::Log::info("publishing " + name + " waits for a sign-in");
+  // The queue that hears the answer, while the session that asked lasts: after a sign-out or a
+  // sign-in the task is read again and asks again.
+  auto hears = [weak, name, session = session_]() -> std::shared_ptr<YQUploadManager> {
     auto self = weak.lock();
-    if (!self) return;
-    self->callsOnTheirWay_.erase(name);
-    self->advance(task, Stage::Uploaded);
-    if (self->currentTask_ == task) self->waitForSignIn();
+    if (!self || self->session_ != session || !self->withTheOutbox_.erase(name)) return nullptr;
+    return self;
   };
-  // Not now, or unknown: the service may hold the record or not. The task stays stored as sent
-  // and is settled at a later try; the next task goes on.
-  auto unanswered = [weak, task, name] {
+  YQOutbox::Reply reply;
+  reply.quiet = true;
+  const bool announced = task->stage == Stage::Checking;
+  reply.stored = [hears, task, announced](const nlohmann::json&) {
+    auto self = hears();
+    if (!self) {
+      platform::NotificationCenter::defaultCenter().post(kNewContentNotification);
+      return;
+    }
+    // A task at checking was told published when its repeat stored it.
+    if (announced) {
+      self->endTask(task);
+    } else {
+      self->published(task);
+    }
+  };
+  reply.notStored = [hears, task, name, pressed](const YQOutbox::NotStored& notStored) {
+    auto self = hears();
+    if (!self) return;
+    switch (notStored.why) {
+      case YQOutbox::NotStored::Why::Refused:
+        self->refuse(task, YQTool::isEmptyString(notStored.refusal)
+                               ? std::string(YQRefusedPost::kPublishRefused)
+                               : *notStored.refusal);
+        return;
+      case YQOutbox::NotStored::Why::SignInNeeded:
+        // Nothing was stored: the task keeps its row and file, uploaded, and waits for the next
+        // sign-in (the service's refusal has already sent the user to sign in).
+        platform::Log::info("publishing " + name + " waits for a sign-in");
+        self->advance(task, Stage::Uploaded);
+        self->waitForSignIn();
+        return;
+      case YQOutbox::NotStored::Why::NotSent:
+        platform::Log::info("publishing " + name + " was not sent; it is tried again later");
+        if (pressed) YQTool::showMessage(kPublishLaterMessage);
+        self->postpone(task);
+        return;
+    }
+  };
+  // The service may hold the record or not: the outbox confirms it, and the task is settled at
+  // a later try; the next task goes on.
+  reply.cannotTell = [hears, task, name, pressed] {
     platform::Log::info("publishing " + name + " got no answer; it is settled later");
-    YQTool::showMessage("网络异常，视频稍后会再次发表");
-    auto self = weak.lock();
-    if (!self) return;
-    self->callsOnTheirWay_.erase(name);
-    self->postpone(task);
+    if (pressed) YQTool::showMessage(kPublishLaterMessage);
+    if (auto self = hears()) self->postpone(task);
   };
-  auto refused = [weak, task, name](std::optional<std::string> message) {
-    auto self = weak.lock();
-    if (!self) return;
-    self->callsOnTheirWay_.erase(name);
-    self->refuse(task, YQTool::isEmptyString(message) ? std::string(YQRefusedPost::kPublishRefused)
-                                                      : *message);
-  };
-  callsOnTheirWay_.insert(name);
-  contentApi_->addConent(
-      task->detailModel, task->isbn_id, task->imageIds,
-      [weak, task, name](std::shared_ptr<YQContentDetailModel> answer) {
-        auto self = weak.lock();
-        if (self) self->callsOnTheirWay_.erase(name);
-        if (answer && answer->content_id && !answer->content_id->empty()) {
-          if (self) {
-            self->settle_.storedAs(*self, task, *answer->content_id);
-          } else {
-            platform::NotificationCenter::defaultCenter().post(kNewContentNotification);
-          }
-          return;
-        }
-        // Not sent: the record lacks what its type needs, and always will.
-        if (self) self->refuse(task, YQRefusedPost::kPublishRefused);
-      },
-      tokenRefused, unanswered, refused);
+  return reply;
 }
 
 void YQUploadManager::announce(const YQUploadTask& task) {
@@ -766,7 +814,6 @@ bool YQUploadManager::endTask(const YQUploadTaskPtr& task, std::function<void()>
   files_.release(*task);
   setAside_.erase(task->fileName());
   pauses_.erase(task->fileName());
-  settle_.forget(task->fileName());
   if (currentTask_ == task) {
     currentTask_.reset();
     press_.leave();
@@ -795,10 +842,18 @@ void YQUploadManager::userDidSignOut() {
 void YQUploadManager::waitForSignIn() {
   // The stopped task's row keeps its last stored part; its file stays registered.
   stopUpload();
+  forgetOutboxAnswers();
   uploadTasks_.clear();
   loaded_ = true;  // the table is read again at the sign-in
   awaitingSignIn_ = true;
   strip_.drop();
+}
+
+void YQUploadManager::forgetOutboxAnswers() {
+  // The outbox of the session that asked may answer nobody now (a sign-out ends it): each task
+  // is read again and asks again.
+  ++session_;
+  withTheOutbox_.clear();
 }
 
 void YQUploadManager::userDidChange() {
@@ -809,6 +864,7 @@ void YQUploadManager::userDidChange() {
   // The old user's task keeps its row and goes on when that user is back; what was set aside
   // is tried again.
   stopUpload();
+  forgetOutboxAnswers();
   strip_.drop();
   setAside_.clear();
   for (const auto& waiting : retryTimers_) {

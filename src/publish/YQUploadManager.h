@@ -15,16 +15,15 @@
 #include "foundation/YQDBManager.h"
 #include "platform/base/Timer.h"
 #include "platform/net/Error.h"
-#include "publish/YQPublishSettle.h"
 #include "publish/YQRefusedPost.h"
 #include "publish/YQUploadFiles.h"
 #include "publish/YQUploadPress.h"
 #include "publish/YQUploadSteps.h"
 #include "publish/YQUploadStrip.h"
 #include "publish/YQUploadTask.h"
+#include "service/YQOutbox.h"
 
 class YQAliyunViewModel;
-class YQContentApi;
 class YQPixelImage;
 namespace platform {
 class Window;
@@ -40,9 +39,9 @@ class Label;
 // the strip exists only while a task is current.
 //
 // The queue is the step machine: it owns the tasks, their order and their rows, and moves each
-// task on (YQUploadSteps). What a task needs before its parts go up, and what a publish call
-// without a known answer did, are decided beside it: by the press (YQUploadPress) and by the
-// settle (YQPublishSettle).
+// task on (YQUploadSteps). What a task needs before its parts go up is decided beside it, by the
+// press (YQUploadPress); its publish call is a record sent through its account's outbox
+// (YQOutbox), which owns that call until it is settled.
 //
 // A video record is stored at the press of "发表", before any call: while that press runs the
 // queue leaves the task to it; a task found at an earlier step (the program ended meanwhile)
@@ -63,16 +62,16 @@ class Label;
 // message saying so; not now keeps the task and sets it aside, tried again after a pause that
 // grows with each try (and at the next sign-in or start) while the next task goes on; unknown
 // asks the other side what happened before anything is sent again (the storage for the object
-// of an upload whose completion may have acted, the user's time line for a publish call). A
-// post ends only published and found, removed by its user, or refused.
+// of an upload whose completion may have acted, the outbox for a publish call). A post ends only
+// published and found, removed by its user, or refused.
 //
-// A publish call is written as sent before it goes, with the time until which it may still
-// reach the service. A task whose call is on its way is settled by that call's answer alone: a
-// sign-in meanwhile does not publish it again. A call without a known answer leaves the task for
-// a later try (the next sign-in or start), once that time has passed: the user's own time line
-// is read first, and a record of the task ends it; only otherwise is it published again. After
-// such a repeat the time line is read once more later, and a second record of the post (the
-// earlier call arriving late) is deleted with the user's own delete call, so that one stays.
+// A task is written as publish sent before its call goes to the outbox of its own account (a
+// record whose video object key tells it from any other post), which owns the call from then
+// on: its look on the time line, its one repeat after the call's life and the delete of a late
+// twin, across sign-ins and restarts, without the task. A call without a known answer sets the
+// task aside; at a later try (and at every sign-in or start) a task found at publish sent is
+// never published blindly: the outbox joins the call's unsettled row, or looks first, and the
+// task ends once the record is found or stored.
 //
 // Everything runs on the main thread but the upload's reports of its initiation and of each
 // stored part, which update the current task and rewrite its row on the upload thread; both
@@ -87,6 +86,8 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager>,
   // A task whose video is gone could not be dropped now (its row cannot be read or changed, the
   // database held by another program): it stays, and the next start asks again.
   static constexpr const char* kNotDroppedMessage = "暂时无法删除这条记录，下次启动时将再次询问";
+  // A publish call without an answer (or not sent): the video is published later.
+  static constexpr const char* kPublishLaterMessage = "网络异常，视频稍后会再次发表";
 
   static YQUploadManager& manager();
   // Drops the instance (cancelling its upload and taking its strip away); the next manager()
@@ -151,17 +152,14 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager>,
   YQUploadManager& operator=(const YQUploadManager&) = delete;
 
  private:
-  // The step machine's moves (see YQUploadSteps), which the press and the settle act through.
+  // The step machine's moves (see YQUploadSteps), which the press acts through.
   std::weak_ptr<YQUploadSteps> weakSteps() override;
   std::shared_ptr<std::mutex> taskMutex() const override;
   std::optional<std::string> tableOf(const YQUploadTask& task) const override;
   bool isCurrent(const YQUploadTaskPtr& task) const override;
   bool advance(const YQUploadTaskPtr& task, Stage stage) override;
-  void startTask() override;
   void setAside(const YQUploadTaskPtr& task) override;
   void postpone(const YQUploadTaskPtr& task) override;
-  void setAsideFor(const YQUploadTaskPtr& task, double seconds,
-                   std::function<void()> ended) override;
   void callOnItsWay(const std::string& fileName, bool onItsWay) override;
   void reportMissing(const YQUploadTaskPtr& task) override;
   // The post was refused for what it is: stored so, then its recording is saved to the photo
@@ -171,12 +169,26 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager>,
   // The upload ended without its object: sorted by the outcome rule.
   void uploadFailed(const YQUploadTaskPtr& task, const platform::Error& error) override;
   void uploadCompleted(const YQUploadTaskPtr& task, const std::string& objectKey) override;
-  void publish(const YQUploadTaskPtr& task) override;
-  void published(const YQUploadTaskPtr& task) override;
-  void announce(const YQUploadTask& task) override;
+  // Starts the next task when none is current.
+  void startTask();
+  // Publishes a task whose upload has completed (its record names the stored object) through
+  // its account's outbox: written as publish sent first.
+  void publish(const YQUploadTaskPtr& task);
+  // A task found at publish sent (or at checking): the outbox settles its call, looking first.
+  void confirmPublish(const YQUploadTaskPtr& task);
+  // The outbox of the task's account while it is signed in, else nothing.
+  std::shared_ptr<YQOutbox> outboxOf(const YQUploadTask& task) const;
+  nlohmann::json publishFields(const YQUploadTask& task) const;
+  // What the queue does with the outbox's answer (`pressed`: this call was the publish itself,
+  // told to the user when it got no answer).
+  YQOutbox::Reply outboxReply(const YQUploadTaskPtr& task, bool pressed);
+  // The record is stored: told, and the task ends.
+  void published(const YQUploadTaskPtr& task);
+  // Tells the user and the screens that the record is stored.
+  void announce(const YQUploadTask& task);
   // Takes the task out of the queue and ends its row (see endRow), then gives its files back to
   // the temporary folder, which a clearing of the cache empties; the queue goes on.
-  bool endTask(const YQUploadTaskPtr& task) override;
+  bool endTask(const YQUploadTaskPtr& task);
   // The same, then `afterEnd`. A row that cannot be ended stays, and so does the task, set aside:
   // it is ended again later in this run (and `afterEnd` runs then), whatever its row says.
   bool endTask(const YQUploadTaskPtr& task, std::function<void()> afterEnd);
@@ -222,6 +234,8 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager>,
   void userDidChange();
   // Stops the upload and forgets the queue in memory until a user signs in again.
   void waitForSignIn();
+  // A sign-out or a sign-in: answers of the outbox asked before it are heard no more.
+  void forgetOutboxAnswers();
   void stopUpload();
   std::optional<std::string> currentTable() const;
 
@@ -248,8 +262,10 @@ class YQUploadManager : public std::enable_shared_from_this<YQUploadManager>,
   std::map<std::string, platform::TimerPtr> retryTimers_;
   // The aborts of dropped tasks' uploads under way, by file name.
   std::map<std::string, std::shared_ptr<YQAliyunViewModel>> aborts_;
-  std::shared_ptr<YQContentApi> contentApi_;
-  YQPublishSettle settle_;
+  // Tasks whose publish call the outbox holds for them, by file name, and the session (counted
+  // at each sign-out and sign-in) whose answers the queue still hears.
+  std::set<std::string> withTheOutbox_;
+  int session_ = 0;
   YQUploadStrip strip_;
   YQUploadFiles files_;
   // Guards the upload fields of every task (the upload thread writes the current one's).

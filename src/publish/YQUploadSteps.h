@@ -10,9 +10,9 @@
 #include "platform/net/Error.h"
 #include "publish/YQUploadTask.h"
 
-// The moves of the upload queue's step machine. The press (YQUploadPress) and the settle of an
-// unanswered publish call (YQPublishSettle) decide what a task does next; the queue, which owns
-// the tasks and their order, moves them through these.
+// The moves of the upload queue's step machine. The press (YQUploadPress) decides what a task
+// does next before its upload completes; the queue, which owns the tasks and their order, moves
+// them through these.
 class YQUploadSteps {
  public:
   using Stage = YQUploadTask::Stage;
@@ -30,16 +30,10 @@ class YQUploadSteps {
   // Moves a task to its next step: the row (in its owner's table) is written (under the task
   // lock) before anything else happens. False when the row could not be written.
   virtual bool advance(const YQUploadTaskPtr& task, Stage stage) = 0;
-  // Starts the next task when none is current.
-  virtual void startTask() = 0;
   // The current task cannot go on in this run: it keeps its row and the next one goes on.
   virtual void setAside(const YQUploadTaskPtr& task) = 0;
   // Not now: set aside, and tried again after a pause that doubles with each try.
   virtual void postpone(const YQUploadTaskPtr& task) = 0;
-  // Set aside for `seconds`; `ended` runs when that time has passed (not when a sign-in cut the
-  // wait short), and the task is tried again then.
-  virtual void setAsideFor(const YQUploadTaskPtr& task, double seconds,
-                           std::function<void()> ended) = 0;
   // A call about the task is on its way (or came back): the queue does not start it meanwhile.
   virtual void callOnItsWay(const std::string& fileName, bool onItsWay) = 0;
   // The task's file is gone: stored so, told once a run; the user may drop it.
@@ -52,16 +46,6 @@ class YQUploadSteps {
   // The upload ended without its object, or with it.
   virtual void uploadFailed(const YQUploadTaskPtr& task, const platform::Error& error) = 0;
   virtual void uploadCompleted(const YQUploadTaskPtr& task, const std::string& objectKey) = 0;
-
-  // Publishes a task whose upload has completed (its record names the stored object).
-  virtual void publish(const YQUploadTaskPtr& task) = 0;
-  // The record is stored: told, and the task ends.
-  virtual void published(const YQUploadTaskPtr& task) = 0;
-  // Tells the user and the screens that the record is stored.
-  virtual void announce(const YQUploadTask& task) = 0;
-  // Takes the task out of the queue and ends its row; false when the row could not be ended:
-  // the task then stays, set aside, and is ended again later.
-  virtual bool endTask(const YQUploadTaskPtr& task) = 0;
 };
 
 // A call about `task` is on its way until its answer comes: the answer is handed to `then`

@@ -30,11 +30,11 @@ class YQUploadTask : public platform::Archivable {
     Exported,     // exported, its cover up: the upload next
     PartsStored,  // the multipart upload began (some parts may be stored)
     Uploaded,     // the upload completed and the record names the object: publishing next
-    PublishSent,  // a publish call went out without a known answer: the service is asked first
+    PublishSent,  // its publish went to the outbox: at a later try the outbox confirms it first
     FileGone,     // the video is gone: the user was told and may drop the task
     Dropped,      // ended with parts stored: the storage's upload is aborted, then the row goes
     Refused,      // refused for what it is: the recording goes to the photo library, then it ends
-    Checking,     // published by a repeated call: the time line is read once more for a late twin
+    Checking,     // (earlier versions) published by a repeat: the outbox checks for a late twin
   };
   // The stored name of a stage and back (nothing for a name of no stage).
   static const char* stageName(Stage stage);
@@ -77,11 +77,12 @@ class YQUploadTask : public platform::Archivable {
   // Why the post was refused (the service's message, or the queue's own), for the user.
   std::optional<std::string> refusal;
   // The publish call sent last may still reach the service until this time (seconds since
-  // 1970: its time-out and a margin); its effect is read from the time line only after it.
+  // 1970: a call's life after it left); the outbox counts the call's life from it.
   double settleAfter = 0;
-  // Whether the publish call sent last repeats an earlier one whose effect was not seen.
+  // Written by earlier versions (the publish call sent last repeated an earlier one); read and
+  // kept, no longer used.
   bool repeated = false;
-  // The record that publish call stored (the one that stays should a twin turn up).
+  // The record a repeat stored (the one that stays should a twin turn up), at checking.
   std::optional<std::string> publishedAs;
 
   std::shared_ptr<YQUploadTask> copy() const;

@@ -48,6 +48,13 @@ struct YQOutbox::Entry : YQOutboxRow {
 };
 
 namespace {
+// Nothing was sent, for `message`'s reason.
+void notSent(const YQOutbox::Reply& reply, const char* message) {
+  if (reply.notStored) {
+    reply.notStored({YQOutbox::NotStored::Why::NotSent, std::string(message), std::nullopt});
+  }
+}
+
 // The keys of rows settled in this run whose row could not be deleted or marked: kept past the
 // outbox's end (a sign-out and a sign-in again), so that no later session sends them again.
 std::set<std::string>& settledInThisRun(const std::filesystem::path& store,
@@ -124,12 +131,12 @@ void YQOutbox::end() {
 void YQOutbox::send(const std::string& kindName, json fields, Reply reply) {
   const Kind* kind = kindOf(kindName);
   if (!kind || !mayCall()) {
-    if (reply.notStored) reply.notStored(std::string(kNotSentMessage));
+    notSent(reply, kNotSentMessage);
     return;
   }
   // A row of an earlier run of the same thing is joined, not sent past: the rows are read first.
   if (!resume()) {
-    if (reply.notStored) reply.notStored(std::string(kNotStoredMessage));
+    notSent(reply, kNotStoredMessage);
     return;
   }
   const std::string identity = kind->identity(fields);
@@ -146,7 +153,7 @@ void YQOutbox::send(const std::string& kindName, json fields, Reply reply) {
   start(*kind, std::move(fields), std::move(reply));
 }
 
-void YQOutbox::start(const Kind& kind, json fields, Reply reply) {
+YQOutbox::EntryPtr YQOutbox::makeEntry(const Kind& kind, json fields) {
   auto entry = std::make_shared<Entry>();
   entry->kind = kind.name;
   entry->userId = userId_;
@@ -155,8 +162,13 @@ void YQOutbox::start(const Kind& kind, json fields, Reply reply) {
   entry->key = kind.name + "-" +
                std::to_string(static_cast<long long>(platform::Dates::now() * 1000)) + "-" +
                std::to_string(++nextKey_);
+  return entry;
+}
+
+void YQOutbox::start(const Kind& kind, json fields, Reply reply) {
+  auto entry = makeEntry(kind, std::move(fields));
+  entry->told = !reply.quiet;
   entry->reply = std::move(reply);
-  entry->told = true;
   entry->step = Step::ReadingBound;
   entries_[entry->key] = entry;
   std::weak_ptr<YQOutbox> weak = weak_from_this();
@@ -168,8 +180,7 @@ void YQOutbox::start(const Kind& kind, json fields, Reply reply) {
       // Without it a look could not tell the call's work from what was there before: nothing
       // is sent.
       self->entries_.erase(key);
-      auto reply = entry->takeReply();
-      if (reply.notStored) reply.notStored(std::string(kNotSentMessage));
+      notSent(entry->takeReply(), kNotSentMessage);
       return;
     }
     entry->bound = std::move(*bound);
@@ -179,7 +190,7 @@ void YQOutbox::start(const Kind& kind, json fields, Reply reply) {
 
 void YQOutbox::join(const EntryPtr& entry, Reply reply) {
   const Kind* kind = kindOf(entry->kind);
-  entry->told = true;
+  if (!reply.quiet) entry->told = true;
   switch (entry->step) {
     case Step::ReadingBound:
     case Step::Sending:
@@ -187,7 +198,7 @@ void YQOutbox::join(const EntryPtr& entry, Reply reply) {
       // The same thing, unsettled: this press hears its end; an earlier press still waiting is
       // free to leave.
       auto earlier = std::exchange(entry->reply, std::move(reply));
-      YQTool::showMessage(kind->checkingMessage);
+      if (!entry->reply.quiet) YQTool::showMessage(kind->checkingMessage);
       if (earlier.cannotTell) earlier.cannotTell();
       if (entry->step == Step::Confirming && !entry->looking) look(entry, 0);
       return;
@@ -270,8 +281,7 @@ void YQOutbox::call(const EntryPtr& entry) {
     if (!entry->repeated) {
       // Unstored, nothing leaves: no call goes out that no row owns.
       entries_.erase(entry->key);
-      auto reply = entry->takeReply();
-      if (reply.notStored) reply.notStored(std::string(kNotStoredMessage));
+      notSent(entry->takeReply(), kNotStoredMessage);
       return;
     }
     // The row of the first call stands, as sent then: tried again later.
@@ -297,17 +307,21 @@ void YQOutbox::answered(const EntryPtr& entry, const Sent& sent) {
     case Sent::State::NotStored: {
       auto reply = entry->takeReply();
       settle(entry);
-      if (reply.notStored) reply.notStored(sent.refusal);
+      if (reply.notStored) reply.notStored({sent.why, std::nullopt, sent.refusal});
       return;
     }
-    case Sent::State::CannotTell:
+    case Sent::State::CannotTell: {
       // The service may have had the call as late as now: its life counts from here.
       entry->heardAt = MainQueue::shared().now();
       entry->heardAtWall = platform::Dates::now();
       entry->step = Step::Confirming;
       writeRow(*entry);
+      // A quiet sender goes on at once; the row confirms by itself.
+      auto reply = entry->reply.quiet ? entry->takeReply() : Reply{};
       answerLost(entry, YQUnsettledCall::kFirstLookDelay);
+      if (reply.cannotTell) reply.cannotTell();
       return;
+    }
   }
 }
 
@@ -697,4 +711,46 @@ bool YQOutbox::resume() {
     }
   }
   return true;
+}
+
+// ---- A call that may have left in an earlier run or session
+
+void YQOutbox::confirm(const std::string& kindName, json fields, double sentAtWall,
+                       std::optional<std::string> storedAs, Reply reply) {
+  const Kind* kind = kindOf(kindName);
+  if (!kind || !mayCall()) {
+    notSent(reply, kNotSentMessage);
+    return;
+  }
+  if (!resume()) {
+    notSent(reply, kNotStoredMessage);
+    return;
+  }
+  if (auto entry = entryOf(kindName, kind->identity(fields))) {
+    join(entry, std::move(reply));
+    return;
+  }
+  // Its row settled and went (or was never written): looked for before anything is sent again.
+  auto entry = makeEntry(*kind, std::move(fields));
+  entry->told = !reply.quiet;
+  entry->sentAtWall = sentAtWall;
+  entry->repeated = storedAs.has_value();
+  entry->storedId = std::move(storedAs);
+  entry->step = entry->storedId ? Step::CheckingTwins : Step::Confirming;
+  if (!writeRow(*entry)) {
+    notSent(reply, kNotStoredMessage);
+    return;
+  }
+  entries_[entry->key] = entry;
+  // As for a row read at a start: its answer may have been lost a whole time-out after it left.
+  const double mainNow = MainQueue::shared().now();
+  entry->sentAt = mainNow - std::max(0.0, platform::Dates::now() - sentAtWall);
+  entry->heardAt = entry->sentAt + YQRequest::kTimeout;
+  if (entry->step == Step::CheckingTwins) {
+    checkTwinsLater(entry);
+    if (reply.stored) reply.stored(json{{"id", *entry->storedId}});
+    return;
+  }
+  entry->reply = std::move(reply);
+  answerLost(entry, 0);
 }

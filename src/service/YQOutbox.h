@@ -45,18 +45,37 @@ class YQUnsettledCall;
 // Each kind gives only what it is (a Kind, handed to the outbox by its maker): its call, what
 // bounds its look (read before the first send), its look and, where the service has one, its
 // delete.
+//
+// The video queue publishes through it too, as a record: a quiet send (the queue tells the user
+// itself), and `confirm` for a task whose call may have left in an earlier run or session.
 class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
  public:
+  // Why a call stored nothing: the service refused it (with its message when it gave one), it
+  // needs a sign-in (the token was refused), or it was not sent at all.
+  struct NotStored {
+    enum class Why { Refused, SignInNeeded, NotSent };
+    Why why = Why::NotSent;
+    // The outbox's own word on why nothing was sent, for the screen; nothing otherwise.
+    std::optional<std::string> message;
+    // The service's message with its refusal.
+    std::optional<std::string> refusal;
+  };
   // A call's answer: stored (with what the service answered, its "id" among it), not stored
-  // (refused, with the service's message when it gave one, or never left), or cannot tell.
+  // (and why), or cannot tell.
   struct Sent {
     enum class State { Stored, NotStored, CannotTell };
     State state = State::CannotTell;
     nlohmann::json stored;
+    NotStored::Why why = NotStored::Why::Refused;
     std::optional<std::string> refusal;
-    static Sent storedAs(nlohmann::json answer) { return {State::Stored, std::move(answer), {}}; }
+    static Sent storedAs(nlohmann::json answer) {
+      return {State::Stored, std::move(answer), NotStored::Why::Refused, {}};
+    }
     static Sent notStored(std::optional<std::string> refusal = std::nullopt) {
-      return {State::NotStored, nullptr, std::move(refusal)};
+      return notStored(NotStored::Why::Refused, std::move(refusal));
+    }
+    static Sent notStored(NotStored::Why why, std::optional<std::string> refusal = std::nullopt) {
+      return {State::NotStored, nullptr, why, std::move(refusal)};
     }
     static Sent cannotTell() { return {}; }
   };
@@ -96,13 +115,16 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   struct Reply {
     // Stored: the service's answer, or {"id": ...} when a look found it.
     std::function<void(const nlohmann::json& stored)> stored;
-    // Not stored, and the row is gone: the text is the screen's again (the service's refusal,
-    // or why nothing was sent).
-    std::function<void(const std::optional<std::string>& message)> notStored;
+    // Not stored, and the row is gone: the text is the screen's again.
+    std::function<void(const NotStored&)> notStored;
     // Cannot tell yet: the row keeps the call, and a later send of it joins it.
     std::function<void()> cannotTell;
     // Not found after the call's life, and given back (see Kind::sendAgainAfterLife).
     std::function<void()> givenBack;
+    // The sender tells the user itself (the video queue): the outbox shows no message for this
+    // press, and a lost answer is answered at once with `cannotTell` while the row goes on
+    // confirming by itself.
+    bool quiet = false;
   };
 
   static constexpr const char* kNotSentMessage = "网络异常，请稍后再试";
@@ -129,6 +151,14 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
 
   // Sends `fields` of the kind named `kind`, or joins the unsettled row of the same thing.
   void send(const std::string& kind, nlohmann::json fields, Reply reply);
+  // A call of `fields` that may have left at `sentAtWall` (seconds since 1970) in an earlier run
+  // or session, whose row may be settled and gone since: joins the unsettled row of the same
+  // thing, or else makes one that looks before anything is sent (found: stored; not there after
+  // the call's life: sent again). `storedAs`: a repeat stored it so, and a late twin is deleted
+  // while that copy stands. Nothing is read before it: the kind's look must tell the thing by
+  // its fields alone.
+  void confirm(const std::string& kind, nlohmann::json fields, double sentAtWall,
+               std::optional<std::string> storedAs, Reply reply);
   // Looks again for every stored row this run does not hold yet (a start, a sign-in); false
   // when the rows cannot be read now, or the outbox has ended.
   bool resume();
@@ -162,6 +192,9 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   // Runs `event` on the entry after `seconds`, while it is still in its step (in place of its
   // waiting event).
   void later(const EntryPtr& entry, double seconds, void (YQOutbox::*event)(const EntryPtr&));
+
+  // A new entry of `fields`, in no step yet.
+  EntryPtr makeEntry(const Kind& kind, nlohmann::json fields);
 
   // The events, each answered by the entry's step.
   void start(const Kind& kind, nlohmann::json fields, Reply reply);

@@ -281,9 +281,14 @@ YQOutbox::Kind recordKind() {
       imageIds = std::vector<json>(fields["imageIds"].begin(), fields["imageIds"].end());
     }
     CallKeeper<YQContentApi> call;
-    auto notStored = [call, done] {
+    if (const auto quiet = fields.find(YQOutboxKinds::kQuiet);
+        quiet != fields.end() && quiet->is_boolean() && quiet->get<bool>()) {
+      call.api().setShowsNetworkMessages(false);
+    }
+    using Why = YQOutbox::NotStored::Why;
+    auto notStored = [call, done](Why why, std::optional<std::string> refusal) {
       call.letGo();
-      done(Sent::notStored());
+      done(Sent::notStored(why, std::move(refusal)));
     };
     auto unknown = [call, done] {
       call.letGo();
@@ -291,20 +296,24 @@ YQOutbox::Kind recordKind() {
     };
     call.api().addConent(
         record, isbn, imageIds,
-        [call, done, unknown](std::shared_ptr<YQContentDetailModel> stored) {
+        [call, done, notStored](std::shared_ptr<YQContentDetailModel> stored) {
           if (stored && !YQTool::isEmptyString(stored->content_id)) {
             call.letGo();
             done(Sent::storedAs({{"id", *stored->content_id}}));
             return;
           }
-          unknown();
+          // Not sent: the record lacks what its type needs, and always will.
+          notStored(Why::Refused, std::nullopt);
         },
         // Refused for want of a token, or for what the record is: nothing was stored.
-        notStored, unknown, [notStored](std::optional<std::string>) { notStored(); },
+        [notStored] { notStored(Why::SignInNeeded, std::nullopt); }, unknown,
+        [notStored](std::optional<std::string> message) {
+          notStored(Why::Refused, std::move(message));
+        },
         [notStored, unknown](const platform::Error& error) {
           // Only a request that never left stored nothing for certain.
           if (platform::CallOutcome::neverLeft(error)) {
-            notStored();
+            notStored(Why::NotSent, std::nullopt);
           } else {
             unknown();
           }

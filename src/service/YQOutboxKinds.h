@@ -13,15 +13,17 @@
 // The fields of each: "comment" (a YQCommentModel's archive); "baby" (a YQBabyModel's);
 // "record" (a YQContentDetailModel's, with its media already up) with "isbn", "imageIds" and
 // `kMediaDigests` (the digests of its pictures' and its audio's bytes, which tell it apart from
-// another record of the same text). A record's look takes an entry of its type and text only
-// when the entry's detail shows what the call sent: the ids "imageIds" names, its audio, book,
-// child and reader setting.
+// another record of the same text; a video's object key), and `kQuiet` true when its sender
+// tells the user itself (the video queue): its call shows no network message then. A record's
+// look takes an entry of its type and text only when the entry's detail shows what the call
+// sent: the ids "imageIds" names, its audio, book, child and reader setting.
 class YQOutboxKinds {
  public:
   static constexpr const char* kComment = "comment";
   static constexpr const char* kBaby = "baby";
   static constexpr const char* kRecord = "record";
   static constexpr const char* kMediaDigests = "mediaDigests";
+  static constexpr const char* kQuiet = "quiet";
 
   static constexpr const char* kCommentCheckingMessage = "正在确认评论是否已发表，请稍候";
   static constexpr const char* kCommentCannotTellMessage = "无法确认评论是否已发表，请稍后再试";

@@ -28,6 +28,9 @@
 #include "publish/YQUploadManager.h"
 #include "publish/YQUploadTask.h"
 #include "records/YQContentDetailModel.h"
+#include "service/YQAccountOutbox.h"
+#include "service/YQOutbox.h"
+#include "service/YQRequest.h"
 
 using platform::testing::FakeAnswer;
 
@@ -80,6 +83,7 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
   // own time line lists them, newest first, with the fields of a time-line entry alone (no
   // media address), `timelinePageSize` a page.
   YQUploadManagerTest() {
+    YQAccountOutbox::resetForTesting();
     YQUploadManager::resetForTesting();
     // A lock held by another connection fails at once rather than after the application's wait.
     YQDBManager::manager().setBusyWaitForTesting(20);
@@ -183,6 +187,7 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
   }
   ~YQUploadManagerTest() override {
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+    YQAccountOutbox::resetForTesting();
     YQUploadManager::resetForTesting();
     YQDBManager::manager().setBusyWaitForTesting(YQDBManager::kBusyWaitMilliseconds);
     platform::ReachabilityMonitor::shared().resetForTesting();
@@ -232,8 +237,9 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
     return bodies;
   }
   // "video twin.mp4" published, its answer lost before anything was stored, then published
-  // again at the next start: the task waits at checking for a twin. The first call's body (to
-  // arrive late), or nothing when it did not go so.
+  // again by the outbox at the next start: the task ended, told published, and the outbox's row
+  // waits to check for a twin. The first call's body (to arrive late), or nothing when it did
+  // not go so.
   std::optional<nlohmann::json> repeatedAfterALostAnswer() {
     losesPublishBeforeStoring = true;
     queue().addUploadTask(taskOf("twin.mp4", 1000));
@@ -245,16 +251,33 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
     restart();
     queue().startUploadTask();
     const bool checking = waitFor([&] {
-      const auto rows = storedTasks();
-      return recordsOf("video twin.mp4") == 1 && rows.size() == 1 &&
-             rows[0]->stage == YQUploadTask::Stage::Checking && !queue().currentTask();
+      return recordsOf("video twin.mp4") == 1 && idle() && storedTasks().empty() &&
+             outboxSteps() == std::vector<std::string>{"checkingTwins"};
     });
     return checking ? std::optional<nlohmann::json>(first) : std::nullopt;
   }
+  // The steps of the account's outbox rows.
+  std::vector<std::string> outboxSteps(const std::string& userId = "1001") {
+    std::vector<std::string> steps;
+    for (const auto& object : YQDBManager::manager()
+                                  .objectsAtTable(YQOutbox::tableName(userId))
+                                  .valueOrEvenIfUnknown({})) {
+      steps.push_back(object.value().value("step", ""));
+    }
+    return steps;
+  }
+  // As the application signs in and out: the account's outbox resumes or ends with it.
   void signIn(const std::string& userId) {
     YQGlobalConfig::saveUserId(userId);
+    YQAccountOutbox::signedIn();
     platform::NotificationCenter::defaultCenter().post(YQGlobalConfig::kSignInNotification);
   }
+  void signOut() {
+    YQGlobalConfig::removeUser();
+    YQAccountOutbox::signedOut();
+    queue().userDidSignOut();
+  }
+  std::size_t timelineReads() { return service.requests("GET", "/syw/v2/user/contents").size(); }
   bool idle() { return !queue().currentTask() && queue().uploadTasks().empty(); }
   // The records the service holds with this text.
   int recordsOf(const std::string& content) {
@@ -276,6 +299,7 @@ class YQUploadManagerTest : public ::testing::Test, public StorageFixture {
   }
   // The program ends and starts again on the same home, a while later.
   void restart() {
+    YQAccountOutbox::resetForTesting();
     YQUploadManager::resetForTesting();
     passTime(120);
     queue();
@@ -673,7 +697,7 @@ TEST_F(YQUploadManagerTest, AnAbortDeniedForItsCredentialKeepsTheRowUntilTheAbor
 // A publish call whose answer was lost may still be on its way (held by a slow network): its
 // effect is read from the time line only once its life has passed, so that a sign-in soon after
 // does not publish it again.
-TEST_F(YQUploadManagerTest, AnUnansweredPublishIsSettledOnlyOnceTheCallsLifeHasPassed) {
+TEST_F(YQUploadManagerTest, AnUnansweredPublishIsSentAgainOnlyOnceTheCallsLifeHasPassed) {
   losesPublishBeforeStoring = true;
   auto task = taskOf("held.mp4", 1000);
   queue().addUploadTask(task);
@@ -682,12 +706,9 @@ TEST_F(YQUploadManagerTest, AnUnansweredPublishIsSettledOnlyOnceTheCallsLifeHasP
   const auto body = publishBodies().at(0);
 
   passTime(20);
-  YQGlobalConfig::removeUser();
-  queue().userDidSignOut();
+  signOut();
   signIn("1001");
-  EXPECT_TRUE(staysQuiet([&] {
-    return !service.requests("GET", "/syw/v2/user/contents").empty() || publishBodies().size() > 1;
-  }));
+  EXPECT_TRUE(staysQuiet([&] { return publishBodies().size() > 1; }));
   store(body);  // the held call reaches the service
   passTime(60);
   ASSERT_TRUE(waitWithClock([&] { return idle() && storedTasks().empty(); }, 90));
@@ -707,18 +728,21 @@ TEST_F(YQUploadManagerTest, ALateTwinOfARepeatedPublishIsDeletedSoThatOneRecordS
   restart();
   queue().startUploadTask();
   ASSERT_TRUE(waitFor([&] {
-    const auto rows = storedTasks();
-    return recordsOf("video twin.mp4") == 1 && rows.size() == 1 &&
-           rows[0]->stage == YQUploadTask::Stage::Checking && !queue().currentTask();
+    return recordsOf("video twin.mp4") == 1 && idle() && storedTasks().empty() &&
+           outboxSteps() == std::vector<std::string>{"checkingTwins"};
   }));
   EXPECT_EQ(publishBodies().size(), 2u);
   EXPECT_EQ(announced, 1) << "told when its record was stored";
-  const std::string kept = storedTasks()[0]->publishedAs.value_or("");
+  std::string kept;
+  {
+    std::lock_guard lock(recordsMutex);
+    kept = records.at(0).value("content_id", "");
+  }
   const std::string late = store(first);  // the first call arrives, late
   ASSERT_EQ(recordsOf("video twin.mp4"), 2);
 
   passTime(120);
-  ASSERT_TRUE(waitWithClock([&] { return idle() && storedTasks().empty(); }, 90));
+  ASSERT_TRUE(waitWithClock([&] { return outboxSteps().empty(); }, 90));
   const auto deletes = service.requests("DELETE", "/syw/v2/contents/.*");
   ASSERT_EQ(deletes.size(), 1u);
   EXPECT_EQ(deletes[0].path, "/syw/v2/contents/" + late);
@@ -732,18 +756,16 @@ TEST_F(YQUploadManagerTest, ALateTwinOfARepeatedPublishIsDeletedSoThatOneRecordS
 TEST_F(YQUploadManagerTest, ASignInDuringTheTwinWaitDoesNotCutIt) {
   const auto first = repeatedAfterALostAnswer();
   ASSERT_TRUE(first);
-  const auto reads = service.requests("GET", "/syw/v2/user/contents").size();
+  const auto reads = timelineReads();
   passTime(20);
-  YQGlobalConfig::removeUser();
-  queue().userDidSignOut();
+  signOut();
   signIn("1001");
-  EXPECT_TRUE(staysQuiet([&] {
-    return service.requests("GET", "/syw/v2/user/contents").size() > reads;
-  })) << "the look waits for the call's life";
+  EXPECT_TRUE(staysQuiet([&] { return timelineReads() > reads; }))
+      << "the look waits for the call's life";
   const std::string late = store(*first);  // the first call arrives, late
 
   passTime(120);
-  ASSERT_TRUE(waitWithClock([&] { return idle() && storedTasks().empty(); }, 90));
+  ASSERT_TRUE(waitWithClock([&] { return outboxSteps().empty(); }, 90));
   const auto deletes = service.requests("DELETE", "/syw/v2/contents/.*");
   ASSERT_EQ(deletes.size(), 1u);
   EXPECT_EQ(deletes[0].path, "/syw/v2/contents/" + late);
@@ -751,35 +773,34 @@ TEST_F(YQUploadManagerTest, ASignInDuringTheTwinWaitDoesNotCutIt) {
 }
 
 // The twin look answers after another account signed in: nothing is deleted with that account's
-// token; the task waits for its owner, whose next sign-in looks again and deletes the twin.
+// token; the outbox's row waits for its owner, whose next sign-in looks again and deletes the
+// twin.
 TEST_F(YQUploadManagerTest, ATwinLookAnsweredAfterAnotherAccountSignedInDeletesNothing) {
   const auto first = repeatedAfterALostAnswer();
   ASSERT_TRUE(first);
   store(*first);  // the late copy
   holdsTimeline = true;
-  const auto reads = service.requests("GET", "/syw/v2/user/contents").size();
+  const auto reads = timelineReads();
   passTime(120);
-  ASSERT_TRUE(waitWithClock(
-      [&] { return service.requests("GET", "/syw/v2/user/contents").size() > reads; }, 90));
-  YQGlobalConfig::removeUser();
-  queue().userDidSignOut();
+  ASSERT_TRUE(waitWithClock([&] { return timelineReads() > reads; }, 90));
+  signOut();
   signIn("2002");
   holdsTimeline = false;
   service.releaseHeld();
   EXPECT_TRUE(
       staysQuiet([&] { return !service.requests("DELETE", "/syw/v2/contents/.*").empty(); }));
-  ASSERT_EQ(storedTasks("1001").size(), 1u);
+  EXPECT_EQ(outboxSteps("1001"), std::vector<std::string>{"checkingTwins"});
 
-  YQGlobalConfig::removeUser();
-  queue().userDidSignOut();
+  signOut();
   signIn("1001");
-  ASSERT_TRUE(waitWithClock([&] { return idle() && storedTasks().empty(); }, 90));
+  ASSERT_TRUE(waitWithClock([&] { return outboxSteps().empty(); }, 90));
   EXPECT_EQ(service.requests("DELETE", "/syw/v2/contents/.*").size(), 1u);
   EXPECT_EQ(recordsOf("video twin.mp4"), 1);
 }
 
 // The other order: the earlier call arrives after the time line was read for it but before the
-// repeat is stored, so that the repeat's record is the newer one: it is the one deleted.
+// repeat is stored, so that the earlier call's record is the older one: the repeat's, which the
+// user was told of, stays, and the other is deleted.
 TEST_F(YQUploadManagerTest, AnEarlierCallStoredJustBeforeTheRepeatLeavesOneRecord) {
   losesPublishBeforeStoring = true;
   queue().addUploadTask(taskOf("twin.mp4", 1000));
@@ -793,27 +814,176 @@ TEST_F(YQUploadManagerTest, AnEarlierCallStoredJustBeforeTheRepeatLeavesOneRecor
   restart();
   queue().startUploadTask();
   ASSERT_TRUE(waitFor([&] {
-    const auto rows = storedTasks();
-    return recordsOf("video twin.mp4") == 2 && rows.size() == 1 &&
-           rows[0]->stage == YQUploadTask::Stage::Checking && !queue().currentTask();
+    return recordsOf("video twin.mp4") == 2 && idle() && storedTasks().empty() &&
+           outboxSteps() == std::vector<std::string>{"checkingTwins"};
   }));
-  const std::string repeat = storedTasks()[0]->publishedAs.value_or("");
+  std::string repeat;
   std::string first;
   {
     std::lock_guard lock(recordsMutex);
-    for (const auto& record : records) {
-      if (record.value("content_id", "") != repeat) first = record.value("content_id", "");
-    }
+    repeat = records.at(0).value("content_id", "");
+    first = records.at(1).value("content_id", "");
   }
 
   passTime(120);
-  ASSERT_TRUE(waitWithClock([&] { return idle() && storedTasks().empty(); }, 90));
+  ASSERT_TRUE(waitWithClock([&] { return outboxSteps().empty(); }, 90));
   const auto deletes = service.requests("DELETE", "/syw/v2/contents/.*");
   ASSERT_EQ(deletes.size(), 1u);
-  EXPECT_EQ(deletes[0].path, "/syw/v2/contents/" + repeat);
+  EXPECT_EQ(deletes[0].path, "/syw/v2/contents/" + first);
   EXPECT_EQ(recordsOf("video twin.mp4"), 1);
   std::lock_guard lock(recordsMutex);
-  EXPECT_EQ(records.at(0).value("content_id", ""), first);
+  EXPECT_EQ(records.at(0).value("content_id", ""), repeat);
+}
+
+// A publish call without a known answer, settled in the same run: the outbox's row looks on the
+// time line by itself, and the task's later try joins it (or, its row settled and gone, looks
+// first). Found: one record, the task ends, no second call. Not there after the call's life:
+// published again, once. A time line that cannot be read settles nothing: nothing is sent or
+// deleted until it can.
+TEST_F(YQUploadManagerTest, AnUnansweredPublishIsSettledInTheSameRunAsTheTimeLineTells) {
+  struct Case {
+    std::string name;
+    std::atomic<bool>* fault;
+    bool stored;
+  };
+  const std::vector<Case> cases = {
+      {"the answer lost, the record stored", &dropsPublish, true},
+      {"the answer lost, nothing stored", &losesPublishBeforeStoring, false},
+      {"a 5xx, nothing stored", &failsWith5xx, false},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "settled" + std::to_string(++run) + ".mp4";
+    const auto before = publishBodies().size();
+    const auto deletes = service.requests("DELETE", "/syw/v2/contents/.*").size();
+    *c.fault = true;
+    queue().addUploadTask(taskOf(name, 1000));
+    ASSERT_TRUE(
+        waitFor([&] { return publishBodies().size() == before + 1 && !queue().currentTask(); }));
+    *c.fault = false;
+    // The time line was read before the call; every look after it cannot tell.
+    timelineFails = true;
+    EXPECT_FALSE(waitWithClock([&] { return publishBodies().size() > before + 1; }, 240));
+    EXPECT_EQ(storedTasks().size(), 1u) << "kept while nothing can tell";
+    EXPECT_EQ(recordsOf("video " + name), c.stored ? 1 : 0);
+
+    timelineFails = false;
+    ASSERT_TRUE(waitWithClock([&] { return idle() && outboxSteps().empty(); }, 30 * 60, 10));
+    EXPECT_EQ(recordsOf("video " + name), 1);
+    EXPECT_EQ(publishBodies().size(), before + (c.stored ? 1 : 2));
+    EXPECT_EQ(service.requests("DELETE", "/syw/v2/contents/.*").size(), deletes);
+    EXPECT_TRUE(storedTasks().empty());
+    EXPECT_EQ(announced, run);
+  }
+}
+
+// The outbox settled the publish and its row went, but the program ended before the task's row
+// moved on: the task is found at publish sent and nothing in the outbox. Its call is not made
+// again blindly: the outbox looks first, finds the record, and the task ends. A time written by
+// a clock far ahead holds the look back no longer than a call's life.
+TEST_F(YQUploadManagerTest, ATaskAtPublishSentWhoseOutboxRowWentIsFoundNotSentAgain) {
+  for (const double ahead : {0.0, 24.0 * 3600}) {
+    SCOPED_TRACE(ahead);
+    const std::string name = ahead > 0 ? "ahead.mp4" : "settled.mp4";
+    auto task = taskOf(name, 1000);
+    task->userId = "1001";
+    task->objectKey = "video/diary/" + name;
+    task->detailModel->video_url = task->objectKey;
+    task->stage = YQUploadTask::Stage::PublishSent;
+    task->settleAfter = now + ahead + YQRequest::kCallLife;
+    ASSERT_TRUE(YQDBManager::manager().insertObject(task, task->fileName(),
+                                                    YQUploadManager::tableName("1001")));
+    store({{"content", "video " + name},
+           {"content_type", "2"},
+           {"cover", task->detailModel->cover.value_or("")}});
+    const auto announcedBefore = announced;
+
+    YQAccountOutbox::resetForTesting();
+    YQUploadManager::resetForTesting();
+    queue().startUploadTask();
+    ASSERT_TRUE(
+        waitWithClock([&] { return idle() && storedTasks().empty(); }, YQRequest::kCallLife + 60));
+    EXPECT_TRUE(publishBodies().empty());
+    EXPECT_EQ(recordsOf("video " + name), 1);
+    EXPECT_EQ(announced, announcedBefore + 1);
+    EXPECT_TRUE(outboxSteps().empty());
+  }
+}
+
+// After a repeat stored the post, the user deletes that copy (from another phone) before the
+// twin check: the late copy the first call made is the only one left, and stays.
+TEST_F(YQUploadManagerTest, AKeptCopyTheUserDeletedBeforeTheTwinCheckLeavesTheOtherStanding) {
+  const auto first = repeatedAfterALostAnswer();
+  ASSERT_TRUE(first);
+  const std::string late = store(*first);  // the first call arrives, late
+  {
+    std::lock_guard lock(recordsMutex);
+    std::erase_if(records,
+                  [&](const auto& record) { return record.value("content_id", "") != late; });
+  }
+
+  passTime(120);
+  ASSERT_TRUE(waitWithClock([&] { return outboxSteps().empty(); }, 90));
+  EXPECT_TRUE(service.requests("DELETE", "/syw/v2/contents/.*").empty());
+  EXPECT_EQ(recordsOf("video twin.mp4"), 1);
+}
+
+// A task at checking, written by an earlier version (its repeat stored it, and it was told
+// then): the outbox takes up its twin check, the late copy goes, and it is not told again.
+TEST_F(YQUploadManagerTest, ATaskAtCheckingFromAnEarlierVersionHasItsTwinCheckedByTheOutbox) {
+  auto task = taskOf("earlier.mp4", 1000);
+  task->userId = "1001";
+  task->objectKey = "video/diary/earlier.mp4";
+  task->detailModel->video_url = task->objectKey;
+  const nlohmann::json body = {{"content", "video earlier.mp4"},
+                               {"content_type", "2"},
+                               {"cover", task->detailModel->cover.value_or("")}};
+  const std::string late = store(body);
+  task->publishedAs = store(body);
+  task->stage = YQUploadTask::Stage::Checking;
+  task->settleAfter = now + YQRequest::kCallLife;
+  ASSERT_TRUE(YQDBManager::manager().insertObject(task, task->fileName(),
+                                                  YQUploadManager::tableName("1001")));
+
+  restart();
+  queue().startUploadTask();
+  ASSERT_TRUE(waitWithClock([&] { return idle() && outboxSteps().empty(); }, 120));
+  const auto deletes = service.requests("DELETE", "/syw/v2/contents/.*");
+  ASSERT_EQ(deletes.size(), 1u);
+  EXPECT_EQ(deletes[0].path, "/syw/v2/contents/" + late);
+  EXPECT_EQ(recordsOf("video earlier.mp4"), 1);
+  EXPECT_TRUE(storedTasks().empty());
+  EXPECT_TRUE(publishBodies().empty());
+  EXPECT_EQ(announced, 0);
+}
+
+// The user signs out while the publish call is unanswered, and another account signs in: the
+// call's answer and the call's life pass in that session, and nothing is called with its token.
+// The first account's next sign-in settles the post: found, told once, no second call.
+TEST_F(YQUploadManagerTest, ASignOutWhileThePublishIsUnansweredLeavesItToItsOwnAccount) {
+  holdsPublish = true;
+  queue().addUploadTask(taskOf("away.mp4", 1000));
+  ASSERT_TRUE(waitFor([&] { return publishBodies().size() == 1; }));
+  signOut();
+  signIn("2002");
+  const std::string othersToken = YQRequest::authorizationValue();
+  holdsPublish = false;
+  service.releaseHeld();
+  passTime(120);
+  EXPECT_FALSE(waitWithClock([&] { return announced > 0; }, 120));
+  for (const auto& request : service.requests()) {
+    EXPECT_NE(request.header("Authorization").value_or(""), othersToken) << request.target;
+  }
+  EXPECT_EQ(storedTasks("1001").size(), 1u);
+
+  signOut();
+  signIn("1001");
+  ASSERT_TRUE(waitWithClock([&] { return idle() && outboxSteps().empty(); }, 120));
+  EXPECT_EQ(publishBodies().size(), 1u);
+  EXPECT_EQ(recordsOf("video away.mp4"), 1);
+  EXPECT_EQ(announced, 1);
+  EXPECT_TRUE(storedTasks("1001").empty());
 }
 
 TEST_F(YQUploadManagerTest, StoredTasksComeNewestFirstAndANewTaskGoesBehindThem) {
@@ -1563,11 +1733,13 @@ TEST_F(YQUploadManagerTest, APublishWithoutAnAnswerIsSettledByTheTimeLineAndPubl
   ASSERT_EQ(storedTasks().size(), 1u) << "kept";
   EXPECT_EQ(storedTasks()[0]->stage, YQUploadTask::Stage::PublishSent);
 
+  const auto reads = timelineReads();
   restart();
   queue().startUploadTask();
   ASSERT_TRUE(waitFor([&] { return idle() && storedTasks().empty(); }));
   EXPECT_EQ(publishBodies().size(), 2u) << "found, not sent again";
-  EXPECT_EQ(service.requests("GET", "/syw/v2/user/contents").size(), 1u);
+  EXPECT_EQ(timelineReads(), reads + 1);
+  EXPECT_TRUE(outboxSteps().empty());
   EXPECT_EQ(initiations(), 2u) << "not uploaded again";
 
   YQGlobalConfig::removeUser();
@@ -1592,6 +1764,7 @@ TEST_F(YQUploadManagerTest, TheSettleKnowsTheRecordByItsCoverOnALaterPage) {
   queue().addUploadTask(twin);
   ASSERT_TRUE(waitFor([&] { return recordsOf("video lost.mp4") == 2 && !queue().currentTask(); }));
 
+  const auto reads = timelineReads();
   restart();
   queue().startUploadTask();
   ASSERT_TRUE(waitFor([&] { return idle() && storedTasks().empty(); }));
@@ -1601,6 +1774,7 @@ TEST_F(YQUploadManagerTest, TheSettleKnowsTheRecordByItsCoverOnALaterPage) {
   for (const auto& request : service.requests("GET", "/syw/v2/user/contents")) {
     pages.push_back(request.target);
   }
+  pages.erase(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(reads));
   EXPECT_EQ(pages, (std::vector<std::string>{"/syw/v2/user/contents?offset=0",
                                              "/syw/v2/user/contents?offset=1"}));
 }

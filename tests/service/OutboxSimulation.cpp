@@ -244,7 +244,7 @@ class Schedule {
       trace("press of " + press.identity + " answered " + what);
     };
     reply.stored = [answered](const json&) { answered("stored"); };
-    reply.notStored = [answered](const std::optional<std::string>&) { answered("notStored"); };
+    reply.notStored = [answered](const YQOutbox::NotStored&) { answered("notStored"); };
     reply.cannotTell = [answered] { answered("cannotTell"); };
     reply.givenBack = [answered] { answered("givenBack"); };
     outbox_->send(kind, fieldsOf(identity), std::move(reply));
