@@ -726,9 +726,16 @@ void YQOutbox::confirm(const std::string& kindName, json fields, double sentAtWa
     notSent(reply, kNotStoredMessage);
     return;
   }
-  if (auto entry = entryOf(kindName, kind->identity(fields))) {
+  const std::string identity = kind->identity(fields);
+  if (auto entry = entryOf(kindName, identity)) {
     join(entry, std::move(reply));
     return;
+  }
+  if (!storedAs) {
+    if (auto untold = untold_.extract({kindName, identity})) {
+      if (reply.stored) reply.stored(json{{"id", untold.mapped()}});
+      return;
+    }
   }
   // Its row settled and went (or was never written): looked for before anything is sent again.
   auto entry = makeEntry(*kind, std::move(fields));
