@@ -208,6 +208,9 @@ void CaptureSession::stopClocks() {
 
 void CaptureSession::restartClocks() {
   stopClocks();
+  // The capture jobs hold the session plainly: its end waits for its capture queue, so it
+  // outlives each of them, and a job holding it could drop its owner's last reference there,
+  // after the owner let it go.
   const auto generation = ++generation_;
   std::weak_ptr<CaptureSession> weak = weak_from_this();
   auto& queue = MainQueue::shared();
@@ -221,9 +224,8 @@ void CaptureSession::restartClocks() {
           // A frame's time is the clock's when the camera took it.
           const double at = MainQueue::shared().now();
           if (auto self = weak.lock()) {
-            self->captureQueue_.async([weak, generation, at] {
-              if (auto session = weak.lock()) session->captureVideo(generation, at);
-            });
+            self->captureQueue_.async(
+                [session = self.get(), generation, at] { session->captureVideo(generation, at); });
           }
         },
         true);
@@ -249,8 +251,8 @@ void CaptureSession::restartClocks() {
         [weak, generation, ticks] {
           const auto index = (*ticks)++;
           if (auto self = weak.lock()) {
-            self->captureQueue_.async([weak, generation, index] {
-              if (auto session = weak.lock()) session->captureAudio(generation, index);
+            self->captureQueue_.async([session = self.get(), generation, index] {
+              session->captureAudio(generation, index);
             });
           }
         },
