@@ -99,29 +99,34 @@ TEST(YQContentVideoPlayback, OwnAddressesPlayAtOnceHighestOnWifiLowestOnCellular
 }
 
 TEST(YQContentVideoPlayback, FilePathAnswerFromAnotherThreadIsStoredOnTheMainQueue) {
-  PlaybackWorld world;
-  world.content->is_mvs = "1";
-  // Its own "f20" and "f30" are not used without an "f10".
-  world.content->video_play_url = {{"f20", "http://127.0.0.1:9/own20.mp4"},
-                                   {"f30", "http://127.0.0.1:9/own30.mp4"}};
-  world.content->resource_path = "/videos/a.mp4";
-  world.scripted.pathAnswer = std::make_shared<YQTXYVideoPlayModel>();
-  world.scripted.pathAnswer->play_url_f20 = "http://127.0.0.1:9/p20.mp4";
-  world.scripted.pathAnswer->play_url_f10 = "http://127.0.0.1:9/p10.mp4";
-  world.playback->showVideoWithFrame({0, 100, 375, 211});
-  EXPECT_EQ(world.scripted.pathCalls, 1);
-  EXPECT_EQ(world.scripted.lastPath, "/videos/a.mp4");
-  EXPECT_NE(world.scripted.answeredOn, std::this_thread::get_id());
-  EXPECT_TRUE(world.playback->source().empty()) << "not stored on the answering thread";
-  world.driver.settle();
-  EXPECT_EQ(labels(world.playback->source()), (std::vector<std::string>{"标清", "高清"}));
-  EXPECT_EQ(world.playing(), "高清");
-  EXPECT_EQ(world.playback->videoPlayer()->currentVideo()->sourceURL, "http://127.0.0.1:9/p20.mp4");
+  {
+    PlaybackWorld world;
+    world.content->is_mvs = "1";
+    // Its own "f20" and "f30" are not used without an "f10".
+    world.content->video_play_url = {{"f20", "http://127.0.0.1:9/own20.mp4"},
+                                     {"f30", "http://127.0.0.1:9/own30.mp4"}};
+    world.content->resource_path = "/videos/a.mp4";
+    world.scripted.pathAnswer = std::make_shared<YQTXYVideoPlayModel>();
+    world.scripted.pathAnswer->play_url_f20 = "http://127.0.0.1:9/p20.mp4";
+    world.scripted.pathAnswer->play_url_f10 = "http://127.0.0.1:9/p10.mp4";
+    world.playback->showVideoWithFrame({0, 100, 375, 211});
+    EXPECT_EQ(world.scripted.pathCalls, 1);
+    EXPECT_EQ(world.scripted.lastPath, "/videos/a.mp4");
+    EXPECT_NE(world.scripted.answeredOn, std::this_thread::get_id());
+    EXPECT_TRUE(world.playback->source().empty()) << "not stored on the answering thread";
+    world.driver.settle();
+    EXPECT_EQ(labels(world.playback->source()), (std::vector<std::string>{"标清", "高清"}));
+    EXPECT_EQ(world.playing(), "高清");
+    EXPECT_EQ(world.playback->videoPlayer()->currentVideo()->sourceURL,
+              "http://127.0.0.1:9/p20.mp4");
 
-  // Known sources: a second tap plays at once, without a new lookup.
-  world.tap();
-  EXPECT_EQ(world.scripted.pathCalls, 1);
+    // Known sources: a second tap plays at once, without a new lookup.
+    world.tap();
+    EXPECT_EQ(world.scripted.pathCalls, 1);
+  }
 
+  // Gone, the first world's player says nothing more (its address refuses it) while the next
+  // is shown.
   PlaybackWorld failing;
   failing.content->is_mvs = "1";
   failing.tap();
