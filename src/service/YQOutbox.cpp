@@ -129,28 +129,36 @@ void YQOutbox::end() {
 // ---- A press
 
 void YQOutbox::send(const std::string& kindName, json fields, Reply reply) {
+  if (answeredFirst(kindName, fields, reply, true)) return;
+  start(*kindOf(kindName), std::move(fields), std::move(reply));
+}
+
+bool YQOutbox::answeredFirst(const std::string& kindName, const json& fields, Reply& reply,
+                             bool untoldAnswers) {
   const Kind* kind = kindOf(kindName);
   if (!kind || !mayCall()) {
     notSent(reply, kNotSentMessage);
-    return;
+    return true;
   }
   // A row of an earlier run of the same thing is joined, not sent past: the rows are read first.
   if (!resume()) {
     notSent(reply, kNotStoredMessage);
-    return;
+    return true;
   }
   const std::string identity = kind->identity(fields);
   if (auto entry = entryOf(kindName, identity)) {
     join(entry, std::move(reply));
-    return;
+    return true;
   }
   // Stored while nobody waited to hear it (told "cannot tell", or sent in an earlier run): the
   // user sends it again not knowing, and hears now that it is there.
-  if (auto untold = untold_.extract({kindName, identity})) {
-    if (reply.stored) reply.stored(json{{"id", untold.mapped()}});
-    return;
+  if (untoldAnswers) {
+    if (auto untold = untold_.extract({kindName, identity})) {
+      if (reply.stored) reply.stored(json{{"id", untold.mapped()}});
+      return true;
+    }
   }
-  start(*kind, std::move(fields), std::move(reply));
+  return false;
 }
 
 YQOutbox::EntryPtr YQOutbox::makeEntry(const Kind& kind, json fields) {
@@ -717,26 +725,9 @@ bool YQOutbox::resume() {
 
 void YQOutbox::confirm(const std::string& kindName, json fields, double sentAtWall,
                        std::optional<std::string> storedAs, Reply reply) {
+  // A copy an earlier version kept still has its twins counted.
+  if (answeredFirst(kindName, fields, reply, !storedAs)) return;
   const Kind* kind = kindOf(kindName);
-  if (!kind || !mayCall()) {
-    notSent(reply, kNotSentMessage);
-    return;
-  }
-  if (!resume()) {
-    notSent(reply, kNotStoredMessage);
-    return;
-  }
-  const std::string identity = kind->identity(fields);
-  if (auto entry = entryOf(kindName, identity)) {
-    join(entry, std::move(reply));
-    return;
-  }
-  if (!storedAs) {
-    if (auto untold = untold_.extract({kindName, identity})) {
-      if (reply.stored) reply.stored(json{{"id", untold.mapped()}});
-      return;
-    }
-  }
   // Its row settled and went (or was never written): looked for before anything is sent again.
   auto entry = makeEntry(*kind, std::move(fields));
   entry->told = !reply.quiet;

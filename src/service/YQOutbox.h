@@ -183,6 +183,11 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   using Step = YQOutboxRow::Step;
 
   const Kind* kindOf(const std::string& name) const;
+  // What a send or a confirm meets first: no call may be made, the rows cannot be read, an
+  // unsettled row of the same thing (joined), or the same thing stored untold (answered when
+  // `untoldAnswers`). True when the press was answered so.
+  bool answeredFirst(const std::string& kindName, const nlohmann::json& fields, Reply& reply,
+                     bool untoldAnswers);
   EntryPtr entryOf(const std::string& kind, const std::string& identity) const;
   // The entry at `key` while it is in `step`, or nothing.
   EntryPtr entryAt(const std::string& key, Step step) const;

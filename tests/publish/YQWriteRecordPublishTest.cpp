@@ -30,6 +30,7 @@
 #include "platform/net/ReachabilityMonitor.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/QueueHold.h"
+#include "platform/testing/ServiceAnswers.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Display.h"
@@ -1388,14 +1389,17 @@ TEST_F(PublishTest, ADetailThatCannotBeReadCannotTellAndNothingIsSentAgain) {
   EXPECT_EQ(outcomes->told, std::vector<bool>{false});
   EXPECT_TRUE(showed(YQOutboxKinds::kRecordCannotTellMessage));
   EXPECT_GT(service.detailReads(), 0u);
+  // Each look's answer comes before the clock moves on: the next look is due a pause after it.
   for (int life = 0; life < 2; ++life) {
     f.driver.advance(YQRequest::kCallLife + YQOutbox::kTravelMargin);
+    ASSERT_TRUE(platform::testing::ServiceAnswers::wait());
     f.settle();
   }
   EXPECT_EQ(published().size(), 1u) << "nothing is sent again on a guess";
   EXPECT_EQ(YQAccountOutbox::ofSignedInAccount()->unsettledCount(), 1u);
 
   service.detailFails = false;
+  ASSERT_TRUE(platform::testing::ServiceAnswers::wait());
   f.driver.advance(YQOutbox::kRetryPause);
   ASSERT_TRUE(
       f.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
