@@ -673,8 +673,6 @@ bool YQOutbox::resume() {
     platform::Log::info("outbox: the rows cannot be read now");
     return false;
   }
-  const double now = platform::Dates::now();
-  const double mainNow = MainQueue::shared().now();
   for (const auto& object : rows.valueOrEvenIfUnknown({})) {
     auto row = YQOutboxRow::read(object.value(), userId_);
     const Kind* kind = row ? kindOf(row->kind) : nullptr;
@@ -692,33 +690,39 @@ bool YQOutbox::resume() {
     static_cast<YQOutboxRow&>(*entry) = std::move(*row);
     // The identity as this version tells it: a later send of the same thing joins the row.
     entry->identity = kind->identity(entry->fields);
-    // The call left that long ago on the wall clock: its life ends as much earlier here. A row
-    // that does not say when its answer was lost may have been in flight for a whole time-out.
-    entry->sentAt = mainNow - std::max(0.0, now - entry->sentAtWall);
-    entry->heardAt = entry->heardAtWall > 0 ? mainNow - std::max(0.0, now - entry->heardAtWall)
-                                            : entry->sentAt + YQRequest::kTimeout;
-    entries_[entry->key] = entry;
-    switch (entry->step) {
-      case Step::Settled:
-        deleteSettledRow(entry);
-        break;
-      case Step::CheckingTwins:
-      case Step::Dropped:
-        checkTwinsLater(entry);
-        break;
-      case Step::GivenBack:
-        // The user has it: looked for again only when it is sent again.
-        makeUnsettled(entry);
-        break;
-      case Step::ReadingBound:
-      case Step::Sending:
-      case Step::Confirming:
-        entry->step = Step::Confirming;
-        answerLost(entry, 0);
-        break;
-    }
+    takeUp(entry);
   }
   return true;
+}
+
+void YQOutbox::takeUp(const EntryPtr& entry) {
+  // The call left that long ago on the wall clock: its life ends as much earlier here. A row
+  // that does not say when its answer was lost may have been in flight for a whole time-out.
+  const double now = platform::Dates::now();
+  const double mainNow = MainQueue::shared().now();
+  entry->sentAt = mainNow - std::max(0.0, now - entry->sentAtWall);
+  entry->heardAt = entry->heardAtWall > 0 ? mainNow - std::max(0.0, now - entry->heardAtWall)
+                                          : entry->sentAt + YQRequest::kTimeout;
+  entries_[entry->key] = entry;
+  switch (entry->step) {
+    case Step::Settled:
+      deleteSettledRow(entry);
+      break;
+    case Step::CheckingTwins:
+    case Step::Dropped:
+      checkTwinsLater(entry);
+      break;
+    case Step::GivenBack:
+      // The user has it: looked for again only when it is sent again.
+      makeUnsettled(entry);
+      break;
+    case Step::ReadingBound:
+    case Step::Sending:
+    case Step::Confirming:
+      entry->step = Step::Confirming;
+      answerLost(entry, 0);
+      break;
+  }
 }
 
 // ---- A call that may have left in an earlier run or session
@@ -739,16 +743,13 @@ void YQOutbox::confirm(const std::string& kindName, json fields, double sentAtWa
     notSent(reply, kNotStoredMessage);
     return;
   }
-  entries_[entry->key] = entry;
-  // As for a row read at a start: its answer may have been lost a whole time-out after it left.
-  const double mainNow = MainQueue::shared().now();
-  entry->sentAt = mainNow - std::max(0.0, platform::Dates::now() - sentAtWall);
-  entry->heardAt = entry->sentAt + YQRequest::kTimeout;
+  // Taken up as a row read at a start: its answer may have been lost a whole time-out after it
+  // left.
   if (entry->step == Step::CheckingTwins) {
-    checkTwinsLater(entry);
+    takeUp(entry);
     if (reply.stored) reply.stored(json{{"id", *entry->storedId}});
     return;
   }
   entry->reply = std::move(reply);
-  answerLost(entry, 0);
+  takeUp(entry);
 }

@@ -198,6 +198,9 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   // waiting event).
   void later(const EntryPtr& entry, double seconds, void (YQOutbox::*event)(const EntryPtr&));
 
+  // An entry read from its row (or made for a call that may have left earlier), its times placed
+  // on the main queue's clock from the wall clock's, taken up from the step it stands in.
+  void takeUp(const EntryPtr& entry);
   // A new entry of `fields`, in no step yet.
   EntryPtr makeEntry(const Kind& kind, nlohmann::json fields);
 
