@@ -16,10 +16,10 @@
 #include "foundation/YQDBManager.h"
 #include "foundation/YQDBObject.h"
 #include "foundation/YQGlobalConfig.h"
-#include "platform/base/BackgroundPool.h"
 #include "platform/base/Dates.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
+#include "platform/testing/ServiceAnswers.h"
 #include "platform/testing/TestHome.h"
 #include "service/YQOutbox.h"
 #include "service/YQOutboxRow.h"
@@ -67,7 +67,9 @@ class Schedule {
     const int steps = 10 + pick(30);
     for (int i = 0; i < steps && broken_.empty(); ++i) {
       step();
-      waitForBackground();
+      // A row's failed delete goes on beside the main queue: waited for in real time, the
+      // clock standing, so that a schedule replays the same.
+      platform::testing::ServiceAnswers::wait(30);
     }
     heal();
     platform::Log::setSink(nullptr);
@@ -285,13 +287,6 @@ class Schedule {
     return false;
   }
 
-  // A row's delete that failed goes on beside the main queue: its end is waited for in real
-  // time (the clock stands), so that a schedule replays the same.
-  static void waitForBackground() {
-    MainQueue::shared().runUntil(
-        [] { return platform::BackgroundPool::shared().runningCount() == 0; }, 30);
-  }
-
   void failNext(const char* what) {
     const std::string table = YQOutbox::tableName(account_);
     if (YQDBManager::manager().objectsAtTable(table).isUnknown()) return;
@@ -439,12 +434,12 @@ class Schedule {
         signIn(account);
         for (int i = 0; i < 8; ++i) {
           MainQueue::shared().advance(kLife / 2);
-          waitForBackground();
+          platform::testing::ServiceAnswers::wait(30);
           platform::Dates::setNow(kEpoch + MainQueue::shared().now());
           dealWithGivenBack(false);
         }
         MainQueue::shared().advance(3 * kLife);
-        waitForBackground();
+        platform::testing::ServiceAnswers::wait(30);
       }
     }
     check();
