@@ -38,7 +38,7 @@ void YQCommentSender::send(const std::shared_ptr<YQCommentModel>& comment) {
   }
   std::weak_ptr<YQCommentSender> weak = shared_from_this();
   YQOutbox::Reply reply;
-  reply.stored = [weak](const nlohmann::json& answer) {
+  reply.stored = [weak, sent](const nlohmann::json& answer) {
     auto sender = weak.lock();
     if (!sender) return;
     std::shared_ptr<YQCommentModel> stored;
@@ -52,7 +52,7 @@ void YQCommentSender::send(const std::shared_ptr<YQCommentModel>& comment) {
     }
     // Found by a look: the list shows it once read again.
     YQTool::showMessage(kFoundMessage);
-    if (sender->foundStored) sender->foundStored();
+    if (sender->foundStored) sender->foundStored(sent);
   };
   reply.notStored = [weak, sent](const YQOutbox::NotStored& notStored) {
     auto sender = weak.lock();

@@ -23,10 +23,11 @@ class YQCommentSender : public std::enable_shared_from_this<YQCommentSender> {
   YQCommentSender();
   ~YQCommentSender();
 
-  // The stored comment, as the service answered it.
+  // The stored comment, as the service answered it. Also after `offeredAgain`, when the outbox
+  // found or stored it later: the offer is withdrawn.
   std::function<void(std::shared_ptr<YQCommentModel>)> posted;
-  // A look found the comment stored: the comments are read again.
-  std::function<void()> foundStored;
+  // A look found `sent` stored: the comments are read again, and an offer of it withdrawn.
+  std::function<void(std::shared_ptr<YQCommentModel> sent)> foundStored;
   // Not stored: the comment (its text and whom it answers) is offered again with the service's
   // `message` (empty: none given).
   std::function<void(std::shared_ptr<YQCommentModel> comment, const std::string& message)>

@@ -419,6 +419,7 @@ YQCommentSender& YQDetailScreen::commentSender() {
   commentSender_->posted = [weak](std::shared_ptr<YQCommentModel> posted) {
     auto self = weak.lock();
     if (!self) return;
+    self->withdrawOffer(*posted);
     self->comments_.items.insert(self->comments_.items.begin(), std::move(posted));
     const int last = self->tableView()->numberOfSections() - 1;
     if (last >= 0 && self->tableModel().sectionKey(last) == YQDetailTableModel::kComment) {
@@ -427,8 +428,11 @@ YQCommentSender& YQDetailScreen::commentSender() {
       self->tableView()->reloadData();
     }
   };
-  commentSender_->foundStored = [weak] {
-    if (auto self = weak.lock()) self->refreshComments();
+  commentSender_->foundStored = [weak](std::shared_ptr<YQCommentModel> sent) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->withdrawOffer(*sent);
+    self->refreshComments();
   };
   commentSender_->notPosted = [weak](std::shared_ptr<YQCommentModel> comment,
                                      const std::string& message) {
@@ -449,6 +453,18 @@ void YQDetailScreen::offerAgain(const std::shared_ptr<YQCommentModel>& comment) 
   if (!comment || !textView->text().empty()) return;
   offered_ = comment;
   textView->setText(comment->content.value_or(""));
+  inputBarView()->inputToolbar()->textViewContentSizeDidChange();
+}
+
+void YQDetailScreen::withdrawOffer(const YQCommentModel& stored) {
+  // Stored after all (heard after the bar offered it again): the bar no longer offers it.
+  const auto& textView = inputBarView()->inputToolbar()->textView();
+  if (!offered_ || !YQCommentSender::isSameComment(*offered_, stored) ||
+      textView->text() != offered_->content.value_or("")) {
+    return;
+  }
+  offered_ = nullptr;
+  textView->setText("");
   inputBarView()->inputToolbar()->textViewContentSizeDidChange();
 }
 

@@ -97,6 +97,7 @@ class YQDetailScreen : public platform::ViewController,
   // Puts a comment back into the closed bar (its text, and whom it answers), unless the user
   // typed another meanwhile.
   void offerAgain(const std::shared_ptr<YQCommentModel>& comment);
+  void withdrawOffer(const YQCommentModel& stored);
 
   // Actions on the content.
   void likeAction();

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/base/Crypto.h"
 #include "platform/media/PictureDecoder.h"
 
 // stb's implementations stay private to this file (other libraries may carry their own); it
@@ -94,6 +95,12 @@ std::string YQPixelImage::jpegData(double quality) const {
     stbi_write_jpg_to_func(appendTo, &out, width_, height_, kChannels, rgba_.data(), stbQuality);
   }
   return out;
+}
+
+std::string YQPixelImage::pixelDigest() const {
+  std::string bytes = std::to_string(width_) + "x" + std::to_string(height_) + ":";
+  bytes.append(rgba_.begin(), rgba_.end());
+  return platform::Crypto::md5Hex(bytes);
 }
 
 std::string YQPixelImage::pngData() const {

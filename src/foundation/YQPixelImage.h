@@ -40,6 +40,9 @@ class YQPixelImage {
   // JPEG at a quality from 0 (smallest) to 1 (best).
   std::string jpegData(double quality) const;
   std::string pngData() const;
+  // The MD5 of its size and pixels (lower-case hex): what tells it from another picture, at the
+  // cost of reading its pixels once, not of encoding them.
+  std::string pixelDigest() const;
   // The picture stretched onto an opaque canvas of `width` × `height` points at `scale`
   // (transparent parts come out black).
   std::shared_ptr<YQPixelImage> drawnOpaque(double width, double height, double scale) const;

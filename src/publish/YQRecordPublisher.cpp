@@ -282,7 +282,7 @@ void YQRecordPublisher::uploadImages() {
   // Each photo is decoded, scaled and reduced off the main queue; nothing when one of them
   // cannot be read.
   auto images = std::make_shared<std::vector<std::shared_ptr<YQPixelImage>>>();
-  // What tells this record from another of the same text: its pictures' bytes.
+  // What tells this record from another of the same text: its pictures' pixels.
   auto digests = std::make_shared<std::vector<std::string>>();
   auto work = [images, digests, photos, side] {
     for (const auto& photo : photos) {
@@ -296,7 +296,7 @@ void YQRecordPublisher::uploadImages() {
         images->clear();
         return;
       }
-      digests->push_back(platform::Crypto::md5Hex(image->pngData()));
+      digests->push_back(image->pixelDigest());
       images->push_back(photoForUpload(std::move(image)));
     }
   };

@@ -18,27 +18,49 @@
 using nlohmann::json;
 using platform::MainQueue;
 
+struct YQOutbox::Press {
+  Reply reply;
+  // When it began, on the main queue's clock, and its place among presses and looks.
+  double since = 0;
+  long long order = 0;
+  // Told "cannot tell" already: it hears only the outcome.
+  bool listening = false;
+
+  bool waits() const {
+    return reply.stored || reply.notStored || reply.cannotTell || reply.givenBack;
+  }
+};
+
 struct YQOutbox::Entry : YQOutboxRow {
   // When the call left and when its answer was lost, on the main queue's clock.
   double sentAt = 0;
   double heardAt = 0;
   // A look is on its way: its answer settles it.
   bool looking = false;
+  // The place of the latest look to leave among presses and looks.
+  long long lookOrder = 0;
   // A screen of this run sent it: the screen is told what the looks find.
   bool told = false;
   // Its settled row is being deleted off the main queue.
   bool deleting = false;
-  // The press still waiting for its answer, if any.
-  Reply reply;
+  // The press waiting for its answer, or listening for the outcome, if any.
+  Press press;
+  // Why the repeat stored nothing, for the press that sent it, should no late copy come.
+  std::optional<NotStored> refused;
   std::shared_ptr<YQUnsettledCall> unsettled;
   platform::TimerPtr timer;
   platform::TimerPtr messageTimer;
+  // Frees a press still waiting at its bound.
+  platform::TimerPtr pressTimer;
 
-  // The press's answer, taken so that it is given once.
-  Reply takeReply() { return std::exchange(reply, Reply{}); }
-  bool pressWaits() const {
-    return reply.stored || reply.notStored || reply.cannotTell || reply.givenBack;
+  // The press, taken so that it is answered once.
+  Press takePress() {
+    if (pressTimer) pressTimer->invalidate();
+    pressTimer.reset();
+    return std::exchange(press, Press{});
   }
+  // A press waits for its answer (not yet told it cannot tell).
+  bool pressUntold() const { return press.waits() && !press.listening; }
   void stopTimers() {
     if (timer) timer->invalidate();
     if (messageTimer) messageTimer->invalidate();
@@ -121,20 +143,56 @@ void YQOutbox::end() {
   ended_ = true;
   for (auto& [key, entry] : entries_) {
     entry->stopTimers();
+    entry->takePress();
     entry->unsettled.reset();
   }
   entries_.clear();
 }
 
+YQOutbox::Press YQOutbox::pressNow(Reply reply) {
+  return {std::move(reply), MainQueue::shared().now(), ++order_, false};
+}
+
+void YQOutbox::hold(const EntryPtr& entry, Press press) {
+  entry->takePress();
+  entry->press = std::move(press);
+  if (!entry->pressUntold()) return;
+  const double left = entry->press.since + kPressBound - MainQueue::shared().now();
+  entry->pressTimer =
+      MainQueue::shared().after(std::max(0.0, left), [weak = weak_from_this(), key = entry->key] {
+        auto self = weak.lock();
+        if (!self) return;
+        const auto found = self->entries_.find(key);
+        if (found == self->entries_.end()) return;
+        const auto entry = found->second;
+        if (entry->step == Step::Settled) return;
+        platform::Log::info("outbox: " + key + " is still unknown at its press's bound");
+        if (!entry->press.reply.quiet) {
+          YQTool::showMessage(self->kindOf(entry->kind)->cannotTellMessage);
+        }
+        self->tellCannotTell(entry);
+      });
+}
+
+void YQOutbox::tellCannotTell(const EntryPtr& entry) {
+  if (!entry->pressUntold()) return;
+  Press press = entry->takePress();
+  auto cannotTell = press.reply.cannotTell;
+  if (!press.reply.quiet) {
+    press.listening = true;
+    entry->press = std::move(press);
+  }
+  if (cannotTell) cannotTell();
+}
+
 // ---- A press
 
 void YQOutbox::send(const std::string& kindName, json fields, Reply reply) {
-  if (answeredFirst(kindName, fields, reply, true)) return;
-  start(*kindOf(kindName), std::move(fields), std::move(reply));
+  if (answeredFirst(kindName, fields, reply)) return;
+  start(*kindOf(kindName), std::move(fields), pressNow(std::move(reply)));
 }
 
-bool YQOutbox::answeredFirst(const std::string& kindName, const json& fields, Reply& reply,
-                             bool untoldAnswers) {
+bool YQOutbox::answeredFirst(const std::string& kindName, const json& fields, Reply& reply) {
   const Kind* kind = kindOf(kindName);
   if (!kind || !mayCall()) {
     notSent(reply, kNotSentMessage);
@@ -149,14 +207,6 @@ bool YQOutbox::answeredFirst(const std::string& kindName, const json& fields, Re
   if (auto entry = entryOf(kindName, identity)) {
     join(entry, std::move(reply));
     return true;
-  }
-  // Stored while nobody waited to hear it (told "cannot tell", or sent in an earlier run): the
-  // user sends it again not knowing, and hears now that it is there.
-  if (untoldAnswers) {
-    if (auto untold = untold_.extract({kindName, identity})) {
-      if (reply.stored) reply.stored(json{{"id", untold.mapped()}});
-      return true;
-    }
   }
   return false;
 }
@@ -173,12 +223,12 @@ YQOutbox::EntryPtr YQOutbox::makeEntry(const Kind& kind, json fields) {
   return entry;
 }
 
-void YQOutbox::start(const Kind& kind, json fields, Reply reply) {
+void YQOutbox::start(const Kind& kind, json fields, Press press) {
   auto entry = makeEntry(kind, std::move(fields));
-  entry->told = !reply.quiet;
-  entry->reply = std::move(reply);
+  entry->told = !press.reply.quiet;
   entry->step = Step::ReadingBound;
   entries_[entry->key] = entry;
+  hold(entry, std::move(press));
   std::weak_ptr<YQOutbox> weak = weak_from_this();
   kind.readBound(entry->fields, [weak, key = entry->key](std::optional<json> bound) {
     auto self = weak.lock();
@@ -188,7 +238,7 @@ void YQOutbox::start(const Kind& kind, json fields, Reply reply) {
       // Without it a look could not tell the call's work from what was there before: nothing
       // is sent.
       self->entries_.erase(key);
-      notSent(entry->takeReply(), kNotSentMessage);
+      notSent(entry->takePress().reply, kNotSentMessage);
       return;
     }
     entry->bound = std::move(*bound);
@@ -198,39 +248,42 @@ void YQOutbox::start(const Kind& kind, json fields, Reply reply) {
 
 void YQOutbox::join(const EntryPtr& entry, Reply reply) {
   const Kind* kind = kindOf(entry->kind);
+  if (entry->step == Step::Settled) {
+    start(*kind, entry->fields, pressNow(std::move(reply)));
+    return;
+  }
   if (!reply.quiet) entry->told = true;
+  // One press waits at a time, the latest: an earlier one still waiting is free to leave.
+  Press earlier = entry->takePress();
+  hold(entry, pressNow(std::move(reply)));
+  if (!earlier.listening && earlier.reply.cannotTell) earlier.reply.cannotTell();
+  // Wanted again: sent anew should nothing be stored after all.
+  entry->refused.reset();
+  const bool quiet = entry->press.reply.quiet;
   switch (entry->step) {
     case Step::ReadingBound:
     case Step::Sending:
-    case Step::Confirming: {
-      // The same thing, unsettled: this press hears its end; an earlier press still waiting is
-      // free to leave.
-      auto earlier = std::exchange(entry->reply, std::move(reply));
-      if (!entry->reply.quiet) YQTool::showMessage(kind->checkingMessage);
-      if (earlier.cannotTell) earlier.cannotTell();
-      if (entry->step == Step::Confirming && !entry->looking) look(entry, 0);
+      // The call's answer answers it.
+      if (!quiet) YQTool::showMessage(kind->checkingMessage);
       return;
-    }
+    case Step::Confirming:
+      if (!quiet) YQTool::showMessage(kind->checkingMessage);
+      // A look already on its way left before this press: what it finds is looked at again.
+      if (!entry->looking) look(entry, 0);
+      return;
     case Step::GivenBack:
       // The user sends it again: looked for first, and settled whatever the look finds.
-      entry->reply = std::move(reply);
       if (!entry->unsettled) makeUnsettled(entry);
       if (!entry->looking) look(entry, 0);
       return;
     case Step::CheckingTwins:
-      // Stored already, by the repeat: said so at once.
-      if (reply.stored) reply.stored(json{{"id", *entry->storedId}});
+    case Step::Dropped:
+    case Step::RepeatRefused:
+      // Its copies are counted later: a copy that stands now answers it, else the count does.
+      if (!quiet) YQTool::showMessage(kind->checkingMessage);
+      lookForPress(entry);
       return;
-    case Step::Dropped: {
-      // Given up, and wanted again: the copy that stays once they are counted answers it, or,
-      // when none was stored, it is sent anew then.
-      auto earlier = std::exchange(entry->reply, std::move(reply));
-      YQTool::showMessage(kind->checkingMessage);
-      if (earlier.cannotTell) earlier.cannotTell();
-      return;
-    }
     case Step::Settled:
-      start(*kind, entry->fields, std::move(reply));
       return;
   }
 }
@@ -243,11 +296,13 @@ bool YQOutbox::drop(const std::string& kindName, const json& fields) {
   switch (entry->step) {
     case Step::Sending:
     case Step::Confirming:
+    case Step::RepeatRefused:
       if (entry->repeated && kindOf(entry->kind)->remove) {
         // Whatever is stored already stays, once; nothing more of it is sent. The press that
         // sent it is over with the screen the user left.
         platform::Log::info("outbox: " + entry->key + " was given up after a repeat");
-        entry->takeReply();
+        entry->takePress();
+        entry->refused.reset();
         entry->stopTimers();
         entry->unsettled.reset();
         entry->looking = false;
@@ -262,7 +317,7 @@ bool YQOutbox::drop(const std::string& kindName, const json& fields) {
     case Step::ReadingBound:
     case Step::GivenBack:
       platform::Log::info("outbox: " + entry->key + " was given up by the user");
-      entry->takeReply();
+      entry->takePress();
       settle(entry);
       return true;
     case Step::CheckingTwins:
@@ -289,7 +344,7 @@ void YQOutbox::call(const EntryPtr& entry) {
     if (!entry->repeated) {
       // Unstored, nothing leaves: no call goes out that no row owns.
       entries_.erase(entry->key);
-      notSent(entry->takeReply(), kNotStoredMessage);
+      notSent(entry->takePress().reply, kNotStoredMessage);
       return;
     }
     // The row of the first call stands, as sent then: tried again later.
@@ -313,7 +368,11 @@ void YQOutbox::answered(const EntryPtr& entry, const Sent& sent) {
       stored(entry, sent.stored);
       return;
     case Sent::State::NotStored: {
-      auto reply = entry->takeReply();
+      if (entry->repeated && kindOf(entry->kind)->remove) {
+        repeatRefused(entry, sent);
+        return;
+      }
+      auto reply = entry->takePress().reply;
       settle(entry);
       if (reply.notStored) reply.notStored({sent.why, std::nullopt, sent.refusal});
       return;
@@ -324,10 +383,9 @@ void YQOutbox::answered(const EntryPtr& entry, const Sent& sent) {
       entry->heardAtWall = platform::Dates::now();
       entry->step = Step::Confirming;
       writeRow(*entry);
-      // A quiet sender goes on at once; the row confirms by itself.
-      auto reply = entry->reply.quiet ? entry->takeReply() : Reply{};
       answerLost(entry, YQUnsettledCall::kFirstLookDelay);
-      if (reply.cannotTell) reply.cannotTell();
+      // A quiet sender goes on at once; the row confirms by itself.
+      if (entry->press.reply.quiet) tellCannotTell(entry);
       return;
     }
   }
@@ -406,33 +464,43 @@ void YQOutbox::look(const EntryPtr& entry, double delay) {
       },
       [weak, key = entry->key, step] {
         auto self = weak.lock();
-        if (auto entry = self ? self->entryAt(key, step) : nullptr) entry->looking = true;
+        if (auto entry = self ? self->entryAt(key, step) : nullptr) {
+          entry->looking = true;
+          entry->lookOrder = ++self->order_;
+        }
       });
 }
 
 void YQOutbox::looked(const EntryPtr& entry, const YQLookup<std::string>& found) {
   const Kind* kind = kindOf(entry->kind);
-  if (found.isFound()) {
-    stored(entry, json{{"id", found.value()}});
-    return;
-  }
   switch (entry->step) {
-    case Step::GivenBack: {
-      // The user sent it again: this row is done whatever the look found; when it is not
-      // there (or cannot be told), the user's send is a call of its own.
-      auto reply = entry->takeReply();
-      settle(entry);
-      start(*kind, entry->fields, std::move(reply));
-      return;
-    }
+    case Step::GivenBack:
     case Step::Confirming:
       break;
     case Step::ReadingBound:
     case Step::Sending:
     case Step::CheckingTwins:
     case Step::Dropped:
+    case Step::RepeatRefused:
     case Step::Settled:
       return;
+  }
+  if (found.isFound()) {
+    if (entry->pressUntold() && entry->press.order > entry->lookOrder) {
+      // The press began after the look left: the copy may have gone since. Looked for again.
+      look(entry, 0);
+      return;
+    }
+    stored(entry, json{{"id", found.value()}});
+    return;
+  }
+  if (entry->step == Step::GivenBack) {
+    // The user sent it again: this row is done whatever the look found; when it is not there
+    // (or cannot be told), the user's send is a call of its own.
+    Press press = entry->takePress();
+    settle(entry);
+    start(*kind, entry->fields, std::move(press));
+    return;
   }
   if (found.isAbsent()) {
     if (!kind->sendAgainAfterLife) {
@@ -447,9 +515,8 @@ void YQOutbox::looked(const EntryPtr& entry, const YQLookup<std::string>& found)
     return;
   }
   if (entry->told) YQTool::showMessage(kind->cannotTellMessage);
-  auto reply = entry->takeReply();
   later(entry, kRetryPause, &YQOutbox::lookNow);
-  if (reply.cannotTell) reply.cannotTell();
+  tellCannotTell(entry);
 }
 
 void YQOutbox::giveBack(const EntryPtr& entry) {
@@ -461,7 +528,7 @@ void YQOutbox::giveBack(const EntryPtr& entry) {
   // Its look has found nothing after the life: a send of it looks again, from this step.
   makeUnsettled(entry);
   writeRow(*entry);
-  auto reply = entry->takeReply();
+  auto reply = entry->takePress().reply;
   if (entry->told) YQTool::showMessage(kind->givenBackMessage);
   if (reply.givenBack) reply.givenBack();
 }
@@ -494,8 +561,7 @@ void YQOutbox::stored(const EntryPtr& entry, const json& answer) {
   const Kind* kind = kindOf(entry->kind);
   const std::string id =
       answer.contains("id") && answer["id"].is_string() ? answer["id"].get<std::string>() : "";
-  auto reply = entry->takeReply();
-  if (!reply.stored && !id.empty()) untold_[{entry->kind, entry->identity}] = id;
+  auto reply = entry->takePress().reply;
   if (entry->repeated && kind->remove && !id.empty()) {
     entry->storedId = id;
     entry->step = Step::CheckingTwins;
@@ -512,16 +578,48 @@ void YQOutbox::stored(const EntryPtr& entry, const json& answer) {
   }
 }
 
+void YQOutbox::repeatRefused(const EntryPtr& entry, const Sent& sent) {
+  platform::Log::info("outbox: the repeat of " + entry->key +
+                      " stored nothing; the earlier call may still arrive");
+  entry->stopTimers();
+  entry->unsettled.reset();
+  entry->step = Step::RepeatRefused;
+  entry->refused = NotStored{sent.why, std::nullopt, sent.refusal};
+  writeRow(*entry);
+  checkTwinsLater(entry);
+  // Not stored by the repeat, and perhaps by the call before it: told once the count has told.
+  if (entry->told && entry->pressUntold()) {
+    YQTool::showMessage(kindOf(entry->kind)->cannotTellMessage);
+  }
+  tellCannotTell(entry);
+}
+
 void YQOutbox::checkTwinsLater(const EntryPtr& entry) {
   // The earlier call may still arrive until the repeat's own life is over.
   const double ends = entry->sentAt + YQRequest::kCallLife + kTravelMargin;
   later(entry, std::max(0.0, ends - MainQueue::shared().now()), &YQOutbox::checkTwins);
 }
 
+namespace {
+// The copy that stays once the copies (newest first) are counted: the repeat's while it stands,
+// else the only other; for a row given up or whose repeat stored nothing, the oldest.
+std::optional<std::string> copyThatStays(YQOutboxRow::Step step,
+                                         const std::optional<std::string>& storedId,
+                                         const std::vector<std::string>& ids) {
+  if (ids.empty()) return std::nullopt;
+  if (step != YQOutboxRow::Step::CheckingTwins) return ids.back();
+  if (storedId && std::find(ids.begin(), ids.end(), *storedId) != ids.end()) return storedId;
+  return ids.front();
+}
+}  // namespace
+
 void YQOutbox::checkTwins(const EntryPtr& entry) {
   const Kind* kind = kindOf(entry->kind);
-  const bool dropped = entry->step == Step::Dropped;
-  if (!kind->remove || (!dropped && !entry->storedId)) {
+  const bool countsOldest = entry->step == Step::Dropped || entry->step == Step::RepeatRefused;
+  if (!kind->remove || (!countsOldest && !entry->storedId)) {
+    // Nothing it could delete, or nothing it kept: nothing to count.
+    tellCannotTell(entry);
+    entry->takePress();
     settle(entry);
     return;
   }
@@ -537,18 +635,17 @@ void YQOutbox::checkTwins(const EntryPtr& entry) {
                  return;
                }
                const auto ids = copies.valueOrEvenIfUnknown({});
-               // The copy that stays: the repeat's, or for a row given up, the oldest (newest come
-               // first).
-               std::optional<std::string> kept = entry->storedId;
-               if (entry->step == Step::Dropped && !ids.empty()) kept = ids.back();
-               if (!kept || std::find(ids.begin(), ids.end(), *kept) == ids.end()) {
-                 // The kept copy is gone (the user deleted it): any other is the only one left, and
-                 // stays.
-                 if (kept) {
-                   platform::Log::info("outbox: " + entry->key + " is no longer stored as " +
-                                       *kept + "; no copy is deleted");
-                 }
-                 self->twinsChecked(entry, ids.empty() ? std::nullopt : std::optional(ids.front()));
+               const auto kept = copyThatStays(step, entry->storedId, ids);
+               if (!kept) {
+                 self->twinsChecked(entry, std::nullopt);
+                 return;
+               }
+               if (entry->storedId && *kept != *entry->storedId) {
+                 // The repeat's copy is gone (the user deleted it): the other is the only one
+                 // left, and stays.
+                 platform::Log::info("outbox: " + entry->key + " is no longer stored as " +
+                                     *entry->storedId + "; no copy is deleted");
+                 self->twinsChecked(entry, kept);
                  return;
                }
                std::optional<std::string> twin;
@@ -575,31 +672,55 @@ void YQOutbox::checkTwins(const EntryPtr& entry) {
              });
 }
 
+void YQOutbox::lookForPress(const EntryPtr& entry) {
+  if (!mayCall()) return;
+  const long long order = ++order_;
+  std::weak_ptr<YQOutbox> weak = weak_from_this();
+  kindOf(entry->kind)
+      ->find(entry->fields, entry->bound,
+             [weak, key = entry->key, step = entry->step, order](Copies copies) {
+               auto self = weak.lock();
+               auto entry = self ? self->entryAt(key, step) : nullptr;
+               // Only the press it was made for (or an earlier one) hears it.
+               if (!entry || !entry->pressUntold() || entry->press.order > order) return;
+               const auto kept =
+                   copyThatStays(step, entry->storedId,
+                                 copies.isFound() ? copies.value() : std::vector<std::string>{});
+               if (!kept) return;
+               auto reply = entry->takePress().reply;
+               entry->refused.reset();
+               if (reply.stored) reply.stored(json{{"id", *kept}});
+             });
+}
+
 void YQOutbox::twinsChecked(const EntryPtr& entry, const std::optional<std::string>& kept) {
   const Kind* kind = kindOf(entry->kind);
-  // Only a row given up holds a press here: one that wanted it again after all.
-  const bool wanted = entry->pressWaits();
-  const bool givenUp = entry->step == Step::Dropped;
-  auto reply = entry->takeReply();
+  const bool repeatStored = entry->step == Step::CheckingTwins;
+  Press press = entry->takePress();
+  const auto refused = std::exchange(entry->refused, std::nullopt);
   settle(entry);
-  if (!wanted) {
-    // A copy of a post given up stays, which nobody was told of.
-    if (givenUp && kept) untold_[{entry->kind, entry->identity}] = *kept;
+  if (kept) {
+    if (press.reply.stored) press.reply.stored(json{{"id", *kept}});
+    // A late copy is the user's post; the lists show it (the repeat's was posted when stored).
+    if (!repeatStored && !kind->storedNotification.empty()) {
+      platform::NotificationCenter::defaultCenter().post(kind->storedNotification);
+    }
     return;
   }
-  if (!kept) {
-    start(*kind, entry->fields, std::move(reply));
+  if (refused) {
+    // The press that sent it hears now what the repeat heard.
+    if (press.reply.notStored) press.reply.notStored(*refused);
     return;
   }
-  if (reply.stored) reply.stored(json{{"id", *kept}});
-  if (!kind->storedNotification.empty()) {
-    platform::NotificationCenter::defaultCenter().post(kind->storedNotification);
-  }
+  // Nothing stands, and the user wants it (pressed again meanwhile): it is sent anew.
+  if (press.waits()) start(*kind, entry->fields, std::move(press));
 }
 
 // ---- Settled
 
 void YQOutbox::settle(const EntryPtr& entry) {
+  // A press its event did not answer has nothing more to hear.
+  entry->takePress();
   entry->stopTimers();
   entry->unsettled.reset();
   entry->looking = false;
@@ -710,6 +831,7 @@ void YQOutbox::takeUp(const EntryPtr& entry) {
       break;
     case Step::CheckingTwins:
     case Step::Dropped:
+    case Step::RepeatRefused:
       checkTwinsLater(entry);
       break;
     case Step::GivenBack:
@@ -730,7 +852,7 @@ void YQOutbox::takeUp(const EntryPtr& entry) {
 void YQOutbox::confirm(const std::string& kindName, json fields, double sentAtWall,
                        std::optional<std::string> storedAs, Reply reply) {
   // A copy an earlier version kept still has its twins counted.
-  if (answeredFirst(kindName, fields, reply, !storedAs)) return;
+  if (answeredFirst(kindName, fields, reply)) return;
   const Kind* kind = kindOf(kindName);
   // Its row settled and went (or was never written): looked for before anything is sent again.
   auto entry = makeEntry(*kind, std::move(fields));
@@ -750,6 +872,6 @@ void YQOutbox::confirm(const std::string& kindName, json fields, double sentAtWa
     if (reply.stored) reply.stored(json{{"id", *entry->storedId}});
     return;
   }
-  entry->reply = std::move(reply);
+  hold(entry, pressNow(std::move(reply)));
   takeUp(entry);
 }

@@ -14,6 +14,7 @@
 #include "foundation/YQLookup.h"
 #include "platform/base/Timer.h"
 #include "service/YQOutboxRow.h"
+#include "service/YQRequest.h"
 
 class YQUnsettledCall;
 
@@ -30,11 +31,17 @@ class YQUnsettledCall;
 //
 // Each row is a step machine (YQOutboxRow::Step): reading its bound → sending → (answer lost)
 // confirming → settled, given back, or sent again → (a repeat stored) checking twins → settled;
-// given up by the user after a repeat → dropped (the copies counted, the oldest kept) → settled.
-// Every event (an answer, a look's three results, the life's end, a join by a later send, the
-// user's drop, a failed write or delete, the outbox's end) is answered by the step the row is
-// in, and every press is answered exactly once: stored, not stored, given back, or cannot tell
-// yet (the screen free to leave).
+// (a repeat refused while the earlier call may still arrive) repeat refused → settled; given up
+// by the user after a repeat → dropped (the copies counted, the oldest kept) → settled. Every
+// event (an answer, a look's three results, the life's end, a join by a later send, the user's
+// drop, a failed write or delete, the outbox's end) is answered by the step the row is in, and
+// every press is answered exactly once, within `kPressBound`: stored, not stored, given back, or
+// cannot tell yet (the screen free to leave). A screen told it cannot tell hears the outcome
+// too when the row settles, while it is there and no later press of the same thing came.
+//
+// "Stored" is said only of what stands now: by the press's own call's answer, the answer of a
+// call it joined, or a look that left after the press began and found the copy. Nothing found
+// is remembered beside the rows: once a row settles, a send of the same thing is a new one.
 //
 // A look that decides a repeat begins only after the call's life, counted from the latest the
 // service may have had the call (its lost answer) plus a margin for the travel. A later send of
@@ -111,7 +118,9 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   };
 
   // What the screen that sent hears, while it is there (each is optional). Exactly one of them
-  // answers a press.
+  // answers a press; after `cannotTell`, one more tells the outcome when the row settles
+  // (`stored`, `notStored` or `givenBack`), unless the sender is quiet or a later press of the
+  // same thing took its place.
   struct Reply {
     // Stored: the service's answer, or {"id": ...} when a look found it.
     std::function<void(const nlohmann::json& stored)> stored;
@@ -137,6 +146,11 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   // Past the call's life, the time the look that decides a repeat leaves later: the request and
   // the look travel too.
   static constexpr double kTravelMargin = 2;
+  // The longest a press waits for its answer: its call's answer may be lost a whole time-out
+  // after it left, the look that decides comes the call's life after that, and it travels.
+  // Unknown by then, whatever the looks do, the press hears "cannot tell" and the screen is free.
+  static constexpr double kPressBound =
+      YQRequest::kTimeout + YQRequest::kCallLife + 2 * kTravelMargin;
 
   static std::string tableName(const std::string& userId);
 
@@ -179,15 +193,14 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
 
  private:
   struct Entry;
+  struct Press;
   using EntryPtr = std::shared_ptr<Entry>;
   using Step = YQOutboxRow::Step;
 
   const Kind* kindOf(const std::string& name) const;
-  // What a send or a confirm meets first: no call may be made, the rows cannot be read, an
-  // unsettled row of the same thing (joined), or the same thing stored untold (answered when
-  // `untoldAnswers`). True when the press was answered so.
-  bool answeredFirst(const std::string& kindName, const nlohmann::json& fields, Reply& reply,
-                     bool untoldAnswers);
+  // What a send or a confirm meets first: no call may be made, the rows cannot be read, or an
+  // unsettled row of the same thing (joined). True when the press was answered so.
+  bool answeredFirst(const std::string& kindName, const nlohmann::json& fields, Reply& reply);
   EntryPtr entryOf(const std::string& kind, const std::string& identity) const;
   // The entry at `key` while it is in `step`, or nothing.
   EntryPtr entryAt(const std::string& key, Step step) const;
@@ -204,8 +217,16 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   // A new entry of `fields`, in no step yet.
   EntryPtr makeEntry(const Kind& kind, nlohmann::json fields);
 
+  // A press now, of this run's order.
+  Press pressNow(Reply reply);
+  // The entry holds `press` (waiting for its answer until `kPressBound` after it began, or
+  // listening for the outcome).
+  void hold(const EntryPtr& entry, Press press);
+  // A press still waiting hears "cannot tell" and goes on listening (a quiet one is let go).
+  void tellCannotTell(const EntryPtr& entry);
+
   // The events, each answered by the entry's step.
-  void start(const Kind& kind, nlohmann::json fields, Reply reply);
+  void start(const Kind& kind, nlohmann::json fields, Press press);
   void join(const EntryPtr& entry, Reply reply);
   void call(const EntryPtr& entry);
   void answered(const EntryPtr& entry, const Sent& sent);
@@ -216,10 +237,15 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   void giveBack(const EntryPtr& entry);
   // Stored as `answer` says: settled, or after a repeat kept until its twins are checked.
   void stored(const EntryPtr& entry, const nlohmann::json& answer);
+  // The repeat stored nothing (refused, or never left) while the earlier call may still arrive.
+  void repeatRefused(const EntryPtr& entry, const Sent& sent);
   void checkTwinsLater(const EntryPtr& entry);
   void checkTwins(const EntryPtr& entry);
-  // The copies were counted, `kept` the one left (if any): settled, and a press that joined a
-  // row given up is answered by it, or sent anew when nothing was stored.
+  // A press that joined a row whose copies are counted later hears now of a copy that stands
+  // and stays; else it waits for the count.
+  void lookForPress(const EntryPtr& entry);
+  // The copies were counted, `kept` the one left (if any): settled, and a press waiting or
+  // listening is answered by it, or (one that joined) sent anew when nothing was stored.
   void twinsChecked(const EntryPtr& entry, const std::optional<std::string>& kept);
   // Its outcome is known: never sent again, its row deleted (or marked settled until it can
   // be).
@@ -235,9 +261,8 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   std::filesystem::path store_;
   std::map<std::string, Kind> kinds_;
   std::map<std::string, EntryPtr> entries_;
-  // What was found or stored while no press waited to hear it, by kind and identity, until the
-  // same thing is sent again (answered then, not sent).
-  std::map<std::pair<std::string, std::string>, std::string> untold_;
+  // Presses and looks leaving, in order: a look that left before a press answers nothing for it.
+  long long order_ = 0;
   // Damaged rows already logged, so that each is told once.
   std::set<std::string> skipped_;
   int nextKey_ = 0;

@@ -9,9 +9,9 @@ using Step = YQOutboxRow::Step;
 
 namespace {
 
-constexpr std::array<Step, 7> kSteps = {Step::ReadingBound, Step::Sending,       Step::Confirming,
-                                        Step::GivenBack,    Step::CheckingTwins, Step::Dropped,
-                                        Step::Settled};
+constexpr std::array<Step, 8> kSteps = {Step::ReadingBound,  Step::Sending,       Step::Confirming,
+                                        Step::GivenBack,     Step::CheckingTwins, Step::Dropped,
+                                        Step::RepeatRefused, Step::Settled};
 
 // A field of the row: absent is `fallback`, another type makes the row unreadable.
 template <class T>
@@ -52,6 +52,8 @@ const char* YQOutboxRow::nameOf(Step step) {
       return "checkingTwins";
     case Step::Dropped:
       return "dropped";
+    case Step::RepeatRefused:
+      return "repeatRefused";
     case Step::Settled:
       return "settled";
   }

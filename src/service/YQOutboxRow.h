@@ -25,6 +25,10 @@ struct YQOutboxRow {
     // Given up by the user (放弃) after a repeat: the repeat and the call before it may both
     // still arrive. Once the repeat's life is over the copies are counted; the oldest stays.
     Dropped,
+    // The repeat was refused (or never left) while the call before it may still arrive, held
+    // past its life. Once the repeat's life is over the copies are counted: one found is the
+    // user's post (the oldest stays), none means nothing was stored.
+    RepeatRefused,
     // Its outcome is known; only its row is left to delete.
     Settled,
   };

@@ -936,6 +936,12 @@ struct StoringService {
     details[id] = textDetail(id, type, text);
   }
   std::size_t timelineReads() { return w.f.service.requests("GET", kTimeline).size(); }
+  // The user deletes the record from another phone.
+  void deleteElsewhere(const std::string& id) {
+    std::lock_guard lock(mutex);
+    std::erase_if(entries, [&](const json& entry) { return entry.value("content_id", "") == id; });
+    details.erase(id);
+  }
 
   PublishWorld& w;
   std::mutex mutex;
@@ -1490,9 +1496,9 @@ TEST_F(PublishTest, ARecordPressedAgainAfterItWasGivenUpUnstoredIsSentAnew) {
   pressAgainAfterGivingUp(*this, false);
 }
 
-// A record whose look could not tell is found stored later, while its composer is still open
-// and nobody waits to hear it: "发表" pressed again is told it is published, and nothing is sent.
-TEST_F(PublishTest, ARecordFoundAfterItsPressWasToldCannotTellIsNotSentByTheNextPress) {
+// A record whose look could not tell is found stored later while its composer is still open:
+// the composer hears it and closes as published, so that nobody presses "发表" again.
+TEST_F(PublishTest, ARecordFoundAfterItsPressWasToldCannotTellClosesItsComposerAsPublished) {
   StoringService service(*this);
   ASSERT_TRUE(open(0));
   typeText("后来才找到");
@@ -1502,17 +1508,56 @@ TEST_F(PublishTest, ARecordFoundAfterItsPressWasToldCannotTellIsNotSentByTheNext
   service.timelineFails = true;
   f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
   ASSERT_TRUE(f.waitFor([&] { return buttonsEnabled(); })) << "cannot tell: the press is over";
+  EXPECT_EQ(outcomes->told, std::vector<bool>{false});
   service.timelineFails = false;
   f.driver.advance(YQOutbox::kRetryPause);
-  ASSERT_TRUE(
-      f.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
-  f.settle();
-  ASSERT_TRUE(f.composer()) << "nobody closed it";
-  outcomes->told.clear();
-  composer->doneItem()->perform();
-  ASSERT_TRUE(f.waitFor([&] { return !outcomes->told.empty(); }));
-  EXPECT_EQ(outcomes->told, std::vector<bool>{true});
-  f.settle();
+  ASSERT_TRUE(f.waitFor([&] { return outcomes->told.size() == 2; }));
+  EXPECT_EQ(outcomes->told, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(showed("内容发布成功！"));
+  f.driver.advance(1.6);
+  ASSERT_TRUE(f.waitFor([this] { return !f.composer(); })) << "closed as published";
   EXPECT_EQ(published().size(), 1u);
   EXPECT_EQ(service.listed("后来才找到"), 1u);
+}
+
+namespace {
+// Found stored while no screen waited to hear it (its answer lost, the program started again),
+// then the same text from a new composer: a new post, sent, whether or not the first copy was
+// deleted from another phone meanwhile. Nothing found is remembered to answer it.
+void publishAgainAfterFoundUntold(PublishWorld& w, bool deletedElsewhere) {
+  StoringService service(w);
+  const std::string text = "又发一遍";
+  ASSERT_TRUE(w.open(0));
+  w.typeText(text);
+  service.losesAnswer = true;
+  w.composer->doneItem()->perform();
+  ASSERT_TRUE(w.f.waitFor([&] { return w.published().size() == 1; }));
+  // The program is killed and started again: its start finds the row's record.
+  w.composer->dismiss(false);
+  w.composer.reset();
+  w.f.settle();
+  YQAccountOutbox::resetForTesting();
+  ASSERT_TRUE(YQAccountOutbox::ofSignedInAccount()->resume());
+  ASSERT_TRUE(
+      w.f.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
+  ASSERT_EQ(service.listed(text), 1u);
+  if (deletedElsewhere) {
+    service.deleteElsewhere("9001");
+    ASSERT_EQ(service.listed(text), 0u);
+  }
+  ASSERT_TRUE(w.open(0));
+  w.typeText(text);
+  w.press([&] { return !w.outcomes->told.empty(); });
+  EXPECT_EQ(w.outcomes->told, std::vector<bool>{true});
+  EXPECT_EQ(w.published().size(), 2u) << "sent";
+  EXPECT_EQ(service.listed(text), deletedElsewhere ? 1u : 2u);
+}
+}  // namespace
+
+TEST_F(PublishTest, TheSameTextAfterItsPostWasFoundAndDeletedElsewhereIsPublishedAgain) {
+  publishAgainAfterFoundUntold(*this, true);
+}
+
+TEST_F(PublishTest, TheSameTextPostedAgainAfterItsPostWasFoundIsASecondPost) {
+  publishAgainAfterFoundUntold(*this, false);
 }

@@ -35,23 +35,53 @@ constexpr const char* kNote = "note";    // it does not: given back
 constexpr double kLife = YQRequest::kCallLife;
 constexpr double kEpoch = 1.8e9;
 
+constexpr double kNever = 1e18;
+
 struct Copy {
   std::string id;
   std::string identity;
   std::string account;  // whose token stored it
   bool live = true;
+  // When the user deleted it from elsewhere, if they did; deleted by the outbox as a twin.
+  double deletedAt = kNever;
+  bool twin = false;
 };
 
 struct Press {
   std::string account;
   std::string kind;
   std::string identity;
+  // The screen it was pressed on (a composer, a comment bar).
+  int screen = 0;
+  double since = 0;
+  // Its answer (exactly one), and what it heard afterwards (at most one, after "cannotTell").
   int answers = 0;
+  int heard = 0;
   // The outbox ended (a sign-out, the program's end) while it waited: nobody is there to hear.
   bool interrupted = false;
-  std::string last;  // stored, notStored, cannotTell, givenBack
+  std::string first;  // stored, notStored, cannotTell, givenBack
+  std::string last;
   // The outbox session it was pressed in.
   int session = 0;
+};
+
+// What the user knows of one thing (one text): the screen it is on and the posts they meant.
+struct Thing {
+  std::string kind;
+  // The screen showing it, while open (0: none).
+  int screen = 0;
+  // Posts the user meant: a press from a new screen, or after it was told stored, or after a
+  // copy was deleted, is a new one.
+  int meant = 0;
+  bool toldStored = false;
+  bool deleted = false;
+  // Copies deleted from elsewhere before the user heard "stored": the outbox cannot tell such a
+  // copy from one never stored, and may send it again after the call's life (one each).
+  int deletedUnconfirmed = 0;
+  // Copies deleted from elsewhere while another of the same thing stood.
+  int deletedBesideAnother = 0;
+  // When a copy was deleted after the user heard it stored, with no press since.
+  double deletedConfirmedAt = -1;
 };
 
 class Schedule {
@@ -71,7 +101,7 @@ class Schedule {
       // clock standing, so that a schedule replays the same.
       platform::testing::ServiceAnswers::wait(30);
     }
-    heal();
+    runToQuiet();
     platform::Log::setSink(nullptr);
     if (outbox_) outbox_->end();
     outbox_.reset();
@@ -108,7 +138,7 @@ class Schedule {
         return fields.dump(-1, ' ', false, json::error_handler_t::replace);
       };
       kind.readBound = [this](const json&, std::function<void(std::optional<json>)> done) {
-        const bool fails = faulty_ && chance(10);
+        const bool fails = timeLineDown() || (faulty_ && chance(10));
         json ids = json::array();
         for (const auto& copy : copies_) ids.push_back(copy.id);
         later([done, fails, ids] { done(fails ? std::nullopt : std::optional<json>(ids)); });
@@ -118,7 +148,7 @@ class Schedule {
       };
       kind.find = [this](const json& fields, const json& bound,
                          std::function<void(YQOutbox::Copies)> done) {
-        if (faulty_ && chance(15)) {
+        if (timeLineDown() || (faulty_ && chance(15))) {
           later([done] { done(YQOutbox::Copies::unknown("busy")); });
           return;
         }
@@ -143,7 +173,10 @@ class Schedule {
             if (!fails) {
               trace("twin delete " + id);
               for (auto& copy : copies_) {
-                if (copy.id == id) copy.live = false;
+                if (copy.id == id && copy.live) {
+                  copy.live = false;
+                  copy.twin = true;
+                }
               }
             }
             done(!fails);
@@ -163,8 +196,10 @@ class Schedule {
     });
   }
 
+  bool timeLineDown() const { return faulty_ && MainQueue::shared().now() < timeLineDownUntil_; }
+
   void store(const std::string& identity, const std::string& account) {
-    copies_.push_back({std::to_string(++nextId_), identity, account, true});
+    copies_.push_back({std::to_string(++nextId_), identity, account});
     trace("service stores " + identity + " as " + copies_.back().id);
   }
 
@@ -174,12 +209,17 @@ class Schedule {
     if (account != fields.value("account", "")) {
       fail(identity + " was sent with account " + account + "'s token");
     }
+    // A repeat while the first call is held: the service may refuse it.
+    const bool repeat = std::any_of(sends_.begin(), sends_.end(),
+                                    [&](const auto& sent) { return sent.first == identity; });
     sends_.push_back({identity, MainQueue::shared().now()});
-    const int how = faulty_ ? pick(7) : 0;
+    int how = faulty_ ? pick(7) : 0;
+    if (faulty_ && repeat && heldPastLife_.count(identity) && chance(40)) how = 1;
     trace("send " + identity + " answered as " + std::to_string(how));
     switch (how) {
       case 0:  // stored, answered
         store(identity, account);
+        answered_.insert(copies_.back().id);
         later([done, id = copies_.back().id] { done(YQOutbox::Sent::storedAs({{"id", id}})); });
         return;
       case 1:  // refused
@@ -217,13 +257,14 @@ class Schedule {
     outbox_ = std::make_shared<YQOutbox>(account_, YQDBManager::manager().databasePath(), kinds());
     outbox_->resume();
   }
-  // The outbox ends: a press still waiting has nobody to hear it.
+  // The outbox ends: a press still waiting has nobody to hear it, and every screen is gone.
   void end() {
     for (auto& press : presses_) {
       if (press.account == account_ && press.answers == 0) press.interrupted = true;
     }
     if (outbox_) outbox_->end();
     outbox_.reset();
+    for (auto& [identity, thing] : things_) thing.screen = 0;
   }
 
   json fieldsOf(const std::string& identity) const {
@@ -234,57 +275,103 @@ class Schedule {
     for (const auto& earlier : presses_) {
       if (earlier.identity == identity && earlier.last == "givenBack") resent_.insert(identity);
     }
+    auto& thing = things_[identity];
+    thing.kind = kind;
+    if (!thing.screen || thing.toldStored || thing.deleted) {
+      ++thing.meant;
+      thing.toldStored = false;
+      thing.deleted = false;
+    }
+    if (!thing.screen) thing.screen = ++nextScreen_;
+    thing.deletedConfirmedAt = -1;
     const std::size_t index = presses_.size();
-    presses_.push_back({account_, kind, identity, 0, false, "", session_});
-    trace("press " + kind + " " + identity);
+    Press pressed;
+    pressed.account = account_;
+    pressed.kind = kind;
+    pressed.identity = identity;
+    pressed.screen = thing.screen;
+    pressed.since = MainQueue::shared().now();
+    pressed.session = session_;
+    presses_.push_back(pressed);
+    trace("press " + kind + " " + identity + " on screen " + std::to_string(thing.screen));
     lastPress_[identity] = MainQueue::shared().now();
     YQOutbox::Reply reply;
-    auto answered = [this, index](const char* what) {
+    auto answered = [this, index](const char* what, std::optional<std::string> storedId) {
       auto& press = presses_[index];
-      if (++press.answers > 1) fail("press of " + press.identity + " answered twice");
+      const double now = MainQueue::shared().now();
+      if (press.answers == 0) {
+        press.answers = 1;
+        press.first = what;
+        if (now > press.since + YQOutbox::kPressBound + 1e-6) {
+          fail("press of " + press.identity + " answered " + what + " after " +
+               std::to_string(now - press.since) + " s");
+        }
+      } else if (press.first != "cannotTell" || ++press.heard > 1 ||
+                 std::string(what) == "cannotTell") {
+        fail("press of " + press.identity + " answered again (" + what + ")");
+      }
       press.last = what;
       trace("press of " + press.identity + " answered " + what);
+      auto& thing = things_[press.identity];
+      const bool onItsScreen = thing.screen == press.screen;
+      if (storedId) {
+        checkStands(press, *storedId);
+        // The composer closes as published; the bar is empty again.
+        if (onItsScreen) {
+          thing.toldStored = true;
+          thing.screen = 0;
+        }
+      }
     };
-    reply.stored = [answered](const json&) { answered("stored"); };
-    reply.notStored = [answered](const YQOutbox::NotStored&) { answered("notStored"); };
-    reply.cannotTell = [answered] { answered("cannotTell"); };
-    reply.givenBack = [answered] { answered("givenBack"); };
+    reply.stored = [answered](const json& answer) {
+      answered("stored", answer.value("id", std::string()));
+    };
+    reply.notStored = [answered](const YQOutbox::NotStored&) { answered("notStored", {}); };
+    reply.cannotTell = [answered] { answered("cannotTell", {}); };
+    reply.givenBack = [answered] { answered("givenBack", {}); };
     outbox_->send(kind, fieldsOf(identity), std::move(reply));
   }
 
-  // The identities of this account whose last press may be pressed again (the same thing).
-  std::vector<const Press*> repressable() const {
-    std::map<std::string, const Press*> last;
-    for (const auto& press : presses_) {
-      if (press.account == account_) last[press.identity] = &press;
+  // "Stored" names a copy of the press's own thing and account that stood after the press
+  // began, or the answer of a call that stored it.
+  void checkStands(const Press& press, const std::string& id) {
+    for (const auto& copy : copies_) {
+      if (copy.id != id) continue;
+      if (copy.identity != press.identity || copy.account != press.account) {
+        fail("press of " + press.identity + " told stored as " + id + ", which is " +
+             copy.identity + " of " + copy.account);
+      } else if (copy.deletedAt < press.since && !answered_.count(id)) {
+        fail("press of " + press.identity + " told stored as " + id +
+             ", deleted before it was pressed");
+      }
+      return;
     }
-    std::vector<const Press*> out;
-    for (const auto& [identity, press] : last) {
-      // Given up, a press of the same is a new post (the one given up may still be stored).
-      if (givenUp_.count(identity)) continue;
-      // The same thing while the outbox holds it (a settled one pressed again is a new post).
-      const bool waiting = press->answers == 0 && !press->interrupted;
-      // Told it is still open (cannot tell yet, given back), and the row still there. A press
-      // the program's end cut off is not pressed again: the user sees the list first.
-      const bool open = press->last == "cannotTell" || press->last == "givenBack";
-      // Told it cannot tell, the user presses again in the same session whatever became of
-      // it meanwhile (the screen is still there).
-      const bool unsure = press->last == "cannotTell" && press->session == session_;
-      if (waiting || (open && heldInARow(identity)) || unsure) out.push_back(press);
+    fail("press of " + press.identity + " told stored as " + id + ", which was never stored");
+  }
+
+  // The things of this account the user may press again: on the screen still open, or from a
+  // new one.
+  std::vector<std::string> repressable() const {
+    std::vector<std::string> out;
+    for (const auto& [identity, thing] : things_) {
+      if (identity.rfind(account_, 0) != 0 || givenUp_.count(identity)) continue;
+      out.push_back(identity);
     }
     return out;
   }
 
-  bool heldInARow(const std::string& identity) const {
-    const auto rows = YQDBManager::manager().objectsAtTable(YQOutbox::tableName(account_));
-    for (const auto& object : rows.valueOrEvenIfUnknown({})) {
-      auto row = YQOutboxRow::read(object.value(), account_);
-      if (row && row->step != YQOutboxRow::Step::Settled &&
-          row->fields.value("id", "") == identity) {
-        return true;
-      }
+  // The things whose screen is open (a composer or bar still showing them).
+  std::vector<std::string> open() const {
+    std::vector<std::string> out;
+    for (const auto& [identity, thing] : things_) {
+      if (identity.rfind(account_, 0) == 0 && thing.screen) out.push_back(identity);
     }
-    return false;
+    return out;
+  }
+
+  template <class T>
+  const T& any(const std::vector<T>& items) {
+    return items[static_cast<std::size_t>(pick(static_cast<int>(items.size())))];
   }
 
   void failNext(const char* what) {
@@ -320,40 +407,70 @@ class Schedule {
       case 1:
       case 2: {
         if (!outbox_) break;
+        const auto opened = open();
         const auto again = repressable();
-        if (!again.empty() && chance(40)) {
-          const auto* earlier =
-              again[static_cast<std::size_t>(pick(static_cast<int>(again.size())))];
-          press(earlier->kind, earlier->identity);
+        if (!opened.empty() && chance(50)) {
+          // Pressed again on the screen still showing it.
+          const auto identity = any(opened);
+          press(things_[identity].kind, identity);
+        } else if (!again.empty() && chance(30)) {
+          // The same thing again from a new screen: after "stored", after a delete, or not
+          // knowing what became of it.
+          const auto identity = any(again);
+          things_[identity].screen = 0;
+          press(things_[identity].kind, identity);
         } else {
           press(chance(50) ? kThing : kNote, account_ + std::to_string(++nextThing_));
         }
         break;
       }
-      case 3:  // 放弃 on something unsettled
+      case 3:  // 放弃 on a screen still open, or the user leaves it
         if (outbox_) {
-          const auto again = repressable();
-          if (again.empty()) break;
-          const auto* given = again[static_cast<std::size_t>(pick(static_cast<int>(again.size())))];
-          if (outbox_->drop(given->kind, fieldsOf(given->identity))) {
-            givenUp_[given->identity] = MainQueue::shared().now();
+          const auto opened = open();
+          if (opened.empty()) break;
+          const auto identity = any(opened);
+          if (chance(50)) {
+            trace("leaves the screen of " + identity);
+            things_[identity].screen = 0;
+            break;
+          }
+          if (outbox_->drop(things_[identity].kind, fieldsOf(identity))) {
+            givenUp_[identity] = MainQueue::shared().now();
+            // The composer closes on 放弃: a press still waiting is over with it.
+            for (auto& press : presses_) {
+              if (press.identity == identity && press.answers == 0) press.interrupted = true;
+            }
+            things_[identity].screen = 0;
             // A row given up that cannot be written as such goes at once: a late copy stays.
-            if (failing_.count("failing_UPDATE_" + account_))
-              givenUpUnwritten_.insert(given->identity);
-            trace("gives up " + given->identity);
+            if (failing_.count("failing_UPDATE_" + account_)) givenUpUnwritten_.insert(identity);
+            trace("gives up " + identity);
           }
         }
         break;
-      case 4: {  // the user deletes a stored copy from elsewhere
+      case 4: {  // the user deletes a copy from another phone, whatever the outbox is doing
         std::vector<Copy*> seen;
         for (auto& copy : copies_) {
-          if (copy.live && answeredStored(copy.identity)) seen.push_back(&copy);
+          if (copy.live && copy.account == account_) seen.push_back(&copy);
         }
         if (seen.empty()) break;
-        auto* copy = seen[static_cast<std::size_t>(pick(static_cast<int>(seen.size())))];
+        auto* copy = any(seen);
         copy->live = false;
+        copy->deletedAt = MainQueue::shared().now();
         trace("user deletes " + copy->id);
-        userDeleted_[copy->identity] = MainQueue::shared().now();
+        auto& thing = things_[copy->identity];
+        // One of two standing: had it not, the outbox would have deleted it as a twin.
+        for (const auto& other : copies_) {
+          if (other.live && other.identity == copy->identity) {
+            ++thing.deletedBesideAnother;
+            break;
+          }
+        }
+        if (thing.toldStored || thing.meant == 0 || lastHeard(copy->identity) == "stored") {
+          thing.deletedConfirmedAt = MainQueue::shared().now();
+        } else {
+          ++thing.deletedUnconfirmed;
+        }
+        thing.deleted = true;
         break;
       }
       case 5:  // the program ends and starts again
@@ -377,6 +494,12 @@ class Schedule {
         dealWithGivenBack(chance(50));
         break;
       case 9:
+        if (chance(50)) {
+          // The time line cannot be read for a while.
+          timeLineDownUntil_ = MainQueue::shared().now() + 10 + pick(200);
+          trace("time line down");
+          break;
+        }
         YQDBManager::manager().insertObject(
             YQDBObject(json{{"key", "damaged"}, {"kind", kThing}, {"repeated", "no"}}),
             "damaged-" + std::to_string(++nextThing_), YQOutbox::tableName(account_));
@@ -388,11 +511,13 @@ class Schedule {
     checkGivenBack();
   }
 
-  bool answeredStored(const std::string& identity) const {
+  // What the latest press of a thing last heard.
+  std::string lastHeard(const std::string& identity) const {
+    std::string last;
     for (const auto& press : presses_) {
-      if (press.identity == identity && press.last == "stored") return true;
+      if (press.identity == identity) last = press.last;
     }
-    return false;
+    return last;
   }
 
   // The user sends what the bar offers, or empties the bar.
@@ -402,6 +527,9 @@ class Schedule {
       const std::string identity = fields.value("id", "");
       if (send) {
         resent_.insert(identity);
+        // The bar offering it is where it was meant: the same post.
+        auto& thing = things_[identity];
+        if (!thing.screen) thing.screen = ++nextScreen_;
         press(kNote, identity);
       } else {
         cleared_[identity] = MainQueue::shared().now();
@@ -423,10 +551,23 @@ class Schedule {
     }
   }
 
-  // ---- The end: the network heals, every account runs until quiet
+  // ---- The end: the network heals; the account signed in runs until quiet with its screens
+  // where they are, then every account's rows are taken up again until quiet
 
-  void heal() {
+  void runToQuiet() {
     faulty_ = false;
+    if (outbox_) {
+      for (int i = 0; i < 12; ++i) {
+        MainQueue::shared().advance(kLife / 2);
+        platform::testing::ServiceAnswers::wait(30);
+        platform::Dates::setNow(kEpoch + MainQueue::shared().now());
+      }
+      for (const auto& press : presses_) {
+        if (press.session == session_ && press.answers == 0 && !press.interrupted) {
+          fail("press of " + press.identity + " never answered");
+        }
+      }
+    }
     for (int round = 0; round < 3; ++round) {
       for (const char* account : {"A", "B"}) {
         end();
@@ -446,37 +587,39 @@ class Schedule {
   }
 
   void check() {
-    for (const auto& press : presses_) {
-      if (press.answers == 0 && !press.interrupted) {
-        fail("press of " + press.identity + " never answered");
-      }
-    }
-    std::map<std::string, int> live;
+    std::map<std::string, int> stored;
     for (const auto& copy : copies_) {
       if (copy.identity.rfind(copy.account, 0) != 0) {
         fail(copy.identity + " stored under account " + copy.account);
       }
-      if (copy.live) ++live[copy.identity];
+      // Twins the outbox deleted do not count; a copy the user deleted was stored all the same.
+      if (!copy.twin) ++stored[copy.identity];
     }
-    std::map<std::string, std::string> kinds;
-    for (const auto& press : presses_) kinds[press.identity] = press.kind;
-    for (const auto& [identity, count] : live) {
-      if (count <= 1) continue;
+    for (const auto& [identity, count] : stored) {
+      const auto& thing = things_[identity];
+      const int allowed =
+          std::max(1, thing.meant) + thing.deletedUnconfirmed + thing.deletedBesideAnother;
+      if (count <= allowed) continue;
       // Given up: calls already on their way may still land (nothing is sent after it, as
       // checked below); where the service can delete, the later copies go.
-      if (givenUp_.count(identity) &&
-          (kinds[identity] != kThing || givenUpUnwritten_.count(identity))) {
+      if (givenUp_.count(identity) && (thing.kind != kThing || givenUpUnwritten_.count(identity))) {
         continue;
       }
       if (resent_.count(identity) && heldPastLife_.count(identity)) {
         ++allowedDoubles_;
         continue;
       }
-      fail(identity + " stored " + std::to_string(count) + " times");
+      fail(identity + " stored " + std::to_string(count) + " times for " + std::to_string(allowed) +
+           " meant");
     }
-    // Nothing given up or deleted by the user was sent after that without a press.
+    // Nothing given up, or deleted by the user after hearing it stored, was sent after that
+    // without a press.
     for (const auto& [identity, at] : givenUp_) sentAfter(identity, at, "given up");
-    for (const auto& [identity, at] : userDeleted_) sentAfter(identity, at, "deleted by the user");
+    for (const auto& [identity, thing] : things_) {
+      if (thing.deletedConfirmedAt >= 0) {
+        sentAfter(identity, thing.deletedConfirmedAt, "deleted by the user");
+      }
+    }
     for (const char* account : {"A", "B"}) {
       const auto rows = YQDBManager::manager().objectsAtTable(YQOutbox::tableName(account));
       for (const auto& object : rows.valueOrEvenIfUnknown({})) {
@@ -503,12 +646,16 @@ class Schedule {
   std::vector<Copy> copies_;
   std::vector<std::pair<std::string, double>> sends_;
   std::vector<Press> presses_;
+  std::map<std::string, Thing> things_;
+  // Ids a call's own answer named.
+  std::set<std::string> answered_;
+  double timeLineDownUntil_ = 0;
+  int nextScreen_ = 0;
   std::map<std::string, double> lastPress_;
   std::map<std::string, double> givenUp_;
   std::set<std::string> givenUpUnwritten_;
   // The disk's failing triggers in place.
   std::set<std::string> failing_;
-  std::map<std::string, double> userDeleted_;
   std::map<std::string, double> cleared_;
   std::set<std::string> resent_;
   std::set<std::string> heldPastLife_;
