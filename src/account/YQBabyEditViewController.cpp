@@ -347,6 +347,17 @@ void YQBabyEditViewController::saveEdit() {
   }
 }
 
+namespace {
+// Whether two forms would add the same child: its name, sex and day of birth.
+bool sameChoices(const YQBabyModel& a, const YQBabyModel& b) {
+  auto day = [](const YQBabyModel& baby) {
+    return baby.birthday ? platform::Dates::format(baby.birthday->secondsSince1970, "yyyy-MM-dd")
+                         : std::string();
+  };
+  return a.name == b.name && a.sex == b.sex && day(a) == day(b);
+}
+}  // namespace
+
 void YQBabyEditViewController::sendAdd() {
   auto outbox = YQAccountOutbox::ofSignedInAccount();
   if (!outbox) {
@@ -355,8 +366,11 @@ void YQBabyEditViewController::sendAdd() {
   }
   std::weak_ptr<YQBabyEditViewController> weak = weakSelf();
   auto sent = babyModel_->copy();
+  // Heard after "cannot tell", the user may have changed the form meanwhile: what they changed
+  // stays, as an edit of the child added.
+  auto heardLater = std::make_shared<bool>(false);
   YQOutbox::Reply reply;
-  reply.stored = [weak, sent](const nlohmann::json& answer) {
+  reply.stored = [weak, sent, heardLater](const nlohmann::json& answer) {
     auto form = weak.lock();
     if (!form) return;
     std::shared_ptr<YQBabyModel> added;
@@ -373,7 +387,7 @@ void YQBabyEditViewController::sendAdd() {
       added = sent->copy();
       added->baby_id = answer.value("id", "");
     }
-    form->finishAdd(added, needQstnaire);
+    form->finishAdd(added, needQstnaire, *heardLater && !sameChoices(*form->babyModel_, *sent));
   };
   reply.notStored = [weak](const YQOutbox::NotStored& notStored) {
     auto form = weak.lock();
@@ -386,7 +400,8 @@ void YQBabyEditViewController::sendAdd() {
     YQTool::showMessage(*notStored.message);
   };
   // The outbox keeps it and said so: the next 添加 of this child joins its row and looks first.
-  reply.cannotTell = [weak] {
+  reply.cannotTell = [weak, heardLater] {
+    *heardLater = true;
     if (auto form = weak.lock()) form->finishSave();
   };
   outbox->send(YQOutboxKinds::kBaby, {{"baby", platform::Archiver::encode(sent)}},
@@ -399,10 +414,19 @@ void YQBabyEditViewController::finishSave() {
 }
 
 void YQBabyEditViewController::finishAdd(const std::shared_ptr<YQBabyModel>& baby,
-                                         const Text& needQstnaire) {
+                                         const Text& needQstnaire, bool keepEdits) {
   finishSave();
   if (!baby || !baby->baby_id) {
     YQTool::showMessage("保存失败");
+    return;
+  }
+  if (keepEdits) {
+    // The form goes on as the added child's edit, holding what the user changed since.
+    babyModel_ = babyModel_->copy();
+    babyModel_->baby_id = baby->baby_id;
+    addBaby_ = false;
+    setTitle("修改信息");
+    setupButtonTitle();
     return;
   }
   babyModel_ = baby->copy();

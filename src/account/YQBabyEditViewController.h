@@ -100,7 +100,9 @@ class YQBabyEditViewController : public platform::ViewController,
   void showAvatarSheet();
   void uploadAvatarThenSave();
   void sendAdd();
-  void finishAdd(const std::shared_ptr<YQBabyModel>& baby, const Text& needQstnaire);
+  // `keepEdits`: the form changed since it was sent, and stays as the added child's edit.
+  void finishAdd(const std::shared_ptr<YQBabyModel>& baby, const Text& needQstnaire,
+                 bool keepEdits = false);
   void finishUpdate(const std::shared_ptr<YQBabyModel>& baby);
   void finishSave();
   void showStageOffer();

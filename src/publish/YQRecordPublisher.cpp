@@ -408,9 +408,15 @@ void YQRecordPublisher::addContent() {
     return;
   }
   std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
+  // Heard after "cannot tell", the user may have changed the composer meanwhile: what they
+  // changed stays on screen.
+  auto heardLater = std::make_shared<bool>(false);
   YQOutbox::Reply reply;
-  reply.stored = [weak](const nlohmann::json&) {
-    if (auto publisher = weak.lock()) publisher->recordPublished();
+  reply.stored = [weak, heardLater, sent = draft_](const nlohmann::json&) {
+    auto publisher = weak.lock();
+    if (!publisher) return;
+    publisher->recordPublished(*heardLater && publisher->shownDraft &&
+                               !publisher->shownDraft().choosesAsIn(sent));
   };
   // Nothing sent (why is the message), or refused: the press may send it again.
   reply.notStored = [weak](const YQOutbox::NotStored& notStored) {
@@ -424,7 +430,8 @@ void YQRecordPublisher::addContent() {
     if (publisher->published) publisher->published(false);
   };
   // The outbox keeps it and said so: the next press of this record joins it and looks first.
-  reply.cannotTell = [weak] {
+  reply.cannotTell = [weak, heardLater] {
+    *heardLater = true;
     auto publisher = weak.lock();
     if (!publisher) return;
     publisher->fail("");
@@ -437,12 +444,19 @@ void YQRecordPublisher::addContent() {
   outbox->send(YQOutboxKinds::kRecord, std::move(fields), std::move(reply));
 }
 
-void YQRecordPublisher::recordPublished() {
+bool YQRecordPublisher::Draft::choosesAsIn(const Draft& other) const {
+  return recordType == other.recordType && text == other.text && bindBaby == other.bindBaby &&
+         bindReaderClub == other.bindReaderClub && relateBabyId == other.relateBabyId &&
+         fileUrl == other.fileUrl && assets == other.assets && isbn_id == other.isbn_id;
+}
+
+void YQRecordPublisher::recordPublished(bool keepScreen) {
   std::weak_ptr<YQRecordPublisher> weak = shared_from_this();
   platform::NotificationCenter::defaultCenter().post(YQUploadManager::kNewContentNotification);
-  YQTool::showCompleteMessage("内容发布成功！", [weak] {
+  YQTool::showCompleteMessage("内容发布成功！", [weak, keepScreen] {
     platform::UserDefaults::standard().setBool(YQUploadManager::kAudioNotPublishedKey, false);
-    if (auto again = weak.lock()) again->closeScreen();
+    auto again = weak.lock();
+    if (again && !keepScreen) again->closeScreen();
   });
   if (published) published(true);
 }

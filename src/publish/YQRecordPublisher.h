@@ -50,6 +50,9 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
     std::vector<platform::PhotoAsset> assets;
     std::shared_ptr<YQPixelImage> cover;
     std::optional<std::string> isbn_id;
+
+    // Whether it would publish the same record as `other`: everything the user chose.
+    bool choosesAsIn(const Draft& other) const;
   };
 
   // `screen` asks the network question and is closed once the record is out of its hands.
@@ -65,6 +68,9 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   std::function<void(std::shared_ptr<YQPixelImage>)> coverRedrawn;
   // The video exported smaller: this file is what goes up from now on.
   std::function<void(const std::filesystem::path&)> videoExported;
+  // What the screen holds now, for an outcome heard after the press was told it cannot tell:
+  // the screen closes as published only while it still holds what was sent.
+  std::function<Draft()> shownDraft;
 
   // "发表": checks the draft, fills a new record and publishes it, after its media.
   void publish(Draft draft);
@@ -116,7 +122,8 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   // Reads the video's upright size and redraws the cover at it, for the task kept at the press.
   void describeKeptVideo();
   // The record is stored: told, and the composer closes.
-  void recordPublished();
+  // Told published; the screen closes after the message unless `keepScreen`.
+  void recordPublished(bool keepScreen = false);
   // Ends the press with a message (if any).
   void fail(const std::string& message);
   void endPress();

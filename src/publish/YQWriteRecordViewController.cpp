@@ -533,6 +533,10 @@ const std::shared_ptr<YQRecordPublisher>& YQWriteRecordViewController::publisher
     publisher_->videoExported = [weak](const std::filesystem::path& file) {
       if (auto composer = weak.lock()) composer->fileUrl = file;
     };
+    publisher_->shownDraft = [weak] {
+      auto composer = weak.lock();
+      return composer ? composer->shownDraft() : YQRecordPublisher::Draft{};
+    };
   }
   return publisher_;
 }
@@ -545,6 +549,10 @@ void YQWriteRecordViewController::setPressEnabled(bool enabled) {
 void YQWriteRecordViewController::doneAction() {
   view()->endEditing(true);
   setPressEnabled(false);
+  publisher()->publish(shownDraft());
+}
+
+YQRecordPublisher::Draft YQWriteRecordViewController::shownDraft() const {
   YQRecordPublisher::Draft draft;
   draft.recordType = recordType;
   draft.text = twitter.get();
@@ -556,5 +564,5 @@ void YQWriteRecordViewController::doneAction() {
   draft.assets = assets.get();
   draft.cover = coverPixels_;
   draft.isbn_id = isbn_id;
-  publisher()->publish(std::move(draft));
+  return draft;
 }

@@ -16,11 +16,11 @@
 #include "platform/ui/PhotoPickerController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "publish/YQRecordPublisher.h"
 #include "publish/YQRelateBookViewControllerDelegate.h"
 #include "publish/YQWriteRecordViewControllerDelegate.h"
 
 class YQPixelImage;
-class YQRecordPublisher;
 
 // The record composer: one record of one kind (0 text, 1 photos, 2 video, 3 audio) with its
 // text, its medium, the child and reading-circle switches and a related book.
@@ -83,6 +83,8 @@ class YQWriteRecordViewController : public platform::ViewController,
   // "发表": hands what has been entered to the publisher, with both buttons disabled until the
   // press ends.
   void doneAction();
+  // What the composer holds now, as a press would hand it over.
+  YQRecordPublisher::Draft shownDraft() const;
   // Ends the watch over the text and the photos and tells the record delegate the outcome of
   // a publish call.
   void reportCommit(bool success);

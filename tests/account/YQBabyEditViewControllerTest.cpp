@@ -534,6 +534,51 @@ TEST_F(BabyEditTest, AChildStoredWithItsAnswerLostIsFoundAndNotAddedTwice) {
   EXPECT_EQ(form->babyModel()->baby_id, "12");
 }
 
+// A child whose look could not tell is found later while its form is still open: the form hears
+// it and goes on as after an add; renamed meanwhile, it stays as the added child's edit, with
+// the new name for 保存.
+TEST_F(BabyEditTest, AChildFoundAfterItsFormWasToldCannotTellIsHeardThere) {
+  for (const bool renamed : {false, true}) {
+    SCOPED_TRACE(renamed ? "renamed meanwhile" : "as it was sent");
+    const auto before = world.service.requests("POST", kBabies).size();
+    auto stored = std::make_shared<std::atomic<bool>>(false);
+    auto down = std::make_shared<std::atomic<bool>>(true);
+    world.service.on("POST", kBabies, [stored](const platform::testing::RecordedRequest&) {
+      *stored = true;
+      return FakeAnswer::droppedMidBody("{}", 0);
+    });
+    world.service.on("GET", kBabies, [stored, down](const platform::testing::RecordedRequest&) {
+      if (*down) return FakeAnswer::json({{"message", "busy"}}, 503);
+      return FakeAnswer::json(*stored ? json::array({babyJSON("12", "朵朵", "2022-01-10")})
+                                      : json::array());
+    });
+    *down = false;
+    addNewChild();
+    *down = true;
+    world.driver.advance(YQUnsettledCall::kFirstLookDelay);
+    ASSERT_TRUE(world.waitFor([&] { return form->doneButton()->isEnabled(); }))
+        << "cannot tell: the press is over";
+    if (renamed) {
+      // Once the message that covers the screen has gone.
+      world.driver.advance(YQUnsettledCall::kMessageGap);
+      ASSERT_TRUE(world.driver.clear(nameField()));
+      typeName("小米");
+    }
+    *down = false;
+    world.driver.advance(YQOutbox::kRetryPause);
+    if (renamed) {
+      ASSERT_TRUE(world.waitFor([&] { return form->babyModel()->baby_id == "12"; }));
+      EXPECT_FALSE(popped());
+      EXPECT_FALSE(form->addBaby()) << "保存 now edits the child added";
+      EXPECT_EQ(form->babyModel()->name, "小米");
+    } else {
+      ASSERT_TRUE(world.waitFor([&] { return popped(); }));
+      EXPECT_EQ(form->babyModel()->baby_id, "12");
+    }
+    EXPECT_EQ(world.service.requests("POST", kBabies).size(), before + 1) << "added once";
+  }
+}
+
 // An add whose answer was lost before the service stored it: a look before the call's life is
 // over finds nothing and still cannot tell (the call may yet arrive), so 添加 stays off and
 // nothing is sent; once its life is over and a look found nothing, the outbox adds the child

@@ -1496,28 +1496,46 @@ TEST_F(PublishTest, ARecordPressedAgainAfterItWasGivenUpUnstoredIsSentAnew) {
   pressAgainAfterGivingUp(*this, false);
 }
 
+namespace {
 // A record whose look could not tell is found stored later while its composer is still open:
-// the composer hears it and closes as published, so that nobody presses "发表" again.
-TEST_F(PublishTest, ARecordFoundAfterItsPressWasToldCannotTellClosesItsComposerAsPublished) {
-  StoringService service(*this);
-  ASSERT_TRUE(open(0));
-  typeText("后来才找到");
+// the composer hears it and closes as published, so that nobody presses "发表" again; changed
+// meanwhile, it stays with what the user changed.
+void foundAfterCannotTell(PublishWorld& w, bool changedMeanwhile) {
+  StoringService service(w);
+  ASSERT_TRUE(w.open(0));
+  w.typeText("后来才找到");
   service.losesAnswer = true;
-  composer->doneItem()->perform();
-  waitForTheCheckingMessage();
+  w.composer->doneItem()->perform();
+  w.waitForTheCheckingMessage();
   service.timelineFails = true;
-  f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
-  ASSERT_TRUE(f.waitFor([&] { return buttonsEnabled(); })) << "cannot tell: the press is over";
-  EXPECT_EQ(outcomes->told, std::vector<bool>{false});
+  w.f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
+  ASSERT_TRUE(w.f.waitFor([&] { return w.buttonsEnabled(); })) << "cannot tell: the press is over";
+  EXPECT_EQ(w.outcomes->told, std::vector<bool>{false});
+  if (changedMeanwhile) w.typeText("，又改了");
   service.timelineFails = false;
-  f.driver.advance(YQOutbox::kRetryPause);
-  ASSERT_TRUE(f.waitFor([&] { return outcomes->told.size() == 2; }));
-  EXPECT_EQ(outcomes->told, (std::vector<bool>{false, true}));
-  EXPECT_TRUE(showed("内容发布成功！"));
-  f.driver.advance(1.6);
-  ASSERT_TRUE(f.waitFor([this] { return !f.composer(); })) << "closed as published";
-  EXPECT_EQ(published().size(), 1u);
+  w.f.driver.advance(YQOutbox::kRetryPause);
+  ASSERT_TRUE(w.f.waitFor([&] { return w.outcomes->told.size() == 2; }));
+  EXPECT_EQ(w.outcomes->told, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(w.showed("内容发布成功！"));
+  w.f.driver.advance(1.6);
+  w.f.settle();
+  if (changedMeanwhile) {
+    ASSERT_TRUE(w.f.composer()) << "what the user changed stays";
+    EXPECT_EQ(w.typedText(), "后来才找到，又改了");
+  } else {
+    EXPECT_FALSE(w.f.composer()) << "closed as published";
+  }
+  EXPECT_EQ(w.published().size(), 1u);
   EXPECT_EQ(service.listed("后来才找到"), 1u);
+}
+}  // namespace
+
+TEST_F(PublishTest, ARecordFoundAfterItsPressWasToldCannotTellClosesItsComposerAsPublished) {
+  foundAfterCannotTell(*this, false);
+}
+
+TEST_F(PublishTest, ARecordFoundAfterItsComposerWasChangedLeavesTheChangeOnScreen) {
+  foundAfterCannotTell(*this, true);
 }
 
 namespace {
