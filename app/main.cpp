@@ -156,7 +156,12 @@ int main(int argc, char** argv) {
   launcher.setStepObserver(recordStep);
   if (viewer) {
     viewer->watch();
-    std::cout << "syw: the screen is at " << viewer->address() << "\n" << std::flush;
+    std::cout << "syw: the screen is at " << viewer->address() << "\n"
+              << "syw: from another machine, forward the port first (HOST: this machine): "
+              << viewer->forward() << "\n"
+              << "syw: where ssh refuses the forward, another program has that port there: "
+                 "do not open the address; start syw --view with another port\n"
+              << std::flush;
   }
   if (interactive) {
     launcher.interact(std::cin, std::cout);

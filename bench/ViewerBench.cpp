@@ -4,11 +4,17 @@
 // the new picture, then the picture itself). The click switches between two tabs whose screens have
 // loaded their data. Counters: the median and the 95th percentile in milliseconds and the picture's
 // size on the wire. Goals: a median within 50 ms, the 95th percentile within 120 ms, a picture
-// within 200 KB.
+// within 200 KB. Also the end under every flood of other clients at once: within 2 s of SIGTERM
+// (run pinned to two cores, `taskset -c 0,1`, as a two-core machine has them).
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,6 +88,14 @@ class ViewingProgram {
       waitpid(pid_, nullptr, 0);
     }
     if (drain_.joinable()) drain_.join();
+  }
+  // Stops the program with SIGTERM: the seconds until it ended, and its wait status.
+  double end(int& status) {
+    const auto start = std::chrono::steady_clock::now();
+    kill(pid_, SIGTERM);
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   int port() const { return port_; }
   // The address's own name and port, which every request names as its Host.
@@ -432,5 +446,157 @@ void BM_ViewerIdleTimerScreen(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ViewerIdleTimerScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A connection to the program's port on 127.0.0.1 (-1 when refused).
+int connectTo(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Every other client of the port at once, until the program ends: connections without the
+// secret past the server's room, each back as soon as it is cut; pages that never read what they
+// are sent, and pages that ping without reading; requests whose body never comes; a page with
+// twenty commands waiting their turn behind one that runs; a page dragging the screen; posted
+// commands one after another; requests without the secret as fast as they are answered.
+class Floods {
+ public:
+  static constexpr int kCrowd = 1200;
+
+  explicit Floods(const ViewingProgram& program) : program_(program) {
+    const int port = program.port();
+    const std::string socketPath = program.at("socket");
+    threads_.emplace_back([this, port] { crowd(port); });
+    for (int i = 0; i < 8; ++i) {
+      unread_.push_back(std::make_unique<ViewerClient>(program.host(), port, socketPath));
+      threads_.emplace_back([this, port, socketPath] {
+        ViewerClient page(program_.host(), port, socketPath);
+        while (!stopping_ && page.sendPing(std::string(100, 'p'))) {
+        }
+      });
+    }
+    queued_ = std::make_unique<ViewerClient>(program.host(), port, socketPath);
+    queued_->sendText(R"({"id":0,"command":"wait 0.2"})");
+    for (int id = 1; id <= 20; ++id)
+      queued_->sendText(R"({"id":)" + std::to_string(id) + R"(,"command":"wait 60"})");
+    threads_.emplace_back([this, port, socketPath] {
+      ViewerClient page(program_.host(), port, socketPath);
+      for (int i = 0; !stopping_; ++i) {
+        const int phase = i % 40;
+        const char* kind = phase == 0 ? "down" : phase == 39 ? "up" : "move";
+        const std::string gesture = std::string(R"({"id":)") + std::to_string(i) +
+                                    R"(,"gesture":{"kind":")" + kind + R"(","x":187,"y":)" +
+                                    std::to_string(150 + phase * 6) + "}}";
+        if (!page.sendText(gesture) ||
+            !page.nextHolding(R"("kind":"answer")", std::chrono::seconds(2)))
+          break;
+      }
+    });
+    for (int i = 0; i < 4; ++i) {
+      threads_.emplace_back([this] {
+        auto client = program_.client();
+        client->set_read_timeout(30, 0);
+        while (!stopping_ && client->Post(program_.at("command").c_str(), "dump", "text/plain")) {
+        }
+      });
+      threads_.emplace_back([this, port] {
+        httplib::Client stranger("127.0.0.1", port);
+        while (!stopping_ && stranger.Get("/")) {
+        }
+      });
+    }
+  }
+  ~Floods() {
+    stopping_ = true;
+    for (auto& thread : threads_) thread.join();
+    for (int fd : slow_) ::close(fd);
+  }
+  // Requests with the secret whose body never comes, opened just before the end (the server cuts
+  // such a request two seconds after it began).
+  void slowBodies() {
+    for (int i = 0; i < 4; ++i) {
+      int fd = connectTo(program_.port());
+      if (fd < 0) continue;
+      const std::string head = "POST " + program_.at("gesture") +
+                               " HTTP/1.1\r\nHost: " + program_.host() +
+                               "\r\nContent-Length: 1000\r\n\r\n{";
+      ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+      slow_.push_back(fd);
+    }
+  }
+
+ private:
+  void crowd(int port) {
+    std::vector<pollfd> held;
+    for (int i = 0; i < kCrowd; ++i) held.push_back({connectTo(port), POLLIN, 0});
+    while (!stopping_) {
+      if (::poll(held.data(), held.size(), 50) < 0) break;
+      for (auto& connection : held) {
+        if (connection.fd >= 0 && !(connection.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        char buffer[512];
+        if (connection.fd >= 0 && ::recv(connection.fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0)
+          continue;
+        if (connection.fd >= 0) ::close(connection.fd);
+        connection.fd = stopping_ ? -1 : connectTo(port);
+      }
+    }
+    for (auto& connection : held)
+      if (connection.fd >= 0) ::close(connection.fd);
+  }
+
+  const ViewingProgram& program_;
+  std::atomic<bool> stopping_{false};
+  std::vector<std::thread> threads_;
+  std::vector<std::unique_ptr<ViewerClient>> unread_;
+  std::unique_ptr<ViewerClient> queued_;
+  std::vector<int> slow_;
+};
+
+// The end under every flood at once: from SIGTERM to the program's exit, in order (status 0), on
+// the course map with `sample` signed in. Goal: within 2 s on two cores.
+void BM_ViewerEndUnderFloods(benchmark::State& state) {
+  if (!fs::exists(programPath())) {
+    state.SkipWithError("build the syw program first");
+    return;
+  }
+  // The crowd's connections, the pages and the requests are this process's files too.
+  rlimit files{};
+  ::getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = files.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &files);
+  StartWorld world;
+  const fs::path home = courseMapHome(world);
+  std::vector<double> seconds;
+  int unclean = 0;
+  for (auto _ : state) {
+    ViewingProgram program(home, world.config);
+    if (!program.port()) {
+      state.SkipWithError("syw --view printed no address");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    Floods floods(program);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    floods.slowBodies();
+    int status = 0;
+    const double took = program.end(status);
+    unclean += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    state.SetIterationTime(took);
+    seconds.push_back(took);
+  }
+  std::sort(seconds.begin(), seconds.end());
+  if (seconds.empty()) return;
+  state.counters["median_end_s"] = seconds[seconds.size() / 2];
+  state.counters["slowest_end_s"] = seconds.back();
+  state.counters["unclean_ends"] = unclean;
+}
+BENCHMARK(BM_ViewerEndUnderFloods)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

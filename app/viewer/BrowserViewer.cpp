@@ -62,6 +62,8 @@ void BrowserViewer::watch() {
 
 std::string BrowserViewer::address() const { return server_ ? server_->address() : ""; }
 
+std::string BrowserViewer::forward() const { return server_ ? server_->forward() : ""; }
+
 void BrowserViewer::say(const std::string& line) { feed_->appendConsole(line); }
 
 void BrowserViewer::stop() {

@@ -36,6 +36,8 @@ class BrowserViewer {
   // The page's address with the run's secret, once started: whoever has it drives the
   // application, so it is printed for the person who started the program and nowhere else.
   std::string address() const;
+  // The ssh command that forwards the page's port from another machine (ViewerServer::forward).
+  std::string forward() const;
   // A line for the page's console (a command's answer, a message of the program).
   void say(const std::string& line);
   // The program ends: open pages say so, and nothing is served any more. Main thread.

@@ -60,11 +60,20 @@ bool LoopbackPort::open(int port, std::string& error) {
       return false;
     }
     ::setsockopt(held_, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+    // Connections another program served there before may linger in TIME_WAIT: SO_REUSEADDR
+    // lets the bind past them (a live listener still refuses it). It is taken off once bound,
+    // as left on it would let another program's SO_REUSEADDR socket bind and listen beside
+    // the hold.
+    ::setsockopt(held_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in6 v6{};
     v6.sin6_family = AF_INET6;
     v6.sin6_port = htons(static_cast<uint16_t>(port_));
     v6.sin6_addr = in6addr_loopback;
-    if (::bind(held_, reinterpret_cast<sockaddr*>(&v6), sizeof v6) == 0) return true;
+    if (::bind(held_, reinterpret_cast<sockaddr*>(&v6), sizeof v6) == 0) {
+      int no = 0;
+      ::setsockopt(held_, SOL_SOCKET, SO_REUSEADDR, &no, sizeof no);
+      return true;
+    }
     const int failure = errno;
     if (failure == EADDRNOTAVAIL) {
       // The IPv6 loopback is switched off: no one can listen there.

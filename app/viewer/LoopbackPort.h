@@ -14,7 +14,9 @@ class LoopbackPort {
   LoopbackPort& operator=(const LoopbackPort&) = delete;
 
   // Takes `port` on both addresses (0: one free on both). False, with the reason in `error`
-  // (the address, and whether it is in use or not allowed), when either cannot be had.
+  // (the address, and whether it is in use or not allowed), when either cannot be had: a live
+  // socket of another program stands in the way; connections a server closed there, lingering
+  // in TIME_WAIT, do not (where that server let its address be reused, as web servers do).
   bool open(int port, std::string& error);
   // The listening socket on 127.0.0.1; the caller owns it from now on (its server closes it).
   int takeListener();

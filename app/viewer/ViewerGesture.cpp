@@ -1,8 +1,10 @@
 #include "app/viewer/ViewerGesture.h"
 
-#include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
+
+#include "platform/driver/CommandNumbers.h"
 
 namespace {
 
@@ -26,14 +28,12 @@ const std::vector<Shape>& pointed() {
   return shapes;
 }
 
-// Far past any screen: a number beyond it is no point the page could have sent.
-constexpr double kFarthest = 100000;
-
+// A number past the screen's reach is no point the page could have sent.
 std::optional<std::string> numberText(const nlohmann::json& gesture, const char* field) {
   auto it = gesture.find(field);
   if (it == gesture.end() || !it->is_number()) return std::nullopt;
   double value = it->get<double>();
-  if (!std::isfinite(value) || std::fabs(value) > kFarthest) return std::nullopt;
+  if (!platform::CommandNumbers::onScreen(value)) return std::nullopt;
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", value);
   return std::string(text);
@@ -54,7 +54,9 @@ std::optional<std::string> ViewerGesture::commandFor(const nlohmann::json& gestu
     for (const char* field : shape.numbers) {
       auto number = numberText(gesture, field);
       if (!number) {
-        error = kind + " needs a number " + field + " within the screen";
+        const auto farthest =
+            std::to_string(static_cast<long>(platform::CommandNumbers::kFarthest));
+        error = kind + " needs a number " + field + " from -" + farthest + " to " + farthest;
         return std::nullopt;
       }
       line += " " + *number;

@@ -393,6 +393,13 @@ bool ViewerServer::start(int port, std::string& error) {
 
 std::string ViewerServer::address() const { return "http://" + host_ + "/" + secret_ + "/"; }
 
+std::string ViewerServer::forward() const {
+  const auto port = std::to_string(port_);
+  const auto to = port + ":127.0.0.1:" + port;
+  // Quoted: shells take brackets for a pattern.
+  return "ssh -N -o ExitOnForwardFailure=yes -L 127.0.0.1:" + to + " -L '[::1]:" + to + "' HOST";
+}
+
 std::size_t ViewerServer::openPages() const { return pages_->count(); }
 
 std::size_t ViewerServer::mostWaitingForAPage() const { return pages_->mostWaiting(); }
@@ -441,7 +448,15 @@ std::string ViewerServer::refusal(MHD_Connection* connection, const std::string&
   // service worker, its storage) belongs to another origin and never sees this run's requests.
   const auto origin = header(connection, "Origin");
   const auto fetchSite = header(connection, "Sec-Fetch-Site");
-  const bool ownHost = ::strcasecmp(header(connection, "Host").c_str(), host_.c_str()) == 0;
+  const auto givenHost = header(connection, "Host");
+  const bool ownHost = ::strcasecmp(givenHost.c_str(), host_.c_str()) == 0;
+  // The run's own name at another port: the address opened through a forward of another
+  // number (the page's own requests would name that port, which is another origin).
+  const auto ownName = host_.substr(0, host_.rfind(':'));
+  if (!ownHost &&
+      ::strcasecmp(givenHost.substr(0, givenHost.rfind(':')).c_str(), ownName.c_str()) == 0)
+    return "this address works only at port " + std::to_string(port_) +
+           ", the program's own: a forwarded port must have the same number";
   const bool ownOrigin =
       origin.empty() || ::strcasecmp(origin.c_str(), ("http://" + host_).c_str()) == 0;
   if (!ownHost || !ownOrigin || fetchSite == "cross-site" || fetchSite == "same-site")

@@ -67,6 +67,11 @@ class ViewerServer {
   // The page's address, secret included: http://NAME.localhost:PORT/SECRET/, its NAME random
   // and new each run (browsers take names under localhost to the loopback address).
   std::string address() const;
+  // The ssh command that forwards the port from another machine to this one's (its HOST left
+  // for the person to name): it takes the port on both loopback addresses there, and ends when
+  // either cannot be had, so that no other program there answers the address on the one a
+  // browser tries first (ssh given `localhost`, or no address, binds what it can, silently).
+  std::string forward() const;
   // What the address's requests name as their Host: "NAME.localhost:PORT".
   const std::string& host() const { return host_; }
   // The key the page is served with, with which the server proves to an open page that it is

@@ -22,6 +22,9 @@
 #include "shell/YQMediaCommands.h"
 
 namespace {
+// What a command answers that the program's end stopped or cut short.
+constexpr const char* kEnding = "the program is ending";
+
 platform::ScreenDriver driver() { return platform::ScreenDriver::attached(); }
 
 std::string commandList() {
@@ -136,7 +139,7 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error, bool se
   // Once the program is asked to stop, nothing more is done: commands that queued (a page's,
   // posted ones) would hold up its end.
   if (*stopping_) {
-    error = "the program is ending";
+    error = kEnding;
     return false;
   }
   // What fell due while the user typed (a message that timed out) goes before the command.
@@ -211,24 +214,25 @@ bool YQAppLauncher::execute(const std::string& line, std::string& error, bool se
     ok = d.answerAlert(argument);
     if (!ok) error = "no alert action \"" + argument + "\"";
   } else if (command == "wait") {
-    auto read = platform::CommandNumbers::read(argument);
-    if (!read) {
-      error = "wait needs a number of seconds";
-      return false;
-    }
-    // Longer than the clock can count is refused, never cut short.
-    const double seconds = *read;
-    if (!platform::CommandNumbers::within(seconds, 0, platform::CommandNumbers::kLongestWait)) {
+    // Longer than the clock can count is refused, never cut short; so is what is no number.
+    auto seconds = platform::CommandNumbers::read(argument);
+    if (!seconds ||
+        !platform::CommandNumbers::within(*seconds, 0, platform::CommandNumbers::kLongestWait)) {
       error = "wait takes 0 to " +
               std::to_string(static_cast<long>(platform::CommandNumbers::kLongestWait)) +
               " seconds";
       return false;
     }
     auto& queue = platform::MainQueue::shared();
-    double until = queue.now() + seconds;
+    double until = queue.now() + *seconds;
     auto stopping = stopping_;
     queue.runUntil([&queue, until, stopping] { return *stopping || queue.now() >= until; },
-                   seconds + 1);
+                   *seconds + 1);
+    // Cut short by the stop: not done.
+    if (*stopping) {
+      error = kEnding;
+      return false;
+    }
   } else if (command == "open-url") {
     openURL(argument);
   } else if (YQMediaCommands::handles(command)) {

@@ -96,22 +96,31 @@ TEST(YQAppLauncher, CommandsThatCannotBeDoneSaySo) {
   EXPECT_NE(out.str().find("syw: unknown command \"bogus\""), std::string::npos);
 }
 
-// A wait longer than the program can count, or a distance past the screen's reach, is refused
-// with its range, typed at the console or given by a page; none of them is cast or cut short.
+// A wait longer than the program can count, a distance past the screen's reach, or a number
+// that is none (NaN, infinities, past what a double holds), is refused with its range, typed at
+// the console or given by a page; none of them is cast or cut short.
 TEST(YQAppLauncher, NumbersPastTheirRangeAreRefusedWithTheRange) {
   LauncherWorld world;
   const std::string longest = "wait takes 0 to 86400 seconds";
+  const std::string farthest = " takes numbers from -100000 to 100000";
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"wait nan", "wait needs a number of seconds"},
-      {"wait inf", "wait needs a number of seconds"},
-      {"wait -inf", "wait needs a number of seconds"},
+      {"wait nan", longest},
+      {"wait inf", longest},
+      {"wait -inf", longest},
+      {"wait soon", longest},
       {"wait -1", longest},
       {"wait 9.3e9", longest},
       {"wait 1e10", longest},
       {"wait 1e300", longest},
-      {"drag-at 187 300 1e20 0", "drag-at takes numbers from -100000 to 100000"},
-      {"scroll-at 187 300 0 1e20", "scroll-at takes numbers from -100000 to 100000"},
-      {"tap other-launch-guide-button 1e300 5", "tap takes numbers from -100000 to 100000"},
+      {"wait 1e999", longest},
+      {"drag-at 187 300 1e20 0", "drag-at" + farthest},
+      {"drag-at 187 300 nan 0", "drag-at" + farthest},
+      {"scroll-at 187 300 0 1e20", "scroll-at" + farthest},
+      {"scroll-at 187 300 0 -inf", "scroll-at" + farthest},
+      {"tap-at 1e999 5", "tap-at" + farthest},
+      {"drag other-launch-guide-button nan 5", "drag" + farthest},
+      {"tap other-launch-guide-button 1e300 5", "tap" + farthest},
+      {"tap other-launch-guide-button nan 5", "tap" + farthest},
   };
   for (const auto& [line, answer] : cases) {
     std::string error;
@@ -126,6 +135,21 @@ TEST(YQAppLauncher, NumbersPastTheirRangeAreRefusedWithTheRange) {
   EXPECT_NE(out.str().find("syw: " + longest), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("syw: a touch's phase takes numbers from -100000 to 100000"),
             std::string::npos);
+}
+
+// A stop while a `wait` runs cuts it short, and the wait says the program is ending: it was not
+// done (a page or a post is told so, not "done").
+TEST(YQAppLauncher, AWaitCutShortByTheStopSaysTheProgramIsEnding) {
+  LauncherWorld world;
+  std::string error;
+  ASSERT_TRUE(world.launcher.execute("wait 0", error)) << error;
+  platform::MainQueue::shared().async([&world] { world.launcher.requestStop(); });
+  EXPECT_FALSE(world.launcher.execute("wait 60", error));
+  EXPECT_EQ(error, "the program is ending");
+  // Nothing runs after the stop.
+  error.clear();
+  EXPECT_FALSE(world.launcher.execute("dump", error));
+  EXPECT_EQ(error, "the program is ending");
 }
 
 TEST(YQAppLauncher, TheMicrophoneHearsAChosenWavFile) {

@@ -265,7 +265,8 @@ TEST_F(ProgramStopTest, QuittingWithTheScannerShownEndsInOrder) {
 // The viewer's end while a page has 20 commands waiting their turn and posted commands keep
 // coming: after the signal none of them runs, each post is answered, the page is told, and the
 // program ends in order (the server library ends the program when a post is left waiting, and a
-// stop that runs the queued commands first outlasts the watchdog).
+// stop that runs the queued commands first outlasts the watchdog). The page's command that the
+// end cut short is not answered as done.
 TEST_F(ProgramStopTest, TheViewerEndsInOrderWithCommandsQueuedAndPostsComing) {
   using namespace std::chrono_literals;
   for (int round = 0; round < 2; ++round) {
@@ -282,10 +283,10 @@ TEST_F(ProgramStopTest, TheViewerEndsInOrderWithCommandsQueuedAndPostsComing) {
     ViewerClient page(host, port, secret + "socket");
     ASSERT_TRUE(page.open()) << page.head();
     ASSERT_TRUE(page.nextHolding(R"("kind":"proof")", 60s));
-    // The first is running once its answer comes; 20 wait behind it.
+    // Once the first is answered the second runs, until the end cuts it; 19 wait behind it.
     page.sendText(R"({"id":0,"command":"wait 0.5"})");
     for (int id = 1; id <= 20; ++id)
-      page.sendText(R"({"id":)" + std::to_string(id) + R"(,"command":"wait 0.5"})");
+      page.sendText(R"({"id":)" + std::to_string(id) + R"(,"command":"wait 60"})");
     ASSERT_TRUE(page.nextHolding(R"("id":0)", 60s));
     // Posts, each sent again as soon as it is answered, until the program takes no more.
     std::mutex mutex;
@@ -309,7 +310,22 @@ TEST_F(ProgramStopTest, TheViewerEndsInOrderWithCommandsQueuedAndPostsComing) {
     }
     while (posting < 4) std::this_thread::yield();
     program.signal(SIGTERM);
-    EXPECT_TRUE(page.nextHolding(R"("kind":"ended")", 60s)) << "the page was not told";
+    // Whatever the page is answered before it is told of the end, no wait was done.
+    bool told = false;
+    while (auto message = page.next(60s)) {
+      if (message->binary) continue;
+      const auto said = nlohmann::json::parse(message->data);
+      if (said["kind"] == "ended") {
+        told = true;
+        break;
+      }
+      if (said["kind"] != "answer") continue;
+      EXPECT_EQ(said["ok"], false) << message->data;
+      EXPECT_TRUE(said["answer"] == "the program is ending" ||
+                  said["answer"] == "the program has ended")
+          << message->data;
+    }
+    EXPECT_TRUE(told) << "the page was not told";
     auto status = program.waitForEnd();
     for (auto& poster : posters) poster.join();
     ASSERT_TRUE(status) << "still running after the signal";

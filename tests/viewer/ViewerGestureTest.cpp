@@ -56,6 +56,17 @@ INSTANTIATE_TEST_SUITE_P(
                       GestureCase{R"({"x":1,"y":2})", std::nullopt},
                       GestureCase{R"([1,2])", std::nullopt}));
 
+// A number missing, of another type or past the screen's reach is refused with the range.
+TEST(ViewerGesture, ARefusedNumberSaysItsRange) {
+  for (const char* gesture :
+       {R"({"kind":"click","x":1e300,"y":20})", R"({"kind":"click","x":-100000.5,"y":20})",
+        R"({"kind":"click","x":"10","y":20})", R"({"kind":"click","y":20})"}) {
+    std::string error;
+    EXPECT_FALSE(ViewerGesture::commandFor(nlohmann::json::parse(gesture), error));
+    EXPECT_EQ(error, "click needs a number x from -100000 to 100000") << gesture;
+  }
+}
+
 TEST(ViewerGesture, TextLongerThanTheCapIsRefused) {
   std::string error;
   nlohmann::json gesture = {{"kind", "text"}, {"text", std::string(ViewerGesture::kMaxText, 'a')}};

@@ -222,10 +222,15 @@ TEST_F(ViewerServerTest, RefusesOtherHostsOriginsAndCrossSiteRequests) {
   struct Case {
     httplib::Headers headers;
     int status;
+    std::string said = "";  // in the answer, when not empty
   };
+  const std::string onlyThisAddress = "only pages of this address may use it";
+  const std::string samePort = "this address works only at port " + std::to_string(port) +
+                               ", the program's own: a forwarded port must have the same number";
+  const std::string name = own.substr(0, own.rfind(':'));
   const std::vector<Case> cases = {
-      {{{"Host", "evil.example:" + std::to_string(port)}}, 403},  // DNS rebinding
-      {{{"Host", "127.0.0.1"}}, 403},                             // another port
+      {{{"Host", "evil.example:" + std::to_string(port)}}, 403, onlyThisAddress},  // rebinding
+      {{{"Host", "127.0.0.1"}}, 403},                                              // another port
       {{{"Host", "127.0.0.1:1"}}, 403},
       {{{"Origin", "http://evil.example"}}, 403},
       {{{"Origin", "http://127.0.0.1:1"}}, 403},
@@ -238,7 +243,10 @@ TEST_F(ViewerServerTest, RefusesOtherHostsOriginsAndCrossSiteRequests) {
        403},
       {{{"Host", "[::1]:" + std::to_string(port)}}, 403},
       {{{"Origin", "http://127.0.0.1:" + std::to_string(port)}}, 403},
-      {{{"Host", "0" + own}}, 403},
+      {{{"Host", "0" + own}}, 403, onlyThisAddress},
+      // The address opened through a forward of another port number.
+      {{{"Host", name + ":" + std::to_string(port == 1 ? 2 : 1)}}, 403, samePort},
+      {{{"Host", name}}, 403, samePort},
       {{{"Origin", "http://" + own}}, 200},
       {{{"Host", own}, {"Origin", "http://" + own}}, 200},
       {{{"Sec-Fetch-Site", "same-origin"}}, 200},
@@ -248,6 +256,7 @@ TEST_F(ViewerServerTest, RefusesOtherHostsOriginsAndCrossSiteRequests) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, c.status)
         << c.headers.begin()->first << ": " << c.headers.begin()->second;
+    if (!c.said.empty()) EXPECT_EQ(result->body, c.said + "\n") << c.headers.begin()->second;
   }
   // Only the allowed ones ran.
   EXPECT_EQ(ran().size(), 3u);
@@ -986,42 +995,118 @@ TEST_F(ViewerServerTest, EveryConnectionTheServerAllowsHeldByOthersKeepsNoPageOu
   EXPECT_EQ(ran().back(), "tap-at 1.0 2.0");
 }
 
-TEST(ViewerServerPortTest, ThePortIsHeldOnTheIpv6LoopbackTooOrTheServerDoesNotStart) {
-  auto quiet = [](const std::string&, bool, const ViewerServer::Answer&) {};
-  // Another program listens on [::1] at a port: `localhost` there would reach it.
-  int other = ::socket(AF_INET6, SOCK_STREAM, 0);
+// A TCP socket on [::1] (IPv6 only), with SO_REUSEADDR as web servers set it or without.
+int ipv6Socket(bool reuse) {
+  int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
   int yes = 1;
-  ::setsockopt(other, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+  ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+  if (reuse) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  return fd;
+}
+
+// Binds `fd` to [::1]:`port` (0: a free port); the port, or 0 (errno says why).
+int bindIpv6(int fd, int port) {
   sockaddr_in6 v6{};
   v6.sin6_family = AF_INET6;
   v6.sin6_addr = in6addr_loopback;
-  if (::bind(other, reinterpret_cast<sockaddr*>(&v6), sizeof v6) != 0) {
-    ::close(other);
-    GTEST_SKIP() << "no IPv6 loopback here";
-  }
-  ASSERT_EQ(::listen(other, 4), 0);
+  v6.sin6_port = htons(static_cast<uint16_t>(port));
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&v6), sizeof v6) != 0) return 0;
   socklen_t length = sizeof v6;
-  ::getsockname(other, reinterpret_cast<sockaddr*>(&v6), &length);
-  const int taken = ntohs(v6.sin6_port);
-  {
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&v6), &length);
+  return ntohs(v6.sin6_port);
+}
+
+// Whether another program can take [::1]:`port` (bind and listen), with SO_REUSEADDR or not.
+bool anotherCanListenOnIpv6(int port) {
+  for (bool reuse : {false, true}) {
+    int late = ipv6Socket(reuse);
+    const bool listens = bindIpv6(late, port) != 0 && ::listen(late, 4) == 0;
+    ::close(late);
+    if (listens) return true;
+  }
+  return false;
+}
+
+// A port free on both [::1] and 127.0.0.1; 0 when the machine has no IPv6 loopback.
+int portFreeOnBothLoopbacks() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int v6 = ipv6Socket(false);
+    const int port = bindIpv6(v6, 0);
+    ::close(v6);
+    if (port == 0) return 0;
+    int v4 = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool free = ::bind(v4, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(v4);
+    if (free) return port;
+  }
+  return 0;
+}
+
+// Another program listening on [::1] at a port would answer `localhost` there: the server does
+// not start, whether that program's socket lets its address be reused or not.
+TEST(ViewerServerPortTest, ThePortIsHeldOnTheIpv6LoopbackTooOrTheServerDoesNotStart) {
+  auto quiet = [](const std::string&, bool, const ViewerServer::Answer&) {};
+  for (bool reuse : {false, true}) {
+    int other = ipv6Socket(reuse);
+    const int taken = bindIpv6(other, 0);
+    if (taken == 0) {
+      ::close(other);
+      GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    ASSERT_EQ(::listen(other, 4), 0);
     ViewerServer server(std::make_shared<ViewerFeed>(), "", quiet);
     std::string error;
-    EXPECT_FALSE(server.start(taken, error));
+    EXPECT_FALSE(server.start(taken, error)) << "SO_REUSEADDR: " << reuse;
     EXPECT_NE(error.find("[::1]:" + std::to_string(taken) + " is in use"), std::string::npos)
         << error;
+    ::close(other);
   }
-  ::close(other);
   // A server that started holds its port on [::1]: no one else can listen there.
   ViewerServer server(std::make_shared<ViewerFeed>(), "", quiet);
   std::string error;
   ASSERT_TRUE(server.start(0, error)) << error;
-  int late = ::socket(AF_INET6, SOCK_STREAM, 0);
-  ::setsockopt(late, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
-  ::setsockopt(late, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  v6.sin6_port = htons(static_cast<uint16_t>(server.port()));
-  EXPECT_NE(::bind(late, reinterpret_cast<sockaddr*>(&v6), sizeof v6), 0);
-  EXPECT_EQ(errno, EADDRINUSE);
-  ::close(late);
+  EXPECT_FALSE(anotherCanListenOnIpv6(server.port()));
+}
+
+// A web server that served a browser on [::1] at a port and has gone leaves its closed
+// connections in TIME_WAIT for a minute: nothing holds the port, and the server starts there at
+// once, still keeping every other program from listening on [::1] beside it.
+TEST(ViewerServerPortTest, ConnectionsThatLingerOnTheIpv6LoopbackDoNotKeepTheServerOut) {
+  const int port = portFreeOnBothLoopbacks();
+  if (port == 0) GTEST_SKIP() << "no IPv6 loopback here";
+  {
+    int listener = ipv6Socket(true);
+    ASSERT_EQ(bindIpv6(listener, port), port);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    int browser = ipv6Socket(false);
+    sockaddr_in6 v6{};
+    v6.sin6_family = AF_INET6;
+    v6.sin6_addr = in6addr_loopback;
+    v6.sin6_port = htons(static_cast<uint16_t>(port));
+    ASSERT_EQ(::connect(browser, reinterpret_cast<sockaddr*>(&v6), sizeof v6), 0);
+    int served = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(served, 0);
+    // The server closes first (as one that answers and closes does): its side lingers.
+    ::close(served);
+    char byte;
+    EXPECT_EQ(::recv(browser, &byte, 1, 0), 0);
+    ::close(browser);
+    ::close(listener);
+  }
+  int plain = ipv6Socket(false);
+  EXPECT_EQ(bindIpv6(plain, port), 0) << "the closed connection lingers on the port";
+  ::close(plain);
+
+  ViewerServer server(std::make_shared<ViewerFeed>(), "",
+                      [](const std::string&, bool, const ViewerServer::Answer&) {});
+  std::string error;
+  ASSERT_TRUE(server.start(port, error)) << error;
+  EXPECT_EQ(server.port(), port);
+  EXPECT_FALSE(anotherCanListenOnIpv6(port));
 }
 
 TEST(WebSocketHandshakeTest, TheKeyIsAnsweredAsTheProtocolSays) {

@@ -1,6 +1,5 @@
 #include "platform/driver/CommandNumbers.h"
 
-#include <cmath>
 #include <cstdlib>
 
 namespace platform {
@@ -8,7 +7,7 @@ namespace platform {
 std::optional<double> CommandNumbers::read(const std::string& text) {
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !std::isfinite(value)) return std::nullopt;
+  if (text.empty() || *end != '\0') return std::nullopt;
   return value;
 }
 

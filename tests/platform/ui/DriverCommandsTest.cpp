@@ -261,9 +261,14 @@ TEST_F(DriverCommandsTest, PointedCommandsActOnWhatIsUnderThePoint) {
   // Outside every window nothing is touched.
   EXPECT_FALSE(run("tap-at", "-50 -50"));
   EXPECT_EQ(taps, 1);
-  for (const char* bad : {"", "1", "1 2 3", "x 2", "1 nan", "1 inf"}) {
+  for (const char* bad : {"", "1", "1 2 3", "x 2"}) {
     EXPECT_FALSE(run("tap-at", bad)) << bad;
     EXPECT_EQ(error, "tap-at needs a point: tap-at X Y") << bad;
+  }
+  // Numbers that are none are refused with the range.
+  for (const char* bad : {"1 nan", "1 inf"}) {
+    EXPECT_FALSE(run("tap-at", bad)) << bad;
+    EXPECT_EQ(error, "tap-at takes numbers from -100000 to 100000") << bad;
   }
   EXPECT_FALSE(run("drag-at", "1 2 3"));
   EXPECT_EQ(error, "drag-at needs a point and a distance: drag-at X Y DX DY");
@@ -288,8 +293,10 @@ TEST_F(DriverCommandsTest, NumbersPastTheScreensReachAreRefusedAndNothingMoves) 
       {"tap-at", "1e300 1e300", "tap-at takes numbers from -100000 to 100000"},
       {"press-at", "5 -1e19", "press-at takes numbers from -100000 to 100000"},
       {"drag", "handle 1e20 0", "drag takes numbers from -100000 to 100000"},
-      {"drag", "handle nan 0", "drag needs what to drag and a distance: drag WHAT DX DY"},
-      {"drag", "handle 0 inf", "drag needs what to drag and a distance: drag WHAT DX DY"},
+      {"drag", "handle nan 0", "drag takes numbers from -100000 to 100000"},
+      {"drag", "handle 0 inf", "drag takes numbers from -100000 to 100000"},
+      {"drag", "handle 0 1e999", "drag takes numbers from -100000 to 100000"},
+      {"drag", "handle 0", "drag needs what to drag and a distance: drag WHAT DX DY"},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(run(c.name, c.argument)) << c.name << " " << c.argument;

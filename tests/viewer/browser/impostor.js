@@ -19,7 +19,7 @@ const assert = require("node:assert/strict");
 const crypto = require("node:crypto");
 const http = require("node:http");
 const { spawn } = require("node:child_process");
-const puppeteer = require("puppeteer-core");
+const { launch: launchChromium } = require("./chromium.js");
 require("./loopback.js");
 
 const [address, sywPid] = process.argv.slice(2);
@@ -173,13 +173,7 @@ async function startProgram(port, home) {
 }
 
 async function main() {
-  const browser = await puppeteer.launch({
-    executablePath: process.env.SYW_CHROMIUM || "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-      "--disable-dev-shm-usage"],
-  });
+  const browser = await launchChromium();
   let next = null;
   try {
     const page = await browser.newPage();

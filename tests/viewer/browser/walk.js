@@ -16,7 +16,7 @@ const fs = require("node:fs");
 const http = require("node:http");
 const path = require("node:path");
 const { spawn } = require("node:child_process");
-const puppeteer = require("puppeteer-core");
+const { launch: launchChromium } = require("./chromium.js");
 require("./loopback.js");
 
 const [address, sywPid] = process.argv.slice(2);
@@ -115,13 +115,7 @@ async function comparePage(browser, page, dump, settle) {
 }
 
 async function main() {
-  const browser = await puppeteer.launch({
-    executablePath: process.env.SYW_CHROMIUM || "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-      "--disable-dev-shm-usage"],
-  });
+  const browser = await launchChromium();
   let crowd = null;
   try {
     const page = await browser.newPage();
