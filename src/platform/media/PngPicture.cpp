@@ -78,8 +78,8 @@ constexpr std::uint32_t kMaxRows = std::uint32_t{1} << 20;
 // libpng inflates and unfilters every row of a picture, however small it is read: a 64 ×
 // 1,048,576 16-bit RGBA picture is 512 MiB of rows from a 26 MB file, about a second for one
 // avatar. A picture of more bytes as stored than one of four bytes a pixel at the pixel limit
-// (8-bit RGBA of 8192 × 8192), with their filter bytes, is refused from its header; an 8-bit
-// picture within the pixel limit never is.
+// (8-bit RGBA of 8192 × 8192), with their filter bytes, is refused from its header; one of four
+// bytes a pixel or fewer (8-bit colour, 16-bit grey) within the pixel limit never is.
 constexpr std::int64_t kMaxStoredBytes =
     4 * CameraScene::kMaxPixels + 2 * static_cast<std::int64_t>(kMaxRows);
 
@@ -512,6 +512,7 @@ std::optional<DecodedImage> PngPicture::decode(std::string_view bytes, PictureSi
   const bool interlaced = png_get_interlace_type(read.png(), read.info()) != PNG_INTERLACE_NONE;
   const auto rowBytes = png_get_rowbytes(read.png(), read.info());
   std::optional<BoxReduction> reduction;
+  int lastPass = 0;
   std::vector<int> passes;
   bool sideBySide = false;
   if (!interlaced) {
@@ -520,18 +521,20 @@ std::optional<DecodedImage> PngPicture::decode(std::string_view bytes, PictureSi
     // An interlaced picture comes in passes over the whole: the first passes alone are the
     // picture on a coarser grid, no coarser than the factors, read without the rest and
     // reduced by the same factors as the plain picture from the grid's pixels.
-    const int lastPass = lastPassWithin(factors);
+    lastPass = lastPassWithin(factors);
     passes = passesUpTo(size, lastPass);
     const BoxReduction::Factors grid{kGridAcross[lastPass], kGridDown[lastPass]};
     // Read in the order they come, the passes need sums for the whole of what is made (16
     // bytes a pixel of it; none where each block holds one pixel of the grid); read side by
-    // side, a row of sums and each pass's reader (libpng holds two rows). The cheaper is taken.
+    // side, a row of sums and a reader for each pass (libpng's two rows as stored, zlib's
+    // window and state). The cheaper is taken.
     const std::int64_t outWidth = (std::int64_t{size.width} + factors.x - 1) / factors.x;
     const std::int64_t outHeight = (std::int64_t{size.height} + factors.y - 1) / factors.y;
     const bool inPlace = grid.x == factors.x && grid.y == factors.y;
     const std::int64_t sumsInOrder = inPlace ? 0 : 16 * outWidth * outHeight;
     const std::int64_t rowsSideBySide =
-        static_cast<std::int64_t>(passes.size()) * 2 * (static_cast<std::int64_t>(rowBytes) + 64) +
+        static_cast<std::int64_t>(passes.size()) *
+            (2 * static_cast<std::int64_t>(rowBytes) + (std::int64_t{48} << 10)) +
         16 * outWidth;
     sideBySide = sumsInOrder > rowsSideBySide;
     reduction.emplace(size, factors.x, factors.y,
@@ -545,7 +548,7 @@ std::optional<DecodedImage> PngPicture::decode(std::string_view bytes, PictureSi
   if (!interlaced) {
     decoded = readStoredRows(read, size, pixels, &*reduction, &row, &columns);
   } else {
-    const auto taken = passColumnsOf(*reduction, passes.empty() ? 0 : passes.back());
+    const auto taken = passColumnsOf(*reduction, lastPass);
     std::vector<std::uint8_t> bgra(columns.size());
     decoded = sideBySide
                   ? readPassesSideBySide(bytes, size, pixels, passes, taken, &*reduction, &row,

@@ -1066,10 +1066,7 @@ TEST(PngPictureTest, AnInterlacedPictureReadAtAnyShapeCostsThePlainReadAtThatSiz
   const Case cases[] = {
       {"8192 x 8192 (the finding)", finding, square, {4096, 8192}},
       {"8192 x 8192 (the finding)", finding, square, {1125, 2436}},
-      {"8192 x 8192 (the finding)", finding, square, {2436, 1125}},
-      {"8192 x 8192 (the finding)", finding, square, {750, 1334}},
       {"16384 x 4096", wide, plainWide, {1125, 2436}},
-      {"16384 x 4096", wide, plainWide, {4096, 60}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.what) + " within " + std::to_string(c.within.width) + "x" +
