@@ -68,6 +68,27 @@ BoxReduction::BoxReduction(PictureSize own, int factorX, int factorY, Order orde
   }
   outColumns_.reserve(columns_.size());
   for (const int x : columns_) outColumns_.push_back(x / factorX_);
+  nextTakenRow_ = nextTakenRowFrom(0);
+}
+
+std::int64_t BoxReduction::nextTakenRowFrom(std::int64_t y) const {
+  while (y < own_.height) {
+    const std::int64_t bandStart = y / factorY_ * factorY_;
+    const std::int64_t bandEnd = std::min<std::int64_t>(bandStart + factorY_, own_.height);
+    const auto [first, count] = onStep(bandStart, bandEnd, stepY_);
+    if (count <= kMostSamples) {
+      // Every row of the step is taken: the next of them.
+      const std::int64_t index = y <= first ? 0 : (y - first + stepY_ - 1) / stepY_;
+      if (index < count) return first + index * stepY_;
+    } else {
+      for (std::int64_t i = 0; i < kMostSamples; ++i) {
+        const std::int64_t row = first + (2 * i + 1) * count / (2 * kMostSamples) * stepY_;
+        if (row >= y) return row;
+      }
+    }
+    y = bandEnd;
+  }
+  return own_.height;
 }
 
 bool BoxReduction::sampled(std::int64_t index, std::int64_t count) {
@@ -142,7 +163,8 @@ void BoxReduction::addRow(const std::uint8_t* bgra) {
 }
 
 void BoxReduction::skipRow() {
-  if (++rowsAdded_ > own_.height || order_ != Order::TopDown) return;
+  if (++rowsAdded_ > nextTakenRow_) nextTakenRow_ = nextTakenRowFrom(rowsAdded_);
+  if (rowsAdded_ > own_.height || order_ != Order::TopDown) return;
   if (++rowsInBand_ == factorY_) {
     emitRow(sums_.data(), sampledRowsInBand_);
     std::fill(sums_.begin(), sums_.end(), 0);

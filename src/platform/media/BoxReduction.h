@@ -59,7 +59,7 @@ class BoxReduction {
   bool takesRow(std::int64_t y) const;
 
   // Top to bottom: whether the next row's pixels are averaged.
-  bool takesNextRow() const { return rowsAdded_ < own_.height && takesRow(rowsAdded_); }
+  bool takesNextRow() const { return rowsAdded_ < own_.height && rowsAdded_ == nextTakenRow_; }
   // The next row's pixels of columns(), BGRA each, in their order.
   void addColumns(const std::uint8_t* bgraOfColumns);
   // The next row whole: own.width BGRA pixels.
@@ -100,6 +100,9 @@ class BoxReduction {
   // Whether the `index`th of `count` pixels of the step in a block is one of those averaged.
   static bool sampled(std::int64_t index, std::int64_t count);
   int sampledRowsOf(int outRow) const;
+  // The first row from `y` on that takesRow (the picture's height when none is): a reader's
+  // rows are asked about one after another, millions of them in a tall picture.
+  std::int64_t nextTakenRowFrom(std::int64_t y) const;
   // A row (column) of the result whose block holds no pixel of the step: its neighbour's.
   void copyRowAbove(int outRow);
   void copyLeftColumn(int outRow);
@@ -113,6 +116,7 @@ class BoxReduction {
   int rowsInBand_ = 0;
   int sampledRowsInBand_ = 0;
   std::int64_t rowsAdded_ = 0;
+  std::int64_t nextTakenRow_ = 0;
   int rowsEmitted_ = 0;
   std::int64_t pixelsAdded_ = 0;         // in any order: how many of those asked for came
   std::vector<int> columns_;             // the columns averaged, left to right
