@@ -1,5 +1,6 @@
 // Pictures from outside as a comment's avatar (30 × 30 points at scale 2, round), each drawn the
-// first time through a renderer of its own: the pictures that broke the program
+// first time through a renderer of its own (and a list of eight of the largest the readers still
+// draw, below): the pictures that broke the program
 // (fuzz/seeds/picture/, as they came from the network) against a normal 96 × 96 PNG avatar.
 // Counters: `peak_mib`, the most the process's resident memory rose above where it stood before
 // the drawing (its high-water mark reset first); `ffmpeg_loaded`, 1 once an FFmpeg library is
@@ -9,14 +10,18 @@
 //
 //     build/release/bench/syw_bench --benchmark_filter=Avatar
 #include <benchmark/benchmark.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProcessStatus.h"
@@ -27,6 +32,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/View.h"
 
 namespace {
 
@@ -135,6 +141,83 @@ const bool kRegistered = [] {
     benchmark::RegisterBenchmark((std::string("BM_AvatarFirstDraw/") + avatar.name).c_str(),
                                  BM_AvatarFirstDraw, std::string(avatar.file))
         ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+
+// A PNG made here of `width` × `height`, 8 or 16 bits a sample of RGBA, with detail everywhere
+// (its rows compress as a drawing's might, and libpng's writer picks their filters).
+std::string detailedPng(int width, int height, int depth) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t length) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), length);
+      },
+      nullptr);
+  png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+  png_set_IHDR(png, info, width, height, depth, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(static_cast<std::size_t>(width) * 4 * depth / 8);
+  for (int y = 0; y < height; ++y) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      row[i] = static_cast<png_byte>(((i * 7) ^ (y * 3u)) + (i / 64) * (y / 64u));
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// A comment list's eight avatars, each a picture of its own (no read shared), drawn the first
+// time by one renderer, as a screenshot draws them: the largest pictures the PNG reader still
+// draws (the tallest, 64 × 1,048,576 of 8-bit RGBA; the largest square, 8192 × 8192) and the
+// 16-bit one of the tallest shape it refuses (it took about a second each) against normal
+// avatars. Counters: `drawn`, how many of the eight were read and drawn.
+void BM_AvatarListFirstDraw(benchmark::State& state, const std::string& name,
+                            const std::function<std::string()>& make) {
+  // Each picture made once, when first drawn.
+  static std::map<std::string, std::string> made;
+  if (!made.count(name)) made[name] = make();
+  const std::string& bytes = made[name];
+  int drawn = 0;
+  for (auto _ : state) {
+    platform::PictureCache cache;
+    platform::Renderer renderer{cache};
+    auto list = std::make_shared<platform::View>();
+    list->setFrame({0, 0, 30, 8 * 40});
+    std::vector<std::shared_ptr<const platform::Image>> images;
+    for (int i = 0; i < 8; ++i) {
+      images.push_back(platform::Image::fromData(bytes));
+      auto avatar = std::make_shared<platform::ImageView>(images.back());
+      avatar->setFrame({0, 40.0 * i, 30, 30});
+      list->addSubview(avatar);
+    }
+    benchmark::DoNotOptimize(renderer.drawView(*list, 2));
+    drawn = 0;
+    for (const auto& image : images) {
+      drawn += image && cache.find("data:" + std::to_string(image->sourceId())) != nullptr;
+    }
+  }
+  state.counters["drawn"] = drawn;
+}
+
+const bool kListsRegistered = [] {
+  const std::pair<const char*, std::function<std::string()>> lists[] = {
+      {"normal_png_96", normalAvatar},
+      {"png_tallest_drawn_64x1048576_rgba8", [] { return detailedPng(64, 1048576, 8); }},
+      {"png_largest_drawn_8192x8192_rgba8", [] { return detailedPng(8192, 8192, 8); }},
+      {"png_refused_64x1048576_rgba16", [] { return detailedPng(64, 1048576, 16); }},
+  };
+  for (const auto& [name, make] : lists) {
+    benchmark::RegisterBenchmark((std::string("BM_AvatarListFirstDraw/") + name).c_str(),
+                                 BM_AvatarListFirstDraw, std::string(name), make)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
   return true;
 }();

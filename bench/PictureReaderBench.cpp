@@ -1,5 +1,6 @@
 // Each picture reader reading a large picture at the sizes the painter asks for most (an avatar,
-// a half and a whole phone screen, a full-screen square cover, the largest it draws): an
+// a half and a whole phone screen, a full-screen square cover, the largest it draws, sizes of
+// other shapes): an
 // 8192 × 8192 picture made here of each kind (PNG plain and Adam7-interlaced, baseline JPEG,
 // GIF, BMP). Counters: `peak_mib`, the most the process's resident memory rose above where it
 // stood before the read (freed memory handed back and the high-water mark reset first);
@@ -171,7 +172,10 @@ const Kind kKinds[] = {
     {"bmp", platform::BmpPicture::decode, bmpOf},
 };
 
-const PictureSize kSizes[] = {{60, 60}, {375, 667}, {750, 1334}, {1334, 1334}, {4095, 4095}};
+// Image views stretch: each side is read on its own, so the sizes are of any shape (a whole
+// phone screen at 3×, a cover half the picture's width).
+const PictureSize kSizes[] = {{60, 60},     {375, 667},   {750, 1334}, {1334, 1334},
+                              {4095, 4095}, {1125, 2436}, {4096, 8192}};
 
 void BM_PictureReader(benchmark::State& state, std::size_t kindIndex, PictureSize within) {
   // Each picture made once, when first read.

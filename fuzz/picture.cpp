@@ -2,9 +2,12 @@
 // disk-cache images): the decoders made for untrusted pictures, the header reader the image
 // loader uses, and the pixel reader built on the decoders, which must agree; and the pictures
 // read smaller for drawing.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "FuzzHome.h"
 #include "foundation/YQPixelImage.h"
@@ -22,6 +25,23 @@ constexpr std::int64_t kMaxDecodedPixels = std::int64_t{1} << 21;
 
 std::int64_t pixelsOf(platform::PictureSize size) {
   return static_cast<std::int64_t>(size.width) * size.height;
+}
+
+// A read at a smaller size goes through every row of the picture (PNG and GIF rows come one
+// after another) and the columns the reduction takes of each, up to kMostSamples for each
+// column it makes. Every size read twice, a picture of a million rows (2 × 1,048,576) or one
+// read a million columns wide (2,097,152 × 2 within 699,051 × 1) took 8 to 26 s of this build's
+// time on a loaded machine, past the run's limit for one input: the sizes are read, the cheapest
+// first (the fewest rows and columns, then the smallest picture made), while the rows and
+// columns their reads go through stay within this many.
+constexpr std::int64_t kMaxLinesRead = std::int64_t{1} << 22;
+
+std::int64_t linesOf(platform::PictureSize own, platform::PictureSize within) {
+  const auto factors =
+      platform::BoxReduction::factorsToReach(own, platform::BoxReduction::sidesWithin(own, within));
+  const std::int64_t columns = (std::int64_t{own.width} + factors.x - 1) / factors.x;
+  return own.height +
+         std::min<std::int64_t>(own.width, platform::BoxReduction::kMostSamples * columns);
 }
 }  // namespace
 
@@ -51,13 +71,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Read at a smaller size: exactly the size that fits the picture's own within it (not the
   // reduced picture's, whose sides were rounded up); read for drawing, never smaller than that
   // and never larger than the picture. Sizes read at more than the whole limit are left out.
-  for (const platform::PictureSize within :
-       {platform::PictureSize{header->width / 3 + 1, header->height / 5 + 1},
-        platform::PictureSize{header->width / 9 + 1, 1}, platform::PictureSize{1, header->height},
-        platform::PictureSize{60, 60}}) {
+  std::array<platform::PictureSize, 4> sizes = {
+      platform::PictureSize{header->width / 3 + 1, header->height / 5 + 1},
+      platform::PictureSize{header->width / 9 + 1, 1}, platform::PictureSize{1, header->height},
+      platform::PictureSize{60, 60}};
+  const auto costOf = [&](platform::PictureSize within) {
+    return std::pair(linesOf(*header, within),
+                     pixelsOf(platform::BoxReduction::sidesWithin(*header, within)));
+  };
+  std::stable_sort(sizes.begin(), sizes.end(),
+                   [&](const auto& a, const auto& b) { return costOf(a) < costOf(b); });
+  std::int64_t linesRead = 0;
+  for (const platform::PictureSize within : sizes) {
     if (pixelsOf(platform::BoxReduction::sidesWithin(*header, within)) > kMaxDecodedPixels) {
       continue;
     }
+    linesRead += 2 * linesOf(*header, within);
+    if (linesRead > kMaxLinesRead) break;
     const auto fitted = platform::BoxReduction::fittedSize(*header, within);
     const auto reduced = platform::PictureDecoder::decodeData(bytes, within);
     if (reduced && (reduced->width != fitted.width || reduced->height != fitted.height ||

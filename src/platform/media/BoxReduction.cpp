@@ -29,8 +29,19 @@ BoxReduction::Factors BoxReduction::factorsToReach(PictureSize current, PictureS
   return {side(current.width, needed.width), side(current.height, needed.height)};
 }
 
-BoxReduction::BoxReduction(PictureSize own, int factorX, int factorY, Order order)
-    : own_(own), factorX_(std::max(1, factorX)), factorY_(std::max(1, factorY)), order_(order) {
+BoxReduction::OnStep BoxReduction::onStep(std::int64_t start, std::int64_t end, int step) {
+  const std::int64_t first = (start + step - 1) / step * step;
+  if (first >= end) return {first, 0};
+  return {first, (end - 1 - first) / step + 1};
+}
+
+BoxReduction::BoxReduction(PictureSize own, int factorX, int factorY, Order order, Factors step)
+    : own_(own),
+      factorX_(std::max(1, factorX)),
+      factorY_(std::max(1, factorY)),
+      stepX_(std::clamp(step.x, 1, factorX_)),
+      stepY_(std::clamp(step.y, 1, factorY_)),
+      order_(order) {
   out_.width = static_cast<int>((static_cast<std::int64_t>(own.width) + factorX_ - 1) / factorX_);
   out_.height = static_cast<int>((static_cast<std::int64_t>(own.height) + factorY_ - 1) / factorY_);
   const auto outBytes = static_cast<std::size_t>(out_.width) * out_.height * 4;
@@ -41,46 +52,81 @@ BoxReduction::BoxReduction(PictureSize own, int factorX, int factorY, Order orde
   }
   samplesOfOutColumn_.assign(static_cast<std::size_t>(out_.width), 0);
   for (int column = 0; column < out_.width; ++column) {
-    const int start = column * factorX_;
-    const int length = std::min(factorX_, own.width - start);
-    if (length <= kMostSamples) {
-      for (int x = start; x < start + length; ++x) columns_.push_back(x);
-      samplesOfOutColumn_[static_cast<std::size_t>(column)] = length;
-      continue;
+    const std::int64_t start = static_cast<std::int64_t>(column) * factorX_;
+    const auto [first, count] =
+        onStep(start, std::min<std::int64_t>(start + factorX_, own.width), stepX_);
+    // Only the last block can hold none: every other is at least a step long.
+    if (count == 0) lastColumnCopied_ = true;
+    const std::int64_t taken = std::min<std::int64_t>(count, kMostSamples);
+    for (std::int64_t i = 0; i < taken; ++i) {
+      // All of them, or the middles of kMostSamples equal parts.
+      const std::int64_t index =
+          count <= kMostSamples ? i : (2 * i + 1) * count / (2 * kMostSamples);
+      columns_.push_back(static_cast<int>(first + index * stepX_));
     }
-    for (int i = 0; i < kMostSamples; ++i) {
-      columns_.push_back(start + static_cast<int>((2 * static_cast<std::int64_t>(i) + 1) * length /
-                                                  (2 * kMostSamples)));
-    }
-    samplesOfOutColumn_[static_cast<std::size_t>(column)] = kMostSamples;
+    samplesOfOutColumn_[static_cast<std::size_t>(column)] = static_cast<int>(taken);
   }
   outColumns_.reserve(columns_.size());
   for (const int x : columns_) outColumns_.push_back(x / factorX_);
+  nextTakenRow_ = nextTakenRowFrom(0);
 }
 
-bool BoxReduction::sampled(int offset, int length) {
-  if (length <= kMostSamples) return true;
-  // The middles of kMostSamples equal parts of the block.
-  for (int i = 0; i < kMostSamples; ++i) {
-    if (offset ==
-        static_cast<int>((2 * static_cast<std::int64_t>(i) + 1) * length / (2 * kMostSamples))) {
-      return true;
+std::int64_t BoxReduction::nextTakenRowFrom(std::int64_t y) const {
+  while (y < own_.height) {
+    const std::int64_t bandStart = y / factorY_ * factorY_;
+    const std::int64_t bandEnd = std::min<std::int64_t>(bandStart + factorY_, own_.height);
+    const auto [first, count] = onStep(bandStart, bandEnd, stepY_);
+    if (count <= kMostSamples) {
+      // Every row of the step is taken: the next of them.
+      const std::int64_t index = y <= first ? 0 : (y - first + stepY_ - 1) / stepY_;
+      if (index < count) return first + index * stepY_;
+    } else {
+      for (std::int64_t i = 0; i < kMostSamples; ++i) {
+        const std::int64_t row = first + (2 * i + 1) * count / (2 * kMostSamples) * stepY_;
+        if (row >= y) return row;
+      }
     }
+    y = bandEnd;
+  }
+  return own_.height;
+}
+
+bool BoxReduction::sampled(std::int64_t index, std::int64_t count) {
+  if (count <= kMostSamples) return true;
+  // The middles of kMostSamples equal parts of the block.
+  for (std::int64_t i = 0; i < kMostSamples; ++i) {
+    if (index == (2 * i + 1) * count / (2 * kMostSamples)) return true;
   }
   return false;
 }
 
 bool BoxReduction::takesRow(std::int64_t y) const {
-  if (y < 0 || y >= own_.height) return false;
+  if (y < 0 || y >= own_.height || y % stepY_ != 0) return false;
   const std::int64_t bandStart = y / factorY_ * factorY_;
-  return sampled(static_cast<int>(y - bandStart),
-                 static_cast<int>(std::min<std::int64_t>(factorY_, own_.height - bandStart)));
+  const auto [first, count] =
+      onStep(bandStart, std::min<std::int64_t>(bandStart + factorY_, own_.height), stepY_);
+  return sampled((y - first) / stepY_, count);
 }
 
 int BoxReduction::sampledRowsOf(int outRow) const {
   const std::int64_t start = static_cast<std::int64_t>(outRow) * factorY_;
-  return std::min<int>(kMostSamples,
-                       static_cast<int>(std::min<std::int64_t>(factorY_, own_.height - start)));
+  const auto count =
+      onStep(start, std::min<std::int64_t>(start + factorY_, own_.height), stepY_).count;
+  return static_cast<int>(std::min<std::int64_t>(kMostSamples, count));
+}
+
+void BoxReduction::copyRowAbove(int outRow) {
+  if (outRow <= 0 || outRow >= out_.height) return;
+  const std::size_t rowBytes = static_cast<std::size_t>(out_.width) * 4;
+  std::copy_n(out_.pixels.begin() + static_cast<std::ptrdiff_t>((outRow - 1) * rowBytes), rowBytes,
+              out_.pixels.begin() + static_cast<std::ptrdiff_t>(outRow * rowBytes));
+}
+
+void BoxReduction::copyLeftColumn(int outRow) {
+  if (!lastColumnCopied_ || out_.width < 2 || outRow < 0 || outRow >= out_.height) return;
+  std::uint8_t* last =
+      out_.pixels.data() + (static_cast<std::size_t>(outRow) * out_.width + out_.width - 1) * 4;
+  std::copy_n(last - 4, 4, last);
 }
 
 void BoxReduction::add(Sum* sum, const std::uint8_t* pixel) {
@@ -117,7 +163,8 @@ void BoxReduction::addRow(const std::uint8_t* bgra) {
 }
 
 void BoxReduction::skipRow() {
-  if (++rowsAdded_ > own_.height || order_ != Order::TopDown) return;
+  if (++rowsAdded_ > nextTakenRow_) nextTakenRow_ = nextTakenRowFrom(rowsAdded_);
+  if (rowsAdded_ > own_.height || order_ != Order::TopDown) return;
   if (++rowsInBand_ == factorY_) {
     emitRow(sums_.data(), sampledRowsInBand_);
     std::fill(sums_.begin(), sums_.end(), 0);
@@ -152,8 +199,12 @@ void BoxReduction::addPixelsAt(int y, const std::vector<std::size_t>& indexes,
 void BoxReduction::emitRow(const Sum* sums, int sampledRows) {
   // Rows past the result's last are counted, not written: finish() refuses them.
   if (rowsEmitted_++ >= out_.height) return;
-  std::uint8_t* into =
-      out_.pixels.data() + static_cast<std::size_t>(rowsEmitted_ - 1) * out_.width * 4;
+  const int outRow = rowsEmitted_ - 1;
+  if (sampledRows == 0) {
+    copyRowAbove(outRow);
+    return;
+  }
+  std::uint8_t* into = out_.pixels.data() + static_cast<std::size_t>(outRow) * out_.width * 4;
   for (int x = 0; x < out_.width; ++x, into += 4) {
     const Sum* sum = sums + static_cast<std::size_t>(x) * 4;
     const Sum count =
@@ -164,6 +215,7 @@ void BoxReduction::emitRow(const Sum* sums, int sampledRows) {
     }
     into[3] = count ? static_cast<std::uint8_t>((alpha + count / 2) / count) : 0;
   }
+  copyLeftColumn(outRow);
 }
 
 DecodedImage BoxReduction::finish() {
@@ -172,7 +224,16 @@ DecodedImage BoxReduction::finish() {
     std::int64_t asked = 0;
     for (int y = 0; y < out_.height; ++y) asked += sampledRowsOf(y);
     if (pixelsAdded_ != asked * static_cast<std::int64_t>(columns_.size())) return DecodedImage{};
-    if (inPlace()) return std::move(out_);
+    if (inPlace()) {
+      for (int y = 0; y < out_.height; ++y) {
+        if (sampledRowsOf(y) == 0) {
+          copyRowAbove(y);
+        } else {
+          copyLeftColumn(y);
+        }
+      }
+      return std::move(out_);
+    }
     for (int y = 0; y < out_.height; ++y) {
       emitRow(sums_.data() + static_cast<std::size_t>(y) * out_.width * 4, sampledRowsOf(y));
     }
@@ -188,8 +249,9 @@ DecodedImage BoxReduction::finish() {
   return std::move(out_);
 }
 
-DecodedImage BoxReduction::reduce(const DecodedImage& image, int factorX, int factorY) {
-  BoxReduction reduction({image.width, image.height}, factorX, factorY);
+DecodedImage BoxReduction::reduce(const DecodedImage& image, int factorX, int factorY,
+                                  Factors step) {
+  BoxReduction reduction({image.width, image.height}, factorX, factorY, Order::TopDown, step);
   for (int y = 0; y < image.height; ++y) {
     reduction.addRow(image.pixels.data() + static_cast<std::size_t>(y) * image.bytesPerRow());
   }

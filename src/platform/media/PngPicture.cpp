@@ -6,8 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Log.h"
@@ -72,6 +75,33 @@ constexpr std::size_t kMaxStoredRowBytes = std::size_t{4} << 20;
 // picture of more rows than this is refused from its header.
 constexpr std::uint32_t kMaxRows = std::uint32_t{1} << 20;
 
+// libpng inflates and unfilters every row of a picture, however small it is read: a 64 ×
+// 1,048,576 16-bit RGBA picture is 512 MiB of rows from a 26 MB file, about a second for one
+// avatar. A picture of more bytes as stored than one of four bytes a pixel at the pixel limit
+// (8-bit RGBA of 8192 × 8192), with their filter bytes, is refused from its header; one of four
+// bytes a pixel or fewer (8-bit colour, 16-bit grey) within the pixel limit never is.
+constexpr std::int64_t kMaxStoredBytes =
+    4 * CameraScene::kMaxPixels + 2 * static_cast<std::int64_t>(kMaxRows);
+
+// The bytes libpng inflates and unfilters to read a picture: each row as stored and its filter
+// byte, for an interlaced picture each pass's.
+std::int64_t storedBytesOf(png_structp png, png_infop info) {
+  const std::uint64_t width = png_get_image_width(png, info);
+  const std::uint64_t height = png_get_image_height(png, info);
+  const std::uint64_t pixelBits =
+      static_cast<std::uint64_t>(png_get_channels(png, info)) * png_get_bit_depth(png, info);
+  const auto rowOf = [&](std::uint64_t columns) { return 1 + (columns * pixelBits + 7) / 8; };
+  if (png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
+    return static_cast<std::int64_t>(height * rowOf(width));
+  }
+  std::uint64_t bytes = 0;
+  for (int pass = 0; pass < 7; ++pass) {
+    const std::uint64_t columns = PNG_PASS_COLS(width, pass);
+    if (columns > 0) bytes += PNG_PASS_ROWS(height, pass) * rowOf(columns);
+  }
+  return static_cast<std::int64_t>(bytes);
+}
+
 bool withinPngLimit(png_structp png, png_infop info) {
   const auto width = png_get_image_width(png, info);
   const auto height = png_get_image_height(png, info);
@@ -89,6 +119,13 @@ bool withinPngLimit(png_structp png, png_infop info) {
                  " is refused: its rows are " + std::to_string(png_get_rowbytes(png, info)) +
                  " bytes as stored, more than " + std::to_string(kMaxStoredRowBytes) +
                  " bytes a row");
+    return false;
+  }
+  if (const auto stored = storedBytesOf(png, info); stored > kMaxStoredBytes) {
+    Log::warning("a PNG of " + std::to_string(width) + "x" + std::to_string(height) +
+                 " is refused: reading it inflates " + std::to_string(stored >> 20) +
+                 " MiB, more than the " + std::to_string(kMaxStoredBytes >> 20) +
+                 " MiB a picture may take");
     return false;
   }
   return true;
@@ -308,22 +345,23 @@ bool readStoredRows(PngRead& read, const PictureSize& size, const StoredPixels& 
   return true;
 }
 
-// The pixels of a pass that a grid reduction takes: their places in the pass's rows, and the
+// The pixels of a pass that a reduction takes: their places in the pass's rows, and the
 // reduction's columns they are.
 struct PassColumns {
   std::vector<int> pixels;
   std::vector<std::size_t> columns;
 };
 
-// For each pass up to `lastPass`, the pixels of its rows on the grid's columns that `grid` takes.
-std::array<PassColumns, 7> passColumnsOf(const BoxReduction& grid, int lastPass) {
+// For each pass up to `lastPass`, the pixels of its rows at the columns `reduction` takes (all
+// on the grid of those passes).
+std::array<PassColumns, 7> passColumnsOf(const BoxReduction& reduction, int lastPass) {
   std::array<PassColumns, 7> taken;
-  const auto& columns = grid.columns();
+  const auto& columns = reduction.columns();
   for (int pass = 0; pass <= lastPass; ++pass) {
     const png_uint_32 start = PNG_PASS_START_COL(pass);
     const int shift = PNG_PASS_COL_SHIFT(pass);
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      const png_uint_32 x = static_cast<png_uint_32>(columns[i]) * kGridAcross[lastPass];
+      const auto x = static_cast<png_uint_32>(columns[i]);
       if (x < start || ((x - start) & ((1u << shift) - 1)) != 0) continue;
       taken[pass].pixels.push_back(static_cast<int>((x - start) >> shift));
       taken[pass].columns.push_back(i);
@@ -332,25 +370,105 @@ std::array<PassColumns, 7> passColumnsOf(const BoxReduction& grid, int lastPass)
   return taken;
 }
 
-// Reads an interlaced picture's passes up to `lastPass` as stored into `grid`, the picture on
-// the grid of those passes; the passes after them are not read. False on damage.
+bool passHasPixels(const PictureSize& size, int pass) {
+  return PNG_PASS_COLS(static_cast<png_uint_32>(size.width), pass) != 0 &&
+         PNG_PASS_ROWS(static_cast<png_uint_32>(size.height), pass) != 0;
+}
+
+// The passes up to `lastPass` that hold pixels (libpng skips the others), in their order.
+std::vector<int> passesUpTo(const PictureSize& size, int lastPass) {
+  std::vector<int> passes;
+  for (int pass = 0; pass <= lastPass; ++pass) {
+    if (passHasPixels(size, pass)) passes.push_back(pass);
+  }
+  return passes;
+}
+
+// Reads an interlaced picture's `passes` as stored into `reduction`, in the order they come
+// (a reduction that keeps sums for the whole of what it makes); the passes after them are not
+// read. False on damage.
 bool readStoredPasses(PngRead& read, const PictureSize& size, const StoredPixels& pixels,
-                      int lastPass, const std::array<PassColumns, 7>& taken, BoxReduction* grid,
-                      std::vector<png_byte>* row, std::vector<std::uint8_t>* bgra) {
+                      const std::vector<int>& passes, const std::array<PassColumns, 7>& taken,
+                      BoxReduction* reduction, std::vector<png_byte>* row,
+                      std::vector<std::uint8_t>* bgra) {
   if (setjmp(png_jmpbuf(read.png()))) return false;
   png_start_read_image(read.png());
-  const auto width = static_cast<png_uint_32>(size.width);
-  const auto height = static_cast<png_uint_32>(size.height);
-  for (int pass = 0; pass <= lastPass; ++pass) {
-    // libpng skips a pass that has no pixels, as this does.
-    if (PNG_PASS_COLS(width, pass) == 0 || PNG_PASS_ROWS(height, pass) == 0) continue;
-    for (png_uint_32 passRow = 0; passRow < PNG_PASS_ROWS(height, pass); ++passRow) {
+  for (const int pass : passes) {
+    for (png_uint_32 passRow = 0;
+         passRow < PNG_PASS_ROWS(static_cast<png_uint_32>(size.height), pass); ++passRow) {
       png_read_row(read.png(), row->data(), nullptr);
-      const int gridY = static_cast<int>(PNG_ROW_FROM_PASS_ROW(passRow, pass) /
-                                         static_cast<png_uint_32>(kGridDown[lastPass]));
-      if (!grid->takesRow(gridY)) continue;
+      const auto y = static_cast<int>(PNG_ROW_FROM_PASS_ROW(passRow, pass));
+      if (!reduction->takesRow(y)) continue;
       pixels.columnsAt(row->data(), taken[pass].pixels, bgra->data());
-      grid->addPixelsAt(gridY, taken[pass].columns, bgra->data());
+      reduction->addPixelsAt(y, taken[pass].columns, bgra->data());
+    }
+  }
+  return true;
+}
+
+// The next row of the pass `read` is in, as stored; false on damage.
+bool readPassRow(PngRead& read, std::vector<png_byte>* row) {
+  if (setjmp(png_jmpbuf(read.png()))) return false;
+  png_read_row(read.png(), row->data(), nullptr);
+  return true;
+}
+
+// Starts `read` (its header read) and reads past the passes before `pass`; false on damage.
+bool startAtPass(PngRead& read, const PictureSize& size, int pass, std::vector<png_byte>* row) {
+  if (setjmp(png_jmpbuf(read.png()))) return false;
+  png_start_read_image(read.png());
+  for (int earlier = 0; earlier < pass; ++earlier) {
+    if (!passHasPixels(size, earlier)) continue;
+    for (png_uint_32 passRow = 0;
+         passRow < PNG_PASS_ROWS(static_cast<png_uint_32>(size.height), earlier); ++passRow) {
+      png_read_row(read.png(), row->data(), nullptr);
+    }
+  }
+  return true;
+}
+
+// Whether the picture's row `y` lies in `pass`.
+bool passHasRow(int pass, png_uint_32 y) {
+  const png_uint_32 start = PNG_PASS_START_ROW(pass);
+  return y >= start && ((y - start) & ((1u << PNG_PASS_ROW_SHIFT(pass)) - 1)) == 0;
+}
+
+// Reads an interlaced picture's `passes` side by side into `reduction`, rows top to bottom:
+// each pass by a reader of its own that first reads past the passes before it, and each row the
+// reduction takes made of the rows of the passes it lies in as they come (each of its columns
+// lies in one of them). Only rows are held, never sums for the whole of what is made; reading
+// past the earlier passes costs about one more read of them. False on damage.
+bool readPassesSideBySide(std::string_view bytes, const PictureSize& size,
+                          const StoredPixels& pixels, const std::vector<int>& passes,
+                          const std::array<PassColumns, 7>& taken, BoxReduction* reduction,
+                          std::vector<png_byte>* row, std::vector<std::uint8_t>* bgra,
+                          std::vector<std::uint8_t>* columns) {
+  std::vector<std::unique_ptr<PngRead>> readers;
+  for (const int pass : passes) {
+    readers.push_back(std::make_unique<PngRead>(bytes));
+    PictureSize same;
+    if (!readers.back()->ready() || !readPngHeader(*readers.back(), &same) ||
+        !startAtPass(*readers.back(), size, pass, row)) {
+      return false;
+    }
+  }
+  for (int y = 0; y < size.height; ++y) {
+    const bool wanted = reduction->takesNextRow();
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+      const int pass = passes[i];
+      if (!passHasRow(pass, static_cast<png_uint_32>(y))) continue;
+      if (!readPassRow(*readers[i], row)) return false;
+      if (!wanted) continue;
+      const auto& inPass = taken[pass];
+      pixels.columnsAt(row->data(), inPass.pixels, bgra->data());
+      for (std::size_t k = 0; k < inPass.columns.size(); ++k) {
+        std::memcpy(columns->data() + inPass.columns[k] * 4, bgra->data() + k * 4, 4);
+      }
+    }
+    if (wanted) {
+      reduction->addColumns(columns->data());
+    } else {
+      reduction->skipRow();
     }
   }
   return true;
@@ -392,41 +510,51 @@ std::optional<DecodedImage> PngPicture::decode(std::string_view bytes, PictureSi
   const auto factors = BoxReduction::factorsToReach(size, needed);
   if (factors.x == 1 && factors.y == 1) return decode(bytes);
   const bool interlaced = png_get_interlace_type(read.png(), read.info()) != PNG_INTERLACE_NONE;
+  const auto rowBytes = png_get_rowbytes(read.png(), read.info());
   std::optional<BoxReduction> reduction;
-  int lastPass = 6;
+  int lastPass = 0;
+  std::vector<int> passes;
+  bool sideBySide = false;
   if (!interlaced) {
     reduction.emplace(size, factors.x, factors.y);
   } else {
     // An interlaced picture comes in passes over the whole: the first passes alone are the
-    // picture on a coarser grid, no finer than the reduction needs, read without the rest.
+    // picture on a coarser grid, no coarser than the factors, read without the rest and
+    // reduced by the same factors as the plain picture from the grid's pixels.
     lastPass = lastPassWithin(factors);
-    const PictureSize grid{(size.width + kGridAcross[lastPass] - 1) / kGridAcross[lastPass],
-                           (size.height + kGridDown[lastPass] - 1) / kGridDown[lastPass]};
-    const auto rest = BoxReduction::factorsToReach(grid, needed);
-    // Its sums (16 bytes a reduced pixel) cost more than the whole picture (4 a pixel) only
-    // where every pass is read anyway and little is reduced: the whole is read then.
-    const std::int64_t reducedPixels =
-        ((std::int64_t{grid.width} + rest.x - 1) / rest.x) * ((grid.height + rest.y - 1) / rest.y);
-    if ((rest.x > 1 || rest.y > 1) &&
-        16 * reducedPixels > 4 * static_cast<std::int64_t>(size.width) * size.height) {
-      const auto whole = decode(bytes);
-      if (!whole) return std::nullopt;
-      auto image = BoxReduction::reduce(*whole, factors.x, factors.y);
-      if (image.width <= 0) return std::nullopt;
-      return image;
-    }
-    reduction.emplace(grid, rest.x, rest.y, BoxReduction::Order::Any);
+    passes = passesUpTo(size, lastPass);
+    const BoxReduction::Factors grid{kGridAcross[lastPass], kGridDown[lastPass]};
+    // Read in the order they come, the passes need sums for the whole of what is made (16
+    // bytes a pixel of it; none where each block holds one pixel of the grid); read side by
+    // side, a row of sums and a reader for each pass (libpng's two rows as stored, zlib's
+    // window and state). The cheaper is taken.
+    const std::int64_t outWidth = (std::int64_t{size.width} + factors.x - 1) / factors.x;
+    const std::int64_t outHeight = (std::int64_t{size.height} + factors.y - 1) / factors.y;
+    const bool inPlace = grid.x == factors.x && grid.y == factors.y;
+    const std::int64_t sumsInOrder = inPlace ? 0 : 16 * outWidth * outHeight;
+    const std::int64_t rowsSideBySide =
+        static_cast<std::int64_t>(passes.size()) *
+            (2 * static_cast<std::int64_t>(rowBytes) + (std::int64_t{48} << 10)) +
+        16 * outWidth;
+    sideBySide = sumsInOrder > rowsSideBySide;
+    reduction.emplace(size, factors.x, factors.y,
+                      sideBySide ? BoxReduction::Order::TopDown : BoxReduction::Order::Any, grid);
   }
   const StoredPixels pixels(read.png(), read.info());
-  const auto rowBytes = png_get_rowbytes(read.png(), read.info());
   std::vector<png_byte> row;
   GuardBytes::allocate(row, rowBytes);
   std::vector<std::uint8_t> columns(reduction->columns().size() * 4);
-  const auto taken =
-      interlaced ? passColumnsOf(*reduction, lastPass) : std::array<PassColumns, 7>{};
-  const bool decoded = interlaced ? readStoredPasses(read, size, pixels, lastPass, taken,
-                                                     &*reduction, &row, &columns)
-                                  : readStoredRows(read, size, pixels, &*reduction, &row, &columns);
+  bool decoded = false;
+  if (!interlaced) {
+    decoded = readStoredRows(read, size, pixels, &*reduction, &row, &columns);
+  } else {
+    const auto taken = passColumnsOf(*reduction, lastPass);
+    std::vector<std::uint8_t> bgra(columns.size());
+    decoded = sideBySide
+                  ? readPassesSideBySide(bytes, size, pixels, passes, taken, &*reduction, &row,
+                                         &bgra, &columns)
+                  : readStoredPasses(read, size, pixels, passes, taken, &*reduction, &row, &bgra);
+  }
   if (!GuardBytes::remove(row, rowBytes)) {
     Log::error("libpng wrote past a row of the picture");
     return std::nullopt;

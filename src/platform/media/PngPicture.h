@@ -8,9 +8,10 @@
 namespace platform {
 
 // PNG pictures from outside, read with libpng. A header claiming more than
-// CameraScene::kMaxPixels, rows wider than 4 MiB as stored (libpng holds two of them), or more
-// than 1,048,576 rows (each a call into libpng), is refused before anything is allocated for
-// the pixels.
+// CameraScene::kMaxPixels, rows wider than 4 MiB as stored (libpng holds two of them), more
+// than 1,048,576 rows (each a call into libpng), or more bytes as stored than an 8-bit RGBA
+// picture at the pixel limit (libpng inflates them all, whatever size the picture is read at),
+// is refused before anything is allocated for the pixels.
 class PngPicture {
  public:
   // The size from the header alone; nothing for a damaged or too large picture.
@@ -21,10 +22,11 @@ class PngPicture {
   // The same, reduced by whole factors (BoxReduction, each side on its own) as its rows are
   // read, to no less than `within` on each side (the picture's own where smaller; whole when
   // it is empty): a large picture drawn small is never held whole, nor a row of it expanded at
-  // its own width. An interlaced one is read only as far as the passes that are the picture on
-  // a grid no finer than the factors (every 8th, 4th, 2nd pixel across or down), then reduced;
-  // it costs the reduced picture and at most 16 bytes a reduced pixel of sums, never more than
-  // the whole picture read and reduced.
+  // its own width. An interlaced one comes out at the same size, reduced from the pixels of
+  // only as many passes as make the picture on a grid no coarser than the factors (every 8th,
+  // 4th, 2nd pixel across or down): its passes are read one after another where the reduction
+  // is held whole cheaply, else side by side, a reader for each, rows top to bottom. It costs
+  // the reduced picture and rows, as the plain picture does.
   static std::optional<DecodedImage> decode(std::string_view bytes, PictureSize within);
 };
 

@@ -146,6 +146,73 @@ TEST(BoxReductionTest, WhatRemainsIsChosenFromThePicturesOwnShape) {
   EXPECT_EQ(BoxReduction::factorsToReach({100, 100}, {100, 100}).x, 1);
 }
 
+// A reader that has only every step-th column and row (an interlaced picture's first passes)
+// makes the picture of the same size from those alone, in rows top to bottom or pixels in any
+// order alike; a last block that holds none of them is its neighbour's copy, never empty.
+TEST(BoxReductionTest, FromEveryStepthPixelEachBlockIsTheMeanOfThoseInIt) {
+  // 10 × 4, grey 10x + 50y, reduced by 3 from every 2nd pixel: blocks of columns 0-2, 3-5, 6-8
+  // and 9 (none of the step), rows 0-2 and 3 (none).
+  DecodedImage image = filled(10, 4, 0xFF000000);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 10; ++x) {
+      auto* pixel = &image.pixels[(static_cast<std::size_t>(y) * 10 + x) * 4];
+      pixel[0] = pixel[1] = pixel[2] = static_cast<std::uint8_t>(10 * x + 50 * y);
+    }
+  }
+  const BoxReduction::Factors step{2, 2};
+  const std::vector<int> want = {60, 90, 120, 120};  // (0+20+100+120)/4, (40+140)/2, ...
+  const auto topDown = BoxReduction::reduce(image, 3, 3, step);
+  BoxReduction anyOrder({10, 4}, 3, 3, BoxReduction::Order::Any, step);
+  std::vector<std::size_t> all(anyOrder.columns().size());
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+  for (int y = 3; y >= 0; --y) {
+    if (!anyOrder.takesRow(y)) continue;
+    std::vector<std::uint8_t> pixels;
+    for (const int x : anyOrder.columns()) {
+      const auto* pixel = pixelAt(image, x, y);
+      pixels.insert(pixels.end(), pixel, pixel + 4);
+    }
+    anyOrder.addPixelsAt(y, all, pixels.data());
+  }
+  const auto inAnyOrder = anyOrder.finish();
+  for (const auto* reduced : {&topDown, &inAnyOrder}) {
+    ASSERT_EQ(reduced->width, 4);
+    ASSERT_EQ(reduced->height, 2);
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(pixelAt(*reduced, x, y)[0], want[x]) << x << "," << y;
+        EXPECT_EQ(pixelAt(*reduced, x, y)[3], 0xFF) << x << "," << y;
+      }
+    }
+  }
+  // The step's columns alone are asked for, and its rows alone taken.
+  EXPECT_EQ(anyOrder.columns(), (std::vector<int>{0, 2, 4, 6, 8}));
+  EXPECT_FALSE(anyOrder.takesRow(1));
+  EXPECT_FALSE(anyOrder.takesRow(3));
+
+  // A block of one pixel of the step is that pixel, written in place; a pixel missing is no
+  // picture.
+  BoxReduction inPlace({5, 5}, 2, 2, BoxReduction::Order::Any, {2, 2});
+  EXPECT_EQ(inPlace.columns(), (std::vector<int>{0, 2, 4}));
+  for (int y = 0; y < 4; y += 2) {
+    std::vector<std::uint8_t> pixels;
+    for (const int x : inPlace.columns()) {
+      const auto* pixel = pixelAt(image, x, y);
+      pixels.insert(pixels.end(), pixel, pixel + 4);
+    }
+    inPlace.addPixelsAt(y, {0, 1, 2}, pixels.data());
+  }
+  BoxReduction missing = inPlace;
+  EXPECT_EQ(missing.finish().width, 0) << "row 4 never came";
+  std::vector<std::uint8_t> last;
+  for (const int x : {0, 2, 4}) last.insert(last.end(), 4, static_cast<std::uint8_t>(x));
+  inPlace.addPixelsAt(4, {0, 1, 2}, last.data());
+  const auto grid = inPlace.finish();
+  ASSERT_EQ(grid.width, 3);
+  EXPECT_EQ(pixelAt(grid, 1, 1)[0], 10 * 2 + 50 * 2);
+  EXPECT_EQ(pixelAt(grid, 2, 2)[0], 4);
+}
+
 // libswscale fed a strip of rows at a time read outside its buffers (the program ended) when it
 // reduced a side by more than about 128: an 8192 × 8192 avatar drawn 60 pixels wide.
 TEST(PixelConversionTest, ScalingByMoreThan128KeepsInsideTheBuffers) {

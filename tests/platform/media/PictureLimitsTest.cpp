@@ -655,77 +655,74 @@ TEST(PngPictureTest, AnInterlacedPictureReadSmallIsItsPixelsOnACoarserGrid) {
 
 // An interlaced picture drawn large (a full-screen cover) kept four 64-bit sums for every pixel
 // it made: the 288 KB one of 8192 × 8192 peaked at 144 MiB within 1334² and 576 MiB within
-// 4095², more than the whole picture (256 MiB). Where its first passes are the picture at the
-// size asked, they are written straight into it; else 16 bytes of sums a pixel are kept.
+// 4095², more than the whole picture (256 MiB); later 16 bytes of sums a pixel wherever its
+// first passes' grid was not the size asked (the audio player's stretched background, within
+// 750 × 1334, 20 bytes a pixel). It costs the picture it makes and the rows it is read with.
 TEST(PngPictureTest, AnInterlacedPictureReadLargeCostsItsReducedSize) {
   const auto bytes = limitSeed("picture-png-8192x8192-interlaced.png");
-  constexpr std::size_t kWhole = std::size_t{8192} * 8192 * 4;
-  struct Case {
-    PictureSize within;
-    std::size_t bytesAPixel;  // the most it may cost for each pixel it makes
-  };
-  const Case cases[] = {
-      {{1334, 1334}, 4},  // every 4th pixel across and down: 2048²
-      {{4095, 4095}, 4},  // every 2nd: 4096²
-      {{750, 1334}, 20},  // every 4th, then halved across: sums
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.within.width) + "x" + std::to_string(c.within.height));
+  for (const PictureSize within : {PictureSize{1334, 1334}, PictureSize{4095, 4095},
+                                   PictureSize{750, 1334}, PictureSize{500, 500}}) {
+    SCOPED_TRACE(std::to_string(within.width) + "x" + std::to_string(within.height));
     std::optional<DecodedImage> cover;
     std::size_t peak = 0;
     {
       AllocationWatch watch(0);
       if (!watch.available()) GTEST_SKIP() << "needs AddressSanitizer's allocation hooks";
-      cover = PictureDecoder::decodeNear(bytes, c.within);
+      cover = PictureDecoder::decodeNear(bytes, within);
       peak = watch.peakRise();
     }
     ASSERT_TRUE(cover);
-    EXPECT_GE(cover->width, c.within.width);
-    EXPECT_LT(cover->width, 2 * c.within.width);
-    EXPECT_GE(cover->height, c.within.height);
-    EXPECT_LT(cover->height, 2 * c.within.height);
-    const auto pixels = static_cast<std::size_t>(cover->width) * cover->height;
-    EXPECT_LE(peak, pixels * c.bytesAPixel + (1u << 20));
-    EXPECT_LT(peak, kWhole);
+    EXPECT_GE(cover->width, within.width);
+    EXPECT_LT(cover->width, 2 * within.width);
+    EXPECT_GE(cover->height, within.height);
+    EXPECT_LT(cover->height, 2 * within.height);
+    EXPECT_LE(peak, cover->pixels.size() + (1u << 20));
     EXPECT_EQ(cover->rgbAt(0, 0), cover->rgbAt(cover->width - 1, cover->height - 1));
   }
 }
 
-// Read smaller, an interlaced picture is the picture read plainly and reduced alike: from its
-// first passes with sums, and whole where sums would cost more than the whole picture (a wide
-// one reduced only across, whose every pass is read anyway). The wide one costs no more than
-// the picture and what it is reduced to.
+// Read smaller, an interlaced picture is the plain picture reduced by the same factors from the
+// pixels of its first passes alone (a grid of every 8th, 4th, 2nd pixel across or down, no
+// coarser than the factors), and costs what it makes: its passes are read in the order they
+// come into the picture where each block holds one pixel of the grid or sums are few, else
+// side by side. It came out of another size than the plain picture where the grid did not
+// divide the factors, and a wide one reduced only across was read whole.
 TEST(PngPictureTest, AnInterlacedPictureReadSmallerIsThePlainPictureReducedAlike) {
   struct Case {
     PictureSize own;
     PictureSize within;
     BoxReduction::Factors grid;  // of the first passes the reduction reads (1, 1: every pass)
-    BoxReduction::Factors rest;
   };
   const Case cases[] = {
-      {{256, 256}, {60, 100}, {2, 2}, {2, 1}},     {{256, 256}, {20, 30}, {8, 8}, {1, 1}},
-      {{200, 120}, {40, 12}, {4, 8}, {1, 1}},      {{300, 200}, {50, 100}, {2, 2}, {3, 1}},
-      {{2048, 512}, {1024, 1024}, {1, 1}, {2, 1}},
+      {{256, 256}, {60, 100}, {2, 2}},
+      {{256, 256}, {20, 30}, {8, 8}},
+      {{200, 120}, {40, 12}, {4, 8}},
+      {{300, 200}, {50, 100}, {2, 2}},
+      {{2048, 512}, {1024, 1024}, {1, 1}},
+      {{256, 256}, {32, 32}, {8, 8}},  // each block one pixel of the grid: in place
+      {{4096, 64}, {8, 32}, {2, 2}},   // sums of few pixels, long rows: in their order
+      {{250, 88}, {83, 29}, {2, 2}},   // the last column's and row's blocks hold none of it
+      {{1, 300}, {1, 7}, {1, 2}},      // passes without columns
+      {{301, 20}, {1, 1}, {8, 8}},     // one pass
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.own.width) + "x" + std::to_string(c.own.height) + " within " +
                  std::to_string(c.within.width) + "x" + std::to_string(c.within.height));
     const auto interlaced = interlacedGradientPng(c.own.width, c.own.height);
-    const auto plain =
-        PictureDecoder::decodeData(interlacedGradientPng(c.own.width, c.own.height, false));
+    const auto plainBytes = interlacedGradientPng(c.own.width, c.own.height, false);
+    const auto plain = PictureDecoder::decodeData(plainBytes);
     ASSERT_TRUE(plain);
-    // The plain picture on the grid, reduced by what remains.
-    DecodedImage grid;
-    grid.width = (c.own.width + c.grid.x - 1) / c.grid.x;
-    grid.height = (c.own.height + c.grid.y - 1) / c.grid.y;
-    for (int y = 0; y < c.own.height; y += c.grid.y) {
-      for (int x = 0; x < c.own.width; x += c.grid.x) {
-        const auto* pixel =
-            plain->pixels.data() + (static_cast<std::size_t>(y) * c.own.width + x) * 4;
-        grid.pixels.insert(grid.pixels.end(), pixel, pixel + 4);
-      }
+    const auto factors =
+        BoxReduction::factorsToReach(c.own, BoxReduction::sidesWithin(c.own, c.within));
+    const auto want = BoxReduction::reduce(*plain, factors.x, factors.y, c.grid);
+    std::optional<DecodedImage> plainRead;
+    std::size_t plainPeak = 0;
+    {
+      AllocationWatch watch(0);
+      plainRead = PictureDecoder::decodeNear(plainBytes, c.within);
+      plainPeak = watch.peakRise();
     }
-    const auto want = BoxReduction::reduce(grid, c.rest.x, c.rest.y);
+    ASSERT_TRUE(plainRead);
     std::optional<DecodedImage> read;
     std::size_t peak = 0;
     bool watched = false;
@@ -736,12 +733,14 @@ TEST(PngPictureTest, AnInterlacedPictureReadSmallerIsThePlainPictureReducedAlike
       watched = watch.available();
     }
     ASSERT_TRUE(read);
+    ASSERT_EQ(read->width, plainRead->width);
+    ASSERT_EQ(read->height, plainRead->height);
     ASSERT_EQ(read->width, want.width);
     ASSERT_EQ(read->height, want.height);
     EXPECT_TRUE(read->pixels == want.pixels);
-    if (watched && c.grid.x == 1 && c.grid.y == 1) {
-      EXPECT_LE(peak, plain->pixels.size() + want.pixels.size() + (256u << 10));
-    }
+    // The plain read's cost, and the rows of a reader for each other pass (two as stored and
+    // zlib's window).
+    if (watched) EXPECT_LE(peak, plainPeak + 6 * (2 * 3 * c.own.width + (64u << 10)));
   }
 }
 
@@ -785,7 +784,12 @@ namespace {
 // kilobytes compressed.
 class ZlibWriter {
  public:
-  ZlibWriter() { EXPECT_EQ(deflateInit(&stream_, 9), Z_OK); }
+  // Runs alone for hundreds of megabytes of rows alike: a fraction of the time.
+  explicit ZlibWriter(bool runs = false) {
+    EXPECT_EQ(
+        deflateInit2(&stream_, runs ? 1 : 9, Z_DEFLATED, 15, 8, runs ? Z_RLE : Z_DEFAULT_STRATEGY),
+        Z_OK);
+  }
   void add(const std::string& raw, std::uint64_t times = 1) {
     if (raw.empty() || times == 0) return;
     // Short rows many times over are handed on a megabyte of them at a time.
@@ -990,6 +994,161 @@ TEST(PictureDecoderTest, AThinPictureIsReducedAlongItsLengthWithinItsReducedCost
     ASSERT_TRUE(fitted);
     EXPECT_EQ(fitted->width, BoxReduction::fittedSize(*own, {60, 60}).width);
     EXPECT_EQ(fitted->height, BoxReduction::fittedSize(*own, {60, 60}).height);
+  }
+}
+
+namespace {
+
+// A PNG of `width` × `height` whose every pixel as stored is `pixel` (`depth` bits a sample, of
+// `colourType`), Adam7-interlaced when asked; its rows deflated here.
+std::string uniformPng(std::uint32_t width, std::uint32_t height, int depth, int colourType,
+                       bool interlaced, const std::string& pixel) {
+  const int channels = colourType == PNG_COLOR_TYPE_RGB_ALPHA    ? 4
+                       : colourType == PNG_COLOR_TYPE_RGB        ? 3
+                       : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                 : 1;
+  const auto rowOf = [&](std::uint64_t columns) {
+    std::string row(1, '\0');
+    if (depth >= 8) {
+      for (std::uint64_t x = 0; x < columns; ++x) row += pixel;
+    } else {
+      row.append((columns * depth * channels + 7) / 8, pixel.empty() ? '\0' : pixel[0]);
+    }
+    return row;
+  };
+  ZlibWriter data(true);
+  for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+    const std::uint64_t columns = interlaced ? PNG_PASS_COLS(width, pass) : width;
+    const std::uint64_t rows = interlaced ? PNG_PASS_ROWS(height, pass) : height;
+    if (columns && rows) data.add(rowOf(columns), rows);
+  }
+  const std::string header = bigEndianBytes(width) + bigEndianBytes(height) +
+                             static_cast<char>(depth) + static_cast<char>(colourType) +
+                             std::string(2, '\0') + static_cast<char>(interlaced ? 1 : 0);
+  const std::string palette =
+      colourType == PNG_COLOR_TYPE_PALETTE ? pngChunk("PLTE", "\x20\xC0\x40") : "";
+  return "\x89PNG\r\n\x1a\n" + pngChunk("IHDR", header) + palette +
+         pngChunk("IDAT", data.finish()) + pngChunk("IEND", "");
+}
+
+// The bytes of one pixel of 8-bit RGBA.
+std::string rgba8(std::uint32_t rgba) {
+  return {static_cast<char>(rgba >> 24), static_cast<char>(rgba >> 16),
+          static_cast<char>(rgba >> 8), static_cast<char>(rgba)};
+}
+
+}  // namespace
+
+// Image views stretch, so a picture is read at sides reduced each on its own. An interlaced one
+// was reduced from its first passes' grid by what remained of the factors: where the grid did
+// not divide them it came out larger than the plain picture read at that size, and where sums
+// for it cost more than the whole picture it was read whole. The 8192² finding within
+// 4096 × 8192 took 384 MiB (the plain picture's read, 128 MiB), within a phone's full screen
+// (1125 × 2436) 107 MiB; a 16384 × 4096 one within that screen 92 MiB. At every shape it now
+// comes out at the plain picture's size and costs the plain picture's read and the rows of a
+// reader for each of its other passes.
+TEST(PngPictureTest, AnInterlacedPictureReadAtAnyShapeCostsThePlainReadAtThatSize) {
+  const auto finding = limitSeed("picture-png-8192x8192-interlaced.png");
+  const auto corner = PictureDecoder::decodeNear(finding, PictureSize{8, 8});
+  ASSERT_TRUE(corner);
+  const std::uint8_t* bgra = corner->pixels.data();
+  const std::uint32_t colour = std::uint32_t{bgra[2]} << 24 | std::uint32_t{bgra[1]} << 16 |
+                               std::uint32_t{bgra[0]} << 8 | bgra[3];
+  const auto square = uniformPng(8192, 8192, 8, PNG_COLOR_TYPE_RGB_ALPHA, false, rgba8(colour));
+  const auto wide = uniformPng(16384, 4096, 8, PNG_COLOR_TYPE_RGB_ALPHA, true, rgba8(colour));
+  const auto plainWide = uniformPng(16384, 4096, 8, PNG_COLOR_TYPE_RGB_ALPHA, false, rgba8(colour));
+  struct Case {
+    const char* what;
+    const std::string& interlaced;
+    const std::string& plain;
+    PictureSize within;
+  };
+  const Case cases[] = {
+      {"8192 x 8192 (the finding)", finding, square, {4096, 8192}},
+      {"8192 x 8192 (the finding)", finding, square, {1125, 2436}},
+      {"16384 x 4096", wide, plainWide, {1125, 2436}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " within " + std::to_string(c.within.width) + "x" +
+                 std::to_string(c.within.height));
+    std::optional<DecodedImage> plain;
+    std::optional<DecodedImage> read;
+    std::size_t plainPeak = 0;
+    std::size_t peak = 0;
+    {
+      AllocationWatch watch(0);
+      if (!watch.available()) GTEST_SKIP() << "needs AddressSanitizer's allocation hooks";
+      plain = PictureDecoder::decodeNear(c.plain, c.within);
+      plainPeak = watch.peakRise();
+    }
+    {
+      AllocationWatch watch(0);
+      read = PictureDecoder::decodeNear(c.interlaced, c.within);
+      peak = watch.peakRise();
+    }
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->width, plain->width);
+    EXPECT_EQ(read->height, plain->height);
+    EXPECT_TRUE(read->pixels == plain->pixels);
+    // And what each of up to six more readers holds (libpng's row and the one before it,
+    // zlib's window and state, libpng's reading buffer, as the allocator rounds them up), with
+    // the list of the pixels each pass gives.
+    const auto rowBytes = 4 * static_cast<std::size_t>(PictureDecoder::sizeOfData(c.plain)->width);
+    EXPECT_LE(peak, plainPeak + 6 * (4 * rowBytes + (64u << 10)));
+  }
+}
+
+// A picture's work is bounded, not only its rows: libpng inflates and unfilters every row of a
+// picture read at any size, and a 64 × 1,048,576 16-bit RGBA PNG (512 MiB of rows from a file
+// of megabytes) took about a second as an avatar. A picture of more bytes as stored than 8-bit
+// RGBA at the pixel limit is refused from its header; every 8-bit picture within that limit,
+// the tallest among them, is drawn.
+TEST(PngPictureTest, APictureOfMoreWorkThanTheLimitIsRefusedFromItsHeader) {
+  struct Case {
+    std::string what;
+    std::uint32_t width, height;
+    int depth, colourType;
+    bool interlaced;
+    bool drawn;
+    bool read = false;  // read as an avatar too (the others: their headers)
+  };
+  const Case cases[] = {
+      {"8-bit RGBA 64 x 1048576, the tallest drawn", 64, 1048576, 8, PNG_COLOR_TYPE_RGB_ALPHA,
+       false, true, true},
+      {"the same interlaced", 64, 1048576, 8, PNG_COLOR_TYPE_RGB_ALPHA, true, true},
+      {"16-bit RGB 42 x 1048576, just under", 42, 1048576, 16, PNG_COLOR_TYPE_RGB, false, true},
+      {"16-bit RGB 43 x 1048576, just over", 43, 1048576, 16, PNG_COLOR_TYPE_RGB, false, false},
+      {"16-bit RGBA 64 x 1048576", 64, 1048576, 16, PNG_COLOR_TYPE_RGB_ALPHA, false, false},
+      {"8-bit RGBA 8192 x 8192", 8192, 8192, 8, PNG_COLOR_TYPE_RGB_ALPHA, true, true},
+      {"16-bit RGBA 5815 x 5815, just under", 5815, 5815, 16, PNG_COLOR_TYPE_RGB_ALPHA, false, true,
+       true},
+      {"16-bit RGBA 5816 x 5816, just over", 5816, 5816, 16, PNG_COLOR_TYPE_RGB_ALPHA, false,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int channels = c.colourType == PNG_COLOR_TYPE_RGB_ALPHA    ? 4
+                         : c.colourType == PNG_COLOR_TYPE_RGB        ? 3
+                         : c.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                     : 1;
+    // Every sample at the half of its range: grey, half opaque where there is alpha.
+    const std::string pixel(static_cast<std::size_t>(channels * c.depth / 8), '\x80');
+    const auto png = uniformPng(c.width, c.height, c.depth, c.colourType, c.interlaced, pixel);
+    EXPECT_EQ(PictureDecoder::sizeOfData(png).has_value(), c.drawn);
+    EXPECT_EQ(Image::fromData(png) != nullptr, c.drawn);
+    if (c.drawn && !c.read) continue;
+    std::optional<DecodedImage> avatar;
+    {
+      AllocationWatch watch(1u << 20);
+      avatar = PictureDecoder::decodeNear(png, PictureSize{60, 60});
+      // Refused before anything is allocated for its pixels.
+      if (watch.available() && !c.drawn) EXPECT_LT(watch.peakRise(), 1u << 20);
+    }
+    ASSERT_EQ(avatar.has_value(), c.drawn);
+    if (!avatar) continue;
+    EXPECT_GE(avatar->height, 60);
+    EXPECT_EQ(avatar->rgbAt(avatar->width / 2, avatar->height / 2), 0x808080u);
   }
 }
 
