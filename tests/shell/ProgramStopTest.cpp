@@ -154,6 +154,8 @@ class Program {
     }
     return true;
   }
+
+ public:
   // Reads what is there on either stream, waiting up to `milliseconds`; false once both end.
   bool drain(int milliseconds) {
     pollfd fds[2] = {{output_, POLLIN, 0}, {errors_, POLLIN, 0}};
@@ -175,6 +177,7 @@ class Program {
     return open;
   }
 
+ private:
   pid_t pid_ = -1;
   bool ended_ = false;
   int input_ = -1, output_ = -1, errors_ = -1;
@@ -322,6 +325,91 @@ TEST_F(ProgramStopTest, TheViewerEndsInOrderWithCommandsQueuedAndPostsComing) {
           << answer;
     }
   }
+}
+
+// The end while a bookshelf's large covers (8192 × 8192 PNGs, the findings) are read and a
+// command is in flight, typed or sent by the page: the stop waited for the command, which read
+// the pictures one after another (or was slowed by eight readers on two cores), and the
+// watchdog ended the program (status 143) before the pages were told.
+class ProgramStopWithPicturesTest : public ProgramStopTest {
+ protected:
+  enum class From { Console, Page };
+
+  void SetUp() override {
+    ProgramStopTest::SetUp();
+    YQGlobalConfig::isNewBuildVersion();  // a build that ran before: no guide
+    YQGlobalConfig::saveUserId("42");
+    platform::UserDefaults::standard().synchronize();
+    const std::string cover =
+        readFile(std::filesystem::path(SYW_SOURCE_DIR) / "fuzz" / "seeds" / "picture" /
+                 "picture-png-8192x8192-avatar-crashes-drawing.png");
+    ASSERT_GT(cover.size(), 800'000u);
+    nlohmann::json books = nlohmann::json::array();
+    for (int id = 1; id <= kCovers; ++id) {
+      const std::string path = "/covers/" + std::to_string(id) + ".png";
+      service.on("GET", path, platform::testing::FakeAnswer::text(cover, 200, "image/png"));
+      books.push_back({{"shelf_id", "s" + std::to_string(id)},
+                       {"goods_id", std::to_string(id)},
+                       {"isbn_id", "978" + std::to_string(id)},
+                       {"bookname", "Book " + std::to_string(id)},
+                       {"bookshelf_img", service.url(path)},
+                       {"is_group", 0}});
+    }
+    service.on("GET", "/syw/v2/user/bookshelf",
+               platform::testing::FakeAnswer::json(
+                   {{"items", books}, {"next_page", "-1"}, {"total_pages", "1"}}));
+  }
+
+  void endWhileAScreenshotRuns(From from) {
+    using namespace std::chrono_literals;
+    Program program(home.path(), config, {"--view", "0", "--interactive"});
+    ASSERT_TRUE(program.waitForOutput(".localhost:")) << program.errors();
+    ASSERT_TRUE(program.waitForOutput("/\n")) << program.output();
+    std::smatch address;
+    const std::string output = program.output();
+    ASSERT_TRUE(std::regex_search(
+        output, address, std::regex(R"(http://([0-9a-f]+\.localhost:([0-9]+))(/[0-9a-f]+/))")))
+        << output;
+    ViewerClient page(address[1], std::stoi(address[2]), std::string(address[3]) + "socket");
+    ASSERT_TRUE(page.open()) << page.head();
+    ASSERT_TRUE(page.nextHolding(R"("kind":"proof")", 60s));
+    program.send("tap 书架");
+    // The covers came: the page's screen reads them in the background.
+    const auto giveUp = std::chrono::steady_clock::now() + 60s;
+    while (service.requests("GET", "/covers/.*").size() < static_cast<std::size_t>(kCovers)) {
+      ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << program.output();
+      program.drain(100);
+    }
+    const auto shot = (home.path() / "shelf.png").string();
+    if (from == From::Console) {
+      // The command after a marker's answer runs as soon as that answer is printed.
+      program.send("mark-the-turn");
+      program.send("screenshot " + shot);
+      ASSERT_TRUE(program.waitForOutput("unknown command \"mark-the-turn\""));
+    } else {
+      // The second runs as soon as the first is answered.
+      page.sendText(R"({"id":0,"command":"dump"})");
+      page.sendText(R"({"id":1,"command":"screenshot )" + shot + R"("})");
+      ASSERT_TRUE(page.nextHolding(R"("id":0)", 60s));
+    }
+    program.signal(SIGTERM);
+    EXPECT_TRUE(page.nextHolding(R"("kind":"ended")", 60s)) << "the page was not told";
+    auto status = program.waitForEnd();
+    ASSERT_TRUE(status) << "still running after the signal";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status << "\n"
+                                                                 << program.errors();
+    EXPECT_EQ(program.errors().find("Sanitizer"), std::string::npos) << program.errors();
+  }
+
+  static constexpr int kCovers = 8;
+};
+
+TEST_F(ProgramStopWithPicturesTest, ACommandTypedAtTheConsoleDoesNotHoldTheEnd) {
+  endWhileAScreenshotRuns(From::Console);
+}
+
+TEST_F(ProgramStopWithPicturesTest, ACommandSentByThePageDoesNotHoldTheEnd) {
+  endWhileAScreenshotRuns(From::Page);
 }
 
 }  // namespace
