@@ -355,7 +355,8 @@ class ProgramStopWithPicturesTest : public ProgramStopTest {
                        {"bookshelf_img", service.url(path)},
                        {"is_group", 0}});
     }
-    service.on("GET", "/syw/v2/user/bookshelf",
+    // The service's address ends with a slash: the program asks for "//syw/...".
+    service.on("GET", "/+syw/v2/user/bookshelf",
                platform::testing::FakeAnswer::json(
                    {{"items", books}, {"next_page", "-1"}, {"total_pages", "1"}}));
   }

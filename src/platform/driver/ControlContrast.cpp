@@ -162,16 +162,16 @@ struct InkPart {
 std::vector<InkPart> readableInk(const Control& control) {
   if (const auto* field = dynamic_cast<const TextField*>(&control)) {
     if (field->text().empty()) return {};
-    return {{ControlInk::Title, "its text: "}};
+    return {{ControlInk::Title, "its ink (text): "}};
   }
   const auto* button = dynamic_cast<const Button*>(&control);
   if (!button) return {};
   std::vector<InkPart> parts;
   if (const auto title = button->currentTitle(); title && !title->empty()) {
-    parts.push_back({ControlInk::Title, "its title: "});
+    parts.push_back({ControlInk::Title, "its ink (title): "});
   }
   if (const auto image = button->currentImage(); image && !image->isPicture()) {
-    parts.push_back({ControlInk::Image, "its icon: "});
+    parts.push_back({ControlInk::Image, "its ink (icon): "});
   }
   return parts;
 }

@@ -121,10 +121,11 @@ TEST_P(ControlContrastIconTest, TheTitleAndTheIconAreEachJudgedOnTheirOwn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Looks, ControlContrastIconTest,
-    ::testing::Values(
-        IconLook{"DarkIconWhiteTitle", Color::black(), Color::white(), nullptr},
-        IconLook{"DarkIconTitleNearItsFill", Color::black(), Color::rgb(232, 80, 80), "its title"},
-        IconLook{"IconNearItsFillWhiteTitle", Color::rgb(232, 80, 80), Color::white(), "its icon"}),
+    ::testing::Values(IconLook{"DarkIconWhiteTitle", Color::black(), Color::white(), nullptr},
+                      IconLook{"DarkIconTitleNearItsFill", Color::black(), Color::rgb(232, 80, 80),
+                               "its ink (title)"},
+                      IconLook{"IconNearItsFillWhiteTitle", Color::rgb(232, 80, 80), Color::white(),
+                               "its ink (icon)"}),
     [](const ::testing::TestParamInfo<IconLook>& info) { return std::string(info.param.name); });
 
 // Typed text is ink too: a field whose text is its own fill's colour cannot be read, though
@@ -144,7 +145,7 @@ TEST(ControlContrastFieldTest, TextInItsFillsColourCannotBeRead) {
 
   const auto unseen = ControlContrast::unseenControls();
   ASSERT_EQ(unseen.size(), 1u);
-  EXPECT_NE(unseen.front().find("its text"), std::string::npos) << unseen.front();
+  EXPECT_NE(unseen.front().find("ink"), std::string::npos) << unseen.front();
 
   field->setTextColor(Color::black());
   EXPECT_TRUE(ControlContrast::unseenControls().empty());
