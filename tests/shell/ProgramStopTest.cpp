@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -29,6 +30,7 @@
 #include "platform/base/Folders.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/testing/FakeService.h"
+#include "platform/testing/MediaFixtures.h"
 #include "platform/testing/TestHome.h"
 #include "shell/YQHotFix.h"
 
@@ -117,6 +119,15 @@ class Program {
   bool waitForError(const std::string& text) { return readUntil(text, errorText_); }
   // Until its first screen dump shows on standard output.
   bool waitForOutput(const std::string& text) { return readUntil(text, outputText_); }
+  // Until `text` shows on standard output after the last `after`.
+  bool waitForOutputAfter(const std::string& after, const std::string& text) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+      const auto at = outputText_.rfind(after);
+      if (at != std::string::npos && outputText_.find(text, at) != std::string::npos) return true;
+      if (std::chrono::steady_clock::now() > giveUp || !drain(1000)) return false;
+    }
+  }
 
   void signal(int number) { kill(pid_, number); }
   // Types a command line, as a person at the terminal does.
@@ -327,10 +338,11 @@ TEST_F(ProgramStopTest, TheViewerEndsInOrderWithCommandsQueuedAndPostsComing) {
   }
 }
 
-// The end while a bookshelf's large covers (8192 × 8192 PNGs, the findings) are read and a
-// command is in flight, typed or sent by the page: the stop waited for the command, which read
-// the pictures one after another (or was slowed by eight readers on two cores), and the
-// watchdog ended the program (status 143) before the pages were told.
+// The end while a bookshelf's covers, ordinary photos of 24 megapixels (progressive JPEGs,
+// which hold all their coefficients while read), are read and a command is in flight, typed or
+// sent by the page: the stop waited for the command, which read the pictures one after another
+// (or was slowed by eight readers on two cores), and the watchdog ended the program (status 143)
+// before the pages were told.
 class ProgramStopWithPicturesTest : public ProgramStopTest {
  protected:
   enum class From { Console, Page };
@@ -340,14 +352,11 @@ class ProgramStopWithPicturesTest : public ProgramStopTest {
     YQGlobalConfig::isNewBuildVersion();  // a build that ran before: no guide
     YQGlobalConfig::saveUserId("42");
     platform::UserDefaults::standard().synchronize();
-    const std::string cover =
-        readFile(std::filesystem::path(SYW_SOURCE_DIR) / "fuzz" / "seeds" / "picture" /
-                 "picture-png-8192x8192-avatar-crashes-drawing.png");
-    ASSERT_GT(cover.size(), 800'000u);
+    const std::string cover = platform::testing::MediaFixtures::progressiveJpeg(6144, 4096);
     nlohmann::json books = nlohmann::json::array();
     for (int id = 1; id <= kCovers; ++id) {
-      const std::string path = "/covers/" + std::to_string(id) + ".png";
-      service.on("GET", path, platform::testing::FakeAnswer::text(cover, 200, "image/png"));
+      const std::string path = "/covers/" + std::to_string(id) + ".jpg";
+      service.on("GET", path, platform::testing::FakeAnswer::text(cover, 200, "image/jpeg"));
       books.push_back({{"shelf_id", "s" + std::to_string(id)},
                        {"goods_id", std::to_string(id)},
                        {"isbn_id", "978" + std::to_string(id)},
@@ -363,23 +372,41 @@ class ProgramStopWithPicturesTest : public ProgramStopTest {
 
   void endWhileAScreenshotRuns(From from) {
     using namespace std::chrono_literals;
-    Program program(home.path(), config, {"--view", "0", "--interactive"});
-    ASSERT_TRUE(program.waitForOutput(".localhost:")) << program.errors();
-    ASSERT_TRUE(program.waitForOutput("/\n")) << program.output();
-    std::smatch address;
-    const std::string output = program.output();
-    ASSERT_TRUE(std::regex_search(
-        output, address, std::regex(R"(http://([0-9a-f]+\.localhost:([0-9]+))(/[0-9a-f]+/))")))
-        << output;
-    ViewerClient page(address[1], std::stoi(address[2]), std::string(address[3]) + "socket");
-    ASSERT_TRUE(page.open()) << page.head();
-    ASSERT_TRUE(page.nextHolding(R"("kind":"proof")", 60s));
+    // Typed at the console of a program without the viewer, the screenshot reads the covers
+    // itself; sent by the page, the viewer reads them too.
+    Program program(home.path(), config,
+                    from == From::Page ? std::vector<std::string>{"--view", "0", "--interactive"}
+                                       : std::vector<std::string>{"--interactive"});
+    std::unique_ptr<ViewerClient> page;
+    if (from == From::Page) {
+      ASSERT_TRUE(program.waitForOutput(".localhost:")) << program.errors();
+      ASSERT_TRUE(program.waitForOutput("/\n")) << program.output();
+      std::smatch address;
+      const std::string output = program.output();
+      ASSERT_TRUE(std::regex_search(
+          output, address, std::regex(R"(http://([0-9a-f]+\.localhost:([0-9]+))(/[0-9a-f]+/))")))
+          << output;
+      page = std::make_unique<ViewerClient>(address[1], std::stoi(address[2]),
+                                            std::string(address[3]) + "socket");
+      ASSERT_TRUE(page->open()) << page->head();
+      ASSERT_TRUE(page->nextHolding(R"("kind":"proof")", 60s));
+    } else {
+      ASSERT_TRUE(program.waitForOutput("\n")) << "no first screen";
+    }
     program.send("tap 书架");
-    // The covers came: the page's screen reads them in the background.
-    const auto giveUp = std::chrono::steady_clock::now() + 60s;
-    while (service.requests("GET", "/covers/.*").size() < static_cast<std::size_t>(kCovers)) {
-      ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << program.output();
-      program.drain(100);
+    // Until the covers are shown: each marker's answer is followed by the screen.
+    for (int turn = 0;; ++turn) {
+      ASSERT_LT(turn, 60) << "the covers never came:\n" << program.output();
+      const std::string marker = "unknown command \"shown-" + std::to_string(turn) + "\"";
+      program.send("shown-" + std::to_string(turn));
+      ASSERT_TRUE(program.waitForOutput(marker));
+      ASSERT_TRUE(program.waitForOutputAfter(marker, "#tab.3"));
+      const std::string shown = program.output().substr(program.output().rfind(marker));
+      if (shown.find("#Book 1") != std::string::npos &&
+          shown.find("user-bookshelf-default-book") == std::string::npos) {
+        break;
+      }
+      program.send("wait 0.5");
     }
     const auto shot = (home.path() / "shelf.png").string();
     if (from == From::Console) {
@@ -389,12 +416,12 @@ class ProgramStopWithPicturesTest : public ProgramStopTest {
       ASSERT_TRUE(program.waitForOutput("unknown command \"mark-the-turn\""));
     } else {
       // The second runs as soon as the first is answered.
-      page.sendText(R"({"id":0,"command":"dump"})");
-      page.sendText(R"({"id":1,"command":"screenshot )" + shot + R"("})");
-      ASSERT_TRUE(page.nextHolding(R"("id":0)", 60s));
+      page->sendText(R"({"id":0,"command":"dump"})");
+      page->sendText(R"({"id":1,"command":"screenshot )" + shot + R"("})");
+      ASSERT_TRUE(page->nextHolding(R"("id":0)", 60s));
     }
     program.signal(SIGTERM);
-    EXPECT_TRUE(page.nextHolding(R"("kind":"ended")", 60s)) << "the page was not told";
+    if (page) EXPECT_TRUE(page->nextHolding(R"("kind":"ended")", 60s)) << "the page was not told";
     auto status = program.waitForEnd();
     ASSERT_TRUE(status) << "still running after the signal";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status << "\n"
