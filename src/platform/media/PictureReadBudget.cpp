@@ -1,8 +1,17 @@
 #include "platform/media/PictureReadBudget.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 
 namespace platform {
+
+namespace {
+
+// A read that may hold this much gives its memory back to the system when it ends.
+constexpr std::int64_t kReturnedToTheSystem = std::int64_t{8} << 20;
+
+}  // namespace
 
 PictureReadBudget& PictureReadBudget::shared() {
   // Lives for the whole process: a read abandoned at the end may still give its share back.
@@ -38,6 +47,10 @@ void PictureReadBudget::giveBack(std::int64_t bytes) {
     --readers_;
   }
   changed_.notify_all();
+  // What a large read held goes back to the system, not only to the allocator: each reader
+  // thread's arena kept tens of megabytes of a photo's coefficients once the read ended, so
+  // that the process held several reads' worth though they ran one at a time.
+  if (bytes >= kReturnedToTheSystem) ::malloc_trim(0);
 }
 
 std::int64_t PictureReadBudget::held() const {
