@@ -1,5 +1,6 @@
 #include "platform/base/BackgroundPool.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,6 +25,16 @@ void lowerThisThread(int niceness) {
   ::setpriority(PRIO_PROCESS, thread, std::min(now + niceness, 19));
 }
 
+// The cores this process may run on (a machine's share, not all it has).
+unsigned usableCores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&cores));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // How often a waiter looks whether it gave up, when no job ends meanwhile.
 constexpr auto kWaiterLook = std::chrono::milliseconds(20);
 
@@ -37,8 +48,8 @@ BackgroundPool& BackgroundPool::shared() {
 
 BackgroundPool& BackgroundPool::pictures() {
   // Lives for the whole process: a read still running at the end is abandoned, never waited for.
-  static auto* pool = new BackgroundPool(
-      std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u), 1, kPictureNiceness);
+  static auto* pool =
+      new BackgroundPool(std::clamp(usableCores() / 2, 1u, 4u), 1, kPictureNiceness);
   return *pool;
 }
 

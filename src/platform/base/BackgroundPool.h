@@ -16,8 +16,9 @@ class BackgroundPool {
  public:
   // The shared pool: a thread a core, at the program's own priority.
   static BackgroundPool& shared();
-  // The readers of pictures: half the cores (one to four) at a lowered priority, so that a
-  // screen's commands and gestures run as they would without pictures being read.
+  // The readers of pictures: half the cores the process may use (one to four), at a lowered
+  // priority, so that a screen's commands and gestures run as they would without pictures being
+  // read.
   static BackgroundPool& pictures();
   // What a reader of pictures runs at: a nice value the scheduler gives little of a busy core.
   static constexpr int kPictureNiceness = 10;

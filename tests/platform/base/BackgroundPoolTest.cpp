@@ -1,6 +1,7 @@
 // The readers of pictures take no time the main thread needs: few of them, at a lowered
 // priority; a thread that waits for their work lends them its core.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -25,7 +26,9 @@ int niceOfThisThread() {
 
 TEST(BackgroundPoolTest, PicturesAreReadByFewThreadsAtALowerPriority) {
   auto& readers = BackgroundPool::pictures();
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  cpu_set_t usable;
+  ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
+  const auto cores = static_cast<unsigned>(CPU_COUNT(&usable));
   EXPECT_GE(readers.workers(), 1u);
   EXPECT_LE(readers.workers(), std::max(1u, cores / 2));
 
