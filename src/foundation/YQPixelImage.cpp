@@ -88,6 +88,15 @@ bool YQPixelImage::hasTransparency() const {
   return false;
 }
 
+platform::ImagePtr YQPixelImage::shownImage() const {
+  platform::DecodedImage picture{width_, height_, rgba_};
+  // RGBA to BGRA.
+  for (std::size_t i = 0; i + 2 < picture.pixels.size(); i += kChannels) {
+    std::swap(picture.pixels[i], picture.pixels[i + 2]);
+  }
+  return platform::Image::fromPixels(std::move(picture), scale_);
+}
+
 std::string YQPixelImage::jpegData(double quality) const {
   const int stbQuality = std::clamp(static_cast<int>(std::lround(quality * 100)), 1, 100);
   std::string out;

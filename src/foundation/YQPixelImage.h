@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/media/DecodedImage.h"
+#include "platform/ui/Image.h"
 
 // A decoded picture with its pixels (RGBA, 8 bits each), for the image tools that scale and
 // compress what is uploaded. Its size in points is its pixel size divided by its scale.
@@ -37,6 +38,8 @@ class YQPixelImage {
   const std::vector<uint8_t>& rgba() const { return rgba_; }
   bool hasTransparency() const;
 
+  // The picture as views show it: its pixels, at its scale.
+  platform::ImagePtr shownImage() const;
   // JPEG at a quality from 0 (smallest) to 1 (best).
   std::string jpegData(double quality) const;
   std::string pngData() const;

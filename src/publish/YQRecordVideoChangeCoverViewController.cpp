@@ -22,13 +22,6 @@ using platform::MediaTime;
 
 namespace {
 constexpr std::int32_t kTimeScale = 600;
-
-// What an image view shows of a picture: its size in points at its scale.
-platform::ImagePtr shownImage(const std::shared_ptr<YQPixelImage>& image) {
-  if (!image) return nullptr;
-  return std::make_shared<platform::Image>(platform::Size{image->width(), image->height()},
-                                           image->scale());
-}
 }  // namespace
 
 YQRecordVideoChangeCoverViewController::YQRecordVideoChangeCoverViewController() = default;
@@ -184,27 +177,29 @@ void YQRecordVideoChangeCoverViewController::loadStrip() {
         if (result != platform::AssetImageGenerator::Result::Succeeded || !frame) return;
         auto image = imageOfFrame(*frame, orientation);
         if (!image) return;
-        MainQueue::shared().async([weak, image] {
-          if (auto screen = weak.lock()) screen->placeTile(image);
+        // What the views draw is made here too, off the main queue.
+        MainQueue::shared().async([weak, image, shown = image->shownImage()] {
+          if (auto screen = weak.lock()) screen->placeTile(image, shown);
         });
       });
 }
 
-void YQRecordVideoChangeCoverViewController::placeTile(const std::shared_ptr<YQPixelImage>& image) {
-  if (placedTiles_ == 0) showPreview(image);
+void YQRecordVideoChangeCoverViewController::placeTile(const std::shared_ptr<YQPixelImage>& image,
+                                                       const platform::ImagePtr& shown) {
+  if (placedTiles_ == 0) showPreview(image, shown);
   auto tile = std::make_shared<platform::ImageView>();
-  tile->setImage(shownImage(image));
+  tile->setImage(shown);
   const double stripHeight = backgroundImageView_->frame().size.height;
   tile->setFrame({{placedTiles_ * kTileSide, stripHeight - kTileSide}, {kTileSide, kTileSide}});
   backgroundImageView_->addSubview(tile);
   ++placedTiles_;
 }
 
-void YQRecordVideoChangeCoverViewController::showPreview(
-    const std::shared_ptr<YQPixelImage>& image) {
+void YQRecordVideoChangeCoverViewController::showPreview(const std::shared_ptr<YQPixelImage>& image,
+                                                         const platform::ImagePtr& shown) {
   previewImage_ = image;
-  previewVideoCoverImageView_->setImage(shownImage(image));
-  sliderImageView_->setImage(shownImage(image));
+  previewVideoCoverImageView_->setImage(shown);
+  sliderImageView_->setImage(shown);
 }
 
 void YQRecordVideoChangeCoverViewController::slide(platform::PanGestureRecognizer& recognizer) {
@@ -228,8 +223,8 @@ void YQRecordVideoChangeCoverViewController::slide(platform::PanGestureRecognize
           if (result != platform::AssetImageGenerator::Result::Succeeded || !frame) return;
           auto image = imageOfFrame(*frame, orientation);
           if (!image) return;
-          MainQueue::shared().async([weak, image] {
-            if (auto screen = weak.lock()) screen->showPreview(image);
+          MainQueue::shared().async([weak, image, shown = image->shownImage()] {
+            if (auto screen = weak.lock()) screen->showPreview(image, shown);
           });
         });
   }

@@ -11,6 +11,7 @@
 #include "platform/media/DecodedImage.h"
 #include "platform/ui/Constraint.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
@@ -47,8 +48,9 @@ class YQRecordVideoChangeCoverViewController : public platform::ViewController {
   std::shared_ptr<YQRecordVideoChangeCoverViewController> self();
   void setupViews();
   void loadStrip();
-  void placeTile(const std::shared_ptr<YQPixelImage>& image);
-  void showPreview(const std::shared_ptr<YQPixelImage>& image);
+  // A frame and what its views draw of it (its pixels).
+  void placeTile(const std::shared_ptr<YQPixelImage>& image, const platform::ImagePtr& shown);
+  void showPreview(const std::shared_ptr<YQPixelImage>& image, const platform::ImagePtr& shown);
   void slide(platform::PanGestureRecognizer& recognizer);
   void doneAction();
 

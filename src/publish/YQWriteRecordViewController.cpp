@@ -174,11 +174,8 @@ void YQWriteRecordViewController::prepareVideo() {
 
 void YQWriteRecordViewController::setCover(std::shared_ptr<YQPixelImage> cover) {
   coverPixels_ = std::move(cover);
-  mediaCoverImage = coverPixels_
-                        ? std::make_shared<platform::Image>(
-                              platform::Size{coverPixels_->width(), coverPixels_->height()},
-                              coverPixels_->scale())
-                        : nullptr;
+  // Its pixels are drawn: a cover of a size alone showed nothing.
+  mediaCoverImage = coverPixels_ ? coverPixels_->shownImage() : nullptr;
 }
 
 void YQWriteRecordViewController::observeEntries() {

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "platform/base/MainQueue.h"
+#include "platform/draw/Renderer.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/ScreenDriver.h"
 #include "platform/testing/ShownScreen.h"
@@ -79,6 +80,39 @@ TEST_F(CoverPickerTest, TheStripHoldsSevenTilesEdgeToEdgeAndThePreviewStartsAtTh
   EXPECT_EQ(handedBack, 1);
   EXPECT_EQ(chosen, picker->previewImage());
   EXPECT_EQ(shown->navigation()->topViewController(), shown->screen());
+}
+
+// The frames reached the views as images of a size alone, which draw nothing: the preview and
+// the strip were blank, and a person chose a cover without seeing one.
+TEST_F(CoverPickerTest, ThePreviewAndTheStripShowTheFrames) {
+  push(video(7));
+  ASSERT_TRUE(MainQueue::shared().runUntil([&] {
+    driver.layout();
+    return tiles().size() == 7;
+  }));
+  const double scale = platform::Display::main().scale();
+  const auto screen = platform::Renderer().drawScreen(scale);
+  // The share of a view's pixels on screen that are not the page's white.
+  const auto inked = [&](const std::shared_ptr<platform::View>& view) {
+    const auto frame = view->convertRectTo(view->bounds(), nullptr);
+    int ink = 0, all = 0;
+    for (int y = static_cast<int>(frame.minY() * scale); y < frame.maxY() * scale; ++y) {
+      for (int x = static_cast<int>(frame.minX() * scale); x < frame.maxX() * scale; ++x) {
+        ++all;
+        ink += screen.pixel(x, y) != 0xFFFFFFFFu;
+      }
+    }
+    return all == 0 ? 0.0 : static_cast<double>(ink) / all;
+  };
+  std::shared_ptr<platform::View> preview;
+  for (const auto& view : driver.findAll({.className = "ImageView"})) {
+    if (view->frame().size.width == platform::Display::main().size().width) preview = view;
+  }
+  ASSERT_TRUE(preview);
+  // The frame's 4 : 3 fitted in the square preview.
+  EXPECT_GT(inked(preview), 0.7);
+  for (const auto& tile : tiles()) EXPECT_GT(inked(tile), 0.95);
+  EXPECT_GT(inked(driver.findName("slider")), 0.9);
 }
 
 TEST_F(CoverPickerTest, TheSliderStaysWithinTheStripAndItsFrameFollows) {

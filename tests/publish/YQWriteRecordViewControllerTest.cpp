@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+
 #include "ComposeFixture.h"
 #include "foundation/YQGlobalConfig.h"
 #include "foundation/YQPixelImage.h"
 #include "platform/base/Permissions.h"
+#include "platform/draw/Renderer.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ImagePickerController.h"
@@ -309,6 +313,21 @@ TEST(YQWriteRecordViewController,
   ASSERT_TRUE(row);
   EXPECT_EQ(row->dateLabel()->text(), "00:03");
   EXPECT_EQ(row->coverView()->image(), composer->mediaCoverImage);
+  // The cover is drawn: a cover of a size alone showed nothing above the duration.
+  {
+    platform::Renderer renderer;
+    const auto shown = renderer.drawView(*row->coverView(), 2);
+    row->coverView()->setImage(nullptr);
+    const auto bare = renderer.drawView(*row->coverView(), 2);
+    row->coverView()->setImage(composer->mediaCoverImage);
+    ASSERT_EQ(shown.pixels.size(), bare.pixels.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < shown.pixels.size(); i += 4) {
+      differ += !std::equal(shown.pixels.begin() + i, shown.pixels.begin() + i + 4,
+                            bare.pixels.begin() + i);
+    }
+    EXPECT_GT(differ * 4, shown.pixels.size() / 2) << "the cover's pixels are not drawn";
+  }
   const auto cover = composer->mediaCoverImage;
   f.driver.tap(row->changeCoverLabel());
   f.settle();

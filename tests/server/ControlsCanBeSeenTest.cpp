@@ -22,26 +22,37 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/ViewController.h"
 #include "records/YQUserModel.h"
 #include "shell/YQAppLauncher.h"
 
 namespace servertest {
 namespace {
 
-// Controls whose colours are given, not chosen here, though they stand out less than 3 : 1: the
-// audio player's slider (white and 40 % white tracks over the player's picture), the next-step
-// dialog's cancel button (white on RGB 121, 175, 66), the audio recorder's cancel item (white
-// on its #83C4E6), the platform's switches, the channel theory's book list button (RGB 255,
-// 234, 0 on RGB 113, 164, 61), the composer's 发表 (RGB 255, 112, 112 on its bar) and the
-// course report's share button (white on #EABD00).
-constexpr const char* kColoursGiven[] = {"Slider #audio-slider",
-                                         "\"不，再学一次\"",
-                                         "\"取消\" titleColor=#FFFFFF",
-                                         "Switch #",
-                                         "\"启蒙书单\" titleColor=#FFEA00",
-                                         "\"发表\" titleColor=#FF7070",
-                                         "\"分享我的学习成果\" titleColor=#FFFFFF",
-                                         "#FFFFFF font=system 17 image=classroom-dropdown-up"};
+// Controls whose colours are given, not chosen here, though they stand out less than 3 : 1, each
+// on its screen (the screen shown when it is looked at): the audio player's slider (white and
+// 40 % white tracks over the player's picture), the next-step dialog's cancel button over either
+// player (white on RGB 121, 175, 66), the recorders' cancel items (white on the audio
+// recorder's #83C4E6 and on the video recorder's pink), the text composer's switches (the
+// platform's) and its 发表 (RGB 255, 112, 112 on its bar), the channel theory's book list button
+// (RGB 255, 234, 0 on RGB 113, 164, 61), the course report's share button (white on #EABD00) and
+// the age list's white title over its light red.
+struct GivenColours {
+  const char* screen;
+  const char* control;  // a part of the finding that names the control
+};
+constexpr GivenColours kColoursGiven[] = {
+    {"YQMusicPlayerViewController", "Slider #audio-slider"},
+    {"YQMusicPlayerViewController", "\"不，再学一次\""},
+    {"YQVideoPlayerViewController", "\"不，再学一次\""},
+    {"YQRecordAudioViewController", "\"取消\" titleColor=#FFFFFF"},
+    {"YQRecordVideoViewController", "\"取消\" titleColor=#FFFFFF"},
+    {"YQWriteRecordViewController", "Switch #关联宝宝开关"},
+    {"YQWriteRecordViewController", "Switch #阅读圈可见开关"},
+    {"YQWriteRecordViewController", "\"发表\" titleColor=#FF7070"},
+    {"YQClassroomCourseTheroyViewController", "\"启蒙书单\" titleColor=#FFEA00"},
+    {"YQClassroomCourseReportViewController", "\"分享我的学习成果\" titleColor=#FFFFFF"},
+    {"YQSelectBabyAgeViewController", "#channel-dropdown"}};
 constexpr auto npos = std::string::npos;
 // Walk steps of the test's own: a screen opened as a patch script opens it, and the signed-in
 // account's mobile number forgotten.
@@ -85,10 +96,13 @@ class ControlsCanBeSeenTest : public SampleServiceWorld {
         ASSERT_TRUE(launcher.execute(command, error)) << command << ": " << error;
         launcher.settle();
       }
+      const auto shown = platform::ScreenDriver::attached().visibleScreen();
+      const std::string screen = shown ? shown->className() : "no screen";
       for (const auto& unseen : platform::ControlContrast::unseenControls()) {
-        const bool given = std::any_of(std::begin(kColoursGiven), std::end(kColoursGiven),
-                                       [&](const char* c) { return unseen.find(c) != npos; });
-        if (!given) ADD_FAILURE() << "after `" << command << "`: " << unseen;
+        const bool given = std::any_of(
+            std::begin(kColoursGiven), std::end(kColoursGiven),
+            [&](const auto& c) { return screen == c.screen && unseen.find(c.control) != npos; });
+        if (!given) ADD_FAILURE() << "after `" << command << "` on " << screen << ": " << unseen;
       }
     }
   }

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -29,6 +30,7 @@
 #include "platform/base/Folders.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/testing/FakeService.h"
+#include "platform/testing/MediaFixtures.h"
 #include "platform/testing/TestHome.h"
 #include "shell/YQHotFix.h"
 
@@ -117,6 +119,15 @@ class Program {
   bool waitForError(const std::string& text) { return readUntil(text, errorText_); }
   // Until its first screen dump shows on standard output.
   bool waitForOutput(const std::string& text) { return readUntil(text, outputText_); }
+  // Until `text` shows on standard output after the last `after`.
+  bool waitForOutputAfter(const std::string& after, const std::string& text) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+      const auto at = outputText_.rfind(after);
+      if (at != std::string::npos && outputText_.find(text, at) != std::string::npos) return true;
+      if (std::chrono::steady_clock::now() > giveUp || !drain(1000)) return false;
+    }
+  }
 
   void signal(int number) { kill(pid_, number); }
   // Types a command line, as a person at the terminal does.
@@ -154,6 +165,8 @@ class Program {
     }
     return true;
   }
+
+ public:
   // Reads what is there on either stream, waiting up to `milliseconds`; false once both end.
   bool drain(int milliseconds) {
     pollfd fds[2] = {{output_, POLLIN, 0}, {errors_, POLLIN, 0}};
@@ -175,6 +188,7 @@ class Program {
     return open;
   }
 
+ private:
   pid_t pid_ = -1;
   bool ended_ = false;
   int input_ = -1, output_ = -1, errors_ = -1;
@@ -338,6 +352,108 @@ TEST_F(ProgramStopTest, TheViewerEndsInOrderWithCommandsQueuedAndPostsComing) {
           << answer;
     }
   }
+}
+
+// The end while a bookshelf's covers, ordinary photos of 24 megapixels (progressive JPEGs,
+// which hold all their coefficients while read), are read and a command is in flight, typed or
+// sent by the page: the stop waited for the command, which read the pictures one after another
+// (or was slowed by eight readers on two cores), and the watchdog ended the program (status 143)
+// before the pages were told.
+class ProgramStopWithPicturesTest : public ProgramStopTest {
+ protected:
+  enum class From { Console, Page };
+
+  void SetUp() override {
+    ProgramStopTest::SetUp();
+    YQGlobalConfig::isNewBuildVersion();  // a build that ran before: no guide
+    YQGlobalConfig::saveUserId("42");
+    platform::UserDefaults::standard().synchronize();
+    const std::string cover = platform::testing::MediaFixtures::progressiveJpeg(6144, 4096);
+    nlohmann::json books = nlohmann::json::array();
+    for (int id = 1; id <= kCovers; ++id) {
+      const std::string path = "/covers/" + std::to_string(id) + ".jpg";
+      service.on("GET", path, platform::testing::FakeAnswer::text(cover, 200, "image/jpeg"));
+      books.push_back({{"shelf_id", "s" + std::to_string(id)},
+                       {"goods_id", std::to_string(id)},
+                       {"isbn_id", "978" + std::to_string(id)},
+                       {"bookname", "Book " + std::to_string(id)},
+                       {"bookshelf_img", service.url(path)},
+                       {"is_group", 0}});
+    }
+    // The service's address ends with a slash: the program asks for "//syw/...".
+    service.on("GET", "/+syw/v2/user/bookshelf",
+               platform::testing::FakeAnswer::json(
+                   {{"items", books}, {"next_page", "-1"}, {"total_pages", "1"}}));
+  }
+
+  void endWhileAScreenshotRuns(From from) {
+    using namespace std::chrono_literals;
+    // Typed at the console of a program without the viewer, the screenshot reads the covers
+    // itself; sent by the page, the viewer reads them too.
+    Program program(home.path(), config,
+                    from == From::Page ? std::vector<std::string>{"--view", "0", "--interactive"}
+                                       : std::vector<std::string>{"--interactive"});
+    std::unique_ptr<ViewerClient> page;
+    if (from == From::Page) {
+      ASSERT_TRUE(program.waitForOutput(".localhost:")) << program.errors();
+      ASSERT_TRUE(program.waitForOutput("/\n")) << program.output();
+      std::smatch address;
+      const std::string output = program.output();
+      ASSERT_TRUE(std::regex_search(
+          output, address, std::regex(R"(http://([0-9a-f]+\.localhost:([0-9]+))(/[0-9a-f]+/))")))
+          << output;
+      page = std::make_unique<ViewerClient>(address[1], std::stoi(address[2]),
+                                            std::string(address[3]) + "socket");
+      ASSERT_TRUE(page->open()) << page->head();
+      ASSERT_TRUE(page->nextHolding(R"("kind":"proof")", 60s));
+    } else {
+      ASSERT_TRUE(program.waitForOutput("\n")) << "no first screen";
+    }
+    program.send("tap 书架");
+    // Until the covers are shown: each marker's answer is followed by the screen.
+    for (int turn = 0;; ++turn) {
+      ASSERT_LT(turn, 60) << "the covers never came:\n" << program.output();
+      const std::string marker = "unknown command \"shown-" + std::to_string(turn) + "\"";
+      program.send("shown-" + std::to_string(turn));
+      ASSERT_TRUE(program.waitForOutput(marker));
+      ASSERT_TRUE(program.waitForOutputAfter(marker, "#tab.3"));
+      const std::string shown = program.output().substr(program.output().rfind(marker));
+      if (shown.find("#Book 1") != std::string::npos &&
+          shown.find("user-bookshelf-default-book") == std::string::npos) {
+        break;
+      }
+      program.send("wait 0.5");
+    }
+    const auto shot = (home.path() / "shelf.png").string();
+    if (from == From::Console) {
+      // The command after a marker's answer runs as soon as that answer is printed.
+      program.send("mark-the-turn");
+      program.send("screenshot " + shot);
+      ASSERT_TRUE(program.waitForOutput("unknown command \"mark-the-turn\""));
+    } else {
+      // The second runs as soon as the first is answered.
+      page->sendText(R"({"id":0,"command":"dump"})");
+      page->sendText(R"({"id":1,"command":"screenshot )" + shot + R"("})");
+      ASSERT_TRUE(page->nextHolding(R"("id":0)", 60s));
+    }
+    program.signal(SIGTERM);
+    if (page) EXPECT_TRUE(page->nextHolding(R"("kind":"ended")", 60s)) << "the page was not told";
+    auto status = program.waitForEnd();
+    ASSERT_TRUE(status) << "still running after the signal";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status << "\n"
+                                                                 << program.errors();
+    EXPECT_EQ(program.errors().find("Sanitizer"), std::string::npos) << program.errors();
+  }
+
+  static constexpr int kCovers = 8;
+};
+
+TEST_F(ProgramStopWithPicturesTest, ACommandTypedAtTheConsoleDoesNotHoldTheEnd) {
+  endWhileAScreenshotRuns(From::Console);
+}
+
+TEST_F(ProgramStopWithPicturesTest, ACommandSentByThePageDoesNotHoldTheEnd) {
+  endWhileAScreenshotRuns(From::Page);
 }
 
 }  // namespace

@@ -242,6 +242,11 @@ void MainQueue::stop() {
   wake_.notify_all();
 }
 
+bool MainQueue::stopRequested() const {
+  std::lock_guard lock(mutex_);
+  return stopRequested_;
+}
+
 bool MainQueue::isMainThread() const {
   std::lock_guard lock(mutex_);
   return std::this_thread::get_id() == mainThread_;

@@ -56,6 +56,9 @@ class MainQueue {
   // The program's loop: runs until stop().
   void run();
   void stop();
+  // Whether stop() was asked since the loop began: a long wait inside one of its jobs ends
+  // early then. Safe from any thread.
+  bool stopRequested() const;
 
   bool isMainThread() const;
   std::size_t pendingTimerCount() const;

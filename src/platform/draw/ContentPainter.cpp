@@ -140,7 +140,7 @@ void caret(cairo_t* cr, double x, double midY, const Font& font, const std::opti
   fillRect(cr, {x, midY - height / 2, kCaretWidth, height}, tint.value_or(kSystemBlue));
 }
 
-void paintTextField(cairo_t* cr, const TextField& field, bool withInk) {
+void paintTextField(cairo_t* cr, const TextField& field, bool withText) {
   Rect box = boundsBox(field);
   if (field.borderStyle() == TextBorderStyle::RoundedRect) {
     CairoShapes::roundedRect(cr, box.inset({0.25, 0.25, 0.25, 0.25}), 5);
@@ -157,7 +157,7 @@ void paintTextField(cairo_t* cr, const TextField& field, bool withInk) {
     cairo_stroke(cr);
     box = box.inset({0, 4, 0, 4});
   }
-  if (!withInk) return;
+  if (!withText) return;
   // The text lies between the side views that show.
   if (const auto& left = field.leftView(); left && !left->isHidden()) {
     box = box.inset({0, std::max(0.0, left->frame().maxX() - box.minX()), 0, 0});
@@ -414,7 +414,8 @@ void paintBar(cairo_t* cr, const View& bar, const ImagePtr& background,
 
 // Title and image of a button, as the phone places them: side by side, centred (or aligned as
 // the control says) inside the content insets, each moved by its own insets.
-void paintButton(cairo_t* cr, const Button& button, PicturePainter& pictures, bool withInk) {
+void paintButton(cairo_t* cr, const Button& button, PicturePainter& pictures, bool withTitle,
+                 bool withImage) {
   const Rect box = boundsBox(button);
   // An alert's or action sheet's actions (the buttons AlertController names so) are parted
   // from its text and from one another by hairlines, as on the phone.
@@ -425,7 +426,6 @@ void paintButton(cairo_t* cr, const Button& button, PicturePainter& pictures, bo
   if (auto background = button.currentBackgroundImage()) {
     pictures.draw(cr, *background, box, ContentMode::ScaleToFill, button.tintColor());
   }
-  if (!withInk) return;
   const Rect content = box.inset(button.contentEdgeInsets());
   const ImagePtr image = button.currentImage();
   // A system button (a bar's items and back button among them) draws its image in its tint,
@@ -454,12 +454,12 @@ void paintButton(cairo_t* cr, const Button& button, PicturePainter& pictures, bo
   // A tab bar's item shows its image above its title.
   if (std::dynamic_pointer_cast<TabBar>(button.superview())) {
     const double top = content.midY() - (imageSize.height + 2 + titleSize.height) / 2;
-    if (image) {
+    if (image && withImage) {
       pictures.draw(cr, *image,
                     {content.midX() - imageSize.width / 2, top, imageSize.width, imageSize.height},
                     button.imageView()->contentMode(), imageTint, imageAutomatic);
     }
-    if (hasTitle) {
+    if (hasTitle && withTitle) {
       TextPainter::Style style{font, button.currentTitleColor(), TextAlignment::Center,
                                button.titleLabel()->lineBreakMode()};
       TextPainter::draw(cr, layout, attributed ? &*attributed : nullptr, style,
@@ -492,13 +492,13 @@ void paintButton(cairo_t* cr, const Button& button, PicturePainter& pictures, bo
         return in.left - in.right;
     }
   };
-  if (image) {
+  if (image && withImage) {
     const EdgeInsets in = button.imageEdgeInsets();
     Rect at{x + shift(in), content.midY() - imageSize.height / 2 + in.top - in.bottom,
             imageSize.width, imageSize.height};
     pictures.draw(cr, *image, at, button.imageView()->contentMode(), imageTint, imageAutomatic);
   }
-  if (hasTitle) {
+  if (hasTitle && withTitle) {
     const EdgeInsets in = button.titleEdgeInsets();
     Rect at{x + imageSize.width + shift(in),
             content.midY() - titleSize.height / 2 + in.top - in.bottom, titleSize.width,
@@ -638,13 +638,15 @@ ContentPainter::~ContentPainter() = default;
 
 void ContentPainter::paint(cairo_t* cr, const View& view) {
   auto& pictures = pictures_;
-  const bool withInk = &view != withoutInk_;
+  const bool withTitle = &view != withoutInk_ || inkLeftOut_ != ControlInk::Title;
+  const bool withImage = &view != withoutInk_ || inkLeftOut_ != ControlInk::Image;
   // The kinds, most particular first; the first that the view is draws it.
   [[maybe_unused]] const bool known =
       drawAs<Label>(view, [&](const Label& v) { paintLabel(cr, v); }) ||
-      drawAs<Button>(view, [&](const Button& v) { paintButton(cr, v, pictures, withInk); }) ||
+      drawAs<Button>(
+          view, [&](const Button& v) { paintButton(cr, v, pictures, withTitle, withImage); }) ||
       drawAs<ImageView>(view, [&](const ImageView& v) { paintImageView(cr, v, pictures); }) ||
-      drawAs<TextField>(view, [&](const TextField& v) { paintTextField(cr, v, withInk); }) ||
+      drawAs<TextField>(view, [&](const TextField& v) { paintTextField(cr, v, withTitle); }) ||
       drawAs<TextView>(view, [&](const TextView& v) { paintTextView(cr, v); }) ||
       drawAs<Switch>(view, [&](const Switch& v) { paintSwitch(cr, v); }) ||
       drawAs<Slider>(view, [&](const Slider& v) { paintSlider(cr, v, pictures); }) ||

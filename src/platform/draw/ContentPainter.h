@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include "platform/draw/ControlInk.h"
 #include "platform/draw/PictureCache.h"
 #include "platform/draw/PicturePainter.h"
 #include "platform/ui/View.h"
@@ -31,10 +32,13 @@ class ContentPainter {
   void paintLayer(cairo_t* cr, const Layer& layer);
 
   PicturePainter& pictures() { return pictures_; }
-  // Draws `view` (a button or a text field) without its title, image or text, only what lies
-  // under them (its fill, background picture, border), so that the ink can be judged against
-  // it; none when null.
-  void setShownWithoutInk(const View* view) { withoutInk_ = view; }
+  // Draws `view` (a button or a text field) without one part of its ink, all else as it is (its
+  // fill, background picture, border, the other part), so that each part can be judged against
+  // what lies under it; none when null.
+  void setShownWithout(const View* view, ControlInk ink) {
+    withoutInk_ = view;
+    inkLeftOut_ = ink;
+  }
 
  private:
   void paintPlayer(cairo_t* cr, const PlayerView& view);
@@ -42,6 +46,7 @@ class ContentPainter {
   PicturePainter pictures_;
   VideoFrames& frames_;
   const View* withoutInk_ = nullptr;
+  ControlInk inkLeftOut_ = ControlInk::Title;
 };
 
 }  // namespace platform

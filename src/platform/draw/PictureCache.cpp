@@ -10,6 +10,7 @@
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
 #include "platform/base/ScreenChanges.h"
+#include "platform/media/BoxReduction.h"
 #include "platform/media/PictureDecoder.h"
 
 namespace platform {
@@ -18,7 +19,7 @@ namespace {
 
 // The key of where an image's pixels come from; "" when it has none.
 std::string sourceKey(const Image& image) {
-  if (image.encodedData()) return "data:" + std::to_string(image.sourceId());
+  if (image.isPicture()) return "data:" + std::to_string(image.sourceId());
   if (image.name()) return "named:" + *image.name();
   return "";
 }
@@ -99,9 +100,30 @@ std::optional<SurfacePtr> PictureCache::lookUp(const std::string& key, PictureSi
   return std::nullopt;
 }
 
+PictureCache::Entry PictureCache::made(const DecodedImage& pixels, const std::string& key,
+                                       PictureSize within) {
+  // Made here, so trusted: reduced as a picture read is, so that a large frame drawn small
+  // keeps little.
+  const PictureSize own{pixels.width, pixels.height};
+  const auto factors = BoxReduction::factorsToReach(own, BoxReduction::sidesWithin(own, within));
+  SurfacePtr surface;
+  PictureSize size = own;
+  if (factors.x > 1 || factors.y > 1) {
+    const auto reduced = BoxReduction::reduce(pixels, factors.x, factors.y);
+    surface = surfaceOf(reduced);
+    size = {reduced.width, reduced.height};
+  } else {
+    surface = surfaceOf(pixels);
+  }
+  if (!surface) return {key, nullptr, {}, false, kRefusedBytes};
+  return {key, surface, size, size.width >= own.width && size.height >= own.height,
+          static_cast<std::size_t>(size.width) * size.height * 4};
+}
+
 PictureCache::Entry PictureCache::read(const Image& image, const std::string& key,
                                        PictureSize within, bool& decoded) {
   decoded = false;
+  if (const auto& pixels = image.pixels()) return made(*pixels, key, within);
   std::shared_ptr<const std::string> data = image.encodedData();
   if (!data && image.name()) {
     auto file = resourceFile(*image.name());
@@ -158,7 +180,7 @@ SurfacePtr PictureCache::surfaceSoon(const Image& image, PictureSize within, boo
     std::lock_guard lock(mutex_);
     if (!reading_.insert(key).second) return nullptr;
   }
-  BackgroundPool::shared().run(
+  BackgroundPool::pictures().run(
       [this, image, key, within] {
         bool decoded = false;
         Entry entry = read(image, key, within, decoded);
@@ -170,6 +192,15 @@ SurfacePtr PictureCache::surfaceSoon(const Image& image, PictureSize within, boo
       },
       [] { ScreenChanges::mark(); });
   return nullptr;
+}
+
+bool PictureCache::waitForReads(const std::function<bool()>& givenUp) {
+  return BackgroundPool::pictures().waitUntil(
+      [this] {
+        std::lock_guard lock(mutex_);
+        return reading_.empty();
+      },
+      givenUp);
 }
 
 SurfacePtr PictureCache::keep(const std::string& key, const DecodedImage& picture) {

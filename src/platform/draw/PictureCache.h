@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -36,14 +37,19 @@ class PictureCache {
   PictureCache(const PictureCache&) = delete;
   PictureCache& operator=(const PictureCache&) = delete;
 
-  // The picture of `image` (its encoded data, or its resource file) at no more than `within`
-  // pixels, proportions kept; nothing when it has no pixels to read or they are refused.
+  // The picture of `image` (its encoded data, its pixels or its resource file) at no more than
+  // `within` pixels, proportions kept; nothing when it has no pixels to read or they are refused.
   SurfacePtr surface(const Image& image, PictureSize within);
   // The same without reading on the caller's thread: a picture kept (or refused) is answered at
-  // once; another is read on the background pool, nothing answered for it meanwhile (`pending`
-  // set), and once it is kept the main queue marks the screen changed, so that what watches the
-  // screen draws it then. A picture that takes long to read holds no screen.
+  // once; another is read by the readers of pictures (BackgroundPool::pictures()), nothing
+  // answered for it meanwhile (`pending` set), and once it is kept the main queue marks the
+  // screen changed, so that what watches the screen draws it then. A picture that takes long to
+  // read holds no screen.
   SurfacePtr surfaceSoon(const Image& image, PictureSize within, bool& pending);
+  // Waits until every picture asked for with surfaceSoon is kept, lending the readers this
+  // thread's core meanwhile (they read side by side, not one after another), or until `givenUp`
+  // holds; returns whether they all are.
+  bool waitForReads(const std::function<bool()>& givenUp);
   // A picture decoded elsewhere (a video frame), kept under `key` like the others.
   SurfacePtr keep(const std::string& key, const DecodedImage& picture);
   SurfacePtr find(const std::string& key);
@@ -71,6 +77,8 @@ class PictureCache {
 
   // What is kept for `key` and does for drawing within `within`, made the most recent.
   std::optional<SurfacePtr> lookUp(const std::string& key, PictureSize within);
+  // The picture of pixels made here (a video's frame), reduced to no less than `within`.
+  static Entry made(const DecodedImage& pixels, const std::string& key, PictureSize within);
   // Reads the picture of `image` (no lock held); `decoded` tells whether a reader was asked.
   static Entry read(const Image& image, const std::string& key, PictureSize within, bool& decoded);
   void insert(Entry entry);

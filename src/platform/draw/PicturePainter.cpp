@@ -89,14 +89,17 @@ void PicturePainter::draw(cairo_t* cr, const Image& image, const Rect& box, Cont
   SurfacePtr surface =
       background_ ? cache_.surfaceSoon(image, within, pending) : cache_.surface(image, within);
   if (!surface) {
-    if (pending) return;
+    if (pending) {
+      ++pending_;
+      return;
+    }
     // The application's own pictures are drawn as their art; an image of nothing (no name, no
     // pixels) draws nothing; a picture with no pixels to show is a quiet box.
     if (image.name()) {
       if (!StandInArt::shared().draw(cr, *image.name(), rect, templated ? tint : std::nullopt)) {
         placeholder(cr, rect, tint);
       }
-    } else if (image.encodedData()) {
+    } else if (image.isPicture()) {
       placeholder(cr, rect, tint);
     }
     return;

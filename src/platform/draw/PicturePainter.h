@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,11 @@ class PicturePainter {
   // Whether a picture not yet read is read in the background (PictureCache::surfaceSoon),
   // drawn as nothing until then, rather than read while drawing.
   void setReadsInBackground(bool background) { background_ = background; }
+  bool readsInBackground() const { return background_; }
+  // How many pictures were drawn as nothing while read in the background, since the last
+  // forgetPending().
+  std::size_t pending() const { return pending_; }
+  void forgetPending() { pending_ = 0; }
 
   // Where an image of `size` points lies in `box` under the content mode.
   static Rect placed(Size size, const Rect& box, ContentMode mode);
@@ -39,6 +45,7 @@ class PicturePainter {
  private:
   PictureCache& cache_;
   bool background_ = false;
+  std::size_t pending_ = 0;
 };
 
 }  // namespace platform

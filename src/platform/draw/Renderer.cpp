@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <utility>
 
 #include "platform/base/Log.h"
 #include "platform/draw/ContentPainter.h"
 #include "platform/draw/PictureCache.h"
+#include "platform/draw/PicturePainter.h"
 #include "platform/draw/PinnedFont.h"
 #include "platform/draw/VideoFrames.h"
 #include "platform/draw/ViewPainter.h"
@@ -52,7 +54,9 @@ void straightPixels(const uint32_t* row, int width, uint8_t* out) {
 Renderer::Renderer() : Renderer(PictureCache::shared()) {}
 
 Renderer::Renderer(PictureCache& pictures)
-    : frames_(std::make_unique<VideoFrames>(pictures)),
+    : pictures_(pictures),
+      givesUpOnPictures_([] { return false; }),
+      frames_(std::make_unique<VideoFrames>(pictures)),
       content_(std::make_unique<ContentPainter>(pictures, *frames_)) {}
 
 Renderer::~Renderer() {
@@ -129,7 +133,30 @@ RgbaPicture Renderer::drawScreen(double scale) {
   return picture;
 }
 
+void Renderer::setGivesUpOnPicturesWhen(std::function<bool()> givenUp) {
+  givesUpOnPictures_ = givenUp ? std::move(givenUp) : [] { return false; };
+}
+
 bool Renderer::paintScreen(double scale) {
+  PicturePainter& painter = content_->pictures();
+  if (painter.readsInBackground()) return paintScreenOnce(scale);
+  // A first look starts every picture not yet read on the readers, side by side; read one
+  // after another while drawn, a list of large pictures held the screen for seconds. A screen
+  // whose pictures are all kept is drawn by that look alone.
+  painter.setReadsInBackground(true);
+  painter.forgetPending();
+  bool drawn = paintScreenOnce(scale);
+  if (painter.pending() > 0) {
+    const bool allRead = pictures_.waitForReads(givesUpOnPictures_);
+    // Given up: what was read meanwhile is drawn, the rest as nothing.
+    painter.setReadsInBackground(!allRead);
+    drawn = paintScreenOnce(scale);
+  }
+  painter.setReadsInBackground(false);
+  return drawn;
+}
+
+bool Renderer::paintScreenOnce(double scale) {
   const Size size = Display::main().size();
   frames_->startPicture();
   const bool drawn =
@@ -161,7 +188,9 @@ bool Renderer::drawScreen(
   return true;
 }
 
-void Renderer::setShownWithoutInk(const View* view) { content_->setShownWithoutInk(view); }
+void Renderer::setShownWithout(const View* view, ControlInk ink) {
+  content_->setShownWithout(view, ink);
+}
 
 bool Renderer::showsMotion() const { return frames_->showsMotion(); }
 

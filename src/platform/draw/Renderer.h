@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/draw/ControlInk.h"
 #include "platform/draw/RgbaPicture.h"
 #include "platform/ui/View.h"
 
@@ -30,9 +31,13 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   // Whether pictures not yet read are read in the background and drawn once they are (what
-  // watches the screen draws again then), so that no picture holds a drawing; else each is
-  // read while it is drawn.
+  // watches the screen draws again then), so that no picture holds a drawing; else the screen
+  // is drawn with every picture it shows, those not yet read read first by the readers of
+  // pictures side by side (BackgroundPool::pictures()), while this thread waits.
   void setReadsPicturesInBackground(bool background);
+  // While the screen is drawn with its pictures: when to stop waiting for those being read (the
+  // program ends); they are drawn as nothing then. Never, by default.
+  void setGivesUpOnPicturesWhen(std::function<bool()> givenUp);
 
   // Every shown window, lowest level first (alert windows on top), over black.
   RgbaPicture drawScreen(double scale);
@@ -45,9 +50,9 @@ class Renderer {
                   const std::function<void(int width, int height, const RgbaRowWriter&)>& use);
   // The view with its subviews, its bounds' size at `scale`, over transparency.
   RgbaPicture drawView(const View& view, double scale);
-  // Draws `view` (a button or a text field) without its title, image or text from now on, its
-  // fill and border still drawn; none when null.
-  void setShownWithoutInk(const View* view);
+  // Draws `view` (a button or a text field) without one part of its ink from now on (its title
+  // or text, or its image), all else still drawn; none when null.
+  void setShownWithout(const View* view, ControlInk ink);
   // Whether the last picture shows a playing video or a running camera (its next one differs
   // though no view changed).
   bool showsMotion() const;
@@ -62,12 +67,15 @@ class Renderer {
                 RgbaPicture& picture);
   // Every shown window over black, on the surface.
   bool paintScreen(double scale);
+  bool paintScreenOnce(double scale);
   // Row `y` of the surface as straight RGBA.
   void straightRow(int y, uint8_t* out) const;
   // The whole surface as straight RGBA.
   void copySurface(RgbaPicture& picture) const;
 
   _cairo_surface* surface_ = nullptr;
+  PictureCache& pictures_;
+  std::function<bool()> givesUpOnPictures_;
   std::unique_ptr<VideoFrames> frames_;
   std::unique_ptr<ContentPainter> content_;
 };

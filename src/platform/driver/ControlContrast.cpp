@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/draw/ControlInk.h"
 #include "platform/draw/Renderer.h"
 #include "platform/draw/RgbaPicture.h"
 #include "platform/driver/ScreenDriver.h"
@@ -119,10 +120,10 @@ bool showsInk(const Control& control) {
   if (!button || (button->currentTitle() && !button->currentTitle()->empty())) return true;
   if (control.backgroundColor() && !control.backgroundColor()->isClear()) return true;
   const auto image = button->currentImage();
-  if (image) return !image->encodedData();
+  if (image) return !image->isPicture();
   // Only a background picture: from outside (a channel's icon) it is that picture alone.
   const auto background = button->currentBackgroundImage();
-  return !background || !background->encodedData();
+  return !background || !background->isPicture();
 }
 
 // Whether the control has anything of its own to show.
@@ -150,15 +151,29 @@ std::string describe(ScreenDriver& driver, const std::shared_ptr<View>& view) {
   return start == std::string::npos ? line : line.substr(start);
 }
 
-// Whether the control draws ink of its own over a fill, border or background picture: a title,
-// an icon (not a picture from outside, whose light is its own) or typed text.
-bool showsReadableInk(const Control& control) {
-  if (const auto* field = dynamic_cast<const TextField*>(&control)) return !field->text().empty();
+// A part of a control's ink to be read, and how a finding names it.
+struct InkPart {
+  ControlInk ink;
+  const char* what;
+};
+
+// The ink the control draws of its own: typed text, a title, an icon (not a picture, whose
+// light is its own).
+std::vector<InkPart> readableInk(const Control& control) {
+  if (const auto* field = dynamic_cast<const TextField*>(&control)) {
+    if (field->text().empty()) return {};
+    return {{ControlInk::Title, "its ink (text): "}};
+  }
   const auto* button = dynamic_cast<const Button*>(&control);
-  if (!button) return false;
-  if (const auto title = button->currentTitle(); title && !title->empty()) return true;
-  const auto image = button->currentImage();
-  return image && !image->encodedData();
+  if (!button) return {};
+  std::vector<InkPart> parts;
+  if (const auto title = button->currentTitle(); title && !title->empty()) {
+    parts.push_back({ControlInk::Title, "its ink (title): "});
+  }
+  if (const auto image = button->currentImage(); image && !image->isPicture()) {
+    parts.push_back({ControlInk::Image, "its ink (icon): "});
+  }
+  return parts;
 }
 
 // The contrast of each pixel of `shown` against the same pixel of `under`, over the control's
@@ -243,16 +258,22 @@ std::vector<std::string> ControlContrast::unseenControls() {
       unseen.push_back(describe(driver, control) + *why);
       continue;
     }
-    if (onlyContent || !showsReadableInk(*control)) continue;
-    // Its title, image or text against its own fill, border and background picture: a border
-    // or a fill that stands out from the page says nothing of whether the title can be read.
-    renderer.setShownWithoutInk(control.get());
-    const bool drawnBare = renderer.drawScreen(scale, bare);
-    renderer.setShownWithoutInk(nullptr);
-    if (!drawnBare) return {"the screen cannot be drawn"};
-    if (auto why =
-            tooLittle(differencesOver(shown, bare, left, top, right, bottom), true, "its ink: ")) {
-      unseen.push_back(describe(driver, control) + *why);
+    // Each part of its ink (title or text, icon) against all else the control draws (its fill,
+    // border, background picture, the other part): a fill or a border that stands out from the
+    // page says nothing of whether the title can be read, nor does a large dark icon beside it.
+    // Alone on the page, a title or an icon was judged above.
+    const auto parts = readableInk(*control);
+    if (onlyContent && parts.size() < 2) continue;
+    for (const auto& part : parts) {
+      renderer.setShownWithout(control.get(), part.ink);
+      const bool drawnBare = renderer.drawScreen(scale, bare);
+      renderer.setShownWithout(nullptr, part.ink);
+      if (!drawnBare) return {"the screen cannot be drawn"};
+      if (auto why =
+              tooLittle(differencesOver(shown, bare, left, top, right, bottom), true, part.what)) {
+        unseen.push_back(describe(driver, control) + *why);
+        break;
+      }
     }
   }
   return unseen;

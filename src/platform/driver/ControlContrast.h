@@ -9,10 +9,11 @@ namespace platform {
 // screen is drawn with the control and without it, and the control's frame compared pixel by
 // pixel. A control is seen when enough of its pixels stand out from what they cover; one drawn
 // in its background's colour (a white title on a white picture, a white icon on a light bar)
-// is not. A control with a fill, a border or a background picture of its own is also drawn
-// without its title, icon or text, and that ink must stand out from what lies right under it:
-// a title in its fill's colour, or in the page's colour inside a bordered button, cannot be
-// read however well the fill or the border stands out.
+// is not. A control with a fill, a border or a background picture of its own, or with both a
+// title and an icon, is also drawn without its title (or text) and without its icon, and each
+// must stand out from what lies right under it: a title in its fill's colour, or in the page's
+// colour inside a bordered button, cannot be read however well the fill, the border or a dark
+// icon beside it stands out.
 class ControlContrast {
  public:
   // A pixel stands out from what lies under it at this contrast ratio of their luminances

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/base/MainQueue.h"
 #include "platform/draw/PngEncoder.h"
 #include "platform/draw/Renderer.h"
 #include "platform/ui/Display.h"
@@ -23,7 +24,12 @@ constexpr int kCompression = 1;
 
 std::optional<std::string> Screenshot::png(std::string& error) {
   // One renderer for the program's screenshots: it keeps its video readers between pictures.
-  static Renderer renderer;
+  // Its pictures are waited for, except by a program that ends.
+  static Renderer& renderer = []() -> Renderer& {
+    static Renderer made;
+    made.setGivesUpOnPicturesWhen([] { return MainQueue::shared().stopRequested(); });
+    return made;
+  }();
   std::optional<std::string> bytes;
   renderer.drawScreen(Display::main().scale(),
                       [&](int width, int height, const RgbaRowWriter& row) {

@@ -17,6 +17,8 @@ extern "C" {
 #include "platform/media/CameraScene.h"
 #include "platform/media/GifPicture.h"
 #include "platform/media/JpegPicture.h"
+#include "platform/media/PictureReadBudget.h"
+#include "platform/media/PictureReadCost.h"
 #include "platform/media/PixelConversion.h"
 #include "platform/media/PngPicture.h"
 
@@ -143,6 +145,8 @@ std::optional<DecodedImage> PictureDecoder::decodeData(const std::string& bytes,
   // Whole without a size; else read as decodeNear reads it (the same rows and passes of the
   // file, whatever the shape), then scaled to the size that fits the picture's own within it
   // (not the reduced picture's, whose sides were rounded up).
+  const auto share = PictureReadBudget::shared().take(
+      PictureReadCost::of(bytes, within ? *within : PictureSize{}));
   std::optional<DecodedImage> image;
   if (!within || within->width <= 0 || within->height <= 0) {
     image = kind->reduced(bytes, {});
@@ -164,6 +168,7 @@ std::optional<DecodedImage> PictureDecoder::decodeNear(const std::string& bytes,
     if (error) *error = "no picture";
     return std::nullopt;
   }
+  const auto share = PictureReadBudget::shared().take(PictureReadCost::of(bytes, within));
   auto image = kind->reduced(bytes, within);
   if (!image && error) *error = "a damaged picture, or one larger than the limit";
   return image;

@@ -11,7 +11,9 @@ namespace platform {
 // Reads pictures from outside and scales pictures. PNG, JPEG, GIF and BMP are read with libpng,
 // libjpeg-turbo, giflib and a reader of our own, none of which loads FFmpeg; the other kinds a
 // photo file may be go through FFmpeg's decoders. Pictures of more than CameraScene::kMaxPixels
-// are refused, not decoded.
+// are refused, not decoded. Every read of picture bytes first takes what its header says it may
+// hold from the one budget of all the reads at once (PictureReadBudget), so that reads beyond
+// it wait their turn.
 class PictureDecoder {
  public:
   enum class ContentMode { AspectFit, AspectFill };

@@ -37,6 +37,10 @@ class MediaFixtures {
   };
   static void writeCodePicture(const std::filesystem::path& path, int width, int height,
                                const std::string& format, const std::string& text, CodeBox box);
+  // The bytes of a progressive JPEG of `width` × `height` (YCbCr with colours at half
+  // resolution, as cameras write them) of a soft gradient: reading it holds all its
+  // coefficients, 3 bytes a pixel.
+  static std::string progressiveJpeg(int width, int height);
   // The bytes of a file.
   static std::string read(const std::filesystem::path& path);
 };

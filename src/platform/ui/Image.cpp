@@ -1,11 +1,13 @@
 #include "platform/ui/Image.h"
 
 #include <atomic>
+#include <cstddef>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <utility>
 
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
@@ -47,6 +49,11 @@ std::string readFile(const std::filesystem::path& file) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+unsigned long long nextSourceId() {
+  static std::atomic<unsigned long long> lastSource{0};
+  return ++lastSource;
 }
 
 ImagePtr loadNamed(const std::string& name) {
@@ -101,11 +108,21 @@ ImagePtr Image::fromData(const std::string& bytes, double scale) {
   if (scale <= 0) return nullptr;
   auto picture = PictureDecoder::sizeOfData(bytes);
   if (!picture) return nullptr;
-  static std::atomic<unsigned long long> lastSource{0};
   auto image =
       std::make_shared<Image>(Size{picture->width / scale, picture->height / scale}, scale);
   image->data_ = std::make_shared<const std::string>(bytes);
-  image->sourceId_ = ++lastSource;
+  image->sourceId_ = nextSourceId();
+  return image;
+}
+
+ImagePtr Image::fromPixels(DecodedImage picture, double scale) {
+  if (scale <= 0 || picture.width <= 0 || picture.height <= 0 ||
+      picture.pixels.size() != static_cast<std::size_t>(picture.width) * picture.height * 4) {
+    return nullptr;
+  }
+  auto image = std::make_shared<Image>(Size{picture.width / scale, picture.height / scale}, scale);
+  image->pixels_ = std::make_shared<const DecodedImage>(std::move(picture));
+  image->sourceId_ = nextSourceId();
   return image;
 }
 

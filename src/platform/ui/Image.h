@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/media/DecodedImage.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
@@ -16,8 +17,9 @@ class Image;
 using ImagePtr = std::shared_ptr<const Image>;
 
 // An image: its size in points, its scale, and where it came from (a resource name, a file,
-// data or a colour). Its pixels are not decoded here: the encoded bytes of a picture from
-// outside are kept (shared by its copies), for a renderer to decode at the size it draws.
+// data, pixels made here or a colour). Its pixels are not decoded here: the encoded bytes of a
+// picture from outside are kept (shared by its copies), for a renderer to decode at the size it
+// draws.
 class Image {
  public:
   Image(Size size, double scale = 1, std::optional<std::string> name = std::nullopt);
@@ -30,6 +32,9 @@ class Image {
   // be read or claims too large a picture.
   static ImagePtr fromData(const std::string& bytes, double scale = 1);
   static ImagePtr fromFile(const std::filesystem::path& file, double scale = 1);
+  // Pixels made here (a video's frame), shared by its copies and drawn as they are; nothing
+  // for a picture without pixels.
+  static ImagePtr fromPixels(DecodedImage picture, double scale = 1);
   static ImagePtr withColor(const Color& color, Size size = {1, 1});
   // Forgets the resource images read so far (tests that change the resource folder).
   static void clearNamedCache();
@@ -41,7 +46,12 @@ class Image {
   const std::optional<Color>& color() const { return color_; }
   // The encoded picture (fromData, fromFile), else nothing.
   const std::shared_ptr<const std::string>& encodedData() const { return data_; }
-  // Tells encoded pictures apart (0 without one): resized and re-rendered copies keep it.
+  // The pixels made here (fromPixels), else nothing.
+  const std::shared_ptr<const DecodedImage>& pixels() const { return pixels_; }
+  // Whether it is a picture of its own pixels, encoded or made here (not art, a size or a
+  // colour): its light is its own.
+  bool isPicture() const { return data_ || pixels_; }
+  // Tells pictures apart (0 without one): resized and re-rendered copies keep it.
   unsigned long long sourceId() const { return sourceId_; }
   ImageRenderingMode renderingMode() const { return renderingMode_; }
   ImagePtr withRenderingMode(ImageRenderingMode mode) const;
@@ -56,6 +66,7 @@ class Image {
   std::optional<std::string> name_;
   std::optional<Color> color_;
   std::shared_ptr<const std::string> data_;
+  std::shared_ptr<const DecodedImage> pixels_;
   unsigned long long sourceId_ = 0;
   ImageRenderingMode renderingMode_ = ImageRenderingMode::Automatic;
 };

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/base/BackgroundPool.h"
 #include "platform/base/Crypto.h"
@@ -60,9 +62,10 @@ void ImageLoader::resetIfHomeChanged() {
   memoryHome_ = home;
   memory_.clear();
   keyFilter_ = nullptr;
-  for (auto& [id, operation] : operations_) {
-    if (operation.task) operation.task->cancel();
+  for (auto& [key, download] : downloads_) {
+    if (download.task) download.task->cancel();
   }
+  downloads_.clear();
   operations_.clear();
   viewOperations_.clear();
   urls_.clear();
@@ -120,11 +123,21 @@ void ImageLoader::loadImage(const std::string& url, Progress progress, Completio
 void ImageLoader::cancel(const View& view) {
   auto it = viewOperations_.find(&view);
   if (it == viewOperations_.end()) return;
-  if (auto op = operations_.find(it->second); op != operations_.end()) {
-    if (op->second.task) op->second.task->cancel();
-    operations_.erase(op);
-  }
+  const unsigned long long id = it->second;
   viewOperations_.erase(it);
+  auto op = operations_.find(id);
+  if (op == operations_.end()) return;
+  const std::string key = cacheKey(op->second.url);
+  operations_.erase(op);
+  auto download = downloads_.find(key);
+  if (download == downloads_.end()) return;
+  std::erase(download->second.loads, id);
+  // The download goes on while another load waits for it; one whose answer is being read ends
+  // with nobody to tell.
+  if (download->second.loads.empty() && !download->second.arrived) {
+    if (download->second.task) download->second.task->cancel();
+    downloads_.erase(download);
+  }
 }
 
 std::optional<std::string> ImageLoader::imageURL(const View& view) const {
@@ -159,67 +172,99 @@ void ImageLoader::load(const View* owner, const std::optional<std::string>& url,
     return;
   }
   const unsigned long long id = nextId_++;
-  operations_[id] = {id, *url, nullptr};
+  operations_[id] = {*url, std::move(apply), std::move(progress), std::move(completion)};
   if (owner) viewOperations_[owner] = id;
-  download(id, *url, apply, progress, completion);
+  // A download of the same picture under way is joined: one request, one image for all.
+  const std::string key = cacheKey(*url);
+  if (auto under = downloads_.find(key); under != downloads_.end()) {
+    under->second.loads.push_back(id);
+    return;
+  }
+  downloads_[key].loads.push_back(id);
+  download(key, *url);
 }
 
-void ImageLoader::download(unsigned long long id, const std::string& url, const Apply& apply,
-                           const Progress& progress, const Completion& completion) {
+ImageLoader::Download* ImageLoader::downloadOf(const std::string& key, unsigned long long serial) {
+  auto it = downloads_.find(key);
+  return it == downloads_.end() || it->second.serial != serial ? nullptr : &it->second;
+}
+
+void ImageLoader::download(const std::string& key, const std::string& url) {
+  const unsigned long long serial = nextId_++;
   auto task = session().dataTask(
       HttpRequest(url),
-      [this, id, url, apply, completion](const HttpResponse& response, const std::string& body,
-                                         const std::optional<Error>& error) {
-        finish(id, url, response.statusCode, body, error, apply, completion);
+      [this, key, serial, url](const HttpResponse& response, const std::string& body,
+                               const std::optional<Error>& error) {
+        finish(key, serial, url, response.statusCode, body, error);
       });
-  if (progress) {
-    task->setDownloadProgressHandler([this, id, progress](const HttpTask::Progress& p) {
-      if (operations_.count(id)) progress(p.totalBytes, p.totalBytesExpected);
-    });
-  }
-  operations_[id].task = task;
+  task->setDownloadProgressHandler([this, key, serial](const HttpTask::Progress& p) {
+    const Download* download = downloadOf(key, serial);
+    if (!download) return;
+    // A copy: a handler may cancel a load.
+    const auto loads = download->loads;
+    for (const auto id : loads) {
+      auto op = operations_.find(id);
+      if (op != operations_.end() && op->second.progress) {
+        op->second.progress(p.totalBytes, p.totalBytesExpected);
+      }
+    }
+  });
+  Download& entry = downloads_[key];
+  entry.serial = serial;
+  entry.task = task;
   task->resume();
 }
 
-void ImageLoader::finish(unsigned long long id, const std::string& url, int status,
-                         const std::string& body, const std::optional<Error>& error,
-                         const Apply& apply, const Completion& completion) {
-  if (!operations_.count(id)) return;  // cancelled, or a test world that has ended
+void ImageLoader::finish(const std::string& key, unsigned long long serial, const std::string& url,
+                         int status, const std::string& body, const std::optional<Error>& error) {
+  Download* download = downloadOf(key, serial);
+  if (!download) return;  // cancelled, or a test world that has ended
   std::optional<Error> failure = error;
   if (!failure && (status < 200 || status >= 300)) {
     failure = Error(kErrorDomain, status, "HTTP status " + std::to_string(status));
   }
   if (failure) {
-    settle(id, url, nullptr, "", failure, apply, completion);
+    settle(key, serial, url, nullptr, "", failure);
     return;
   }
-  // The picture's header is read off the main queue; the load stays cancellable meanwhile.
+  // The picture's header is read off the main queue; the loads stay cancellable meanwhile, and
+  // loads of the same picture that come meanwhile join them.
+  download->arrived = true;
+  download->task.reset();
   auto data = std::make_shared<const std::string>(body);
   auto image = std::make_shared<ImagePtr>();
   BackgroundPool::shared().run([data, image] { *image = Image::fromData(*data); },
-                               [this, id, url, data, image, apply, completion] {
+                               [this, key, serial, url, data, image] {
                                  std::optional<Error> notPicture;
                                  if (!*image) {
                                    notPicture =
                                        Error(kErrorDomain, Error::kUnknown, "not a picture");
                                  }
-                                 settle(id, url, *image, *data, notPicture, apply, completion);
+                                 settle(key, serial, url, *image, *data, notPicture);
                                });
 }
 
-void ImageLoader::settle(unsigned long long id, const std::string& url, const ImagePtr& image,
-                         const std::string& data, const std::optional<Error>& failure,
-                         const Apply& apply, const Completion& completion) {
-  auto op = operations_.find(id);
-  if (op == operations_.end()) return;  // cancelled while its header was read
-  operations_.erase(op);
-  std::erase_if(viewOperations_, [id](const auto& entry) { return entry.second == id; });
+void ImageLoader::settle(const std::string& key, unsigned long long serial, const std::string& url,
+                         const ImagePtr& image, const std::string& data,
+                         const std::optional<Error>& failure) {
+  Download* download = downloadOf(key, serial);
+  if (!download) return;  // a test world that has ended
+  const auto loads = std::move(download->loads);
+  downloads_.erase(key);
+  if (loads.empty()) return;  // every load was cancelled while its header was read
   if (image && !keep(image, data, url)) {
     Log::warning("image cache: cannot write " + diskCacheFile(url).string());
   }
   if (failure) Log::info("image load failed: " + url + ": " + failure->text());
-  if (image && apply) apply(image);
-  if (completion) completion(image, failure, CacheType::None, url);
+  for (const auto id : loads) {
+    auto op = operations_.find(id);
+    if (op == operations_.end()) continue;
+    const Operation load = std::move(op->second);
+    operations_.erase(op);
+    std::erase_if(viewOperations_, [id](const auto& entry) { return entry.second == id; });
+    if (image && load.apply) load.apply(image);
+    if (load.completion) load.completion(image, failure, CacheType::None, load.url);
+  }
 }
 
 // ---- Caches

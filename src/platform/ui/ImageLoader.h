@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/net/Error.h"
 #include "platform/ui/Image.h"
@@ -24,8 +25,10 @@ class View;
 // with a memory cache and a disk cache under the caches folder. Only a picture's size is read,
 // from its header (an arrived picture's off the main queue); its pixels are never decoded. A
 // view shows its placeholder at once and the picture when it arrives; giving a view a new
-// address cancels its earlier load (whose callbacks are then never called). Callbacks run on the
-// main queue; a picture already in a cache is shown and reported before the call returns.
+// address cancels its earlier load (whose callbacks are then never called). Loads of one address
+// (one cache key) under way at once share one download and one image, so that cells showing it
+// share its read too; the download is cancelled once none of them waits for it. Callbacks run on
+// the main queue; a picture already in a cache is shown and reported before the call returns.
 class ImageLoader {
  public:
   enum class CacheType { None, Memory, Disk };
@@ -76,12 +79,21 @@ class ImageLoader {
   void clearDisk(std::function<void()> completion = nullptr);
 
  private:
-  struct Operation {
-    unsigned long long id = 0;
-    std::string url;
-    std::shared_ptr<HttpTask> task;
-  };
   using Apply = std::function<void(ImagePtr)>;
+  // A load waiting for its address's download.
+  struct Operation {
+    std::string url;
+    Apply apply;
+    Progress progress;
+    Completion completion;
+  };
+  // The one download of an address (by its cache key) and the loads that wait for it.
+  struct Download {
+    unsigned long long serial = 0;
+    std::shared_ptr<HttpTask> task;
+    std::vector<unsigned long long> loads;
+    bool arrived = false;  // its answer is being read
+  };
   void loadIntoButton(const std::shared_ptr<Button>& button, const std::optional<std::string>& url,
                       unsigned state, ImagePtr placeholder, Completion completion,
                       void (Button::*set)(ImagePtr, unsigned));
@@ -89,15 +101,16 @@ class ImageLoader {
   ImageLoader() = default;
   void load(const View* owner, const std::optional<std::string>& url, Apply apply,
             Progress progress, Completion completion);
-  // Asks the network for a picture not in the caches.
-  void download(unsigned long long id, const std::string& url, const Apply& apply,
-                const Progress& progress, const Completion& completion);
-  void finish(unsigned long long id, const std::string& url, int status, const std::string& body,
-              const std::optional<Error>& error, const Apply& apply, const Completion& completion);
-  // Ends a load whose answer has been read: caches, shows and reports its picture.
-  void settle(unsigned long long id, const std::string& url, const ImagePtr& image,
-              const std::string& data, const std::optional<Error>& failure, const Apply& apply,
-              const Completion& completion);
+  // Asks the network for a picture not in the caches, under its cache key.
+  void download(const std::string& key, const std::string& url);
+  void finish(const std::string& key, unsigned long long serial, const std::string& url, int status,
+              const std::string& body, const std::optional<Error>& error);
+  // Ends the loads of a download whose answer has been read: caches, shows and reports its
+  // picture.
+  void settle(const std::string& key, unsigned long long serial, const std::string& url,
+              const ImagePtr& image, const std::string& data, const std::optional<Error>& failure);
+  // The download of `key` when it is the one numbered `serial`, else nothing.
+  Download* downloadOf(const std::string& key, unsigned long long serial);
   // Puts a decoded picture in memory and its encoded bytes on disk; false when the write failed.
   bool keep(const ImagePtr& image, const std::string& data, const std::string& url);
   void resetIfHomeChanged();
@@ -108,6 +121,7 @@ class ImageLoader {
   std::unordered_map<std::string, ImagePtr> memory_;
   std::filesystem::path memoryHome_;
   std::map<unsigned long long, Operation> operations_;
+  std::map<std::string, Download> downloads_;
   std::map<const View*, unsigned long long> viewOperations_;
   // The address each view was last given; the weak reference tells a view apart from a later
   // one made at the same place in memory.

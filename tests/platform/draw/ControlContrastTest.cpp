@@ -14,6 +14,7 @@
 #include "platform/testing/TestHome.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
@@ -78,6 +79,54 @@ INSTANTIATE_TEST_SUITE_P(
         Look{"PageColourOnAFillOfThePage", kPage, Color::black(), kPage, false},
         Look{"PageColourAlone", std::nullopt, std::nullopt, kPage, false}),
     [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
+
+// An icon is ink too, each part judged on its own: a large dark icon beside a one-letter
+// title in almost its fill's colour made the title pass, since the two were judged together.
+struct IconLook {
+  const char* name;
+  Color icon;
+  Color title;
+  const char* unseenPart;  // nothing: seen
+};
+
+void PrintTo(const IconLook& look, std::ostream* out) { *out << look.name; }
+
+class ControlContrastIconTest : public ::testing::TestWithParam<IconLook> {
+ protected:
+  testing::TestHome home;
+  ScreenDriver driver;
+  std::shared_ptr<ViewController> screen = std::make_shared<ViewController>();
+};
+
+TEST_P(ControlContrastIconTest, TheTitleAndTheIconAreEachJudgedOnTheirOwn) {
+  const IconLook& look = GetParam();
+  screen->view()->setBackgroundColor(kPage);
+  auto button = std::make_shared<Button>();
+  button->setFrame({60, 200, 200, 44});
+  button->setBackgroundColor(kRed);
+  button->setImage(Image::withColor(look.icon, {30, 30}));
+  button->setTitle("登");
+  button->setTitleColor(look.title);
+  screen->view()->addSubview(button);
+  testing::ShownScreen shown{screen};
+
+  const auto unseen = ControlContrast::unseenControls();
+  if (!look.unseenPart) {
+    EXPECT_TRUE(unseen.empty()) << unseen.front();
+  } else {
+    ASSERT_EQ(unseen.size(), 1u);
+    EXPECT_NE(unseen.front().find(look.unseenPart), std::string::npos) << unseen.front();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, ControlContrastIconTest,
+    ::testing::Values(IconLook{"DarkIconWhiteTitle", Color::black(), Color::white(), nullptr},
+                      IconLook{"DarkIconTitleNearItsFill", Color::black(), Color::rgb(232, 80, 80),
+                               "its ink (title)"},
+                      IconLook{"IconNearItsFillWhiteTitle", Color::rgb(232, 80, 80), Color::white(),
+                               "its ink (icon)"}),
+    [](const ::testing::TestParamInfo<IconLook>& info) { return std::string(info.param.name); });
 
 // Typed text is ink too: a field whose text is its own fill's colour cannot be read, though
 // its white fill stands out from a dark page.

@@ -226,6 +226,61 @@ TEST_F(ImageLoaderTest, ANewAddressCancelsTheViewsEarlierLoad) {
   EXPECT_FALSE(loader.isCachedOnDisk(service.url("/covers/slow.png")));
 }
 
+// Cells showing one address at once share its download and its image (so its read too): a
+// comment list whose avatars were all one address asked for it once a cell, and each copy was
+// read on its own. One cell given another address leaves the others theirs.
+TEST_F(ImageLoaderTest, LoadsOfOneAddressAtOnceShareOneDownloadAndOneImage) {
+  const std::string url = service.url("/covers/slow.png");
+  std::vector<std::shared_ptr<ImageView>> cells;
+  std::vector<ImagePtr> told;
+  for (int i = 0; i < 5; ++i) {
+    cells.push_back(std::make_shared<ImageView>());
+    loader.setImage(cells.back(), url, placeholder, nullptr,
+                    [&](ImagePtr image, const std::optional<Error>& error, ImageLoader::CacheType,
+                        const std::string& loaded) {
+                      EXPECT_FALSE(error);
+                      EXPECT_EQ(loaded, url);
+                      told.push_back(image);
+                    });
+  }
+  auto button = std::make_shared<Button>();
+  loader.setImage(button, url, 0, placeholder,
+                  [&](ImagePtr image, const std::optional<Error>&, ImageLoader::CacheType,
+                      const std::string&) { told.push_back(image); });
+  EXPECT_EQ(loader.runningCount(), 6u);
+  // The first cell is reused for another address before the picture comes.
+  loader.setImage(cells[0], service.url("/covers/b.jpg"), placeholder);
+  ASSERT_TRUE(waitFor([&] { return told.size() == 5 && loader.runningCount() == 0; }));
+  EXPECT_EQ(service.requests("GET", "/covers/slow.png").size(), 1u);
+  ASSERT_TRUE(told[0]);
+  for (const auto& image : told) EXPECT_EQ(image, told[0]);
+  for (std::size_t i = 1; i < cells.size(); ++i) EXPECT_EQ(cells[i]->image(), told[0]) << i;
+  EXPECT_EQ(button->image(), told[0]);
+  EXPECT_EQ(cells[0]->image()->size(), (Size{64, 48}));
+}
+
+// A shared download goes on while any of its loads waits, and is given up with the last.
+TEST_F(ImageLoaderTest, ASharedDownloadEndsWithItsLastLoad) {
+  const std::string url = service.url("/covers/slow.png");
+  auto first = std::make_shared<ImageView>(), second = std::make_shared<ImageView>();
+  int done = 0;
+  auto count = [&](ImagePtr, const std::optional<Error>&, ImageLoader::CacheType,
+                   const std::string&) { ++done; };
+  loader.setImage(first, url, placeholder, nullptr, count);
+  loader.setImage(second, url, placeholder, nullptr, count);
+  loader.cancel(*first);
+  loader.cancel(*second);
+  EXPECT_EQ(loader.runningCount(), 0u);
+  MainQueue::shared().runUntil([] { return false; }, 0.5);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(first->image(), placeholder);
+  EXPECT_FALSE(loader.isCachedOnDisk(url));
+  // A later load of it downloads it anew.
+  loader.setImage(first, url, placeholder, nullptr, count);
+  ASSERT_TRUE(waitFor([&] { return done == 1; }));
+  EXPECT_NE(first->image(), placeholder);
+}
+
 // A view that goes away takes its address with it: a new view made where the old one lay in
 // memory is not taken for it.
 TEST_F(ImageLoaderTest, AGoneViewsAddressIsNotAnotherViews) {
