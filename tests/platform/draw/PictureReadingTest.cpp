@@ -22,6 +22,7 @@
 #include "platform/driver/Screenshot.h"
 #include "platform/media/PictureDecoder.h"
 #include "platform/media/PictureReadBudget.h"
+#include "platform/testing/Eventually.h"
 #include "platform/testing/HeapPeak.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/ShownScreen.h"
@@ -35,17 +36,7 @@ namespace {
 
 using namespace drawtest;
 
-// Until `condition` holds; false after 30 s (a bound for a test that would hang, not a measure
-// of speed).
-template <typename Condition>
-bool eventually(Condition condition) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
+using testing::eventually;
 
 // The readers' whole budget held on a thread of its own until let go (for 30 s at most): no
 // picture is read meanwhile, and every read waits its turn where it is.

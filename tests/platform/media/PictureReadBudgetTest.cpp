@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "platform/media/PictureDecoder.h"
 #include "platform/media/PictureReadBudget.h"
 #include "platform/media/PictureReadCost.h"
+#include "platform/testing/Eventually.h"
 #include "platform/testing/HeapPeak.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/TestHome.h"
@@ -32,16 +32,7 @@ std::string seed(const std::string& name) {
   return bytes;
 }
 
-// Waits (a bound for a test that hangs, not a measure of speed) until `condition` holds.
-template <typename Condition>
-bool eventually(Condition condition) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
+using testing::eventually;
 
 // A progressive photo of 4096 × 3072 holds 36 MiB of coefficients while it is read: two fit in
 // the budget, eight held 300 MiB.
