@@ -29,6 +29,7 @@
 #include "platform/media/GifPicture.h"
 #include "platform/media/JpegPicture.h"
 #include "platform/media/PngPicture.h"
+#include "platform/testing/MediaFixtures.h"
 
 namespace {
 
@@ -75,33 +76,13 @@ std::string pngOf(bool interlaced) {
 }
 
 std::string jpegOf() {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = kSide;
-  info.image_height = kSide;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 85, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(kSide) * 3);
-  for (int y = 0; y < kSide; ++y) {
+  platform::testing::MediaFixtures::JpegWriting how;
+  how.quality = 85;
+  return platform::testing::MediaFixtures::jpeg(kSide, kSide, how, [](int y, JSAMPLE* row) {
     for (int x = 0; x < kSide; ++x) {
       row[x * 3] = redAt(x, y), row[x * 3 + 1] = greenAt(x, y), row[x * 3 + 2] = blueAt(x, y);
     }
-    JSAMPROW rows[] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string out(reinterpret_cast<char*>(buffer), size);
-  std::free(buffer);
-  return out;
+  });
 }
 
 std::string gifOf() {

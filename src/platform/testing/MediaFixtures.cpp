@@ -356,7 +356,8 @@ std::string MediaFixtures::read(const std::filesystem::path& path) {
   return out.str();
 }
 
-std::string MediaFixtures::progressiveJpeg(int width, int height) {
+std::string MediaFixtures::jpeg(int width, int height, const JpegWriting& how,
+                                const std::function<void(int y, JSAMPLE* row)>& fill) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -366,18 +367,15 @@ std::string MediaFixtures::progressiveJpeg(int width, int height) {
   jpeg_mem_dest(&info, &out, &size);
   info.image_width = static_cast<JDIMENSION>(width);
   info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
+  info.input_components = how.components;
+  info.in_color_space = how.space;
   jpeg_set_defaults(&info);
-  jpeg_simple_progression(&info);
+  if (how.quality > 0) jpeg_set_quality(&info, how.quality, TRUE);
+  if (how.progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * how.components);
   while (info.next_scanline < info.image_height) {
-    for (int x = 0; x < width; ++x) {
-      row[x * 3] = static_cast<JSAMPLE>(x * 255 / width);
-      row[x * 3 + 1] = static_cast<JSAMPLE>(info.next_scanline * 255 / info.image_height);
-      row[x * 3 + 2] = 0x60;
-    }
+    fill(static_cast<int>(info.next_scanline), row.data());
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&info, rows, 1);
   }
@@ -386,6 +384,18 @@ std::string MediaFixtures::progressiveJpeg(int width, int height) {
   std::string bytes(reinterpret_cast<const char*>(out), size);
   std::free(out);
   return bytes;
+}
+
+std::string MediaFixtures::progressiveJpeg(int width, int height) {
+  JpegWriting how;
+  how.progressive = true;
+  return jpeg(width, height, how, [width, height](int y, JSAMPLE* row) {
+    for (int x = 0; x < width; ++x) {
+      row[x * 3] = static_cast<JSAMPLE>(x * 255 / width);
+      row[x * 3 + 1] = static_cast<JSAMPLE>(y * 255 / height);
+      row[x * 3 + 2] = 0x60;
+    }
+  });
 }
 
 }  // namespace platform::testing

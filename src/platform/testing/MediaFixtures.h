@@ -1,9 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+// After <cstdio>: libjpeg's header needs FILE.
+#include <jpeglib.h>
 
 namespace platform::testing {
 
@@ -37,9 +42,20 @@ class MediaFixtures {
   };
   static void writeCodePicture(const std::filesystem::path& path, int width, int height,
                                const std::string& format, const std::string& text, CodeBox box);
-  // The bytes of a progressive JPEG of `width` × `height` (YCbCr with colours at half
-  // resolution, as cameras write them) of a soft gradient: reading it holds all its
-  // coefficients, 3 bytes a pixel.
+  // How a JPEG is written: `components` bytes a pixel in `space`, at `quality` (libjpeg's
+  // default when 0), progressive or baseline.
+  struct JpegWriting {
+    J_COLOR_SPACE space = JCS_RGB;
+    int components = 3;
+    int quality = 0;
+    bool progressive = false;
+  };
+  // The bytes of a JPEG of `width` × `height` as libjpeg writes it (an RGB one as YCbCr with
+  // colours at half resolution, as cameras write them), each row as `fill` sets it.
+  static std::string jpeg(int width, int height, const JpegWriting& how,
+                          const std::function<void(int y, JSAMPLE* row)>& fill);
+  // The bytes of a progressive JPEG of `width` × `height` of a soft gradient: reading it holds
+  // all its coefficients, 3 bytes a pixel.
   static std::string progressiveJpeg(int width, int height);
   // The bytes of a file.
   static std::string read(const std::filesystem::path& path);

@@ -25,6 +25,7 @@
 #include "platform/media/BoxReduction.h"
 #include "platform/media/PictureDecoder.h"
 #include "platform/media/PixelConversion.h"
+#include "platform/testing/MediaFixtures.h"
 #include "platform/ui/Image.h"
 
 // AddressSanitizer calls these on every allocation and release (not declared by GCC's headers).
@@ -229,30 +230,11 @@ std::string progressiveJpegClaiming(int width, int height, bool cmyk) {
 // A YCbCr JPEG (colours at half resolution, as cameras write them) of one grey, baseline or
 // progressive.
 std::string greyJpeg(int width, int height, bool progressive) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  if (progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3, 0x60);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(out), size);
-  std::free(out);
-  return bytes;
+  platform::testing::MediaFixtures::JpegWriting how;
+  how.progressive = progressive;
+  return platform::testing::MediaFixtures::jpeg(width, height, how, [width](int, JSAMPLE* row) {
+    std::fill(row, row + static_cast<std::ptrdiff_t>(width) * 3, JSAMPLE{0x60});
+  });
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ extern "C" {
 #include "platform/media/PictureDecoder.h"
 #include "platform/media/PixelConversion.h"
 #include "platform/net/Error.h"
+#include "platform/testing/MediaFixtures.h"
 
 using namespace platform;
 
@@ -82,31 +83,15 @@ bool near(std::uint32_t rgb, std::uint32_t expected) {
 // `space`, as libjpeg writes it (a CMYK picture with Adobe's marker: its values inverted).
 std::string solidJpeg(J_COLOR_SPACE space, int components, std::vector<JSAMPLE> sample, int width,
                       int height) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = components;
-  info.in_color_space = space;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row;
-  for (int x = 0; x < width; ++x) row.insert(row.end(), sample.begin(), sample.end());
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(out), size);
-  std::free(out);
-  return bytes;
+  platform::testing::MediaFixtures::JpegWriting how;
+  how.space = space;
+  how.components = components;
+  how.quality = 95;
+  return platform::testing::MediaFixtures::jpeg(
+      width, height, how, [&sample, width](int, JSAMPLE* row) {
+        for (int x = 0; x < width; ++x)
+          std::copy(sample.begin(), sample.end(), row + x * sample.size());
+      });
 }
 
 bool nearlyRed(std::uint32_t rgb) {
