@@ -29,6 +29,7 @@
 #include "platform/draw/PngEncoder.h"
 #include "platform/draw/Renderer.h"
 #include "platform/draw/RgbaPicture.h"
+#include "platform/testing/MediaFixtures.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layer.h"
@@ -148,29 +149,15 @@ const bool kRegistered = [] {
 // A PNG made here of `width` × `height`, 8 or 16 bits a sample of RGBA, with detail everywhere
 // (its rows compress as a drawing's might, and libpng's writer picks their filters).
 std::string detailedPng(int width, int height, int depth) {
-  std::string out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep data, png_size_t length) {
-        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), length);
-      },
-      nullptr);
-  png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
-  png_set_IHDR(png, info, width, height, depth, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_byte> row(static_cast<std::size_t>(width) * 4 * depth / 8);
-  for (int y = 0; y < height; ++y) {
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      row[i] = static_cast<png_byte>(((i * 7) ^ (y * 3u)) + (i / 64) * (y / 64u));
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out;
+  platform::testing::MediaFixtures::PngWriting how;
+  how.depth = depth;
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4 * depth / 8;
+  return platform::testing::MediaFixtures::png(
+      width, height, how, [rowBytes](int y, std::uint8_t* row) {
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+          row[i] = static_cast<png_byte>(((i * 7) ^ (y * 3u)) + (i / 64) * (y / 64u));
+        }
+      });
 }
 
 // A comment list's eight avatars, each a picture of its own (no read shared), drawn the first

@@ -45,34 +45,15 @@ std::uint8_t greenAt(int x, int y) { return static_cast<std::uint8_t>((x + y) / 
 std::uint8_t blueAt(int x, int y) { return static_cast<std::uint8_t>((x / 64) * (y / 64)); }
 
 std::string pngOf(bool interlaced) {
-  std::string out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep data, png_size_t length) {
-        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), length);
-      },
-      nullptr);
-  png_set_compression_level(png, 1);
-  png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGB_ALPHA,
-               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  const int passes = png_set_interlace_handling(png);
-  std::vector<png_byte> row(static_cast<std::size_t>(kSide) * 4);
-  for (int pass = 0; pass < passes; ++pass) {
-    for (int y = 0; y < kSide; ++y) {
-      for (int x = 0; x < kSide; ++x) {
-        png_byte* p = row.data() + static_cast<std::size_t>(x) * 4;
-        p[0] = redAt(x, y), p[1] = greenAt(x, y), p[2] = blueAt(x, y), p[3] = 0xFF;
-      }
-      png_write_row(png, row.data());
+  platform::testing::MediaFixtures::PngWriting how;
+  how.interlaced = interlaced;
+  how.compressionLevel = 1;
+  return platform::testing::MediaFixtures::png(kSide, kSide, how, [](int y, std::uint8_t* row) {
+    for (int x = 0; x < kSide; ++x) {
+      png_byte* p = row + static_cast<std::size_t>(x) * 4;
+      p[0] = redAt(x, y), p[1] = greenAt(x, y), p[2] = blueAt(x, y), p[3] = 0xFF;
     }
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out;
+  });
 }
 
 std::string jpegOf() {

@@ -386,6 +386,37 @@ std::string MediaFixtures::jpeg(int width, int height, const JpegWriting& how,
   return bytes;
 }
 
+std::string MediaFixtures::png(int width, int height, const PngWriting& how,
+                               const std::function<void(int y, std::uint8_t* row)>& fill) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t length) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), length);
+      },
+      nullptr);
+  png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+  if (how.compressionLevel >= 0) png_set_compression_level(png, how.compressionLevel);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+               how.depth, how.colourType, how.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const int passes = png_set_interlace_handling(png);
+  std::vector<png_byte> row(png_get_rowbytes(png, info));
+  // Every pass takes the whole picture's rows; libpng keeps of each what the pass holds.
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = 0; y < height; ++y) {
+      fill(y, row.data());
+      png_write_row(png, row.data());
+    }
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
 std::string MediaFixtures::progressiveJpeg(int width, int height) {
   JpegWriting how;
   how.progressive = true;

@@ -9,6 +9,7 @@
 
 // After <cstdio>: libjpeg's header needs FILE.
 #include <jpeglib.h>
+#include <png.h>
 
 namespace platform::testing {
 
@@ -54,6 +55,18 @@ class MediaFixtures {
   // colours at half resolution, as cameras write them), each row as `fill` sets it.
   static std::string jpeg(int width, int height, const JpegWriting& how,
                           const std::function<void(int y, JSAMPLE* row)>& fill);
+  // How a PNG is written: its colour type and bits a sample, Adam7-interlaced or not, at zlib's
+  // `compressionLevel` (its default when -1).
+  struct PngWriting {
+    int colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    int depth = 8;
+    bool interlaced = false;
+    int compressionLevel = -1;
+  };
+  // The bytes of a PNG of `width` × `height` as libpng writes it (of any height: no limit of
+  // its reader's is asked of the writer), each row as `fill` sets it.
+  static std::string png(int width, int height, const PngWriting& how,
+                         const std::function<void(int y, std::uint8_t* row)>& fill);
   // The bytes of a progressive JPEG of `width` × `height` of a soft gradient: reading it holds
   // all its coefficients, 3 bytes a pixel.
   static std::string progressiveJpeg(int width, int height);

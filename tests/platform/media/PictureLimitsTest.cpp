@@ -536,33 +536,17 @@ namespace {
 // An 8-bit RGB PNG, written by libpng (Adam7-interlaced unless asked), whose pixel (x, y) is
 // (4x, 4y, x ^ y).
 std::string interlacedGradientPng(int width, int height, bool interlaced = true) {
-  std::string out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep data, png_size_t length) {
-        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), length);
-      },
-      nullptr);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB,
-               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<std::vector<png_byte>> rows(height, std::vector<png_byte>(width * 3));
-  std::vector<png_bytep> pointers;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      rows[y][x * 3] = static_cast<png_byte>(4 * x);
-      rows[y][x * 3 + 1] = static_cast<png_byte>(4 * y);
-      rows[y][x * 3 + 2] = static_cast<png_byte>(x ^ y);
-    }
-    pointers.push_back(rows[y].data());
-  }
-  png_write_image(png, pointers.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out;
+  platform::testing::MediaFixtures::PngWriting how;
+  how.colourType = PNG_COLOR_TYPE_RGB;
+  how.interlaced = interlaced;
+  return platform::testing::MediaFixtures::png(width, height, how,
+                                               [width](int y, std::uint8_t* row) {
+                                                 for (int x = 0; x < width; ++x) {
+                                                   row[x * 3] = static_cast<png_byte>(4 * x);
+                                                   row[x * 3 + 1] = static_cast<png_byte>(4 * y);
+                                                   row[x * 3 + 2] = static_cast<png_byte>(x ^ y);
+                                                 }
+                                               });
 }
 
 }  // namespace
