@@ -86,8 +86,8 @@ void PicturePainter::draw(cairo_t* cr, const Image& image, const Rect& box, Cont
               static_cast<int>(std::min<double>(drawn.height, std::ceil(own.height)))};
   }
   bool pending = false;
-  SurfacePtr surface =
-      background_ ? cache_.surfaceSoon(image, within, pending) : cache_.surface(image, within);
+  SurfacePtr surface = background_ ? cache_.surfaceSoon(image, within, pending, screen_)
+                                   : cache_.surface(image, within);
   if (!surface) {
     if (pending) {
       ++pending_;

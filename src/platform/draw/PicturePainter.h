@@ -19,10 +19,18 @@ namespace platform {
 // with no art) as a quiet placeholder: a light box and its border.
 class PicturePainter {
  public:
-  explicit PicturePainter(PictureCache& cache) : cache_(cache) {}
+  // Draws one screen's pictures (PictureCache::openScreen).
+  explicit PicturePainter(PictureCache& cache) : cache_(cache), screen_(cache.openScreen()) {}
+  ~PicturePainter() { cache_.closeScreen(screen_); }
+  PicturePainter(const PicturePainter&) = delete;
+  PicturePainter& operator=(const PicturePainter&) = delete;
 
-  // Whether a picture not yet read is read in the background (PictureCache::surfaceSoon),
-  // drawn as nothing until then, rather than read while drawing.
+  PictureCache::ScreenId screen() const { return screen_; }
+  // A new drawing of the screen: the pictures asked for from now on are those it shows, read as
+  // `reading` says while they are not kept.
+  void beginDrawing(PictureCache::Reading reading) { cache_.beginDrawing(screen_, reading); }
+  // Whether a picture not yet read is asked for (PictureCache::surfaceSoon), drawn as nothing
+  // until it is kept, rather than read while drawing.
   void setReadsInBackground(bool background) { background_ = background; }
   bool readsInBackground() const { return background_; }
   // How many pictures were drawn as nothing while read in the background, since the last
@@ -44,6 +52,7 @@ class PicturePainter {
 
  private:
   PictureCache& cache_;
+  PictureCache::ScreenId screen_;
   bool background_ = false;
   std::size_t pending_ = 0;
 };

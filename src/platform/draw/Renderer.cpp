@@ -139,17 +139,23 @@ void Renderer::setGivesUpOnPicturesWhen(std::function<bool()> givenUp) {
 
 bool Renderer::paintScreen(double scale) {
   PicturePainter& painter = content_->pictures();
-  if (painter.readsInBackground()) return paintScreenOnce(scale);
-  // A first look starts every picture not yet read on the readers, side by side; read one
-  // after another while drawn, a list of large pictures held the screen for seconds. A screen
-  // whose pictures are all kept is drawn by that look alone.
+  if (painter.readsInBackground()) {
+    painter.beginDrawing(PictureCache::Reading::Background);
+    return paintScreenOnce(scale);
+  }
+  // A first look asks for every picture not yet read, then they are read side by side at this
+  // thread's priority while it waits for them, and for nothing else; read one after another
+  // while drawn, a list of large pictures held the screen for seconds. A screen whose pictures
+  // are all kept is drawn by that look alone.
   painter.setReadsInBackground(true);
   painter.forgetPending();
+  painter.beginDrawing(PictureCache::Reading::Waited);
   bool drawn = paintScreenOnce(scale);
   if (painter.pending() > 0) {
-    const bool allRead = pictures_.waitForReads(givesUpOnPictures_);
-    // Given up: what was read meanwhile is drawn, the rest as nothing.
+    const bool allRead = pictures_.waitForReads(painter.screen(), givesUpOnPictures_);
+    // Given up: what was read meanwhile is drawn, the rest as nothing (read in the background).
     painter.setReadsInBackground(!allRead);
+    painter.beginDrawing(PictureCache::Reading::Background);
     drawn = paintScreenOnce(scale);
   }
   painter.setReadsInBackground(false);

@@ -31,9 +31,10 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   // Whether pictures not yet read are read in the background and drawn once they are (what
-  // watches the screen draws again then), so that no picture holds a drawing; else the screen
-  // is drawn with every picture it shows, those not yet read read first by the readers of
-  // pictures side by side (BackgroundPool::pictures()), while this thread waits.
+  // watches the screen draws again then), those of the screen drawn last first and those it no
+  // longer shows not at all, so that no picture holds a drawing; else the screen is drawn with
+  // every picture it shows, those not yet read read first side by side at this thread's
+  // priority while it waits for them, and for no other screen's (PictureCache::waitForReads).
   void setReadsPicturesInBackground(bool background);
   // While the screen is drawn with its pictures: when to stop waiting for those being read (the
   // program ends); they are drawn as nothing then. Never, by default.

@@ -20,31 +20,54 @@ PictureReadBudget& PictureReadBudget::shared() {
 }
 
 PictureReadBudget::Share::~Share() {
-  if (budget_) budget_->giveBack(bytes_);
+  if (budget_) budget_->giveBack(turn_, bytes_);
 }
 
 PictureReadBudget::Share PictureReadBudget::take(std::int64_t bytes) {
   bytes = std::max<std::int64_t>(bytes, 0);
+  const Reader reader{0, ThreadPriority::thisThread(), ThreadPriority::isLowered()};
   std::unique_lock lock(mutex_);
   const unsigned long long turn = nextTurn_++;
-  waiting_.push_back(turn);
-  // First come, first served: a large read is not passed over for ever by small ones.
-  changed_.wait(
-      lock, [&] { return waiting_.front() == turn && (readers_ == 0 || held_ + bytes <= bytes_); });
-  waiting_.pop_front();
+  waiting_.push_back({turn, reader.thread, reader.lowered});
+  // Within a priority first come, first served: a large read is not passed over for ever by
+  // small ones.
+  changed_.wait(lock, [&] {
+    if (first(turn) && (holding_.empty() || held_ + bytes <= bytes_)) return true;
+    raiseHolders(ThreadPriority::niceOf(reader.thread));
+    return false;
+  });
+  std::erase_if(waiting_, [turn](const Reader& r) { return r.turn == turn; });
   held_ += bytes;
-  ++readers_;
+  holding_.push_back({turn, reader.thread, reader.lowered});
   lock.unlock();
   // The next in line may fit too.
   changed_.notify_all();
-  return Share(this, bytes);
+  return Share(this, bytes, turn);
 }
 
-void PictureReadBudget::giveBack(std::int64_t bytes) {
+bool PictureReadBudget::first(unsigned long long turn) const {
+  // A thread's priority is looked at each time: a background reader raised while it waits
+  // goes before those still low.
+  const Reader* best = nullptr;
+  int bestNice = 0;
+  for (const Reader& r : waiting_) {
+    const int nice = ThreadPriority::niceOf(r.thread);
+    if (!best || nice < bestNice) best = &r, bestNice = nice;
+  }
+  return best && best->turn == turn;
+}
+
+void PictureReadBudget::raiseHolders(int nice) {
+  for (const Reader& r : holding_) {
+    if (r.lowered) ThreadPriority::raise(r.thread, nice);
+  }
+}
+
+void PictureReadBudget::giveBack(unsigned long long turn, std::int64_t bytes) {
   {
     std::lock_guard lock(mutex_);
     held_ -= bytes;
-    --readers_;
+    std::erase_if(holding_, [turn](const Reader& r) { return r.turn == turn; });
   }
   changed_.notify_all();
   // What a large read held goes back to the system, not only to the allocator: each reader

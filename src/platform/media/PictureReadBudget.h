@@ -3,16 +3,21 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <mutex>
+#include <vector>
+
+#include "platform/base/ThreadPriority.h"
 
 namespace platform {
 
 // The memory that all the pictures being read at once may hold together, on whatever thread:
 // one picture's budget. A read takes its share (what its header says it may hold) before it
 // starts and gives it back when it ends; a read that does not fit beside those already running
-// waits its turn, in the order the reads came. One read larger than the whole budget runs
-// alone.
+// waits its turn. Turns go by the priority of the thread that reads (a read that the main
+// thread, a callback queue or a screen waits for never waits behind background reads), then in
+// the order the reads came; while one waits, the background readers that hold shares are raised
+// to its priority (where the system allows), so that it waits on them no longer than on its
+// own kind. One read larger than the whole budget runs alone.
 class PictureReadBudget {
  public:
   // The most one picture's read may hold: a progressive photo's coefficients (72 MiB) and
@@ -28,7 +33,8 @@ class PictureReadBudget {
   // A share of the budget, held until it is destroyed.
   class Share {
    public:
-    Share(Share&& other) noexcept : budget_(other.budget_), bytes_(other.bytes_) {
+    Share(Share&& other) noexcept
+        : budget_(other.budget_), bytes_(other.bytes_), turn_(other.turn_) {
       other.budget_ = nullptr;
     }
     Share& operator=(Share&&) = delete;
@@ -36,13 +42,15 @@ class PictureReadBudget {
 
    private:
     friend class PictureReadBudget;
-    Share(PictureReadBudget* budget, std::int64_t bytes) : budget_(budget), bytes_(bytes) {}
+    Share(PictureReadBudget* budget, std::int64_t bytes, unsigned long long turn)
+        : budget_(budget), bytes_(bytes), turn_(turn) {}
     PictureReadBudget* budget_;
     std::int64_t bytes_;
+    unsigned long long turn_;
   };
 
-  // Waits until `bytes` fit beside the shares held (or none is held), after the reads that
-  // came before, and takes them.
+  // Waits until `bytes` fit beside the shares held (or none is held), after the reads of
+  // threads of a higher priority and those of the same that came before, and takes them.
   Share take(std::int64_t bytes);
 
   std::int64_t bytes() const { return bytes_; }
@@ -52,14 +60,25 @@ class PictureReadBudget {
   std::size_t waiting() const;
 
  private:
-  void giveBack(std::int64_t bytes);
+  // A read's turn and the thread that reads.
+  struct Reader {
+    unsigned long long turn;
+    ThreadPriority::ThreadId thread;
+    bool lowered;  // a background reader: raised while a read of a higher priority waits
+  };
+
+  void giveBack(unsigned long long turn, std::int64_t bytes);
+  // Whether `turn` is the first of the waiting reads (the highest priority, then the first).
+  bool first(unsigned long long turn) const;
+  // The background readers holding shares, raised to `nice` (with the lock held).
+  void raiseHolders(int nice);
 
   const std::int64_t bytes_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::int64_t held_ = 0;
-  unsigned readers_ = 0;
-  std::deque<unsigned long long> waiting_;  // the turns of the reads that wait, first first
+  std::vector<Reader> holding_;
+  std::vector<Reader> waiting_;  // in the order they came
   unsigned long long nextTurn_ = 0;
 };
 

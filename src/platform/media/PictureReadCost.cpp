@@ -7,6 +7,7 @@
 #include <string>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
+#include <png.h>
 
 #include "platform/media/BoxReduction.h"
 #include "platform/media/PictureDecoder.h"
@@ -29,10 +30,40 @@ std::int64_t bigEndianAt(std::string_view bytes, std::size_t at) {
   return value;
 }
 
+// Adam7: the grid of every n-th column and row that the passes up to each one (libpng's 0 to
+// 6) make together.
+constexpr int kPassGridAcross[7] = {8, 4, 4, 2, 2, 1, 1};
+constexpr int kPassGridDown[7] = {8, 8, 4, 4, 2, 2, 1};
+
+// What an interlaced picture's read holds besides its rows, as the PNG reader reads it: read
+// whole, nothing (the passes land in the picture); reduced, its first passes alone (those whose
+// grid is no finer than the reduction), either in the order they come with sums for the whole
+// of what is made (16 bytes a pixel of it; none where each block holds one pixel of the grid)
+// or side by side, a reader for each pass (libpng's two rows as stored, zlib's window and state)
+// and a row of sums, whichever is cheaper.
+std::int64_t interlacedWork(PictureSize own, PictureSize needed, std::int64_t storedRow) {
+  const auto factors = BoxReduction::factorsToReach(own, needed);
+  if (factors.x == 1 && factors.y == 1) return 0;
+  int last = 0;
+  while (kPassGridAcross[last] > factors.x || kPassGridDown[last] > factors.y) ++last;
+  std::int64_t passes = 0;
+  for (int pass = 0; pass <= last; ++pass) {
+    const auto width = static_cast<png_uint_32>(own.width);
+    const auto height = static_cast<png_uint_32>(own.height);
+    if (PNG_PASS_COLS(width, pass) != 0 && PNG_PASS_ROWS(height, pass) != 0) ++passes;
+  }
+  const std::int64_t outWidth = (std::int64_t{own.width} + factors.x - 1) / factors.x;
+  const std::int64_t outHeight = (std::int64_t{own.height} + factors.y - 1) / factors.y;
+  const bool inPlace = kPassGridAcross[last] == factors.x && kPassGridDown[last] == factors.y;
+  const std::int64_t sumsInOrder = inPlace ? 0 : 16 * outWidth * outHeight;
+  const std::int64_t sideBySide =
+      passes * (2 * storedRow + (std::int64_t{48} << 10)) + 16 * outWidth;
+  return std::min(sumsInOrder, sideBySide);
+}
+
 // A PNG's work: libpng's row as stored and the one before it, one of ours, and an interlaced
-// picture read whole (where its passes would cost more) or its sums of a reduction whose rows
-// come in any order (16 bytes a pixel of it).
-std::int64_t pngWork(std::string_view bytes, PictureSize own, std::int64_t reducedPixels) {
+// picture's own (interlacedWork).
+std::int64_t pngWork(std::string_view bytes, PictureSize own, PictureSize needed) {
   // The header (already read by the reader): width, height, depth, colour type, compression,
   // filter and interlace after the signature and the chunk's length and name.
   if (bytes.size() < 29 || bytes.substr(12, 4) != "IHDR") return kReaderState;
@@ -43,7 +74,7 @@ std::int64_t pngWork(std::string_view bytes, PictureSize own, std::int64_t reduc
   const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
   const std::int64_t storedRow = (width * channels * depth + 7) / 8 + 1;
   std::int64_t work = 3 * storedRow + 8 * std::int64_t{own.height};
-  if (interlaced) work += std::max(4 * std::int64_t{own.width} * own.height, 16 * reducedPixels);
+  if (interlaced) work += interlacedWork(own, needed, storedRow);
   return work;
 }
 
@@ -116,12 +147,13 @@ std::int64_t PictureReadCost::of(const std::string& bytes, PictureSize within) {
   const auto own = PictureDecoder::sizeOfData(bytes);
   if (!own) return kRefused;
   const bool jpeg = bytes.starts_with("\xFF\xD8\xFF");
-  const std::int64_t reduced = reducedPixelsOf(*own, BoxReduction::sidesWithin(*own, within), jpeg);
+  const PictureSize needed = BoxReduction::sidesWithin(*own, within);
+  const std::int64_t reduced = reducedPixelsOf(*own, needed, jpeg);
   // The reduced picture and its fitted copy, and a row of sums of its reduction.
   std::int64_t cost = kReaderState + 8 * reduced + 16 * std::min<std::int64_t>(own->width, reduced);
   const std::int64_t pixels = std::int64_t{own->width} * own->height;
   if (bytes.starts_with("\x89PNG")) {
-    cost += pngWork(bytes, *own, reduced);
+    cost += pngWork(bytes, *own, needed);
   } else if (jpeg) {
     cost += jpegWork(bytes, *own);
   } else if (bytes.starts_with("GIF")) {

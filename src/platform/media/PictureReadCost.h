@@ -10,8 +10,8 @@ namespace platform {
 // What reading picture bytes at a size holds in memory at most, besides the bytes themselves,
 // told from the picture's header alone: the reduced picture and its fitted copy, and the
 // reader's own work (rows as stored, sums of a reduction, a progressive JPEG's coefficients, a
-// GIF's or a run-length BMP's indexes, an interlaced PNG read whole). A share of the readers'
-// budget is taken for it before the read (PictureReadBudget).
+// GIF's or a run-length BMP's indexes, an interlaced PNG's passes at the size asked). A share of
+// the readers' budget is taken for it before the read (PictureReadBudget).
 class PictureReadCost {
  public:
   // What is spent on bytes whose header is refused (nothing is read past it).

@@ -1,22 +1,24 @@
 // The readers of pictures take no time the main thread needs: few of them, at a lowered
-// priority; a thread that waits for their work lends them its core.
+// priority, raised only while their work is waited for.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
 #include "platform/base/BackgroundPool.h"
+#include "platform/base/ThreadPriority.h"
+#include "platform/testing/Eventually.h"
 
 namespace {
 
 using platform::BackgroundPool;
+using platform::ThreadPriority;
 
 int niceOfThisThread() {
   errno = 0;
@@ -44,37 +46,40 @@ TEST(BackgroundPoolTest, PicturesAreReadByFewThreadsAtALowerPriority) {
   EXPECT_EQ(readerNice, std::min(niceOfThisThread() + BackgroundPool::kPictureNiceness, 19));
 }
 
-// Every worker busy: a job queued behind them still runs while a thread waits for it.
-TEST(BackgroundPoolTest, AThreadThatWaitsForTheWorkLendsItsCore) {
+// Whether this process may raise a thread it lowered back to this thread's priority.
+bool mayRaise() {
+  rlimit limit{};
+  return geteuid() == 0 || (getrlimit(RLIMIT_NICE, &limit) == 0 &&
+                            20 - static_cast<int>(limit.rlim_cur) <= niceOfThisThread());
+}
+
+// A reader raised while its work is waited for is background work again once that job ends: a
+// reader raised for a screen's picture read the next, left ones at the screen's priority.
+TEST(BackgroundPoolTest, AReaderRaisedForAJobGoesBackDownAfterIt) {
+  if (!mayRaise()) GTEST_SKIP() << "the system does not let this process raise a thread";
   auto& readers = BackgroundPool::pictures();
   std::mutex mutex;
   std::condition_variable changed;
+  ThreadPriority::ThreadId reader = 0;
   bool release = false;
-  unsigned holding = 0, released = 0;
-  for (unsigned i = 0; i < readers.workers(); ++i) {
-    readers.async([&] {
-      std::unique_lock lock(mutex);
-      ++holding;
-      changed.notify_all();
-      changed.wait(lock, [&] { return release; });
-      ++released;
-      changed.notify_all();
-    });
-  }
+  readers.async([&] {
+    std::unique_lock lock(mutex);
+    reader = ThreadPriority::thisThread();
+    changed.notify_all();
+    changed.wait(lock, [&] { return release; });
+  });
   std::unique_lock lock(mutex);
-  ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30),
-                               [&] { return holding == readers.workers(); }));
-  lock.unlock();
-  std::atomic<bool> ran{false};
-  readers.async([&] { ran = true; });
-  EXPECT_TRUE(readers.waitUntil([&] { return ran.load(); }, [] { return false; }));
-  // Given up: it answers at once, whatever the work.
-  EXPECT_FALSE(readers.waitUntil([] { return false; }, [] { return true; }));
-  lock.lock();
+  ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return reader != 0; }));
+  const int lowered = ThreadPriority::niceOf(reader);
+  const int mine = niceOfThisThread();
+  ASSERT_GT(lowered, mine);
+  ASSERT_TRUE(ThreadPriority::raise(reader, mine));
+  EXPECT_EQ(ThreadPriority::niceOf(reader), mine);
   release = true;
   changed.notify_all();
-  ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30),
-                               [&] { return released == readers.workers(); }));
+  lock.unlock();
+  EXPECT_TRUE(
+      platform::testing::eventually([&] { return ThreadPriority::niceOf(reader) == lowered; }));
 }
 
 }  // namespace

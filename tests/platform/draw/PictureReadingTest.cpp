@@ -122,6 +122,7 @@ TEST_F(PictureReadingTest, ThePicturesOfAScreenAreReadSideBySideNotOneAfterAnoth
 // read and leaves the rest: the end waited on pictures being read.
 TEST_F(PictureReadingTest, AScreenshotWhileTheProgramEndsDoesNotWaitForItsPictures) {
   testing::ShownScreen screen{screenOfPictures(1)};
+  const std::size_t decodedBefore = PictureCache::shared().decodes();
   BudgetHold hold;
   MainQueue::shared().stop();
   std::string error;
@@ -134,7 +135,7 @@ TEST_F(PictureReadingTest, AScreenshotWhileTheProgramEndsDoesNotWaitForItsPictur
   EXPECT_EQ(drawn->rgbAt(static_cast<int>(25 * scale), static_cast<int>(90 * scale)), 0xFFFFFFu)
       << "the picture was waited for";
   // The read goes on, and the next screenshot shows it.
-  ASSERT_TRUE(PictureCache::shared().waitForReads([] { return false; }));
+  ASSERT_TRUE(eventually([&] { return PictureCache::shared().decodes() > decodedBefore; }));
   png = Screenshot::png(error);
   ASSERT_TRUE(png) << error;
   drawn = PictureDecoder::decodeData(*png);

@@ -2,16 +2,23 @@
 // takes what its header says it may hold before it starts, and reads beyond the budget wait
 // their turn. Eight reads of an ordinary progressive photo at once held eight times one.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/base/BackgroundPool.h"
+#include "platform/base/ThreadPriority.h"
 #include "platform/media/PictureDecoder.h"
 #include "platform/media/PictureReadBudget.h"
 #include "platform/media/PictureReadCost.h"
@@ -94,6 +101,86 @@ TEST(PictureReadBudgetTest, AReadThatDoesNotFitWaitsAndThoseAfterItWaitBehindIt)
   EXPECT_EQ(budget.held(), 0);
 }
 
+// A thread that reads for itself, lowered as the readers of pictures are or at the test's
+// priority; each read takes `bytes` and holds them until let go.
+class Taker {
+ public:
+  Taker(PictureReadBudget& budget, std::int64_t bytes, bool background)
+      : thread_([this, &budget, bytes, background] {
+          if (background) ThreadPriority::lowerThisThread(BackgroundPool::kPictureNiceness);
+          id_ = ThreadPriority::thisThread();
+          auto share = budget.take(bytes);
+          granted_ = true;
+          std::unique_lock lock(mutex_);
+          letGoChanged_.wait(lock, [this] { return letGo_; });
+        }) {}
+  ~Taker() { letGo(); }
+  Taker(const Taker&) = delete;
+  Taker& operator=(const Taker&) = delete;
+
+  bool granted() const { return granted_; }
+  ThreadPriority::ThreadId id() const { return id_; }
+  void letGo() {
+    std::lock_guard lock(mutex_);
+    letGo_ = true;
+    letGoChanged_.notify_all();
+  }
+
+ private:
+  std::atomic<bool> granted_{false};
+  std::atomic<ThreadPriority::ThreadId> id_{0};
+  std::mutex mutex_;
+  std::condition_variable letGoChanged_;
+  bool letGo_ = false;
+  std::jthread thread_;  // last: it ends before what it uses
+};
+
+// The main thread's reads (the share panel's icon) and a callback queue's waited, first come
+// first served, behind every read the viewer had queued.
+TEST(PictureReadBudgetTest, AReadOfAHigherPriorityGoesBeforeBackgroundReadsThatCameFirst) {
+  PictureReadBudget budget(100);
+  std::optional<PictureReadBudget::Share> first(budget.take(100));
+  Taker background1(budget, 60, true);
+  ASSERT_TRUE(eventually([&] { return budget.waiting() == 1; }));
+  Taker background2(budget, 60, true);
+  ASSERT_TRUE(eventually([&] { return budget.waiting() == 2; }));
+  Taker foreground(budget, 60, false);
+  ASSERT_TRUE(eventually([&] { return budget.waiting() == 3; }));
+  first.reset();
+  ASSERT_TRUE(eventually([&] { return foreground.granted(); }));
+  EXPECT_FALSE(background1.granted());
+  EXPECT_FALSE(background2.granted());
+  foreground.letGo();
+  // Among themselves, in the order they came.
+  ASSERT_TRUE(eventually([&] { return background1.granted(); }));
+  EXPECT_FALSE(background2.granted());
+  background1.letGo();
+  EXPECT_TRUE(eventually([&] { return background2.granted(); }));
+}
+
+// Whether this process may raise a thread it lowered back to this thread's priority.
+bool mayRaise() {
+  rlimit limit{};
+  return geteuid() == 0 ||
+         (getrlimit(RLIMIT_NICE, &limit) == 0 &&
+          20 - static_cast<int>(limit.rlim_cur) <= ThreadPriority::niceOfThisThread());
+}
+
+// A background read that holds the budget while one of a higher priority waits runs at that
+// one's priority, else the waiter waits on a tenth of a busy core.
+TEST(PictureReadBudgetTest, ABackgroundReadHoldingTheBudgetIsRaisedWhileAHigherOneWaits) {
+  if (!mayRaise()) GTEST_SKIP() << "the system does not let this process raise a thread";
+  PictureReadBudget budget(100);
+  Taker holder(budget, 100, true);
+  ASSERT_TRUE(eventually([&] { return holder.granted(); }));
+  const int mine = ThreadPriority::niceOfThisThread();
+  ASSERT_GT(ThreadPriority::niceOf(holder.id()), mine);
+  Taker waiter(budget, 10, false);
+  EXPECT_TRUE(eventually([&] { return ThreadPriority::niceOf(holder.id()) == mine; }));
+  holder.letGo();
+  EXPECT_TRUE(eventually([&] { return waiter.granted(); }));
+}
+
 // What a read takes from the budget is no less than what it holds, whatever the picture: the
 // pictures that broke the program, an ordinary photo and a baseline one, at an avatar's size and
 // a screen's.
@@ -126,6 +213,32 @@ TEST(PictureReadCostTest, AReadsShareIsNoLessThanWhatItHolds) {
       testing::HeapPeak peak;
       PictureDecoder::decodeNear(c.bytes, within);
       EXPECT_LE(static_cast<std::int64_t>(peak.rise()), PictureReadCost::of(c.bytes, within));
+    }
+  }
+}
+
+// An interlaced PNG was charged as if read whole (257 MiB for an 80 x 80 read that holds
+// 0.1 MiB), so that it ran alone and every read waited behind it: its share is what its read
+// holds at the size asked.
+TEST(PictureReadCostTest, AnInterlacedPicturesShareIsWhatItsReadHoldsAtTheSizeAsked) {
+  if (!testing::HeapPeak::available()) GTEST_SKIP() << "no sanitizer counts the heap here";
+  // The estimate's margins, as for any picture: the reader's state, the fitted copy that
+  // decodeData makes beside the reduced picture.
+  constexpr std::int64_t kSlack = std::int64_t{2} << 20;
+  using Writing = testing::MediaFixtures::PngWriting;
+  const auto grey = [](int, std::uint8_t* row) { std::memset(row, 0x80, 3 * 2400); };
+  const std::string square = seed("picture-png-8192x8192-interlaced.png");
+  const std::string photo = testing::MediaFixtures::png(
+      2400, 3200, Writing{.colourType = PNG_COLOR_TYPE_RGB, .interlaced = true}, grey);
+  for (const auto* bytes : {&square, &photo}) {
+    for (const PictureSize within : {PictureSize{80, 80}, PictureSize{375, 667}}) {
+      SCOPED_TRACE(std::to_string(bytes->size()) + " bytes within " + std::to_string(within.width) +
+                   " x " + std::to_string(within.height));
+      testing::HeapPeak peak;
+      ASSERT_TRUE(PictureDecoder::decodeNear(*bytes, within));
+      const auto held = static_cast<std::int64_t>(peak.rise());
+      EXPECT_GE(PictureReadCost::of(*bytes, within), held);
+      EXPECT_LE(PictureReadCost::of(*bytes, within), 2 * held + kSlack);
     }
   }
 }
