@@ -135,6 +135,15 @@ class Taker {
   std::jthread thread_;  // last: it ends before what it uses
 };
 
+// Lets every taker go at the end, before any is joined (one that waits joins only once those
+// before it let go).
+struct LetGoAll {
+  std::vector<Taker*> takers;
+  ~LetGoAll() {
+    for (Taker* taker : takers) taker->letGo();
+  }
+};
+
 // The main thread's reads (the share panel's icon) and a callback queue's waited, first come
 // first served, behind every read the viewer had queued.
 TEST(PictureReadBudgetTest, AReadOfAHigherPriorityGoesBeforeBackgroundReadsThatCameFirst) {
@@ -145,6 +154,7 @@ TEST(PictureReadBudgetTest, AReadOfAHigherPriorityGoesBeforeBackgroundReadsThatC
   Taker background2(budget, 60, true);
   ASSERT_TRUE(eventually([&] { return budget.waiting() == 2; }));
   Taker foreground(budget, 60, false);
+  const LetGoAll letGoAll{{&background1, &background2, &foreground}};
   ASSERT_TRUE(eventually([&] { return budget.waiting() == 3; }));
   first.reset();
   ASSERT_TRUE(eventually([&] { return foreground.granted(); }));
@@ -176,6 +186,7 @@ TEST(PictureReadBudgetTest, ABackgroundReadHoldingTheBudgetIsRaisedWhileAHigherO
   const int mine = ThreadPriority::niceOfThisThread();
   ASSERT_GT(ThreadPriority::niceOf(holder.id()), mine);
   Taker waiter(budget, 10, false);
+  const LetGoAll letGoAll{{&holder, &waiter}};
   EXPECT_TRUE(eventually([&] { return ThreadPriority::niceOf(holder.id()) == mine; }));
   holder.letGo();
   EXPECT_TRUE(eventually([&] { return waiter.granted(); }));
