@@ -1,5 +1,6 @@
 #include "publish/YQRecordVideoChangeCoverViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/base/MainQueue.h"
@@ -43,16 +44,17 @@ ImageOrientation YQRecordVideoChangeCoverViewController::orientationOfTransform(
   return ImageOrientation::Up;
 }
 
-std::shared_ptr<YQPixelImage> YQRecordVideoChangeCoverViewController::imageOfFrame(
-    const platform::DecodedImage& frame, ImageOrientation orientation) {
+namespace {
+
+// `frame` (BGRA) turned as `orientation` says, its pixels BGRA, or RGBA with `rgba`.
+platform::DecodedImage turned(const platform::DecodedImage& frame, ImageOrientation orientation,
+                              bool rgba) {
   const int w = frame.width;
   const int h = frame.height;
-  if (w <= 0 || h <= 0) return nullptr;
   const bool quarter =
       orientation == ImageOrientation::Left || orientation == ImageOrientation::Right;
-  const int outW = quarter ? h : w;
-  const int outH = quarter ? w : h;
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(outW) * outH * 4);
+  platform::DecodedImage out{quarter ? h : w, quarter ? w : h, {}};
+  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       int dx = x;
@@ -74,21 +76,58 @@ std::shared_ptr<YQPixelImage> YQRecordVideoChangeCoverViewController::imageOfFra
           break;
       }
       const std::uint8_t* from = &frame.pixels[(static_cast<std::size_t>(y) * w + x) * 4];
-      std::uint8_t* to = &rgba[(static_cast<std::size_t>(dy) * outW + dx) * 4];
-      to[0] = from[2];  // BGRA to RGBA
+      std::uint8_t* to = &out.pixels[(static_cast<std::size_t>(dy) * out.width + dx) * 4];
+      to[0] = from[rgba ? 2 : 0];
       to[1] = from[1];
-      to[2] = from[0];
+      to[2] = from[rgba ? 0 : 2];
       to[3] = from[3];
     }
   }
-  return std::make_shared<YQPixelImage>(outW, outH, platform::Display::main().scale(),
-                                        std::move(rgba));
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<YQPixelImage> YQRecordVideoChangeCoverViewController::imageOfFrame(
+    const platform::DecodedImage& frame, ImageOrientation orientation) {
+  if (frame.width <= 0 || frame.height <= 0) return nullptr;
+  auto upright = turned(frame, orientation, true);
+  return std::make_shared<YQPixelImage>(
+      upright.width, upright.height, platform::Display::main().scale(), std::move(upright.pixels));
+}
+
+platform::ImagePtr YQRecordVideoChangeCoverViewController::shownFrame(
+    const platform::DecodedImage& frame, ImageOrientation orientation, double side,
+    platform::PictureDecoder::ContentMode mode) {
+  if (frame.width <= 0 || frame.height <= 0) return nullptr;
+  const double scale = platform::Display::main().scale();
+  // A square is the same turned: the frame is reduced first, then turned.
+  const double pixels = std::ceil(side * scale);
+  const double sx = pixels / frame.width, sy = pixels / frame.height;
+  const bool fill = mode == platform::PictureDecoder::ContentMode::AspectFill;
+  const platform::DecodedImage* source = &frame;
+  platform::DecodedImage reduced;
+  if ((fill ? std::max(sx, sy) : std::min(sx, sy)) < 1) {
+    reduced = platform::PictureDecoder::scaled(frame, static_cast<int>(pixels),
+                                               static_cast<int>(pixels), mode);
+    if (reduced.width > 0) source = &reduced;
+  }
+  return platform::Image::fromPixels(turned(*source, orientation, false), scale);
+}
+
+void YQRecordVideoChangeCoverViewController::setCurrentCover(std::shared_ptr<YQPixelImage> cover,
+                                                             platform::ImagePtr shown) {
+  previewImage_ = std::move(cover);
+  previewShown_ = std::move(shown);
 }
 
 void YQRecordVideoChangeCoverViewController::viewDidLoad() {
   imageOrientation_ = orientationOfTransform(videoTransform);
   setupViews();
   view()->layoutIfNeeded();
+  if (previewImage_) {
+    showPreview(previewImage_, previewShown_ ? previewShown_ : previewImage_->shownImage());
+  }
   loadStrip();
   offset_ = 0;
 }
@@ -164,6 +203,8 @@ void YQRecordVideoChangeCoverViewController::loadStrip() {
   const double stripWidth = backgroundImageView_->frame().size.width;
   const int count = static_cast<int>(stripWidth / kTileSide);
   if (count < 1) return;
+  // Without the composer's cover the preview opens on the first frame.
+  if (!previewImage_) previewFrameAt(0);
   std::vector<MediaTime> times;
   for (int i = 0; i < count; ++i) {
     times.push_back(MediaTime::seconds(i * durations_ / count, kTimeScale));
@@ -175,18 +216,38 @@ void YQRecordVideoChangeCoverViewController::loadStrip() {
                                  MediaTime, platform::AssetImageGenerator::Result result,
                                  const std::optional<platform::Error>&) {
         if (result != platform::AssetImageGenerator::Result::Succeeded || !frame) return;
-        auto image = imageOfFrame(*frame, orientation);
-        if (!image) return;
-        // What the views draw is made here too, off the main queue.
-        MainQueue::shared().async([weak, image, shown = image->shownImage()] {
-          if (auto screen = weak.lock()) screen->placeTile(image, shown);
+        // A tile is drawn small: a frame of a 4K video held whole was 33 MB a tile.
+        auto shown = shownFrame(*frame, orientation, kTileSide,
+                                platform::PictureDecoder::ContentMode::AspectFill);
+        if (!shown) return;
+        MainQueue::shared().async([weak, shown] {
+          if (auto screen = weak.lock()) screen->placeTile(shown);
         });
       });
 }
 
-void YQRecordVideoChangeCoverViewController::placeTile(const std::shared_ptr<YQPixelImage>& image,
-                                                       const platform::ImagePtr& shown) {
-  if (placedTiles_ == 0) showPreview(image, shown);
+void YQRecordVideoChangeCoverViewController::previewFrameAt(double seconds) {
+  if (!imageGenerator_) return;
+  std::weak_ptr<YQRecordVideoChangeCoverViewController> weak = self();
+  const auto orientation = imageOrientation_;
+  // What the views draw is made off the main queue too.
+  imageGenerator_->generateImagesAsynchronouslyForTimes(
+      {MediaTime::seconds(seconds, kTimeScale)},
+      [weak, orientation](MediaTime, const std::optional<platform::DecodedImage>& frame, MediaTime,
+                          platform::AssetImageGenerator::Result result,
+                          const std::optional<platform::Error>&) {
+        if (result != platform::AssetImageGenerator::Result::Succeeded || !frame) return;
+        auto image = imageOfFrame(*frame, orientation);
+        if (!image) return;
+        auto shown = shownFrame(*frame, orientation, platform::Display::main().size().width,
+                                platform::PictureDecoder::ContentMode::AspectFit);
+        MainQueue::shared().async([weak, image, shown] {
+          if (auto screen = weak.lock()) screen->showPreview(image, shown);
+        });
+      });
+}
+
+void YQRecordVideoChangeCoverViewController::placeTile(const platform::ImagePtr& shown) {
   auto tile = std::make_shared<platform::ImageView>();
   tile->setImage(shown);
   const double stripHeight = backgroundImageView_->frame().size.height;
@@ -198,6 +259,7 @@ void YQRecordVideoChangeCoverViewController::placeTile(const std::shared_ptr<YQP
 void YQRecordVideoChangeCoverViewController::showPreview(const std::shared_ptr<YQPixelImage>& image,
                                                          const platform::ImagePtr& shown) {
   previewImage_ = image;
+  previewShown_ = shown;
   previewVideoCoverImageView_->setImage(shown);
   sliderImageView_->setImage(shown);
 }
@@ -211,23 +273,7 @@ void YQRecordVideoChangeCoverViewController::slide(platform::PanGestureRecognize
   if (offset_ < 0 || offset_ + kSliderSide > stripWidth) offset_ -= dx;
   sliderLeft_->setOffset(offset_);
   view()->layoutIfNeeded();
-  if (imageGenerator_ && stripWidth > 0) {
-    std::weak_ptr<YQRecordVideoChangeCoverViewController> weak = self();
-    const auto orientation = imageOrientation_;
-    imageGenerator_->generateImagesAsynchronouslyForTimes(
-        {MediaTime::seconds(durations_ * offset_ / stripWidth, kTimeScale)},
-        [weak, orientation](MediaTime, const std::optional<platform::DecodedImage>& frame,
-                            MediaTime, platform::AssetImageGenerator::Result result,
-                            const std::optional<platform::Error>&) {
-          // A frame that does not come back leaves the preview as it was.
-          if (result != platform::AssetImageGenerator::Result::Succeeded || !frame) return;
-          auto image = imageOfFrame(*frame, orientation);
-          if (!image) return;
-          MainQueue::shared().async([weak, image, shown = image->shownImage()] {
-            if (auto screen = weak.lock()) screen->showPreview(image, shown);
-          });
-        });
-  }
+  if (stripWidth > 0) previewFrameAt(durations_ * offset_ / stripWidth);
   recognizer.setTranslation({0, 0}, view().get());
 }
 

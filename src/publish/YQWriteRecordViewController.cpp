@@ -498,6 +498,8 @@ void YQWriteRecordViewController::showChangeCover() {
   auto picker = std::make_shared<YQRecordVideoChangeCoverViewController>();
   if (fileUrl) picker->videoURL = *fileUrl;
   picker->videoTransform = videoTransform;
+  // The picker opens on the cover shown here, not on the video's first frame.
+  if (coverPixels_) picker->setCurrentCover(coverPixels_, mediaCoverImage);
   std::weak_ptr<YQWriteRecordViewController> weak = self();
   picker->didSelectImage = [weak](std::shared_ptr<YQPixelImage> frame) {
     auto composer = weak.lock();

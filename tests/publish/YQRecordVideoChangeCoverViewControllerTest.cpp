@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 #include "platform/base/MainQueue.h"
@@ -22,13 +23,16 @@ namespace {
 
 class CoverPickerTest : public ::testing::Test {
  protected:
-  // Pushes the picker for `video` over a root screen, as the composer does.
-  void push(const std::filesystem::path& video, AffineTransform transform = {}) {
+  // Pushes the picker for `video` over a root screen, as the composer does (with its cover, if
+  // it has one).
+  void push(const std::filesystem::path& video, AffineTransform transform = {},
+            std::shared_ptr<YQPixelImage> cover = nullptr) {
     shown = std::make_unique<platform::testing::ShownScreen>(
         std::make_shared<platform::ViewController>());
     picker = std::make_shared<YQRecordVideoChangeCoverViewController>();
     picker->videoURL = video;
     picker->videoTransform = transform;
+    if (cover) picker->setCurrentCover(cover, cover->shownImage());
     picker->didSelectImage = [this](std::shared_ptr<YQPixelImage> image) {
       ++handedBack;
       chosen = std::move(image);
@@ -46,10 +50,17 @@ class CoverPickerTest : public ::testing::Test {
     return found;
   }
 
-  std::filesystem::path video(double seconds) {
+  std::filesystem::path video(double seconds, int width = 160, int height = 120) {
     const auto file = home.path() / "take.mp4";
-    platform::testing::MediaFixtures::writeMp4(file, seconds, 160, 120);
+    platform::testing::MediaFixtures::writeMp4(file, seconds, width, height);
     return file;
+  }
+
+  void waitForTheStrip() {
+    ASSERT_TRUE(MainQueue::shared().runUntil([&] {
+      driver.layout();
+      return tiles().size() == 7;
+    }));
   }
 
   platform::testing::TestHome home;
@@ -62,10 +73,7 @@ class CoverPickerTest : public ::testing::Test {
 
 TEST_F(CoverPickerTest, TheStripHoldsSevenTilesEdgeToEdgeAndThePreviewStartsAtTheFirst) {
   push(video(7));
-  ASSERT_TRUE(MainQueue::shared().runUntil([&] {
-    driver.layout();
-    return tiles().size() == 7;
-  }));
+  waitForTheStrip();
   std::vector<double> lefts;
   for (const auto& tile : tiles()) lefts.push_back(tile->frame().origin.x);
   std::sort(lefts.begin(), lefts.end());
@@ -82,14 +90,46 @@ TEST_F(CoverPickerTest, TheStripHoldsSevenTilesEdgeToEdgeAndThePreviewStartsAtTh
   EXPECT_EQ(shown->navigation()->topViewController(), shown->screen());
 }
 
+// Every tile held its frame at the video's own size (33 MB a tile for a 4K video): the strip and
+// the preview hold what they draw, only the previewed picture (the cover it may become) is whole.
+TEST_F(CoverPickerTest, TheStripAndThePreviewHoldTheirFramesAtTheSizeTheyAreDrawn) {
+  push(video(2, 960, 720));
+  waitForTheStrip();
+  ASSERT_TRUE(MainQueue::shared().runUntil([&] { return picker->previewShown() != nullptr; }));
+  const double scale = platform::Display::main().scale();
+  const double tile = std::ceil(YQRecordVideoChangeCoverViewController::kTileSide * scale);
+  for (const auto& view : tiles()) {
+    const auto& image = std::dynamic_pointer_cast<platform::ImageView>(view)->image();
+    ASSERT_TRUE(image);
+    // Covering the square tile, 4 : 3 kept.
+    EXPECT_EQ(image->pixelSize().height, tile);
+    EXPECT_NEAR(image->pixelSize().width, tile * 4 / 3, 1);
+  }
+  const double preview = std::ceil(platform::Display::main().size().width * scale);
+  EXPECT_EQ(picker->previewShown()->pixelSize().width, preview);
+  EXPECT_NEAR(picker->previewShown()->pixelSize().height, preview * 3 / 4, 1);
+  EXPECT_EQ(picker->previewImage()->pixelWidth(), 960);
+  EXPECT_EQ(picker->previewImage()->pixelHeight(), 720);
+}
+
+// The preview opened on the first frame whatever cover the composer showed, and "确定" at once
+// replaced that cover with the first frame.
+TEST_F(CoverPickerTest, ThePreviewOpensOnTheComposersCover) {
+  const auto cover = YQPixelImage::filled(8, 6, 10, 20, 30);
+  push(video(7), {}, cover);
+  waitForTheStrip();
+  EXPECT_EQ(picker->previewImage(), cover);
+  ASSERT_TRUE(driver.tap("确定"));
+  driver.settle();
+  EXPECT_EQ(handedBack, 1);
+  EXPECT_EQ(chosen, cover);
+}
+
 // The frames reached the views as images of a size alone, which draw nothing: the preview and
 // the strip were blank, and a person chose a cover without seeing one.
 TEST_F(CoverPickerTest, ThePreviewAndTheStripShowTheFrames) {
   push(video(7));
-  ASSERT_TRUE(MainQueue::shared().runUntil([&] {
-    driver.layout();
-    return tiles().size() == 7;
-  }));
+  waitForTheStrip();
   const double scale = platform::Display::main().scale();
   const auto screen = platform::Renderer().drawScreen(scale);
   // The share of a view's pixels on screen that are not the page's white.

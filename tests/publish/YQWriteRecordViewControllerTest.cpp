@@ -335,6 +335,8 @@ TEST(YQWriteRecordViewController,
       composer->navigationController()->topViewController());
   ASSERT_TRUE(picker);
   EXPECT_EQ(picker->videoURL, composer->fileUrl);
+  // It opens on the cover shown here (the middle of the video), not on the first frame.
+  EXPECT_EQ(picker->previewShown(), cover);
   // A picker that hands back no image leaves the cover as it was; a chosen frame replaces it.
   ASSERT_TRUE(picker->didSelectImage);
   picker->didSelectImage(nullptr);
