@@ -19,14 +19,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/MainQueue.h"
 #include "platform/draw/PictureCache.h"
 #include "platform/draw/Renderer.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/ShownScreen.h"
 #include "platform/testing/TestHome.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -82,16 +86,22 @@ void BM_ScreenshotAfterShelf(benchmark::State& state, const std::string& shelf) 
     platform::Renderer viewer{cache};
     viewer.setReadsPicturesInBackground(true);
     platform::Renderer screenshot{cache};
-    if (covers) {
-      platform::testing::ShownScreen bookshelf{screenOf(*covers, 12, 80, 120, 4)};
+    auto list = screenOf(avatar, 20, 30, 30, 1);
+    {
+      platform::testing::ShownScreen shown{covers ? screenOf(*covers, 12, 80, 120, 4)
+                                                  : std::make_shared<platform::ViewController>()};
       viewer.drawScreen(scale);
+      // A tap on a book's comments: the shelf is left.
+      shown.navigation()->pushViewController(list, false);
+      platform::MainQueue::shared().runUntilIdle();
+      shown.window()->layoutIfNeeded();
+      viewer.drawScreen(scale);
+      const auto start = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(screenshot.drawScreen(scale));
+      state.SetIterationTime(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    platform::testing::ShownScreen list{screenOf(avatar, 20, 30, 30, 1)};
-    viewer.drawScreen(scale);
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(screenshot.drawScreen(scale));
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    platform::Application::shared().resetForTesting();
   }
 }
 
