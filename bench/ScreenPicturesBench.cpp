@@ -5,7 +5,8 @@
 // covers (200 × 300), 24-megapixel photos (6000 × 4000, 17 MB each, as a camera writes them) and
 // the same photos progressive (72 MiB of coefficients while read: one holds the readers' whole
 // budget). `BM_ScreenshotAfterShelf/none` is the list's screenshot with no shelf before it: run
-// it beside a busy process on each of the program's cores to see what a busy core costs.
+// it beside a busy process on each of the program's cores to see what a busy core costs (and
+// `none/photo_avatars`, a list whose twenty avatars are 12-megapixel photos).
 // Goals: after the photos within 2 × the time after small covers; beside busy cores within 3 ×
 // the time alone.
 //
@@ -57,6 +58,7 @@ const std::string& picture(const std::string& name) {
   if (it != made.end()) return it->second;
   std::string bytes;
   if (name == "avatar") bytes = detailedJpeg(800, 600, false);
+  if (name == "photo_avatar") bytes = detailedJpeg(4000, 3000, false);
   if (name == "small_covers") bytes = detailedJpeg(200, 300, false);
   if (name == "photos_24mp") bytes = detailedJpeg(6000, 4000, false);
   if (name == "photos_24mp_progressive") bytes = detailedJpeg(6000, 4000, true);
@@ -76,10 +78,11 @@ std::shared_ptr<platform::ViewController> screenOf(const std::string& bytes, int
   return screen;
 }
 
-void BM_ScreenshotAfterShelf(benchmark::State& state, const std::string& shelf) {
+void BM_ScreenshotAfterShelf(benchmark::State& state, const std::string& shelf,
+                             const std::string& avatars) {
   platform::testing::TestHome home;
   const double scale = platform::Display::main().scale();
-  const std::string& avatar = picture("avatar");
+  const std::string& avatar = picture(avatars);
   const std::string* covers = shelf == "none" ? nullptr : &picture(shelf);
   for (auto _ : state) {
     platform::PictureCache cache;
@@ -108,11 +111,16 @@ void BM_ScreenshotAfterShelf(benchmark::State& state, const std::string& shelf) 
 const bool kRegistered = [] {
   for (const char* shelf : {"none", "small_covers", "photos_24mp", "photos_24mp_progressive"}) {
     benchmark::RegisterBenchmark((std::string("BM_ScreenshotAfterShelf/") + shelf).c_str(),
-                                 BM_ScreenshotAfterShelf, std::string(shelf))
+                                 BM_ScreenshotAfterShelf, std::string(shelf), "avatar")
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
   }
+  benchmark::RegisterBenchmark("BM_ScreenshotAfterShelf/none/photo_avatars",
+                               BM_ScreenshotAfterShelf, "none", "photo_avatar")
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(3);
   return true;
 }();
 
