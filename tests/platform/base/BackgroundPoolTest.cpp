@@ -14,6 +14,7 @@
 #include "platform/base/BackgroundPool.h"
 #include "platform/base/ThreadPriority.h"
 #include "platform/testing/Eventually.h"
+#include "platform/testing/ThreadRaising.h"
 
 namespace {
 
@@ -46,17 +47,11 @@ TEST(BackgroundPoolTest, PicturesAreReadByFewThreadsAtALowerPriority) {
   EXPECT_EQ(readerNice, std::min(niceOfThisThread() + BackgroundPool::kPictureNiceness, 19));
 }
 
-// Whether this process may raise a thread it lowered back to this thread's priority.
-bool mayRaise() {
-  rlimit limit{};
-  return geteuid() == 0 || (getrlimit(RLIMIT_NICE, &limit) == 0 &&
-                            20 - static_cast<int>(limit.rlim_cur) <= niceOfThisThread());
-}
-
 // A reader raised while its work is waited for is background work again once that job ends: a
 // reader raised for a screen's picture read the next, left ones at the screen's priority.
 TEST(BackgroundPoolTest, AReaderRaisedForAJobGoesBackDownAfterIt) {
-  if (!mayRaise()) GTEST_SKIP() << "the system does not let this process raise a thread";
+  if (!platform::testing::mayRaiseThreads())
+    GTEST_SKIP() << "the system does not let this process raise a thread";
   auto& readers = BackgroundPool::pictures();
   std::mutex mutex;
   std::condition_variable changed;

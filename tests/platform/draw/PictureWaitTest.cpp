@@ -2,8 +2,6 @@
 // large photos waited for every photo of the screen left, read by readers at a tenth of a busy
 // core's share; the viewer read the screen left before the one shown.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -23,6 +21,7 @@
 #include "platform/testing/Eventually.h"
 #include "platform/testing/ShownScreen.h"
 #include "platform/testing/TestHome.h"
+#include "platform/testing/ThreadRaising.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewController.h"
@@ -118,14 +117,6 @@ bool ask(PictureCache& cache, const Picture& picture, PictureCache::ScreenId scr
   bool pending = false;
   cache.surfaceSoon(*picture.image, {40, 20}, pending, screen);
   return pending;
-}
-
-// Whether this process may raise a thread it lowered back to this thread's priority.
-bool mayRaise() {
-  rlimit limit{};
-  return geteuid() == 0 ||
-         (getrlimit(RLIMIT_NICE, &limit) == 0 &&
-          20 - static_cast<int>(limit.rlim_cur) <= ThreadPriority::niceOfThisThread());
 }
 
 class PictureWaitTest : public ::testing::Test {
@@ -241,7 +232,8 @@ TEST_F(PictureWaitTest, WhatAScreenWaitsForIsReadAtItsPriorityWhatNoneWaitsForSt
 // A picture a reader of pictures had started when a screenshot came to wait for it was read on
 // at a tenth of a core's share.
 TEST_F(PictureWaitTest, AReadStartedInTheBackgroundIsRaisedWhileAScreenWaitsForIt) {
-  if (!mayRaise()) GTEST_SKIP() << "the system does not let this process raise a thread";
+  if (!platform::testing::mayRaiseThreads())
+    GTEST_SKIP() << "the system does not let this process raise a thread";
   const auto viewer = cache.openScreen();
   const auto shot = cache.openScreen();
   Picture picture;

@@ -2,8 +2,6 @@
 // takes what its header says it may hold before it starts, and reads beyond the budget wait
 // their turn. Eight reads of an ordinary progressive photo at once held eight times one.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -26,6 +24,7 @@
 #include "platform/testing/HeapPeak.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/TestHome.h"
+#include "platform/testing/ThreadRaising.h"
 
 namespace platform {
 namespace {
@@ -168,18 +167,11 @@ TEST(PictureReadBudgetTest, AReadOfAHigherPriorityGoesBeforeBackgroundReadsThatC
   EXPECT_TRUE(eventually([&] { return background2.granted(); }));
 }
 
-// Whether this process may raise a thread it lowered back to this thread's priority.
-bool mayRaise() {
-  rlimit limit{};
-  return geteuid() == 0 ||
-         (getrlimit(RLIMIT_NICE, &limit) == 0 &&
-          20 - static_cast<int>(limit.rlim_cur) <= ThreadPriority::niceOfThisThread());
-}
-
 // A background read that holds the budget while one of a higher priority waits runs at that
 // one's priority, else the waiter waits on a tenth of a busy core.
 TEST(PictureReadBudgetTest, ABackgroundReadHoldingTheBudgetIsRaisedWhileAHigherOneWaits) {
-  if (!mayRaise()) GTEST_SKIP() << "the system does not let this process raise a thread";
+  if (!platform::testing::mayRaiseThreads())
+    GTEST_SKIP() << "the system does not let this process raise a thread";
   PictureReadBudget budget(100);
   Taker holder(budget, 100, true);
   ASSERT_TRUE(eventually([&] { return holder.granted(); }));
