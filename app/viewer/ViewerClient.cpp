@@ -6,9 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
 #include <random>
 #include <utility>
 
+#include "app/viewer/PageSession.h"
 #include "app/viewer/WebSocketHandshake.h"
 #include "platform/base/Crypto.h"
 
@@ -18,8 +20,8 @@ constexpr const char* kClientKey = "dGhlIHNhbXBsZSBub25jZQ==";
 constexpr std::size_t kLargestMessage = 64 * 1024 * 1024;
 }  // namespace
 
-ViewerClient::ViewerClient(const std::string& host, int port, const std::string& path,
-                           const std::string& headers) {
+ViewerClient::ViewerClient(const std::string& host, int port, const std::string& pageKey,
+                           const std::string& headers, const std::string& path) {
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -63,9 +65,29 @@ ViewerClient::ViewerClient(const std::string& host, int port, const std::string&
   for (auto& byte : bytes) byte = static_cast<char>(random());
   challenge_ = platform::Crypto::hex(bytes);
   sendText(R"({"challenge":")" + challenge_ + R"("})");
+  if (pageKey.empty()) return;
+  auto first = next(std::chrono::seconds(10));
+  if (!first || first->binary) return;
+  const auto proof = nlohmann::json::parse(first->data, nullptr, false);
+  auto text = [&proof](const char* name) {
+    const auto it = proof.is_object() ? proof.find(name) : proof.end();
+    return it != proof.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  const auto theirs = text("challenge");
+  if (text("kind") != "proof" || theirs.empty() ||
+      text("proof") != PageSession::serverProof(pageKey, challenge_, theirs))
+    return;
+  proven_ =
+      sendText(R"({"proof":")" + PageSession::pageProof(pageKey, challenge_, theirs) + R"("})");
 }
 
-ViewerClient::~ViewerClient() { drop(); }
+ViewerClient::~ViewerClient() {
+  if (socket_ && fd_ >= 0 && !ended_) {
+    socket_->close(1001);
+    socket_->send();
+  }
+  drop();
+}
 
 std::optional<ViewerClient::Message> ViewerClient::next(std::chrono::milliseconds timeout) {
   const auto until = std::chrono::steady_clock::now() + timeout;
