@@ -92,7 +92,7 @@ bool PageSession::serveSocket(WebSocketConnection& socket) {
       sent = socket.sent();
       lastTaken = now;
     } else if (now - lastTaken >= std::chrono::seconds(kSendLimit)) {
-      return true;
+      return false;
     }
     // News held back until what was sent before it went goes at once.
     if (newsHeld_ && socket.waiting() == 0) continue;

@@ -61,15 +61,15 @@ class PageSession {
   static std::string pageProof(const std::string& pageKey, const std::string& pageChallenge,
                                const std::string& serverChallenge);
   // Serves the page until its socket ends; `alreadyRead`: bytes the server read past the
-  // handshake. True when the page had proved itself and its connection was lost: it ended (or
-  // stalled) without a close from either end, and neither the program's end nor a newer page
+  // handshake. True when the page had proved itself and its connection was lost: the page's end
+  // went without a close (a forward that ended), and neither the program's end nor a newer page
   // ended it.
   bool serve(std::string alreadyRead);
 
  private:
   enum class Stage { kChallenge, kProof, kProven };
-  // Serves the socket until it ends; whether its connection went (or stalled) without a close
-  // from either end.
+  // Serves the socket until it ends; whether the page's end went without a close (the server's
+  // own cuts, for what the page did or took too long to take, are no loss).
   bool serveSocket(WebSocketConnection& socket);
   // Answers the page's challenge, its first message; false, with the socket's close queued, when
   // it is not one.
