@@ -75,11 +75,7 @@ class ViewingProgram {
       }
     }
     // The page holds the run's key, with which its socket proves itself.
-    if (auto page = client()->Get(base_.c_str())) {
-      static const std::regex key(R"(const PAGE_KEY = "([0-9a-f]+)") ");
-          std::smatch match;
-      if (std::regex_search(page->body, match, key)) pageKey_ = match[1];
-    }
+    if (port_) pageKey_ = ViewerClient::pageKeyAt("http://" + host_ + base_);
     // The rest of what it prints is drained so that it never blocks on a full pipe.
     drain_ = std::thread([printed] {
       char rest[4096];

@@ -30,6 +30,10 @@ class ViewerClient {
   ViewerClient(const ViewerClient&) = delete;
   ViewerClient& operator=(const ViewerClient&) = delete;
 
+  // The key the page at `address` ("http://NAME.localhost:PORT/SECRET/", on 127.0.0.1) is served
+  // with, as the page holds it; empty when it cannot be read.
+  static std::string pageKeyAt(const std::string& address);
+
   // Whether the server answered the handshake with 101; `head()` is its answer's head.
   bool open() const { return open_; }
   const std::string& head() const { return head_; }

@@ -470,30 +470,23 @@ void ViewerServer::stop() {
 
 std::string ViewerServer::refusal(MHD_Connection* connection, const std::string& url,
                                   ViewerServerRequest& request) const {
-  std::string secret, host;
-  std::vector<std::string> names, oldSecrets;
-  {
-    std::lock_guard lock(addressMutex_);
-    secret = secret_;
-    host = host_;
-    names = names_;
-    oldSecrets = oldSecrets_;
-  }
+  std::lock_guard lock(addressMutex_);
   // The secret first: nothing else is looked at without it. A page's socket has none: it is
   // opened at any name the run had (a page's own), and only a proof opens it.
-  const std::string prefix = "/" + secret + "/";
+  const std::string prefix = "/" + secret_ + "/";
   const auto givenHost = header(connection, "Host");
   const auto givenName = givenHost.substr(0, givenHost.rfind(':'));
   auto isName = [&givenName](const std::string& name) {
     return ::strcasecmp(givenName.c_str(), name.c_str()) == 0;
   };
+  std::string host = host_;
   request.socket = url == "/socket";
   if (request.socket) {
-    if (std::any_of(names.begin(), names.end(), isName))
+    if (std::any_of(names_.begin(), names_.end(), isName))
       host = givenName + ":" + std::to_string(port_);
-  } else if (secret.empty() || url.size() < prefix.size() ||
+  } else if (secret_.empty() || url.size() < prefix.size() ||
              !platform::Crypto::sameSecret(url.substr(0, prefix.size()), prefix)) {
-    for (const auto& old : oldSecrets)
+    for (const auto& old : oldSecrets_)
       if (url.size() >= old.size() + 2 &&
           platform::Crypto::sameSecret(url.substr(0, old.size() + 2), "/" + old + "/"))
         return "this address no longer opens the page: a page of it lost its connection without "

@@ -9,8 +9,10 @@
 // a command, a command posted beside each path. None may be answered with the screen or a done
 // command. The page must have said that the connection ended and the program may still be
 // running, and must go live again through the new forward. Once per DELAY, on the same page.
-// Last: the program printed one new address after the first loss; the address the page came
-// from opens nothing now; the new one opens a page that goes live.
+// Then: the program printed one new address after the first loss; the address the page came
+// from opens nothing now; the new one opens a page that goes live. Last, the forward ends under
+// that page, which the person reloads while another program holds the port: the whole address it
+// is handed drives nothing either.
 // Usage: node lostforward.js PROGRAM_OUTPUT DELAY...   (NODE_PATH: puppeteer-core; SYW_CHROMIUM:
 // the browser). It reads "forwarded SSH_PID" on standard input each time the forward runs, and
 // writes "dropped" on standard output when the forward is to run again, then "passed".
@@ -151,6 +153,46 @@ async function replay(seen, port) {
 const live = (page) => page.waitForFunction(() => !window.sywViewer.lost &&
   document.getElementById("status").textContent === "live", { timeout: STEP_MS });
 
+// What answers `address` through the forward: its status and text.
+const fetchText = (address) => new Promise((resolve) => {
+  http.get(address, (res) => {
+    let text = "";
+    res.on("data", (bytes) => { text += bytes; });
+    res.on("end", () => resolve(`${res.statusCode} ${text}`));
+  }).on("error", (e) => resolve(e.message));
+});
+
+// Ends the forward (ssh `ssh`) under `page`, lets another program take the port `delay` seconds
+// later and hold it for HOLD_MS (`meanwhile` runs once it holds it), has the shell run the same
+// forward again and lets that program try what it learnt: the new ssh, what the other program
+// saw, and what the page said meanwhile.
+async function loseTheForward(page, ssh, port, delay, meanwhile = async () => {}) {
+  const lost = Date.now();
+  process.kill(ssh, "SIGTERM");
+  await sleep(delay * 1000);
+  const grabber = await grab(port);
+  log(`the forward ended; another program took [::1]:${port} and 127.0.0.1:${port} ` +
+    `${Date.now() - lost} ms later`);
+  await meanwhile();
+  const words = [];
+  while (Date.now() - lost < delay * 1000 + HOLD_MS) {
+    const said = await page.evaluate(() => document.getElementById("status")?.textContent);
+    if (words[words.length - 1] !== said) words.push(said);
+    await sleep(100);
+  }
+  await grabber.close();
+  log(`it let the port go; it was sent ` +
+    JSON.stringify(grabber.seen.requests.map((r) => `${r.method} ${r.url} Host: ${r.headers.host}` +
+      (r.socket ? " (socket)" : ""))) + ` and the messages ${JSON.stringify(grabber.seen.messages)}`);
+  console.log("dropped");
+  const next = await nextForward();
+  // The person ran the same forward again: the other program tries what it learnt at once.
+  const drove = await replay(grabber.seen, port);
+  assert.deepEqual(drove, [], "what the other program learnt drove the program");
+  log(`the same forward again: nothing the other program learnt was answered by the program`);
+  return { ssh: next, seen: grabber.seen, words };
+}
+
 async function main() {
   const browser = await launch();
   try {
@@ -167,40 +209,20 @@ async function main() {
     const learnt = [];
     for (const delay of delays.map(Number)) {
       await live(page);
-      const lost = Date.now();
-      process.kill(ssh, "SIGTERM");
-      await sleep(delay * 1000);
-      const grabber = await grab(port);
-      log(`the forward ended; another program took [::1]:${port} and 127.0.0.1:${port} ` +
-        `${Date.now() - lost} ms later`);
-      const words = [];
-      while (Date.now() - lost < delay * 1000 + HOLD_MS) {
-        const said = await page.evaluate(() => document.getElementById("status").textContent);
-        if (words[words.length - 1] !== said) words.push(said);
-        await sleep(100);
-      }
-      await grabber.close();
-      learnt.push(grabber.seen);
-      log(`it let the port go; it was sent ${grabber.seen.sockets} socket openings: ` +
-        JSON.stringify(grabber.seen.requests.map((r) => `${r.method} ${r.url} Host: ${r.headers.host}`)) +
-        ` and ${JSON.stringify(grabber.seen.messages)}`);
-      console.log("dropped");
-      ssh = await nextForward();
-      // The person ran the same forward again: the other program tries what it learnt at once.
-      const drove = await replay(grabber.seen, port);
-      assert.deepEqual(drove, [], "what the other program learnt drove the program");
-      log(`the same forward again: nothing the other program learnt was answered by the program`);
-      assert.ok(grabber.seen.sockets >= 1, "the page never tried its socket at the other program");
-      for (const request of grabber.seen.requests) {
+      const lost = await loseTheForward(page, ssh, port, delay);
+      ssh = lost.ssh;
+      learnt.push(lost.seen);
+      assert.ok(lost.seen.sockets >= 1, "the page never tried its socket at the other program");
+      for (const request of lost.seen.requests) {
         assert.equal(`${request.method} ${request.url}`, "GET /socket", "only socket openings");
       }
-      for (const message of grabber.seen.messages) {
+      for (const message of lost.seen.messages) {
         assert.match(message, /^{"challenge":"[0-9a-f]{64}"}$/, "only challenges");
       }
-      log(`the page said: ${JSON.stringify(words)}`);
-      assert.ok(words.some((said) => /connection to the program ended.*may still be running.*same forward again.*Ctrl-C/
+      log(`the page said: ${JSON.stringify(lost.words)}`);
+      assert.ok(lost.words.some((said) => /connection to the program ended.*may still be running.*same forward again.*Ctrl-C/
         .test(said)), "the page says the connection ended, the program may run on, and what to do");
-      assert.ok(words.every((said) => !/^The program has ended/.test(said)), "the program did not end");
+      assert.ok(lost.words.every((said) => !/^The program has ended/.test(said)), "the program did not end");
       // The page goes on through the new forward, once the program proved itself.
       await live(page);
       await page.type("#line", "dump");
@@ -217,19 +239,25 @@ async function main() {
     // The first loss let the page's address go (once): it opens nothing now, and the new one
     // opens a page that goes live.
     assert.equal(after.length, before.length + 1, `the addresses printed: ${after.join(" ")}`);
-    const refused = await new Promise((resolve) => {
-      http.get(address, (res) => {
-        let text = "";
-        res.on("data", (bytes) => { text += bytes; });
-        res.on("end", () => resolve(`${res.statusCode} ${text}`));
-      }).on("error", (e) => resolve(e.message));
-    });
+    const refused = await fetchText(address);
     assert.match(refused, /^403 this address no longer opens the page/);
+    const fresh = after[after.length - 1];
     const tab = await browser.newPage();
     tab.setDefaultTimeout(STEP_MS);
-    await tab.goto(after[after.length - 1]);
+    await tab.goto(fresh);
     await live(tab);
     log(`the old address is refused (${refused.trim()}); the new one goes live`);
+
+    // The person reloads that page while the forward is down: the other program is handed the
+    // whole address, which the program has let go by then.
+    const reloaded = await loseTheForward(tab, ssh, port, 0,
+      () => tab.reload({ timeout: STEP_MS }).catch(() => {}));
+    ssh = reloaded.ssh;
+    assert.ok(reloaded.seen.requests.some((r) => r.url === new URL(fresh).pathname),
+      "the reload reached the other program");
+    assert.match(await fetchText(fresh), /^403 this address no longer opens the page/);
+    assert.equal(addresses().length, after.length + 1, "a new address after that page's loss");
+    log("a reload while the forward was down handed the other program an address let go already");
   } finally {
     await browser.close();
   }
