@@ -17,11 +17,10 @@
 // Usage: node impostor.js ADDRESS SYW_PID   (NODE_PATH: puppeteer-core; SYW_CHROMIUM: the browser)
 "use strict";
 const assert = require("node:assert/strict");
-const crypto = require("node:crypto");
 const http = require("node:http");
 const { spawn } = require("node:child_process");
 const { launch: launchChromium } = require("./chromium.js");
-const { serverFrame, frameReader } = require("./websocket.js");
+const { serverFrame, frameReader, acceptUpgrade } = require("./websocket.js");
 require("./loopback.js");
 
 const [address, sywPid] = process.argv.slice(2);
@@ -69,10 +68,7 @@ function impostor(mode, watched = null, leaks = "") {
     socket.on("close", () => sockets.delete(socket));
     seen.requests.push(`${req.method} ${req.url} (socket)`);
     ++seen.sockets;
-    const accept = crypto.createHash("sha1")
-      .update(req.headers["sec-websocket-key"] + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11").digest("base64");
-    socket.write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" +
-      `Sec-WebSocket-Accept: ${accept}\r\n\r\n`);
+    acceptUpgrade(req, socket);
     socket.on("error", () => {});
     socket.on("data", frameReader(({ opcode, payload }) => {
       if (opcode !== 0x1 && opcode !== 0x2) return;

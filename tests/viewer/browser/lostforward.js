@@ -23,7 +23,7 @@ const http = require("node:http");
 const readline = require("node:readline");
 const crypto = require("node:crypto");
 const { launch } = require("./chromium.js");
-const { serverFrame, frameReader, openSocket, clientFrame } = require("./websocket.js");
+const { serverFrame, frameReader, openSocket, clientFrame, acceptUpgrade } = require("./websocket.js");
 require("./loopback.js");
 
 const [printed, ...delays] = process.argv.slice(2);
@@ -60,10 +60,7 @@ async function grab(port) {
       seen.requests.push(record(req));
       ++seen.sockets;
       upgraded.add(socket);
-      const accept = crypto.createHash("sha1")
-        .update(req.headers["sec-websocket-key"] + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11").digest("base64");
-      socket.write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" +
-        `Sec-WebSocket-Accept: ${accept}\r\n\r\n`);
+      acceptUpgrade(req, socket);
       socket.on("error", () => {});
       socket.on("data", frameReader(({ opcode, payload }) => {
         if (opcode !== 0x1 && opcode !== 0x2) return;

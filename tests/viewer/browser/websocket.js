@@ -21,6 +21,14 @@ function clientFrame(text) {
   return Buffer.concat([head, Buffer.alloc(4), body]);
 }
 
+// Answers a socket's opening `req` on `socket` as a WebSocket server does (101).
+function acceptUpgrade(req, socket) {
+  const accept = crypto.createHash("sha1")
+    .update(req.headers["sec-websocket-key"] + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11").digest("base64");
+  socket.write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" +
+    `Sec-WebSocket-Accept: ${accept}\r\n\r\n`);
+}
+
 // Whole frames from bytes as they come: each as { opcode, payload } to `onFrame`.
 function frameReader(onFrame) {
   let buffer = Buffer.alloc(0);
@@ -91,4 +99,5 @@ async function provenSocket(address, key) {
   return socket.raw;
 }
 
-module.exports = { serverFrame, clientFrame, frameReader, proof, openSocket, provenSocket };
+module.exports = { serverFrame, clientFrame, acceptUpgrade, frameReader, proof, openSocket,
+  provenSocket };
