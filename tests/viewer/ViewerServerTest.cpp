@@ -98,6 +98,9 @@ class ViewerServerTest : public ::testing::Test {
     own = server->host();
   }
 
+  // The server goes first: its threads may still hand it lines or addresses until it stopped.
+  void TearDown() override { server.reset(); }
+
   // A path of the page's, behind the run's secret.
   std::string at(const std::string& path) const { return "/" + server->secret() + path; }
   // Requests as the page makes them, to the run's own name (unless `headers` name another).
