@@ -159,8 +159,10 @@ int main(int argc, char** argv) {
     std::cout << "syw: the screen is at " << viewer->address() << "\n"
               << "syw: from another machine, forward the port first (HOST: this machine): "
               << viewer->forward() << "\n"
-              << "syw: where ssh refuses the forward, another program has that port there: "
-                 "do not open the address; start syw --view with another port\n"
+              << "syw: where ssh refuses it with \"Address already in use\", another program has "
+                 "that port there: do not open the address; start syw --view with another port. "
+                 "Where it says \"Cannot assign requested address\" for [::1], that machine has "
+                 "no IPv6 loopback: leave out the second -L\n"
               << std::flush;
   }
   if (interactive) {

@@ -74,6 +74,8 @@ class ViewingProgram {
         break;
       }
     }
+    // The page holds the run's key, with which its socket proves itself.
+    if (port_) pageKey_ = ViewerClient::pageKeyAt("http://" + host_ + base_);
     // The rest of what it prints is drained so that it never blocks on a full pipe.
     drain_ = std::thread([printed] {
       char rest[4096];
@@ -106,6 +108,8 @@ class ViewingProgram {
     client->set_default_headers({{"Host", host_}});
     return client;
   }
+  // The key the program served its page with.
+  const std::string& pageKey() const { return pageKey_; }
   // A path of the page's, behind the run's secret ("/SECRET/dump").
   std::string at(const std::string& path) const { return base_ + path; }
   // The processor time the program has used so far, from /proc.
@@ -126,15 +130,16 @@ class ViewingProgram {
   int port_ = 0;
   std::string host_;
   std::string base_;
+  std::string pageKey_;
   std::thread drain_;
 };
 
 // The page's socket: the newest picture it was sent whole, and its size.
 class PictureEvents {
  public:
-  PictureEvents(const std::string& host, int port, const std::string& path) {
-    thread_ = std::thread([this, host, port, path] {
-      ViewerClient page(host, port, path);
+  PictureEvents(const std::string& host, int port, const std::string& pageKey) {
+    thread_ = std::thread([this, host, port, pageKey] {
+      ViewerClient page(host, port, pageKey);
       static const std::regex picture(R"("kind":"picture","version":(\d+))");
       std::uint64_t named = 0;
       while (!stopping_) {
@@ -236,7 +241,7 @@ void BM_ViewerClickToPicture(benchmark::State& state) {
     state.SkipWithError("syw --view printed no address");
     return;
   }
-  PictureEvents events(program.host(), program.port(), program.at("socket"));
+  PictureEvents events(program.host(), program.port(), program.pageKey());
   auto client = program.client();
   std::this_thread::sleep_for(std::chrono::seconds(2));
   auto dump = client->Get(program.at("dump").c_str());
@@ -300,7 +305,7 @@ void BM_ViewerDragPictures(benchmark::State& state) {
     state.SkipWithError("syw --view printed no address");
     return;
   }
-  PictureEvents events(program.host(), program.port(), program.at("socket"));
+  PictureEvents events(program.host(), program.port(), program.pageKey());
   std::this_thread::sleep_for(std::chrono::seconds(2));
   std::vector<double> perSecond;
   for (auto _ : state) {
@@ -432,7 +437,7 @@ void BM_ViewerIdleTimerScreen(benchmark::State& state) {
   }
   // The course's next-section countdown and the practice's first message go by.
   std::this_thread::sleep_for(std::chrono::seconds(15));
-  PictureEvents events(program.host(), program.port(), program.at("socket"));
+  PictureEvents events(program.host(), program.port(), program.pageKey());
   std::this_thread::sleep_for(std::chrono::seconds(1));
   for (auto _ : state) {
     const auto pictures = events.latest();
@@ -472,22 +477,22 @@ class Floods {
 
   explicit Floods(const ViewingProgram& program) : program_(program) {
     const int port = program.port();
-    const std::string socketPath = program.at("socket");
+    const std::string key = program.pageKey();
     threads_.emplace_back([this, port] { crowd(port); });
     for (int i = 0; i < 8; ++i) {
-      unread_.push_back(std::make_unique<ViewerClient>(program.host(), port, socketPath));
-      threads_.emplace_back([this, port, socketPath] {
-        ViewerClient page(program_.host(), port, socketPath);
+      unread_.push_back(std::make_unique<ViewerClient>(program.host(), port, key));
+      threads_.emplace_back([this, port, key] {
+        ViewerClient page(program_.host(), port, key);
         while (!stopping_ && page.sendPing(std::string(100, 'p'))) {
         }
       });
     }
-    queued_ = std::make_unique<ViewerClient>(program.host(), port, socketPath);
+    queued_ = std::make_unique<ViewerClient>(program.host(), port, key);
     queued_->sendText(R"({"id":0,"command":"wait 0.2"})");
     for (int id = 1; id <= 20; ++id)
       queued_->sendText(R"({"id":)" + std::to_string(id) + R"(,"command":"wait 60"})");
-    threads_.emplace_back([this, port, socketPath] {
-      ViewerClient page(program_.host(), port, socketPath);
+    threads_.emplace_back([this, port, key] {
+      ViewerClient page(program_.host(), port, key);
       for (int i = 0; !stopping_; ++i) {
         const int phase = i % 40;
         const char* kind = phase == 0 ? "down" : phase == 39 ? "up" : "move";

@@ -2,9 +2,10 @@
 // - a first byte of 1: a posted command's body, answered as the program answers a line it does
 //   not know (quoting the line back), written as the server writes answers;
 // - 2 or 3: what a page sends on its socket after the handshake, served by a page's session
-//   over a socket pair: its challenge, then the rest cut at each newline into messages, sent as
-//   text (2) or binary (3) frames, then a last command. The first message back must be the
-//   proof, and every text message back JSON;
+//   over a socket pair: its challenge, its proof once the server's proof checked, then the rest
+//   cut at each newline into messages, sent as text (2) or binary (3) frames, then a last
+//   command. The first message back must be the server's proof, and every text message back
+//   JSON;
 // - anything else: a posted gesture's body, which becomes at most one command line of the
 //   driver's pointed commands, typing or keys.
 // Every command line read from a post is then run by the screen driver, as the program runs it,
@@ -173,23 +174,32 @@ void socketMessages(const std::string& input, WebSocketConnection::Opcode opcode
       });
   const std::string challenge(64, 'c');
   page.queue(WebSocketConnection::kText, R"({"challenge":")" + challenge + R"("})");
-  for (const auto& message : messages) page.queue(opcode, message);
-  page.queue(WebSocketConnection::kText, R"({"id":"last","command":"last"})");
   page.send();
+  bool proven = false;
   bool last = false;
   while (!last && page.wantsRead()) {
     pollfd look{ends[1], POLLIN, 0};
     if (::poll(&look, 1, 5000) <= 0 || !page.receive()) break;
-    page.send();
     for (const auto& message : received) {
       if (message.opcode != WebSocketConnection::kText) continue;
       auto json = nlohmann::json::parse(message.data);
       if (!json.is_object() || !json["kind"].is_string()) __builtin_trap();
       last = last || (json["kind"] == "answer" && json["id"] == "last");
     }
-    if (!received.empty() && received.front().data.find(PageSession::proofFor(
-                                 "the page key", challenge)) == std::string::npos)
-      __builtin_trap();
+    // The server proves itself first; then the page proves itself and sends the rest.
+    if (!proven && !received.empty()) {
+      auto proof = nlohmann::json::parse(received.front().data);
+      const std::string theirs = proof["challenge"];
+      if (proof["proof"] != PageSession::serverProof("the page key", challenge, theirs))
+        __builtin_trap();
+      page.queue(
+          WebSocketConnection::kText,
+          R"({"proof":")" + PageSession::pageProof("the page key", challenge, theirs) + R"("})");
+      for (const auto& message : messages) page.queue(opcode, message);
+      page.queue(WebSocketConnection::kText, R"({"id":"last","command":"last"})");
+      proven = true;
+    }
+    page.send();
   }
   page.close(1000);
   page.send();

@@ -40,7 +40,17 @@ bool BrowserViewer::start(int port, std::string& error) {
       answer(ok, ok ? "done" : message);
     });
   };
-  server_ = std::make_unique<ViewerServer>(feed_, page.str(), runner);
+  // A page lost without a goodbye may have let its address out: the new one is printed where the
+  // first was, for the person who started the program alone.
+  auto newAddress = [](const std::string& address) {
+    std::cout << "syw: a page lost its connection to this program without a goodbye (a forward "
+                 "that ended?): its address opens nothing now, and that page goes on once it "
+                 "reaches the program again. End this program with Ctrl-C if you will not come "
+                 "back to it.\n"
+              << "syw: the screen is now at " << address << "\n"
+              << std::flush;
+  };
+  server_ = std::make_unique<ViewerServer>(feed_, page.str(), runner, newAddress);
   if (!server_->start(port, error)) {
     server_.reset();
     return false;

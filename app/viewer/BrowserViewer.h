@@ -34,7 +34,8 @@ class BrowserViewer {
   // Starts drawing the screen for the page, once the application has launched. Main thread.
   void watch();
   // The page's address with the run's secret, once started: whoever has it drives the
-  // application, so it is printed for the person who started the program and nowhere else.
+  // application, so it is printed for the person who started the program and nowhere else (and
+  // printed anew when a page lost without a goodbye let the address go).
   std::string address() const;
   // The ssh command that forwards the page's port from another machine (ViewerServer::forward).
   std::string forward() const;

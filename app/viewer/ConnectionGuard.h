@@ -14,8 +14,10 @@
 //   trickles its bytes (or sends nothing) is cut off then;
 // - at most `room` connections are open at once that are not cut: a new one beyond that cuts the
 //   oldest that has not shown the run's secret yet. A request that shows it (the owner's, within
-//   a millisecond of connecting) is never cut to make room, and a new connection is the last one
-//   cut, so no number of idle or reconnecting clients keeps the owner's requests out.
+//   a millisecond of connecting) is never cut to make room, nor is a page's socket at the run's
+//   name (those whose pages never prove themselves are few, OpenPages), and a new connection is
+//   the last one cut, so no number of idle or reconnecting clients keeps the owner's requests
+//   out.
 // A cut shuts the socket down, which ends the server's reads at once; a thread of its own looks
 // for overdue ones a few times a second. Connections are known by a key of the server's (its
 // connection handle). Thread-safe.
@@ -30,7 +32,7 @@ class ConnectionGuard {
 
   // A connection came on socket `fd`; past the room, the oldest one without the secret is cut.
   void opened(const void* key, int fd);
-  // Its request showed the secret: it is not cut to make room.
+  // Its request showed the secret (or is a page's socket): it is not cut to make room.
   void proven(const void* key);
   // Its request has been read whole: no deadline any more.
   void read(const void* key);

@@ -29,18 +29,34 @@ std::shared_ptr<OpenPages::Place> OpenPages::open(int socket) {
   place->socket = socket;
   std::lock_guard lock(mutex_);
   open_.push_back(place);
-  auto kept =
-      std::count_if(open_.begin(), open_.end(), [](const auto& p) { return !p->displaced; });
+  auto waiting = std::count_if(open_.begin(), open_.end(),
+                               [](const auto& p) { return !p->proven && !p->cut; });
+  // Oldest first. Under the lock: a page leaves the list before its socket is closed.
+  for (auto& p : open_) {
+    if (static_cast<std::size_t>(waiting) <= kMaxUnproven) break;
+    if (!p->proven && !p->cut) {
+      p->cut = true;
+      ::shutdown(p->socket, SHUT_RDWR);
+      --waiting;
+    }
+  }
+  return place;
+}
+
+void OpenPages::prove(const std::shared_ptr<Place>& place) {
+  std::lock_guard lock(mutex_);
+  place->proven = true;
+  auto kept = std::count_if(open_.begin(), open_.end(),
+                            [](const auto& p) { return p->proven && !p->displaced; });
   // Oldest first; a displaced page stays counted in `count()` until it was told.
   for (auto& p : open_) {
     if (static_cast<std::size_t>(kept) <= kMaxPages) break;
-    if (!p->displaced) {
+    if (p->proven && !p->displaced) {
       p->displaced = true;
       p->ring();
       --kept;
     }
   }
-  return place;
 }
 
 void OpenPages::Place::noteWaiting(std::size_t bytes) {

@@ -6,12 +6,16 @@
 #include <memory>
 #include <mutex>
 
-// The open pages' sockets, at most `kMaxPages` of them: a new one beyond that displaces the
-// oldest (a tab long forgotten). Each page has a wake-up the server's threads ring when there is
-// news for it (a new picture, an answer, the program's end). Thread-safe.
+// The open pages' sockets: at most `kMaxPages` of pages that proved themselves (a page proven
+// beyond that displaces the oldest, a tab long forgotten), and at most `kMaxUnproven` sockets
+// that have not yet (one opened beyond that cuts the oldest of those, so whoever opens sockets
+// and never proves anything holds few threads and never displaces a page). Each page has a
+// wake-up the server's threads ring when there is news for it (a new picture, an answer, the
+// program's end). Thread-safe.
 class OpenPages {
  public:
   static constexpr std::size_t kMaxPages = 64;
+  static constexpr std::size_t kMaxUnproven = 64;
 
   // One page's place: `displaced` turns true when a newer page took it.
   class Place {
@@ -26,6 +30,9 @@ class OpenPages {
     // Takes the rings so far.
     void quiet();
     std::atomic<bool> displaced{false};
+    // Whether its page proved itself (prove()); one that has not, whether it was cut.
+    bool proven = false;
+    bool cut = false;
     // Whether the page's socket took none of the last that was sent to it (the page does not
     // read): the program's end does not wait for its goodbye.
     std::atomic<bool> full{false};
@@ -40,7 +47,11 @@ class OpenPages {
     std::atomic<std::size_t> mostWaiting_{0};
   };
 
+  // A socket opened (its page not proven yet); past `kMaxUnproven`, the oldest one not proven is
+  // cut.
   std::shared_ptr<Place> open(int socket);
+  // Its page proved itself; past `kMaxPages`, the oldest proven page is displaced.
+  void prove(const std::shared_ptr<Place>& place);
   void close(const std::shared_ptr<Place>& place);
   void ringAll();
   // Ends every open page's socket at once (the program is going, whether pages read or not).

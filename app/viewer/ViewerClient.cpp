@@ -6,26 +6,38 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
 #include <random>
+#include <regex>
 #include <utility>
 
+#include "app/viewer/PageSession.h"
 #include "app/viewer/WebSocketHandshake.h"
 #include "platform/base/Crypto.h"
 
 namespace {
+// A connection to 127.0.0.1:`port`; -1 when refused.
+int connectTo(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+    return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
 // Any key will do: the server only proves it read the handshake.
 constexpr const char* kClientKey = "dGhlIHNhbXBsZSBub25jZQ==";
 constexpr std::size_t kLargestMessage = 64 * 1024 * 1024;
 }  // namespace
 
-ViewerClient::ViewerClient(const std::string& host, int port, const std::string& path,
-                           const std::string& headers) {
-  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+ViewerClient::ViewerClient(const std::string& host, int port, const std::string& pageKey,
+                           const std::string& headers, const std::string& path) {
+  fd_ = connectTo(port);
+  if (fd_ < 0) {
     ended_ = true;
     return;
   }
@@ -63,9 +75,51 @@ ViewerClient::ViewerClient(const std::string& host, int port, const std::string&
   for (auto& byte : bytes) byte = static_cast<char>(random());
   challenge_ = platform::Crypto::hex(bytes);
   sendText(R"({"challenge":")" + challenge_ + R"("})");
+  if (pageKey.empty()) return;
+  auto first = next(std::chrono::seconds(10));
+  if (!first || first->binary) return;
+  const auto proof = nlohmann::json::parse(first->data, nullptr, false);
+  auto text = [&proof](const char* name) {
+    const auto it = proof.is_object() ? proof.find(name) : proof.end();
+    return it != proof.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  const auto theirs = text("challenge");
+  if (text("kind") != "proof" || theirs.empty() ||
+      text("proof") != PageSession::serverProof(pageKey, challenge_, theirs))
+    return;
+  proven_ =
+      sendText(R"({"proof":")" + PageSession::pageProof(pageKey, challenge_, theirs) + R"("})");
 }
 
-ViewerClient::~ViewerClient() { drop(); }
+std::string ViewerClient::pageKeyAt(const std::string& address) {
+  std::smatch parts;
+  if (!std::regex_match(address, parts, std::regex(R"(http://([^/:]+:([0-9]+))(/.*))"))) return "";
+  const int fd = connectTo(std::stoi(parts[2]));
+  if (fd < 0) return "";
+  const std::string request = "GET " + parts[3].str() + " HTTP/1.1\r\nHost: " + parts[1].str() +
+                              "\r\nConnection: close\r\n\r\n";
+  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string page;
+  char bytes[4096];
+  pollfd look{fd, POLLIN, 0};
+  while (::poll(&look, 1, 10000) > 0) {
+    const ssize_t n = ::recv(fd, bytes, sizeof bytes, 0);
+    if (n <= 0) break;
+    page.append(bytes, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  std::smatch key;
+  if (!std::regex_search(page, key, std::regex(R"re(const PAGE_KEY = "([0-9a-f]+)")re"))) return "";
+  return key[1];
+}
+
+ViewerClient::~ViewerClient() {
+  if (socket_ && fd_ >= 0 && !ended_) {
+    socket_->close(1001);
+    socket_->send();
+  }
+  drop();
+}
 
 std::optional<ViewerClient::Message> ViewerClient::next(std::chrono::milliseconds timeout) {
   const auto until = std::chrono::steady_clock::now() + timeout;

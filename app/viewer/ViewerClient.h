@@ -11,8 +11,8 @@
 #include "app/viewer/WebSocketConnection.h"
 
 // A page's WebSocket seen from the page's end, for programs that are not a browser (the tests
-// and the benchmark): the handshake and the page's challenge, then whole messages each way (the
-// server's proof the first of them).
+// and the benchmark): the handshake and the page's challenge, and given the run's page key, the
+// server's proof checked and the page's own sent (PageSession); then whole messages each way.
 class ViewerClient {
  public:
   struct Message {
@@ -21,18 +21,26 @@ class ViewerClient {
   };
 
   // Connects to 127.0.0.1:`port` and asks for `path` as a WebSocket of `host` (the server's
-  // "NAME.localhost:PORT"); `headers`: more header lines ("Name: value\r\n" each).
-  ViewerClient(const std::string& host, int port, const std::string& path,
-               const std::string& headers = "");
+  // "NAME.localhost:PORT"); `headers`: more header lines ("Name: value\r\n" each). With a
+  // `pageKey`, proves itself once the server did (within 10 s); without, the server's proof is
+  // the first message next() returns.
+  ViewerClient(const std::string& host, int port, const std::string& pageKey,
+               const std::string& headers = "", const std::string& path = "/socket");
   ~ViewerClient();
   ViewerClient(const ViewerClient&) = delete;
   ViewerClient& operator=(const ViewerClient&) = delete;
+
+  // The key the page at `address` ("http://NAME.localhost:PORT/SECRET/", on 127.0.0.1) is served
+  // with, as the page holds it; empty when it cannot be read.
+  static std::string pageKeyAt(const std::string& address);
 
   // Whether the server answered the handshake with 101; `head()` is its answer's head.
   bool open() const { return open_; }
   const std::string& head() const { return head_; }
   // The challenge sent once the socket opened (hex).
   const std::string& challenge() const { return challenge_; }
+  // Whether the server proved itself with the page key and was sent the page's proof.
+  bool proven() const { return proven_; }
   // The next whole text or binary message (pings answered, a close answered and ending it);
   // nothing once the socket ended or `timeout` passed.
   std::optional<Message> next(std::chrono::milliseconds timeout);
@@ -50,7 +58,7 @@ class ViewerClient {
   const std::string& closeReason() const { return closeReason_; }
   // The payloads of the server's pongs so far.
   const std::vector<std::string>& pongs() const { return pongs_; }
-  // Goes away without a word.
+  // Goes away without a word (its destruction goes as a page does, with its close).
   void drop();
 
  private:
@@ -65,4 +73,5 @@ class ViewerClient {
   std::vector<std::string> pongs_;
   std::string closeReason_;
   std::string challenge_;
+  bool proven_ = false;
 };

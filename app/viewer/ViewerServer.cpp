@@ -2,7 +2,6 @@
 
 #include <microhttpd.h>
 #include <strings.h>
-#include <sys/random.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -103,27 +102,6 @@ std::size_t roomForConnections(std::size_t wanted) {
       kFewest, files.rlim_cur - std::min<rlim_t>(files.rlim_cur, kCutSlack + kOtherFiles));
 }
 
-// `count` bytes from the system's random source, as hex; empty when it fails.
-std::string randomHex(std::size_t count) {
-  std::string bytes(count, '\0');
-  std::size_t got = 0;
-  while (got < count) {
-    ssize_t n = ::getrandom(bytes.data() + got, count - got, 0);
-    if (n <= 0) return "";
-    got += static_cast<std::size_t>(n);
-  }
-  return platform::Crypto::hex(bytes);
-}
-
-// Compares in time that does not tell how much of `given` was right.
-bool sameSecret(const std::string& given, const std::string& secret) {
-  if (given.size() != secret.size()) return false;
-  unsigned char differ = 0;
-  for (std::size_t i = 0; i < secret.size(); ++i)
-    differ |= static_cast<unsigned char>(given[i] ^ secret[i]);
-  return differ == 0;
-}
-
 std::string header(MHD_Connection* connection, const char* name) {
   const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
   return value ? value : "";
@@ -194,6 +172,7 @@ int socketOf(MHD_Connection* connection) {
 // answer.
 struct ViewerServerRequest {
   std::string route;
+  bool socket = false;  // a page's socket, whose path has no secret
   std::string body;
   bool tooLarge = false;
   bool counted = false;  // among the owner's requests stop() lets finish
@@ -231,10 +210,22 @@ struct ViewerServerCalls {
         return reply(connection, 400, "a header's name has no spaces\n", "text/plain") ? MHD_YES
                                                                                        : MHD_NO;
       }
-      auto refused = server.refusal(connection, url, request->route);
+      auto refused = server.refusal(connection, url, *request);
       if (!refused.empty()) {
         server.guard_->read(connection);
         return reply(connection, 403, refused + "\n", "text/plain") ? MHD_YES : MHD_NO;
+      }
+      // A page's socket showed the run's name, not its secret: it is not cut to make room for
+      // others, and sockets whose pages never prove themselves are few at once (OpenPages).
+      if (request->socket) {
+        server.guard_->proven(connection);
+        server.guard_->read(connection);
+        if (server.pending_->isClosed())
+          return reply(connection, 503, std::string(kEnding) + "\n", "text/plain") ? MHD_YES
+                                                                                   : MHD_NO;
+        if (std::strcmp(method, "GET") != 0)
+          return reply(connection, 405, "only GET\n", "text/plain") ? MHD_YES : MHD_NO;
+        return server.openSocket(connection) ? MHD_YES : MHD_NO;
       }
       // Only requests with the secret are let finish at the end: a flood of others would keep
       // the end waiting for as long as it may.
@@ -307,20 +298,23 @@ struct ViewerServerCalls {
 
   // A page's WebSocket, served on a thread of its own until it ends. Whatever escapes the page's
   // session (or its thread's start) ends the socket, not the program.
-  static void upgraded(void* self, MHD_Connection*, void*, const char* extra, std::size_t extraSize,
-                       MHD_socket socket, MHD_UpgradeResponseHandle* handle) {
+  static void upgraded(void* self, MHD_Connection* connection, void*, const char* extra,
+                       std::size_t extraSize, MHD_socket socket,
+                       MHD_UpgradeResponseHandle* handle) {
     auto& server = *static_cast<ViewerServer*>(self);
     std::shared_ptr<OpenPages::Place> place;
     try {
       place = server.pages_->open(socket);
-      server.pageThreads_->start([&server, place, socket, handle,
+      server.pageThreads_->start([&server, place, socket, handle, host = header(connection, "Host"),
                                   already = std::string(extra ? extra : "", extraSize)] {
         try {
-          PageSession session(socket, server.feed_, place, server.pageKey_,
-                              [&server](const nlohmann::json& message, PageSession::Answer answer) {
-                                server.runMessage(message, std::move(answer));
-                              });
-          session.serve(already);
+          PageSession session(
+              socket, server.feed_, place, server.pageKey_,
+              [&server](const nlohmann::json& message, PageSession::Answer answer) {
+                server.runMessage(message, std::move(answer));
+              },
+              [&server, place] { server.pages_->prove(place); });
+          if (session.serve(already)) server.pageLost(host);
         } catch (const std::exception&) {
         }
         server.pages_->close(place);
@@ -333,10 +327,12 @@ struct ViewerServerCalls {
   }
 };
 
-ViewerServer::ViewerServer(std::shared_ptr<ViewerFeed> feed, std::string page, Runner runner)
+ViewerServer::ViewerServer(std::shared_ptr<ViewerFeed> feed, std::string page, Runner runner,
+                           NewAddress onNewAddress)
     : feed_(std::move(feed)),
       page_(std::move(page)),
       runner_(std::move(runner)),
+      onNewAddress_(std::move(onNewAddress)),
       turns_(std::make_shared<CommandTurns>()),
       pages_(std::make_shared<OpenPages>()),
       pageThreads_(std::make_unique<PageThreads>()),
@@ -349,9 +345,9 @@ bool ViewerServer::start(int port, std::string& error) {
     error = "the port must be from 0 to 65535";
     return false;
   }
-  secret_ = randomHex(kSecretBytes);
-  pageKey_ = randomHex(kPageKeyBytes);
-  const auto name = randomHex(kNameBytes);
+  secret_ = platform::Crypto::randomHex(kSecretBytes);
+  pageKey_ = platform::Crypto::randomHex(kPageKeyBytes);
+  const auto name = platform::Crypto::randomHex(kNameBytes);
   if (secret_.empty() || pageKey_.empty() || name.empty()) {
     error = "no random secret for the address (the system's random source failed)";
     return false;
@@ -366,7 +362,8 @@ bool ViewerServer::start(int port, std::string& error) {
     return false;
   }
   port_ = loopback_->port();
-  host_ = name + ".localhost:" + std::to_string(port_);
+  names_ = {name + ".localhost"};
+  host_ = names_.back() + ":" + std::to_string(port_);
   guard_ = std::make_unique<ConnectionGuard>(room_);
   feed_->setListener([pages = pages_] { pages->ringAll(); });
   // One thread for every connection (epoll): nothing it does waits. A posted command's
@@ -391,7 +388,45 @@ bool ViewerServer::start(int port, std::string& error) {
   return true;
 }
 
-std::string ViewerServer::address() const { return "http://" + host_ + "/" + secret_ + "/"; }
+std::string ViewerServer::address() const {
+  std::lock_guard lock(addressMutex_);
+  return "http://" + host_ + "/" + secret_ + "/";
+}
+
+std::string ViewerServer::host() const {
+  std::lock_guard lock(addressMutex_);
+  return host_;
+}
+
+std::string ViewerServer::secret() const {
+  std::lock_guard lock(addressMutex_);
+  return secret_;
+}
+
+void ViewerServer::pageLost(const std::string& host) {
+  // At the end every page goes: nothing is let go then.
+  if (feed_->versions().ended) return;
+  std::string address;
+  {
+    std::lock_guard lock(addressMutex_);
+    // Pages of one address lost together let it go once.
+    if (::strcasecmp(host.c_str(), host_.c_str()) != 0) return;
+    oldSecrets_.push_back(secret_);
+    // A new name is a new origin: what another program served at the old one while the page
+    // was cut off from its program (a service worker, say) sees nothing of the new address.
+    const auto name = platform::Crypto::randomHex(kNameBytes);
+    secret_ = platform::Crypto::randomHex(kSecretBytes);
+    if (name.empty() || secret_.empty()) {
+      // No address at all rather than the old one: open pages go on through their sockets.
+      secret_.clear();
+      return;
+    }
+    names_.push_back(name + ".localhost");
+    host_ = names_.back() + ":" + std::to_string(port_);
+    address = "http://" + host_ + "/" + secret_ + "/";
+  }
+  if (onNewAddress_) onNewAddress_(address);
+}
 
 std::string ViewerServer::forward() const {
   const auto port = std::to_string(port_);
@@ -434,12 +469,32 @@ void ViewerServer::stop() {
 }
 
 std::string ViewerServer::refusal(MHD_Connection* connection, const std::string& url,
-                                  std::string& route) const {
-  // The secret first: nothing else is looked at without it.
+                                  ViewerServerRequest& request) const {
+  std::lock_guard lock(addressMutex_);
+  // The secret first: nothing else is looked at without it. A page's socket has none: it is
+  // opened at any name the run had (a page's own), and only a proof opens it.
   const std::string prefix = "/" + secret_ + "/";
-  if (url.size() < prefix.size() || !sameSecret(url.substr(0, prefix.size()), prefix))
+  const auto givenHost = header(connection, "Host");
+  const auto givenName = givenHost.substr(0, givenHost.rfind(':'));
+  auto isName = [&givenName](const std::string& name) {
+    return ::strcasecmp(givenName.c_str(), name.c_str()) == 0;
+  };
+  std::string host = host_;
+  request.socket = url == "/socket";
+  if (request.socket) {
+    if (std::any_of(names_.begin(), names_.end(), isName))
+      host = givenName + ":" + std::to_string(port_);
+  } else if (secret_.empty() || url.size() < prefix.size() ||
+             !platform::Crypto::sameSecret(url.substr(0, prefix.size()), prefix)) {
+    for (const auto& old : oldSecrets_)
+      if (url.size() >= old.size() + 2 &&
+          platform::Crypto::sameSecret(url.substr(0, old.size() + 2), "/" + old + "/"))
+        return "this address no longer opens the page: a page of it lost its connection without "
+               "a goodbye, and syw printed a new address where it runs";
     return "this address needs the secret syw printed with it";
-  route = url.substr(prefix.size());
+  } else {
+    request.route = url.substr(prefix.size());
+  }
   // A second Host, Origin or fetch site would be read by whoever reads headers last-wins.
   for (const char* name : {"Host", "Origin", "Sec-Fetch-Site"})
     if (headerCount(connection, name) > 1)
@@ -448,17 +503,14 @@ std::string ViewerServer::refusal(MHD_Connection* connection, const std::string&
   // service worker, its storage) belongs to another origin and never sees this run's requests.
   const auto origin = header(connection, "Origin");
   const auto fetchSite = header(connection, "Sec-Fetch-Site");
-  const auto givenHost = header(connection, "Host");
-  const bool ownHost = ::strcasecmp(givenHost.c_str(), host_.c_str()) == 0;
+  const bool ownHost = ::strcasecmp(givenHost.c_str(), host.c_str()) == 0;
   // The run's own name at another port: the address opened through a forward of another
   // number (the page's own requests would name that port, which is another origin).
-  const auto ownName = host_.substr(0, host_.rfind(':'));
-  if (!ownHost &&
-      ::strcasecmp(givenHost.substr(0, givenHost.rfind(':')).c_str(), ownName.c_str()) == 0)
+  if (!ownHost && isName(host.substr(0, host.rfind(':'))))
     return "this address works only at port " + std::to_string(port_) +
            ", the program's own: a forwarded port must have the same number";
   const bool ownOrigin =
-      origin.empty() || ::strcasecmp(origin.c_str(), ("http://" + host_).c_str()) == 0;
+      origin.empty() || ::strcasecmp(origin.c_str(), ("http://" + host).c_str()) == 0;
   if (!ownHost || !ownOrigin || fetchSite == "cross-site" || fetchSite == "same-site")
     return "only pages of this address may use it";
   return "";
@@ -485,7 +537,6 @@ bool ViewerServer::get(MHD_Connection* connection, const std::string& route) {
     for (const auto& line : feed_->console()) text += line + "\n";
     return reply(connection, 200, text, "text/plain; charset=utf-8");
   }
-  if (route == "socket") return openSocket(connection);
   return reply(connection, 404, "no such page\n", "text/plain");
 }
 

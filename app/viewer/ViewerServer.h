@@ -3,9 +3,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct MHD_Connection;
 struct MHD_Daemon;
@@ -30,9 +32,15 @@ class ViewerFeed;
 // earlier program had), whose Origin is another, that names two hosts, two origins or two fetch
 // sites, or that a browser marks as cross-site; a header name with a space in it is refused
 // with 400, as HTTP says.
-// The page is served with a key of the run (`pageKey`) with which the server proves, each time a
-// page's socket opens, that it is the program that served the page (PageSession). Nothing a
-// client sends ends the program: JSON is read with a depth limit (ViewerJson), answers
+// The one path without the secret is a page's socket (/socket), which a page opens again after
+// its connection was lost, when whatever took the port in between sees it: nothing is sent on it
+// and nothing runs until the page and the server proved to each other that they hold the key of
+// the run the page was served with (`pageKey`, PageSession). A page that proved itself and then
+// lost its connection without a goodbye (a forward that ended, most likely) may have let its
+// address out (a reload sent where the port was another program's): the address is let go (its
+// requests refused, with that reason) and a new one, of another name, is made and handed to
+// `onNewAddress`; the open page goes on through its socket, which only its proof opens.
+// Nothing a client sends ends the program: JSON is read with a depth limit (ViewerJson), answers
 // quote bytes that are not UTF-8 as U+FFFD, and what escapes a request is answered 500 (or its
 // connection closed), what escapes a page's socket ends that socket. No client holds the server:
 // each connection has a thread of its own, and so has each page's socket; a request must arrive
@@ -46,6 +54,8 @@ class ViewerServer {
   using Answer = std::function<void(bool ok, const std::string& answer)>;
   // `typed`: a command line a person typed on the page (not one of its gestures).
   using Runner = std::function<void(const std::string& line, bool typed, Answer answer)>;
+  // Told the page's new address once a page's lost connection let the old one go.
+  using NewAddress = std::function<void(const std::string& address)>;
 
   static constexpr std::size_t kMaxBody = 16 * 1024;
   static constexpr std::size_t kMaxCommand = 4 * 1024;
@@ -53,7 +63,8 @@ class ViewerServer {
   // Where the page holds the run's page key (PageSession): the served page has the key there.
   static constexpr const char* kPageKeyMark = "SYW-PAGE-KEY";
 
-  ViewerServer(std::shared_ptr<ViewerFeed> feed, std::string page, Runner runner);
+  ViewerServer(std::shared_ptr<ViewerFeed> feed, std::string page, Runner runner,
+               NewAddress onNewAddress = {});
   ~ViewerServer();
   ViewerServer(const ViewerServer&) = delete;
   ViewerServer& operator=(const ViewerServer&) = delete;
@@ -63,9 +74,10 @@ class ViewerServer {
   bool start(int port, std::string& error);
   int port() const { return port_; }
   // The secret every path starts with ("/SECRET/…").
-  const std::string& secret() const { return secret_; }
+  std::string secret() const;
   // The page's address, secret included: http://NAME.localhost:PORT/SECRET/, its NAME random
-  // and new each run (browsers take names under localhost to the loopback address).
+  // and new each run (browsers take names under localhost to the loopback address), and new
+  // each time a lost page let the address go.
   std::string address() const;
   // The ssh command that forwards the port from another machine to this one's (its HOST left
   // for the person to name): it takes the port on both loopback addresses there, and ends when
@@ -73,7 +85,7 @@ class ViewerServer {
   // browser tries first (ssh given `localhost`, or no address, binds what it can, silently).
   std::string forward() const;
   // What the address's requests name as their Host: "NAME.localhost:PORT".
-  const std::string& host() const { return host_; }
+  std::string host() const;
   // The key the page is served with, with which the server proves to an open page that it is
   // the program that served it (PageSession); another each run, never in a request.
   const std::string& pageKey() const { return pageKey_; }
@@ -101,8 +113,13 @@ class ViewerServer {
   // libmicrohttpd's callbacks, which reach the members below.
   friend struct ViewerServerCalls;
 
-  // Why a request is refused (empty: it is not); `route` is its path after the secret.
-  std::string refusal(MHD_Connection* connection, const std::string& url, std::string& route) const;
+  // Why a request is refused (empty: it is not); sets its route (its path after the secret) or
+  // marks it a page's socket.
+  std::string refusal(MHD_Connection* connection, const std::string& url,
+                      ViewerServerRequest& request) const;
+  // A page that proved itself on a socket opened at `host` lost its connection: the address of
+  // that host is let go, unless it was already.
+  void pageLost(const std::string& host);
   // Each answers the request (false: the connection is to be dropped).
   bool get(MHD_Connection* connection, const std::string& route);
   bool post(MHD_Connection* connection, ViewerServerRequest& request);
@@ -118,8 +135,13 @@ class ViewerServer {
   std::shared_ptr<ViewerFeed> feed_;
   std::string page_;
   Runner runner_;
+  NewAddress onNewAddress_;
+  // The address as it is now, the names it had this run and the secrets let go.
+  mutable std::mutex addressMutex_;
   std::string secret_;
   std::string host_;
+  std::vector<std::string> names_;  // "NAME.localhost"
+  std::vector<std::string> oldSecrets_;
   std::string pageKey_;
   std::string servedPage_;  // the page with its key
   std::shared_ptr<CommandTurns> turns_;

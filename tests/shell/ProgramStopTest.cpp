@@ -294,9 +294,8 @@ TEST_F(ProgramStopTest, TheViewerEndsInOrderWithCommandsQueuedAndPostsComing) {
         << output;
     const std::string host = address[1], secret = address[3];
     const int port = std::stoi(address[2]);
-    ViewerClient page(host, port, secret + "socket");
-    ASSERT_TRUE(page.open()) << page.head();
-    ASSERT_TRUE(page.nextHolding(R"("kind":"proof")", 60s));
+    ViewerClient page(host, port, ViewerClient::pageKeyAt(address[0]));
+    ASSERT_TRUE(page.proven()) << page.head();
     // Once the first is answered the second runs, until the end cuts it; 19 wait behind it.
     page.sendText(R"({"id":0,"command":"wait 0.5"})");
     for (int id = 1; id <= 20; ++id)
@@ -403,9 +402,8 @@ class ProgramStopWithPicturesTest : public ProgramStopTest {
           output, address, std::regex(R"(http://([0-9a-f]+\.localhost:([0-9]+))(/[0-9a-f]+/))")))
           << output;
       page = std::make_unique<ViewerClient>(address[1], std::stoi(address[2]),
-                                            std::string(address[3]) + "socket");
-      ASSERT_TRUE(page->open()) << page->head();
-      ASSERT_TRUE(page->nextHolding(R"("kind":"proof")", 60s));
+                                            ViewerClient::pageKeyAt(address[0]));
+      ASSERT_TRUE(page->proven()) << page->head();
     } else {
       ASSERT_TRUE(program.waitForOutput("\n")) << "no first screen";
     }

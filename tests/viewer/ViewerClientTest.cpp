@@ -77,7 +77,7 @@ TEST(ViewerClientTest, AMessageThatCameWithTheHandshakeIsReadAtOnce) {
   // An unmasked text frame, as a server sends it.
   OneWriteServer server(std::string("\x81\x05hello", 7));
   ASSERT_NE(server.port(), 0);
-  ViewerClient page("127.0.0.1:" + std::to_string(server.port()), server.port(), "/socket");
+  ViewerClient page("127.0.0.1:" + std::to_string(server.port()), server.port(), "");
   ASSERT_TRUE(page.open()) << page.head();
   auto message = page.next(5s);
   ASSERT_TRUE(message);

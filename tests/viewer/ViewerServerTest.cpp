@@ -87,12 +87,19 @@ class ViewerServerTest : public ::testing::Test {
           // The program's answer to a line it does not know quotes the line back.
           if (line.rfind("quote", 0) == 0) return answer(false, "no command " + line);
           answer(line != "fail", line == "fail" ? "it failed" : "done");
+        },
+        [this](const std::string& address) {
+          std::lock_guard lock(mutex);
+          newAddresses.push_back(address);
         });
     std::string error;
     ASSERT_TRUE(server->start(0, error)) << error;
     port = server->port();
     own = server->host();
   }
+
+  // The server goes first: its threads may still hand it lines or addresses until it stopped.
+  void TearDown() override { server.reset(); }
 
   // A path of the page's, behind the run's secret.
   std::string at(const std::string& path) const { return "/" + server->secret() + path; }
@@ -110,6 +117,11 @@ class ViewerServerTest : public ::testing::Test {
   std::vector<std::string> ran() {
     std::lock_guard lock(mutex);
     return lines;
+  }
+  // The addresses the server made since it started.
+  std::vector<std::string> madeAddresses() {
+    std::lock_guard lock(mutex);
+    return newAddresses;
   }
   // Waits (up to 10 s) until the runner has been handed `count` lines.
   bool waitForRan(std::size_t count) {
@@ -141,6 +153,7 @@ class ViewerServerTest : public ::testing::Test {
   std::mutex mutex;
   std::vector<std::string> lines;
   std::vector<ViewerServer::Answer> held;
+  std::vector<std::string> newAddresses;
 };
 
 // A connection the test holds: it sends what it is told, when it is told.
@@ -316,7 +329,7 @@ TEST_F(ViewerServerTest, OversizedAndMalformedRequestsAre400AndTheServerGoesOn) 
 }
 
 TEST_F(ViewerServerTest, EveryOpenPageIsSentEachNewPictureAndToldOfTheEnd) {
-  ViewerClient first(own, port, at("/socket")), second(own, port, at("/socket"));
+  ViewerClient first(own, port, server->pageKey()), second(own, port, server->pageKey());
   ASSERT_TRUE(first.open()) << first.head();
   ASSERT_TRUE(second.open()) << second.head();
   feed->publishPicture("one", 1, 1, "the dump");
@@ -333,7 +346,7 @@ TEST_F(ViewerServerTest, EveryOpenPageIsSentEachNewPictureAndToldOfTheEnd) {
   EXPECT_EQ(json(first.nextHolding(R"("kind":"console")", 10s))["text"],
             "[syw warning] something\n");
   // A page that comes later is sent where things stand at once.
-  ViewerClient third(own, port, at("/socket"));
+  ViewerClient third(own, port, server->pageKey());
   EXPECT_EQ(json(third.nextHolding(R"("kind":"picture")", 10s))["version"], 1);
   server->stop();
   for (auto* page : {&first, &second, &third}) {
@@ -343,7 +356,7 @@ TEST_F(ViewerServerTest, EveryOpenPageIsSentEachNewPictureAndToldOfTheEnd) {
 }
 
 TEST_F(ViewerServerTest, APageRunsGesturesAndCommandsOnItsSocketEachAnsweredByItsId) {
-  ViewerClient page(own, port, at("/socket"), "Origin: http://" + own + "\r\n");
+  ViewerClient page(own, port, server->pageKey(), "Origin: http://" + own + "\r\n");
   ASSERT_TRUE(page.open()) << page.head();
   page.sendText(R"({"id":1,"gesture":{"kind":"click","x":10,"y":20}})");
   page.sendText(R"({"id":2,"command":"fail"})");
@@ -400,7 +413,7 @@ TEST_F(ViewerServerTest, APageRunsGesturesAndCommandsOnItsSocketEachAnsweredByIt
       {"a long ping", longPing, 1005},
   };
   for (const auto& wrong : wrongs) {
-    ViewerClient other(own, port, at("/socket"));
+    ViewerClient other(own, port, server->pageKey());
     ASSERT_TRUE(other.open());
     other.sendRaw(wrong.bytes);
     EXPECT_TRUE(other.endedByServer(10s)) << wrong.what;
@@ -411,23 +424,36 @@ TEST_F(ViewerServerTest, APageRunsGesturesAndCommandsOnItsSocketEachAnsweredByIt
   EXPECT_EQ(json(page.nextHolding(R"("kind":"answer")", 10s))["ok"], true);
 }
 
-TEST_F(ViewerServerTest, AMessageThatCameWithTheHandshakeRunsAtOnce) {
-  // The handshake and the first message in one write: both arrive in the server's first read,
-  // and nothing more comes to wake it.
+// The head of a page's socket as a browser sends it, at `path`.
+std::string socketHead(const std::string& path, const std::string& host) {
+  return "GET " + path + " HTTP/1.1\r\nHost: " + host +
+         "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+}
+
+TEST_F(ViewerServerTest, MessagesThatCameWithTheHandshakeOrTheProofAreTakenAtOnce) {
+  // The handshake and the challenge in one write: both arrive in the server's first read, and
+  // nothing more comes to wake it.
   RawConnection page(port);
   ASSERT_TRUE(page.connected());
-  page.send("GET " + at("/socket") + " HTTP/1.1\r\nHost: " + own +
-            "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n" +
-            ClientFrame(R"({"challenge":")" + std::string(64, 'c') + R"("})").bytes() +
-            ClientFrame(R"({"id":1,"command":"first"})").bytes());
-  const auto read = page.readUntil(R"("kind":"answer")");
+  const std::string challenge(64, 'c');
+  page.send(socketHead("/socket", own) +
+            ClientFrame(R"({"challenge":")" + challenge + R"("})").bytes());
+  const auto read = page.readUntil(R"("kind":"proof")");
   EXPECT_EQ(read.rfind("HTTP/1.1 101 ", 0), 0u) << read;
-  EXPECT_NE(read.find(R"("id":1)"), std::string::npos) << read;
+  std::smatch theirs;
+  ASSERT_TRUE(std::regex_search(read, theirs, std::regex(R"re("challenge":"([0-9a-f]{64})")re")))
+      << read;
+  // The page's proof and a command in one write: the command runs at once.
+  page.send(ClientFrame(R"({"proof":")" +
+                        PageSession::pageProof(server->pageKey(), challenge, theirs[1]) + R"("})")
+                .bytes() +
+            ClientFrame(R"({"id":1,"command":"first"})").bytes());
+  EXPECT_NE(page.readUntil(R"("kind":"answer")").find(R"("id":1)"), std::string::npos);
   EXPECT_EQ(ran(), std::vector<std::string>{"typed: first"});
 }
 
-TEST_F(ViewerServerTest, ThePageIsServedWithAKeyOfTheRunAndTheServerProvesItHasIt) {
+TEST_F(ViewerServerTest, ThePageIsServedWithAKeyOfTheRunAndBothProveTheyHoldItTheServerFirst) {
   auto quiet = [](const std::string&, bool, const ViewerServer::Answer&) {};
   const std::string page =
       std::string("<script>const KEY = \"") + ViewerServer::kPageKeyMark + "\";</script>";
@@ -444,28 +470,65 @@ TEST_F(ViewerServerTest, ThePageIsServedWithAKeyOfTheRunAndTheServerProvesItHasI
   EXPECT_EQ(keyed.pageKey().size(), 64u);
   EXPECT_NE(keyed.pageKey(), other.pageKey());
   EXPECT_EQ(keyed.pageKey().find(keyed.secret()), std::string::npos);
-  // A page's socket is first answered the proof of its challenge: HMAC-SHA-256 with the key.
-  for (auto* server : {&keyed, &other}) {
-    ViewerClient socket(server->host(), server->port(), "/" + server->secret() + "/socket");
+  // A page's socket is first answered the server's proof of the page's challenge and of a fresh
+  // one of its own: HMAC-SHA-256 with the key, never the page's proof of the same two. Nothing
+  // more comes until the page proved itself in turn.
+  for (auto* run : {&keyed, &other}) {
+    const auto& otherKey = (run == &keyed ? other : keyed).pageKey();
+    ViewerClient socket(run->host(), run->port(), "");
     ASSERT_TRUE(socket.open());
     auto proof = json(socket.next(10s).value().data);
     EXPECT_EQ(proof["kind"], "proof");
-    EXPECT_EQ(proof["proof"], platform::Crypto::hex(platform::Crypto::hmacSha256(
-                                  server->pageKey(), "syw viewer " + socket.challenge())));
-    EXPECT_NE(proof["proof"], platform::Crypto::hex(platform::Crypto::hmacSha256(
-                                  (server == &keyed ? other : keyed).pageKey(),
-                                  "syw viewer " + socket.challenge())));
+    const std::string theirs = proof["challenge"];
+    EXPECT_TRUE(std::regex_match(theirs, std::regex("[0-9a-f]{64}"))) << theirs;
+    EXPECT_NE(theirs, socket.challenge());
+    EXPECT_EQ(proof["proof"], PageSession::serverProof(run->pageKey(), socket.challenge(), theirs));
+    EXPECT_EQ(PageSession::serverProof(run->pageKey(), socket.challenge(), theirs),
+              platform::Crypto::hex(platform::Crypto::hmacSha256(
+                  run->pageKey(), "syw viewer server " + socket.challenge() + " " + theirs)));
+    EXPECT_NE(proof["proof"], PageSession::serverProof(otherKey, socket.challenge(), theirs));
+    EXPECT_NE(proof["proof"], PageSession::pageProof(run->pageKey(), socket.challenge(), theirs));
+    EXPECT_FALSE(socket.next(300ms));
+    socket.sendText(R"({"proof":")" +
+                    PageSession::pageProof(run->pageKey(), socket.challenge(), theirs) + R"("})");
     EXPECT_TRUE(socket.nextHolding(R"("kind":"picture")", 10s));
+  }
+  // A page that does not give its proof, or gives a wrong one, is told nothing and runs nothing.
+  using Second = std::function<std::string(const std::string& mine, const std::string& theirs)>;
+  const std::vector<std::pair<std::string, Second>> seconds = {
+      {"another run's key",
+       [&](const std::string& mine, const std::string& theirs) {
+         return R"({"proof":")" + PageSession::pageProof(other.pageKey(), mine, theirs) + R"("})";
+       }},
+      {"the server's own proof",
+       [&](const std::string& mine, const std::string& theirs) {
+         return R"({"proof":")" + PageSession::serverProof(server->pageKey(), mine, theirs) +
+                R"("})";
+       }},
+      {"a proof of another challenge",
+       [&](const std::string& mine, const std::string&) {
+         return R"({"proof":")" + PageSession::pageProof(server->pageKey(), mine, mine) + R"("})";
+       }},
+      {"no proof", [](const std::string&, const std::string&) { return R"({"proof":7})"; }},
+      {"a command",
+       [](const std::string&, const std::string&) { return R"({"id":1,"command":"dump"})"; }},
+  };
+  for (const auto& [what, second] : seconds) {
+    ViewerClient socket(own, port, "");
+    const auto proof = json(socket.next(10s).value().data);
+    socket.sendText(second(socket.challenge(), proof["challenge"]));
+    socket.sendText(R"({"id":2,"command":"dump"})");
+    EXPECT_FALSE(socket.nextHolding(R"("kind")", 10s)) << what;
+    EXPECT_TRUE(socket.endedByServer(10s)) << what;
+    EXPECT_EQ(socket.closeCode(), 1008) << what;
+    EXPECT_EQ(socket.closeReason(), "a page's second message is its proof") << what;
   }
   // A socket whose first message is not a challenge is told nothing and runs nothing.
   for (const std::string& first :
        {std::string(R"({"id":1,"gesture":{"kind":"back"}})"), std::string(R"({"challenge":"ab"})"),
         std::string(R"({"challenge":7})"), std::string(R"(["challenge"])")}) {
     RawConnection raw(port);
-    raw.send("GET " + at("/socket") + " HTTP/1.1\r\nHost: " + own +
-             "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n" +
-             ClientFrame(first).bytes());
+    raw.send(socketHead("/socket", own) + ClientFrame(first).bytes());
     EXPECT_TRUE(raw.closedByServer()) << first;
     const auto read = raw.readUntil("never");
     EXPECT_NE(read.find("a page's first message is its challenge"), std::string::npos) << read;
@@ -475,7 +538,7 @@ TEST_F(ViewerServerTest, ThePageIsServedWithAKeyOfTheRunAndTheServerProvesItHasI
 }
 
 TEST_F(ViewerServerTest, APageMessageInFragmentsRunsWholeAPingIsAnsweredAndACloseEndsIt) {
-  ViewerClient page(own, port, at("/socket"));
+  ViewerClient page(own, port, server->pageKey());
   ASSERT_TRUE(page.open()) << page.head();
   // A ping between a message's fragments is answered; the message runs once it is whole.
   const std::string message = R"({"id":7,"gesture":{"kind":"click","x":1,"y":2}})";
@@ -526,7 +589,8 @@ TEST_F(ViewerServerTest, BytesThatAreNotUtf8AreAnsweredOnEveryPathAndTheServerGo
       {"GET", at("/dump"), "200"},     {"GET", at("/console"), "200"},
       {"GET", at("/" + bad), "404"},   {"GET", "/" + bad, "403"},
       {"POST", at("/command"), "200"}, {"POST", at("/gesture"), "400"},
-      {"POST", at("/" + bad), "404"},  {"GET", at("/socket"), "400"},
+      {"POST", at("/" + bad), "404"},  {"GET", "/socket", "400"},
+      {"GET", at("/socket"), "404"},
   };
   for (const auto& c : cases) {
     // A header, the body, and a body that is a command the program quotes back.
@@ -550,14 +614,14 @@ TEST_F(ViewerServerTest, BytesThatAreNotUtf8AreAnsweredOnEveryPathAndTheServerGo
   EXPECT_EQ(said.rfind("no command quote \xEF\xBF\xBD", 0), 0u) << said;
   EXPECT_NE(said.find("\xEF\xBF\xBD("), std::string::npos) << said;
   // The socket opens with such a header, and what it is sent is JSON.
-  ViewerClient page(own, port, at("/socket"), "X-Note: " + bad + "\r\n");
+  ViewerClient page(own, port, server->pageKey(), "X-Note: " + bad + "\r\n");
   ASSERT_TRUE(page.open()) << page.head();
   EXPECT_EQ(json(page.nextHolding(R"("kind":"picture")", 10s))["dump"],
             "a name \xEF\xBF\xBD\xEF\xBF\xBD");
   page.sendText(R"({"id":1,"command":"quote \u00e9"})");
   EXPECT_EQ(json(page.nextHolding(R"("kind":"answer")", 10s))["answer"], "no command quote é");
   // A binary message is read as text: bytes that are not UTF-8 end the socket, and nothing runs.
-  ViewerClient binary(own, port, at("/socket"));
+  ViewerClient binary(own, port, server->pageKey());
   ASSERT_TRUE(binary.open());
   binary.sendRaw(ClientFrame("{\"id\":1,\"command\":\"quote " + bad + "\"}", 0x2).bytes());
   EXPECT_TRUE(binary.endedByServer(10s));
@@ -579,7 +643,7 @@ TEST_F(ViewerServerTest, MessagesNestedDeeperThanAFewLevelsAreRefusedBeforeTheyA
   };
   for (const auto& message : messages) {
     ASSERT_LE(message.size(), PageSession::kMaxMessage);
-    ViewerClient page(own, port, at("/socket"));
+    ViewerClient page(own, port, server->pageKey());
     ASSERT_TRUE(page.open());
     page.sendText(message);
     EXPECT_TRUE(page.endedByServer(10s)) << message.substr(0, 40);
@@ -596,7 +660,7 @@ TEST_F(ViewerServerTest, MessagesNestedDeeperThanAFewLevelsAreRefusedBeforeTheyA
   }
   EXPECT_TRUE(ran().empty());
   // As deep as the page's own messages go, and a little more, is read as ever.
-  ViewerClient page(own, port, at("/socket"));
+  ViewerClient page(own, port, server->pageKey());
   ASSERT_TRUE(page.open());
   page.sendText(R"({"id":[[1]],"gesture":{"kind":"back","more":[[1]]}})");
   EXPECT_EQ(json(page.nextHolding(R"("kind":"answer")", 10s))["ok"], true);
@@ -645,7 +709,6 @@ TEST_F(ViewerServerTest, EveryRequestWithoutTheSecretIsRefusedBeforeAnythingRuns
       {"GET", "/picture.png"},
       {"GET", "/dump"},
       {"GET", "/console"},
-      {"GET", "/socket"},
       {"POST", "/command"},
       {"POST", "/gesture"},
       {"GET", "/" + wrong + "/dump"},
@@ -670,11 +733,18 @@ TEST_F(ViewerServerTest, EveryRequestWithoutTheSecretIsRefusedBeforeAnythingRuns
     EXPECT_EQ(result->body.find("names"), std::string::npos);
     EXPECT_EQ(result->body.find("the log"), std::string::npos);
   }
-  // Nor does a page's socket open without it, or for another site's page.
-  ViewerClient without(own, port, "/socket");
-  EXPECT_EQ(without.head().rfind("HTTP/1.1 403 ", 0), 0u) << without.head();
-  ViewerClient elsewhere(own, port, at("/socket"), "Origin: http://evil.example\r\n");
+  // A page's socket opens without it (its path is /socket, the page's way back after a lost
+  // connection), but not for another site's page, and it runs nothing before the page proved
+  // itself (above). Behind the secret, that path is no page.
+  ViewerClient unproven(own, port, "");
+  ASSERT_TRUE(unproven.open()) << unproven.head();
+  EXPECT_EQ(json(unproven.next(10s).value().data)["kind"], "proof");
+  unproven.sendText(R"({"id":1,"command":"screenshot /tmp/x.png"})");
+  EXPECT_TRUE(unproven.endedByServer(10s));
+  ViewerClient elsewhere(own, port, server->pageKey(), "Origin: http://evil.example\r\n");
   EXPECT_EQ(elsewhere.head().rfind("HTTP/1.1 403 ", 0), 0u) << elsewhere.head();
+  ViewerClient behind(own, port, server->pageKey(), "", at("/socket"));
+  EXPECT_EQ(behind.head().rfind("HTTP/1.1 404 ", 0), 0u) << behind.head();
   EXPECT_TRUE(ran().empty());
   // The secret is 128 random bits, another each run; the address carries it.
   EXPECT_EQ(server->secret().size(), 32u);
@@ -743,7 +813,7 @@ TEST_F(ViewerServerTest, BodiesPastTheCapAreRefusedHoweverTheyAreSent) {
 TEST_F(ViewerServerTest, PagesAreCappedTheOldestDisplacedAndAGoneOneLetGo) {
   std::vector<std::unique_ptr<ViewerClient>> pages;
   for (std::size_t i = 0; i <= OpenPages::kMaxPages; ++i) {
-    pages.push_back(std::make_unique<ViewerClient>(own, port, at("/socket")));
+    pages.push_back(std::make_unique<ViewerClient>(own, port, server->pageKey()));
     ASSERT_TRUE(pages.back()->open()) << pages.back()->head();
   }
   // The oldest page is told it was displaced and its socket ends; the others stay.
@@ -756,6 +826,109 @@ TEST_F(ViewerServerTest, PagesAreCappedTheOldestDisplacedAndAGoneOneLetGo) {
   // Pages that go away are let go without waiting for the next thing to say.
   for (auto& page : pages) page->drop();
   EXPECT_TRUE(pagesLetGo());
+}
+
+TEST_F(ViewerServerTest, SocketsThatNeverProveThemselvesDisplaceNoPageAndAreFewAtOnce) {
+  ViewerClient page(own, port, server->pageKey());
+  ASSERT_TRUE(page.proven());
+  // Whoever learnt the address's name opens socket after socket and never proves anything: the
+  // oldest are cut, and the page that proved itself stays.
+  std::vector<std::unique_ptr<ViewerClient>> others;
+  for (std::size_t i = 0; i <= OpenPages::kMaxUnproven + OpenPages::kMaxPages; ++i) {
+    others.push_back(std::make_unique<ViewerClient>(own, port, ""));
+    ASSERT_TRUE(others.back()->open()) << others.back()->head();
+  }
+  EXPECT_TRUE(others.front()->endedByServer(10s));
+  feed->publishPicture("one", 1, 1, "");
+  EXPECT_TRUE(page.nextHolding(R"("kind":"picture")", 10s));
+  page.sendText(R"({"id":1,"gesture":{"kind":"back"}})");
+  EXPECT_EQ(json(page.nextHolding(R"("kind":"answer")", 10s))["ok"], true);
+  EXPECT_EQ(json(others.back()->next(10s).value().data)["kind"], "proof");
+}
+
+// Polls `done` for up to 10 s (as long as a loaded machine may take).
+bool eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(10ms);
+  return done();
+}
+
+TEST_F(ViewerServerTest, APageLostWithoutAGoodbyeLetsItsAddressGoAndOnlyItsProofBringsItBack) {
+  feed->publishPicture("one", 1, 1, "");
+  const auto oldHost = own;
+  const auto oldSecret = server->secret();
+  // Pages that say goodbye, or never proved themselves, leave the address as it is.
+  {
+    ViewerClient leaving(own, port, server->pageKey());
+    ASSERT_TRUE(leaving.nextHolding(R"("kind":"picture")", 10s));
+    leaving.sendRaw(ClientFrame(std::string("\x03\xE9", 2), 0x8).bytes());
+    EXPECT_TRUE(leaving.endedByServer(10s));
+    ViewerClient stranger(own, port, "");
+    ASSERT_TRUE(stranger.open());
+    stranger.drop();
+  }
+  ASSERT_TRUE(pagesLetGo());
+  EXPECT_TRUE(madeAddresses().empty());
+  EXPECT_EQ(get("/dump")->status, 200);
+
+  // Two pages of the address lose their connections without a word (a forward that ended): the
+  // address is let go once, and a new one, of another name, is made.
+  ViewerClient first(own, port, server->pageKey()), second(own, port, server->pageKey());
+  // Once the server took their proofs, which it answers with the screen.
+  ASSERT_TRUE(first.nextHolding(R"("kind":"picture")", 10s));
+  ASSERT_TRUE(second.nextHolding(R"("kind":"picture")", 10s));
+  first.drop();
+  second.drop();
+  ASSERT_TRUE(pagesLetGo());
+  ASSERT_EQ(madeAddresses().size(), 1u);
+  EXPECT_EQ(madeAddresses().front(), server->address());
+  EXPECT_NE(server->secret(), oldSecret);
+  EXPECT_NE(server->host().substr(0, 32), oldHost.substr(0, 32));
+  EXPECT_EQ(server->host().substr(server->host().rfind(':')), oldHost.substr(oldHost.rfind(':')));
+  EXPECT_TRUE(std::regex_match(server->host(), std::regex("[0-9a-f]{32}\\.localhost:[0-9]+")));
+
+  // Whoever learnt the old address (a reload sent to another program while the forward was
+  // down) gets nothing of it, and is told why.
+  httplib::Client client("127.0.0.1", port);
+  auto page = client.Get(("/" + oldSecret + "/").c_str(), {{"Host", oldHost}});
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 403);
+  EXPECT_NE(page->body.find("no longer opens the page"), std::string::npos) << page->body;
+  auto command = client.Post(("/" + oldSecret + "/command").c_str(), {{"Host", oldHost}}, "dump",
+                             "text/plain");
+  ASSERT_TRUE(command);
+  EXPECT_EQ(command->status, 403);
+  EXPECT_EQ(client.Get(("/" + oldSecret + "/dump").c_str(), {{"Host", server->host()}})->status,
+            403);
+  EXPECT_TRUE(ran().empty());
+  // The new address works as the old did; the old name opens no page at it.
+  own = server->host();
+  EXPECT_EQ(get("/")->status, 200);
+  EXPECT_EQ(post("/gesture", R"({"kind":"back"})")->status, 200);
+  EXPECT_EQ(client.Get(at("/").c_str(), {{"Host", oldHost}})->status, 403);
+
+  // The lost page comes back at its own name and proves itself: it goes on. A page of the old
+  // name lost again lets nothing more go.
+  ViewerClient back(oldHost, port, server->pageKey(), "Origin: http://" + oldHost + "\r\n");
+  ASSERT_TRUE(back.proven()) << back.head();
+  EXPECT_TRUE(back.nextHolding(R"("kind":"picture")", 10s));
+  back.sendText(R"({"id":1,"command":"again"})");
+  EXPECT_EQ(json(back.nextHolding(R"("kind":"answer")", 10s))["ok"], true);
+  back.drop();
+  ASSERT_TRUE(pagesLetGo());
+  EXPECT_EQ(madeAddresses().size(), 1u);
+
+  // A page of the new address lost lets that one go too; pages that go at the end let nothing go.
+  ViewerClient newer(own, port, server->pageKey());
+  ASSERT_TRUE(newer.nextHolding(R"("kind":"picture")", 10s));
+  newer.drop();
+  ASSERT_TRUE(eventually([this] { return madeAddresses().size() == 2; }));
+  own = server->host();
+  ViewerClient last(own, port, server->pageKey());
+  ASSERT_TRUE(last.proven());
+  server->stop();
+  EXPECT_TRUE(last.nextHolding(R"("kind":"ended")", 10s));
+  EXPECT_EQ(madeAddresses().size(), 2u);
+  EXPECT_EQ(ran(), (std::vector<std::string>{"back", "typed: again"}));
 }
 
 // A page that sends pings as fast as it can and never reads a pong: its socket takes little, so
@@ -798,7 +971,7 @@ TEST_F(ViewerServerTest, PagesThatPingAndNeverReadAreCutAtTheirCap) {
   std::vector<std::thread> pinging;
   std::atomic<int> cut{0};
   for (int i = 0; i < 8; ++i) {
-    pages.push_back(std::make_unique<PingingPage>(port, at("/socket"), own));
+    pages.push_back(std::make_unique<PingingPage>(port, "/socket", own));
     pinging.emplace_back(
         [&cut, page = pages.back().get()] { cut += page->pingUntilCut(256u << 20); });
   }
@@ -810,7 +983,7 @@ TEST_F(ViewerServerTest, PagesThatPingAndNeverReadAreCutAtTheirCap) {
   pages.clear();
   EXPECT_TRUE(pagesLetGo());
   // A page that reads is served as ever, its pings answered.
-  ViewerClient page(own, port, at("/socket"));
+  ViewerClient page(own, port, server->pageKey());
   ASSERT_TRUE(page.open());
   page.sendPing("still there");
   page.sendText(R"({"id":1,"gesture":{"kind":"back"}})");
@@ -819,7 +992,7 @@ TEST_F(ViewerServerTest, PagesThatPingAndNeverReadAreCutAtTheirCap) {
 }
 
 TEST_F(ViewerServerTest, APageThatSendsWithoutReadingItsAnswersIsLetGo) {
-  ViewerClient page(own, port, at("/socket"));
+  ViewerClient page(own, port, server->pageKey());
   ASSERT_TRUE(page.open());
   // Commands held by the program: their answers never come, and the page does not wait for them.
   for (std::size_t i = 0; i <= PageSession::kMaxUnanswered; ++i)
@@ -838,7 +1011,7 @@ TEST_F(ViewerServerTest, APageThatSendsWithoutReadingItsAnswersIsLetGo) {
 TEST_F(ViewerServerTest, StopEndsWhateverTheClientsHold) {
   RawConnection slow(port);
   slow.send("GET " + at("/dump") + " HTTP/1.1\r\n");
-  ViewerClient page(own, port, at("/socket"));
+  ViewerClient page(own, port, server->pageKey());
   ASSERT_TRUE(page.open());
   std::optional<httplib::Result> answered;
   std::thread command([&] { answered.emplace(post("/command", "hold 60")); });
@@ -986,7 +1159,7 @@ TEST_F(ViewerServerTest, EveryConnectionTheServerAllowsHeldByOthersKeepsNoPageOu
               static_cast<long long>(slowest.count()));
   EXPECT_GT(crowd.reconnects(), 0);
   // A page opens, is sent the screen and drives it.
-  ViewerClient page(own, port, at("/socket"));
+  ViewerClient page(own, port, server->pageKey());
   ASSERT_TRUE(page.open()) << page.head();
   feed->publishPicture("the screen", 1, 1, "");
   EXPECT_TRUE(page.nextHolding(R"("kind":"picture")", 10s));

@@ -1,9 +1,11 @@
 #include "platform/base/Crypto.h"
 
 #include <openssl/bio.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/pem.h>
+#include <openssl/rand.h>
 #include <openssl/rsa.h>
 
 #include <fstream>
@@ -56,6 +58,18 @@ std::string Crypto::hmacSha1(const std::string& key, const std::string& data) {
 
 std::string Crypto::hmacSha256(const std::string& key, const std::string& data) {
   return hmac(EVP_sha256(), key, data);
+}
+
+std::string Crypto::randomHex(std::size_t count) {
+  std::string bytes(count, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count)) != 1)
+    return "";
+  return hex(bytes);
+}
+
+bool Crypto::sameSecret(const std::string& given, const std::string& expected) {
+  return given.size() == expected.size() &&
+         CRYPTO_memcmp(given.data(), expected.data(), expected.size()) == 0;
 }
 
 std::optional<std::string> Crypto::md5HexOfFile(const std::filesystem::path& file) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +20,10 @@ class Crypto {
   static std::string hmacSha1(const std::string& key, const std::string& data);
   // HMAC with SHA-256: 32 raw bytes.
   static std::string hmacSha256(const std::string& key, const std::string& data);
+  // `count` bytes from the system's random source, as hex; empty when it fails.
+  static std::string randomHex(std::size_t count);
+  // Whether `given` is `expected`, compared in a time that does not tell how much of it was right.
+  static bool sameSecret(const std::string& given, const std::string& expected);
 
   // Standard Base64 on one line, with padding.
   static std::string base64Encode(const std::string& bytes);

@@ -23,6 +23,16 @@ TEST(CryptoTest, DigestsMatchKnownValues) {
             "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
 }
 
+TEST(CryptoTest, RandomHexIsFreshAndSecretsCompareWhole) {
+  const auto one = Crypto::randomHex(32), two = Crypto::randomHex(32);
+  EXPECT_EQ(one.size(), 64u);
+  EXPECT_EQ(one.find_first_not_of("0123456789abcdef"), std::string::npos) << one;
+  EXPECT_NE(one, two);
+  EXPECT_TRUE(Crypto::sameSecret(one, one));
+  for (const auto& other : {two, one.substr(0, 63), one + "0", std::string()})
+    EXPECT_FALSE(Crypto::sameSecret(other, one)) << other;
+}
+
 TEST(CryptoTest, Md5OfAFileAndOfAMissingOne) {
   platform::testing::TestHome home;
   auto file = home.path() / "f.bin";

@@ -5,35 +5,28 @@
 // replays it: it answers the page's challenge with the proof it saw, sends a picture of its own,
 // and records everything that reaches it. Meanwhile a person clicks the screen, types a password
 // and a command, and saves the picture. Nothing the page sends after the kill may reach the new
-// server but its socket's opening and a fresh random challenge; nothing the new server sends may
-// be shown; and the page must say that the program has ended and how to go on.
+// server but its socket's opening (without the address's secret) and a fresh random challenge;
+// nothing the new server sends may be shown; and the page must say that the connection ended,
+// that the program may still run and how to end it, and that what answers is not the program.
 // Then the person reloads the dead tab, and the other program serves there a page that registers
 // a service worker for the whole origin, which reports every request it sees. The person starts
 // syw --view again on the same port (SYW_PROGRAM, with SYW_NEXT_HOME as its home) and opens the
 // address it prints in the same browser: the worker must see nothing of that run. Last, that
 // program is killed too and another takes its port that answers the socket and never says a
-// word: the open page must give it up and say so.
+// word: the open page must give it up and say so, and tell it nothing either.
 // Usage: node impostor.js ADDRESS SYW_PID   (NODE_PATH: puppeteer-core; SYW_CHROMIUM: the browser)
 "use strict";
 const assert = require("node:assert/strict");
-const crypto = require("node:crypto");
 const http = require("node:http");
 const { spawn } = require("node:child_process");
 const { launch: launchChromium } = require("./chromium.js");
+const { serverFrame, frameReader, acceptUpgrade } = require("./websocket.js");
 require("./loopback.js");
 
 const [address, sywPid] = process.argv.slice(2);
 const STEP_MS = 60000;
 const log = (text) => console.log(`impostor: ${text}`);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// A server's frame (unmasked) of `payload` with `opcode`.
-function frame(opcode, payload) {
-  const body = Buffer.from(payload);
-  const head = body.length < 126 ? Buffer.from([0x80 | opcode, body.length])
-    : Buffer.from([0x80 | opcode, 126, body.length >> 8, body.length & 0xff]);
-  return Buffer.concat([head, body]);
-}
 
 // What the other program's page at the old address does: registers a service worker for the
 // whole origin that reports each request it sees, and the answer's text, to `leaks`.
@@ -75,43 +68,24 @@ function impostor(mode, watched = null, leaks = "") {
     socket.on("close", () => sockets.delete(socket));
     seen.requests.push(`${req.method} ${req.url} (socket)`);
     ++seen.sockets;
-    const accept = crypto.createHash("sha1")
-      .update(req.headers["sec-websocket-key"] + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11").digest("base64");
-    socket.write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" +
-      `Sec-WebSocket-Accept: ${accept}\r\n\r\n`);
+    acceptUpgrade(req, socket);
     socket.on("error", () => {});
-    let buffer = Buffer.alloc(0);
-    socket.on("data", (bytes) => {
-      buffer = Buffer.concat([buffer, bytes]);
-      for (;;) {
-        if (buffer.length < 2) return;
-        let length = buffer[1] & 0x7f, at = 2;
-        if (length === 126) { if (buffer.length < 4) return; length = buffer.readUInt16BE(2); at = 4; }
-        if (length === 127) { if (buffer.length < 10) return; length = Number(buffer.readBigUInt64BE(2)); at = 10; }
-        const masked = (buffer[1] & 0x80) !== 0;
-        if (buffer.length < at + (masked ? 4 : 0) + length) return;
-        const mask = masked ? buffer.subarray(at, at + 4) : null;
-        at += masked ? 4 : 0;
-        const payload = Buffer.from(buffer.subarray(at, at + length));
-        if (mask) for (let i = 0; i < payload.length; ++i) payload[i] ^= mask[i % 4];
-        const opcode = buffer[0] & 0x0f;
-        buffer = buffer.subarray(at + length);
-        if (opcode !== 0x1 && opcode !== 0x2) continue;
-        const text = payload.toString();
-        seen.messages.push(text);
-        // It answers a challenge with the proof the program gave, the one for that very
-        // challenge when the page sends one it sent before.
-        if (mode === "replay" && /"challenge"/.test(text)) {
-          const challenge = JSON.parse(text).challenge;
-          const answered = watched.challenges.indexOf(challenge);
-          const proof = watched.proofs[answered >= 0 ? answered : watched.proofs.length - 1];
-          socket.write(frame(0x1, JSON.stringify({ kind: "proof", proof })));
-          socket.write(frame(0x1, JSON.stringify({ kind: "picture", version: 99999,
-            dump: "IMPOSTOR" })));
-          socket.write(frame(0x2, Buffer.alloc(64)));
-        }
+    socket.on("data", frameReader(({ opcode, payload }) => {
+      if (opcode !== 0x1 && opcode !== 0x2) return;
+      const text = payload.toString();
+      seen.messages.push(text);
+      // It answers a challenge with the proof the program gave, the one for that very
+      // challenge when the page sends one it sent before.
+      if (mode === "replay" && /"challenge"/.test(text)) {
+        const challenge = JSON.parse(text).challenge;
+        const answered = watched.challenges.indexOf(challenge);
+        const proof = watched.proofs[answered >= 0 ? answered : watched.proofs.length - 1];
+        socket.write(serverFrame(0x1, JSON.stringify({ kind: "proof", ...proof })));
+        socket.write(serverFrame(0x1, JSON.stringify({ kind: "picture", version: 99999,
+          dump: "IMPOSTOR" })));
+        socket.write(serverFrame(0x2, Buffer.alloc(64)));
       }
-    });
+    }));
   });
   // Stops serving the port, its sockets too (a page's close is never answered, so they stay).
   const close = () => new Promise((resolve) => {
@@ -138,7 +112,8 @@ async function takePort(server, port) {
   }
 }
 
-// What the browser saw of a page's socket: the challenges sent and the proofs received.
+// What the browser saw of a page's socket: the challenges sent and the proofs received (each with
+// the server's own challenge).
 async function watchHandshakes(page) {
   const watched = { challenges: [], proofs: [] };
   const cdp = await page.target().createCDPSession();
@@ -150,7 +125,7 @@ async function watchHandshakes(page) {
   });
   cdp.on("Network.webSocketFrameReceived", (e) => {
     const m = parse(e.response.payloadData);
-    if (m && m.kind === "proof") watched.proofs.push(m.proof);
+    if (m && m.kind === "proof") watched.proofs.push({ proof: m.proof, challenge: m.challenge });
   });
   return watched;
 }
@@ -216,8 +191,9 @@ async function main() {
     await page.keyboard.press("Enter");
     await page.click("#save");
 
-    const saysEnded = await page.waitForFunction(() => window.sywViewer.ended &&
-      /has ended.*start syw --view again/.test(document.getElementById("status").textContent),
+    const saysLost = await page.waitForFunction(() => window.sywViewer.lost &&
+      !window.sywViewer.ended && /not the program.*told nothing.*connection to the program ended.*may still be running.*Ctrl-C/
+        .test(document.getElementById("status").textContent),
     { timeout: 20000 }).then(() => true, () => false);
     // Anything late would come now.
     await sleep(2000);
@@ -228,7 +204,7 @@ async function main() {
     log(`the other server saw: ${JSON.stringify(seen)}`);
     assert.ok(seen.sockets >= 1, "the page never reached the other server: nothing was tried");
     for (const request of seen.requests) {
-      assert.match(request, /^GET \/[0-9a-f]{32}\/socket \(socket\)$/, "only socket openings");
+      assert.match(request, /^GET \/socket \(socket\)$/, "only socket openings, without the secret");
     }
     for (const message of seen.messages) {
       assert.match(message, /^{"challenge":"[0-9a-f]{64}"}$/, "only challenges");
@@ -236,7 +212,8 @@ async function main() {
         "never a challenge the program answered before");
     }
     assert.equal(new Set(seen.messages).size, seen.messages.length, "each challenge fresh");
-    assert.ok(saysEnded, "the page says that the program has ended and how to go on");
+    assert.ok(saysLost, "the page says the connection ended, that the program may run on, how to " +
+      "end it, and that what answers is not the program");
     assert.equal(after.shownVersion, before.shownVersion, "nothing the other server sent shown");
     assert.doesNotMatch(after.dump, /IMPOSTOR/);
     assert.equal(after.connections, before.connections);
@@ -286,13 +263,19 @@ async function main() {
     process.kill(next.program.pid, "SIGKILL");
     const silent = impostor("silent");
     await takePort(silent.server, port);
-    const gaveUp = await tab.waitForFunction(() => window.sywViewer.ended &&
-      /has ended.*not the program/.test(document.getElementById("status").textContent),
+    const gaveUp = await tab.waitForFunction(() => window.sywViewer.lost &&
+      /not the program/.test(document.getElementById("status").textContent),
     { timeout: 30000 }).then(() => true, () => false);
     log(`the silent server saw: ${JSON.stringify(silent.seen)}`);
     log(`the page says: ${await tab.evaluate(() => document.getElementById("status").textContent)}`);
     assert.ok(silent.seen.sockets >= 1, "the page reached the silent server");
     assert.ok(gaveUp, "the page gives up a server that never proves itself, and says so");
+    for (const request of silent.seen.requests) {
+      assert.match(request, /^GET \/socket \(socket\)$/, "only socket openings, without the secret");
+    }
+    for (const message of silent.seen.messages) {
+      assert.match(message, /^{"challenge":"[0-9a-f]{64}"}$/, "only challenges");
+    }
     await silent.close();
     leakServer.close();
   } finally {

@@ -17,6 +17,7 @@ const http = require("node:http");
 const path = require("node:path");
 const { spawn } = require("node:child_process");
 const { launch: launchChromium } = require("./chromium.js");
+const { provenSocket } = require("./websocket.js");
 require("./loopback.js");
 
 const [address, sywPid] = process.argv.slice(2);
@@ -140,21 +141,12 @@ async function main() {
     crowd = spawn(process.execPath,
       [path.join(__dirname, "crowd.js"), new URL(address).port, "200"], { stdio: "inherit" });
     const held = [];
+    const key = await page.evaluate(() => PAGE_KEY);
     for (let i = 0; i < 8; ++i) {
-      const socket = http.request(address + "socket", { headers: { Upgrade: "websocket",
-        Connection: "Upgrade", "Sec-WebSocket-Key": "dGhlIHNhbXBsZSBub25jZQ==",
-        "Sec-WebSocket-Version": "13" } });
-      // Each sends its challenge (masked, as a page must), so that the server sends it the screen.
-      socket.on("upgrade", (res, raw) => {
-        const challenge = Buffer.from(JSON.stringify({ challenge: "c".repeat(64) }));
-        raw.write(Buffer.concat([Buffer.from([0x81, 0x80 | challenge.length, 0, 0, 0, 0]), challenge]));
-        raw.pause();
-        raw.on("error", () => {});
-        held.push(raw);
-      });
-      socket.on("error", () => {});
-      socket.end();
-      held.push(socket);
+      // Each proves itself as a page does, so that the server sends it the screen.
+      const raw = await provenSocket(address, key);
+      raw.pause();
+      held.push(raw);
     }
     for (let i = 0; i < 4; ++i) {
       const trickle = http.request(address + "gesture",
@@ -384,6 +376,14 @@ async function main() {
       log(`a touch cut off by a broken socket was lifted: ${(await state()).lastAnswer}`);
     }
 
+    // An ordinary reload: the page says goodbye as it goes, so its address stays the program's,
+    // and the page goes live again at once.
+    await page.reload();
+    await page.waitForFunction(() => window.sywViewer.shownVersion > 0 &&
+      document.getElementById("status").textContent === "live");
+    assert.match(await dump(), /\[YQBookshelf/, "the reloaded page shows the screen");
+    log("the page reloaded is live at the same address");
+
     // Ten tabs at once, more than the six connections a browser gives a host: each shows the
     // live screen and takes clicks, and every tab shows the picture each click made.
     const tabs = [page];
@@ -445,13 +445,14 @@ async function main() {
     crowd.kill("SIGTERM");
     crowd = null;
     for (const [i, tab] of tabs.entries()) {
-      await tab.waitForFunction(() => window.sywViewer.ended &&
-        document.getElementById("status").textContent.includes("ended"), often).catch(async (e) => {
+      await tab.waitForFunction(() => window.sywViewer.ended && !window.sywViewer.lost &&
+        /^The program has ended \(it said so before it went\)/
+          .test(document.getElementById("status").textContent), often).catch(async (e) => {
         const said = await tab.evaluate(() => document.getElementById("status").textContent);
         throw new Error(`tab ${i + 1} says "${said}": ${e}`);
       });
     }
-    log("the pages say the program has ended");
+    log("the pages say the program has ended, as it said");
   } finally {
     if (crowd) crowd.kill("SIGTERM");
     await browser.close();
