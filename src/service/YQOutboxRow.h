@@ -47,7 +47,12 @@ struct YQOutboxRow {
   double heardAtWall = 0;
   // Sent again after a look found nothing.
   bool repeated = false;
+  // The copy the user heard "stored" of (or the lists were told of).
   std::optional<std::string> storedId;
+  // Why a repeat stored nothing ("refused", "signInNeeded" or "notSent"), with the service's
+  // message: the press that waits hears it should no copy come.
+  std::string refusedAs;
+  std::optional<std::string> refusal;
 
   static std::optional<YQOutboxRow> read(const nlohmann::json& row, const std::string& userId);
   nlohmann::json toJSON() const;

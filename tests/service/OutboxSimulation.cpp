@@ -434,7 +434,8 @@ class Schedule {
             things_[identity].screen = 0;
             break;
           }
-          if (outbox_->drop(things_[identity].kind, fieldsOf(identity))) {
+          if (outbox_->drop(things_[identity].kind, fieldsOf(identity), 0) ==
+              YQOutbox::Dropped::GivenUp) {
             givenUp_[identity] = MainQueue::shared().now();
             // The composer closes on 放弃: a press still waiting is over with it.
             for (auto& press : presses_) {
