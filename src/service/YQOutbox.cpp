@@ -594,13 +594,19 @@ void YQOutbox::repeatRefused(const EntryPtr& entry, const Sent& sent) {
 }
 
 void YQOutbox::countLater(const EntryPtr& entry) {
-  lookLater(entry, std::max(0.0, lifeEnds(*entry) - MainQueue::shared().now()));
+  double delay = std::max(0.0, lifeEnds(*entry) - MainQueue::shared().now());
+  // While a stored copy stands, what stands beside it is looked at now and then before the
+  // count.
+  if (entry->step == Step::CheckingTwins) delay = std::min(delay, kTwinLookPause);
+  lookLater(entry, delay);
 }
 
 void YQOutbox::countSeen(const EntryPtr& entry, const Copies& copies, double leftAt) {
   const Kind* kind = kindOf(entry->kind);
   if (copies.isUnknown()) {
     // A press waiting is freed at its bound meanwhile.
+    platform::Log::info("outbox: the copies of " + entry->key + " cannot be counted now (" +
+                        copies.why() + ")");
     lookLater(entry, kRetryPause);
     return;
   }
@@ -611,6 +617,21 @@ void YQOutbox::countSeen(const EntryPtr& entry, const Copies& copies, double lef
   seen.ids = copies.isFound() ? copies.value() : std::vector<std::string>{};
   seen.final = leftAt >= lifeEnds(*entry);
   seen.repeatNeverLeft = entry->refusedAs == nameOf(NotStored::Why::NotSent);
+  seen.seenBeside = entry->seenBeside;
+  if (entry->storedId &&
+      std::find(seen.ids.begin(), seen.ids.end(), *entry->storedId) != seen.ids.end()) {
+    // Two standing at once: should the user delete the one they heard of, the other may be the
+    // one they chose to keep.
+    bool more = false;
+    for (const auto& id : seen.ids) {
+      if (id != *entry->storedId && std::find(entry->seenBeside.begin(), entry->seenBeside.end(),
+                                              id) == entry->seenBeside.end()) {
+        entry->seenBeside.push_back(id);
+        more = true;
+      }
+    }
+    if (more) writeRow(*entry);
+  }
   const auto decision = YQOutboxCount::decide(seen);
   if (decision.kept && decision.kept != entry->storedId) {
     // The copy the user is told of (or, with nobody there, that the lists show): it stays while

@@ -50,9 +50,9 @@
 // touches it. Once a repeat may have stored the thing twice, or the user gave it up, the copies
 // are counted when no call of the row can arrive any more (YQOutboxCount): the copy the user
 // heard "stored" of stays while it stands and every other goes; when the user deleted that copy
-// and no press wants the thing again, a late copy goes too (the user cannot be told apart from
-// one who kept the late one of two by hand in the minute before the count: the copy they heard
-// of is the post); a thing given up keeps no copy.
+// and no press wants the thing again, a late copy goes too, unless a look (every
+// `kTwinLookPause` until the count) saw it standing beside the told copy: then the user may have
+// kept it of the two by hand, and it stays. A thing given up keeps no copy.
 //
 // Each kind gives only what it is (a Kind, handed to the outbox by its maker): its call, what
 // bounds its look (read before the first send), its look and, where the service has one, its
@@ -154,6 +154,8 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   // The pause before a look that could not tell is tried again, with nobody waiting, and
   // before a row's failed write or delete is tried again.
   static constexpr double kRetryPause = 60;
+  // The pause between looks at what stands beside a stored copy before its twins are counted.
+  static constexpr double kTwinLookPause = 10;
   // Past the call's life, the time the look that decides a repeat leaves later: the request and
   // the look travel too.
   static constexpr double kTravelMargin = 2;

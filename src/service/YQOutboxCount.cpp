@@ -12,6 +12,12 @@ YQOutboxCount::Decision YQOutboxCount::decide(const Seen& seen) {
   } else if (!ids.empty() && (seen.pressWants || seen.step == Step::RepeatRefused)) {
     // The held call's copy (or, after a delete, the one that came since): the user's post.
     decision.kept = ids.back();
+  } else if (seen.step == Step::CheckingTwins) {
+    for (auto id = ids.rbegin(); id != ids.rend() && !decision.kept; ++id) {
+      if (std::find(seen.seenBeside.begin(), seen.seenBeside.end(), *id) != seen.seenBeside.end()) {
+        decision.kept = *id;
+      }
+    }
   }
   if (!seen.final) return decision;
   for (const auto& id : ids) {

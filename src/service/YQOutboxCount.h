@@ -10,8 +10,10 @@
 // or once the user gave it up (the steps CheckingTwins, Dropped and RepeatRefused). The copy
 // that stays is the one the user heard "stored" of while it stands; else, for a press that
 // still wants the thing (it joined the row, or a repeat's refusal is not yet told), the oldest;
-// else none: a thing given up, or one whose told copy the user deleted, keeps no copy. Every
-// other copy is a twin and goes, but only once the row's calls can no longer arrive (`final`).
+// else, when the told copy is gone, one that a look saw standing beside it (the user may have
+// kept it of the two by hand); else none: a thing given up, or a late copy that came only after
+// the user deleted the one they were told of, stays not. Every other copy is a twin and goes,
+// but only once the row's calls can no longer arrive (`final`).
 class YQOutboxCount {
  public:
   struct Seen {
@@ -22,6 +24,8 @@ class YQOutboxCount {
     bool pressWants = false;
     // The copies found, newest first.
     std::vector<std::string> ids;
+    // Copies a look saw standing beside `storedId`.
+    std::vector<std::string> seenBeside;
     // The look left once the row's calls could no longer arrive.
     bool final = false;
     // The repeat never left (RepeatRefused): with nobody to tell, it is tried again.

@@ -88,6 +88,13 @@ std::optional<YQOutboxRow> YQOutboxRow::read(const json& stored, const std::stri
   row.bound = stored.value("bound", json());
   if (!storedId.empty()) row.storedId = storedId;
   if (!refusal.empty()) row.refusal = refusal;
+  if (const auto beside = stored.find("seenBeside"); beside != stored.end() && !beside->is_null()) {
+    if (!beside->is_array()) return std::nullopt;
+    for (const auto& id : *beside) {
+      if (!id.is_string()) return std::nullopt;
+      row.seenBeside.push_back(id.get<std::string>());
+    }
+  }
   if (!row.refusedAs.empty() && row.refusedAs != "refused" && row.refusedAs != "signInNeeded" &&
       row.refusedAs != "notSent") {
     return std::nullopt;
@@ -125,5 +132,6 @@ json YQOutboxRow::toJSON() const {
   if (storedId) row["storedId"] = *storedId;
   if (!refusedAs.empty()) row["refusedAs"] = refusedAs;
   if (refusal) row["refusal"] = *refusal;
+  if (!seenBeside.empty()) row["seenBeside"] = seenBeside;
   return row;
 }

@@ -96,12 +96,11 @@ struct ToldDelete {
 
 class World {
  public:
+  // In the home a search shares among its orders: each begins with no rows.
   World(OutboxSearch::Kind kind, int chosenCalls)
-      : home_(std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                  : std::filesystem::temp_directory_path()),
-        kind_(kind == OutboxSearch::Kind::Thing ? "thing" : "note"),
-        chosenCalls_(chosenCalls) {
+      : kind_(kind == OutboxSearch::Kind::Thing ? "thing" : "note"), chosenCalls_(chosenCalls) {
     MainQueue::shared().resetForTesting();
+    YQDBManager::manager().deleteAllAtTable(YQOutbox::tableName("A"));
     platform::Log::setSink([](platform::LogLevel, const std::string& line) {
       if (std::getenv("SYW_OUTBOX_SEARCH_VERBOSE")) {
         std::printf("%8.2f %s\n", MainQueue::shared().now(), line.c_str());
@@ -370,6 +369,11 @@ class World {
   void start() {
     outbox_ = std::make_shared<YQOutbox>("A", YQDBManager::manager().databasePath(), kinds());
     outbox_->resume();
+    // The queue's task still waiting to be told is confirmed at every start.
+    const bool queueWaits = std::any_of(presses_.begin(), presses_.end(), [](const PressRecord& p) {
+      return p.quiet && (p.answers == 0 || p.last == "cannotTell");
+    });
+    if (queueWaits) confirm();
   }
   void endSession() {
     for (auto& press : presses_) {
@@ -547,7 +551,6 @@ class World {
     }
   }
 
-  platform::testing::TestHome home_;
   std::string kind_;
   int chosenCalls_;
   std::shared_ptr<YQOutbox> outbox_;
@@ -592,6 +595,9 @@ class Search {
   explicit Search(const OutboxSearch::Limits& limits) : limits_(limits) {}
 
   OutboxSearch::Result run() {
+    platform::testing::TestHome home(std::filesystem::exists("/dev/shm")
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path());
     std::vector<Letter> order;
     for (Letter first : {Press, Quiet}) {
       if (first == Quiet && limits_.kind != OutboxSearch::Kind::Thing) continue;
@@ -654,6 +660,7 @@ OutboxSearch::Result OutboxSearch::run(const Limits& limits) {
 
 std::string OutboxSearch::replay(Kind kind, const std::vector<std::string>& letters) {
   using namespace outbox_search;
+  platform::testing::TestHome home;
   const auto answers = std::count_if(letters.begin(), letters.end(), [](const std::string& name) {
     const auto found = std::find(std::begin(kNames), std::end(kNames), name);
     return found - std::begin(kNames) >= kFirstAnswer;
