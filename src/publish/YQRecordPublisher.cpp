@@ -441,7 +441,8 @@ void YQRecordPublisher::addContent() {
   if (draft_.isbn_id) fields["isbn"] = *draft_.isbn_id;
   if (imageIds) fields["imageIds"] = *imageIds;
   fields[YQOutboxKinds::kMediaDigests] = mediaDigests();
-  outbox->send(YQOutboxKinds::kRecord, std::move(fields), std::move(reply));
+  const auto press = outbox->send(YQOutboxKinds::kRecord, fields, std::move(reply));
+  pressed_ = Pressed{outbox, std::move(fields), press};
 }
 
 bool YQRecordPublisher::Draft::choosesAsIn(const Draft& other) const {
@@ -470,13 +471,21 @@ std::vector<std::string> YQRecordPublisher::mediaDigests() const {
 }
 
 bool YQRecordPublisher::abandon() {
-  auto outbox = YQAccountOutbox::ofSignedInAccount();
-  if (!outbox || !model) return false;
-  nlohmann::json fields = {{"record", platform::Archiver::encode(model->copyRecord())}};
-  if (draft_.isbn_id) fields["isbn"] = *draft_.isbn_id;
-  fields[YQOutboxKinds::kMediaDigests] = mediaDigests();
-  if (!outbox->drop(YQOutboxKinds::kRecord, fields)) return false;
-  YQTool::showMessage(kAbandonedMessage);
+  auto outbox = pressed_ ? pressed_->outbox.lock() : nullptr;
+  if (!outbox) return true;
+  switch (outbox->drop(YQOutboxKinds::kRecord, pressed_->fields, pressed_->press)) {
+    case YQOutbox::Dropped::GivenUp:
+      YQTool::showMessage(kAbandonedMessage);
+      pressed_.reset();
+      return true;
+    case YQOutbox::Dropped::NothingUnsettled:
+      pressed_.reset();
+      return true;
+    case YQOutbox::Dropped::CannotRecord:
+      // Unrecorded, the press would go on: the composer stays, and 放弃 can be tried again.
+      YQTool::showMessage(kNotAbandonedMessage);
+      return false;
+  }
   return true;
 }
 

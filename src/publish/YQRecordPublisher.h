@@ -96,10 +96,13 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   void uploadVideoCover(int attempt = 1);
   static constexpr int kCoverAttempts = 2;
   void addContent();
-  // "放弃" on the composer: a record of this press still unsettled is given up (what is stored
-  // stays stored, nothing more is sent), and the user is told. False when there was none.
+  // "放弃" on the composer: the composer's last press, while its record is unsettled, is given up
+  // (nothing more is sent, and what its calls may still store is deleted), and the user is
+  // told. False when the give-up cannot be recorded now: the user is told, and the composer
+  // stays.
   bool abandon();
   static constexpr const char* kAbandonedMessage = "已放弃，未确认的内容不会再发送";
+  static constexpr const char* kNotAbandonedMessage = "暂时无法放弃，请稍后再试";
   // A new name for the exported video: seconds since 1970 and a random number, ".mp4".
   std::string videoName();
 
@@ -116,6 +119,14 @@ class YQRecordPublisher : public std::enable_shared_from_this<YQRecordPublisher>
   static std::shared_ptr<YQPixelImage> photoForUpload(std::shared_ptr<YQPixelImage> photo);
 
  private:
+  // The composer's last press of a record, as the outbox it went to names it.
+  struct Pressed {
+    std::weak_ptr<YQOutbox> outbox;
+    nlohmann::json fields;
+    YQOutbox::PressId press = 0;
+  };
+  std::optional<Pressed> pressed_;
+
   // Stores the record with its recording in the upload queue under the name its export will
   // have, before anything else is read or drawn; false when it cannot be stored.
   bool keepVideoAtPress();

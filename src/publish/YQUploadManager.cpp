@@ -693,9 +693,19 @@ YQOutbox::Reply YQUploadManager::outboxReply(const YQUploadTaskPtr& task, bool p
   const std::string name = task->fileName();
   // The queue that hears the answer, while the session that asked lasts: after a sign-out or a
   // sign-in the task is read again and asks again.
-  auto hears = [weak, name, session = session_]() -> std::shared_ptr<YQUploadManager> {
+  // Told "cannot tell", the task waits set aside for its next try, and the press still hears the
+  // outcome: the task is taken out of its wait then.
+  auto toldCannotTell = std::make_shared<bool>(false);
+  auto hears = [weak, name, session = session_,
+                toldCannotTell]() -> std::shared_ptr<YQUploadManager> {
     auto self = weak.lock();
-    if (!self || self->session_ != session || !self->withTheOutbox_.erase(name)) return nullptr;
+    if (!self || self->session_ != session) return nullptr;
+    if (self->withTheOutbox_.erase(name)) return self;
+    if (!*toldCannotTell || !self->setAside_.erase(name)) return nullptr;
+    if (const auto timer = self->retryTimers_.find(name); timer != self->retryTimers_.end()) {
+      if (timer->second) timer->second->invalidate();
+      self->retryTimers_.erase(timer);
+    }
     return self;
   };
   YQOutbox::Reply reply;
@@ -739,10 +749,12 @@ YQOutbox::Reply YQUploadManager::outboxReply(const YQUploadTaskPtr& task, bool p
   };
   // The service may hold the record or not: the outbox confirms it, and the task is settled at
   // a later try; the next task goes on.
-  reply.cannotTell = [hears, task, name, pressed] {
+  reply.cannotTell = [hears, task, name, pressed, toldCannotTell] {
     platform::Log::info("publishing " + name + " got no answer; it is settled later");
     if (pressed) YQTool::showMessage(kPublishLaterMessage);
-    if (auto self = hears()) self->postpone(task);
+    auto self = hears();
+    *toldCannotTell = true;
+    if (self) self->postpone(task);
   };
   return reply;
 }

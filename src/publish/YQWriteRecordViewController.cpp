@@ -221,8 +221,9 @@ void YQWriteRecordViewController::cancelAction() {
 
 void YQWriteRecordViewController::abandon() {
   view()->endEditing(true);
-  // A press whose record is still unsettled is given up with the composer.
-  if (publisher_) publisher_->abandon();
+  // A press whose record is still unsettled is given up with the composer; where that cannot be
+  // recorded now, the composer stays.
+  if (publisher_ && !publisher_->abandon()) return;
   stopObserving();
   dismiss(true);
 }

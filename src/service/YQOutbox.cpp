@@ -12,6 +12,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
 #include "platform/base/NotificationCenter.h"
+#include "service/YQOutboxCount.h"
 #include "service/YQRequest.h"
 #include "service/YQUnsettledCall.h"
 
@@ -35,9 +36,7 @@ struct YQOutbox::Entry : YQOutboxRow {
   // When the call left and when its answer was lost, on the main queue's clock.
   double sentAt = 0;
   double heardAt = 0;
-  // A look is on its way: its answer settles it.
-  bool looking = false;
-  // The place of the latest look to leave among presses and looks.
+  // The place of the look on its way, if any: only the latest look's answer counts.
   long long lookOrder = 0;
   // A screen of this run sent it: the screen is told what the looks find.
   bool told = false;
@@ -45,14 +44,14 @@ struct YQOutbox::Entry : YQOutboxRow {
   bool deleting = false;
   // The press waiting for its answer, or listening for the outcome, if any.
   Press press;
-  // Why the repeat stored nothing, for the press that sent it, should no late copy come.
-  std::optional<NotStored> refused;
-  std::shared_ptr<YQUnsettledCall> unsettled;
+  // Every press this run held: a drop names one of them.
+  std::set<PressId> presses;
   platform::TimerPtr timer;
   platform::TimerPtr messageTimer;
   // Frees a press still waiting at its bound.
   platform::TimerPtr pressTimer;
 
+  bool looking() const { return lookOrder != 0; }
   // The press, taken so that it is answered once.
   Press takePress() {
     if (pressTimer) pressTimer->invalidate();
@@ -66,6 +65,7 @@ struct YQOutbox::Entry : YQOutboxRow {
     if (messageTimer) messageTimer->invalidate();
     timer.reset();
     messageTimer.reset();
+    lookOrder = 0;
   }
 };
 
@@ -77,12 +77,37 @@ void notSent(const YQOutbox::Reply& reply, const char* message) {
   }
 }
 
+// Presses and looks leaving, in one order for the process: a look that left before a press
+// answers nothing for it, and a press's id names it whichever session of the outbox it went to.
+long long nextOrder() {
+  static long long order = 0;
+  return ++order;
+}
+
 // The keys of rows settled in this run whose row could not be deleted or marked: kept past the
 // outbox's end (a sign-out and a sign-in again), so that no later session sends them again.
 std::set<std::string>& settledInThisRun(const std::filesystem::path& store,
                                         const std::string& userId) {
   static std::map<std::pair<std::string, std::string>, std::set<std::string>> keys;
   return keys[{store.string(), userId}];
+}
+
+const char* nameOf(YQOutbox::NotStored::Why why) {
+  switch (why) {
+    case YQOutbox::NotStored::Why::Refused:
+      return "refused";
+    case YQOutbox::NotStored::Why::SignInNeeded:
+      return "signInNeeded";
+    case YQOutbox::NotStored::Why::NotSent:
+      return "notSent";
+  }
+  return "refused";
+}
+
+YQOutbox::NotStored::Why whyNamed(const std::string& name) {
+  if (name == "signInNeeded") return YQOutbox::NotStored::Why::SignInNeeded;
+  if (name == "notSent") return YQOutbox::NotStored::Why::NotSent;
+  return YQOutbox::NotStored::Why::Refused;
 }
 }  // namespace
 
@@ -139,22 +164,26 @@ void YQOutbox::later(const EntryPtr& entry, double seconds,
       });
 }
 
+double YQOutbox::lifeEnds(const Entry& entry) {
+  return std::max(entry.sentAt, entry.heardAt) + YQRequest::kCallLife + kTravelMargin;
+}
+
 void YQOutbox::end() {
   ended_ = true;
   for (auto& [key, entry] : entries_) {
     entry->stopTimers();
     entry->takePress();
-    entry->unsettled.reset();
   }
   entries_.clear();
 }
 
 YQOutbox::Press YQOutbox::pressNow(Reply reply) {
-  return {std::move(reply), MainQueue::shared().now(), ++order_, false};
+  return {std::move(reply), MainQueue::shared().now(), nextOrder(), false};
 }
 
 void YQOutbox::hold(const EntryPtr& entry, Press press) {
   entry->takePress();
+  entry->presses.insert(press.order);
   entry->press = std::move(press);
   if (!entry->pressUntold()) return;
   const double left = entry->press.since + kPressBound - MainQueue::shared().now();
@@ -176,36 +205,37 @@ void YQOutbox::hold(const EntryPtr& entry, Press press) {
 
 void YQOutbox::tellCannotTell(const EntryPtr& entry) {
   if (!entry->pressUntold()) return;
-  Press press = entry->takePress();
-  auto cannotTell = press.reply.cannotTell;
-  if (!press.reply.quiet) {
-    press.listening = true;
-    entry->press = std::move(press);
-  }
-  if (cannotTell) cannotTell();
+  if (entry->pressTimer) entry->pressTimer->invalidate();
+  entry->pressTimer.reset();
+  entry->press.listening = true;
+  if (auto cannotTell = entry->press.reply.cannotTell) cannotTell();
 }
 
 // ---- A press
 
-void YQOutbox::send(const std::string& kindName, json fields, Reply reply) {
-  if (answeredFirst(kindName, fields, reply)) return;
-  start(*kindOf(kindName), std::move(fields), pressNow(std::move(reply)));
+YQOutbox::PressId YQOutbox::send(const std::string& kindName, json fields, Reply reply) {
+  Press press = pressNow(std::move(reply));
+  const PressId id = press.order;
+  if (!answeredFirst(kindName, fields, press)) {
+    start(*kindOf(kindName), std::move(fields), std::move(press));
+  }
+  return id;
 }
 
-bool YQOutbox::answeredFirst(const std::string& kindName, const json& fields, Reply& reply) {
+bool YQOutbox::answeredFirst(const std::string& kindName, const json& fields, Press& press) {
   const Kind* kind = kindOf(kindName);
   if (!kind || !mayCall()) {
-    notSent(reply, kNotSentMessage);
+    notSent(press.reply, kNotSentMessage);
     return true;
   }
   // A row of an earlier run of the same thing is joined, not sent past: the rows are read first.
   if (!resume()) {
-    notSent(reply, kNotStoredMessage);
+    notSent(press.reply, kNotStoredMessage);
     return true;
   }
   const std::string identity = kind->identity(fields);
   if (auto entry = entryOf(kindName, identity)) {
-    join(entry, std::move(reply));
+    join(entry, std::move(press));
     return true;
   }
   return false;
@@ -246,20 +276,14 @@ void YQOutbox::start(const Kind& kind, json fields, Press press) {
   });
 }
 
-void YQOutbox::join(const EntryPtr& entry, Reply reply) {
+void YQOutbox::join(const EntryPtr& entry, Press press) {
   const Kind* kind = kindOf(entry->kind);
-  if (entry->step == Step::Settled) {
-    start(*kind, entry->fields, pressNow(std::move(reply)));
-    return;
-  }
-  if (!reply.quiet) entry->told = true;
+  const bool quiet = press.reply.quiet;
+  if (!quiet) entry->told = true;
   // One press waits at a time, the latest: an earlier one still waiting is free to leave.
   Press earlier = entry->takePress();
-  hold(entry, pressNow(std::move(reply)));
+  hold(entry, std::move(press));
   if (!earlier.listening && earlier.reply.cannotTell) earlier.reply.cannotTell();
-  // Wanted again: sent anew should nothing be stored after all.
-  entry->refused.reset();
-  const bool quiet = entry->press.reply.quiet;
   switch (entry->step) {
     case Step::ReadingBound:
     case Step::Sending:
@@ -267,65 +291,77 @@ void YQOutbox::join(const EntryPtr& entry, Reply reply) {
       if (!quiet) YQTool::showMessage(kind->checkingMessage);
       return;
     case Step::Confirming:
-      if (!quiet) YQTool::showMessage(kind->checkingMessage);
-      // A look already on its way left before this press: what it finds is looked at again.
-      if (!entry->looking) look(entry, 0);
-      return;
-    case Step::GivenBack:
-      // The user sends it again: looked for first, and settled whatever the look finds.
-      if (!entry->unsettled) makeUnsettled(entry);
-      if (!entry->looking) look(entry, 0);
-      return;
     case Step::CheckingTwins:
     case Step::Dropped:
     case Step::RepeatRefused:
-      // Its copies are counted later: a copy that stands now answers it, else the count does.
       if (!quiet) YQTool::showMessage(kind->checkingMessage);
-      lookForPress(entry);
+      [[fallthrough]];
+    case Step::GivenBack:
+      // A look already on its way left before this press: what it finds is looked at again.
+      if (!entry->looking()) lookLater(entry, 0);
       return;
     case Step::Settled:
       return;
   }
 }
 
-bool YQOutbox::drop(const std::string& kindName, const json& fields) {
+YQOutbox::Dropped YQOutbox::drop(const std::string& kindName, const json& fields, PressId press) {
   const Kind* kind = kindOf(kindName);
-  if (!kind || ended_ || !resume()) return false;
+  if (!kind || ended_) return Dropped::NothingUnsettled;
+  if (!resume()) return Dropped::CannotRecord;
   auto entry = entryOf(kindName, kind->identity(fields));
-  if (!entry) return false;
+  if (!entry || !entry->presses.count(press)) return Dropped::NothingUnsettled;
+  if (entry->press.waits() && entry->press.order != press) {
+    // A later press of the same thing took the row: it goes on for that press only.
+    return Dropped::GivenUp;
+  }
+  const bool deletes = static_cast<bool>(kind->remove);
   switch (entry->step) {
+    case Step::ReadingBound:
+      // Nothing has left, and no row was written.
+      entries_.erase(entry->key);
+      entry->takePress();
+      entry->stopTimers();
+      return Dropped::GivenUp;
+    case Step::CheckingTwins:
+    case Step::Dropped:
+      // The copy the user heard of stays (or, given up already, none does): only the press goes.
+      entry->takePress();
+      return Dropped::GivenUp;
     case Step::Sending:
     case Step::Confirming:
     case Step::RepeatRefused:
-      if (entry->repeated && kindOf(entry->kind)->remove) {
-        // Whatever is stored already stays, once; nothing more of it is sent. The press that
-        // sent it is over with the screen the user left.
-        platform::Log::info("outbox: " + entry->key + " was given up after a repeat");
-        entry->takePress();
-        entry->refused.reset();
-        entry->stopTimers();
-        entry->unsettled.reset();
-        entry->looking = false;
-        entry->step = Step::Dropped;
-        if (writeRow(*entry)) {
-          checkTwinsLater(entry);
-          return true;
-        }
-        // Unwritten, its row would be sent again at the next start: it goes now instead.
-      }
+      if (deletes) break;
       [[fallthrough]];
-    case Step::ReadingBound:
     case Step::GivenBack:
+      // Nothing of it is sent again; a late copy the service cannot delete stays.
       platform::Log::info("outbox: " + entry->key + " was given up by the user");
-      entry->takePress();
       settle(entry);
-      return true;
-    case Step::CheckingTwins:
-    case Step::Dropped:
+      return Dropped::GivenUp;
     case Step::Settled:
-      return false;
+      return Dropped::NothingUnsettled;
   }
-  return false;
+  // A call of it may still arrive: its copies are deleted once none can.
+  const YQOutboxRow before = *entry;
+  const double heardAt = entry->heardAt;
+  if (entry->step == Step::Sending) {
+    // Its answer may be lost as late as its time-out.
+    entry->heardAt = entry->sentAt + YQRequest::kTimeout;
+    entry->heardAtWall = entry->sentAtWall + YQRequest::kTimeout;
+  }
+  entry->step = Step::Dropped;
+  entry->refusedAs.clear();
+  entry->refusal.reset();
+  if (!writeRow(*entry)) {
+    static_cast<YQOutboxRow&>(*entry) = before;
+    entry->heardAt = heardAt;
+    return Dropped::CannotRecord;
+  }
+  platform::Log::info("outbox: " + entry->key + " was given up; what its calls stored goes");
+  entry->takePress();
+  entry->stopTimers();
+  countLater(entry);
+  return Dropped::GivenUp;
 }
 
 // ---- The call
@@ -394,104 +430,71 @@ void YQOutbox::answered(const EntryPtr& entry, const Sent& sent) {
 // ---- Looks
 
 void YQOutbox::answerLost(const EntryPtr& entry, double firstLook) {
-  const Kind* kind = kindOf(entry->kind);
-  makeUnsettled(entry);
   if (entry->told) {
     // The service layer's word on the connection goes first.
-    const std::string checking = kind->checkingMessage;
+    const std::string checking = kindOf(entry->kind)->checkingMessage;
     entry->messageTimer = MainQueue::shared().after(YQUnsettledCall::kMessageGap,
                                                     [checking] { YQTool::showMessage(checking); });
   }
-  look(entry, firstLook);
+  lookLater(entry, firstLook);
 }
 
-void YQOutbox::makeUnsettled(const EntryPtr& entry) {
+void YQOutbox::lookLater(const EntryPtr& entry, double delay) {
+  entry->lookOrder = 0;
+  later(entry, delay, &YQOutbox::lookNow);
+}
+
+void YQOutbox::lookNow(const EntryPtr& entry) {
+  if (!mayCall()) return;
+  const long long order = nextOrder();
+  entry->lookOrder = order;
+  const double leftAt = MainQueue::shared().now();
   std::weak_ptr<YQOutbox> weak = weak_from_this();
-  // The call's life counts from the latest the service may have had it.
-  const double from = std::max(entry->sentAt, entry->heardAt) + kTravelMargin;
-  entry->unsettled =
-      YQUnsettledCall::make(from, [weak, key = entry->key, step = entry->step](
-                                      std::function<void(YQUnsettledCall::Look)> done) {
-        auto self = weak.lock();
-        auto entry = self ? self->entryAt(key, step) : nullptr;
-        if (!entry || !self->mayCall()) return;
-        self->kindOf(entry->kind)
-            ->find(entry->fields, entry->bound, [done = std::move(done)](Copies copies) {
-              switch (copies.state()) {
-                case Copies::State::Found:
-                  if (!copies.value().empty()) {
-                    done(YQUnsettledCall::Look::found(copies.value().front()));
-                    return;
-                  }
-                  done(YQUnsettledCall::Look::absent());
-                  return;
-                case Copies::State::Absent:
-                  done(YQUnsettledCall::Look::absent());
-                  return;
-                case Copies::State::Unknown:
-                  done(YQUnsettledCall::Look::unknown(copies.why()));
-                  return;
-              }
-            });
-      });
+  kindOf(entry->kind)
+      ->find(entry->fields, entry->bound,
+             [weak, key = entry->key, order, leftAt](const Copies& copies) {
+               if (auto self = weak.lock()) self->seen(key, order, leftAt, copies);
+             });
 }
 
-void YQOutbox::lookNow(const EntryPtr& entry) { look(entry, 0); }
-
-void YQOutbox::look(const EntryPtr& entry, double delay) {
-  if (!entry->unsettled || entry->looking) return;
-  if (entry->timer) entry->timer->invalidate();
-  entry->timer.reset();
-  std::weak_ptr<YQOutbox> weak = weak_from_this();
-  const std::string checking = kindOf(entry->kind)->checkingMessage;
-  const Step step = entry->step;
-  entry->unsettled->look(
-      delay,
-      [weak, key = entry->key, step](YQUnsettledCall::Look found) {
-        auto self = weak.lock();
-        auto entry = self ? self->entryAt(key, step) : nullptr;
-        if (!entry) return;
-        entry->looking = false;
-        self->looked(entry, found);
-      },
-      [weak, key = entry->key, step, checking] {
-        // Not there, but the call may still be acted on: looked for again once its life is over.
-        auto self = weak.lock();
-        auto entry = self ? self->entryAt(key, step) : nullptr;
-        if (!entry) return;
-        entry->looking = false;
-        if (entry->told) YQTool::showMessage(checking);
-      },
-      [weak, key = entry->key, step] {
-        auto self = weak.lock();
-        if (auto entry = self ? self->entryAt(key, step) : nullptr) {
-          entry->looking = true;
-          entry->lookOrder = ++self->order_;
-        }
-      });
-}
-
-void YQOutbox::looked(const EntryPtr& entry, const YQLookup<std::string>& found) {
-  const Kind* kind = kindOf(entry->kind);
+void YQOutbox::seen(const std::string& key, long long order, double leftAt, const Copies& copies) {
+  const auto found = entries_.find(key);
+  if (found == entries_.end() || found->second->lookOrder != order) return;
+  const auto entry = found->second;
+  entry->lookOrder = 0;
+  if (entry->press.waits() && entry->press.order > order) {
+    // The press began after the look left: what it saw may have changed since.
+    lookNow(entry);
+    return;
+  }
   switch (entry->step) {
-    case Step::GivenBack:
     case Step::Confirming:
-      break;
-    case Step::ReadingBound:
-    case Step::Sending:
+    case Step::GivenBack:
+      confirmSeen(entry, copies, leftAt);
+      return;
     case Step::CheckingTwins:
     case Step::Dropped:
     case Step::RepeatRefused:
+      countSeen(entry, copies, leftAt);
+      return;
+    case Step::ReadingBound:
+    case Step::Sending:
     case Step::Settled:
       return;
   }
-  if (found.isFound()) {
-    if (entry->pressUntold() && entry->press.order > entry->lookOrder) {
-      // The press began after the look left: the copy may have gone since. Looked for again.
-      look(entry, 0);
-      return;
-    }
-    stored(entry, json{{"id", found.value()}});
+}
+
+void YQOutbox::confirmSeen(const EntryPtr& entry, const Copies& copies, double leftAt) {
+  const Kind* kind = kindOf(entry->kind);
+  if (copies.isFound() && !copies.value().empty()) {
+    stored(entry, json{{"id", copies.value().front()}});
+    return;
+  }
+  const bool absent = !copies.isUnknown();
+  if (absent && leftAt < lifeEnds(*entry)) {
+    // Not there, but the call may still be acted on: looked for again once its life is over.
+    if (entry->told) YQTool::showMessage(kind->checkingMessage);
+    lookLater(entry, lifeEnds(*entry) - MainQueue::shared().now());
     return;
   }
   if (entry->step == Step::GivenBack) {
@@ -499,10 +502,10 @@ void YQOutbox::looked(const EntryPtr& entry, const YQLookup<std::string>& found)
     // (or cannot be told), the user's send is a call of its own.
     Press press = entry->takePress();
     settle(entry);
-    start(*kind, entry->fields, std::move(press));
+    if (press.waits()) start(*kind, entry->fields, std::move(press));
     return;
   }
-  if (found.isAbsent()) {
+  if (absent) {
     if (!kind->sendAgainAfterLife) {
       giveBack(entry);
       return;
@@ -510,12 +513,11 @@ void YQOutbox::looked(const EntryPtr& entry, const YQLookup<std::string>& found)
     // Not there after the call's life: the user pressed once, the outbox sends it again.
     platform::Log::info("outbox: " + entry->key + " was not stored; it is sent again");
     entry->repeated = true;
-    entry->unsettled.reset();
     call(entry);
     return;
   }
   if (entry->told) YQTool::showMessage(kind->cannotTellMessage);
-  later(entry, kRetryPause, &YQOutbox::lookNow);
+  lookLater(entry, kRetryPause);
   tellCannotTell(entry);
 }
 
@@ -525,8 +527,6 @@ void YQOutbox::giveBack(const EntryPtr& entry) {
   platform::Log::info("outbox: " + entry->key + " was not found; it is given back");
   entry->stopTimers();
   entry->step = Step::GivenBack;
-  // Its look has found nothing after the life: a send of it looks again, from this step.
-  makeUnsettled(entry);
   writeRow(*entry);
   auto reply = entry->takePress().reply;
   if (entry->told) YQTool::showMessage(kind->givenBackMessage);
@@ -547,7 +547,7 @@ void YQOutbox::dealtWith(const std::string& kind,
   if (ended_ || !resume()) return;
   std::vector<EntryPtr> done;
   for (const auto& [key, entry] : entries_) {
-    if (entry->kind == kind && entry->step == Step::GivenBack && !entry->looking &&
+    if (entry->kind == kind && entry->step == Step::GivenBack && !entry->looking() &&
         offered(entry->fields)) {
       done.push_back(entry);
     }
@@ -566,9 +566,8 @@ void YQOutbox::stored(const EntryPtr& entry, const json& answer) {
     entry->storedId = id;
     entry->step = Step::CheckingTwins;
     entry->stopTimers();
-    entry->unsettled.reset();
     writeRow(*entry);
-    checkTwinsLater(entry);
+    countLater(entry);
   } else {
     settle(entry);
   }
@@ -582,11 +581,11 @@ void YQOutbox::repeatRefused(const EntryPtr& entry, const Sent& sent) {
   platform::Log::info("outbox: the repeat of " + entry->key +
                       " stored nothing; the earlier call may still arrive");
   entry->stopTimers();
-  entry->unsettled.reset();
   entry->step = Step::RepeatRefused;
-  entry->refused = NotStored{sent.why, std::nullopt, sent.refusal};
+  entry->refusedAs = nameOf(sent.why);
+  entry->refusal = sent.refusal;
   writeRow(*entry);
-  checkTwinsLater(entry);
+  countLater(entry);
   // Not stored by the repeat, and perhaps by the call before it: told once the count has told.
   if (entry->told && entry->pressUntold()) {
     YQTool::showMessage(kindOf(entry->kind)->cannotTellMessage);
@@ -594,126 +593,107 @@ void YQOutbox::repeatRefused(const EntryPtr& entry, const Sent& sent) {
   tellCannotTell(entry);
 }
 
-void YQOutbox::checkTwinsLater(const EntryPtr& entry) {
-  // The earlier call may still arrive until the repeat's own life is over.
-  const double ends = entry->sentAt + YQRequest::kCallLife + kTravelMargin;
-  later(entry, std::max(0.0, ends - MainQueue::shared().now()), &YQOutbox::checkTwins);
+void YQOutbox::countLater(const EntryPtr& entry) {
+  double delay = std::max(0.0, lifeEnds(*entry) - MainQueue::shared().now());
+  // While a stored copy stands, what stands beside it is looked at now and then before the
+  // count.
+  if (entry->step == Step::CheckingTwins) delay = std::min(delay, kTwinLookPause);
+  lookLater(entry, delay);
 }
 
-namespace {
-// The copy that stays once the copies (newest first) are counted: the repeat's while it stands,
-// else the only other; for a row given up or whose repeat stored nothing, the oldest.
-std::optional<std::string> copyThatStays(YQOutboxRow::Step step,
-                                         const std::optional<std::string>& storedId,
-                                         const std::vector<std::string>& ids) {
-  if (ids.empty()) return std::nullopt;
-  if (step != YQOutboxRow::Step::CheckingTwins) return ids.back();
-  if (storedId && std::find(ids.begin(), ids.end(), *storedId) != ids.end()) return storedId;
-  return ids.front();
-}
-}  // namespace
-
-void YQOutbox::checkTwins(const EntryPtr& entry) {
+void YQOutbox::countSeen(const EntryPtr& entry, const Copies& copies, double leftAt) {
   const Kind* kind = kindOf(entry->kind);
-  const bool countsOldest = entry->step == Step::Dropped || entry->step == Step::RepeatRefused;
-  if (!kind->remove || (!countsOldest && !entry->storedId)) {
-    // Nothing it could delete, or nothing it kept: nothing to count.
-    tellCannotTell(entry);
-    entry->takePress();
-    settle(entry);
+  if (copies.isUnknown()) {
+    // A press waiting is freed at its bound meanwhile.
+    platform::Log::info("outbox: the copies of " + entry->key + " cannot be counted now (" +
+                        copies.why() + ")");
+    lookLater(entry, kRetryPause);
     return;
   }
-  if (!mayCall()) return;
-  std::weak_ptr<YQOutbox> weak = weak_from_this();
-  kind->find(entry->fields, entry->bound,
-             [weak, key = entry->key, step = entry->step](Copies copies) {
-               auto self = weak.lock();
-               auto entry = self ? self->entryAt(key, step) : nullptr;
-               if (!entry) return;
-               if (copies.isUnknown()) {
-                 self->later(entry, kRetryPause, &YQOutbox::checkTwins);
-                 return;
-               }
-               const auto ids = copies.valueOrEvenIfUnknown({});
-               const auto kept = copyThatStays(step, entry->storedId, ids);
-               if (!kept) {
-                 self->twinsChecked(entry, std::nullopt);
-                 return;
-               }
-               if (entry->storedId && *kept != *entry->storedId) {
-                 // The repeat's copy is gone (the user deleted it): the other is the only one
-                 // left, and stays.
-                 platform::Log::info("outbox: " + entry->key + " is no longer stored as " +
-                                     *entry->storedId + "; no copy is deleted");
-                 self->twinsChecked(entry, kept);
-                 return;
-               }
-               std::optional<std::string> twin;
-               for (const auto& id : ids) {
-                 if (id != *kept) twin = id;
-               }
-               if (!twin) {
-                 self->twinsChecked(entry, kept);
-                 return;
-               }
-               if (!self->mayCall()) return;
-               platform::Log::info("outbox: " + entry->key + " was stored twice; " + *twin +
-                                   " is deleted");
-               self->kindOf(entry->kind)->remove(*twin, [weak, key, step](bool deleted) {
-                 auto again = weak.lock();
-                 auto entry = again ? again->entryAt(key, step) : nullptr;
-                 if (!entry) return;
-                 if (deleted) {
-                   again->checkTwins(entry);
-                 } else {
-                   again->later(entry, kRetryPause, &YQOutbox::checkTwins);
-                 }
-               });
-             });
-}
-
-void YQOutbox::lookForPress(const EntryPtr& entry) {
-  if (!mayCall()) return;
-  const long long order = ++order_;
-  std::weak_ptr<YQOutbox> weak = weak_from_this();
-  kindOf(entry->kind)
-      ->find(entry->fields, entry->bound,
-             [weak, key = entry->key, step = entry->step, order](Copies copies) {
-               auto self = weak.lock();
-               auto entry = self ? self->entryAt(key, step) : nullptr;
-               // Only the press it was made for (or an earlier one) hears it.
-               if (!entry || !entry->pressUntold() || entry->press.order > order) return;
-               const auto kept =
-                   copyThatStays(step, entry->storedId,
-                                 copies.isFound() ? copies.value() : std::vector<std::string>{});
-               if (!kept) return;
-               auto reply = entry->takePress().reply;
-               entry->refused.reset();
-               if (reply.stored) reply.stored(json{{"id", *kept}});
-             });
-}
-
-void YQOutbox::twinsChecked(const EntryPtr& entry, const std::optional<std::string>& kept) {
-  const Kind* kind = kindOf(entry->kind);
-  const bool repeatStored = entry->step == Step::CheckingTwins;
-  Press press = entry->takePress();
-  const auto refused = std::exchange(entry->refused, std::nullopt);
-  settle(entry);
-  if (kept) {
-    if (press.reply.stored) press.reply.stored(json{{"id", *kept}});
-    // A late copy is the user's post; the lists show it (the repeat's was posted when stored).
-    if (!repeatStored && !kind->storedNotification.empty()) {
+  YQOutboxCount::Seen seen;
+  seen.step = entry->step;
+  seen.storedId = entry->storedId;
+  seen.pressWants = entry->press.waits();
+  seen.ids = copies.isFound() ? copies.value() : std::vector<std::string>{};
+  seen.final = leftAt >= lifeEnds(*entry);
+  seen.repeatNeverLeft = entry->refusedAs == nameOf(NotStored::Why::NotSent);
+  seen.seenBeside = entry->seenBeside;
+  if (entry->storedId &&
+      std::find(seen.ids.begin(), seen.ids.end(), *entry->storedId) != seen.ids.end()) {
+    // Two standing at once: should the user delete the one they heard of, the other may be the
+    // one they chose to keep.
+    bool more = false;
+    for (const auto& id : seen.ids) {
+      if (id != *entry->storedId && std::find(entry->seenBeside.begin(), entry->seenBeside.end(),
+                                              id) == entry->seenBeside.end()) {
+        entry->seenBeside.push_back(id);
+        more = true;
+      }
+    }
+    if (more) writeRow(*entry);
+  }
+  const auto decision = YQOutboxCount::decide(seen);
+  if (decision.kept && decision.kept != entry->storedId) {
+    // The copy the user is told of (or, with nobody there, that the lists show): it stays while
+    // it stands, and its twins go.
+    platform::Log::info("outbox: " + entry->key + " is stored as " + *decision.kept);
+    entry->storedId = decision.kept;
+    entry->step = Step::CheckingTwins;
+    entry->refusedAs.clear();
+    entry->refusal.reset();
+    writeRow(*entry);
+    if (!kind->storedNotification.empty()) {
       platform::NotificationCenter::defaultCenter().post(kind->storedNotification);
     }
+  }
+  if (decision.kept && entry->press.waits()) {
+    auto reply = entry->takePress().reply;
+    if (reply.stored) reply.stored(json{{"id", *decision.kept}});
+  }
+  if (decision.remove && kind->remove) {
+    if (!mayCall()) return;
+    platform::Log::info("outbox: " + *decision.remove + " is a twin of " + entry->key +
+                        "; it is deleted");
+    std::weak_ptr<YQOutbox> weak = weak_from_this();
+    kind->remove(*decision.remove, [weak, key = entry->key, step = entry->step](bool deleted) {
+      auto self = weak.lock();
+      auto entry = self ? self->entryAt(key, step) : nullptr;
+      if (!entry) return;
+      if (deleted) {
+        self->lookLater(entry, 0);
+      } else {
+        self->lookLater(entry, kRetryPause);
+      }
+    });
     return;
   }
-  if (refused) {
-    // The press that sent it hears now what the repeat heard.
-    if (press.reply.notStored) press.reply.notStored(*refused);
+  if (decision.sendAgain) {
+    platform::Log::info("outbox: the repeat of " + entry->key + " never left; it is sent again");
+    entry->refusedAs.clear();
+    entry->refusal.reset();
+    call(entry);
     return;
   }
-  // Nothing stands, and the user wants it (pressed again meanwhile): it is sent anew.
-  if (press.waits()) start(*kind, entry->fields, std::move(press));
+  if (!decision.settled && !decision.remove) {
+    countLater(entry);
+    return;
+  }
+  Press press = entry->takePress();
+  const NotStored refusal{whyNamed(entry->refusedAs), std::nullopt, entry->refusal};
+  settle(entry);
+  if (decision.tellRefusal) {
+    if (press.reply.notStored) press.reply.notStored(refusal);
+  } else if (decision.sendAnew) {
+    // Nothing stands, and the user wants it (pressed again meanwhile): it is sent anew, as a
+    // repeat within the same bound, so that a late copy of the calls before is a twin still.
+    auto again = makeEntry(*kind, entry->fields);
+    again->told = !press.reply.quiet;
+    again->bound = entry->bound;
+    again->repeated = true;
+    entries_[again->key] = again;
+    hold(again, std::move(press));
+    call(again);
+  }
 }
 
 // ---- Settled
@@ -722,8 +702,6 @@ void YQOutbox::settle(const EntryPtr& entry) {
   // A press its event did not answer has nothing more to hear.
   entry->takePress();
   entry->stopTimers();
-  entry->unsettled.reset();
-  entry->looking = false;
   entry->step = Step::Settled;
   deleteSettledRow(entry);
 }
@@ -832,11 +810,10 @@ void YQOutbox::takeUp(const EntryPtr& entry) {
     case Step::CheckingTwins:
     case Step::Dropped:
     case Step::RepeatRefused:
-      checkTwinsLater(entry);
+      countLater(entry);
       break;
     case Step::GivenBack:
       // The user has it: looked for again only when it is sent again.
-      makeUnsettled(entry);
       break;
     case Step::ReadingBound:
     case Step::Sending:
@@ -852,26 +829,27 @@ void YQOutbox::takeUp(const EntryPtr& entry) {
 void YQOutbox::confirm(const std::string& kindName, json fields, double sentAtWall,
                        std::optional<std::string> storedAs, Reply reply) {
   // A copy an earlier version kept still has its twins counted.
-  if (answeredFirst(kindName, fields, reply)) return;
+  Press press = pressNow(std::move(reply));
+  if (answeredFirst(kindName, fields, press)) return;
   const Kind* kind = kindOf(kindName);
   // Its row settled and went (or was never written): looked for before anything is sent again.
   auto entry = makeEntry(*kind, std::move(fields));
-  entry->told = !reply.quiet;
+  entry->told = !press.reply.quiet;
   entry->sentAtWall = sentAtWall;
   entry->repeated = storedAs.has_value();
   entry->storedId = std::move(storedAs);
   entry->step = entry->storedId ? Step::CheckingTwins : Step::Confirming;
   if (!writeRow(*entry)) {
-    notSent(reply, kNotStoredMessage);
+    notSent(press.reply, kNotStoredMessage);
     return;
   }
   // Taken up as a row read at a start: its answer may have been lost a whole time-out after it
   // left.
   if (entry->step == Step::CheckingTwins) {
     takeUp(entry);
-    if (reply.stored) reply.stored(json{{"id", *entry->storedId}});
+    if (press.reply.stored) press.reply.stored(json{{"id", *entry->storedId}});
     return;
   }
-  hold(entry, pressNow(std::move(reply)));
+  hold(entry, std::move(press));
   takeUp(entry);
 }

@@ -16,15 +16,13 @@
 #include "service/YQOutboxRow.h"
 #include "service/YQRequest.h"
 
-class YQUnsettledCall;
-
 // Every call that creates something the user would not want twice (a comment or a reply, a
 // child, a text, photo or audio record) goes through its account's outbox: a stored row
 // ("YQOutbox" + user id, one row a call, keyed by the call, YQOutboxRow) written before the call
 // leaves, with what identifies it, everything the user typed and chose, what bounds a later look
 // for it, when it left and the step it has reached. The row, not the screen that sent it, owns
-// the call until it is settled: found stored, refused by the service, or dropped by the user. It
-// outlives the screen and the program: the account's next session looks again for every row
+// the call until it is settled: found stored, refused by the service, or given up by the user.
+// It outlives the screen and the program: the account's next session looks again for every row
 // left (`resume`). Only the account's own session sends, looks for, gives back or deletes its
 // rows: a sign-out ends the outbox in memory (`end`), and nothing is called once another account
 // is signed in.
@@ -32,22 +30,29 @@ class YQUnsettledCall;
 // Each row is a step machine (YQOutboxRow::Step): reading its bound → sending → (answer lost)
 // confirming → settled, given back, or sent again → (a repeat stored) checking twins → settled;
 // (a repeat refused while the earlier call may still arrive) repeat refused → settled; given up
-// by the user after a repeat → dropped (the copies counted, the oldest kept) → settled. Every
-// event (an answer, a look's three results, the life's end, a join by a later send, the user's
-// drop, a failed write or delete, the outbox's end) is answered by the step the row is in, and
-// every press is answered exactly once, within `kPressBound`: stored, not stored, given back, or
-// cannot tell yet (the screen free to leave). A screen told it cannot tell hears the outcome
-// too when the row settles, while it is there and no later press of the same thing came.
+// by the user while a call of it may still arrive → dropped → settled. Every event (an answer, a
+// look's three results, the life's end, a join by a later send, the user's drop, a failed write
+// or delete, the outbox's end) is answered by the step the row is in, and every press is
+// answered exactly once, within `kPressBound`: stored, not stored, given back, or cannot tell
+// yet (the screen free to leave). A press told it cannot tell, quiet ones too, hears the outcome
+// when the row settles, unless a later press of the same thing took its place.
 //
-// "Stored" is said only of what stands now: by the press's own call's answer, the answer of a
-// call it joined, or a look that left after the press began and found the copy. Nothing found
-// is remembered beside the rows: once a row settles, a send of the same thing is a new one.
+// Looks: every look for a row's copies, whatever it is for, leaves through one place and takes
+// its place in one order with the presses; only the latest look of a row counts, and its answer
+// tells only a press that began before it left (a later press has the row look again). So
+// "stored" is said only of what stood after the press began, or by the press's own call's
+// answer or that of a call it joined. Nothing found is remembered beside the rows: once a row
+// settles, a send of the same thing is a new one.
 //
 // A look that decides a repeat begins only after the call's life, counted from the latest the
 // service may have had the call (its lost answer) plus a margin for the travel. A later send of
 // the same thing (everything the user chose equal) joins the row; a send of another thing never
-// touches it. After a repeat stored the thing, a copy made by the earlier call arriving late is
-// a twin: where the service can delete it, it goes, while the copy the repeat made still stands.
+// touches it. Once a repeat may have stored the thing twice, or the user gave it up, the copies
+// are counted when no call of the row can arrive any more (YQOutboxCount): the copy the user
+// heard "stored" of stays while it stands and every other goes; when the user deleted that copy
+// and no press wants the thing again, a late copy goes too, unless a look (every
+// `kTwinLookPause` until the count) saw it standing beside the told copy: then the user may have
+// kept it of the two by hand, and it stays. A thing given up keeps no copy.
 //
 // Each kind gives only what it is (a Kind, handed to the outbox by its maker): its call, what
 // bounds its look (read before the first send), its look and, where the service has one, its
@@ -119,8 +124,8 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
 
   // What the screen that sent hears, while it is there (each is optional). Exactly one of them
   // answers a press; after `cannotTell`, one more tells the outcome when the row settles
-  // (`stored`, `notStored` or `givenBack`), unless the sender is quiet or a later press of the
-  // same thing took its place.
+  // (`stored`, `notStored` or `givenBack`), unless a later press of the same thing took its
+  // place or the press was given up.
   struct Reply {
     // Stored: the service's answer, or {"id": ...} when a look found it.
     std::function<void(const nlohmann::json& stored)> stored;
@@ -132,9 +137,15 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
     std::function<void()> givenBack;
     // The sender tells the user itself (the video queue): the outbox shows no message for this
     // press, and a lost answer is answered at once with `cannotTell` while the row goes on
-    // confirming by itself.
+    // confirming by itself (the press still hears the outcome).
     bool quiet = false;
   };
+  // A press, as `send` names it for a later `drop`.
+  using PressId = long long;
+  // What 放弃 did: the press is given up (nothing of it is sent or stored later); there was
+  // nothing of it unsettled; or the give-up could not be recorded (the rows cannot be read or
+  // written now), and nothing changed.
+  enum class Dropped { GivenUp, NothingUnsettled, CannotRecord };
 
   static constexpr const char* kNotSentMessage = "网络异常，请稍后再试";
   // Nothing was sent: the row could not be read or written (another program holds the file).
@@ -143,6 +154,8 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   // The pause before a look that could not tell is tried again, with nobody waiting, and
   // before a row's failed write or delete is tried again.
   static constexpr double kRetryPause = 60;
+  // The pause between looks at what stands beside a stored copy before its twins are counted.
+  static constexpr double kTwinLookPause = 10;
   // Past the call's life, the time the look that decides a repeat leaves later: the request and
   // the look travel too.
   static constexpr double kTravelMargin = 2;
@@ -164,7 +177,7 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   bool hasEnded() const { return ended_; }
 
   // Sends `fields` of the kind named `kind`, or joins the unsettled row of the same thing.
-  void send(const std::string& kind, nlohmann::json fields, Reply reply);
+  PressId send(const std::string& kind, nlohmann::json fields, Reply reply);
   // A call of `fields` that may have left at `sentAtWall` (seconds since 1970) in an earlier run
   // or session, whose row may be settled and gone since: joins the unsettled row of the same
   // thing, or else makes one that looks before anything is sent (found: stored; not there after
@@ -179,9 +192,10 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   // The account's session is over (a sign-out, another account): nothing more is sent, looked
   // for or deleted by this outbox, and nobody is answered; the rows stay for its next session.
   void end();
-  // The user gives up what `fields` would send (放弃): its row goes, what is already stored
-  // stays, nothing more is sent. True when there was one unsettled.
-  bool drop(const std::string& kind, const nlohmann::json& fields);
+  // The user gives up the press `press` of `fields` (放弃): nothing of it is sent again, and
+  // where the service can delete, a copy its calls made is deleted once they can no longer
+  // arrive. A row that a later press of the same thing took goes on for that press.
+  Dropped drop(const std::string& kind, const nlohmann::json& fields, PressId press);
   // The rows this run holds, unsettled.
   std::size_t unsettledCount() const;
   // The fields of the rows of `kind` given back to the user (a screen that opens offers them).
@@ -200,7 +214,7 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   const Kind* kindOf(const std::string& name) const;
   // What a send or a confirm meets first: no call may be made, the rows cannot be read, or an
   // unsettled row of the same thing (joined). True when the press was answered so.
-  bool answeredFirst(const std::string& kindName, const nlohmann::json& fields, Reply& reply);
+  bool answeredFirst(const std::string& kindName, const nlohmann::json& fields, Press& press);
   EntryPtr entryOf(const std::string& kind, const std::string& identity) const;
   // The entry at `key` while it is in `step`, or nothing.
   EntryPtr entryAt(const std::string& key, Step step) const;
@@ -210,6 +224,8 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   // Runs `event` on the entry after `seconds`, while it is still in its step (in place of its
   // waiting event).
   void later(const EntryPtr& entry, double seconds, void (YQOutbox::*event)(const EntryPtr&));
+  // When no call of the row can arrive any more: the life of its latest call, and the travel.
+  static double lifeEnds(const Entry& entry);
 
   // An entry read from its row (or made for a call that may have left earlier), its times placed
   // on the main queue's clock from the wall clock's, taken up from the step it stands in.
@@ -217,43 +233,40 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   // A new entry of `fields`, in no step yet.
   EntryPtr makeEntry(const Kind& kind, nlohmann::json fields);
 
-  // A press now, of this run's order.
+  // A press now, of the process's order.
   Press pressNow(Reply reply);
   // The entry holds `press` (waiting for its answer until `kPressBound` after it began, or
   // listening for the outcome).
   void hold(const EntryPtr& entry, Press press);
-  // A press still waiting hears "cannot tell" and goes on listening (a quiet one is let go).
+  // A press still waiting hears "cannot tell" and goes on listening.
   void tellCannotTell(const EntryPtr& entry);
 
   // The events, each answered by the entry's step.
   void start(const Kind& kind, nlohmann::json fields, Press press);
-  void join(const EntryPtr& entry, Reply reply);
+  void join(const EntryPtr& entry, Press press);
   void call(const EntryPtr& entry);
   void answered(const EntryPtr& entry, const Sent& sent);
   void answerLost(const EntryPtr& entry, double firstLook);
-  void look(const EntryPtr& entry, double delay);
+  // The one way a row looks for its copies: after `delay`, in place of a look waiting for its
+  // time (a look already out is superseded).
+  void lookLater(const EntryPtr& entry, double delay);
   void lookNow(const EntryPtr& entry);
-  void looked(const EntryPtr& entry, const YQLookup<std::string>& found);
+  void seen(const std::string& key, long long order, double leftAt, const Copies& copies);
+  // What a look after a lost answer found (Confirming, GivenBack).
+  void confirmSeen(const EntryPtr& entry, const Copies& copies, double leftAt);
+  // What a look found while the copies are counted (CheckingTwins, Dropped, RepeatRefused).
+  void countSeen(const EntryPtr& entry, const Copies& copies, double leftAt);
+  void countLater(const EntryPtr& entry);
   void giveBack(const EntryPtr& entry);
-  // Stored as `answer` says: settled, or after a repeat kept until its twins are checked.
+  // Stored as `answer` says: settled, or after a repeat kept until its twins are counted.
   void stored(const EntryPtr& entry, const nlohmann::json& answer);
   // The repeat stored nothing (refused, or never left) while the earlier call may still arrive.
   void repeatRefused(const EntryPtr& entry, const Sent& sent);
-  void checkTwinsLater(const EntryPtr& entry);
-  void checkTwins(const EntryPtr& entry);
-  // A press that joined a row whose copies are counted later hears now of a copy that stands
-  // and stays; else it waits for the count.
-  void lookForPress(const EntryPtr& entry);
-  // The copies were counted, `kept` the one left (if any): settled, and a press waiting or
-  // listening is answered by it, or (one that joined) sent anew when nothing was stored.
-  void twinsChecked(const EntryPtr& entry, const std::optional<std::string>& kept);
   // Its outcome is known: never sent again, its row deleted (or marked settled until it can
   // be).
   void settle(const EntryPtr& entry);
   void deleteSettledRow(const EntryPtr& entry);
   void deleteOffMainQueue(const EntryPtr& entry);
-  // What looks for the row's call (from now on, or when a later send joins it).
-  void makeUnsettled(const EntryPtr& entry);
   bool writeRow(const Entry& entry);
   bool deleteRow(const Entry& entry);
 
@@ -261,8 +274,6 @@ class YQOutbox : public std::enable_shared_from_this<YQOutbox> {
   std::filesystem::path store_;
   std::map<std::string, Kind> kinds_;
   std::map<std::string, EntryPtr> entries_;
-  // Presses and looks leaving, in order: a look that left before a press answers nothing for it.
-  long long order_ = 0;
   // Damaged rows already logged, so that each is told once.
   std::set<std::string> skipped_;
   int nextKey_ = 0;

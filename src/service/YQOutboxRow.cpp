@@ -65,12 +65,14 @@ std::optional<YQOutboxRow> YQOutboxRow::read(const json& stored, const std::stri
   YQOutboxRow row;
   std::string step;
   std::string storedId;
+  std::string refusal;
   bool givenBack = false;
   if (!field(stored, "key", row.key) || !field(stored, "kind", row.kind) ||
       !field(stored, "userId", row.userId) || !field(stored, "identity", row.identity) ||
       !field(stored, "step", step) || !field(stored, "sentAt", row.sentAtWall) ||
       !field(stored, "heardAt", row.heardAtWall) || !field(stored, "repeated", row.repeated) ||
-      !field(stored, "storedId", storedId) || !field(stored, "givenBack", givenBack)) {
+      !field(stored, "storedId", storedId) || !field(stored, "givenBack", givenBack) ||
+      !field(stored, "refusedAs", row.refusedAs) || !field(stored, "refusal", refusal)) {
     return std::nullopt;
   }
   if (row.key.empty() || row.kind.empty()) return std::nullopt;
@@ -85,6 +87,18 @@ std::optional<YQOutboxRow> YQOutboxRow::read(const json& stored, const std::stri
   row.fields = *fields;
   row.bound = stored.value("bound", json());
   if (!storedId.empty()) row.storedId = storedId;
+  if (!refusal.empty()) row.refusal = refusal;
+  if (const auto beside = stored.find("seenBeside"); beside != stored.end() && !beside->is_null()) {
+    if (!beside->is_array()) return std::nullopt;
+    for (const auto& id : *beside) {
+      if (!id.is_string()) return std::nullopt;
+      row.seenBeside.push_back(id.get<std::string>());
+    }
+  }
+  if (!row.refusedAs.empty() && row.refusedAs != "refused" && row.refusedAs != "signInNeeded" &&
+      row.refusedAs != "notSent") {
+    return std::nullopt;
+  }
   if (!step.empty()) {
     const auto named = stepNamed(step);
     if (!named) return std::nullopt;
@@ -116,5 +130,8 @@ json YQOutboxRow::toJSON() const {
               // Read by a program of an earlier version, which knows no step.
               {"givenBack", step == Step::GivenBack}};
   if (storedId) row["storedId"] = *storedId;
+  if (!refusedAs.empty()) row["refusedAs"] = refusedAs;
+  if (refusal) row["refusal"] = *refusal;
+  if (!seenBeside.empty()) row["seenBeside"] = seenBeside;
   return row;
 }

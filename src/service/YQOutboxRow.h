@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 // One stored row of an account's outbox: a call the user made, what identifies it, what bounds
 // a look for it, when it left and the step it has reached. A row is read back from a file that
@@ -47,7 +48,14 @@ struct YQOutboxRow {
   double heardAtWall = 0;
   // Sent again after a look found nothing.
   bool repeated = false;
+  // The copy the user heard "stored" of (or the lists were told of).
   std::optional<std::string> storedId;
+  // Why a repeat stored nothing ("refused", "signInNeeded" or "notSent"), with the service's
+  // message: the press that waits hears it should no copy come.
+  std::string refusedAs;
+  std::optional<std::string> refusal;
+  // Copies a look saw standing beside `storedId`: the user may have kept one of them by hand.
+  std::vector<std::string> seenBeside;
 
   static std::optional<YQOutboxRow> read(const nlohmann::json& row, const std::string& userId);
   nlohmann::json toJSON() const;

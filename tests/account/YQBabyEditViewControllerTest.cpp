@@ -80,6 +80,9 @@ class BabyEditTest : public ::testing::Test {
     ASSERT_TRUE(world.waitForRequests("POST", kBabies, 1));
     ASSERT_TRUE(platform::testing::ServiceAnswers::wait());
   }
+  // A late copy of a child arrives beside the one the outbox's repeat stored, or after it was
+  // deleted elsewhere.
+  void deleteTheStoredChildBeforeTheTwinCheck(bool arrivesFirst);
   bool popped() const { return world.top() != form; }
   void tapSave() {
     auto touch = world.driver.tap(form->doneButton());
@@ -644,12 +647,14 @@ TEST_P(BabyLeftTest, AChildWhoseFormWasLeftIsAddedOnceByTheOutbox) {
   }
   children->store();
   world.driver.advance(YQRequest::kCallLife + YQUnsettledCall::kFirstLookDelay);
-  ASSERT_TRUE(world.waitFor([&] { return children->count() == 1; }));
+  // The service stores the child before its answer reaches the outbox: the answer is waited for.
+  ASSERT_TRUE(world.waitFor([&] {
+    return children->count() == 1 && world.count("com.syw.babyAddNewBabyNotification") == 1;
+  })) << "the lists of children (我的) read the child the outbox added";
   world.driver.settle();
   EXPECT_EQ(children->count(), 1u);
   EXPECT_EQ(world.service.requests("POST", kBabies).size(), 2u);
-  EXPECT_EQ(world.count("com.syw.babyAddNewBabyNotification"), 1)
-      << "the lists of children (我的) read the child the outbox added";
+  EXPECT_EQ(world.count("com.syw.babyAddNewBabyNotification"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(FormLeftOrProgramEnded, BabyLeftTest, ::testing::Bool());
@@ -674,9 +679,11 @@ TEST_F(BabyEditTest, AChildStoredAgainAfterAHeldAddKeepsOne) {
   EXPECT_EQ(world.service.requests("DELETE", "/account/v1/user/babies/.*").size(), 1u);
 }
 
-// The user deletes (from another phone) the child the outbox's repeat stored before the late
-// copy's twin check: the late copy is the only one left, and stays.
-TEST_F(BabyEditTest, ALateCopyStaysWhenTheCopyTheRepeatStoredWasDeleted) {
+// The user deletes (from another phone) the child the outbox's repeat stored, before the late
+// copy's twin check. A late copy that stood beside it while the outbox looked may be the one the
+// user chose to keep, and stays; one that came only after the delete is a twin of a deleted
+// child, and goes: the removed child does not come back.
+void BabyEditTest::deleteTheStoredChildBeforeTheTwinCheck(bool arrivesFirst) {
   auto children = ChildrenService::on(world.service);
   addNewChild();
   children->store();
@@ -684,14 +691,32 @@ TEST_F(BabyEditTest, ALateCopyStaysWhenTheCopyTheRepeatStoredWasDeleted) {
   ASSERT_TRUE(world.waitFor([&] { return popped(); }));
   const std::string kept = form->babyModel()->baby_id.value_or("");
   ASSERT_FALSE(kept.empty());
-  children->arrives();  // the first add, held past its life
-  children->remove(kept);
+  if (arrivesFirst) {
+    children->arrives();  // the first add, held past its life
+    world.driver.advance(YQOutbox::kTwinLookPause + 1);
+    world.pause(0.2);
+    children->remove(kept);
+  } else {
+    children->remove(kept);
+    world.driver.advance(YQOutbox::kTwinLookPause + 1);
+    world.pause(0.2);
+    children->arrives();
+  }
   world.driver.advance(YQRequest::kCallLife + YQOutbox::kTravelMargin);
   ASSERT_TRUE(
       world.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
   world.pause(0.2);
-  EXPECT_EQ(children->count(), 1u);
-  EXPECT_TRUE(world.service.requests("DELETE", "/account/v1/user/babies/.*").empty());
+  EXPECT_EQ(children->count(), arrivesFirst ? 1u : 0u);
+  EXPECT_EQ(world.service.requests("DELETE", "/account/v1/user/babies/.*").size(),
+            arrivesFirst ? 0u : 1u);
+}
+
+TEST_F(BabyEditTest, ALateCopyThatStoodBesideTheDeletedOneStays) {
+  deleteTheStoredChildBeforeTheTwinCheck(true);
+}
+
+TEST_F(BabyEditTest, ALateCopyThatCameAfterTheDeleteGoes) {
+  deleteTheStoredChildBeforeTheTwinCheck(false);
 }
 
 // After the outbox's repeat stored a child (its row kept until the late copy's twin check), the

@@ -751,6 +751,28 @@ TEST_F(YQUploadManagerTest, ALateTwinOfARepeatedPublishIsDeletedSoThatOneRecordS
   EXPECT_EQ(records.at(0).value("content_id", ""), kept);
 }
 
+// The first publish answer is lost before the service stored anything, and the outbox's repeat
+// after the call's life is refused for what the post is: once the earlier call can no longer
+// arrive, the queue hears the refusal, saves the recording and says so, and nothing more is
+// published.
+TEST_F(YQUploadManagerTest, ARefusedRepeatOfAnUnansweredPublishIsToldAndItsRecordingSaved) {
+  losesPublishBeforeStoring = true;
+  queue().addUploadTask(movieTaskOf("refused-repeat.mp4"));
+  ASSERT_TRUE(waitFor([&] { return publishBodies().size() == 1 && !queue().currentTask(); }));
+  losesPublishBeforeStoring = false;
+  refuses = true;
+  const std::size_t movies = savedMovies();
+  ASSERT_TRUE(waitWithClock([&] { return publishBodies().size() == 2; }, 120));
+  ASSERT_TRUE(waitWithClock([&] { return idle() && storedTasks().empty(); }, 120));
+  driver.settle();
+  EXPECT_EQ(shown("内容含有不当信息，视频已保存到相册"), 1);
+  EXPECT_EQ(savedMovies() - movies, 1u);
+  EXPECT_TRUE(outboxSteps().empty());
+  waitWithClock([] { return false; }, 3700, 60);
+  EXPECT_EQ(publishBodies().size(), 2u) << "nothing more is published";
+  EXPECT_EQ(announced, 0);
+}
+
 // A sign-out and sign-in while the repeat's twin look waits for the call's life does not cut the
 // wait: the look runs once the life has passed, and finds the late copy that arrived meanwhile.
 TEST_F(YQUploadManagerTest, ASignInDuringTheTwinWaitDoesNotCutIt) {
@@ -911,12 +933,14 @@ TEST_F(YQUploadManagerTest, ATaskAtPublishSentWhoseOutboxRowWentIsFoundNotSentAg
   }
 }
 
-// After a repeat stored the post, the user deletes that copy (from another phone) before the
-// twin check: the late copy the first call made is the only one left, and stays.
+// After a repeat stored the post, the late copy the first call made stands beside it a while,
+// and the user deletes the repeat's copy (from another phone) before the twin check: the late
+// copy may be the one the user chose to keep of the two, and stays.
 TEST_F(YQUploadManagerTest, AKeptCopyTheUserDeletedBeforeTheTwinCheckLeavesTheOtherStanding) {
   const auto first = repeatedAfterALostAnswer();
   ASSERT_TRUE(first);
   const std::string late = store(*first);  // the first call arrives, late
+  waitWithClock([] { return false; }, YQOutbox::kTwinLookPause + 2);
   {
     std::lock_guard lock(recordsMutex);
     std::erase_if(records,

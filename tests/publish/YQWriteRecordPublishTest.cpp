@@ -1254,9 +1254,11 @@ TEST_F(PublishTest, AnUnsettledRecordGivenUpIsNotSentAgainAndAnotherIsSent) {
     f.driver.advance(YQRequest::kCallLife + YQOutbox::kTravelMargin);
     f.settle();
   }
+  // The row given up counts its copies once its call's life is over: none.
+  ASSERT_TRUE(
+      f.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
   EXPECT_EQ(published().size(), 2u) << "the record given up is not sent again";
   EXPECT_EQ(service.stored, 1);
-  EXPECT_EQ(YQAccountOutbox::ofSignedInAccount()->unsettledCount(), 0u);
 }
 
 namespace {
@@ -1448,8 +1450,8 @@ void giveUpAfterARepeat(PublishWorld& w, StoringService& service, const std::str
 }  // namespace
 
 // Given up while its repeat and its held first call are both on their way, and both arrive: the
-// copies are counted once the repeat's life is over, the older stays and the later goes.
-TEST_F(PublishTest, ARecordGivenUpWhileItsRepeatAndItsHeldCallAreOnTheirWayKeepsOne) {
+// copies are counted once the repeat's life is over, and neither stays.
+TEST_F(PublishTest, ARecordGivenUpWhileItsRepeatAndItsHeldCallAreOnTheirWayKeepsNone) {
   StoringService service(*this);
   giveUpAfterARepeat(*this, service, "放弃之后", true);
   service.heldCallArrives("9100", "放弃之后");
@@ -1458,11 +1460,69 @@ TEST_F(PublishTest, ARecordGivenUpWhileItsRepeatAndItsHeldCallAreOnTheirWayKeeps
   ASSERT_TRUE(
       f.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
   f.settle();
-  EXPECT_EQ(service.listed("放弃之后"), 1u);
-  const auto deletes = f.service.requests("DELETE", "/syw/v2/contents/.*");
-  ASSERT_EQ(deletes.size(), 1u);
-  EXPECT_EQ(deletes[0].path, "/syw/v2/contents/9100");
+  EXPECT_EQ(service.listed("放弃之后"), 0u);
+  EXPECT_EQ(f.service.requests("DELETE", "/syw/v2/contents/.*").size(), 2u);
   EXPECT_EQ(published().size(), 2u) << "nothing more is sent";
+}
+
+namespace {
+// The same text written again after a give-up (or after its stored copy was deleted on another
+// phone), pressed while the time line fails, freed at its bound and given up in turn: the
+// composer says it was given up, and nothing of it is published once the time line is back.
+void giveUpAPressThatJoinedARowStillCounting(PublishWorld& w, bool deletedElsewhere) {
+  StoringService service(w);
+  const std::string text = deletedElsewhere ? "发了又删" : "放弃两次";
+  if (deletedElsewhere) {
+    ASSERT_TRUE(w.open(0));
+    w.typeText(text);
+    service.cutsBeforeStoring = true;
+    w.composer->doneItem()->perform();
+    w.waitForTheCheckingMessage();
+    w.f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
+    w.f.settle();
+    w.f.driver.advance(YQRequest::kCallLife);
+    ASSERT_TRUE(w.f.waitFor([&] { return w.outcomes->told == std::vector<bool>{true}; }))
+        << "the repeat stored it";
+    w.f.settle();
+    ASSERT_EQ(service.listed(text), 1u);
+    service.deleteElsewhere("9001");
+  } else {
+    giveUpAfterARepeat(w, service, text, false);
+  }
+  const std::size_t sent = w.published().size();
+  w.outcomes->told.clear();
+  ASSERT_TRUE(w.open(0));
+  w.typeText(text);
+  service.timelineFails = true;
+  w.composer->doneItem()->perform();
+  w.f.settle();
+  w.f.driver.advance(YQOutbox::kPressBound);
+  ASSERT_TRUE(w.f.waitFor([&] { return w.buttonsEnabled(); })) << "cannot tell: the press is over";
+  w.f.driver.messages().clear();
+  w.composer->cancelItem()->perform();
+  w.f.settle();
+  ASSERT_TRUE(w.f.driver.answerAlert("放弃"));
+  w.f.settle();
+  EXPECT_TRUE(w.showed(YQRecordPublisher::kAbandonedMessage));
+  EXPECT_FALSE(w.f.composer());
+  service.timelineFails = false;
+  for (int life = 0; life < 3; ++life) {
+    w.f.driver.advance(YQOutbox::kRetryPause + YQRequest::kCallLife);
+    w.f.settle();
+  }
+  ASSERT_TRUE(
+      w.f.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
+  EXPECT_EQ(w.published().size(), sent) << "nothing more is sent";
+  EXPECT_EQ(service.listed(text), 0u);
+}
+}  // namespace
+
+TEST_F(PublishTest, APressThatJoinedAGivenUpRowIsGivenUpToo) {
+  giveUpAPressThatJoinedARowStillCounting(*this, false);
+}
+
+TEST_F(PublishTest, APressAfterTheStoredCopyWasDeletedElsewhereIsGivenUpToo) {
+  giveUpAPressThatJoinedARowStillCounting(*this, true);
 }
 
 namespace {
@@ -1480,6 +1540,9 @@ void pressAgainAfterGivingUp(PublishWorld& w, bool repeatStores) {
   w.f.driver.advance(YQRequest::kCallLife + YQOutbox::kTravelMargin);
   ASSERT_TRUE(w.f.waitFor([&] { return !w.outcomes->told.empty(); }));
   EXPECT_EQ(w.outcomes->told, std::vector<bool>{true});
+  // Sent anew, it is a repeat: a late copy of the calls before would be its twin until its life
+  // is over.
+  w.f.driver.advance(YQRequest::kCallLife + YQOutbox::kTravelMargin);
   ASSERT_TRUE(
       w.f.waitFor([] { return YQAccountOutbox::ofSignedInAccount()->unsettledCount() == 0; }));
   w.f.settle();

@@ -219,8 +219,10 @@ class Schedule {
     switch (how) {
       case 0:  // stored, answered
         store(identity, account);
-        answered_.insert(copies_.back().id);
-        later([done, id = copies_.back().id] { done(YQOutbox::Sent::storedAs({{"id", id}})); });
+        later([this, done, id = copies_.back().id] {
+          answeredAt_[id] = MainQueue::shared().now();
+          done(YQOutbox::Sent::storedAs({{"id", id}}));
+        });
         return;
       case 1:  // refused
         later([done] { done(YQOutbox::Sent::notStored("no")); });
@@ -329,18 +331,19 @@ class Schedule {
     reply.notStored = [answered](const YQOutbox::NotStored&) { answered("notStored", {}); };
     reply.cannotTell = [answered] { answered("cannotTell", {}); };
     reply.givenBack = [answered] { answered("givenBack", {}); };
-    outbox_->send(kind, fieldsOf(identity), std::move(reply));
+    screenPress_[identity] = outbox_->send(kind, fieldsOf(identity), std::move(reply));
   }
 
   // "Stored" names a copy of the press's own thing and account that stood after the press
-  // began, or the answer of a call that stored it.
+  // began, or the answer of its own call or of one it joined (answered after it began).
   void checkStands(const Press& press, const std::string& id) {
     for (const auto& copy : copies_) {
       if (copy.id != id) continue;
       if (copy.identity != press.identity || copy.account != press.account) {
         fail("press of " + press.identity + " told stored as " + id + ", which is " +
              copy.identity + " of " + copy.account);
-      } else if (copy.deletedAt < press.since && !answered_.count(id)) {
+      } else if (copy.deletedAt < press.since &&
+                 !(answeredAt_.count(id) && answeredAt_.at(id) >= press.since)) {
         fail("press of " + press.identity + " told stored as " + id +
              ", deleted before it was pressed");
       }
@@ -429,12 +432,16 @@ class Schedule {
           const auto opened = open();
           if (opened.empty()) break;
           const auto identity = any(opened);
-          if (chance(50)) {
+          // Only a record's composer offers 放弃; a comment bar is left.
+          if (chance(50) || things_[identity].kind != kThing) {
             trace("leaves the screen of " + identity);
             things_[identity].screen = 0;
             break;
           }
-          if (outbox_->drop(things_[identity].kind, fieldsOf(identity))) {
+          // The composer closes whatever the outbox answers, but when the give-up cannot be
+          // recorded.
+          if (outbox_->drop(things_[identity].kind, fieldsOf(identity), screenPress_[identity]) !=
+              YQOutbox::Dropped::CannotRecord) {
             givenUp_[identity] = MainQueue::shared().now();
             // The composer closes on 放弃: a press still waiting is over with it.
             for (auto& press : presses_) {
@@ -647,8 +654,10 @@ class Schedule {
   std::vector<std::pair<std::string, double>> sends_;
   std::vector<Press> presses_;
   std::map<std::string, Thing> things_;
-  // Ids a call's own answer named.
-  std::set<std::string> answered_;
+  // Ids a call's own answer named, and when the answer came.
+  std::map<std::string, double> answeredAt_;
+  // The latest press of each thing from its screen, as the outbox named it.
+  std::map<std::string, YQOutbox::PressId> screenPress_;
   double timeLineDownUntil_ = 0;
   int nextScreen_ = 0;
   std::map<std::string, double> lastPress_;

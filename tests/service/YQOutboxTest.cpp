@@ -150,6 +150,7 @@ struct Heard {
   std::vector<std::string> what;
   std::vector<double> at;
   std::optional<std::string> storedAs;
+  YQOutbox::PressId id = 0;
 };
 
 class OutboxTest : public ::testing::Test {
@@ -191,7 +192,7 @@ class OutboxTest : public ::testing::Test {
     reply.notStored = [hears](const YQOutbox::NotStored&) { hears("notStored"); };
     reply.cannotTell = [hears] { hears("cannotTell"); };
     reply.givenBack = [hears] { hears("givenBack"); };
-    outbox->send(kind, {{"text", text}}, std::move(reply));
+    heard->id = outbox->send(kind, {{"text", text}}, std::move(reply));
     return heard;
   }
 
@@ -366,10 +367,10 @@ TEST_F(OutboxTest, ARefusedRepeatLeavesNoLateDouble) {
 TEST_F(OutboxTest, EveryPressThatJoinsIsAnsweredWithinItsBound) {
   // Given up after a repeat was sent; pressed again while the copies' count cannot tell.
   service.answers = {Answer::Cut, Answer::Cut};
-  press(kThing, "dropped");
+  auto dropped = press(kThing, "dropped");
   advance(kLife + 10);
   ASSERT_EQ(service.sends, 2);
-  ASSERT_TRUE(outbox->drop(kThing, {{"text", "dropped"}}));
+  ASSERT_EQ(outbox->drop(kThing, {{"text", "dropped"}}, dropped->id), YQOutbox::Dropped::GivenUp);
   service.timeLineDown = true;
   const double pressed = MainQueue::shared().now();
   auto again = press(kThing, "dropped");

@@ -259,6 +259,17 @@ std::size_t MainQueue::pendingTimerCount() const {
   }));
 }
 
+std::optional<double> MainQueue::nextDue() const {
+  std::lock_guard lock(mutex_);
+  std::optional<double> due;
+  for (const Entry& e : heap_) {
+    if (e.timer->valid_ && e.generation == e.timer->generation_ && (!due || e.due < *due)) {
+      due = e.due;
+    }
+  }
+  return due;
+}
+
 bool isMainThread() { return MainQueue::shared().isMainThread(); }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -62,6 +63,8 @@ class MainQueue {
 
   bool isMainThread() const;
   std::size_t pendingTimerCount() const;
+  // When the earliest timer still to fire is due, if any (a search steps the manual clock to it).
+  std::optional<double> nextDue() const;
 
   void schedule(const TimerPtr& timer, double firstFireTime);
 

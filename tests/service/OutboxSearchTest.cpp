@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "OutboxSearch.h"
+
+// Orders the search once found broken, each kept as a case: what the user did and saw, and the
+// service's answers, letter by letter (see OutboxSearch).
+TEST(OutboxSearchOrders, TheOrdersOnceFoundHold) {
+  struct Case {
+    const char* name;
+    OutboxSearch::Kind kind;
+    std::vector<std::string> letters;
+  } cases[] = {
+      {"given up twice: the second press joined the given-up row",
+       OutboxSearch::Kind::Thing,
+       {"press", "cut", "tick", "tick", "tick", "tick", "cut", "tick", "drop", "press", "drop"}},
+      {"the count's look left before the delete and the press",
+       OutboxSearch::Kind::Thing,
+       {"press", "cut", "tick", "tick", "tick", "tick", "stored", "tick", "tick", "tick", "delete",
+        "pressNew"}},
+      {"the copy heard stored is deleted; the held call lands",
+       OutboxSearch::Kind::Thing,
+       {"press", "held", "tick", "tick", "tick", "tick", "stored", "tick", "delete"}},
+      {"the queue's repeat is refused",
+       OutboxSearch::Kind::Thing,
+       {"quiet", "cut", "tick", "tick", "tick", "tick", "refused"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(OutboxSearch::replay(c.kind, c.letters), "");
+  }
+}
+
+// Every order of the alphabet up to the depth, for each kind, in shards that run side by side.
+class OutboxSearchTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(OutboxSearchTest, EveryOrderHolds) {
+  for (auto kind : {OutboxSearch::Kind::Thing, OutboxSearch::Kind::Note}) {
+    OutboxSearch::Limits limits;
+    limits.kind = kind;
+    limits.shard = GetParam();
+    limits.shards = 8;
+    if (const char* depth = std::getenv("SYW_OUTBOX_SEARCH_DEPTH")) limits.depth = std::atoi(depth);
+    if (const char* users = std::getenv("SYW_OUTBOX_SEARCH_USER_LETTERS")) {
+      limits.userLetters = std::atoi(users);
+    }
+    const auto result = OutboxSearch::run(limits);
+    std::printf("%lld orders\n", result.orders);
+    EXPECT_EQ(result.broken, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, OutboxSearchTest, ::testing::Range(0, 8));
+
+TEST(OutboxSearchDebug, One) {
+  const char* letters = std::getenv("SYW_OUTBOX_SEARCH_ORDER");
+  if (!letters) GTEST_SKIP();
+  std::vector<std::string> names;
+  std::istringstream in(letters);
+  for (std::string name; in >> name;) names.push_back(name);
+  const char* kind = std::getenv("SYW_OUTBOX_SEARCH_KIND");
+  EXPECT_EQ(OutboxSearch::replay(kind && std::string(kind) == "note" ? OutboxSearch::Kind::Note
+                                                                     : OutboxSearch::Kind::Thing,
+                                 names),
+            "");
+}
