@@ -12,8 +12,31 @@
 
 #include "platform/base/Log.h"
 #include "platform/media/PictureDecoder.h"
+#include "platform/media/PictureReadBudget.h"
 
 namespace platform {
+
+namespace {
+
+// The bytes read back from their files that all readers hold at once: a reader waits its turn
+// here before it reads a picture's bytes, so that readers waiting for their turn to decode hold
+// none (on a bookshelf of 17 MB photos, four readers each held a cover's bytes while one
+// decoded). One picture's bytes larger than this are read alone.
+constexpr std::int64_t kReadBackBytes = std::int64_t{16} << 20;
+
+PictureReadBudget& readBackBudget() {
+  // Lives for the whole process: bytes still held at the end may give their share back.
+  static auto* budget = new PictureReadBudget(kReadBackBytes);
+  return *budget;
+}
+
+// Bytes read back from a file, with their share of the budget.
+struct ReadBack {
+  PictureReadBudget::Share share;
+  std::string bytes;
+};
+
+}  // namespace
 
 EncodedPicture::EncodedPicture(std::shared_ptr<const std::string> bytes)
     : length_(bytes ? bytes->size() : 0), held_(std::move(bytes)) {}
@@ -27,11 +50,12 @@ std::shared_ptr<const std::string> EncodedPicture::bytes() const {
     std::lock_guard lock(mutex_);
     if (held_ || !file_) return held_ ? held_ : std::make_shared<const std::string>();
   }
+  auto read = std::make_shared<ReadBack>(
+      ReadBack{readBackBudget().take(static_cast<std::int64_t>(length_)), {}});
   std::ifstream in(*file_, std::ios::binary);
-  auto read = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in),
-                                                  std::istreambuf_iterator<char>());
-  if (read->empty()) Log::warning("image cache: " + file_->string() + " cannot be read");
-  return read;
+  read->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (read->bytes.empty()) Log::warning("image cache: " + file_->string() + " cannot be read");
+  return std::shared_ptr<const std::string>(read, &read->bytes);
 }
 
 bool EncodedPicture::held() const {

@@ -23,7 +23,9 @@ class EncodedPicture {
   EncodedPicture(std::filesystem::path file, std::size_t length,
                  std::shared_ptr<const std::string> held = nullptr);
 
-  // The bytes: those held, else the file's, read now and not kept (none when it is gone).
+  // The bytes: those held, else the file's, read now and not kept (none when it is gone). The
+  // bytes read back from files that all readers hold at once are within a budget (16 MiB, one
+  // picture larger than that alone): a reader waits here for its turn.
   std::shared_ptr<const std::string> bytes() const;
   std::size_t length() const { return length_; }
   // Whether the bytes are held in memory.
