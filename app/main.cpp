@@ -1,4 +1,6 @@
 // syw: starts the application headless in a home folder of its own.
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -46,6 +48,11 @@ void printUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Blocks of 4 MiB or more (a photo's bytes and coefficients, a screen's surface) are mapped
+  // for themselves and go back to the system when freed. glibc's own threshold rises to the
+  // size of the first such block freed, after which each reader thread's arena kept them: a
+  // bookshelf of 24-megapixel photos held about 100 MiB more once they were read.
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
   std::vector<std::string> links;
   bool interactive = false;
   std::optional<int> viewPort;

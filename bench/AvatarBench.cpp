@@ -135,6 +135,8 @@ const struct {
     {"bmp_thin_rle8_2097152x2", "picture-thin-bmp-rle8-2097152x2.bmp"},
     {"bmp_thin_rle8_1048576x1", "picture-thin-bmp-rle8-1048576x1.bmp"},
     {"jpeg_progressive_8192", "picture-jpeg-progressive-8192x8192-190MB.jpg"},
+    {"png_1x1_stream_of_2gib", "picture-png-1x1-stream-inflates-2GiB.png"},
+    {"jpeg_progressive_256_scans", "picture-jpeg-progressive-6144x6144-256-scans.jpg"},
 };
 
 const bool kRegistered = [] {

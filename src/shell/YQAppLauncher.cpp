@@ -92,10 +92,14 @@ void YQAppLauncher::settle() {
   auto& queue = platform::MainQueue::shared();
   // What the command did shows at once, not after the waits below.
   queue.noteWork();
+  // Once the program is asked to stop nothing more is waited for, whatever keeps coming: the
+  // turn under way is the last, and the end goes on.
+  const auto stopped = [stopping = stopping_] { return stopping->load(); };
   // Answers arrive from other threads; three short waits let them in.
   for (int i = 0; i < 3; ++i) {
-    queue.runUntilIdle();
-    queue.runUntil([] { return false; }, 0.1);
+    queue.runUntilIdle(platform::MainQueue::kIdleLimit, stopped);
+    if (stopped()) return;
+    queue.runUntil([] { return false; }, 0.1, stopped);
   }
   driver().settle();
 }
@@ -317,7 +321,10 @@ void YQAppLauncher::requestStop() {
 }
 
 void YQAppLauncher::terminate() {
+  *stopping_ = true;
   platform::Application::shared().terminate();
+  // What is queued, the application's last work with it, runs once; answers on their way and
+  // work that keeps coming are not waited for.
   settle();
   // Capture queues hand frames to screens and code readers: they stop, their deliveries
   // drained, before the program's end destroys what those use.

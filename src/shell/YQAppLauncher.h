@@ -22,7 +22,8 @@ class YQAppLauncher {
 
   // Launches and becomes active.
   void launch();
-  // Runs due jobs and waits for network answers until nothing is left to do.
+  // Runs due jobs and waits for network answers until nothing is left to do; once a stop is
+  // asked, ends with the turn of jobs under way.
   void settle();
   bool openURL(const std::string& url);
   std::string dump();
@@ -41,8 +42,8 @@ class YQAppLauncher {
   void setStepObserver(StepObserver observer) { stepObserver_ = std::move(observer); }
   // Ends interact() after the command under way. Safe from any thread.
   void requestStop();
-  // The orderly end of the program: the application terminates and every capture session
-  // stops.
+  // The orderly end of the program (a stop from then on): the application terminates, what is
+  // queued runs once, and every capture session stops.
   void terminate();
 
   // Every command of the interactive mode, as `help` and `syw --help` list them.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <streambuf>
@@ -150,6 +151,40 @@ TEST(YQAppLauncher, AWaitCutShortByTheStopSaysTheProgramIsEnding) {
   error.clear();
   EXPECT_FALSE(world.launcher.execute("dump", error));
   EXPECT_EQ(error, "the program is ending");
+}
+
+// Work that keeps making work on the main queue (answers coming in, a busy screen), counting its
+// turns; its `stopAt`th asks the program to stop.
+struct BusyWork {
+  int ran = 0;
+  static void start(const std::shared_ptr<BusyWork>& work, YQAppLauncher& launcher, int stopAt) {
+    platform::MainQueue::shared().async([work, &launcher, stopAt] {
+      if (++work->ran == stopAt) launcher.requestStop();
+      // Bounded, so that the queue is quiet again once the test has looked.
+      if (work->ran < 10000) start(work, launcher, stopAt);
+    });
+  }
+};
+
+// A settle looks at the stop: work that kept coming held the end for the whole of a command's
+// settle and of terminate's, their three waits and up to 3 s a turn. Once the program is asked
+// to stop, the turn under way is the last.
+TEST(YQAppLauncher, ASettleEndsWithTheTurnInWhichTheStopCame) {
+  {
+    LauncherWorld world;
+    auto work = std::make_shared<BusyWork>();
+    BusyWork::start(work, world.launcher, 50);
+    world.launcher.settle();
+    EXPECT_EQ(work->ran, 50) << "a command's settle";
+  }
+  {
+    LauncherWorld world;
+    world.launcher.requestStop();
+    auto work = std::make_shared<BusyWork>();
+    BusyWork::start(work, world.launcher, 0);
+    world.launcher.terminate();
+    EXPECT_EQ(work->ran, 1) << "terminate's";
+  }
 }
 
 TEST(YQAppLauncher, TheMicrophoneHearsAChosenWavFile) {

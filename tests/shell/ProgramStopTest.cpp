@@ -32,6 +32,7 @@
 #include "platform/testing/FakeService.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/TestHome.h"
+#include "platform/ui/ImageLoader.h"
 #include "shell/YQHotFix.h"
 
 extern char** environ;
@@ -354,10 +355,12 @@ TEST_F(ProgramStopTest, TheViewerEndsInOrderWithCommandsQueuedAndPostsComing) {
 }
 
 // The end while a bookshelf's covers, ordinary photos of 24 megapixels (progressive JPEGs,
-// which hold all their coefficients while read), are read and a command is in flight, typed or
-// sent by the page: the stop waited for the command, which read the pictures one after another
-// (or was slowed by eight readers on two cores), and the watchdog ended the program (status 143)
-// before the pages were told.
+// which hold all their coefficients while read), are downloaded over HTTP, kept to the disk
+// cache and read, and a command is in flight, typed or sent by the page: the stop waited for the
+// command, which read the pictures one after another (or was slowed by eight readers on two
+// cores), and the watchdog ended the program (status 143) before the pages were told. Half the
+// covers are whole and kept before the end; the others are still downloading when it comes,
+// half their bytes in. What the disk cache holds after the end is whole.
 class ProgramStopWithPicturesTest : public ProgramStopTest {
  protected:
   enum class From { Console, Page };
@@ -367,11 +370,15 @@ class ProgramStopWithPicturesTest : public ProgramStopTest {
     YQGlobalConfig::isNewBuildVersion();  // a build that ran before: no guide
     YQGlobalConfig::saveUserId("42");
     platform::UserDefaults::standard().synchronize();
-    const std::string cover = platform::testing::MediaFixtures::progressiveJpeg(6144, 4096);
+    cover = platform::testing::MediaFixtures::progressiveJpeg(6144, 4096);
     nlohmann::json books = nlohmann::json::array();
     for (int id = 1; id <= kCovers; ++id) {
       const std::string path = "/covers/" + std::to_string(id) + ".jpg";
-      service.on("GET", path, platform::testing::FakeAnswer::text(cover, 200, "image/jpeg"));
+      service.on("GET", path,
+                 id <= kWholeCovers
+                     ? platform::testing::FakeAnswer::text(cover, 200, "image/jpeg")
+                     : platform::testing::FakeAnswer::stalledMidBody(cover, cover.size() / 2)
+                           .withHeader("Content-Type", "image/jpeg"));
       books.push_back({{"shelf_id", "s" + std::to_string(id)},
                        {"goods_id", std::to_string(id)},
                        {"isbn_id", "978" + std::to_string(id)},
@@ -408,7 +415,8 @@ class ProgramStopWithPicturesTest : public ProgramStopTest {
       ASSERT_TRUE(program.waitForOutput("\n")) << "no first screen";
     }
     program.send("tap 书架");
-    // Until the covers are shown: each marker's answer is followed by the screen.
+    // Until the whole covers are shown (and so kept), the others still downloading: each
+    // marker's answer is followed by the screen.
     for (int turn = 0;; ++turn) {
       ASSERT_LT(turn, 60) << "the covers never came:\n" << program.output();
       const std::string marker = "unknown command \"shown-" + std::to_string(turn) + "\"";
@@ -417,11 +425,13 @@ class ProgramStopWithPicturesTest : public ProgramStopTest {
       ASSERT_TRUE(program.waitForOutputAfter(marker, "#tab.3"));
       const std::string shown = program.output().substr(program.output().rfind(marker));
       if (shown.find("#Book 1") != std::string::npos &&
-          shown.find("user-bookshelf-default-book") == std::string::npos) {
+          placeholdersIn(shown) == kCovers - kWholeCovers) {
         break;
       }
       program.send("wait 0.5");
     }
+    ASSERT_EQ(service.requests("GET", "/covers/" + std::to_string(kCovers) + ".jpg").size(), 1u)
+        << "the last cover is not downloading";
     const auto shot = (home.path() / "shelf.png").string();
     if (from == From::Console) {
       // The command after a marker's answer runs as soon as that answer is printed.
@@ -441,9 +451,31 @@ class ProgramStopWithPicturesTest : public ProgramStopTest {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status << "\n"
                                                                  << program.errors();
     EXPECT_EQ(program.errors().find("Sanitizer"), std::string::npos) << program.errors();
+    // The whole covers, and nothing of the others.
+    std::vector<std::string> cached;
+    std::error_code ec;
+    const auto folder = platform::Folders::caches() / platform::ImageLoader::kDiskFolder;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      cached.push_back(entry.path().filename().string());
+      EXPECT_TRUE(readFile(entry.path()) == cover) << entry.path() << " is not a whole cover";
+    }
+    EXPECT_EQ(cached.size(), static_cast<std::size_t>(kWholeCovers));
+  }
+
+  // How many covers are still their placeholder on the screen shown.
+  static int placeholdersIn(const std::string& shown) {
+    int count = 0;
+    for (auto at = shown.find(kPlaceholder); at != std::string::npos;
+         at = shown.find(kPlaceholder, at + 1)) {
+      ++count;
+    }
+    return count;
   }
 
   static constexpr int kCovers = 8;
+  static constexpr int kWholeCovers = 4;
+  static constexpr const char* kPlaceholder = "user-bookshelf-default-book";
+  std::string cover;
 };
 
 TEST_F(ProgramStopWithPicturesTest, ACommandTypedAtTheConsoleDoesNotHoldTheEnd) {

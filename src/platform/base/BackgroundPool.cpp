@@ -24,8 +24,10 @@ unsigned usableCores() {
 }  // namespace
 
 BackgroundPool& BackgroundPool::shared() {
-  // Lives for the whole process; its threads wait for work until the process ends.
-  static auto* pool = new BackgroundPool(std::max(2u, std::thread::hardware_concurrency()), 0);
+  // Lives for the whole process; its threads wait for work until the process ends. As many as
+  // the cores the process may run on (at least two, so that one long job holds up no other):
+  // more would only take turns with the main thread and the thread that takes the stop signals.
+  static auto* pool = new BackgroundPool(std::max(2u, usableCores()), 0);
   return *pool;
 }
 

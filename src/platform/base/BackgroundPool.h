@@ -14,7 +14,8 @@ namespace platform {
 // A pool of worker threads for work that must stay off the main thread.
 class BackgroundPool {
  public:
-  // The shared pool: a thread a core, at the program's own priority.
+  // The shared pool: a thread for each core the process may run on (its affinity, at least
+  // two), at the program's own priority.
   static BackgroundPool& shared();
   // The readers of pictures in the background: half the cores the process may use (one to four),
   // at a lowered priority, so that a screen's commands and gestures run as they would without

@@ -154,12 +154,15 @@ void MainQueue::advance(double seconds) {
   runUntilIdle();
 }
 
-bool MainQueue::runUntilIdle(double realLimit) {
+bool MainQueue::runUntilIdle(double realLimit, const std::function<bool()>& givenUp) {
   const auto deadline = Steady::now() + realSeconds(realLimit);
+  const auto over = [&givenUp] { return givenUp && givenUp(); };
   for (;;) {
     bool ran = drainPosted();
+    if (ran && over()) return false;
     while (fireOneDue(now(), false)) {
       ran = true;
+      if (over()) return false;
       if (Steady::now() >= deadline) break;
     }
     if (!ran) {
@@ -181,11 +184,13 @@ bool MainQueue::runUntilIdle(double realLimit) {
   }
 }
 
-bool MainQueue::runUntil(const std::function<bool()>& condition, double realTimeout) {
+bool MainQueue::runUntil(const std::function<bool()>& condition, double realTimeout,
+                         const std::function<bool()>& givenUp) {
   const auto deadline = Steady::now() + realSeconds(realTimeout);
   for (;;) {
-    runUntilIdle();
+    runUntilIdle(kIdleLimit, givenUp);
     if (condition()) return true;
+    if (givenUp && givenUp()) return false;
     std::unique_lock lock(mutex_);
     if (std::chrono::steady_clock::now() >= deadline) {
       // The condition may ask the queue itself (isMainThread, the clock): not under its lock.

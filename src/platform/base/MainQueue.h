@@ -40,11 +40,15 @@ class MainQueue {
   // Real seconds that one runUntilIdle() may take at most.
   static constexpr double kIdleLimit = 3;
   // Runs what is queued now and timers already due, until nothing more is ready or
-  // `realLimit` seconds of real time have passed; returns whether it ended idle.
-  bool runUntilIdle(double realLimit = kIdleLimit);
+  // `realLimit` seconds of real time have passed; returns whether it ended idle. Given
+  // `givenUp`, it also ends once that holds (looked at after each turn of posted jobs and each
+  // timer), leaving what is still ready queued: a wait that the program's end cuts short.
+  bool runUntilIdle(double realLimit = kIdleLimit, const std::function<bool()>& givenUp = {});
   // Runs posts (from other threads too) until `condition` holds or `realTimeout` seconds of
-  // real time have passed; the manual clock does not move. Returns the condition.
-  bool runUntil(const std::function<bool()>& condition, double realTimeout = 10);
+  // real time have passed; the manual clock does not move. Returns the condition. `givenUp` as
+  // for runUntilIdle: once it holds, the run ends.
+  bool runUntil(const std::function<bool()>& condition, double realTimeout = 10,
+                const std::function<bool()>& givenUp = {});
 
   // Runs on the main thread each time the queue turns idle after running anything (a job or a
   // timer): what watches the screen looks once a burst of work is over, and never while the

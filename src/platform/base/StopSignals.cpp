@@ -86,6 +86,9 @@ void StopSignals::listen() {
 void StopSignals::received(int signal) { receive(state_, signal); }
 
 void StopSignals::receive(const std::shared_ptr<State>& state, int signal) {
+  // The grace counts from here, however late the watchdog's thread gets to run on a busy
+  // machine: its looks fall due a grace period apart from the moment the signal was taken.
+  const auto taken = std::chrono::steady_clock::now();
   int count;
   {
     std::lock_guard lock(state->mutex);
@@ -93,10 +96,11 @@ void StopSignals::receive(const std::shared_ptr<State>& state, int signal) {
     count = ++state->signals;
     if (count == 1) {
       state->signal = signal;
-      state->watchdog = std::thread([state] {
+      state->watchdog = std::thread([state, taken] {
         std::unique_lock lock(state->mutex);
         const auto over = [&] { return state->finished || state->ended; };
-        while (!state->changed.wait_for(lock, state->gracePeriod, over)) {
+        for (auto due = taken + state->gracePeriod; !state->changed.wait_until(lock, due, over);
+             due += state->gracePeriod) {
           lock.unlock();
           look(state);
           lock.lock();

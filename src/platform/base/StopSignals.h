@@ -7,7 +7,8 @@
 namespace platform {
 
 // Ends the program on SIGTERM, SIGINT and SIGHUP. The first signal asks for an orderly stop,
-// which the program reports step by step (progressed()). A watchdog looks each grace period:
+// which the program reports step by step (progressed()). A watchdog looks a grace period after
+// the moment the signal was taken, and each grace period after that:
 // when the stop has not moved on a step since its last look (the main thread is stuck), or on a
 // second signal, the program ends at once with the signal's status. A stop that moves on is not
 // cut short, however slowly a loaded machine runs its steps. The watchdog counts on the monotonic

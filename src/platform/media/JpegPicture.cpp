@@ -20,6 +20,11 @@ namespace {
 
 // A progressive picture has a few scans per colour; thousands are a trap for the decoder's time.
 constexpr int kMaxJpegScans = 256;
+// Each scan goes over every block of the colours it carries, however few bytes it has: 256
+// scans over the blocks of a grey picture of 38 megapixels, 95 KB, held a reader about 2 s. A
+// picture's scans may go over its blocks this many times in all, about three times what the
+// progressions of libjpeg and the encoders built on it take (5 or 6).
+constexpr std::int64_t kMaxScansOverBlocks = 16;
 // A progressive picture keeps all its coefficients while it is read (every scan refines the
 // whole picture): 128 bytes per 8 × 8 block of each colour, 2 bytes a pixel a colour. Enough
 // for the photos people take and share, up to 24 megapixels with the usual colours at half
@@ -39,9 +44,37 @@ void failJpeg(j_common_ptr info) {
 }
 void ignoreJpegMessage(j_common_ptr) {}
 
-void countJpegScans(j_common_ptr info) {
-  auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-  if (decompress->input_scan_number > kMaxJpegScans) failJpeg(info);
+// The blocks of 8 × 8 of a colour.
+std::int64_t blocksOf(const jpeg_component_info& component) {
+  return static_cast<std::int64_t>(component.width_in_blocks) * component.height_in_blocks;
+}
+
+// What the scans of a read have gone over, counted as each begins.
+struct JpegProgress {
+  jpeg_progress_mgr manager;  // first: libjpeg holds its address
+  int scan = 0;
+  std::int64_t blocksScanned = 0;
+};
+
+// Called as each scan is read and each row made: a scan past the limits ends the read before it
+// is decoded.
+void watchJpegScans(j_common_ptr common) {
+  auto* info = reinterpret_cast<j_decompress_ptr>(common);
+  auto* progress = reinterpret_cast<JpegProgress*>(info->progress);
+  if (info->input_scan_number > kMaxJpegScans) failJpeg(common);
+  if (info->input_scan_number == progress->scan) return;
+  progress->scan = info->input_scan_number;
+  std::int64_t blocks = 0;
+  for (int i = 0; i < info->num_components; ++i) blocks += blocksOf(info->comp_info[i]);
+  for (int i = 0; i < info->comps_in_scan; ++i) {
+    progress->blocksScanned += blocksOf(*info->cur_comp_info[i]);
+  }
+  if (progress->blocksScanned > kMaxScansOverBlocks * blocks) {
+    Log::warning("a JPEG of " + std::to_string(info->image_width) + "x" +
+                 std::to_string(info->image_height) + " is refused: its scans go over its " +
+                 "blocks more than " + std::to_string(kMaxScansOverBlocks) + " times");
+    failJpeg(common);
+  }
 }
 
 // One read: libjpeg's decompressor, freed with it.
@@ -51,10 +84,10 @@ class JpegRead {
     info_.err = jpeg_std_error(&errors_.manager);
     errors_.manager.error_exit = failJpeg;
     errors_.manager.output_message = ignoreJpegMessage;
-    progress_.progress_monitor = countJpegScans;
+    progress_.manager.progress_monitor = watchJpegScans;
     jpeg_create_decompress(&info_);
     info_.mem->max_memory_to_use = static_cast<long>(kMaxJpegMemory);
-    info_.progress = &progress_;
+    info_.progress = &progress_.manager;
     // libjpeg reports empty input from jpeg_mem_src itself, before any read sets a jump
     // buffer: such input is no picture, and is never handed over.
     if (bytes.empty()) return;
@@ -73,7 +106,7 @@ class JpegRead {
  private:
   bool ready_ = false;
   JpegErrors errors_{};
-  jpeg_progress_mgr progress_{};
+  JpegProgress progress_{};
   jpeg_decompress_struct info_{};
 };
 
@@ -157,7 +190,9 @@ bool readJpegRows(JpegRead& read, PictureSize size, ReducedRows& rows, std::vect
     }
     rows.add();
   }
-  jpeg_finish_decompress(&info);
+  // The picture is its rows: what the file holds after the last one is left unread, where
+  // jpeg_finish_decompress would read on to the end marker (and refuse the picture for a scan
+  // it did not expect there).
   return true;
 }
 

@@ -174,7 +174,7 @@ std::optional<DecodedImage> PictureDecoder::decodeNear(const std::string& bytes,
   return image;
 }
 
-std::optional<PictureSize> PictureDecoder::sizeOfData(const std::string& bytes) {
+std::optional<PictureSize> PictureDecoder::sizeOfData(std::string_view bytes) {
   const PictureKind* kind = pictureKindOf(bytes);
   if (!kind) return std::nullopt;
   return kind->size(bytes);

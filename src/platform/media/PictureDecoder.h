@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/media/DecodedImage.h"
 
@@ -42,7 +43,7 @@ class PictureDecoder {
                                                 std::string* error = nullptr);
   // The size of the picture decodeData would read, from its header alone; nothing where the
   // header's sides are refused (decodeData may still refuse what follows them).
-  static std::optional<PictureSize> sizeOfData(const std::string& bytes);
+  static std::optional<PictureSize> sizeOfData(std::string_view bytes);
   // `image` scaled with its proportions to fit inside `width` × `height` (AspectFit) or to
   // cover it (AspectFill: one side may be longer than asked); nothing is cut off. Neither
   // side of the result passes 8192 pixels (the decoding limit's side), so a thin picture is

@@ -23,11 +23,37 @@ namespace platform {
 
 namespace {
 
+// What libpng reads a picture from: the bytes it has not read yet, and where the rows end.
+struct PngInput {
+  PictureInput picture;
+  // The rows the header declares (none until it is read), and whether they come in passes.
+  png_uint_32 rows = 0;
+  bool interlaced = false;
+  // libpng asked for bytes after the last row, and was refused them.
+  bool cutAfterRows = false;
+
+  // Whether libpng has made the last row (of the last pass) of the picture.
+  bool rowsEnded(png_structp png) const {
+    if (rows == 0) return false;
+    return interlaced ? png_get_current_pass_number(png) >= 7
+                      : png_get_current_row_number(png) >= rows;
+  }
+};
+
 void readPngBytes(png_structp png, png_bytep into, png_size_t length) {
-  auto* input = static_cast<PictureInput*>(png_get_io_ptr(png));
-  if (length > input->bytes.size() - input->at) png_error(png, "the picture ends early");
-  std::memcpy(into, input->bytes.data() + input->at, length);
-  input->at += length;
+  auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
+  // After the last row libpng inflates the rest of the stream to its end, whatever its length
+  // (a 2 MB picture of 1 × 1 whose stream inflates to 2 GiB of zeros held a reader 11 s): the
+  // picture is its rows, and the read ends where they do, with no more than libpng holds of the
+  // stream inflated past them (a buffer of 8 KiB, 8 MiB at zlib's most).
+  if (input->rowsEnded(png)) {
+    input->cutAfterRows = true;
+    png_error(png, "the rows have ended");
+  }
+  auto& bytes = input->picture;
+  if (length > bytes.bytes.size() - bytes.at) png_error(png, "the picture ends early");
+  std::memcpy(into, bytes.bytes.data() + bytes.at, length);
+  bytes.at += length;
 }
 
 void failPng(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -36,7 +62,7 @@ void ignorePngWarning(png_structp, png_const_charp) {}
 // One read: libpng's structures, freed with it.
 class PngRead {
  public:
-  explicit PngRead(std::string_view bytes) : input_{bytes} {
+  explicit PngRead(std::string_view bytes) : input_{{bytes}} {
     png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failPng, ignorePngWarning);
     if (png_) info_ = png_create_info_struct(png_);
     if (!info_) return;
@@ -58,9 +84,16 @@ class PngRead {
   bool ready() const { return info_ != nullptr; }
   png_structp png() const { return png_; }
   png_infop info() const { return info_; }
+  // From the header on, the bytes after the last row are not read.
+  void endAtTheRows() {
+    input_.rows = png_get_image_height(png_, info_);
+    input_.interlaced = png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE;
+  }
+  // The read was ended at its last row (made whole) where libpng went on past it.
+  bool cutAfterRows() const { return input_.cutAfterRows; }
 
  private:
-  PictureInput input_;
+  PngInput input_;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
 };
@@ -136,6 +169,7 @@ bool readPngHeader(PngRead& read, PictureSize* size) {
   if (setjmp(png_jmpbuf(read.png()))) return false;
   png_read_info(read.png(), read.info());
   if (!withinPngLimit(read.png(), read.info())) return false;
+  read.endAtTheRows();
   size->width = static_cast<int>(png_get_image_width(read.png(), read.info()));
   size->height = static_cast<int>(png_get_image_height(read.png(), read.info()));
   return true;
@@ -153,7 +187,8 @@ void setBgraOutput(png_structp png) {
 // Reads the pixels, the header already read, into `pixels` as BGRA rows.
 bool readPngPixels(PngRead& read, const PictureSize& size, std::vector<std::uint8_t>* pixels,
                    std::vector<png_bytep>* rows) {
-  if (setjmp(png_jmpbuf(read.png()))) return false;
+  // Ended after the last row, the picture is whole.
+  if (setjmp(png_jmpbuf(read.png()))) return read.cutAfterRows();
   png_structp png = read.png();
   setBgraOutput(png);
   png_set_interlace_handling(png);
@@ -326,15 +361,29 @@ int lastPassWithin(BoxReduction::Factors factors) {
   return last;
 }
 
+// Starts reading the rows of `read` (its header read); false on damage.
+bool startRows(PngRead& read) {
+  if (setjmp(png_jmpbuf(read.png()))) return false;
+  png_start_read_image(read.png());
+  return true;
+}
+
+// The next row, as stored, of the picture or of the pass `read` is in; false on damage. The
+// last row ends the read, whatever the stream holds after it.
+bool readPngRow(PngRead& read, std::vector<png_byte>* row) {
+  if (setjmp(png_jmpbuf(read.png()))) return read.cutAfterRows();
+  png_read_row(read.png(), row->data(), nullptr);
+  return true;
+}
+
 // Reads a picture's rows as stored (libpng's sequential reader, no expansion), top to bottom,
 // into `reduction`, each unpacked at the columns it takes; false on damage.
 bool readStoredRows(PngRead& read, const PictureSize& size, const StoredPixels& pixels,
                     BoxReduction* reduction, std::vector<png_byte>* row,
                     std::vector<std::uint8_t>* columns) {
-  if (setjmp(png_jmpbuf(read.png()))) return false;
-  png_start_read_image(read.png());
+  if (!startRows(read)) return false;
   for (int y = 0; y < size.height; ++y) {
-    png_read_row(read.png(), row->data(), nullptr);
+    if (!readPngRow(read, row)) return false;
     if (!reduction->takesNextRow()) {
       reduction->skipRow();
       continue;
@@ -391,12 +440,11 @@ bool readStoredPasses(PngRead& read, const PictureSize& size, const StoredPixels
                       const std::vector<int>& passes, const std::array<PassColumns, 7>& taken,
                       BoxReduction* reduction, std::vector<png_byte>* row,
                       std::vector<std::uint8_t>* bgra) {
-  if (setjmp(png_jmpbuf(read.png()))) return false;
-  png_start_read_image(read.png());
+  if (!startRows(read)) return false;
   for (const int pass : passes) {
     for (png_uint_32 passRow = 0;
          passRow < PNG_PASS_ROWS(static_cast<png_uint_32>(size.height), pass); ++passRow) {
-      png_read_row(read.png(), row->data(), nullptr);
+      if (!readPngRow(read, row)) return false;
       const auto y = static_cast<int>(PNG_ROW_FROM_PASS_ROW(passRow, pass));
       if (!reduction->takesRow(y)) continue;
       pixels.columnsAt(row->data(), taken[pass].pixels, bgra->data());
@@ -406,22 +454,14 @@ bool readStoredPasses(PngRead& read, const PictureSize& size, const StoredPixels
   return true;
 }
 
-// The next row of the pass `read` is in, as stored; false on damage.
-bool readPassRow(PngRead& read, std::vector<png_byte>* row) {
-  if (setjmp(png_jmpbuf(read.png()))) return false;
-  png_read_row(read.png(), row->data(), nullptr);
-  return true;
-}
-
 // Starts `read` (its header read) and reads past the passes before `pass`; false on damage.
 bool startAtPass(PngRead& read, const PictureSize& size, int pass, std::vector<png_byte>* row) {
-  if (setjmp(png_jmpbuf(read.png()))) return false;
-  png_start_read_image(read.png());
+  if (!startRows(read)) return false;
   for (int earlier = 0; earlier < pass; ++earlier) {
     if (!passHasPixels(size, earlier)) continue;
     for (png_uint_32 passRow = 0;
          passRow < PNG_PASS_ROWS(static_cast<png_uint_32>(size.height), earlier); ++passRow) {
-      png_read_row(read.png(), row->data(), nullptr);
+      if (!readPngRow(read, row)) return false;
     }
   }
   return true;
@@ -457,7 +497,7 @@ bool readPassesSideBySide(std::string_view bytes, const PictureSize& size,
     for (std::size_t i = 0; i < passes.size(); ++i) {
       const int pass = passes[i];
       if (!passHasRow(pass, static_cast<png_uint_32>(y))) continue;
-      if (!readPassRow(*readers[i], row)) return false;
+      if (!readPngRow(*readers[i], row)) return false;
       if (!wanted) continue;
       const auto& inPass = taken[pass];
       pixels.columnsAt(row->data(), inPass.pixels, bgra->data());

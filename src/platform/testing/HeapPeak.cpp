@@ -15,9 +15,13 @@ namespace {
 
 std::atomic<bool> watching{false};
 std::atomic<std::size_t> most{0};
+std::atomic<std::size_t> largestOne{0};
 
-void onAllocation(const volatile void*, std::size_t) {
+void onAllocation(const volatile void*, std::size_t size) {
   if (!watching.load()) return;
+  std::size_t largest = largestOne.load();
+  while (size > largest && !largestOne.compare_exchange_weak(largest, size)) {
+  }
   const std::size_t now = __sanitizer_get_current_allocated_bytes();
   std::size_t seen = most.load();
   while (now > seen && !most.compare_exchange_weak(seen, now)) {
@@ -38,11 +42,14 @@ bool HeapPeak::available() {
 HeapPeak::HeapPeak() {
   if (!available()) return;
   start_ = most = __sanitizer_get_current_allocated_bytes();
+  largestOne = 0;
   watching = true;
 }
 
 HeapPeak::~HeapPeak() { watching = false; }
 
 std::size_t HeapPeak::rise() const { return available() ? most - start_ : 0; }
+
+std::size_t HeapPeak::largest() const { return available() ? largestOne.load() : 0; }
 
 }  // namespace platform::testing

@@ -5,8 +5,8 @@
 namespace platform::testing {
 
 // The most the heap rose, on every thread, while one watch was alive (one at a time), from the
-// sanitizer's count of allocated bytes at each allocation. Where no sanitizer counts (a build
-// without AddressSanitizer) it is not available and sees nothing.
+// sanitizer's count of allocated bytes at each allocation, and the largest one allocation. Where no
+// sanitizer counts (a build without AddressSanitizer) it is not available and sees nothing.
 class HeapPeak {
  public:
   HeapPeak();
@@ -17,6 +17,8 @@ class HeapPeak {
   static bool available();
   // The most the heap stood above where it stood when the watch began.
   std::size_t rise() const;
+  // The largest block allocated while the watch was alive.
+  std::size_t largest() const;
 
  private:
   std::size_t start_ = 0;

@@ -23,6 +23,7 @@ extern "C" {
 #include <vector>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
+#include <zlib.h>
 
 namespace platform::testing {
 
@@ -372,6 +373,10 @@ std::string MediaFixtures::jpeg(int width, int height, const JpegWriting& how,
   jpeg_set_defaults(&info);
   if (how.quality > 0) jpeg_set_quality(&info, how.quality, TRUE);
   if (how.progressive) jpeg_simple_progression(&info);
+  if (!how.scans.empty()) {
+    info.scan_info = how.scans.data();
+    info.num_scans = static_cast<int>(how.scans.size());
+  }
   jpeg_start_compress(&info, TRUE);
   std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * how.components);
   while (info.next_scanline < info.image_height) {
@@ -427,6 +432,97 @@ std::string MediaFixtures::progressiveJpeg(int width, int height) {
       row[x * 3 + 2] = 0x60;
     }
   });
+}
+
+namespace {
+
+// A PNG chunk with its length and checksum.
+std::string pngChunk(const char* type, const std::string& data) {
+  const auto bigEndian = [](std::uint32_t value) {
+    return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                       static_cast<char>(value >> 8), static_cast<char>(value)};
+  };
+  const std::string typed = type + data;
+  const auto crc =
+      crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+  return bigEndian(static_cast<std::uint32_t>(data.size())) + typed +
+         bigEndian(static_cast<std::uint32_t>(crc));
+}
+
+// What zlib makes of `input` (all of it), flushed as asked.
+std::string deflated(z_stream& stream, const std::string& input, int flush) {
+  std::string out;
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+  stream.avail_in = static_cast<uInt>(input.size());
+  char buffer[1 << 16];
+  do {
+    stream.next_out = reinterpret_cast<Bytef*>(buffer);
+    stream.avail_out = sizeof buffer;
+    deflate(&stream, flush);
+    out.append(buffer, sizeof buffer - stream.avail_out);
+  } while (stream.avail_out == 0 || stream.avail_in > 0);
+  return out;
+}
+
+}  // namespace
+
+std::string MediaFixtures::pngInflatingPastItsRows(int width, int height, bool interlaced,
+                                                   std::uint8_t shade, std::uint64_t zerosAfter,
+                                                   std::size_t chunkBytes) {
+  // The rows as stored, each with its filter byte (none), pass after pass when interlaced.
+  std::string rows;
+  const int passes = interlaced ? 7 : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    const auto columns = interlaced ? PNG_PASS_COLS(static_cast<png_uint_32>(width), pass)
+                                    : static_cast<png_uint_32>(width);
+    const auto count = interlaced ? PNG_PASS_ROWS(static_cast<png_uint_32>(height), pass)
+                                  : static_cast<png_uint_32>(height);
+    if (columns == 0) continue;
+    for (png_uint_32 y = 0; y < count; ++y) {
+      rows += '\0';
+      rows.append(columns, static_cast<char>(shade));
+    }
+  }
+  // After a full flush zlib forgets what came before: every megabyte of zeros after it is the
+  // same bytes, written once and repeated.
+  z_stream stream{};
+  deflateInit(&stream, Z_BEST_COMPRESSION);
+  std::string zlib = deflated(stream, rows, Z_FULL_FLUSH);
+  constexpr std::uint64_t kPiece = std::uint64_t{1} << 20;
+  const std::string zeros(kPiece, '\0');
+  deflated(stream, zeros, Z_FULL_FLUSH);
+  const std::string piece = deflated(stream, zeros, Z_FULL_FLUSH);
+  for (std::uint64_t left = zerosAfter; left > 0;) {
+    const auto now = std::min(left, kPiece);
+    zlib += now == kPiece ? piece : deflated(stream, std::string(now, '\0'), Z_FULL_FLUSH);
+    left -= now;
+  }
+  std::string end = deflated(stream, "", Z_FINISH);
+  deflateEnd(&stream);
+  // The checksum is of what the stream holds, not of what zlib was given: the rows, then zeros
+  // (which leave the first sum as it is and add it to the second once each).
+  const auto rowsSum =
+      adler32(1, reinterpret_cast<const Bytef*>(rows.data()), static_cast<uInt>(rows.size()));
+  const std::uint64_t first = rowsSum & 0xFFFF;
+  const std::uint64_t second = ((rowsSum >> 16) + zerosAfter % 65521 * first) % 65521;
+  const auto sum = static_cast<std::uint32_t>(second << 16 | first);
+  end.replace(end.size() - 4, 4,
+              std::string{static_cast<char>(sum >> 24), static_cast<char>(sum >> 16),
+                          static_cast<char>(sum >> 8), static_cast<char>(sum)});
+  zlib += end;
+
+  std::string header(13, '\0');
+  for (int i = 0; i < 4; ++i) {
+    header[i] = static_cast<char>(static_cast<std::uint32_t>(width) >> (24 - 8 * i));
+    header[4 + i] = static_cast<char>(static_cast<std::uint32_t>(height) >> (24 - 8 * i));
+  }
+  header[8] = 8;  // bits a sample; grey, compression, filters 0
+  header[12] = interlaced ? 1 : 0;
+  std::string png = "\x89PNG\r\n\x1a\n" + pngChunk("IHDR", header);
+  for (std::size_t at = 0; at < zlib.size(); at += chunkBytes) {
+    png += pngChunk("IDAT", zlib.substr(at, chunkBytes));
+  }
+  return png + pngChunk("IEND", "");
 }
 
 }  // namespace platform::testing

@@ -44,12 +44,14 @@ class MediaFixtures {
   static void writeCodePicture(const std::filesystem::path& path, int width, int height,
                                const std::string& format, const std::string& text, CodeBox box);
   // How a JPEG is written: `components` bytes a pixel in `space`, at `quality` (libjpeg's
-  // default when 0), progressive or baseline.
+  // default when 0), progressive or baseline; progressive with a script of `scans` of its own
+  // when there are any.
   struct JpegWriting {
     J_COLOR_SPACE space = JCS_RGB;
     int components = 3;
     int quality = 0;
     bool progressive = false;
+    std::vector<jpeg_scan_info> scans;
   };
   // The bytes of a JPEG of `width` × `height` as libjpeg writes it (an RGB one as YCbCr with
   // colours at half resolution, as cameras write them), each row as `fill` sets it.
@@ -70,6 +72,13 @@ class MediaFixtures {
   // The bytes of a progressive JPEG of `width` × `height` of a soft gradient: reading it holds
   // all its coefficients, 3 bytes a pixel.
   static std::string progressiveJpeg(int width, int height);
+  // The bytes of a PNG of `width` × `height` of one 8-bit grey `shade`, Adam7-interlaced or not,
+  // whose one zlib stream goes on past its rows with `zerosAfter` bytes of zeros before it ends
+  // (checksum and all), in IDAT chunks of `chunkBytes` at most: a picture whose stream inflates
+  // to far more than its header declares (a megabyte of it to a gigabyte).
+  static std::string pngInflatingPastItsRows(int width, int height, bool interlaced,
+                                             std::uint8_t shade, std::uint64_t zerosAfter,
+                                             std::size_t chunkBytes = 8192);
   // The bytes of a file.
   static std::string read(const std::filesystem::path& path);
 };

@@ -108,9 +108,15 @@ ImagePtr Image::fromData(const std::string& bytes, double scale) {
   if (scale <= 0) return nullptr;
   auto picture = PictureDecoder::sizeOfData(bytes);
   if (!picture) return nullptr;
-  auto image =
-      std::make_shared<Image>(Size{picture->width / scale, picture->height / scale}, scale);
-  image->data_ = std::make_shared<const std::string>(bytes);
+  return fromEncoded(std::make_shared<EncodedPicture>(std::make_shared<const std::string>(bytes)),
+                     *picture, scale);
+}
+
+ImagePtr Image::fromEncoded(std::shared_ptr<const EncodedPicture> encoded, PictureSize size,
+                            double scale) {
+  if (!encoded || scale <= 0 || size.width <= 0 || size.height <= 0) return nullptr;
+  auto image = std::make_shared<Image>(Size{size.width / scale, size.height / scale}, scale);
+  image->encoded_ = std::move(encoded);
   image->sourceId_ = nextSourceId();
   return image;
 }

@@ -12,7 +12,10 @@
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
 #include "platform/base/MainQueue.h"
+#include "platform/base/TemporaryFiles.h"
 #include "platform/base/URLPath.h"
+#include "platform/media/PictureDecoder.h"
+#include "platform/net/DownloadTask.h"
 #include "platform/net/HttpSession.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -33,10 +36,13 @@ std::string extensionOf(const std::string& url) {
   return "." + ext;
 }
 
-std::optional<std::string> readCachedFile(const std::filesystem::path& file) {
+// A picture larger than this is never held in memory: its bytes stay in the disk cache.
+constexpr std::size_t kMostHeldBytes = ImageLoader::kMemoryBytes / 8;
+
+std::shared_ptr<const std::string> readBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return std::make_shared<const std::string>(std::istreambuf_iterator<char>(in),
+                                             std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -60,7 +66,7 @@ void ImageLoader::resetIfHomeChanged() {
   if (home == memoryHome_) return;
   // A new home is a new start of the application: nothing of the last one is kept.
   memoryHome_ = home;
-  memory_.clear();
+  clearMemory();
   keyFilter_ = nullptr;
   for (auto& [key, download] : downloads_) {
     if (download.task) download.task->cancel();
@@ -191,11 +197,12 @@ ImageLoader::Download* ImageLoader::downloadOf(const std::string& key, unsigned 
 
 void ImageLoader::download(const std::string& key, const std::string& url) {
   const unsigned long long serial = nextId_++;
-  auto task = session().dataTask(
+  // Into a file: pictures of many megabytes downloading side by side are never in memory.
+  auto task = session().downloadTask(
       HttpRequest(url),
-      [this, key, serial, url](const HttpResponse& response, const std::string& body,
-                               const std::optional<Error>& error) {
-        finish(key, serial, url, response.statusCode, body, error);
+      [this, key, serial, url](const std::optional<std::filesystem::path>& file,
+                               const HttpResponse& response, const std::optional<Error>& error) {
+        finish(key, serial, url, response.statusCode, file, error);
       });
   task->setDownloadProgressHandler([this, key, serial](const HttpTask::Progress& p) {
     const Download* download = downloadOf(key, serial);
@@ -216,45 +223,85 @@ void ImageLoader::download(const std::string& key, const std::string& url) {
 }
 
 void ImageLoader::finish(const std::string& key, unsigned long long serial, const std::string& url,
-                         int status, const std::string& body, const std::optional<Error>& error) {
+                         int status, const std::optional<std::filesystem::path>& file,
+                         const std::optional<Error>& error) {
   Download* download = downloadOf(key, serial);
   if (!download) return;  // cancelled, or a test world that has ended
   std::optional<Error> failure = error;
   if (!failure && (status < 200 || status >= 300)) {
     failure = Error(kErrorDomain, status, "HTTP status " + std::to_string(status));
   }
+  // The task removes its file once this returns: the loader takes it over under a name of its
+  // own (a rename: nothing is copied).
+  const auto arrived = DownloadTask::makeTemporaryFile();
+  std::error_code ec;
+  if (!failure && file) std::filesystem::rename(*file, arrived, ec);
+  if (!failure && (!file || ec)) {
+    failure = Error(kErrorDomain, Error::kUnknown, "the downloaded picture cannot be kept");
+  }
   if (failure) {
-    settle(key, serial, url, nullptr, "", failure);
+    std::filesystem::remove(arrived, ec);
+    settle(key, serial, url, {}, failure);
     return;
   }
-  // The picture's header is read off the main queue; the loads stay cancellable meanwhile, and
-  // loads of the same picture that come meanwhile join them.
+  // The picture's header is read and its file made the disk cache's off the main queue; the
+  // loads stay cancellable meanwhile, and loads of the same picture that come meanwhile join
+  // them.
   download->arrived = true;
   download->task.reset();
-  auto data = std::make_shared<const std::string>(body);
-  auto image = std::make_shared<ImagePtr>();
-  BackgroundPool::shared().run([data, image] { *image = Image::fromData(*data); },
-                               [this, key, serial, url, data, image] {
-                                 std::optional<Error> notPicture;
-                                 if (!*image) {
-                                   notPicture =
-                                       Error(kErrorDomain, Error::kUnknown, "not a picture");
-                                 }
-                                 settle(key, serial, url, *image, *data, notPicture);
-                               });
+  TemporaryFiles::shared().hold(arrived);
+  const auto cached = diskCacheFile(url);
+  std::filesystem::create_directories(diskCachePath(), ec);
+  auto arrival = std::make_shared<Arrival>();
+  BackgroundPool::shared().run(
+      [arrived, cached, arrival] { *arrival = takeArrival(arrived, cached); },
+      [this, key, serial, url, arrived, arrival] {
+        TemporaryFiles::shared().release(arrived);
+        std::optional<Error> notPicture;
+        if (!arrival->image) notPicture = Error(kErrorDomain, Error::kUnknown, "not a picture");
+        settle(key, serial, url, *arrival, notPicture);
+      });
+}
+
+ImageLoader::Arrival ImageLoader::pictureInFile(const std::filesystem::path& file,
+                                                std::size_t length) {
+  const auto size = EncodedPicture::sizeOfFile(file);
+  if (!size) return {};
+  auto encoded = std::make_shared<EncodedPicture>(
+      file, length, length <= kMostHeldBytes ? readBytes(file) : nullptr);
+  return {Image::fromEncoded(encoded, *size), encoded};
+}
+
+ImageLoader::Arrival ImageLoader::takeArrival(const std::filesystem::path& arrived,
+                                              const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto length = std::filesystem::file_size(arrived, ec);
+  // A picture refused for its header is not kept, nor read past its header.
+  if (ec || !EncodedPicture::sizeOfFile(arrived)) {
+    std::filesystem::remove(arrived, ec);
+    return {};
+  }
+  // Whole or not at all: a picture's cache file appears complete, whenever the program ends.
+  std::filesystem::rename(arrived, file, ec);
+  if (!ec) return pictureInFile(file, static_cast<std::size_t>(length));
+  // No disk cache (its folder gone): the picture is shown from memory, and kept nowhere.
+  Log::warning("image cache: cannot write " + file.string());
+  auto bytes = readBytes(arrived);
+  std::filesystem::remove(arrived, ec);
+  const auto size = PictureDecoder::sizeOfData(*bytes);
+  if (!size) return {};
+  return {Image::fromEncoded(std::make_shared<EncodedPicture>(bytes), *size), nullptr};
 }
 
 void ImageLoader::settle(const std::string& key, unsigned long long serial, const std::string& url,
-                         const ImagePtr& image, const std::string& data,
-                         const std::optional<Error>& failure) {
+                         const Arrival& arrival, const std::optional<Error>& failure) {
   Download* download = downloadOf(key, serial);
   if (!download) return;  // a test world that has ended
   const auto loads = std::move(download->loads);
   downloads_.erase(key);
   if (loads.empty()) return;  // every load was cancelled while its header was read
-  if (image && !keep(image, data, url)) {
-    Log::warning("image cache: cannot write " + diskCacheFile(url).string());
-  }
+  const ImagePtr& image = arrival.image;
+  if (image && arrival.encoded) remember(key, image, arrival.encoded);
   if (failure) Log::info("image load failed: " + url + ": " + failure->text());
   for (const auto id : loads) {
     auto op = operations_.find(id);
@@ -280,17 +327,18 @@ std::string ImageLoader::cacheKey(const std::string& url) const {
 
 ImagePtr ImageLoader::imageFromMemoryCache(const std::string& url) {
   resetIfHomeChanged();
-  auto it = memory_.find(cacheKey(url));
-  return it == memory_.end() ? nullptr : it->second;
+  return recall(cacheKey(url));
 }
 
 ImagePtr ImageLoader::imageFromDiskCache(const std::string& url) {
   if (auto image = imageFromMemoryCache(url)) return image;
-  auto data = readCachedFile(diskCacheFile(url));
-  if (!data) return nullptr;
-  auto image = Image::fromData(*data);
-  if (image) memory_[cacheKey(url)] = image;
-  return image;
+  const auto file = diskCacheFile(url);
+  std::error_code ec;
+  const auto length = std::filesystem::file_size(file, ec);
+  if (ec) return nullptr;
+  auto arrival = pictureInFile(file, static_cast<std::size_t>(length));
+  if (arrival.image) remember(cacheKey(url), arrival.image, arrival.encoded);
+  return arrival.image;
 }
 
 bool ImageLoader::isCachedOnDisk(const std::string& url) const {
@@ -300,17 +348,57 @@ bool ImageLoader::isCachedOnDisk(const std::string& url) const {
 
 bool ImageLoader::storeImageData(const std::string& data, const std::string& url) {
   resetIfHomeChanged();
-  auto image = Image::fromData(data);
-  return image && keep(image, data, url);
-}
-
-bool ImageLoader::keep(const ImagePtr& image, const std::string& data, const std::string& url) {
-  memory_[cacheKey(url)] = image;
+  if (!PictureDecoder::sizeOfData(data)) return false;
+  // Written whole under another name first, as a download is.
+  const auto written = DownloadTask::makeTemporaryFile();
+  {
+    std::ofstream out(written, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    if (!out) return false;
+  }
   std::error_code ec;
   std::filesystem::create_directories(diskCachePath(), ec);
-  std::ofstream out(diskCacheFile(url), std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  return static_cast<bool>(out);
+  const auto file = diskCacheFile(url);
+  std::filesystem::rename(written, file, ec);
+  if (ec) {
+    std::filesystem::remove(written, ec);
+    return false;
+  }
+  auto arrival = pictureInFile(file, data.size());
+  if (!arrival.image) return false;
+  remember(cacheKey(url), arrival.image, arrival.encoded);
+  return true;
+}
+
+void ImageLoader::remember(const std::string& key, const ImagePtr& image,
+                           const std::shared_ptr<EncodedPicture>& encoded) {
+  if (auto old = memoryIndex_.find(key); old != memoryIndex_.end()) {
+    if (old->second->encoded->held()) heldBytes_ -= old->second->encoded->length();
+    memory_.erase(old->second);
+    memoryIndex_.erase(old);
+  }
+  memory_.push_front({key, image, encoded});
+  memoryIndex_[key] = memory_.begin();
+  if (encoded->held()) heldBytes_ += encoded->length();
+  // The least recently used let their bytes go to the disk cache first; the image stays.
+  for (auto it = memory_.rbegin(); heldBytes_ > kMemoryBytes && it != memory_.rend(); ++it) {
+    if (!it->encoded->held()) continue;
+    heldBytes_ -= it->encoded->length();
+    it->encoded->letGo();
+  }
+  while (memory_.size() > kMemoryPictures) {
+    const Kept& last = memory_.back();
+    if (last.encoded->held()) heldBytes_ -= last.encoded->length();
+    memoryIndex_.erase(last.key);
+    memory_.pop_back();
+  }
+}
+
+ImagePtr ImageLoader::recall(const std::string& key) {
+  auto it = memoryIndex_.find(key);
+  if (it == memoryIndex_.end()) return nullptr;
+  memory_.splice(memory_.begin(), memory_, it->second);
+  return memory_.front().image;
 }
 
 std::filesystem::path ImageLoader::diskCachePath() const { return Folders::caches() / kDiskFolder; }
@@ -337,7 +425,11 @@ std::size_t ImageLoader::diskCacheCount() const {
   return count;
 }
 
-void ImageLoader::clearMemory() { memory_.clear(); }
+void ImageLoader::clearMemory() {
+  memory_.clear();
+  memoryIndex_.clear();
+  heldBytes_ = 0;
+}
 
 void ImageLoader::clearDisk(std::function<void()> completion) {
   std::error_code ec;

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "platform/base/BackgroundPool.h"
 #include "platform/base/ThreadPriority.h"
@@ -45,6 +47,30 @@ TEST(BackgroundPoolTest, PicturesAreReadByFewThreadsAtALowerPriority) {
   std::unique_lock lock(mutex);
   ASSERT_TRUE(told.wait_for(lock, std::chrono::seconds(30), [&] { return readerNice != -100; }));
   EXPECT_EQ(readerNice, std::min(niceOfThisThread() + BackgroundPool::kPictureNiceness, 19));
+}
+
+// The shared pool is sized by the cores the process may run on, not by the machine's: on two
+// cores of eight it ran eight threads at the program's priority, beside the main thread and the
+// thread that takes the stop signals. In a process of its own pinned to three cores.
+TEST(BackgroundPoolTest, TheSharedPoolHasAThreadForEachCoreTheProcessMayUse) {
+  cpu_set_t usable;
+  ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
+  if (CPU_COUNT(&usable) < 4) GTEST_SKIP() << "needs a process that may use 4 cores or more";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        cpu_set_t three;
+        CPU_ZERO(&three);
+        int kept = 0;
+        for (int core = 0; kept < 3; ++core) {
+          if (!CPU_ISSET(core, &usable)) continue;
+          CPU_SET(core, &three);
+          ++kept;
+        }
+        if (sched_setaffinity(0, sizeof three, &three) != 0) std::exit(100);
+        std::exit(static_cast<int>(BackgroundPool::shared().workers()));
+      },
+      ::testing::ExitedWithCode(3), "");
 }
 
 // A reader raised while its work is waited for is background work again once that job ends: a

@@ -1158,6 +1158,59 @@ TEST(JpegPictureTest, AProgressivePhotoIsReadWithinItsBudgetAndALargerOneRefused
   }
 }
 
+// Adds `count` scans of the AC coefficients of `component`, a coefficient at a time, each in 11
+// steps of precision.
+void addAcScans(std::vector<jpeg_scan_info>& scans, int component, int count) {
+  for (int k = 1, made = 0; k <= 63 && made < count; ++k) {
+    for (int low = 10; low >= 0 && made < count; --low, ++made) {
+      scans.push_back({1, {component}, k, k, low == 10 ? 0 : low + 1, low});
+    }
+  }
+}
+
+// A progressive picture's scans each go over the blocks of the colours they carry: 256 scans over
+// a grey picture of 38 megapixels (95 KB) held a reader about 2 s, and the picture fuzz target
+// 18 s. A picture's scans may go over its blocks 16 times in all (libjpeg's own progression goes
+// over them 5 or 6 times); a scan of colours kept at half resolution weighs the blocks it carries.
+TEST(JpegPictureTest, AProgressivePictureWhoseScansGoOverItsBlocksTooOftenIsRefused) {
+  struct Case {
+    const char* what;
+    bool colour;
+    std::vector<int> acScans;  // for each component
+    bool drawn;
+  };
+  // 64 blocks of grey, 16 of each colour.
+  const Case cases[] = {
+      {"grey, libjpeg's own progression", false, {}, true},
+      {"grey, 16 times over its blocks", false, {15}, true},
+      {"grey, 17 times", false, {16}, false},
+      // 96 + 10 x 64 + 2 x 20 x 16: 14.3 times over 96 blocks.
+      {"colour, 51 scans, most of them of the colours", true, {10, 20, 20}, true},
+      // 96 + 20 x 64 + 2 x 8 x 16: 17 times.
+      {"colour, 17 times over its blocks", true, {20, 8, 8}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::testing::MediaFixtures::JpegWriting how;
+    how.space = c.colour ? JCS_RGB : JCS_GRAYSCALE;
+    how.components = c.colour ? 3 : 1;
+    how.progressive = true;
+    if (!c.acScans.empty()) {
+      how.scans.push_back({how.components, {0, 1, 2}, 0, 0, 0, 0});
+      for (std::size_t component = 0; component < c.acScans.size(); ++component) {
+        addAcScans(how.scans, static_cast<int>(component), c.acScans[component]);
+      }
+    }
+    const auto bytes = platform::testing::MediaFixtures::jpeg(
+        64, 64, how,
+        [&how](int, JSAMPLE* row) { std::fill(row, row + 64 * how.components, JSAMPLE{0x60}); });
+    EXPECT_TRUE(PictureDecoder::sizeOfData(bytes));
+    const auto picture = PictureDecoder::decodeData(bytes);
+    ASSERT_EQ(picture.has_value(), c.drawn);
+    if (picture) EXPECT_EQ(picture->rgbAt(32, 32), 0x606060u);
+  }
+}
+
 // A picture its reader refuses for what its header claims has no size either, whatever its
 // format: the image loader then keeps the view's placeholder for it (a refused PNG showed the
 // default avatar, a refused JPEG or run-length BMP a grey box).

@@ -21,6 +21,7 @@ extern "C" {
 #include "platform/base/Folders.h"
 #include "platform/base/MainQueue.h"
 #include "platform/testing/FakeService.h"
+#include "platform/testing/HeapPeak.h"
 #include "platform/testing/TestHome.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HtmlPageText.h"
@@ -59,6 +60,15 @@ std::string encoded(int width, int height, bool jpeg) {
     stbi_write_png_to_func(appendBytes, &out, width, height, 3, pixels.data(), width * 3);
   }
   return out;
+}
+
+// An answer of `bytes` in pieces of 64 KiB, so that the service makes no copy of them whole.
+FakeAnswer inPieces(const std::string& bytes) {
+  std::vector<std::string> pieces;
+  for (std::size_t at = 0; at < bytes.size(); at += 64 << 10) {
+    pieces.push_back(bytes.substr(at, 64 << 10));
+  }
+  return FakeAnswer::chunked(std::move(pieces), "image/png");
 }
 
 class ImageLoaderTest : public ::testing::Test {
@@ -319,6 +329,97 @@ TEST_F(ImageLoaderTest, TheCacheKeyFilterDecidesWhatIsTheSamePicture) {
   EXPECT_EQ(loader.cacheKey(url + "?token=2"), url);
   loader.setCacheKeyFilter(nullptr);
   EXPECT_FALSE(loader.isCachedOnDisk(url + "?token=2"));
+}
+
+// A downloaded picture goes to a file, never whole into memory: six at a time (the connections
+// to one host) of a comment list's avatars of 26 MB, refused from their headers, took 251 MB. A
+// picture refused from its header leaves nothing behind; one of many megabytes is kept on disk
+// only, its image reading its bytes back from there; a small one is held in memory too.
+TEST_F(ImageLoaderTest, ADownloadedPictureIsNeverWholeInMemory) {
+  constexpr std::size_t kLarge = std::size_t{8} << 20;
+  // A header claiming more pixels than the limit, then megabytes of pixels.
+  std::string refused = "\x89PNG\r\n\x1a\n";
+  refused +=
+      std::string("\0\0\0\x0DIHDR\0\0\x23\x28\0\0\x23\x28\x08\x02\0\0\0", 21) + "\xE2\xB7\xE5\xED";
+  refused += std::string(kLarge, '\0');
+  // What follows a PNG's end is never read.
+  const std::string large = encoded(30, 20, false) + std::string(kLarge, '\0');
+  struct Case {
+    std::string path;
+    std::string bytes;
+    std::optional<Size> size;  // none: refused
+    bool held;
+  };
+  const Case cases[] = {
+      {"/avatars/refused-1.png", refused, std::nullopt, false},
+      {"/avatars/refused-2.png", refused, std::nullopt, false},
+      {"/avatars/refused-3.png", refused, std::nullopt, false},
+      {"/avatars/large.png", large, Size{30, 20}, false},
+      {"/avatars/small.png", encoded(300, 400, false), Size{300, 400}, true},
+  };
+  for (const auto& c : cases) service.on("GET", c.path, inPieces(c.bytes));
+  std::vector<ImagePtr> images(std::size(cases));
+  std::size_t done = 0;
+  {
+    platform::testing::HeapPeak peak;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      loader.loadImage(service.url(cases[i].path), nullptr,
+                       [&, i](ImagePtr image, const std::optional<Error>&, ImageLoader::CacheType,
+                              const std::string&) {
+                         images[i] = image;
+                         ++done;
+                       });
+    }
+    ASSERT_TRUE(waitFor([&] { return done == std::size(cases); }));
+    if (platform::testing::HeapPeak::available()) {
+      EXPECT_LT(peak.largest(), std::size_t{1} << 20) << "a picture was held whole";
+    }
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(static_cast<bool>(images[i]), c.size.has_value());
+    EXPECT_EQ(loader.isCachedOnDisk(service.url(c.path)), c.size.has_value());
+    if (!images[i]) continue;
+    EXPECT_EQ(images[i]->pixelSize(), *c.size);
+    EXPECT_EQ(*images[i]->encodedData(), c.bytes);
+  }
+  // With the disk cache gone, only the bytes held in memory are left.
+  std::filesystem::remove_all(loader.diskCachePath());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].path);
+    if (images[i])
+      EXPECT_EQ(images[i]->encodedData()->size(), cases[i].held ? cases[i].bytes.size() : 0u);
+  }
+}
+
+// The memory cache holds the encoded bytes of its pictures within its budget (16 MiB, pictures
+// of 2 MiB at most): the least recently used let their bytes go first, and their images read
+// them back from the disk cache; a picture asked for is the most recently used. It held every
+// picture it had loaded, however many.
+TEST_F(ImageLoaderTest, TheMemoryCacheHoldsBytesWithinItsBudgetTheLeastRecentlyUsedLetGoFirst) {
+  constexpr std::size_t kEach = std::size_t{2} << 20;
+  const std::string picture = encoded(4, 4, false);
+  const auto url = [this](int i) { return service.url("/kept/" + std::to_string(i) + ".png"); };
+  const auto bytes = [&](int i) {
+    return picture + std::string(kEach - picture.size() - 1, '\0') + static_cast<char>(i);
+  };
+  // Eight fit; the ninth and the tenth let the first two go.
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(loader.storeImageData(bytes(i), url(i))) << i;
+  ASSERT_TRUE(loader.imageFromMemoryCache(url(2)));
+  // The third is now the most recently used: the fourth goes in its place.
+  ASSERT_TRUE(loader.storeImageData(bytes(10), url(10)));
+  std::vector<ImagePtr> images;
+  for (int i = 0; i <= 10; ++i) images.push_back(loader.imageFromMemoryCache(url(i)));
+  for (int i = 0; i <= 10; ++i) {
+    ASSERT_TRUE(images[i]) << i;
+    EXPECT_EQ(*images[i]->encodedData(), bytes(i)) << i;
+  }
+  std::filesystem::remove_all(loader.diskCachePath());
+  for (int i = 0; i <= 10; ++i) {
+    const bool letGo = i == 0 || i == 1 || i == 3;
+    EXPECT_EQ(images[i]->encodedData()->size(), letGo ? 0u : kEach) << i;
+  }
 }
 
 // The program may end while pictures are still on their way: the loader, made before the
