@@ -70,8 +70,10 @@ struct Copy {
   // Deleted by the outbox as a twin, not by the user.
   bool twin = false;
   long long deletedAt = kNever;
-  // Made by a call the service held past its life: past what any look can wait for.
+  // Made by a call the service held past its life, landing after every row settled.
   bool late = false;
+  // Deleted by the user while another copy stood: the user kept one of two.
+  bool deletedBesideAnother = false;
 };
 
 struct PressRecord {
@@ -86,6 +88,8 @@ struct PressRecord {
   std::string storedAs;
   // The outbox ended, or the user gave it up, before it was answered.
   bool interrupted = false;
+  // A later press of the same thing took its place.
+  bool replaced = false;
 };
 
 // A delete of a copy the user was told was stored: what stood beside it then.
@@ -252,7 +256,6 @@ class World {
     kind.sendAgainAfterLife = kind_ == "thing";
     kind.identity = [](const json& fields) { return fields.dump(); };
     kind.readBound = [this](const json&, std::function<void(std::optional<json>)> done) {
-      ++moves_;
       json ids = json::array();
       for (const auto& copy : copies_) ids.push_back(copy.id);
       later([done, ids, down = down_] { done(down ? std::nullopt : std::optional<json>(ids)); });
@@ -281,9 +284,9 @@ class World {
     };
     if (kind.sendAgainAfterLife) {
       kind.remove = [this](const std::string& id, std::function<void(bool)> done) {
-        ++moves_;
         later([this, id, done] {
           trace("the outbox deletes " + id);
+          ++moves_;
           for (auto& copy : copies_) {
             if (copy.id == id && copy.live) {
               copy.live = false;
@@ -300,7 +303,6 @@ class World {
 
   void later(std::function<void()> job, double seconds = kAnswerTime) {
     MainQueue::shared().after(seconds, [this, job = std::move(job)] {
-      ++moves_;
       syncWallClock();
       job();
     });
@@ -312,6 +314,7 @@ class World {
 
   std::string store() {
     trace("the service stores " + std::to_string(101 + copies_.size()));
+    ++moves_;
     copies_.push_back({std::to_string(101 + copies_.size()), ++serial_});
     return copies_.back().id;
   }
@@ -348,7 +351,13 @@ class World {
       case Held:
         heldPastLife_ = true;
         later([done] { done(YQOutbox::Sent::cannotTell()); });
-        later([this] { copies_[std::stoul(store()) - 101].late = true; }, kHeldFor);
+        later(
+            [this] {
+              // Landed once no row counts copies any more: past what any look can wait for.
+              const bool counted = outbox_->unsettledCount() == 0;
+              copies_[std::stoul(store()) - 101].late = counted;
+            },
+            kHeldFor);
         return;
       default:
         later([done] { done(YQOutbox::Sent::notStored(YQOutbox::NotStored::Why::NotSent)); });
@@ -376,15 +385,19 @@ class World {
     if (queueWaits) confirm();
   }
   void endSession() {
+    // The screens go with the program: a press still waiting or listening has nobody to hear it
+    // (the queue's is confirmed again at the start).
     for (auto& press : presses_) {
-      if (press.answers == 0) press.interrupted = true;
+      if (press.answers == 0 || (!press.quiet && press.last == "cannotTell")) {
+        press.interrupted = true;
+      }
     }
     outbox_->end();
     screen_ = 0;
   }
 
-  // The clock to the next moment something moves (a call, a look or a delete leaves or is
-  // answered, a press is answered), or as far as anything is due.
+  // The clock to the next moment something moves (a call, a look or a delete leaves, a copy is
+  // stored or deleted, a press is answered), or as far as anything is due.
   void tick() {
     const long long moved = moves_;
     while (moves_ == moved && waiting_.empty()) {
@@ -413,13 +426,26 @@ class World {
   }
 
   void press(bool quiet) {
-    // A press that joins an unsettled row is no new post.
-    if (outbox_->unsettledCount() == 0) ++meant_;
+    // A press that joins an unsettled row is no new post, unless every press before it was told
+    // "stored" (or the user deleted a copy since): the user means another.
+    const bool pending = std::any_of(presses_.begin(), presses_.end(), [](const PressRecord& p) {
+      return !p.interrupted && !p.replaced && (p.answers == 0 || p.last == "cannotTell");
+    });
+    // Joining, it takes the place of the press the row held.
+    if (outbox_->unsettledCount() > 0) {
+      for (auto& earlier : presses_) {
+        if (earlier.answers == 0 || earlier.last == "cannotTell") earlier.replaced = true;
+      }
+    }
+    const bool afterStoredOrDelete =
+        !pending && lastPress_ &&
+        (presses_[*lastPress_].last == "stored" || lastDeleteAt_ > lastPressAt_);
+    if (outbox_->unsettledCount() == 0 || afterStoredOrDelete) ++meant_;
     if (quiet) quietPressed_ = true;
     lastPress_ = presses_.size();
     lastPressAt_ = serial_;
     sentSincePress_ = false;
-    presses_.push_back({now(), serial_, quiet, 0, 0, {}, {}, {}, false});
+    presses_.push_back({now(), serial_, quiet, 0, 0, {}, {}, {}, false, false});
     const auto id = outbox_->send(kind_, fields(), replyFor(presses_.size() - 1, quiet));
     if (!quiet) screenPress_ = id;
     (void)id;
@@ -429,7 +455,7 @@ class World {
     lastPress_ = presses_.size();
     lastPressAt_ = serial_;
     sentSincePress_ = false;
-    presses_.push_back({now(), serial_, true, 0, 0, {}, {}, {}, false});
+    presses_.push_back({now(), serial_, true, 0, 0, {}, {}, {}, false, false});
     outbox_->confirm(kind_, fields(), platform::Dates::now() - 1, std::nullopt,
                      replyFor(presses_.size() - 1, true));
   }
@@ -440,7 +466,7 @@ class World {
     // The screen closes: its press, still waiting or listening, has nobody to hear it. A
     // press of the queue's that still waits wants the thing all the same.
     const bool queueWants = std::any_of(presses_.begin(), presses_.end(), [](const PressRecord& p) {
-      return p.quiet && !p.interrupted && (p.answers == 0 || p.last == "cannotTell");
+      return p.quiet && !p.interrupted && !p.replaced && (p.answers == 0 || p.last == "cannotTell");
     });
     if (!queueWants) givenUpAt_ = serial_;
     screen_ = 0;
@@ -454,17 +480,19 @@ class World {
     trace("the user deletes " + id);
     ToldDelete deleted{serial_, {}};
     for (auto& copy : copies_) {
+      if (copy.id != id && copy.live) deleted.standing.insert(copy.id);
+    }
+    for (auto& copy : copies_) {
       if (copy.id == id) {
         copy.live = false;
         copy.deletedAt = serial_;
-      } else if (copy.live) {
-        deleted.standing.insert(copy.id);
+        copy.deletedBesideAnother = !deleted.standing.empty();
       }
     }
     lastDeleteAt_ = serial_;
     // A press still waiting for its outcome wants the thing all the same.
     const bool wanted = std::any_of(presses_.begin(), presses_.end(), [](const PressRecord& p) {
-      return !p.interrupted && (p.answers == 0 || p.last == "cannotTell");
+      return !p.interrupted && !p.replaced && (p.answers == 0 || p.last == "cannotTell");
     });
     if (told_.count(id) && !wanted) toldDeletes_.push_back(deleted);
   }
@@ -509,7 +537,7 @@ class World {
       // A copy the user deleted before anyone was told of it cannot be told from one never
       // stored: sending the thing again after it is the one double allowed for it.
       const bool deletedUntold = !copy.twin && !copy.live && !told_.count(copy.id);
-      if (!copy.twin && !deletedUntold) ++stood;
+      if (!copy.twin && !deletedUntold && !copy.deletedBesideAnother) ++stood;
       if (givenUpAt_ >= 0 && copy.live && !copy.late && copy.storedAt > givenUpAt_ &&
           lastPressAt_ < givenUpAt_) {
         fail(copy.id + " was stored after the user gave the thing up");
@@ -518,7 +546,7 @@ class World {
     for (const auto& deleted : toldDeletes_) {
       if (lastPressAt_ > deleted.at) continue;  // pressed again since
       for (const auto& copy : copies_) {
-        if (copy.live && !deleted.standing.count(copy.id)) {
+        if (copy.live && !copy.late && !deleted.standing.count(copy.id)) {
           fail(copy.id + " stands after the user deleted the copy they were told of");
         }
       }
@@ -601,6 +629,10 @@ class Search {
     std::vector<Letter> order;
     for (Letter first : {Press, Quiet}) {
       if (first == Quiet && limits_.kind != OutboxSearch::Kind::Thing) continue;
+      if (!limits_.letters.empty() && std::find(limits_.letters.begin(), limits_.letters.end(),
+                                                kNames[first]) == limits_.letters.end()) {
+        continue;
+      }
       order = {first};
       extend(order, 0);
       if (!result_.broken.empty()) break;
@@ -624,6 +656,12 @@ class Search {
       for (Letter letter : order) users += World::isUserLetter(letter) ? 1 : 0;
       if (static_cast<int>(order.size()) < limits_.depth) {
         next = world.enabled(limits_.userLetters - users);
+        if (!limits_.letters.empty()) {
+          std::erase_if(next, [this](Letter letter) {
+            return letter != Tick && std::find(limits_.letters.begin(), limits_.letters.end(),
+                                               kNames[letter]) == limits_.letters.end();
+          });
+        }
       }
       const bool answerNeeded = !next.empty() && next.front() >= kFirstAnswer;
       if (!answerNeeded) {

@@ -5,8 +5,8 @@
 
 // Every order of a small alphabet of events, up to a depth, for one thing sent through an
 // account's outbox (YQOutbox) against a service in this process whose every answer the order
-// chooses. The letters: the clock to the next moment something is sent, looked for, deleted or
-// answered; a press from the screen showing the thing or from a new one, a quiet press and a
+// chooses. The letters: the clock to the next moment a call or a look leaves, a copy is stored
+// or deleted, or a press is answered; a press from the screen showing the thing or from a new one, a quiet press and a
 // confirm (the video queue's ways); 放弃 (the screen closes whatever `drop` answers, but when it
 // cannot be recorded); leaving the screen; a delete from another phone of the newest or the
 // oldest copy; the time line down or back; the program's end and start; a sign-out and in. Each
@@ -34,6 +34,9 @@ class OutboxSearch {
     int depth = 8;
     int userLetters = 3;
     int chosenCalls = 2;
+    // The letters the orders are made of, by name (the clock's always among them); all when
+    // empty.
+    std::vector<std::string> letters;
     // Runs only the orders whose third letter's place, counted across the search, is `shard`
     // modulo `shards`.
     int shard = 0;

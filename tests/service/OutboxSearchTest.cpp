@@ -36,19 +36,34 @@ TEST(OutboxSearchOrders, TheOrdersOnceFoundHold) {
   }
 }
 
-// Every order of the alphabet up to the depth, for each kind, in shards that run side by side.
+// Every order of the alphabet up to the depth, for each kind, in shards that run side by side:
+// all the letters, and deeper, those a composer's user and the service's faults that make
+// doubles (a press, a new composer, 放弃, a delete elsewhere; a call stored, cut or held).
 class OutboxSearchTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(OutboxSearchTest, EveryOrderHolds) {
-  for (auto kind : {OutboxSearch::Kind::Thing, OutboxSearch::Kind::Note}) {
+  struct Search {
+    OutboxSearch::Kind kind;
+    int depth;
+    int userLetters;
+    std::vector<std::string> letters;
+  } searches[] = {
+      {OutboxSearch::Kind::Thing, 10, 3, {}},
+      {OutboxSearch::Kind::Note, 10, 3, {}},
+      {OutboxSearch::Kind::Thing,
+       13,
+       4,
+       {"press", "pressNew", "drop", "delete", "stored", "cut", "held"}},
+  };
+  for (const auto& search : searches) {
     OutboxSearch::Limits limits;
-    limits.kind = kind;
+    limits.kind = search.kind;
+    limits.depth = search.depth;
+    limits.userLetters = search.userLetters;
+    limits.letters = search.letters;
     limits.shard = GetParam();
     limits.shards = 8;
     if (const char* depth = std::getenv("SYW_OUTBOX_SEARCH_DEPTH")) limits.depth = std::atoi(depth);
-    if (const char* users = std::getenv("SYW_OUTBOX_SEARCH_USER_LETTERS")) {
-      limits.userLetters = std::atoi(users);
-    }
     const auto result = OutboxSearch::run(limits);
     std::printf("%lld orders\n", result.orders);
     EXPECT_EQ(result.broken, "");
