@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -333,8 +334,10 @@ class World {
     switch (how) {
       case Stored: {
         const std::string id = store();
-        answered_.insert(id);
-        later([done, id] { done(YQOutbox::Sent::storedAs({{"id", id}})); });
+        later([this, done, id] {
+          answered_[id] = ++serial_;
+          done(YQOutbox::Sent::storedAs({{"id", id}}));
+        });
         return;
       }
       case Lost:
@@ -519,10 +522,16 @@ class World {
                                    [&](const Copy& c) { return c.id == *storedId; });
     if (copy == copies_.end()) {
       fail("told stored as " + *storedId + ", which was never stored");
-    } else if (copy->deletedAt < press.began && !answered_.count(*storedId)) {
+    } else if (copy->deletedAt < press.began && !answeredSince(*storedId, press.began)) {
       fail("told stored as " + *storedId + ", deleted before the press began");
     }
     if (!press.quiet && lastPress_ == index) screen_ = 0;
+  }
+
+  // Whether a call's answer named `id` after a press began: its own call's, or one it joined.
+  bool answeredSince(const std::string& id, long long began) const {
+    const auto found = answered_.find(id);
+    return found != answered_.end() && found->second >= began;
   }
 
   void checkEnd() {
@@ -561,7 +570,7 @@ class World {
       const auto& press = presses_[*lastPress_];
       // A call's own answer may name a copy the user had deleted already: told all the same.
       const bool told = press.last == "notStored" || press.last == "givenBack" ||
-                        (press.last == "stored" && answered_.count(press.storedAs));
+                        (press.last == "stored" && answeredSince(press.storedAs, press.began));
       const bool stands = !liveCopies().empty();
       // The program ended under the screen: what the outbox never sent, or what the service
       // refused with nobody left to hear it, is the screen's alone.
@@ -591,7 +600,8 @@ class World {
   bool quietPressed_ = false;
   bool offered_ = false;
   long long moves_ = 0;
-  std::set<std::string> answered_;
+  // Copies a call's own answer named, and where its answer came among the letters and stores.
+  std::map<std::string, long long> answered_;
   std::set<std::string> told_;
   std::vector<PressRecord> presses_;
   std::optional<std::size_t> lastPress_;

@@ -8,31 +8,29 @@
 
 #include "OutboxSearch.h"
 
-// Orders the search once found broken, each kept as a case: what the user did and saw, and the
+// Orders the search found broken, each kept as a case: what the user did and saw, and the
 // service's answers, letter by letter (see OutboxSearch).
 TEST(OutboxSearchOrders, TheOrdersOnceFoundHold) {
   struct Case {
     const char* name;
-    OutboxSearch::Kind kind;
     std::vector<std::string> letters;
   } cases[] = {
+      {"a press that joined the row counting its copies, given up",
+       {"press", "tick", "cut", "tick", "tick", "tick", "stored", "tick", "press", "drop"}},
       {"given up twice: the second press joined the given-up row",
-       OutboxSearch::Kind::Thing,
-       {"press", "cut", "tick", "tick", "tick", "tick", "cut", "tick", "drop", "press", "drop"}},
+       {"press", "tick", "cut", "tick", "tick", "tick", "cut", "tick", "drop", "press", "drop"}},
       {"the count's look left before the delete and the press",
-       OutboxSearch::Kind::Thing,
-       {"press", "cut", "tick", "tick", "tick", "tick", "stored", "tick", "tick", "tick", "delete",
+       {"press", "tick", "cut", "tick", "tick", "tick", "stored", "tick", "tick", "delete",
         "pressNew"}},
       {"the copy heard stored is deleted; the held call lands",
-       OutboxSearch::Kind::Thing,
-       {"press", "held", "tick", "tick", "tick", "tick", "stored", "tick", "delete"}},
+       {"press", "press", "press", "tick", "held", "tick", "tick", "tick", "stored", "tick",
+        "delete"}},
       {"the queue's repeat is refused",
-       OutboxSearch::Kind::Thing,
-       {"quiet", "cut", "tick", "tick", "tick", "tick", "refused"}},
+       {"quiet", "tick", "cut", "tick", "tick", "tick", "refused"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(OutboxSearch::replay(c.kind, c.letters), "");
+    EXPECT_EQ(OutboxSearch::replay(OutboxSearch::Kind::Thing, c.letters), "");
   }
 }
 
