@@ -270,8 +270,11 @@ async function main() {
     log(`the page says: ${await tab.evaluate(() => document.getElementById("status").textContent)}`);
     assert.ok(silent.seen.sockets >= 1, "the page reached the silent server");
     assert.ok(gaveUp, "the page gives up a server that never proves itself, and says so");
+    // The worker the earlier program planted at this address checks its script now and then
+    // (the browser's update check, whoever listens): that is no request of the page's.
     for (const request of silent.seen.requests) {
-      assert.match(request, /^GET \/socket \(socket\)$/, "only socket openings, without the secret");
+      assert.match(request, /^GET \/(socket \(socket\)|sw\.js)$/,
+        "only socket openings (and the planted worker's update check), without the secret");
     }
     for (const message of silent.seen.messages) {
       assert.match(message, /^{"challenge":"[0-9a-f]{64}"}$/, "only challenges");
