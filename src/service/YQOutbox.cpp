@@ -565,6 +565,9 @@ void YQOutbox::stored(const EntryPtr& entry, const json& answer) {
   if (entry->repeated && kind->remove && !id.empty()) {
     entry->storedId = id;
     entry->step = Step::CheckingTwins;
+    // The service had the repeat by now: its life counts from here, after a restart too.
+    entry->heardAt = MainQueue::shared().now();
+    entry->heardAtWall = platform::Dates::now();
     entry->stopTimers();
     writeRow(*entry);
     countLater(entry);
