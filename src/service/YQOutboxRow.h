@@ -21,10 +21,12 @@ struct YQOutboxRow {
     Confirming,
     // Not found after its life and given back to the user, who may send it again.
     GivenBack,
-    // A repeat stored it as `storedId`: a late copy of the earlier call is deleted.
+    // Stored as `storedId` (a repeat stored it, or the user was told of that copy): a late copy
+    // of an earlier call is deleted once the calls' lives are over, and goes too after the user
+    // deleted `storedId`, unless it was seen standing beside it (`seenBeside`).
     CheckingTwins,
-    // Given up by the user (放弃) after a repeat: the repeat and the call before it may both
-    // still arrive. Once the repeat's life is over the copies are counted; the oldest stays.
+    // Given up by the user (放弃) while a call of it may still arrive. Once no call can, the
+    // copies are counted: none stays (but for a later press of the same thing, which one answers).
     Dropped,
     // The repeat was refused (or never left) while the call before it may still arrive, held
     // past its life. Once the repeat's life is over the copies are counted: one found is the
