@@ -1417,11 +1417,9 @@ TEST_F(PublishTest, ADetailThatCannotBeReadCannotTellAndNothingIsSentAgain) {
 }
 
 namespace {
-// A text record's first call is held on its way; after its life the outbox sends it again, and
-// the repeat's answer is lost too (stored or not, as `repeatStores` says). While neither can be
-// told (the time line cannot be read), the user gives the record up with 放弃.
-void giveUpAfterARepeat(PublishWorld& w, StoringService& service, const std::string& text,
-                        bool repeatStores) {
+// A text record pressed whose first call is cut before the service stored it, until its first
+// look has found nothing: the outbox sends it again once the call's life is over.
+void pressWithTheFirstCallCut(PublishWorld& w, StoringService& service, const std::string& text) {
   ASSERT_TRUE(w.open(0));
   w.typeText(text);
   service.cutsBeforeStoring = true;
@@ -1429,6 +1427,14 @@ void giveUpAfterARepeat(PublishWorld& w, StoringService& service, const std::str
   w.waitForTheCheckingMessage();
   w.f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
   w.f.settle();
+}
+
+// A text record's first call is held on its way; after its life the outbox sends it again, and
+// the repeat's answer is lost too (stored or not, as `repeatStores` says). While neither can be
+// told (the time line cannot be read), the user gives the record up with 放弃.
+void giveUpAfterARepeat(PublishWorld& w, StoringService& service, const std::string& text,
+                        bool repeatStores) {
+  pressWithTheFirstCallCut(w, service, text);
   if (repeatStores) {
     service.losesAnswer = true;
   } else {
@@ -1473,13 +1479,7 @@ void giveUpAPressThatJoinedARowStillCounting(PublishWorld& w, bool deletedElsewh
   StoringService service(w);
   const std::string text = deletedElsewhere ? "发了又删" : "放弃两次";
   if (deletedElsewhere) {
-    ASSERT_TRUE(w.open(0));
-    w.typeText(text);
-    service.cutsBeforeStoring = true;
-    w.composer->doneItem()->perform();
-    w.waitForTheCheckingMessage();
-    w.f.driver.advance(YQRecordPublisher::kLostAnswerLookDelay);
-    w.f.settle();
+    pressWithTheFirstCallCut(w, service, text);
     w.f.driver.advance(YQRequest::kCallLife);
     ASSERT_TRUE(w.f.waitFor([&] { return w.outcomes->told == std::vector<bool>{true}; }))
         << "the repeat stored it";

@@ -444,7 +444,6 @@ class World {
         !pending && lastPress_ &&
         (presses_[*lastPress_].last == "stored" || lastDeleteAt_ > lastPressAt_);
     if (outbox_->unsettledCount() == 0 || afterStoredOrDelete) ++meant_;
-    if (quiet) quietPressed_ = true;
     lastPress_ = presses_.size();
     lastPressAt_ = serial_;
     sentSincePress_ = false;
@@ -597,7 +596,6 @@ class World {
   bool down_ = false;
   bool refused_ = false;
   bool heldPastLife_ = false;
-  bool quietPressed_ = false;
   bool offered_ = false;
   long long moves_ = 0;
   // Copies a call's own answer named, and where its answer came among the letters and stores.
